@@ -9,6 +9,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -394,6 +395,24 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
                 const int32_t tier = std::clamp(event.value, 0, 4);
                 m_manager.RequestPlayerSpeech(48, kNone, SpeechLiteral("TI"),
                                               SpeechLiteral(kTiers[tier]), kNone);
+            }
+            break;
+        case kGameEventPlayerCommand:
+            // A player ability ordered: the proxy resolves the ability and its target.
+            if (const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+                event.kind == static_cast<int32_t>(PCMD_Ability) && ability.GetFirst() != -1)
+            {
+                m_manager.RequestPlayerSpeech(
+                    51, kNone, ability, GetTargetSpeechCodes(event.target), SpeechLiteral("ass"));
+            }
+            break;
+        case GameEventSys::GE_WargearAcquired:
+            // Wargear picked up by a squad of ours (the proxy's event), unless consumable.
+            if (squad != nullptr && IsWargearPickUpAnnounced(event.blueprint))
+            {
+                m_manager.RequestPlayerSpeech(
+                    64, GetSquadSpeechCodes(squad),
+                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)), kNone, kNone);
             }
             break;
         case kGameEventSquadCommand:

@@ -9,7 +9,6 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemodui/speechtokens.h"
 
@@ -17,16 +16,6 @@ namespace
 {
 const SpeechCodeList kNone;
 
-// A pick-up is announced unless the wargear is consumable.
-bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
-{
-    if (wargear == nullptr || !wargear->IsLoadComplete())
-    {
-        return false;
-    }
-    const Wargear* bag = Query<Wargear>(*wargear);
-    return bag == nullptr || bag->kind != kWargearConsumable;
-}
 }  // namespace
 
 void SpeechGeneratorOC::OnGameEvent(const QueuedGameEvent& event)

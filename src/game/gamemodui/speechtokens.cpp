@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
 
@@ -471,6 +472,16 @@ SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target)
     const LevelXPTableSet* tables = GetLevelingTablesForSquad(squad);
     return GetSpeechLevelToken(levelOf(squad), targetLevel,
                                tables != nullptr ? tables->rows.Rows().size() : 0);
+}
+
+bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
+{
+    if (wargear == nullptr || !wargear->IsLoadComplete())
+    {
+        return false;
+    }
+    const Wargear* bag = Query<Wargear>(*wargear);
+    return bag == nullptr || bag->kind != kWargearConsumable;
 }
 
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)

@@ -94,6 +94,9 @@ const Entity* FindFlankMate(const Squad* squad, const Entity* entity);
 SpeechCodeList GetSpeechLevelToken(uint32_t ownLevel, uint32_t targetLevel, size_t tableEntries);
 SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target);
 
+// A pick-up is announced unless the wargear is consumable (false for no wargear).
+bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear);
+
 // Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
 // (its first member's) or of a player; null when none. Their speech codes as code lists.
 const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity);

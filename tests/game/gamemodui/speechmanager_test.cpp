@@ -885,13 +885,16 @@ TEST_F(SpeechManagerTest, AnnouncerOfAlliesTiersAndAbilities)
 namespace
 {
 // Ability and camouflage-stance orders are acknowledged when the command proxy resolved what
-// they use; an ability without a speech code, or none resolved, is silent.
+// they use; an ability without a speech code, or none resolved, is silent. The announcer tells
+// of a player ability ordered and of wargear picked up, unless it is consumable.
 TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
 {
     m_blueprints.Write(
         "Ability/flare.attr",
         "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
     m_blueprints.Write("Ability/quiet.attr", "ability_bag = {}\n");
+    m_blueprints.Write("wargear/wargear/charm.attr", "wargear = { type = \"armour\" }\n");
+    m_blueprints.Write("wargear/wargear/salve.attr", "wargear = { type = \"consumable\" }\n");
     ASSERT_TRUE(m_blueprints.Load());
     const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
     const Squad* first = MakeSquad(kBase, 2);
@@ -902,6 +905,16 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
         event.squadID = squad->GetID();
         event.kind = static_cast<int32_t>(command);
         event.blueprint = blueprint != nullptr ? database.GetGroup(blueprint) : nullptr;
+        return event;
+    };
+    QueuedGameEvent playerOrder = Event(kGameEventPlayerCommand, kBase);
+    playerOrder.kind = static_cast<int32_t>(PCMD_Ability);
+    playerOrder.blueprint = database.GetGroup("ability\\flare");
+    auto pickUp = [&](const Squad* squad, const char* wargear)
+    {
+        QueuedGameEvent event = Event(GameEventSys::GE_WargearAcquired, kBase);
+        event.squadID = squad->GetID();
+        event.blueprint = database.GetGroup(wargear);
         return event;
     };
     struct Case
@@ -918,6 +931,10 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
         {"an ability", order(first, SCMD_Ability, "ability\\flare"), 0, "rfl", "flr", "ass"},
         {"a camouflage stance", order(second, SCMD_SetCamouflageStance, "ability\\quiet"), 0, "hfr",
          "", ""},
+        {"a player ability ordered", playerOrder, 51, "", "flr", "ass"},
+        {"consumable wargear picked up", pickUp(first, "wargear\\wargear\\salve"), -1, "", "", ""},
+        // The squad acknowledges, the announcer tells of it.
+        {"wargear picked up", pickUp(first, "wargear\\wargear\\charm"), 64, "rfl", "", ""},
     };
     for (const Case& c : cases)
     {
@@ -929,8 +946,8 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
             EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_EQ(Manager().GetMainQueue().GetSize(), before + 1);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue());
+        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t1, c.t1);
         EXPECT_EQ(line.t2, c.t2);
