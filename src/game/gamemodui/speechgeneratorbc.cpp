@@ -243,7 +243,8 @@ void SpeechGeneratorBC::OnAttack(const QueuedGameEvent& event)
     {
         const SpeechCodeList race = GetEntityRaceSpeechCode(attacked);
         m_manager.RequestEntitySpeech(37, attacker, GetEntitySquadSpeechCodes(attacker),
-                                      GetEntitySquadSpeechCodes(attacked), kNone, kNone, &race);
+                                      GetEntitySquadSpeechCodes(attacked),
+                                      GetEntityCoverToken(attacked), kNone, &race);
     }
     if (attacked == nullptr || !TryChatter(attacked, BCT_UnderFire))
     {
@@ -273,7 +274,7 @@ void SpeechGeneratorBC::OnAttack(const QueuedGameEvent& event)
     m_manager.RequestEntitySpeech(41, attacked, GetSquadSpeechCodes(attackedSquad),
                                   attackerSquad != nullptr ? GetSquadSpeechCodes(attackerSquad)
                                                            : GetEntitySpeechCodes(attacker),
-                                  kNone, direction, &race);
+                                  GetSquadCoverToken(attackedSquad), direction, &race);
 }
 
 void SpeechGeneratorBC::OnFinishingKill(const QueuedGameEvent& event)
@@ -419,13 +420,13 @@ void SpeechGeneratorBC::OnLeapFrog(const QueuedGameEvent& event)
     }
     // Combat within the last 10 ticks.
     const bool combat = IsSquadInCombatWithin(world->GetSquadFromID(entity->GetSquadID()), 10);
-    // The cover tokens stay empty (cover records carry no speech class yet), so only a squad
-    // fresh from combat says it.
-    if (!combat || !TryChatter(entity, BCT_LeapFrog))
+    const SpeechCodeList targetCover = GetTargetCoverToken(event.target);
+    if ((!combat && targetCover.GetFirst() == -1) || !TryChatter(entity, BCT_LeapFrog))
     {
         return;
     }
-    m_manager.RequestEntitySpeech(45, entity, kNone, kNone, kNone, SpeechLiteral("yes"), nullptr);
+    m_manager.RequestEntitySpeech(45, entity, kNone, GetEntityCoverToken(entity), targetCover,
+                                  SpeechLiteral(combat ? "yes" : "nno"), nullptr);
 }
 
 void SpeechGeneratorBC::OnRightOfWay(const QueuedGameEvent& event)

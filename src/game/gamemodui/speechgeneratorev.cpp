@@ -197,8 +197,8 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
             {
                 m_manager.RequestSquadSpeechInline(
                     24, squad, GetSquadSpeechCodes(squad),
-                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)), kNone,
-                    GetSpeechGroupToken(squad, 1), nullptr);
+                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)),
+                    GetSquadCoverToken(squad), GetSpeechGroupToken(squad, 1), nullptr);
             }
             break;
         case GameEventSys::GE_SquadProduction:
@@ -352,7 +352,7 @@ void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
     if (IsAnySquadMemberAliveAndSpawned(attackedSquad) && IsEntityAliveAndSpawned(attacker))
     {
         m_manager.RequestSquadSpeechInline(23, attackedSquad, GetSquadSpeechCodes(attackedSquad),
-                                           attackerCodes, kNone,
+                                           attackerCodes, GetSquadCoverToken(attackedSquad),
                                            GetSpeechGroupToken(attackedSquad, 1), &race);
         return;
     }
@@ -369,6 +369,7 @@ void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
     {
         // A unit without a standing squad that fights answers for itself.
         m_manager.RequestEntitySpeech(23, attacked, GetEntitySpeechCodes(attacked), attackerCodes,
-                                      kNone, GetSpeechGroupToken(attackerSquad, 1), &race);
+                                      GetEntityCoverToken(attacked),
+                                      GetSpeechGroupToken(attackerSquad, 1), &race);
     }
 }

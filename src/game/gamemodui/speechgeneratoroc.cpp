@@ -81,7 +81,8 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
         case SCMD_Move:
         case SCMD_AttackMove:
             m_manager.RequestSquadSpeech(
-                command == SCMD_Move ? 9 : 3, squad, codes, group, kNone,
+                command == SCMD_Move ? 9 : 3, squad, codes, group,
+                GetTargetCoverToken(event.target),
                 GetSpeechDistanceToken(event.target, squad, tuning.targetDistanceClose,
                                        tuning.targetDistanceFar),
                 nullptr);
@@ -190,7 +191,8 @@ void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
                 entity != nullptr ? world->GetSquadFromID(entity->GetSquadID()) : nullptr;
             m_manager.RequestEntitySpeech(
                 9, entity, GetEntitySpeechCodes(entity),
-                GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), kNone,
+                GetSpeechGroupToken(squad, m_manager.GetSelectionCount()),
+                GetTargetCoverToken(event.target),
                 GetSpeechDistanceToken(event.target, squad, tuning.targetDistanceClose,
                                        tuning.targetDistanceFar),
                 nullptr);

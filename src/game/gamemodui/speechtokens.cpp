@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
 {
@@ -482,6 +483,48 @@ bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
     }
     const Wargear* bag = Query<Wargear>(*wargear);
     return bag == nullptr || bag->kind != kWargearConsumable;
+}
+
+SpeechCodeList GetCoverSpeechCode(const Entity* giver)
+{
+    if (giver == nullptr || giver->GetBlueprint() == nullptr ||
+        !giver->GetBlueprint()->IsLoadComplete())
+    {
+        return SpeechCodeList();
+    }
+    const UIExtInfo* ui = QueryUIExtInfo(*giver->GetBlueprint());
+    return ui != nullptr ? FirstOf(ui->speechCodeCover) : SpeechCodeList();
+}
+
+SpeechCodeList GetSquadCoverToken(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    const Entity* hold = IsSquadInHold(squad) ? holdable->GetHoldEntity() : nullptr;
+    return IsSpeechStructure(hold) ? GetCoverSpeechCode(hold) : SpeechCodeList();
+}
+
+SpeechCodeList GetEntityCoverToken(const Entity* entity)
+{
+    return entity != nullptr && g_World != nullptr
+               ? GetSquadCoverToken(g_World->GetSquadFromID(entity->GetSquadID()))
+               : SpeechCodeList();
+}
+
+SpeechCodeList GetTargetCoverToken(const Target& target)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+        {
+            const Entity* entity = target.GetEntity();
+            return entity != nullptr && IsObjectCover(*entity) ? GetCoverSpeechCode(entity)
+                                                               : SpeechCodeList();
+        }
+        case Target::TK_Squad:
+            return GetSquadCoverToken(target.GetSquad());
+        default:
+            return SpeechCodeList();
+    }
 }
 
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)

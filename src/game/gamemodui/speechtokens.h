@@ -97,6 +97,15 @@ SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target);
 // A pick-up is announced unless the wargear is consumable (false for no wargear).
 bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear);
 
+// Cover tokens. The cover an entity gives is named by its "ui_ext" speech "speech_code_cover";
+// the cover tuning names no speech class of its cover types, so other cover ("con", "c01",
+// "c02") stays empty. A squad held by a structure is in the structure's cover, an entity in its
+// squad's; an entity target that is object cover names its own, a squad target its squad's.
+SpeechCodeList GetCoverSpeechCode(const Entity* giver);
+SpeechCodeList GetSquadCoverToken(const Squad* squad);
+SpeechCodeList GetEntityCoverToken(const Entity* entity);
+SpeechCodeList GetTargetCoverToken(const Target& target);
+
 // Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
 // (its first member's) or of a player; null when none. Their speech codes as code lists.
 const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity);

@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -886,13 +887,18 @@ namespace
 {
 // Ability and camouflage-stance orders are acknowledged when the command proxy resolved what
 // they use; an ability without a speech code, or none resolved, is silent. The announcer tells
-// of a player ability ordered and of wargear picked up, unless it is consumable.
+// of a player ability ordered and of wargear picked up, unless it is consumable. A move into
+// object cover names the cover.
 TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
 {
     m_blueprints.Write(
         "Ability/flare.attr",
         "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
     m_blueprints.Write("Ability/quiet.attr", "ability_bag = {}\n");
+    m_blueprints.Write("EBPs/wall.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "obj_cover_ext = { is_obj_cover = true }\n"
+                       "ui_ext = { speech = { speech_code_cover = { codes = { \"wal\" } } } }\n");
     m_blueprints.Write("wargear/wargear/charm.attr", "wargear = { type = \"armour\" }\n");
     m_blueprints.Write("wargear/wargear/salve.attr", "wargear = { type = \"consumable\" }\n");
     ASSERT_TRUE(m_blueprints.Load());
@@ -953,6 +959,18 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t4, c.t4);
     }
+    // A move into a wall's cover names the wall's cover code.
+    BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    const Entity* wall =
+        m_world->CreateEntity(database.GetGroup("ebps\\wall"), kBase, {3.0f, 0.0f, 3.0f});
+    QueuedGameEvent move = order(second, SCMD_Move, nullptr);
+    move.target.SetEntity(*wall);
+    Manager().OnUIGameEvent(move);
+    const SpeechQueueEntry& moved = *Manager().GetMainQueue().GetEntries().back();
+    EXPECT_EQ(moved.event, 9);
+    EXPECT_EQ(SpeechCodeText(moved.tokens[2].GetFirst()), "wal");
+    BlueprintAccess::SetInstance(nullptr);
 }
 }  // namespace
 
