@@ -5,8 +5,27 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/modgameevents.h"
+
+namespace
+{
+// The owner's kind as `kind`, its entity and its squad (an entity's own squad) by id.
+void CopyOwner(const ConstOwnerPointer& owner, QueuedGameEvent& out)
+{
+    out.kind = owner.GetKind();
+    if (const Entity* entity = owner.GetEntity())
+    {
+        out.entityID = entity->GetID();
+        out.squadID = entity->GetSquadID();
+    }
+    if (const Squad* squad = owner.GetSquad())
+    {
+        out.squadID = squad->GetID();
+    }
+}
+}  // namespace
 
 bool CopyGameEvent(const GameEventSys::Event& event, QueuedGameEvent& out)
 {
@@ -77,16 +96,17 @@ bool CopyGameEvent(const GameEventSys::Event& event, QueuedGameEvent& out)
     if (const auto* e = dynamic_cast<const UpgradeGameEvent*>(&event))
     {
         out.blueprint = e->upgrade;
-        out.kind = e->owner.GetKind();
-        if (const Entity* entity = e->owner.GetEntity())
-        {
-            out.entityID = entity->GetID();
-            out.squadID = entity->GetSquadID();
-        }
-        if (const Squad* squad = e->owner.GetSquad())
-        {
-            out.squadID = squad->GetID();
-        }
+        CopyOwner(e->owner, out);
+        return true;
+    }
+    if (const auto* e = dynamic_cast<const AbilityEvent*>(&event))
+    {
+        // An ability ended, recharged or activated: its blueprint, its owner (kind and ids),
+        // its first target and, as the value, whether its cost was refunded.
+        out.blueprint = &e->blueprint;
+        CopyOwner(e->owner, out);
+        out.target = e->targets[0];
+        out.value = e->refund ? 1 : 0;
         return true;
     }
     if (const auto* e = dynamic_cast<const PlaySpeechGameEvent*>(&event))

@@ -81,11 +81,12 @@ const std::array<SpeechEventInfo, kSpeechEventCount> kEvents = {{
 }};
 const SpeechEventInfo kNoEvent = {"", nullptr};
 
-// The sample content's characters first, the announcer at 68, buildings at 120; the other
+// The sample content's characters first (the one-letter race codes at 15 and 16 are the
+// races' announcer voices), the announcer's cool-down row at 68, buildings at 120; the other
 // rows are free for new voices.
 const std::array<const char*, kSpeechCharacterCount> kCharacters = {
     "sgt", "rif", "hvy", "scv", "eng", "tnk", "snp", "med", "cmd", "grd", "wrd", "emb", "ord",
-    "brt", "skr", "k15", "k16", "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25",
+    "brt", "skr", "v",   "o",   "k17", "k18", "k19", "k20", "k21", "k22", "k23", "k24", "k25",
     "k26", "k27", "k28", "k29", "k30", "k31", "k32", "k33", "k34", "k35", "k36", "k37", "k38",
     "k39", "k40", "k41", "k42", "k43", "k44", "k45", "k46", "k47", "k48", "k49", "k50", "k51",
     "k52", "k53", "k54", "k55", "k56", "k57", "k58", "k59", "k60", "k61", "k62", "k63", "k64",

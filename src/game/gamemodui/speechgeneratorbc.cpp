@@ -8,12 +8,17 @@
 #include "engine/corvane/target/target.h"
 #include "engine/debug/fatal.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
 {
 const SpeechCodeList kNone;
+constexpr int32_t kNeutralTeam = 10000;
 
 }  // namespace
 
@@ -123,6 +128,58 @@ bool SpeechGeneratorBC::TryChatter(const Entity* entity, int32_t type)
     return true;
 }
 
+bool SpeechGeneratorBC::TryCasualtyChatter(const Entity* entity)
+{
+    ModWorld* world = m_manager.GetWorld();
+    if (entity == nullptr || world == nullptr)
+    {
+        return false;
+    }
+    int32_t slot = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const auto& timers = m_timers[BCT_Casualty];
+        slot = timers[0] == 0.0f ? 0 : (timers[1] == 0.0f ? 1 : -1);
+    }
+    const Squad* squad = world->GetSquadFromID(entity->GetSquadID());
+    if (slot < 0 || squad == nullptr)
+    {
+        return false;
+    }
+    std::vector<uint32_t>& group = m_recent[BCT_Casualty];
+    std::erase_if(group, [world](uint32_t id) { return world->GetSquadFromID(id) == nullptr; });
+    if (std::find(group.begin(), group.end(), squad->GetID()) != group.end())
+    {
+        return false;
+    }
+    AssertMainThread();
+    if (m_random.GetUnitInclusive() > m_manager.GetTuning().GetBattleChatter(BCT_Casualty).chance)
+    {
+        RestartTimer(BCT_Casualty, slot);
+        return false;
+    }
+    AddRecentSpeaker(BCT_Casualty, squad->GetID());
+    RestartTimer(BCT_Casualty, slot);
+    return true;
+}
+
+const Entity* SpeechGeneratorBC::NearbyMember(const Entity* entity) const
+{
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    return FindPlayerSquadMemberNear(entity->GetOwnerID(), entity->GetPosition(),
+                                     m_manager.GetTuning().GetValues().artilleryWarningDistance);
+}
+
+void SpeechGeneratorBC::Express(const Entity* speaker, const char* mood, const Entity* raceOf)
+{
+    const SpeechCodeList race = GetEntityRaceSpeechCode(raceOf);
+    m_manager.RequestEntitySpeech(42, speaker, GetEntitySquadSpeechCodes(speaker), kNone, kNone,
+                                  SpeechLiteral(mood), &race);
+}
+
 const Entity* SpeechGeneratorBC::PickRandomMember(const Squad* squad)
 {
     if (squad == nullptr || squad->GetMemberCount() == 0)
@@ -148,8 +205,29 @@ void SpeechGeneratorBC::OnGameEvent(const QueuedGameEvent& event)
         case GameEventSys::GE_EntitySyncKillBegin:
             OnFinishingKill(event);
             break;
-        case 39:
+        case GameEventSys::GE_EntityKilled:
+            OnDeath(event);
+            break;
+        case GameEventSys::GE_EntityUnconscious:
+            OnDowned(event);
+            break;
+        case kGameEventSquadRetreat:
             OnRetreat(event);
+            break;
+        case kGameEventLineOfSightMove:
+            OnLineOfSight(event);
+            break;
+        case kGameEventInfantryPushed:
+            OnRightOfWay(event);
+            break;
+        case GameEventSys::GE_SquadIdle:
+            OnIdle(event);
+            break;
+        case kGameEventLeapFrog:
+            OnLeapFrog(event);
+            break;
+        case kGameEventSpeechExpression:
+            OnExpression(event);
             break;
         default:
             break;
@@ -165,7 +243,8 @@ void SpeechGeneratorBC::OnAttack(const QueuedGameEvent& event)
     {
         const SpeechCodeList race = GetEntityRaceSpeechCode(attacked);
         m_manager.RequestEntitySpeech(37, attacker, GetEntitySquadSpeechCodes(attacker),
-                                      GetEntitySquadSpeechCodes(attacked), kNone, kNone, &race);
+                                      GetEntitySquadSpeechCodes(attacked),
+                                      GetEntityCoverToken(attacked), kNone, &race);
     }
     if (attacked == nullptr || !TryChatter(attacked, BCT_UnderFire))
     {
@@ -195,7 +274,7 @@ void SpeechGeneratorBC::OnAttack(const QueuedGameEvent& event)
     m_manager.RequestEntitySpeech(41, attacked, GetSquadSpeechCodes(attackedSquad),
                                   attackerSquad != nullptr ? GetSquadSpeechCodes(attackerSquad)
                                                            : GetEntitySpeechCodes(attacker),
-                                  kNone, direction, &race);
+                                  GetSquadCoverToken(attackedSquad), direction, &race);
 }
 
 void SpeechGeneratorBC::OnFinishingKill(const QueuedGameEvent& event)
@@ -203,10 +282,217 @@ void SpeechGeneratorBC::OnFinishingKill(const QueuedGameEvent& event)
     ModWorld* world = m_manager.GetWorld();
     const Entity* victim = world->GetEntityFromID(event.entityID);
     const Entity* killer = world->GetEntityFromID(event.otherID);
-    // The killer always cheers, whatever the timers say.
-    const SpeechCodeList race = GetEntityRaceSpeechCode(victim);
-    m_manager.RequestEntitySpeech(42, killer, GetEntitySquadSpeechCodes(killer), kNone, kNone,
-                                  SpeechLiteral("che"), &race);
+    // The killer always cheers, whatever the timers say; a friend of the killer nearby is
+    // glad, one of the victim's is not.
+    Express(killer, "che", victim);
+    if (const Entity* friendOfKiller = NearbyMember(killer);
+        TryChatter(friendOfKiller, BCT_Expression))
+    {
+        Express(friendOfKiller, "pos", victim);
+    }
+    if (const Entity* friendOfVictim = NearbyMember(victim);
+        TryChatter(friendOfVictim, BCT_Expression))
+    {
+        Express(friendOfVictim, "neg", killer);
+    }
+}
+
+void SpeechGeneratorBC::OnDeath(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* dead = world->GetEntityFromID(event.entityID);
+    const Entity* killer = world->GetEntityFromID(event.otherID);
+    if (dead == nullptr)
+    {
+        return;
+    }
+    if (IsSpeechStructure(dead))
+    {
+        if (IsEntityMine(dead))
+        {
+            return;
+        }
+        if (IsEntityOwnedOrAllied(m_manager.GetLocalPlayer(), dead) && killer != nullptr &&
+            killer->GetSquadID() != Squad::InvalidID)
+        {
+            if (TryChatter(killer, BCT_Expression))
+            {
+                Express(killer, "pos", dead);
+            }
+        }
+        else if (const Entity* witness = NearbyMember(dead); TryChatter(witness, BCT_Expression))
+        {
+            Express(witness, "neg", killer);
+        }
+        return;
+    }
+    if (dead->GetSquadID() == Squad::InvalidID)
+    {
+        return;
+    }
+    if (TryCasualtyChatter(dead))
+    {
+        const SpeechCodeList race = GetEntityRaceSpeechCode(killer);
+        m_manager.RequestEntitySpeech(39, dead, GetEntitySquadSpeechCodes(dead),
+                                      GetSpeechFateToken(dead), kNone, kNone, &race);
+    }
+    // A flank element lost: a member of another element says which side is open.
+    const ElementRecord* element = ElementRecord::Of(*dead);
+    const int32_t side = element != nullptr ? element->GetElementID() : 0;
+    if (side != 2 && side != 3)
+    {
+        return;
+    }
+    const Entity* mate = FindFlankMate(world->GetSquadFromID(dead->GetSquadID()), dead);
+    if (TryChatter(mate, BCT_FlankKilled))
+    {
+        m_manager.RequestEntitySpeech(40, mate, kNone, kNone, kNone,
+                                      SpeechLiteral(side == 2 ? "lef" : "rig"), nullptr);
+    }
+}
+
+void SpeechGeneratorBC::OnDowned(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* downed = world->GetEntityFromID(event.entityID);
+    const Entity* attacker = world->GetEntityFromID(event.otherID);
+    if (downed == nullptr)
+    {
+        return;
+    }
+    if (!IsEntityOwnedOrAllied(m_manager.GetLocalPlayer(), downed))
+    {
+        if (const Entity* witness = NearbyMember(downed); TryChatter(witness, BCT_Expression))
+        {
+            Express(witness, "neg", attacker);
+        }
+    }
+    else if (attacker != nullptr)
+    {
+        Express(attacker, "pos", downed);
+    }
+}
+
+void SpeechGeneratorBC::OnIdle(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Squad* squad = world->GetSquadFromID(event.squadID);
+    if (squad == nullptr || squad->GetMemberIDs().empty() ||
+        !TryChatter(world->GetEntityFromID(squad->GetMemberIDs().front()), BCT_Idle))
+    {
+        return;
+    }
+    const Player* owner = world->GetPlayerFromID(squad->GetOwnerID());
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // The first player of another game team still in the match.
+    const ModAlliance& alliance = world->GetAlliance();
+    const int32_t team = alliance.GetGameTeamID(owner->GetID());
+    const Player* enemy = nullptr;
+    for (size_t i = 0; team != kNeutralTeam && enemy == nullptr && i < world->GetPlayerCount(); ++i)
+    {
+        const Player* player = world->GetPlayerAt(i);
+        const int32_t other = alliance.GetGameTeamID(player->GetID());
+        if (!player->IsKilled() && other != kNeutralTeam && other != team)
+        {
+            enemy = player;
+        }
+    }
+    if (enemy == nullptr)
+    {
+        return;
+    }
+    const SpeechCodeList race = GetRaceSpeechCode(GetPlayerRaceGroup(enemy));
+    // No campaign progress is known outside a campaign: T3 stays empty.
+    m_manager.RequestEntitySpeech(38, PickRandomMember(squad), GetSquadSpeechCodes(squad), kNone,
+                                  kNone, GetSpeechTransportToken(squad), &race);
+}
+
+void SpeechGeneratorBC::OnLeapFrog(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* entity = world->GetEntityFromID(event.entityID);
+    if (entity == nullptr)
+    {
+        return;
+    }
+    // Combat within the last 10 ticks.
+    const bool combat = IsSquadInCombatWithin(world->GetSquadFromID(entity->GetSquadID()), 10);
+    const SpeechCodeList targetCover = GetTargetCoverToken(event.target);
+    if ((!combat && targetCover.GetFirst() == -1) || !TryChatter(entity, BCT_LeapFrog))
+    {
+        return;
+    }
+    m_manager.RequestEntitySpeech(45, entity, kNone, GetEntityCoverToken(entity), targetCover,
+                                  SpeechLiteral(combat ? "yes" : "nno"), nullptr);
+}
+
+void SpeechGeneratorBC::OnRightOfWay(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* pusher = world->GetEntityFromID(event.entityID);
+    const Entity* pushed = world->GetEntityFromID(event.otherID);
+    if (pusher == nullptr || pushed == nullptr || !TryChatter(pushed, BCT_InfantryPushed))
+    {
+        return;
+    }
+    const SpeechCodeList race = GetEntityRaceSpeechCode(pusher);
+    m_manager.RequestEntitySpeech(
+        46, pushed, kNone, GetEntitySquadSpeechCodes(pusher), kNone,
+        GetSpeechRelationToken(world->GetAlliance(), world->GetPlayerFromID(pusher->GetOwnerID()),
+                               world->GetPlayerFromID(pushed->GetOwnerID())),
+        &race);
+}
+
+void SpeechGeneratorBC::OnLineOfSight(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* entity = world->GetEntityFromID(event.entityID);
+    Target target = event.target;
+    const Target::Kind kind = target.GetKind();
+    if (entity == nullptr || kind == Target::TK_None || kind == Target::TK_Direction ||
+        kind == Target::TK_Player)
+    {
+        return;
+    }
+    if (kind == Target::TK_Squad)
+    {
+        // A squad stands for its first member.
+        const Entity* first = GetTargetAimEntity(target);
+        if (first == nullptr)
+        {
+            return;
+        }
+        target.SetEntity(*first);
+    }
+    if (!TryChatter(entity, BCT_LOSMove))
+    {
+        return;
+    }
+    Entity* blocker = nullptr;
+    if (CheckLineOfFire(entity, entity->GetPosition(), target, &blocker))
+    {
+        m_manager.RequestEntitySpeech(47, entity, kNone, GetEntitySpeechCodes(blocker), kNone,
+                                      kNone, nullptr);
+    }
+}
+
+void SpeechGeneratorBC::OnExpression(const QueuedGameEvent& event)
+{
+    const Entity* target = event.target.GetEntity();
+    const Squad* squad = event.target.GetSquad();
+    if (squad == nullptr && target != nullptr)
+    {
+        squad = m_manager.GetWorld()->GetSquadFromID(target->GetSquadID());
+    }
+    const Entity* member = PickRandomMember(squad);
+    if (TryChatter(member, BCT_Expression))
+    {
+        m_manager.RequestEntitySpeech(42, member, GetEntitySquadSpeechCodes(member), kNone, kNone,
+                                      event.codes, nullptr);
+    }
 }
 
 void SpeechGeneratorBC::OnRetreat(const QueuedGameEvent& event)

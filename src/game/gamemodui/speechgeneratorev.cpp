@@ -1,19 +1,55 @@
 #include "game/gamemodui/speechgenerators.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
+#include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace
 {
 const SpeechCodeList kNone;
+constexpr int32_t kCommandFalling = 40;  // CMD_Falling
 
+bool HasCombatExtension(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr && controller->QI(EXTID_Combat) != nullptr;
+}
+
+// A squad of the player near a warning's target (a position, entity or squad) warns of it.
+void WarnNear(SpeechManager& manager, const Target& target, float radius, uint32_t playerID,
+              const SpeechCodeList& t1, const SpeechCodeList& t2)
+{
+    if (const Squad* squad = FindPlayerSquadNear(target, radius, playerID))
+    {
+        manager.RequestSquadSpeechInline(32, squad, t1, t2, kNone, kNone, nullptr);
+    }
+}
 }  // namespace
+
+void SpeechGeneratorEV::OnMineDetected(const QueuedGameEvent& event)
+{
+    // A camouflaged mine found: the detecting entity's squad warns of it.
+    ModWorld* world = m_manager.GetWorld();
+    const Entity* detecting = world->GetEntityFromID(event.entityID);
+    const Entity* detected = world->GetEntityFromID(event.otherID);
+    if (detecting == nullptr || !IsEntityMine(detected))
+    {
+        return;
+    }
+    m_manager.RequestSquadSpeechInline(21, world->GetSquadFromID(detecting->GetSquadID()),
+                                       GetEntitySquadSpeechCodes(detecting), SpeechLiteral("min"),
+                                       kNone, kNone, nullptr);
+}
 
 void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
 {
@@ -53,6 +89,20 @@ void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
                     &race);
             }
         }
+        else if (event.code == GameEventSys::GE_ArtilleryFired)
+        {
+            // Shells on their way: a squad of ours near where they fall warns of them. The
+            // event is the firing player's, so the enemy test is its relation to us.
+            const Entity* firing = world->GetEntityFromID(event.entityID);
+            if (firing != nullptr &&
+                m_manager.GetRelationship(firing->GetOwnerID(), local->GetID()) ==
+                    ModAlliance::R_ENEMY)
+            {
+                WarnNear(m_manager, event.target,
+                         m_manager.GetTuning().GetValues().artilleryWarningDistance, local->GetID(),
+                         SpeechLiteral("art"), kNone);
+            }
+        }
         else if (event.code == GameEventSys::GE_CustomUIEvent && event.kind == 2)
         {
             // A sniper aims at one of our squads of two or more.
@@ -72,6 +122,20 @@ void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
     }
     if (relation == ModAlliance::R_ALLY)
     {
+        if (event.code == GameEventSys::GE_NonGlobalCamoDetected)
+        {
+            OnMineDetected(event);
+        }
+        return;
+    }
+    if (event.code == kGameEventSpeechWarning)
+    {
+        // A warning of an action: a squad member of ours within its radius says it.
+        const Target::Kind kind = event.target.GetKind();
+        if (kind == Target::TK_Position || kind == Target::TK_Entity || kind == Target::TK_Squad)
+        {
+            WarnNear(m_manager, event.target, event.amount, local->GetID(), kNone, event.codes);
+        }
         return;
     }
     if (event.code == GameEventSys::GE_SquadKilled)
@@ -133,8 +197,8 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
             {
                 m_manager.RequestSquadSpeechInline(
                     24, squad, GetSquadSpeechCodes(squad),
-                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)), kNone,
-                    GetSpeechGroupToken(squad, 1), nullptr);
+                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)),
+                    GetSquadCoverToken(squad), GetSpeechGroupToken(squad, 1), nullptr);
             }
             break;
         case GameEventSys::GE_SquadProduction:
@@ -182,6 +246,85 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
         case GameEventSys::GE_EntityAttacked:
             OnUnderFire(event);
             break;
+        case GameEventSys::GE_EntityUnconscious:
+        {
+            // A unit of ours went down: its squad says so.
+            const Entity* downed = world->GetEntityFromID(event.entityID);
+            const Squad* downedSquad =
+                downed != nullptr ? world->GetSquadFromID(downed->GetSquadID()) : nullptr;
+            if (downedSquad != nullptr)
+            {
+                const SpeechCodeList race =
+                    GetEntityRaceSpeechCode(world->GetEntityFromID(event.otherID));
+                m_manager.RequestSquadSpeech(19, downedSquad, GetEntitySpeechCodes(downed),
+                                             GetSpeechFateToken(downed), kNone,
+                                             GetSpeechGroupToken(downedSquad, 1), &race);
+            }
+            break;
+        }
+        case GameEventSys::GE_EntityRevived:
+            if (const Entity* revived = world->GetEntityFromID(event.entityID))
+            {
+                m_manager.RequestEntitySpeech(
+                    28, revived, GetEntitySpeechCodes(revived), kNone,
+                    GetSpeechGroupToken(world->GetSquadFromID(revived->GetSquadID()), 1),
+                    SpeechLiteral("rev"), nullptr);
+            }
+            break;
+        case GameEventSys::GE_NonGlobalCamoDetected:
+            OnMineDetected(event);
+            break;
+        case AbilityEvent::kEnded:
+        {
+            // A squad's ability ran its course (not refunded): the squad reports it.
+            const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+            if (squad != nullptr && event.value == 0 && ability.GetFirst() != -1)
+            {
+                const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
+                m_manager.RequestSquadSpeech(15, squad, GetSquadSpeechCodes(squad), ability,
+                                             GetTargetSpeechCodes(event.target),
+                                             SpeechLiteral("com"), &race);
+            }
+            break;
+        }
+        case StateMove::kGameEventCantPath:
+            // A unit of ours can find no way: its squad reports the obstacle.
+            if (const Entity* blocked = world->GetEntityFromID(event.entityID))
+            {
+                const Squad* blockedSquad = world->GetSquadFromID(blocked->GetSquadID());
+                m_manager.RequestSquadSpeechInline(18, blockedSquad,
+                                                   GetSquadSpeechCodes(blockedSquad), kNone, kNone,
+                                                   kNone, nullptr);
+            }
+            break;
+        case kGameEventSpeechVehicle:
+        {
+            const Entity* target = event.target.GetEntity();
+            const Squad* targetSquad = event.target.GetSquad();
+            if (targetSquad == nullptr && target != nullptr)
+            {
+                targetSquad = world->GetSquadFromID(target->GetSquadID());
+            }
+            m_manager.RequestSquadSpeechInline(20, targetSquad, GetSquadSpeechCodes(targetSquad),
+                                               kNone, GetSpeechGroupToken(targetSquad, 1),
+                                               event.codes, nullptr);
+            break;
+        }
+        case kGameEventEntityCommand:
+        {
+            // A lone unit that falls is mourned by its squad.
+            const Entity* falling = world->GetEntityFromID(event.entityID);
+            const Squad* fallingSquad =
+                falling != nullptr ? world->GetSquadFromID(falling->GetSquadID()) : nullptr;
+            if (event.kind == kCommandFalling && IsEntityAliveAndSpawned(falling) &&
+                fallingSquad != nullptr && fallingSquad->GetMemberCount() == 1)
+            {
+                m_manager.RequestSquadSpeech(19, fallingSquad, GetSquadSpeechCodes(fallingSquad),
+                                             SpeechLiteral("fal"), kNone,
+                                             GetSpeechGroupToken(fallingSquad, 1), nullptr);
+            }
+            break;
+        }
         default:
             break;
     }
@@ -209,7 +352,7 @@ void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
     if (IsAnySquadMemberAliveAndSpawned(attackedSquad) && IsEntityAliveAndSpawned(attacker))
     {
         m_manager.RequestSquadSpeechInline(23, attackedSquad, GetSquadSpeechCodes(attackedSquad),
-                                           attackerCodes, kNone,
+                                           attackerCodes, GetSquadCoverToken(attackedSquad),
                                            GetSpeechGroupToken(attackedSquad, 1), &race);
         return;
     }
@@ -221,5 +364,12 @@ void SpeechGeneratorEV::OnUnderFire(const QueuedGameEvent& event)
     {
         m_manager.RequestEntitySpeech(25, attacked, GetEntitySpeechCodes(attacked),
                                       SpeechLiteral("min"), kNone, kNone, &race);
+    }
+    else if (HasCombatExtension(attacked))
+    {
+        // A unit without a standing squad that fights answers for itself.
+        m_manager.RequestEntitySpeech(23, attacked, GetEntitySpeechCodes(attacked), attackerCodes,
+                                      GetEntityCoverToken(attacked),
+                                      GetSpeechGroupToken(attackerSquad, 1), &race);
     }
 }

@@ -8,6 +8,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -78,13 +80,7 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
     const int32_t relation = m_manager.GetRelationship(event.playerID, local->GetID());
     if (relation == ModAlliance::R_ALLY)
     {
-        if (event.code == GameEventSys::GE_StrategicPointChanged && event.kind == 0)
-        {
-            m_manager.RequestPlayerSpeech(
-                67, kNone,
-                GetEntitySpeechCodes(m_manager.GetWorld()->GetEntityFromID(event.entityID)), kNone,
-                SpeechLiteral("aco"));
-        }
+        OnAllied(event);
         return;
     }
     if (event.code == kGameEventTickerUpdate || event.code == kGameEventTickerStanding)
@@ -111,6 +107,61 @@ void SpeechGeneratorIE::OnGameEvent(const QueuedGameEvent& event)
             m_manager.RequestPlayerSpeech(69, kNone, GetSpeechWinLossToken(mine, other), kNone,
                                           SpeechLiteral("own"));
         }
+    }
+}
+
+void SpeechGeneratorIE::OnAllied(const QueuedGameEvent& event)
+{
+    ModWorld* world = m_manager.GetWorld();
+    const Player* local = m_manager.GetLocalPlayer();
+    const Entity* entity = world->GetEntityFromID(event.entityID);
+    switch (event.code)
+    {
+        case GameEventSys::GE_StrategicPointChanged:
+            if (event.kind == 0)
+            {
+                m_manager.RequestPlayerSpeech(67, kNone, GetEntitySpeechCodes(entity), kNone,
+                                              SpeechLiteral("aco"));
+            }
+            break;
+        case GameEventSys::GE_EntityUnconscious:
+            // An ally's unit went down.
+            if (entity != nullptr && entity->GetSquadID() != Squad::InvalidID)
+            {
+                m_manager.RequestPlayerSpeech(
+                    57, GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)),
+                    GetEntitySpeechCodes(entity), kNone,
+                    GetSpeechRelationToken(world->GetAlliance(), local,
+                                           world->GetPlayerFromID(event.playerID)));
+            }
+            break;
+        case GameEventSys::GE_EntityRevived:
+            // An ally's unit is back: "ars" when another entity revived it, else "arv".
+            if (entity != nullptr)
+            {
+                m_manager.RequestPlayerSpeech(
+                    68, GetEntitySpeechCodes(entity), kNone,
+                    GetSpeechGroupToken(world->GetSquadFromID(entity->GetSquadID()), 1),
+                    SpeechLiteral(event.otherID != 0 ? "ars" : "arv"));
+            }
+            break;
+        case GameEventSys::GE_EntitySpottedTarget:
+        {
+            // An ally's unit spotted a squad member.
+            const Entity* spotted = world->GetEntityFromID(event.otherID);
+            const Squad* spottedSquad =
+                spotted != nullptr ? world->GetSquadFromID(spotted->GetSquadID()) : nullptr;
+            if (entity != nullptr && spottedSquad != nullptr)
+            {
+                m_manager.RequestPlayerSpeech(
+                    56, GetEntitySpeechCodes(entity), GetSquadSpeechCodes(spottedSquad), kNone,
+                    GetSpeechRelationToken(world->GetAlliance(), local,
+                                           world->GetPlayerFromID(spotted->GetOwnerID())));
+            }
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -315,6 +366,54 @@ void SpeechGeneratorIE::OnLocal(const QueuedGameEvent& event)
             m_manager.RequestPlayerSpeech(
                 50, kNone, kNone, kNone,
                 SpeechLiteral(event.code == GameEventSys::GE_PlayerWin ? "won" : "los"));
+            break;
+        case AbilityEvent::kRecharged:
+        {
+            // A player's or a building's timed ability is ready again.
+            const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+            if ((event.kind == OwnerPointer::OP_Player || event.kind == OwnerPointer::OP_Entity) &&
+                ability.GetFirst() != -1)
+            {
+                m_manager.RequestPlayerSpeech(52, ability, kNone, kNone, kNone);
+            }
+            break;
+        }
+        case AbilityEvent::kActivated:
+            // A player ability took effect.
+            if (const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+                ability.GetFirst() != -1)
+            {
+                m_manager.RequestPlayerSpeech(
+                    51, kNone, ability, GetTargetSpeechCodes(event.target), SpeechLiteral("com"));
+            }
+            break;
+        case GameEventSys::GE_CustomUIEvent:
+            // A tier reached: the value, capped at 4, names it.
+            if (event.kind == 4)
+            {
+                static constexpr const char* kTiers[5] = {"", "1", "2", "3", "4"};
+                const int32_t tier = std::clamp(event.value, 0, 4);
+                m_manager.RequestPlayerSpeech(48, kNone, SpeechLiteral("TI"),
+                                              SpeechLiteral(kTiers[tier]), kNone);
+            }
+            break;
+        case kGameEventPlayerCommand:
+            // A player ability ordered: the proxy resolves the ability and its target.
+            if (const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+                event.kind == static_cast<int32_t>(PCMD_Ability) && ability.GetFirst() != -1)
+            {
+                m_manager.RequestPlayerSpeech(
+                    51, kNone, ability, GetTargetSpeechCodes(event.target), SpeechLiteral("ass"));
+            }
+            break;
+        case GameEventSys::GE_WargearAcquired:
+            // Wargear picked up by a squad of ours (the proxy's event), unless consumable.
+            if (squad != nullptr && IsWargearPickUpAnnounced(event.blueprint))
+            {
+                m_manager.RequestPlayerSpeech(
+                    64, GetSquadSpeechCodes(squad),
+                    GetEntitySpeechCodes(world->GetEntityFromID(event.otherID)), kNone, kNone);
+            }
             break;
         case kGameEventSquadCommand:
             if (event.kind == 49 && squad != nullptr)

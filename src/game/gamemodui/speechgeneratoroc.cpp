@@ -6,9 +6,9 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemodui/speechtokens.h"
 
@@ -16,16 +16,6 @@ namespace
 {
 const SpeechCodeList kNone;
 
-// A pick-up is announced unless the wargear is consumable.
-bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
-{
-    if (wargear == nullptr || !wargear->IsLoadComplete())
-    {
-        return false;
-    }
-    const Wargear* bag = Query<Wargear>(*wargear);
-    return bag == nullptr || bag->kind != kWargearConsumable;
-}
 }  // namespace
 
 void SpeechGeneratorOC::OnGameEvent(const QueuedGameEvent& event)
@@ -91,18 +81,15 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
         case SCMD_Move:
         case SCMD_AttackMove:
             m_manager.RequestSquadSpeech(
-                command == SCMD_Move ? 9 : 3, squad, codes, group, kNone,
+                command == SCMD_Move ? 9 : 3, squad, codes, group,
+                GetTargetCoverToken(event.target),
                 GetSpeechDistanceToken(event.target, squad, tuning.targetDistanceClose,
                                        tuning.targetDistanceFar),
                 nullptr);
             break;
         case SCMD_Attack:
-        {
-            const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
-            m_manager.RequestSquadSpeech(2, squad, codes, GetTargetSpeechCodes(event.target), kNone,
-                                         group, &race);
+            OnAttackCommand(squad, event.target);
             break;
-        }
         case SCMD_Capture:
             m_manager.RequestSquadSpeechInline(5, squad, codes, GetTargetSpeechCodes(event.target),
                                                group, SpeechLiteral("ass"), nullptr);
@@ -142,9 +129,45 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
         case SCMD_Retreat:
             m_manager.RequestSquadSpeech(10, squad, codes, kNone, group, kNone, nullptr);
             break;
+        case SCMD_Ability:
+            OnAbilityCommand(squad, event);
+            break;
+        case SCMD_SetCamouflageStance:
+            // The proxy names the stance's blueprint when it resolved one.
+            if (event.blueprint != nullptr)
+            {
+                m_manager.RequestSquadSpeech(0, squad, SpeechLiteral("hfr"), kNone, kNone, kNone,
+                                             nullptr);
+            }
+            break;
         default:
             break;
     }
+}
+
+void SpeechGeneratorOC::OnAbilityCommand(const Squad* squad, const QueuedGameEvent& event)
+{
+    // The proxy resolves the ability (the event's blueprint) and its target.
+    const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+    if (squad == nullptr || IsBlocked(squad) || ability.GetFirst() == -1)
+    {
+        return;
+    }
+    const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
+    m_manager.RequestSquadSpeech(0, squad, GetSquadSpeechCodes(squad), ability,
+                                 GetTargetSpeechCodes(event.target), SpeechLiteral("ass"), &race);
+}
+
+void SpeechGeneratorOC::OnAttackCommand(const Squad* squad, const Target& target)
+{
+    if (squad == nullptr || IsBlocked(squad))
+    {
+        return;
+    }
+    const SpeechCodeList race = GetTargetRaceSpeechCode(target);
+    m_manager.RequestSquadSpeech(2, squad, GetSquadSpeechCodes(squad), GetTargetSpeechCodes(target),
+                                 GetSpeechLevelToken(squad, target),
+                                 GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), &race);
 }
 
 void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
@@ -168,15 +191,70 @@ void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
                 entity != nullptr ? world->GetSquadFromID(entity->GetSquadID()) : nullptr;
             m_manager.RequestEntitySpeech(
                 9, entity, GetEntitySpeechCodes(entity),
-                GetSpeechGroupToken(squad, m_manager.GetSelectionCount()), kNone,
+                GetSpeechGroupToken(squad, m_manager.GetSelectionCount()),
+                GetTargetCoverToken(event.target),
                 GetSpeechDistanceToken(event.target, squad, tuning.targetDistanceClose,
                                        tuning.targetDistanceFar),
                 nullptr);
             break;
         }
+        case CMD_Attack:
+            // A transport's or a building's attack is answered by the first squad it holds.
+            OnAttackCommand(FirstHeldSquad(entity), event.target);
+            break;
+        case CMD_Ability:
+            OnAbilityCommand(FirstHeldSquad(entity), event);
+            break;
+        case CMD_Upgrade:
+        {
+            const SpeechCodeList upgrade = GetUpgradeSpeechCode(event.blueprint);
+            if (upgrade.GetFirst() != -1)
+            {
+                m_manager.RequestEntitySpeech(14, entity, upgrade, kNone, kNone, kNone, nullptr);
+            }
+            break;
+        }
+        case CMD_UnloadSquads:
+        {
+            // The squad named by the target, else the first one the hold holds.
+            if (GetEntityHoldExt(entity) == nullptr)
+            {
+                break;
+            }
+            const Entity* named = event.target.GetEntity();
+            const Squad* unloaded =
+                named != nullptr ? world->GetSquadFromID(named->GetSquadID()) : nullptr;
+            if (unloaded == nullptr)
+            {
+                unloaded = event.target.GetSquad();
+            }
+            if (unloaded == nullptr)
+            {
+                unloaded = FirstHeldSquad(entity);
+            }
+            if (unloaded != nullptr && !IsBlocked(unloaded))
+            {
+                m_manager.RequestSquadSpeech(
+                    13, unloaded, GetSquadSpeechCodes(unloaded),
+                    GetBlueprintSpeechCode(entity->GetBlueprint()), SpeechLiteral("uld"),
+                    GetSpeechGroupToken(unloaded, m_manager.GetSelectionCount()), nullptr);
+            }
+            break;
+        }
         default:
             break;
     }
+}
+
+const Squad* SpeechGeneratorOC::FirstHeldSquad(const Entity* entity) const
+{
+    const HoldExt* hold = GetEntityHoldExt(entity);
+    if (hold == nullptr)
+    {
+        return nullptr;
+    }
+    const std::vector<uint32_t> held = hold->GetHeldSquadIDs();
+    return held.empty() ? nullptr : m_manager.GetWorld()->GetSquadFromID(held.front());
 }
 
 void SpeechGeneratorOC::OnBuildOrder(const Squad* squad, uint32_t blueprintID)

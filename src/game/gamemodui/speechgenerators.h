@@ -24,6 +24,11 @@ constexpr int32_t kGameEventEntityCommand = 114;  // entityID, kind: command cod
 constexpr int32_t kGameEventPlayerCommand = 115;  // kind: command code, target
 constexpr int32_t kGameEventTickerUpdate = 95;    // kind: team, value, value2
 constexpr int32_t kGameEventTickerStanding = 97;  // kind: team, value, value2
+// Codes of the squad and member reports battle chatter reads.
+constexpr int32_t kGameEventSquadRetreat = 39;     // squadID
+constexpr int32_t kGameEventLineOfSightMove = 40;  // entityID, target
+constexpr int32_t kGameEventInfantryPushed = 43;   // entityID: the pusher, otherID: the pushed
+constexpr int32_t kGameEventLeapFrog = 56;         // entityID, target
 
 class SpeechGeneratorOC final : public SpeechManager::SpeechGenerator
 {
@@ -37,6 +42,10 @@ private:
     void OnEntityCommand(const QueuedGameEvent& event);
     void OnBuildOrder(const Squad* squad, uint32_t blueprintID);
     void OnPickUp(const QueuedGameEvent& event);
+    void OnAbilityCommand(const Squad* squad, const QueuedGameEvent& event);
+    void OnAttackCommand(const Squad* squad, const Target& target);
+    // The first squad the entity's hold holds; null without hold or squad.
+    const Squad* FirstHeldSquad(const Entity* entity) const;
     // The acknowledging-squad rule: another squad spoke the last selection line.
     bool IsBlocked(const Squad* squad) const;
 };
@@ -51,6 +60,7 @@ public:
 private:
     void OnLocalEvent(const QueuedGameEvent& event);
     void OnUnderFire(const QueuedGameEvent& event);
+    void OnMineDetected(const QueuedGameEvent& event);
 };
 
 class SpeechGeneratorIE final : public SpeechManager::SpeechGenerator
@@ -67,6 +77,8 @@ public:
 private:
     void OnCommon(const QueuedGameEvent& event);
     void OnLocal(const QueuedGameEvent& event);
+    // Table C: events of allied players.
+    void OnAllied(const QueuedGameEvent& event);
     void OnLossOrKill(const QueuedGameEvent& event);
     void CountKill(uint32_t killerID);
     bool TryTickerTimer();
@@ -89,9 +101,24 @@ public:
     const std::vector<uint32_t>& GetRecentSpeakers(int32_t type) const;
 
 private:
+    // The gate of the casualty type: no member-count or alive test, the recent squads always
+    // consulted.
+    bool TryCasualtyChatter(const Entity* entity);
     void OnAttack(const QueuedGameEvent& event);
+    void OnDeath(const QueuedGameEvent& event);
+    void OnDowned(const QueuedGameEvent& event);
     void OnFinishingKill(const QueuedGameEvent& event);
     void OnRetreat(const QueuedGameEvent& event);
+    void OnIdle(const QueuedGameEvent& event);
+    void OnLeapFrog(const QueuedGameEvent& event);
+    void OnRightOfWay(const QueuedGameEvent& event);
+    void OnLineOfSight(const QueuedGameEvent& event);
+    void OnExpression(const QueuedGameEvent& event);
+    // A squad member of the entity's owner near it (the artillery warning distance); null when
+    // none.
+    const Entity* NearbyMember(const Entity* entity) const;
+    // An expression line (event 42): the speaker's squad codes, the mood code as T4.
+    void Express(const Entity* speaker, const char* mood, const Entity* raceOf);
     void RestartTimer(int32_t type, int32_t slot);
     void AddRecentSpeaker(int32_t type, uint32_t squadID);
     const Entity* PickRandomMember(const Squad* squad);

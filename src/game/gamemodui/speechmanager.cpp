@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
@@ -592,7 +593,9 @@ void SpeechManager::RequestEntitySpeech(int32_t event, const Entity* entity,
                                         const SpeechCodeList& t3, const SpeechCodeList& t4,
                                         const SpeechCodeList* extra)
 {
-    if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive))
+    // A unit going down says nothing more.
+    if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive) ||
+        IsEntityUnconscious(entity))
     {
         return;
     }

@@ -13,6 +13,9 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/actions/levelinglookups.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -21,7 +24,10 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
 {
@@ -306,7 +312,11 @@ SpeechCodeList GetSpeechFateToken(const Entity* entity)
     {
         return SpeechCodeList();
     }
-    return Codes(SquadHasMemberWithoutPostureOrStructure(squad) ? "veh" : "die");
+    if (SquadHasMemberWithoutPostureOrStructure(squad))
+    {
+        return Codes("veh");
+    }
+    return Codes(IsEntityUnconscious(entity) ? "out" : "die");
 }
 
 SpeechCodeList GetSpeechProgressToken(float progress)
@@ -320,6 +330,201 @@ SpeechCodeList GetSpeechProgressToken(float progress)
         return Codes("050");
     }
     return Codes(progress <= 0.75f ? "075" : "099");
+}
+
+SpeechCodeList GetSpeechTransportToken(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    const Entity* hold = IsSquadInHold(squad) ? holdable->GetHoldEntity() : nullptr;
+    return Codes(hold != nullptr && !IsSpeechStructure(hold) ? "yes" : "nno");
+}
+
+SpeechCodeList GetGuardedSpeechCodes(const Entity* entity)
+{
+    if (entity == nullptr)
+    {
+        return SpeechCodeList();
+    }
+    const Squad* squad =
+        g_World != nullptr ? g_World->GetSquadFromID(entity->GetSquadID()) : nullptr;
+    const SpeechCodeList codes =
+        squad != nullptr ? GetSquadSpeechCodes(squad) : GetEntitySpeechCodes(entity);
+    if (!IsSquadInHold(squad) && !IsSpeechStructure(entity))
+    {
+        return codes;
+    }
+    SpeechCodeList guarded = Codes("gud");
+    for (size_t i = 0; i < codes.GetCount(); ++i)
+    {
+        guarded.Append(codes.GetCode(i));
+    }
+    return guarded;
+}
+
+const Entity* FindPlayerSquadMemberNear(uint32_t playerID, const Math::Vector3f& position,
+                                        float radius)
+{
+    if (g_World == nullptr || radius <= 0.0f)
+    {
+        return nullptr;
+    }
+    std::vector<CollisionSystem::Hit> hits;
+    g_World->GetCollisionSystem().QueryEntities(Math::Spheref{position, radius},
+                                                CollisionSystem::kAllAttributes, hits, nullptr);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        if (hit.entity != nullptr && hit.entity->GetOwnerID() == playerID &&
+            hit.entity->GetSquadID() != Squad::InvalidID)
+        {
+            return hit.entity;
+        }
+    }
+    return nullptr;
+}
+
+const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t playerID)
+{
+    const Target::Kind kind = target.GetKind();
+    if (g_World == nullptr ||
+        (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad))
+    {
+        return nullptr;
+    }
+    const Entity* member = FindPlayerSquadMemberNear(playerID, target.GetPosition(), radius);
+    return member != nullptr ? g_World->GetSquadFromID(member->GetSquadID()) : nullptr;
+}
+
+const Entity* FindFlankMate(const Squad* squad, const Entity* entity)
+{
+    const ElementRecord* own = entity != nullptr ? ElementRecord::Of(*entity) : nullptr;
+    if (squad == nullptr || own == nullptr || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    const Entity* mate = nullptr;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = g_World->GetEntityFromID(id);
+        if (member == nullptr || member == entity || !member->HasEntityFlag(Entity::EF_Alive))
+        {
+            continue;
+        }
+        const ElementRecord* record = ElementRecord::Of(*member);
+        if (record == nullptr)
+        {
+            continue;
+        }
+        if (record->GetElementID() == own->GetElementID())
+        {
+            return nullptr;
+        }
+        mate = mate != nullptr ? mate : member;
+    }
+    return mate;
+}
+
+SpeechCodeList GetSpeechLevelToken(uint32_t ownLevel, uint32_t targetLevel, size_t tableEntries)
+{
+    // An empty table wraps to the largest count, as the divisor is unsigned; a table of one
+    // level has no steps, so its levels are even.
+    const uint32_t divisor = static_cast<uint32_t>(tableEntries) - 1u;
+    if (divisor == 0 || ownLevel == targetLevel)
+    {
+        return Codes("ema");
+    }
+    const float d = (static_cast<float>(ownLevel) - static_cast<float>(targetLevel)) /
+                    static_cast<float>(divisor);
+    if (d > 0.5f)
+    {
+        return Codes("mhi");
+    }
+    // Any smaller lead is a little higher (never "llo" for a higher squad).
+    if (d > 0.0f)
+    {
+        return Codes("lhi");
+    }
+    return Codes(d > -0.25f ? "llo" : "mlo");
+}
+
+SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target)
+{
+    const Target::Kind kind = target.GetKind();
+    if (squad == nullptr || g_World == nullptr || !IsAnySquadMemberAlive(squad) ||
+        kind == Target::TK_None || kind == Target::TK_Invalid)
+    {
+        return Codes("ema");
+    }
+    auto levelOf = [](const Squad* of)
+    {
+        const Entity* first = of != nullptr && !of->GetMemberIDs().empty()
+                                  ? g_World->GetEntityFromID(of->GetMemberIDs().front())
+                                  : nullptr;
+        return GetLevel(first);
+    };
+    uint32_t targetLevel = 0;
+    if (kind == Target::TK_Entity)
+    {
+        targetLevel = GetLevel(target.GetEntity());
+    }
+    else if (kind == Target::TK_Squad)
+    {
+        targetLevel = levelOf(target.GetSquad());
+    }
+    const LevelXPTableSet* tables = GetLevelingTablesForSquad(squad);
+    return GetSpeechLevelToken(levelOf(squad), targetLevel,
+                               tables != nullptr ? tables->rows.Rows().size() : 0);
+}
+
+bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear)
+{
+    if (wargear == nullptr || !wargear->IsLoadComplete())
+    {
+        return false;
+    }
+    const Wargear* bag = Query<Wargear>(*wargear);
+    return bag == nullptr || bag->kind != kWargearConsumable;
+}
+
+SpeechCodeList GetCoverSpeechCode(const Entity* giver)
+{
+    if (giver == nullptr || giver->GetBlueprint() == nullptr ||
+        !giver->GetBlueprint()->IsLoadComplete())
+    {
+        return SpeechCodeList();
+    }
+    const UIExtInfo* ui = QueryUIExtInfo(*giver->GetBlueprint());
+    return ui != nullptr ? FirstOf(ui->speechCodeCover) : SpeechCodeList();
+}
+
+SpeechCodeList GetSquadCoverToken(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    const Entity* hold = IsSquadInHold(squad) ? holdable->GetHoldEntity() : nullptr;
+    return IsSpeechStructure(hold) ? GetCoverSpeechCode(hold) : SpeechCodeList();
+}
+
+SpeechCodeList GetEntityCoverToken(const Entity* entity)
+{
+    return entity != nullptr && g_World != nullptr
+               ? GetSquadCoverToken(g_World->GetSquadFromID(entity->GetSquadID()))
+               : SpeechCodeList();
+}
+
+SpeechCodeList GetTargetCoverToken(const Target& target)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+        {
+            const Entity* entity = target.GetEntity();
+            return entity != nullptr && IsObjectCover(*entity) ? GetCoverSpeechCode(entity)
+                                                               : SpeechCodeList();
+        }
+        case Target::TK_Squad:
+            return GetSquadCoverToken(target.GetSquad());
+        default:
+            return SpeechCodeList();
+    }
 }
 
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)

@@ -67,10 +67,44 @@ SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability);
 // hold "sgn"/"ign" followed by "ggn" and then "snn"/"inn"; "snn" for null.
 SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count);
 // Empty for null or a unit without squad; "veh" for a squad with a member without posture and
-// structure data; else "die".
+// structure data; "out" for a unit going down (unconscious); else "die".
 SpeechCodeList GetSpeechFateToken(const Entity* entity);
 // The progress token: "025" up to 0.25, "050" up to 0.5, "075" up to 0.75, else "099".
 SpeechCodeList GetSpeechProgressToken(float progress);
+
+// "yes" when the squad is held by a hold that is not a structure, else "nno".
+SpeechCodeList GetSpeechTransportToken(const Squad* squad);
+// "gud" followed by the entity's codes when it (or its squad) sits in a hold or it is a
+// structure; otherwise its codes (its squad's for a squad member); empty for null.
+SpeechCodeList GetGuardedSpeechCodes(const Entity* entity);
+// The nearest entity of a squad of the player within the radius of the position; null when
+// none. The squad form takes a position, entity or squad target and gives that entity's squad.
+const Entity* FindPlayerSquadMemberNear(uint32_t playerID, const Math::Vector3f& position,
+                                        float radius);
+const Squad* FindPlayerSquadNear(const Target& target, float radius, uint32_t playerID);
+
+// A living member of another element than the entity's; null when the entity has no element
+// record or another living member shares its element.
+const Entity* FindFlankMate(const Squad* squad, const Entity* entity);
+
+// The level comparison of a squad and its target: d = (own - target) / (the squad's level
+// table entries - 1, as an unsigned count): "mhi" above 0.5, "lhi" above 0, "ema" for even
+// levels (and a table of one level), "llo" above -0.25, else "mlo". The squad form answers
+// "ema" for no squad, a squad without a living member and targets of no object (none, gone).
+SpeechCodeList GetSpeechLevelToken(uint32_t ownLevel, uint32_t targetLevel, size_t tableEntries);
+SpeechCodeList GetSpeechLevelToken(const Squad* squad, const Target& target);
+
+// A pick-up is announced unless the wargear is consumable (false for no wargear).
+bool IsWargearPickUpAnnounced(const PropertyBagGroup* wargear);
+
+// Cover tokens. The cover an entity gives is named by its "ui_ext" speech "speech_code_cover";
+// the cover tuning names no speech class of its cover types, so other cover ("con", "c01",
+// "c02") stays empty. A squad held by a structure is in the structure's cover, an entity in its
+// squad's; an entity target that is object cover names its own, a squad target its squad's.
+SpeechCodeList GetCoverSpeechCode(const Entity* giver);
+SpeechCodeList GetSquadCoverToken(const Squad* squad);
+SpeechCodeList GetEntityCoverToken(const Entity* entity);
+SpeechCodeList GetTargetCoverToken(const Target& target);
 
 // Races: the race blueprint of an entity (its type data, else its owner's race), of a squad
 // (its first member's) or of a player; null when none. Their speech codes as code lists.

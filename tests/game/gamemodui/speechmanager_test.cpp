@@ -7,23 +7,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
 
 #include "../gamemod/mod/blueprintfolder.h"
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
+#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemodui/speechgenerators.h"
 #include "game/gamemodui/speechrequest.h"
+#include "game/gamemodui/speechtokens.h"
 #include "speechtesting.h"
 
 namespace
@@ -114,6 +124,30 @@ protected:
             squad->AddEntity(*entity);
         }
         return squad;
+    }
+    // Members entered into the world's collision grid, so that speech finds them near a place.
+    Squad* MakeSpawnedSquad(uint32_t owner, int members, float x)
+    {
+        if (m_world->GetPlayableWidth() <= 0.0f)
+        {
+            m_world->SetHeightField(HeightField(64, 64, 1.0f));
+        }
+        Squad* squad = m_world->CreateSquad(
+            PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifles"), owner);
+        for (int i = 0; i < members; ++i)
+        {
+            const Math::Vector3f at{x + static_cast<float>(i), 0.0f, 10.0f};
+            Entity* entity = m_world->CreateEntity(
+                PropertyBagGroupManager::Instance()->GetGroup("ebps\\rifleman"), owner, at);
+            entity->SetEntityFlag(Entity::EF_Alive);
+            m_world->SpawnEntity(*entity, at);
+            squad->AddEntity(*entity);
+        }
+        return squad;
+    }
+    uint32_t Member(const Squad* squad, size_t index = 0) const
+    {
+        return squad->GetMemberIDs()[index];
     }
     void Select(const Squad* squad) { Manager().SetSelection({squad->GetMemberIDs().front()}, 1); }
     void Frame(float seconds = 0.1f) { Manager().Frame(seconds); }
@@ -590,5 +624,432 @@ TEST_F(SpeechManagerTest, PlaySpeechActionPostsToTheUISpeechQueue)
         EXPECT_FALSE(action.CheckTarget(owner, Target()));
     }
     GameEventSys::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+struct QueuedLine
+{
+    int32_t event = -1;
+    uint32_t speaker = 0;
+    std::string t1;
+    std::string t2;
+    std::string t3;
+    std::string t4;
+};
+
+// What the last request of a queue for the speech event asked for (any event for -1); event
+// -1 when there is none.
+QueuedLine LastQueued(const SpeechQueue& queue, int32_t event = -1)
+{
+    QueuedLine line;
+    for (auto it = queue.GetEntries().rbegin(); it != queue.GetEntries().rend(); ++it)
+    {
+        const SpeechQueueEntry& entry = **it;
+        if (event != -1 && entry.event != event)
+        {
+            continue;
+        }
+        line.event = entry.event;
+        line.speaker = entry.speakerID;
+        line.t1 = SpeechCodeText(entry.tokens[0].GetFirst());
+        line.t2 = SpeechCodeText(entry.tokens[1].GetFirst());
+        line.t3 = SpeechCodeText(entry.tokens[2].GetFirst());
+        line.t4 = SpeechCodeText(entry.tokens[3].GetFirst());
+        break;
+    }
+    return line;
+}
+
+QueuedGameEvent Event(int32_t code, uint32_t player, uint32_t entity = 0, uint32_t other = 0)
+{
+    QueuedGameEvent event;
+    event.code = code;
+    event.playerID = player;
+    event.entityID = entity;
+    event.otherID = other;
+    return event;
+}
+
+// Battle chatter rules over two armies near each other, with every gate open (chance 1, no
+// timer, no recent-speaker limit): who speaks which line, and who stays silent.
+TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
+{
+    SpeechTuning tuning({"vendrake"});
+    std::string chatter = "speech_max_battle_chatter_speakers = 0\nbattle_chatter_tuning = {\n";
+    for (const char* type :
+         {"BCT_Expression", "BCT_Idle", "BCT_InfantryPushed", "BCT_Casualty", "BCT_LOSMove"})
+    {
+        chatter += std::string("  { evt = ") + type +
+                   ", min_freq = { low = 0, high = 0 }, chance = 1 },\n";
+    }
+    ASSERT_TRUE(tuning.LoadText(chatter + "}\n", "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    const Squad* ours = MakeSpawnedSquad(kBase, 2, 10.0f);
+    const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 14.0f);
+    const Squad* lone = MakeSpawnedSquad(kBase, 1, 40.0f);
+    auto isMember = [](const Squad* squad, uint32_t id)
+    {
+        const auto& members = squad->GetMemberIDs();
+        return std::find(members.begin(), members.end(), id) != members.end();
+    };
+    QueuedGameEvent expression = Event(kGameEventSpeechExpression, kBase);
+    expression.target.SetSquad(*ours);
+    expression.codes = SpeechLiteral("hrr");
+    QueuedGameEvent idle = Event(GameEventSys::GE_SquadIdle, kBase);
+    idle.squadID = ours->GetID();
+    QueuedGameEvent loneIdle = idle;
+    loneIdle.squadID = lone->GetID();
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;            // -1: nothing new is queued
+        const Squad* speakerOf;  // the speaker is one of its members
+        const char* t4;
+    } cases[] = {
+        {"our unit downed: the attacker gloats, ungated",
+         Event(GameEventSys::GE_EntityUnconscious, kBase, Member(ours), Member(theirs)), 42, theirs,
+         "pos"},
+        {"their unit downed: one of theirs nearby laments",
+         Event(GameEventSys::GE_EntityUnconscious, kBase + 1, Member(theirs, 1), Member(ours, 1)),
+         42, theirs, "neg"},
+        {"an idle squad with an enemy in the match", idle, 38, ours, "nno"},
+        {"a lone squad never chatters", loneIdle, -1, nullptr, ""},
+        {"pushed aside by an enemy",
+         Event(kGameEventInfantryPushed, kBase, Member(theirs), Member(ours, 1)), 46, ours, "nno"},
+        {"an expression carries its code", expression, 42, ours, "hrr"},
+        {"a casualty", Event(GameEventSys::GE_EntityKilled, kBase, Member(ours), Member(theirs)),
+         39, ours, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = manager.GetChatterQueue().GetSize();
+        manager.OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(manager.GetChatterQueue().GetSize(), before);
+            continue;
+        }
+        ASSERT_EQ(manager.GetChatterQueue().GetSize(), before + 1);
+        const QueuedLine line = LastQueued(manager.GetChatterQueue());
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_TRUE(isMember(c.speakerOf, line.speaker));
+        EXPECT_EQ(line.t4, c.t4);
+    }
+    // No enemy left in the match: an idle squad keeps quiet.
+    m_world->GetPlayerAt(1)->RestoreOutcome(true, 0, false, false);
+    const size_t before = manager.GetChatterQueue().GetSize();
+    manager.OnUIGameEvent(idle);
+    EXPECT_EQ(manager.GetChatterQueue().GetSize(), before);
+}
+
+// Unit events of the local player's squads: obstacles, downed and revived units, vehicle lines,
+// a lone unit falling, and warnings of enemy shells and of actions near a squad of ours.
+TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
+{
+    const Squad* ours = MakeSpawnedSquad(kBase, 2, 10.0f);
+    const Squad* lone = MakeSpawnedSquad(kBase, 1, 20.0f);
+    const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 50.0f);
+    QueuedGameEvent vehicle = Event(kGameEventSpeechVehicle, kBase);
+    vehicle.target.SetSquad(*ours);
+    vehicle.codes = SpeechLiteral("eng");
+    QueuedGameEvent falling = Event(kGameEventEntityCommand, kBase, Member(lone));
+    falling.kind = 40;
+    QueuedGameEvent fallingInSquad = Event(kGameEventEntityCommand, kBase, Member(ours, 1));
+    fallingInSquad.kind = 40;
+    QueuedGameEvent shells = Event(GameEventSys::GE_ArtilleryFired, kBase + 1, Member(theirs));
+    shells.target.SetPosition({12.0f, 0.0f, 12.0f});
+    QueuedGameEvent farShells = shells;
+    farShells.target.SetPosition({60.0f, 0.0f, 60.0f});
+    QueuedGameEvent warning = Event(kGameEventSpeechWarning, Player::InvalidID);
+    warning.target.SetPosition({21.0f, 0.0f, 10.0f});
+    warning.amount = 3.0f;
+    warning.codes = SpeechLiteral("gas");
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        uint32_t speaker;
+        const char* t1;
+        const char* t2;
+        const char* t4;
+    } cases[] = {
+        {"no way found", Event(StateMove::kGameEventCantPath, kBase, Member(ours)), 18,
+         ours->GetID(), "rfl", "", ""},
+        {"a unit downed",
+         Event(GameEventSys::GE_EntityUnconscious, kBase, Member(ours), Member(theirs)), 19,
+         ours->GetID(), "hvy", "veh", "snn"},
+        {"a unit revived", Event(GameEventSys::GE_EntityRevived, kBase, Member(ours, 1), 77), 28,
+         Member(ours, 1), "hvy", "", "rev"},
+        {"a vehicle line", vehicle, 20, ours->GetID(), "rfl", "", "eng"},
+        {"a lone unit falls", falling, 19, lone->GetID(), "rfl", "fal", "inn"},
+        {"a unit of a larger squad falls", fallingInSquad, -1, 0, "", "", ""},
+        {"enemy shells near us", shells, 32, ours->GetID(), "art", "", ""},
+        {"enemy shells far away", farShells, -1, 0, "", "", ""},
+        {"an action's warning", warning, 32, lone->GetID(), "", "gas", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = Manager().GetMainQueue().GetSize();
+        Manager().OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
+            continue;
+        }
+        // The announcer may add a line of its own.
+        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.speaker, c.speaker);
+        EXPECT_EQ(line.t1, c.t1);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t4, c.t4);
+    }
+}
+}  // namespace
+
+namespace
+{
+// The announcer: an ally's downed, revived and spotting units, the local player's tiers and
+// abilities (a squad's ended ability is its own line, a refunded one is silent).
+TEST_F(SpeechManagerTest, AnnouncerOfAlliesTiersAndAbilities)
+{
+    m_blueprints.Write(
+        "Ability/flare.attr",
+        "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroup* flare = PropertyBagGroupManager::Instance()->GetGroup("ability\\flare");
+    ASSERT_NE(flare, nullptr);
+    m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, 0}});
+    m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+    const Squad* ours = MakeSquad(kBase, 2);
+    const Squad* allied = MakeSquad(kBase + 1, 2, 5.0f);
+    QueuedGameEvent tier = Event(GameEventSys::GE_CustomUIEvent, kBase);
+    tier.kind = 4;
+    tier.value = 7;
+    QueuedGameEvent activated = Event(AbilityEvent::kActivated, kBase);
+    activated.blueprint = flare;
+    QueuedGameEvent ended = Event(AbilityEvent::kEnded, kBase);
+    ended.blueprint = flare;
+    ended.squadID = ours->GetID();
+    QueuedGameEvent refunded = ended;
+    refunded.value = 1;
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        const char* t2;
+        const char* t3;
+        const char* t4;
+    } cases[] = {
+        {"an ally's unit downed",
+         Event(GameEventSys::GE_EntityUnconscious, kBase + 1, Member(allied), Member(ours)), 57,
+         "hvy", "", "yes"},
+        {"an ally's unit revived by another",
+         Event(GameEventSys::GE_EntityRevived, kBase + 1, Member(allied, 1), 99), 68, "", "snn",
+         "ars"},
+        {"an ally's unit spots one of ours",
+         Event(GameEventSys::GE_EntitySpottedTarget, kBase + 1, Member(allied), Member(ours, 1)),
+         56, "rfl", "", "own"},
+        {"a tier reached, capped at 4", tier, 48, "ti", "4", ""},
+        {"a player ability activated", activated, 51, "flr", "", "com"},
+        {"a refunded ability is silent", refunded, -1, "", "", ""},
+        {"a squad ability ended", ended, 15, "flr", "", "com"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = Manager().GetMainQueue().GetSize();
+        Manager().OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
+            continue;
+        }
+        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t3, c.t3);
+        EXPECT_EQ(line.t4, c.t4);
+    }
+}
+}  // namespace
+
+namespace
+{
+// Ability and camouflage-stance orders are acknowledged when the command proxy resolved what
+// they use; an ability without a speech code, or none resolved, is silent. The announcer tells
+// of a player ability ordered and of wargear picked up, unless it is consumable. A move into
+// object cover names the cover.
+TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
+{
+    m_blueprints.Write(
+        "Ability/flare.attr",
+        "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
+    m_blueprints.Write("Ability/quiet.attr", "ability_bag = {}\n");
+    m_blueprints.Write("EBPs/wall.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "obj_cover_ext = { is_obj_cover = true }\n"
+                       "ui_ext = { speech = { speech_code_cover = { codes = { \"wal\" } } } }\n");
+    m_blueprints.Write("wargear/wargear/charm.attr", "wargear = { type = \"armour\" }\n");
+    m_blueprints.Write("wargear/wargear/salve.attr", "wargear = { type = \"consumable\" }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+    const Squad* first = MakeSquad(kBase, 2);
+    const Squad* second = MakeSquad(kBase, 2, 5.0f);
+    auto order = [&](const Squad* squad, uint32_t command, const char* blueprint)
+    {
+        QueuedGameEvent event = Event(kGameEventSquadCommand, kBase);
+        event.squadID = squad->GetID();
+        event.kind = static_cast<int32_t>(command);
+        event.blueprint = blueprint != nullptr ? database.GetGroup(blueprint) : nullptr;
+        return event;
+    };
+    QueuedGameEvent playerOrder = Event(kGameEventPlayerCommand, kBase);
+    playerOrder.kind = static_cast<int32_t>(PCMD_Ability);
+    playerOrder.blueprint = database.GetGroup("ability\\flare");
+    auto pickUp = [&](const Squad* squad, const char* wargear)
+    {
+        QueuedGameEvent event = Event(GameEventSys::GE_WargearAcquired, kBase);
+        event.squadID = squad->GetID();
+        event.blueprint = database.GetGroup(wargear);
+        return event;
+    };
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        const char* t1;
+        const char* t2;
+        const char* t4;
+    } cases[] = {
+        {"an ability without a code", order(first, SCMD_Ability, "ability\\quiet"), -1, "", "", ""},
+        {"an ability not resolved", order(first, SCMD_Ability, nullptr), -1, "", "", ""},
+        {"an ability", order(first, SCMD_Ability, "ability\\flare"), 0, "rfl", "flr", "ass"},
+        {"a camouflage stance", order(second, SCMD_SetCamouflageStance, "ability\\quiet"), 0, "hfr",
+         "", ""},
+        {"a player ability ordered", playerOrder, 51, "", "flr", "ass"},
+        {"consumable wargear picked up", pickUp(first, "wargear\\wargear\\salve"), -1, "", "", ""},
+        // The squad acknowledges, the announcer tells of it.
+        {"wargear picked up", pickUp(first, "wargear\\wargear\\charm"), 64, "rfl", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = Manager().GetMainQueue().GetSize();
+        Manager().OnUIGameEvent(c.event);
+        if (c.line < 0)
+        {
+            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
+            continue;
+        }
+        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.t1, c.t1);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t4, c.t4);
+    }
+    // A move into a wall's cover names the wall's cover code.
+    BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    const Entity* wall =
+        m_world->CreateEntity(database.GetGroup("ebps\\wall"), kBase, {3.0f, 0.0f, 3.0f});
+    QueuedGameEvent move = order(second, SCMD_Move, nullptr);
+    move.target.SetEntity(*wall);
+    Manager().OnUIGameEvent(move);
+    const SpeechQueueEntry& moved = *Manager().GetMainQueue().GetEntries().back();
+    EXPECT_EQ(moved.event, 9);
+    EXPECT_EQ(SpeechCodeText(moved.tokens[2].GetFirst()), "wal");
+    BlueprintAccess::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+class ElementStandIn : public EntityExtension, public ElementRecord
+{
+public:
+    explicit ElementStandIn(EntityController& controller) : EntityExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return EXTID_Element; }
+    const char* GetName() const override { return "ElementStandIn"; }
+    int32_t GetElementID() const override { return element; }
+    int32_t element = 0;
+};
+
+// A flank element lost: a member of another element names the open side, unless the element
+// has a living member left; a unit going down says nothing; a unit without squad that fights
+// answers fire itself.
+TEST_F(SpeechManagerTest, LostFlanksUnitsGoingDownAndLoneFighters)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(tuning.LoadText(
+        "speech_max_battle_chatter_speakers = 0\nbattle_chatter_tuning = {\n"
+        "  { evt = BCT_Casualty, min_freq = { low = 0, high = 0 }, chance = 1 },\n"
+        "  { evt = BCT_FlankKilled, min_freq = { low = 0, high = 0 }, chance = 1 } }\n",
+        "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+    auto withElements = [&](std::initializer_list<int32_t> elements, float x)
+    {
+        const Squad* squad = MakeSpawnedSquad(kBase, static_cast<int>(elements.size()), x);
+        size_t i = 0;
+        for (int32_t element : elements)
+        {
+            Entity* member = m_world->GetEntityFromID(Member(squad, i++));
+            simtest::Install<ElementStandIn>(*member->GetController()).element = element;
+        }
+        return squad;
+    };
+    const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 40.0f);
+    auto flankLines = [&](const Squad* squad)
+    {
+        std::vector<std::pair<uint32_t, std::string>> lines;
+        manager.OnUIGameEvent(
+            Event(GameEventSys::GE_EntityKilled, kBase, Member(squad), Member(theirs)));
+        for (const auto& entry : manager.GetChatterQueue().GetEntries())
+        {
+            if (entry->event == 40)
+            {
+                lines.emplace_back(entry->speakerID, SpeechCodeText(entry->tokens[3].GetFirst()));
+            }
+        }
+        return lines;
+    };
+    const Squad* left = withElements({2, 0, 1}, 0.0f);
+    EXPECT_EQ(flankLines(left),
+              (std::vector<std::pair<uint32_t, std::string>>{{Member(left, 1), "lef"}}));
+    const Squad* covered = withElements({3, 3, 0}, 10.0f);
+    EXPECT_EQ(flankLines(covered).size(), 1u);  // no new line: the flank still stands
+    const Squad* downed = withElements({3, 0}, 20.0f);
+    simtest::Install<simtest::FakeHealth>(
+        *m_world->GetEntityFromID(Member(downed, 1))->GetController())
+        .unconscious = true;
+    EXPECT_EQ(flankLines(downed).size(), 1u);  // the mate is going down
+
+    Entity* gunner =
+        m_world->CreateEntity(PropertyBagGroupManager::Instance()->GetGroup("ebps\\rifleman"),
+                              kBase, {30.0f, 0.0f, 30.0f});
+    gunner->SetEntityFlag(Entity::EF_Alive);
+    m_world->SpawnEntity(*gunner, {30.0f, 0.0f, 30.0f});
+    const QueuedGameEvent shot =
+        Event(GameEventSys::GE_EntityAttacked, kBase, gunner->GetID(), Member(theirs));
+    Manager().OnUIGameEvent(shot);
+    EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 23).event, -1);  // it has no weapons
+    simtest::Install<simtest::FakeEntityCombat>(*gunner->GetController());
+    Manager().OnUIGameEvent(shot);
+    const QueuedLine line = LastQueued(Manager().GetMainQueue(), 23);
+    EXPECT_EQ(line.speaker, gunner->GetID());
+    EXPECT_EQ(line.t2, "rfl");  // the attacker's squad
 }
 }  // namespace

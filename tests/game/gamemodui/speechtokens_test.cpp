@@ -153,4 +153,25 @@ TEST(SpeechTokensTest, ProgressAndGroupTokens)
     EXPECT_EQ(SpeechCodeText(ParseSpeechCode("Ab")), "ab");
     EXPECT_EQ(SpeechCodeText(-1), "");
 }
+
+// Levels of a squad and its target over a level table of 5 entries (4 steps); a small lead is
+// "lhi" (never "llo"), a table of one level compares even, an empty table divides by the
+// largest count; no squad is "ema".
+TEST(SpeechTokensTest, LevelTokenByLevelGap)
+{
+    const struct
+    {
+        uint32_t own;
+        uint32_t target;
+        size_t entries;
+        const char* code;
+    } cases[] = {{3, 0, 5, "mhi"}, {2, 0, 5, "lhi"}, {1, 0, 5, "lhi"}, {2, 2, 5, "ema"},
+                 {4, 1, 1, "ema"}, {1, 2, 9, "llo"}, {0, 1, 5, "mlo"}, {3, 0, 0, "lhi"}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Codes(GetSpeechLevelToken(c.own, c.target, c.entries)), Codes({c.code}))
+            << c.own << " vs " << c.target << " over " << c.entries;
+    }
+    EXPECT_EQ(Codes(GetSpeechLevelToken(nullptr, Target())), Codes({"ema"}));
+}
 }  // namespace

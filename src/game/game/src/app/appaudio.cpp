@@ -4,6 +4,7 @@
 #include "engine/debug/trace.h"
 #include "engine/murmel/audiodriver.h"
 #include "engine/murmel/murmel.h"
+#include "engine/murmel/pooledcontainer.h"
 #include "engine/murmel/singleton.h"
 #include "engine/murmel/volumemanager.h"
 #include "engine/platform/system.h"
@@ -26,6 +27,9 @@ constexpr int32_t kHardwareChannels = 16;
 constexpr int32_t kOutputChannels = 2;
 constexpr int32_t kDriverFlags = 0;
 constexpr int32_t kReservedVoices = 16;
+// The silent library has no sound files to measure, so every sound it starts lasts this long:
+// a spoken line frees its speech channel slot, and chatter its place, as a heard line would.
+constexpr float kSilentSoundSeconds = 2.0f;
 
 bool g_started = false;
 int g_callbackId = -1;
@@ -187,6 +191,7 @@ bool StartAudio(const std::string& scenarioFolder)
         return true;
     }
     g_started = true;
+    murmel::setPlayLength(kSilentSoundSeconds);
     if (SystemConfig::IsInitialized())
     {
         g_callbackId = SystemConfig::Instance().RegisterCallback(
@@ -209,6 +214,7 @@ void StopAudio()
     }
     g_callbackId = -1;
     murmel::shutdown();
+    murmel::setPlayLength(0.0f);
     g_started = false;
 }
 

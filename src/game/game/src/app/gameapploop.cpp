@@ -218,7 +218,9 @@ bool GameApp::Loop()
 
     if (murmel::initialized())
     {
-        murmel::update(realTime);
+        // With a fixed frame rate the program's clock is the frame count (a capture, a
+        // repeatable run): sounds end on it too.
+        murmel::update(d.fixedFrameRate > 0.0f ? gameTime : realTime);
         const murmel::Info info = murmel::getInfo();
         Submit(d.channels[STAT_SoundMurmelCpu], info.murmelCpu);
         Submit(d.channels[STAT_SoundDriverCpu], info.driverCpu);
