@@ -37,6 +37,11 @@ std::optional<float> GameNIS::ReadLength(const std::string& path)
     {
         return std::nullopt;
     }
+    return ReadLength(stream);
+}
+
+std::optional<float> GameNIS::ReadLength(fs::ByteStream& stream)
+{
     try
     {
         fs::Chunky chunky(stream);

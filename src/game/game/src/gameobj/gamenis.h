@@ -15,6 +15,11 @@
 
 #include "engine/math/matrix.h"
 
+namespace fs
+{
+class ByteStream;
+}
+
 class GameNIS
 {
 public:
@@ -41,6 +46,7 @@ public:
     // nothing when the file is missing, damaged or its times are not an ordered pair of finite
     // times within kMaxLength.
     static std::optional<float> ReadLength(const std::string& path);
+    static std::optional<float> ReadLength(fs::ByteStream& stream);
 
     // Loading: false, traced "NIS file '%s' could not be loaded", when the file does not read.
     bool Load(const std::string& name);
