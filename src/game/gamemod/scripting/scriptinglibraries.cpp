@@ -25,6 +25,7 @@
 #include "game/gamemod/scripting/luasimentity.h"
 #include "game/gamemod/scripting/luasimsquad.h"
 #include "game/gamemod/scripting/luasimworld.h"
+#include "game/gamemod/scripting/luawargear.h"
 
 namespace ScriptingLibraries
 {
@@ -52,6 +53,7 @@ LuaModProximity g_proximity;
 LuaBlueprint g_blueprint;
 LuaFOW g_fow;
 LuaGameSetup g_setup;
+LuaWargear g_wargear;
 
 struct Entry
 {
@@ -82,6 +84,7 @@ const Entry kLibraries[] = {
     {LuaModEntity::kName, &g_entity},
     {LuaModExtensions::kName, &g_extensions},
     {LuaFamilyManager::kName, &g_families},
+    {LuaWargear::kName, &g_wargear},
 };
 }  // namespace
 
