@@ -14,6 +14,7 @@
 #include "game/gamemod/scripting/luamodentity.h"
 #include "game/gamemod/scripting/luamodextensions.h"
 #include "game/gamemod/scripting/luamodifier.h"
+#include "game/gamemod/scripting/luamodleveling.h"
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
@@ -54,6 +55,7 @@ LuaBlueprint g_blueprint;
 LuaFOW g_fow;
 LuaGameSetup g_setup;
 LuaWargear g_wargear;
+LuaModLeveling g_leveling;
 
 struct Entry
 {
@@ -85,6 +87,7 @@ const Entry kLibraries[] = {
     {LuaModExtensions::kName, &g_extensions},
     {LuaFamilyManager::kName, &g_families},
     {LuaWargear::kName, &g_wargear},
+    {LuaModLeveling::kName, &g_leveling},
 };
 }  // namespace
 
