@@ -22,6 +22,7 @@
 #include "game/gamemod/scripting/luamodsquad.h"
 #include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
+#include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/scripting/luarenderhelpers.h"
 #include "game/gamemod/scripting/luasimentity.h"
 #include "game/gamemod/scripting/luasimsquad.h"
@@ -56,6 +57,7 @@ LuaFOW g_fow;
 LuaGameSetup g_setup;
 LuaWargear g_wargear;
 LuaModLeveling g_leveling;
+LuaPathfindingDebug g_pathfindingDebug;
 
 struct Entry
 {
@@ -88,6 +90,7 @@ const Entry kLibraries[] = {
     {LuaFamilyManager::kName, &g_families},
     {LuaWargear::kName, &g_wargear},
     {LuaModLeveling::kName, &g_leveling},
+    {LuaPathfindingDebug::kName, &g_pathfindingDebug},
 };
 }  // namespace
 
