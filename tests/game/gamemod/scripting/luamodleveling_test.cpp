@@ -22,11 +22,10 @@
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "scriptworldtest.h"
 
 namespace
 {
-constexpr uint32_t kFirst = Player::Base_PlayerID;
-
 // A squad levelling object over a table of four levels (100 experience each), two points per
 // level, attribute caps of 10.
 class SquadLeveling final : public SquadExtension, public Leveling::LevelingBase
@@ -65,17 +64,17 @@ private:
     std::vector<AutoAllocationEntry> m_list;
 };
 
-class LuaModLevelingTest : public ::testing::Test
+class LuaModLevelingTest : public ScriptWorldTest
 {
 protected:
     void SetUp() override
     {
-        ModSetup::SetInstance(&m_setup);
-        CreateModGameInterface();
-        ScriptingLibraries::Register();
-        m_world = std::make_unique<ModWorld>();
-        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
-        ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(kFirst)));
+        MakeWorld(64.0f, {"modworld", "simworld", "simgroup", "simsquad", "simentity",
+                          LuaModLeveling::kName});
+        if (HasFatalFailure())
+        {
+            return;
+        }
         // Two spawned squads of one member; the first one levels.
         for (float x : {0.0f, 8.0f})
         {
@@ -92,12 +91,6 @@ protected:
         auto leveling = std::make_unique<SquadLeveling>(*leveled->GetController());
         m_leveling = leveling.get();
         ASSERT_TRUE(leveled->GetController()->AddExtension(std::move(leveling)));
-        Velloc& state = m_world->GetVesk()->GetState();
-        for (const char* name :
-             {"modworld", "simworld", "simgroup", "simsquad", "simentity", LuaModLeveling::kName})
-        {
-            ASSERT_TRUE(state.RegisterLibrary(name)) << name;
-        }
         const auto& squads = m_world->GetSquadsInIdOrder();
         ASSERT_EQ(Run("s = Squad_FromWorldID(" + std::to_string(squads[0]->GetID()) +
                       ") t = Squad_FromWorldID(" + std::to_string(squads[1]->GetID()) +
@@ -108,22 +101,6 @@ protected:
             m_world->GetVesk()->GetSGroupManager().FindGroup("g")->Add(squad->GetID());
         }
     }
-    void TearDown() override
-    {
-        m_world.reset();
-        ScriptingLibraries::Unregister();
-        DestroyModGameInterface();
-        ModSetup::SetInstance(nullptr);
-    }
-    std::string Run(const std::string& text)
-    {
-        Velloc& state = m_world->GetVesk()->GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
-    }
-
-    GameEventSys::SimulationScope m_simulation;
-    ModSetup m_setup;
-    std::unique_ptr<ModWorld> m_world;
     SquadLeveling* m_leveling = nullptr;
 };
 

@@ -19,35 +19,28 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "scriptworldtest.h"
 #include "support/sampleblueprints.h"
 
 namespace
 {
-constexpr uint32_t kFirst = Player::Base_PlayerID;
-
-class LuaWargearTest : public ::testing::Test
+class LuaWargearTest : public ScriptWorldTest
 {
 protected:
     void SetUp() override
     {
-        ModSetup::SetInstance(&m_setup);
-        CreateModGameInterface();
-        ScriptingLibraries::Register();
-        m_world = std::make_unique<ModWorld>();
-        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
-        ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(kFirst)));
+        MakeWorld(64.0f,
+                  {"modworld", "simworld", "simgroup", "simentity", "simsquad", LuaWargear::kName});
+        if (HasFatalFailure())
+        {
+            return;
+        }
         // One spawned squad of one member without wargear extensions, and a lone entity.
         Entity* member = m_world->CreateEntity(nullptr, kFirst, Math::Vector3f{});
         ASSERT_TRUE(m_world->SpawnEntity(*member, Math::Vector3f{}));
         m_world->CreateSquad(nullptr, kFirst)->AddEntity(*member);
         Entity* lone = m_world->CreateEntity(nullptr, kFirst, Math::Vector3f{4.0f, 0.0f, 0.0f});
         ASSERT_TRUE(m_world->SpawnEntity(*lone, Math::Vector3f{4.0f, 0.0f, 0.0f}));
-        Velloc& state = m_world->GetVesk()->GetState();
-        for (const char* name :
-             {"modworld", "simworld", "simgroup", "simentity", "simsquad", LuaWargear::kName})
-        {
-            ASSERT_TRUE(state.RegisterLibrary(name)) << name;
-        }
         const std::string prelude =
             "p = World_GetPlayerAt(1) g = SGroup_Create('g') e = World_GetEntity(1) "
             "s = Squad_FromWorldID(" +
@@ -57,22 +50,6 @@ protected:
             m_world->GetSquadsInIdOrder().front()->GetID());
         m_world->UnLockRandom();
     }
-    void TearDown() override
-    {
-        m_world.reset();
-        ScriptingLibraries::Unregister();
-        DestroyModGameInterface();
-        ModSetup::SetInstance(nullptr);
-    }
-    std::string Run(const std::string& text)
-    {
-        Velloc& state = m_world->GetVesk()->GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
-    }
-
-    GameEventSys::SimulationScope m_simulation;
-    ModSetup m_setup;
-    std::unique_ptr<ModWorld> m_world;
 };
 
 TEST_F(LuaWargearTest, DropSwitchesByKind)
