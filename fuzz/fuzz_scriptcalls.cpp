@@ -1,8 +1,9 @@
-// Fuzz target: every function bound into a scenario state, called with arguments of random
-// types and counts. The input picks, call by call, a function and up to ten arguments (nil,
-// booleans, numbers, strings, plain tables, handles of live and of deleted objects, forged
-// handles, functions). A call may fail only with a script error; it never crashes, and the
-// state's stack is as it was after each call.
+// Fuzz target: every function bound into a scenario state (with the application's "game_misc",
+// "GameNIS" and "game_dev"), called with arguments of random types and counts. The input
+// picks, call by call, a function and up to ten arguments (nil, booleans, numbers, strings,
+// plain tables, handles of live and of deleted objects, forged handles, functions). A call may
+// fail only with a script error; it never crashes, and the state's stack is as it was after
+// each call.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/velloc/lualibman.h"
+#include "game/game/src/app/lua/gamedevlib.h"
+#include "game/game/src/app/lua/gamemisclib.h"
+#include "game/game/src/app/lua/gamenislib.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -131,6 +135,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             state.RegisterLibrary(library);
         }
+        // The application's libraries of the scenario state, developer functions included.
+        LuaGameMisc::Instance().RegisterWith(state, true);
+        LuaGameDev::Instance().RegisterWith(state, true);
+        LuaGameNISLib::Instance().Register(state);
         const std::string prelude = "S = Squad_FromWorldID(" + std::to_string(squad->GetID()) +
                                     ") function F() end Gone = World_GetEntity(1) "
                                     "Forged = World_GetEntity(0) Forged.id = 123456 "

@@ -555,4 +555,22 @@ bool FilePath::ArePathsEqual(std::string_view a, std::string_view b)
     Canonicalize(right);
     return EqualsNoCase(left, right);
 }
+
+bool FilePath::IsPlainFileName(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxPlainNameLength ||
+        name.find("..") != std::string_view::npos ||
+        name.find_first_of("/\\:") != std::string_view::npos)
+    {
+        return false;
+    }
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        {
+            return false;
+        }
+    }
+    return true;
+}
 }  // namespace fs

@@ -107,5 +107,10 @@ public:
     static void Normalize(std::string& path) { Canonicalize(path); }
     // Same path after canonicalising, ignoring ASCII case.
     static bool ArePathsEqual(std::string_view a, std::string_view b);
+    // A name that a caller may put into a path of its own folder: not empty, at most
+    // kMaxPlainNameLength bytes, no "..", no separator, no alias or drive colon and no control
+    // character.
+    static constexpr size_t kMaxPlainNameLength = 255;
+    static bool IsPlainFileName(std::string_view name);
 };
 }  // namespace fs

@@ -10,6 +10,15 @@ struct Channel
     bool displayed = false;
     bool autoClear = true;
     std::vector<DebugRender::Text2D> texts;
+    std::vector<DebugRender::Line3D> lines;
+    std::vector<DebugRender::Triangle3D> triangles;
+
+    void ClearItems()
+    {
+        texts.clear();
+        lines.clear();
+        triangles.clear();
+    }
 };
 
 std::mutex g_mutex;  // guards g_channels
@@ -50,7 +59,7 @@ void SetAutoClear(std::string_view channel, bool autoClear)
 void Clear(std::string_view channel)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    Find(channel).texts.clear();
+    Find(channel).ClearItems();
 }
 
 void Draw(std::string_view channel, const Text2D& text)
@@ -66,6 +75,40 @@ std::vector<Text2D> GetTexts(std::string_view channel)
     return it != g_channels.end() ? it->second.texts : std::vector<Text2D>();
 }
 
+void Draw(std::string_view channel, const Line3D& line)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Line3D>& lines = Find(channel).lines;
+    if (lines.size() < kMaxShapes)
+    {
+        lines.push_back(line);
+    }
+}
+
+void Draw(std::string_view channel, const Triangle3D& triangle)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Triangle3D>& triangles = Find(channel).triangles;
+    if (triangles.size() < kMaxShapes)
+    {
+        triangles.push_back(triangle);
+    }
+}
+
+std::vector<Line3D> GetLines(std::string_view channel)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_channels.find(channel);
+    return it != g_channels.end() ? it->second.lines : std::vector<Line3D>();
+}
+
+std::vector<Triangle3D> GetTriangles(std::string_view channel)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_channels.find(channel);
+    return it != g_channels.end() ? it->second.triangles : std::vector<Triangle3D>();
+}
+
 void EndFrame()
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -73,7 +116,7 @@ void EndFrame()
     {
         if (channel.autoClear)
         {
-            channel.texts.clear();
+            channel.ClearItems();
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/velloc.h"
+#include "fakeluasession.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/applualibrary.h"
@@ -26,55 +27,6 @@ using ::testing::HasSubstr;
 
 namespace
 {
-// A match as the libraries see it: its task queue keeps what is queued, unrun.
-class FakeSession : public GameLuaSession, public TaskInterface
-{
-public:
-    TaskInterface& GetTaskQueue() override { return *this; }
-    void BlockInput(bool blocked) override { blocks.push_back(blocked); }
-    void ShowSystemMessage(int32_t, const LocString&) override {}
-    void SetFadeOverlay(uint32_t, bool) override {}
-    void FadeTo(uint32_t, float seconds) override { fadeTimes.push_back(seconds); }
-    void SetTutorialMode() override {}
-    void BlendAtmosphere(const std::string&, float) override {}
-    float GetSimRate() const override { return rate; }
-    void SetSimRate(float value) override { rate = value; }
-    void ClearPerformanceTest() override { ++performanceTestCleared; }
-    bool IsPaused() const override { return paused; }
-    void SetPaused(bool on) override { paused = on; }
-    void SetSimFrameCap(int32_t) override {}
-    void SetThreadingMode(int32_t) override {}
-    bool SwitchLocalPlayer(int32_t) override { return false; }
-
-    int32_t AddTask(std::unique_ptr<Task> task) override
-    {
-        task->id = static_cast<int32_t>(tasks.size()) + 1;
-        channels.push_back(task->GetChannel());
-        tasks.push_back(std::move(task));
-        return tasks.back()->id;
-    }
-    bool IsTaskPending(int, int32_t) override { return false; }
-    void CancelTask(int, int32_t) override {}
-    void ClearAll() override { tasks.clear(); }
-
-    void RunAll()
-    {
-        for (auto& task : tasks)
-        {
-            task->Execute();
-        }
-        tasks.clear();
-    }
-
-    std::vector<std::unique_ptr<Task>> tasks;
-    std::vector<int> channels;
-    std::vector<bool> blocks;
-    std::vector<float> fadeTimes;
-    float rate = 1.0f;
-    bool paused = false;
-    int performanceTestCleared = 0;
-};
-
 class AppLuaLibrariesTest : public AppTestFolder
 {
 protected:

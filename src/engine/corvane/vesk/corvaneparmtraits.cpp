@@ -2,6 +2,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/veskmetatype.h"
 #include "engine/corvane/world.h"
@@ -167,4 +169,42 @@ void LuaBinding::ParmTraits<Math::Vector3f>::Push(const Math::Vector3f& value, l
     lua_pushnumber(state, static_cast<lua_Number>(value.z));
     lua_setfield(state, -2, "z");
     vesk_setmetatype(state, -1, VESKTYPE_VECTOR3);
+}
+
+bool LuaBinding::ParmTraits<const PropertyBagGroup*>::Pop(const PropertyBagGroup*& out,
+                                                          lua_State* state, int index)
+{
+    out = nullptr;
+    unsigned id = 0;
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    if (blueprints == nullptr || !vesk_gethandleid(state, index, VESKTYPE_BLUEPRINT, id))
+    {
+        return false;
+    }
+    const int table =
+        index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(state) + index + 1;
+    lua_getfield(state, table, "type");
+    const bool isNumber = lua_type(state, -1) == LUA_TNUMBER;
+    const lua_Number type = isNumber ? lua_tonumber(state, -1) : 0;
+    lua_pop(state, 1);
+    if (!isNumber || !(type >= 0 && type <= 1024) ||
+        type != static_cast<lua_Number>(static_cast<int32_t>(type)))
+    {
+        return false;
+    }
+    out = blueprints->GetGroup(static_cast<int32_t>(type), id);
+    return out != nullptr;
+}
+
+void LuaBinding::ParmTraits<const PropertyBagGroup*>::Push(const PropertyBagGroup* const& value,
+                                                           lua_State* state)
+{
+    if (value == nullptr)
+    {
+        lua_pushnil(state);
+        return;
+    }
+    vesk_pushhandle(state, VESKTYPE_BLUEPRINT, value->GetID());
+    lua_pushnumber(state, value->GetType());
+    lua_setfield(state, -2, "type");
 }

@@ -5,7 +5,9 @@
 // object's id; Pop looks the id up in the current world (g_World), so a script that keeps a
 // handle after its object is gone gets the binder's argument error, never a dangling pointer.
 // A null object is pushed as nil. A Math::Vector3f is a table with the numbers x, y and z
-// (pushed marked as a vector; a table marked with another metatype is refused).
+// (pushed marked as a vector; a table marked with another metatype is refused). A blueprint
+// (const PropertyBagGroup*) is a table marked as a blueprint with its "id" and its group "type",
+// looked up in the blueprint database; one that is not loaded is refused.
 
 #include <lua.hpp>
 
@@ -14,6 +16,7 @@
 
 class Entity;
 class Player;
+class PropertyBagGroup;
 class Squad;
 
 template <>
@@ -70,4 +73,12 @@ struct LuaBinding::ParmTraits<Math::Vector3f>
     static bool Pop(Math::Vector3f& out, lua_State* state, int index);
     static void Push(const Math::Vector3f& value, lua_State* state);
     static const char* GetTypeName() { return "Math::Vector3f"; }
+};
+
+template <>
+struct LuaBinding::ParmTraits<const PropertyBagGroup*>
+{
+    static bool Pop(const PropertyBagGroup*& out, lua_State* state, int index);
+    static void Push(const PropertyBagGroup* const& value, lua_State* state);
+    static const char* GetTypeName() { return "const PropertyBagGroup*"; }
 };

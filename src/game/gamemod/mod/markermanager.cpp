@@ -120,6 +120,16 @@ bool MarkerObj::GetAttr(std::string_view attribute, Attr& out) const
     return false;
 }
 
+Math::Matrix43f MarkerObj::GetTransform() const
+{
+    Math::Matrix43f transform;
+    transform.SetRow(0, axisX);
+    transform.SetRow(1, Math::Cross(axisZ, axisX));
+    transform.SetRow(2, axisZ);
+    transform.SetRow(3, position);
+    return transform;
+}
+
 bool MarkerObj::GetProximityRectOBB(Math::OBB2f& out) const
 {
     if (proximityType != kProximityRectangle)

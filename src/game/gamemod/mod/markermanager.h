@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 
@@ -62,6 +63,8 @@ struct MarkerObj
     // onto the ground and normalised, half extents width and length. False (nothing written)
     // for a marker that is no rectangle or whose axes have no direction on the ground.
     bool GetProximityRectOBB(Math::OBB2f& out) const;
+    // The marker's placement: rows axisX, axisZ x axisX, axisZ, then the position.
+    Math::Matrix43f GetTransform() const;
 };
 
 class MarkerManager

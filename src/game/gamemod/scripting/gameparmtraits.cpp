@@ -286,3 +286,17 @@ void LuaBinding::ParmTraits<const MarkerObj*>::Push(const MarkerObj* const& valu
     }
     vesk_pushhandle(state, VESKTYPE_MARKER, value->id);
 }
+
+bool LuaBinding::ParmTraits<OptionalMarkerRef>::Pop(OptionalMarkerRef& out, lua_State* state,
+                                                    int index)
+{
+    out.marker = nullptr;
+    return lua_isnoneornil(state, index) ||
+           ParmTraits<const MarkerObj*>::Pop(out.marker, state, index);
+}
+
+void LuaBinding::ParmTraits<OptionalMarkerRef>::Push(const OptionalMarkerRef& value,
+                                                     lua_State* state)
+{
+    ParmTraits<const MarkerObj*>::Push(value.marker, state);
+}

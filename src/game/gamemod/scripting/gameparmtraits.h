@@ -36,6 +36,11 @@ struct SGroupRef
 {
     GMGroupBase* group = nullptr;
 };
+// A marker argument that may be nil (null then).
+struct OptionalMarkerRef
+{
+    const MarkerObj* marker = nullptr;
+};
 
 template <>
 struct LuaBinding::ParmTraits<const Modifier*>
@@ -106,5 +111,13 @@ struct LuaBinding::ParmTraits<const MarkerObj*>
 {
     static bool Pop(const MarkerObj*& out, lua_State* state, int index);
     static void Push(const MarkerObj* const& value, lua_State* state);
+    static const char* GetTypeName() { return "const MarkerObj*"; }
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalMarkerRef>
+{
+    static bool Pop(OptionalMarkerRef& out, lua_State* state, int index);
+    static void Push(const OptionalMarkerRef& value, lua_State* state);
     static const char* GetTypeName() { return "const MarkerObj*"; }
 };

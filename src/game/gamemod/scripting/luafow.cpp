@@ -125,29 +125,11 @@ void RevealSquadArea(const Squad& squad, int32_t ticks)
 
 std::vector<Entity*> SpawnedEntities(const EGroupRef& group)
 {
-    std::vector<Entity*> entities;
-    for (uint32_t id : group.group->GetMemberIDs())
-    {
-        Entity* entity = ScriptWorld().GetEntityFromID(id);
-        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
-        {
-            entities.push_back(entity);
-        }
-    }
-    return entities;
+    return ScriptEntity::SpawnedEntities(*group.group);
 }
 std::vector<Squad*> SpawnedSquads(const SGroupRef& group)
 {
-    std::vector<Squad*> squads;
-    for (uint32_t id : group.group->GetMemberIDs())
-    {
-        Squad* squad = ScriptWorld().GetSquadFromID(id);
-        if (squad != nullptr && !Members(*squad, true).empty())
-        {
-            squads.push_back(squad);
-        }
-    }
-    return squads;
+    return ScriptEntity::SpawnedSquads(*group.group);
 }
 
 // A reveal's place and size must be numbers (a non-finite radius would cover no countable cells).

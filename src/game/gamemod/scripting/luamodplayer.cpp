@@ -649,3 +649,13 @@ bool LuaModPlayer::Register(Velloc& state)
     bind("Player_SetCommonRallyPointToSquad", &SetCommonRallyPointToSquad);
     return true;
 }
+
+GMGroupBase& LuaModPlayer::PlayerEntityGroup(const char* pattern, const Player& player)
+{
+    return PlayerGroup(CurrentVesk().GetEGroupManager(), pattern, player);
+}
+
+std::vector<Entity*> LuaModPlayer::EntitiesOf(const Player& player)
+{
+    return ::EntitiesOf(player);
+}

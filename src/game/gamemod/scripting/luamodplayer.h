@@ -29,9 +29,14 @@
 // Resource indices outside 0..3 and cap types outside 0..1 are script errors; so are blueprint
 // ids that name no blueprint of the kind.
 
+#include <vector>
+
 #include "engine/velloc/lualibrary.h"
 #include "game/gamemod/mod/modplayer.h"
 
+class Entity;
+class GMGroupBase;
+class Player;
 struct MarkerObj;
 
 class LuaModPlayer : public LuaLibrary
@@ -43,4 +48,9 @@ public:
     // A marker's proximity area as a lock-out zone (a rectangle marker without a rectangle on
     // the ground: a zone that holds nothing).
     static ModLockoutMarker ToLockoutMarker(const MarkerObj& marker);
+    // The player's own entity group of the name pattern (its "%d" the player's id), made when
+    // missing and emptied, and the player's entities in id order, for the libraries that refill
+    // such a group on every call.
+    static GMGroupBase& PlayerEntityGroup(const char* pattern, const Player& player);
+    static std::vector<Entity*> EntitiesOf(const Player& player);
 };

@@ -8,6 +8,7 @@
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/math/scalar.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/terraindebugdraw.h"
 #include "game/gamemod/scripting/scriptdebuglines.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -20,11 +21,7 @@ constexpr float kRectangleLift = 0.2f;
 // The point (x, z) at the terrain's height plus the lift (0 without a world); read only.
 Math::Vector3f OnTerrain(float x, float z, float lift)
 {
-    const ModWorld* world = ModWorld::Instance();
-    const float height = world != nullptr ? world->GetCollisionSystem().QueryTerrainHeight(
-                                                x, z, CollisionSystem::QT_Terrain)
-                                          : 0.0f;
-    return Math::Vector3f{x, height + lift, z};
+    return TerrainDebugDraw::TerrainPoint(x, z, lift);
 }
 
 bool IsFinite(const Math::Vector3f& v)

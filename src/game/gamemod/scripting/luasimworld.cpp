@@ -139,6 +139,15 @@ bool IsPropertyBagGroupValid(const char* name)
 {
     return FindLoaded(name) != nullptr;
 }
+// nil for a name of no loaded group.
+const PropertyBagGroup* GetPBG(const char* name)
+{
+    return FindLoaded(name);
+}
+const char* GetPropertyBagGroupName(const PropertyBagGroup* group)
+{
+    return group->GetFilename().c_str();
+}
 int GetPropertyBagGroupID(const char* name)
 {
     const PropertyBagGroup* group = FindLoaded(name);
@@ -346,6 +355,8 @@ bool LuaSimWorld::Register(Velloc& state)
     bind("World_DistanceSGroupToPoint", &DistanceSGroupToPoint);
     bind("World_DistanceEGroupToPoint", &DistanceEGroupToPoint);
     bind("World_IsPropertyBagGroupValid", &IsPropertyBagGroupValid);
+    bind("World_GetPBG", &GetPBG);
+    bind("World_GetPropertyBagGroupName", &GetPropertyBagGroupName);
     bind("World_GetPropertyBagGroupID", &GetPropertyBagGroupID);
     bind("World_GetPropertyBagGroupCount", &GetPropertyBagGroupCount);
     bind("World_GetPropertyBagGroupPathName", &GetPropertyBagGroupPathName);

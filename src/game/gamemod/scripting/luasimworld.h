@@ -10,7 +10,8 @@
 //                                                the nearest or farthest spawned member; an
 //                                                empty group is a script error
 //   World_IsPropertyBagGroupValid(name), World_GetPropertyBagGroupID(name),
-//   World_GetPropertyBagGroupCount(type), World_GetPropertyBagGroupPathName(type, index)
+//   World_GetPropertyBagGroupCount(type), World_GetPropertyBagGroupPathName(type, index),
+//   World_GetPBG(name) (nil for no loaded group), World_GetPropertyBagGroupName(blueprint)
 //   World_GetPlayerIndex(player) (1-based; World_GetPlayerCount and World_SetGameOver are the
 //   scripting state's own),
 //   World_OwnsEntity(e), World_OwnsSquad(squad)  (true for the world's)

@@ -6,6 +6,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -59,5 +60,33 @@ const PropertyBagGroup* FindBlueprint(int32_t groupType, int64_t id)
     return blueprints != nullptr && id >= 0 && id <= UINT32_MAX
                ? blueprints->GetGroup(groupType, static_cast<uint32_t>(id))
                : nullptr;
+}
+
+std::vector<Entity*> SpawnedEntities(const GMGroupBase& group)
+{
+    std::vector<Entity*> entities;
+    for (uint32_t id : group.GetMemberIDs())
+    {
+        Entity* entity = ScriptWorld().GetEntityFromID(id);
+        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            entities.push_back(entity);
+        }
+    }
+    return entities;
+}
+
+std::vector<Squad*> SpawnedSquads(const GMGroupBase& group)
+{
+    std::vector<Squad*> squads;
+    for (uint32_t id : group.GetMemberIDs())
+    {
+        Squad* squad = ScriptWorld().GetSquadFromID(id);
+        if (squad != nullptr && !SquadMembers(*squad, true).empty())
+        {
+            squads.push_back(squad);
+        }
+    }
+    return squads;
 }
 }  // namespace ScriptEntity

@@ -10,6 +10,7 @@
 #include "engine/math/vector.h"
 
 class Entity;
+class GMGroupBase;
 class HealthExt;
 class PropertyBagGroup;
 class Squad;
@@ -31,4 +32,8 @@ std::vector<Entity*> SquadMembers(const Squad& squad, bool spawnedOnly);
 // The blueprint group of the type with the id; null for none (a negative id or one past 32
 // bits included).
 const PropertyBagGroup* FindBlueprint(int32_t groupType, int64_t id);
+// The members of an entity or squad group in the script's world that are spawned (a squad
+// while one of its members is), in the group's order.
+std::vector<Entity*> SpawnedEntities(const GMGroupBase& group);
+std::vector<Squad*> SpawnedSquads(const GMGroupBase& group);
 }  // namespace ScriptEntity

@@ -14,6 +14,7 @@
 #include "game/gamemod/scripting/luamodentity.h"
 #include "game/gamemod/scripting/luamodextensions.h"
 #include "game/gamemod/scripting/luamodifier.h"
+#include "game/gamemod/scripting/luamodleveling.h"
 #include "game/gamemod/scripting/luamodmisc.h"
 #include "game/gamemod/scripting/luamodobject.h"
 #include "game/gamemod/scripting/luamodplayer.h"
@@ -21,10 +22,12 @@
 #include "game/gamemod/scripting/luamodsquad.h"
 #include "game/gamemod/scripting/luamodstates.h"
 #include "game/gamemod/scripting/luamodworld.h"
+#include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/scripting/luarenderhelpers.h"
 #include "game/gamemod/scripting/luasimentity.h"
 #include "game/gamemod/scripting/luasimsquad.h"
 #include "game/gamemod/scripting/luasimworld.h"
+#include "game/gamemod/scripting/luawargear.h"
 
 namespace ScriptingLibraries
 {
@@ -52,6 +55,9 @@ LuaModProximity g_proximity;
 LuaBlueprint g_blueprint;
 LuaFOW g_fow;
 LuaGameSetup g_setup;
+LuaWargear g_wargear;
+LuaModLeveling g_leveling;
+LuaPathfindingDebug g_pathfindingDebug;
 
 struct Entry
 {
@@ -82,6 +88,9 @@ const Entry kLibraries[] = {
     {LuaModEntity::kName, &g_entity},
     {LuaModExtensions::kName, &g_extensions},
     {LuaFamilyManager::kName, &g_families},
+    {LuaWargear::kName, &g_wargear},
+    {LuaModLeveling::kName, &g_leveling},
+    {LuaPathfindingDebug::kName, &g_pathfindingDebug},
 };
 }  // namespace
 

@@ -2,15 +2,20 @@
 // library's deformation queue and profiling marks, and the state queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/debug/tracehandlers.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/scripting/scriptdebuglines.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
@@ -28,7 +33,8 @@ protected:
         ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(Player::Base_PlayerID)));
         m_world->CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
         Velloc& state = m_world->GetVesk()->GetState();
-        for (const char* name : {"modworld", "renderhelpers", "modmisc", "modstates"})
+        for (const char* name :
+             {"modworld", "renderhelpers", "modmisc", "modstates", "pathfindingdebug"})
         {
             ASSERT_TRUE(state.RegisterLibrary(name)) << name;
         }
@@ -124,5 +130,25 @@ TEST_F(RenderMiscStatesTest, MiscAndStateQueries)
         assert(not Entity_StateEnabled(e, 2) and not Entity_StateProcessingEnabled(e))
     )"),
               "");
+}
+TEST_F(RenderMiscStatesTest, PathfindingDebugSwitches)
+{
+    std::vector<std::string> trace;
+    const auto handler = dbTrace::AddHandler([&](const char* line) { trace.emplace_back(line); });
+    EXPECT_EQ(Error("pf_debug(3) assert(pf_getdebug() == 3) pf_verbose(2) pf_anal(1) pf_old(true) "
+                    "pf_sectorcount() pf_memusage()"),
+              "");
+    dbTrace::RemoveHandler(handler);
+    const LuaPathfindingDebug::Switches& switches = LuaPathfindingDebug::GetSwitches();
+    EXPECT_EQ(switches.debugLevel, 3);
+    EXPECT_EQ(switches.verboseLevel, 2);
+    EXPECT_EQ(switches.analysisLevel, 1);
+    EXPECT_TRUE(switches.oldPathfinder);
+    EXPECT_NE(std::find_if(trace.begin(), trace.end(),
+                           [](const std::string& line)
+                           { return line.find("Sector count: ") != std::string::npos; }),
+              trace.end());
+    EXPECT_NE(Error("pf_debug('x')").find("Invalid parameter 1"), std::string::npos);
+    EXPECT_EQ(Error("pf_debug(0) pf_old(false)"), "");
 }
 }  // namespace

@@ -15,8 +15,7 @@ NetFileAccessor::~NetFileAccessor() = default;
 
 bool NetFileAccessor::IsPlainFileName(std::string_view name)
 {
-    return !name.empty() && name.find("..") == std::string_view::npos &&
-           name.find_first_of("/\\:") == std::string_view::npos;
+    return fs::FilePath::IsPlainFileName(name);
 }
 
 bool NetFileAccessor::Open(const char* name, bool write)

@@ -336,6 +336,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
     {
         UpdateFOWTextureForFrame(d.localPlayer);
         UpdateSpeechForFrame(dt);
+        d.nis.Update(dt);
     }
     // 14. Presentation tasks, after the animator requests of the steps that finished
     if (!IsStepJobRunning())
@@ -846,6 +847,16 @@ void GameObj::OnReplayEnded()
 std::string GameObj::GetWorldCommandName(uint32_t commandId) const
 {
     return "CMD_" + std::to_string(commandId);
+}
+
+GameNIS* GameObj::GetNISController() const
+{
+    return &m_data->nis;
+}
+
+uint32_t GameObj::GetLocalPlayerID() const
+{
+    return m_data->localPlayer;
 }
 
 void GameObj::UpdateSpeechForFrame(float dt)

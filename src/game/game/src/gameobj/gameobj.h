@@ -22,6 +22,7 @@
 #include "game/game/src/gameobj/simulationsession.h"
 
 class AIPlayer;
+class GameNIS;
 class AnimatorRecordingSink;
 class ConcessionArbitrator;
 class EngineWorld;
@@ -185,6 +186,10 @@ public:
     bool IsSessionLost() const;
     // The match chat; null outside a network match or a replay.
     GameObjChat* GetChat() const;
+    // The session's owner of the in-game cinematics.
+    GameNIS* GetNISController() const;
+    // The local slot's world player id; 0 without a local player.
+    uint32_t GetLocalPlayerID() const;
     // Pause and leave requests of the network (gameobjpause.cpp, gameobjend.cpp)
     // A peer's pause flag: honoured only in a multiplayer campaign, at most kPauseRequestsPerMinute
     // a minute from one station; elsewhere a peer cannot pause or show everyone's menu.

@@ -18,6 +18,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/initlist/initlistmanager.h"
 #include "game/game/src/app/initlist/loadthread.h"
+#include "game/game/src/gameobj/gamenis.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
@@ -100,6 +101,8 @@ struct GameObj::Data
     uint32_t chatLinesShown = 0;
     // The battle speech of the running match (presentation; made at its first frame).
     std::unique_ptr<SpeechSession> speech;
+    // The in-game cinematics (presentation).
+    GameNIS nis;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame
     int32_t quitAnswer = 0;
     int32_t updates = 0;

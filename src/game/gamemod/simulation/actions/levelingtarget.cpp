@@ -23,6 +23,11 @@ Leveling::LevelingBase* SquadLeveling(const Squad& squad)
 }
 }  // namespace
 
+Leveling::LevelingBase* GetSquadLevelingBase(const Squad& squad)
+{
+    return SquadLeveling(squad);
+}
+
 Leveling::LevelingBase* GetEntityLevelingBase(const Entity& entity)
 {
     const Squad* squad = g_World != nullptr && entity.GetSquadID() != Squad::InvalidID

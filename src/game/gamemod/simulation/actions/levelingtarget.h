@@ -13,6 +13,10 @@ namespace Leveling
 class LevelingBase;
 }
 
+class Squad;
+
+// Null when the squad has no levelling extension.
+Leveling::LevelingBase* GetSquadLevelingBase(const Squad& squad);
 // Null when the entity (or its squad) has no levelling extension.
 Leveling::LevelingBase* GetEntityLevelingBase(const Entity& entity);
 // Null for targets other than entities and squads, and for those without levelling.

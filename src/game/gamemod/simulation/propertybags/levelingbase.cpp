@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/debug/format.h"
 #include "engine/util/crc/synccheck.h"
@@ -101,6 +102,14 @@ void LevelingBase::SetExperience(float experience)
     OnLevelingUpdated();
 }
 
+void LevelingBase::AddAdditionalDiscretionaryPoints(int32_t amount)
+{
+    const int64_t points = static_cast<int64_t>(m_additionalDiscretionaryPoints) + amount;
+    m_additionalDiscretionaryPoints =
+        static_cast<uint32_t>(std::clamp<int64_t>(points, 0, INT32_MAX));
+    OnLevelingUpdated();
+}
+
 void LevelingBase::GrantExperience(float amount)
 {
     if (SharesExperience())
@@ -182,6 +191,7 @@ int32_t LevelingBase::GetAvailableDiscretionaryPoints() const
     {
         available += GetLevelTable().GetRow(m_level).discretionaryPoints;
     }
+    available += m_additionalDiscretionaryPoints;
     return static_cast<int32_t>(std::clamp<int64_t>(available, INT32_MIN, INT32_MAX));
 }
 

@@ -49,6 +49,8 @@ public:
     // below 0.
     void SpendDiscretionaryPoints(uint32_t category, int32_t amount);
     void AddBonusAttributePoints(uint32_t category, int32_t amount);
+    // Adds to the additional discretionary points (a negative amount takes away, never below 0).
+    void AddAdditionalDiscretionaryPoints(int32_t amount);
     void RecomputeAttributePoints();
 
     // Queries

@@ -12,6 +12,7 @@
 #include "game/game/src/app/console/statgraphsinks.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gamemod/scripting/lualocalizer.h"
@@ -48,11 +49,6 @@ const LuaBinding::StaticBound kDeveloperRaw[] = {
 };
 constexpr size_t kDeveloperRawCount = sizeof(kDeveloperRaw) / sizeof(kDeveloperRaw[0]);
 
-bool IsDeveloper()
-{
-    const GameApp* app = GameApp::Instance();
-    return app != nullptr ? app->IsDeveloperMode() : Plat::Options::Exist("dev");
-}
 }  // namespace
 
 void AppLuaLibrary::CreateOnce()
@@ -84,7 +80,7 @@ AppLuaLibrary::~AppLuaLibrary()
 
 bool AppLuaLibrary::Register(Velloc& state)
 {
-    return RegisterWith(state, IsDeveloper());
+    return RegisterWith(state, LuaGame::IsDeveloper());
 }
 
 bool AppLuaLibrary::RegisterWith(Velloc& state, bool developer)

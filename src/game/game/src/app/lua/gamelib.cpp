@@ -7,11 +7,15 @@
 
 #include "engine/debug/trace.h"
 #include "engine/localizer/localizer.h"
+#include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/lua/gamedevlib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
+#include "game/game/src/app/lua/gamemisclib.h"
+#include "game/game/src/app/lua/gamenislib.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/network/gameobjchat.h"
 #include "game/gameengine/luagameengine.h"
@@ -21,6 +25,8 @@
 namespace
 {
 GameLuaSession* g_session = nullptr;
+// "game_misc" and "GameNIS" joined the global state (developer sessions).
+bool g_developerLibraries = false;
 constexpr float kFadeSeconds = 2.0f;
 constexpr size_t kMaxAtmospherePath = 259;
 
@@ -178,6 +184,17 @@ void LuaGame::SetSession(GameLuaSession* session)
 GameLuaSession* LuaGame::GetSession()
 {
     return g_session;
+}
+
+GameVisualSide& LuaGame::GetVisualSide()
+{
+    return g_session != nullptr ? g_session->GetVisualSide() : GameVisualSide::Null();
+}
+
+bool LuaGame::IsDeveloper()
+{
+    const GameApp* app = GameApp::Instance();
+    return app != nullptr ? app->IsDeveloperMode() : Plat::Options::Exist("dev");
 }
 
 bool LuaGame::Register(Velloc& state)
@@ -342,14 +359,32 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
     LuaGame::Instance();
     LLGameObj_Game::Instance();
     LuaGameEngine::Instance();
+    // The scenario state installs "game_misc" and "GameNIS" by name when its libraries join.
+    LuaGameMisc::Instance();
+    LuaGameNISLib::Instance();
+    LuaGameDev::Instance();
     LuaGame::SetSession(session);
     MTGlobalLua::RegisterLibrary(LuaGame::kName);
     MTGlobalLua::RegisterLibrary(LLGameObj_Game::kName);
     MTGlobalLua::RegisterLibrary(LuaGameEngine::kName);
+    MTGlobalLua::RegisterLibrary(LuaGameDev::kName);
+    g_developerLibraries = LuaGame::IsDeveloper();
+    if (g_developerLibraries)
+    {
+        MTGlobalLua::RegisterLibrary(LuaGameMisc::kName);
+        MTGlobalLua::RegisterLibrary(LuaGameNISLib::kName);
+    }
 }
 
 void UninstallMatchLuaLibraries()
 {
+    if (g_developerLibraries)
+    {
+        MTGlobalLua::DeRegisterLibrary(LuaGameNISLib::kName);
+        MTGlobalLua::DeRegisterLibrary(LuaGameMisc::kName);
+        g_developerLibraries = false;
+    }
+    MTGlobalLua::DeRegisterLibrary(LuaGameDev::kName);
     MTGlobalLua::DeRegisterLibrary(LuaGameEngine::kName);
     MTGlobalLua::DeRegisterLibrary(LLGameObj_Game::kName);
     MTGlobalLua::DeRegisterLibrary(LuaGame::kName);

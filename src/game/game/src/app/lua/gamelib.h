@@ -12,9 +12,14 @@
 
 #include "engine/localizer/locstring.h"
 #include "engine/velloc/lualibrary.h"
+#include "game/game/src/app/lua/gamevisualside.h"
 #include "shared/assist/taskinterface.h"
 
-// What the "game" and "gameobj_game" libraries reach of the running match. The game session
+class GameInfo;
+class GameNIS;
+
+// What the "game", "gameobj_game", "game_misc", "GameNIS" and "game_dev" libraries reach of
+// the running match. The game session
 // installs its implementation while a match runs (LuaGame::SetSession); without one the
 // functions that need it do nothing.
 class GameLuaSession
@@ -48,6 +53,16 @@ public:
     // Writes the running match as the saved game `path`; run between two steps only. False
     // (traced) by default and when the save fails.
     virtual bool SaveWorld(const std::string& path);
+
+    // Of "game_misc", "GameNIS" and "game_dev"; each answers "none" by default.
+    virtual GameVisualSide& GetVisualSide() { return GameVisualSide::Null(); }
+    virtual GameNIS* GetNISController() { return nullptr; }
+    virtual const GameInfo* GetGameInfo() const { return nullptr; }
+    // The local player's world id; -1 without one.
+    virtual int32_t GetLocalPlayerID() const { return -1; }
+    virtual bool IsPerformanceTest() const { return false; }
+    // A computer player for the local player; false when none was made.
+    virtual bool GiveLocalPlayerAI() { return false; }
 };
 
 class LuaGame : public LuaLibrary
@@ -62,6 +77,11 @@ public:
     // The running match (null between matches); it stays owned by the caller.
     static void SetSession(GameLuaSession* session);
     static GameLuaSession* GetSession();
+    // The running match's visual side; the null one without a match.
+    static GameVisualSide& GetVisualSide();
+    // Whether developer functions are bound: the application's "dev" flag, or without an
+    // application the command line's.
+    static bool IsDeveloper();
 
     bool Register(Velloc& state) override;
 

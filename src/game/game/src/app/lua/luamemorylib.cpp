@@ -16,11 +16,10 @@
 
 namespace
 {
-// A name that stays inside the log folder: no "..", separator or drive.
+// A name that stays inside the log folder (an empty one is the folder itself).
 bool IsPlainName(std::string_view name)
 {
-    return name.find("..") == std::string_view::npos &&
-           name.find_first_of("/\\:") == std::string_view::npos;
+    return name.empty() || fs::FilePath::IsPlainFileName(name);
 }
 
 std::vector<MemPool*> ListPools()

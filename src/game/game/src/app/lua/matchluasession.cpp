@@ -110,3 +110,24 @@ bool MatchLuaSession::SaveWorld(const std::string& path)
     dbTracef("GAME -- Saved the world at frame %u as '%s'", m_session.GetTick(), path.c_str());
     return true;
 }
+
+GameNIS* MatchLuaSession::GetNISController()
+{
+    return m_session.GetNISController();
+}
+
+int32_t MatchLuaSession::GetLocalPlayerID() const
+{
+    const uint32_t id = m_session.GetLocalPlayerID();
+    return id != 0 ? static_cast<int32_t>(id) : -1;
+}
+
+bool MatchLuaSession::IsPerformanceTest() const
+{
+    return m_info.GetPerfTestMode();
+}
+
+bool MatchLuaSession::GiveLocalPlayerAI()
+{
+    return m_session.GiveLocalPlayerAI();
+}

@@ -31,6 +31,11 @@ public:
     bool SwitchLocalPlayer(int32_t playerId) override;
     uint32_t GetSimTick() const override;
     bool SaveWorld(const std::string& path) override;
+    GameNIS* GetNISController() override;
+    const GameInfo* GetGameInfo() const override { return &m_info; }
+    int32_t GetLocalPlayerID() const override;
+    bool IsPerformanceTest() const override;
+    bool GiveLocalPlayerAI() override;
 
 private:
     GameObj& m_session;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <lua.hpp>
+
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/velloc/velloc.h"
@@ -95,4 +97,24 @@ bool PlayerProfile::GetString(const char* table, const char* key, std::string& o
     const bool found = m_settings->GetString(key, out);
     Leave(entered);
     return found;
+}
+
+bool PlayerProfile::HasKey(const char* table, const char* key)
+{
+    const bool entered = Enter(table);
+    const bool found = m_settings->GetType(key) != LUA_TNIL;
+    Leave(entered);
+    return found;
+}
+
+size_t PlayerProfile::CountKeys(const char* table)
+{
+    const bool entered = Enter(table);
+    size_t count = 0;
+    for (auto it = m_settings->IterateBegin(); it != m_settings->IterateEnd(); ++it)
+    {
+        ++count;
+    }
+    Leave(entered);
+    return count;
 }

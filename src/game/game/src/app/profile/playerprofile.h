@@ -37,6 +37,9 @@ public:
     void SetFloat(const char* table, const char* key, float value);
     void SetString(const char* table, const char* key, std::string_view text);
     bool GetString(const char* table, const char* key, std::string& out);
+    // Whether the key holds a value, and the number of string and number keys of a table.
+    bool HasKey(const char* table, const char* key);
+    size_t CountKeys(const char* table);
 
 private:
     // Enters the named table (created when missing); false for the globals.

@@ -1,0 +1,73 @@
+#pragma once
+
+// A match as the application's Lua libraries see it (GameLuaSession), for their tests: its
+// task queue keeps what is queued, unrun, until RunAll; the visual side, the cinematic owner
+// and the match description are what the test installs.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game/src/app/lua/gamelib.h"
+
+// A match as the libraries see it: its task queue keeps what is queued, unrun.
+class FakeSession : public GameLuaSession, public TaskInterface
+{
+public:
+    TaskInterface& GetTaskQueue() override { return *this; }
+    void BlockInput(bool blocked) override { blocks.push_back(blocked); }
+    void ShowSystemMessage(int32_t, const LocString&) override {}
+    void SetFadeOverlay(uint32_t, bool) override {}
+    void FadeTo(uint32_t, float seconds) override { fadeTimes.push_back(seconds); }
+    void SetTutorialMode() override {}
+    void BlendAtmosphere(const std::string&, float) override {}
+    float GetSimRate() const override { return rate; }
+    void SetSimRate(float value) override { rate = value; }
+    void ClearPerformanceTest() override { ++performanceTestCleared; }
+    bool IsPaused() const override { return paused; }
+    void SetPaused(bool on) override { paused = on; }
+    void SetSimFrameCap(int32_t) override {}
+    void SetThreadingMode(int32_t) override {}
+    bool SwitchLocalPlayer(int32_t) override { return false; }
+
+    int32_t AddTask(std::unique_ptr<Task> task) override
+    {
+        task->id = static_cast<int32_t>(tasks.size()) + 1;
+        channels.push_back(task->GetChannel());
+        tasks.push_back(std::move(task));
+        return tasks.back()->id;
+    }
+    bool IsTaskPending(int, int32_t) override { return false; }
+    void CancelTask(int, int32_t) override {}
+    void ClearAll() override { tasks.clear(); }
+
+    void RunAll()
+    {
+        for (auto& task : tasks)
+        {
+            task->Execute();
+        }
+        tasks.clear();
+    }
+
+    GameVisualSide& GetVisualSide() override
+    {
+        return visuals != nullptr ? *visuals : GameVisualSide::Null();
+    }
+    GameNIS* GetNISController() override { return nis; }
+    const GameInfo* GetGameInfo() const override { return info; }
+    int32_t GetLocalPlayerID() const override { return localPlayer; }
+
+    std::vector<std::unique_ptr<Task>> tasks;
+    std::vector<int> channels;
+    std::vector<bool> blocks;
+    std::vector<float> fadeTimes;
+    float rate = 1.0f;
+    bool paused = false;
+    int performanceTestCleared = 0;
+    GameVisualSide* visuals = nullptr;
+    GameNIS* nis = nullptr;
+    const GameInfo* info = nullptr;
+    int32_t localPlayer = -1;
+};

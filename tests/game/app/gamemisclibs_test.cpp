@@ -1,0 +1,427 @@
+// The application's Lua libraries "game_misc", "GameNIS" and "game_dev", and the session's
+// cinematic owner GameNIS they drive.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apptestfolder.h"
+#include "engine/corvane/player.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/math/camera.h"
+#include "engine/velloc/velloc.h"
+#include "fakeluasession.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/app/lua/gamedevlib.h"
+#include "game/game/src/app/lua/gamemisclib.h"
+#include "game/game/src/app/lua/gamenislib.h"
+#include "game/game/src/app/profile/playerprofileman.h"
+#include "game/game/src/gameobj/gamenis.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace
+{
+// A visual side that answers: fades, weather and a camera, each request recorded.
+class FakeVisuals : public GameVisualSide
+{
+public:
+    bool HasFadeController() const override { return fades; }
+    uint32_t StartScreenFade(const std::string& name, float a, float b, float c) override
+    {
+        started.push_back(name + " " + std::to_string(a + b + c));
+        return static_cast<uint32_t>(started.size()) + 10;
+    }
+    bool ChangeScreenFade(uint32_t id, float, float, float) override { return id == 11; }
+    void RemoveScreenFade(uint32_t id) override { removed.push_back(id); }
+    bool GetGameCamera(Math::Camera& out) const override
+    {
+        out = camera;
+        return true;
+    }
+    int32_t GetSplashQuality() const override { return quality; }
+    void SetSplashQuality(uint32_t value) override { quality = static_cast<int32_t>(value); }
+    int32_t GetRainMode() const override { return rain; }
+    void SetRainMode(int32_t mode) override { rain = mode; }
+    void ClearRainSplashes() override { ++cleared; }
+    void TakeScreenshot(const std::string& name) override { screenshots.push_back(name); }
+    bool IsWorldSceneCurrent() const override { return true; }
+    void TakeSuperScreenshot(uint32_t size) override { superSizes.push_back(size); }
+
+    bool fades = true;
+    Math::Camera camera;
+    std::vector<std::string> started;
+    std::vector<uint32_t> removed;
+    int32_t quality = 1;
+    int32_t rain = 0;
+    int cleared = 0;
+    std::vector<std::string> screenshots;
+    std::vector<uint32_t> superSizes;
+};
+
+class GameMiscLibsTest : public AppTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        AppTestFolder::SetUp();
+        LuaGameMisc::Instance();
+        LuaGameNISLib::Instance();
+        LuaGameDev::Instance();
+        session.visuals = &visuals;
+        session.nis = &nis;
+    }
+    void TearDown() override
+    {
+        LuaGame::SetSession(nullptr);
+        PlayerProfileMan::Destroy();
+        fs::FilePath::RemoveAlias("data");
+        AppTestFolder::TearDown();
+    }
+
+    static std::string Run(Velloc& state, const std::string& text)
+    {
+        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
+    }
+
+    // A state with the three libraries, developer functions bound.
+    std::unique_ptr<Velloc> MakeState()
+    {
+        auto state = std::make_unique<Velloc>("misc test", false);
+        LuaGameMisc::Instance().RegisterWith(*state, true);
+        LuaGameDev::Instance().RegisterWith(*state, true);
+        state->RegisterLibrary(LuaGameNISLib::kName);
+        return state;
+    }
+
+    // "data:" over a scratch folder, with cinematic files of the given times in "Maps".
+    void MakeDataFolder()
+    {
+        const std::filesystem::path data = m_root / "data";
+        std::filesystem::create_directories(data / "Maps");
+        ASSERT_TRUE(fs::FilePath::AddAlias("data", "hd", data.string() + "/", 100));
+    }
+    static std::string CinematicBytes(float start, float end)
+    {
+        fs::RamStream stream;
+        stream.Open(64);
+        {
+            fs::Chunky chunky(stream);
+            chunky.WriteFolderChunk("NISF", GameNIS::kFolderVersion);
+            chunky.WriteDataChunk("NISH", GameNIS::kHeaderVersion);
+            chunky.GetAdapter().WriteFloat(start);
+            chunky.GetAdapter().WriteFloat(end);
+            chunky.PopChunk();
+            chunky.PopChunk();
+        }
+        return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                           stream.GetBufferLength());
+    }
+    void WriteCinematic(const std::string& name, const std::string& bytes)
+    {
+        WriteFile(m_root / "data" / "Maps" / (name + ".nis"), bytes);
+    }
+
+    FakeSession session;
+    FakeVisuals visuals;
+    GameNIS nis;
+};
+
+TEST_F(GameMiscLibsTest, WeatherAndFadesGoThroughTheVisualSide)
+{
+    auto state = MakeState();
+    // Outside a match: no fade controller, fades answer 0.
+    ASSERT_EQ(Run(*state, "assert(Misc_ScreenFadeStart('black', 1, 2, 3) == 0)"), "");
+    LuaGame::SetSession(&session);
+    ASSERT_EQ(Run(*state, "id = Misc_ScreenFadeStart('black', 1, 2, 3)"), "");
+    ASSERT_EQ(Run(*state, "assert(id == 11 and Misc_ScreenFadeChange(id, 0, 0, 0) == 1)"), "");
+    ASSERT_EQ(Run(*state, "assert(Misc_ScreenFadeChange(99, 0, 0, 0) == 0)"), "");
+    ASSERT_EQ(Run(*state, "Misc_ScreenFadeRemove(id)"), "");
+    EXPECT_THAT(visuals.started, ElementsAre("black 6.000000"));
+    EXPECT_THAT(visuals.removed, ElementsAre(11u));
+    EXPECT_THAT(Run(*state, "Misc_ScreenFadeStart('x', 0/0, 0, 0)"), HasSubstr("not a finite"));
+    visuals.fades = false;
+    ASSERT_EQ(Run(*state, "assert(Misc_ScreenFadeStart('x', 1, 1, 1) == 0)"), "");
+
+    // Splash quality 4 is ignored: nothing queued, nothing changed.
+    ASSERT_EQ(Run(*state, "Weather_SetSplashQuality(4)"), "");
+    EXPECT_TRUE(session.tasks.empty());
+    ASSERT_EQ(Run(*state, "Weather_SetSplashQuality(3); Weather_SetEnabled(true)"), "");
+    EXPECT_THAT(session.channels, ElementsAre(0, 0));
+    EXPECT_EQ(visuals.quality, 1);  // queued, not yet run
+    session.RunAll();
+    EXPECT_EQ(visuals.quality, 3);
+    EXPECT_EQ(visuals.rain, 3);
+    EXPECT_EQ(visuals.cleared, 1);
+    ASSERT_EQ(Run(*state, "assert(Weather_GetEnabled() and Weather_GetSplashQuality() == 3)"), "");
+    ASSERT_EQ(Run(*state, "Weather_SetEnabled(false)"), "");
+    session.RunAll();
+    ASSERT_EQ(Run(*state, "assert(not Weather_GetEnabled())"), "");
+    ASSERT_EQ(Run(*state, "assert(GD_EASY == 0 and GD_EXPERT == 3)"), "");
+}
+
+TEST_F(GameMiscLibsTest, PositionOnScreenTestsTheCameraFrustum)
+{
+    auto state = MakeState();
+    const auto table = [](const Math::Vector3f& v)
+    {
+        return "{x = " + std::to_string(v.x) + ", y = " + std::to_string(v.y) +
+               ", z = " + std::to_string(v.z) + "}";
+    };
+    const Math::Frustum& frustum = visuals.camera.GetFrustum();
+    const Math::Vector3f centre = (frustum.worldCorners[0] + frustum.worldCorners[2]) * 0.5f;
+    const Math::Vector3f ahead = frustum.worldApex + (centre - frustum.worldApex) * 0.5f;
+    const Math::Vector3f behind = frustum.worldApex - (centre - frustum.worldApex) * 0.5f;
+    const Math::Vector3f beyond = frustum.worldApex + (centre - frustum.worldApex) * 2.0f;
+    // Without a camera nothing is on screen.
+    ASSERT_EQ(Run(*state, "assert(not Misc_IsPosOnScreen(" + table(ahead) + "))"), "");
+    LuaGame::SetSession(&session);
+    ASSERT_EQ(Run(*state, "assert(Misc_IsPosOnScreen(" + table(ahead) + "))"), "");
+    ASSERT_EQ(Run(*state, "assert(not Misc_IsPosOnScreen(" + table(behind) + "))"), "");
+    ASSERT_EQ(Run(*state, "assert(not Misc_IsPosOnScreen(" + table(beyond) + "))"), "");
+    EXPECT_THAT(Run(*state, "Misc_IsPosOnScreen({x = 0/0, y = 0, z = 0})"),
+                HasSubstr("not a finite"));
+}
+
+TEST_F(GameMiscLibsTest, ProfileVariablesAreBoundedAndSaved)
+{
+    auto state = MakeState();
+    EXPECT_THAT(Run(*state, "PlayerProfile_GetVar('a')"),
+                HasSubstr("PlayerProfile_GetVar: no current profile!"));
+    const std::string folder = (m_root / "settings").string() + "/";
+    ASSERT_TRUE(PlayerProfileMan::Create(folder));
+    ASSERT_TRUE(PlayerProfileMan::Instance()->CreateProfile(u"Tester"));
+    ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Tester"));
+    PlayerProfile& profile = *PlayerProfileMan::Instance()->GetCurrentProfile();
+
+    // A key never set reads as "" and exists afterwards.
+    ASSERT_EQ(Run(*state, "assert(PlayerProfile_GetVar('new') == '')"), "");
+    EXPECT_TRUE(profile.HasKey("VESK", "new"));
+    ASSERT_EQ(Run(*state, "PlayerProfile_SetVar('level', 'three')"), "");
+    EXPECT_THAT(ReadFile(profile.GetSettingsPath()), HasSubstr("three"));
+    ASSERT_EQ(Run(*state, "assert(PlayerProfile_GetVar('level') == 'three')"), "");
+
+    // Refused: a key too long, a value too long, a new key past the limit.
+    const std::string longKey(LuaGameMisc::kMaxProfileKey + 1, 'k');
+    const std::string longValue(LuaGameMisc::kMaxProfileValue + 1, 'v');
+    EXPECT_THAT(Run(*state, "PlayerProfile_SetVar('" + longKey + "', 'x')"), HasSubstr("key"));
+    EXPECT_THAT(Run(*state, "PlayerProfile_SetVar('level', '" + longValue + "')"),
+                HasSubstr("value"));
+    EXPECT_EQ(Run(*state, "PlayerProfile_SetVar('level', '" +
+                              std::string(LuaGameMisc::kMaxProfileValue, 'v') + "')"),
+              "");
+    ASSERT_EQ(Run(*state, "for i = 3, " + std::to_string(LuaGameMisc::kMaxProfileKeys) +
+                              " do PlayerProfile_SetVar('k' .. i, 'x') end"),
+              "");
+    EXPECT_EQ(profile.CountKeys("VESK"), LuaGameMisc::kMaxProfileKeys);
+    EXPECT_THAT(Run(*state, "PlayerProfile_SetVar('one_more', 'x')"), HasSubstr("256"));
+    EXPECT_THAT(Run(*state, "PlayerProfile_GetVar('one_more')"), HasSubstr("256"));
+    EXPECT_EQ(Run(*state, "PlayerProfile_SetVar('k3', 'changed')"), "");  // an existing key
+    EXPECT_EQ(profile.CountKeys("VESK"), LuaGameMisc::kMaxProfileKeys);
+    EXPECT_FALSE(profile.HasKey("VESK", "one_more"));
+}
+
+TEST_F(GameMiscLibsTest, PlayersByNameSlotAndKind)
+{
+    GameEventSys::SimulationScope simulation;
+    ModSetup setup;
+    ModSetup::SetInstance(&setup);
+    CreateModGameInterface();
+    {
+        auto world = std::make_unique<ModWorld>();
+        for (uint32_t id :
+             {Player::Base_PlayerID, Player::Base_PlayerID + 1, Player::Base_PlayerID + 2})
+        {
+            world->AddPlayer(world->CreateModPlayer(id));
+        }
+        auto state = MakeState();
+        ASSERT_EQ(Run(*state, "assert(Misc_GetLocalPlayerID() == -1)"), "");
+        LuaGame::SetSession(&session);
+        EXPECT_THAT(Run(*state, "Misc_GetPlayerFromName('Ann')"),
+                    HasSubstr("Player's name could not be retrieved"));
+        GameInfo info;
+        ASSERT_TRUE(info.SetPlayerCount(3));
+        const struct
+        {
+            const char16_t* name;
+            GameInfo::PlayerKind kind;
+            uint32_t id;
+        } slots[] = {{u"Bob", GameInfo::LocalComputer, Player::Base_PlayerID + 1},
+                     {u"Ann", GameInfo::RemoteHuman, Player::Base_PlayerID},
+                     {u"Bob", GameInfo::LocalHuman, Player::Base_PlayerID + 2}};
+        for (size_t i = 0; i < std::size(slots); ++i)
+        {
+            info.GetPlayer(i).name = slots[i].name;
+            info.GetPlayer(i).kind = slots[i].kind;
+            info.GetPlayer(i).playerId = static_cast<int32_t>(slots[i].id);
+        }
+        session.info = &info;
+        session.localPlayer = static_cast<int32_t>(Player::Base_PlayerID);
+        // "Bob" is slots 0 (a computer) and 2 (a human): the lower slot's player.
+        ASSERT_EQ(Run(*state, "p = Misc_GetPlayerFromName('Bob')"), "");
+        ASSERT_EQ(Run(*state, "assert(Misc_GetPlayerName(p) == 'Bob')"), "");
+        ASSERT_EQ(Run(*state, "assert(not Misc_IsHumanPlayer(p))"), "");
+        ASSERT_EQ(Run(*state, "assert(Misc_GetPlayerName(Misc_GetPlayerFromName('Ann')) == 'Ann')"),
+                  "");
+        ASSERT_EQ(Run(*state, "assert(Misc_IsHumanPlayer(Misc_GetPlayerFromName('Ann')))"), "");
+        EXPECT_THAT(Run(*state, "Misc_GetPlayerFromName('Eve')"),
+                    HasSubstr("Could not find player by name:Eve"));
+        ASSERT_EQ(Run(*state, "assert(Misc_GetLocalPlayerID() == " +
+                                  std::to_string(Player::Base_PlayerID) + ")"),
+                  "");
+        state.reset();
+        world.reset();
+    }
+    DestroyModGameInterface();
+    ModSetup::SetInstance(nullptr);
+}
+
+TEST_F(GameMiscLibsTest, HostileNamesAreScriptErrors)
+{
+    auto state = MakeState();
+    LuaGame::SetSession(&session);
+    const std::string longName(fs::FilePath::kMaxPlainNameLength + 1, 'n');
+    for (const std::string& name :
+         {std::string("../x"), std::string("a/b"), std::string("a\\\\b"), std::string("data:x"),
+          std::string("c:x"), std::string(".."), longName})
+    {
+        for (const char* function : {"nis_load", "nis_play", "nis_exists", "nis_getlength",
+                                     "nis_setouttransitionnis", "Misc_Screenshot", "Stamp_Place"})
+        {
+            const std::string error = Run(*state, std::string(function) + "('" + name + "')");
+            EXPECT_FALSE(error.empty()) << function << " " << name;
+        }
+        EXPECT_FALSE(Run(*state, "nis_play2('a', '" + name + "')").empty()) << name;
+    }
+    EXPECT_TRUE(session.tasks.empty());
+    EXPECT_TRUE(visuals.screenshots.empty());
+    // A plain name passes.
+    ASSERT_EQ(Run(*state, "Misc_Screenshot('shot_01')"), "");
+    EXPECT_THAT(visuals.screenshots, ElementsAre("shot_01"));
+}
+
+TEST_F(GameMiscLibsTest, CinematicQueriesAndTasks)
+{
+    MakeDataFolder();
+    auto state = MakeState();
+    // nis_exists with an empty name touches no file; a missing file's length is 0, traced once.
+    ASSERT_EQ(Run(*state, "assert(nis_exists('') == false)"), "");
+    ASSERT_EQ(Run(*state, "assert(nis_getlength('missing') == 0)"), "");
+    EXPECT_EQ(std::count_if(m_trace.begin(), m_trace.end(),
+                            [](const std::string& line) {
+                                return line.find("Could not get length for NIS 'missing'.") !=
+                                       std::string::npos;
+                            }),
+              1);
+    WriteCinematic("intro", CinematicBytes(1.0f, 3.5f));
+    WriteCinematic("outro", CinematicBytes(0.0f, 1.0f));
+    ASSERT_EQ(Run(*state, "assert(nis_exists('intro') and nis_getlength('intro') == 2.5)"), "");
+
+    // Without a match the tasks do nothing.
+    ASSERT_EQ(Run(*state, "nis_play('intro')"), "");
+    EXPECT_FALSE(nis.IsPlaying());
+    LuaGame::SetSession(&session);
+    // Skip with nothing playing has no effect.
+    ASSERT_EQ(Run(*state, "nis_skip()"), "");
+    session.RunAll();
+    EXPECT_FALSE(nis.IsPlaying());
+    EXPECT_FALSE(nis.WasSkipped());
+
+    ASSERT_EQ(Run(*state, "nis_setintransitiontime(0.5); nis_play2('intro', 'outro')"), "");
+    EXPECT_THAT(session.channels, ElementsAre(0, 0, 0));
+    session.RunAll();
+    EXPECT_EQ(nis.GetState(), GameNIS::kStarting);
+    nis.Update(0.1f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kBlendingIn);
+    nis.Update(0.5f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kPlaying);
+    ASSERT_EQ(Run(*state, "nis_settime(99); nis_pause()"), "");
+    session.RunAll();
+    EXPECT_EQ(nis.GetTime(), 2.5f);  // kept within the cinematic
+    nis.Update(0.1f);
+    EXPECT_EQ(nis.GetState(), GameNIS::kEnding);
+    nis.Update(0.1f);
+    EXPECT_EQ(nis.GetCurrentName(), "outro");  // the second one follows
+    ASSERT_EQ(Run(*state, "nis_skip()"), "");
+    session.RunAll();
+    EXPECT_TRUE(nis.WasSkipped());
+    nis.Update(0.1f);
+    EXPECT_FALSE(nis.IsPlaying());
+
+    // A file that does not load is traced and plays nothing.
+    WriteCinematic("broken", CinematicBytes(2.0f, 1.0f));
+    ASSERT_EQ(Run(*state, "nis_play('broken'); nis_clearmarker(); nis_usegamecamera(true)"), "");
+    session.RunAll();
+    EXPECT_FALSE(nis.IsPlaying());
+    EXPECT_TRUE(nis.GetUseGameCamera());
+    EXPECT_THAT(m_trace, ::testing::Contains(HasSubstr("NIS file 'broken' could not be loaded")));
+    EXPECT_THAT(Run(*state, "nis_settime(0/0)"), HasSubstr("not a finite"));
+}
+
+TEST_F(GameMiscLibsTest, CinematicFileReaderRefusesDamage)
+{
+    MakeDataFolder();
+    const std::string good = CinematicBytes(0.0f, 2.0f);
+    WriteCinematic("good", good);
+    EXPECT_EQ(GameNIS::ReadLength(GameNIS::MakePath("good")), 2.0f);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated", good.substr(0, good.size() - 3)},
+        {"garbage", std::string(40, '\x7F')},
+        {"too long", CinematicBytes(0.0f, GameNIS::kMaxLength + 10.0f)},
+        {"not finite", CinematicBytes(0.0f, std::numeric_limits<float>::infinity())},
+    };
+    for (const auto& entry : cases)
+    {
+        WriteCinematic("bad", entry.bytes);
+        EXPECT_FALSE(GameNIS::ReadLength(GameNIS::MakePath("bad"))) << entry.what;
+    }
+    EXPECT_EQ(GameNIS::MakePath("../bad"), "");
+}
+
+TEST_F(GameMiscLibsTest, DeveloperFunctionsOfGameDev)
+{
+    for (const bool developer : {false, true})
+    {
+        Velloc state("dev test", false);
+        LuaGameDev::Instance().RegisterWith(state, developer);
+        LuaGameMisc::Instance().RegisterWith(state, developer);
+        EXPECT_EQ(state.GetType("Game_GetRenderFrameCount"), LUA_TFUNCTION);
+        for (const char* name : {"Misc_Screenshot", "Misc_SuperScreenshot", "Misc_GetCameraPos",
+                                 "Misc_SpawnEffect", "Misc_AIControlLocalPlayer"})
+        {
+            EXPECT_EQ(state.GetType(name), developer ? LUA_TFUNCTION : LUA_TNIL) << name;
+        }
+    }
+    auto state = MakeState();
+    // Outside a match the super screenshot does nothing; in one it uses size 0 until set.
+    ASSERT_EQ(Run(*state, "Misc_SuperScreenshot()"), "");
+    EXPECT_TRUE(visuals.superSizes.empty());
+    LuaGame::SetSession(&session);
+    ASSERT_EQ(Run(*state,
+                  "Misc_SuperScreenshot(); Misc_SetSuperScreenshotSize(4096); "
+                  "Misc_SuperScreenshot()"),
+              "");
+    EXPECT_THAT(visuals.superSizes, ElementsAre(0u, 4096u));
+    EXPECT_THAT(Run(*state, "Misc_SpawnEffect('fx', 0/0, 0, 0)"), HasSubstr("not a finite"));
+    ASSERT_EQ(Run(*state, "assert(DM_UseShortNames == 8 and Game_GetRenderFrameCount() == 0)"), "");
+}
+}  // namespace

@@ -1,0 +1,194 @@
+// The levelling library: experience, levels and attribute points on a squad with a levelling
+// object, the answers for one without, and the argument checks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/controller/squadextension.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/luamodleveling.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/propertybags/attributepoints.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "scriptworldtest.h"
+
+namespace
+{
+// A squad levelling object over a table of four levels (100 experience each), two points per
+// level, attribute caps of 10.
+class SquadLeveling final : public SquadExtension, public Leveling::LevelingBase
+{
+public:
+    explicit SquadLeveling(SquadController& controller) : SquadExtension(controller, EXTF_None)
+    {
+        m_table.Rows().resize(4);
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            m_table.Rows()[i].requiredXP = 100.0f * static_cast<float>(i);
+            m_table.Rows()[i].discretionaryPoints = 2 * i;
+        }
+    }
+    int32_t GetExtensionID() const override { return SEXTID_Leveling; }
+    const char* GetName() const override { return "SquadLeveling"; }
+    uint32_t GetMaxLevel() const override { return 3; }
+    uint32_t GetMaxAttributePoints(uint32_t) const override { return 10; }
+    uint32_t GetMaxBonusAttributePoints(uint32_t) const override { return 10; }
+    const LevelXPTable& GetLevelTable() const override { return m_table; }
+    uint32_t GetAutoAllocationBudget() const override { return 0; }
+    uint32_t GetPrimaryCategoryCount() const override { return 0; }
+    bool AutoAllocatesDiscretionaryPoints() const override { return false; }
+    const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override
+    {
+        return m_list;
+    }
+    float ModifyExperienceGain(float amount) const override { return amount; }
+    bool SharesExperience() const override { return false; }
+    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
+    void OnLevelChanged(uint32_t, float) override {}
+    void OnLevelingUpdated() override {}
+
+private:
+    LevelXPTable m_table;
+    std::vector<AutoAllocationEntry> m_list;
+};
+
+class LuaModLevelingTest : public ScriptWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        MakeWorld(64.0f, {"modworld", "simworld", "simgroup", "simsquad", "simentity",
+                          LuaModLeveling::kName});
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        // Two spawned squads of one member; the first one levels.
+        for (float x : {0.0f, 8.0f})
+        {
+            const Math::Vector3f at{x, 0.0f, 0.0f};
+            Entity* member = m_world->CreateEntity(nullptr, kFirst, at);
+            ASSERT_TRUE(m_world->SpawnEntity(*member, at));
+            m_world->CreateSquad(nullptr, kFirst)->AddEntity(*member);
+        }
+        Squad* leveled = m_world->GetSquadsInIdOrder().front();
+        if (leveled->GetController() == nullptr)
+        {
+            leveled->SetController(std::make_unique<SquadController>(*leveled));
+        }
+        auto leveling = std::make_unique<SquadLeveling>(*leveled->GetController());
+        m_leveling = leveling.get();
+        ASSERT_TRUE(leveled->GetController()->AddExtension(std::move(leveling)));
+        const auto& squads = m_world->GetSquadsInIdOrder();
+        ASSERT_EQ(Run("s = Squad_FromWorldID(" + std::to_string(squads[0]->GetID()) +
+                      ") t = Squad_FromWorldID(" + std::to_string(squads[1]->GetID()) +
+                      ") g = SGroup_Create('g') e = World_GetEntity(0) f = World_GetEntity(1)"),
+                  "");
+        for (const Squad* squad : squads)
+        {
+            m_world->GetVesk()->GetSGroupManager().FindGroup("g")->Add(squad->GetID());
+        }
+    }
+    SquadLeveling* m_leveling = nullptr;
+};
+
+TEST_F(LuaModLevelingTest, ExperienceAndLevels)
+{
+    const char* const holds[] = {
+        "Leveling_SquadSupportsLeveling(s) and not Leveling_SquadSupportsLeveling(t)",
+        // A member without its own levelling object answers false, but reads its squad's.
+        "not Leveling_EntitySupportsLeveling(e)",
+        "Leveling_GetSquadExperience(s) == 0 and Leveling_GetSquadLevel(s) == 0",
+    };
+    for (const char* text : holds)
+    {
+        EXPECT_EQ(Run(std::string("assert(") + text + ")"), "") << text;
+    }
+    // 0 and negative amounts change nothing.
+    ASSERT_EQ(Run("Leveling_RewardSquadWithExperience(s, 0) "
+                  "Leveling_RewardSquadWithExperience(s, -5)"),
+              "");
+    EXPECT_EQ(m_leveling->GetExperience(), 0.0f);
+    ASSERT_EQ(Run("Leveling_RewardSGroupWithExperience(g, 150)"), "");
+    EXPECT_EQ(m_leveling->GetExperience(), 150.0f);
+    EXPECT_EQ(m_leveling->GetLevel(), 1u);
+    ASSERT_EQ(Run("Leveling_RewardEntityWithExperience(e, 60)"), "");  // through the squad
+    EXPECT_EQ(Run("assert(Leveling_GetEntityExperience(e) == 210 and "
+                  "Leveling_GetEntityLevel(e) == 2)"),
+              "");
+    ASSERT_EQ(Run("Leveling_SetSquadInitialExperience(s, 120)"), "");
+    EXPECT_EQ(m_leveling->GetExperience(), 120.0f);
+    EXPECT_EQ(m_leveling->GetLevel(), 1u);
+    ASSERT_EQ(Run("Leveling_SetEntityLevel(e, 1000)"), "");
+    EXPECT_EQ(m_leveling->GetLevel(), 3u);  // the object's maximum
+    ASSERT_EQ(Run("Leveling_SetSquadLevel(s, -3)"), "");
+    EXPECT_EQ(m_leveling->GetLevel(), 0u);
+    // The squad without levelling reads 0 and takes nothing.
+    EXPECT_EQ(
+        Run("Leveling_RewardSquadWithExperience(t, 50) "
+            "assert(Leveling_GetSquadExperience(t) == 0 and Leveling_GetEntityLevel(f) == 0)"),
+        "");
+    // Without tuning data the active tables are missing: level 0, no experience.
+    EXPECT_EQ(Run("assert(Leveling_GetMaximumLevel() == 0 and "
+                  "Leveling_GetLevelInfoRequiredXPForLevel(5) == 0 and "
+                  "Leveling_GetBaseExperienceForEntityBlueprint(1) == 0)"),
+              "");
+    EXPECT_NE(Run("Leveling_RewardSquadWithExperience(s, 0/0)").find("not a finite"),
+              std::string::npos);
+    EXPECT_EQ(m_leveling->GetExperience(), 0.0f);
+}
+
+TEST_F(LuaModLevelingTest, AttributePoints)
+{
+    ASSERT_EQ(Run("Leveling_SetSquadInitialExperience(s, 200)"), "");  // level 2: 4 points
+    EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 4)"), "");
+    // Spending takes at most the available points (and stops at the category's cap, the
+    // table's last level); bonuses ignore the available points.
+    ASSERT_EQ(Run("Leveling_ModifySquadAttribute(s, LEVELING_ATTRIB_POINTS_Melee, 2)"), "");
+    EXPECT_EQ(m_leveling->GetSpentPoints().Get(2), 2u);
+    ASSERT_EQ(Run("Leveling_ModifySquadAttribute(s, LEVELING_ATTRIB_POINTS_Ranged, 9)"), "");
+    EXPECT_EQ(m_leveling->GetSpentPoints().Get(3), 2u);  // the 2 left
+    EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 0)"), "");
+    ASSERT_EQ(Run("Leveling_ModifySquadBonusAttribute(s, LEVELING_ATTRIB_POINTS_Health, 2)"), "");
+    EXPECT_EQ(m_leveling->GetBonusPoints().Get(0), 2u);
+    ASSERT_EQ(Run("Leveling_AddAdditionalDiscretionaryPoints(s, 3)"), "");
+    EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 3)"), "");
+    ASSERT_EQ(Run("Leveling_AddAdditionalDiscretionaryPoints(s, -100)"), "");
+    EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 0)"), "");
+
+    const struct
+    {
+        const char* call;
+        const char* error;
+    } cases[] = {
+        // The attribute is checked before the squad.
+        {"Leveling_ModifySquadAttribute(t, 5, 1)",
+         "Points not awarded. Attribute Type is out of range!"},
+        {"Leveling_ModifySquadBonusAttribute(s, -1, 1)",
+         "Points not awarded. Attribute Type is out of range!"},
+        {"Leveling_ModifySquadAttribute(t, 1, 1)",
+         "Points not awarded. Squad does not support leveling!"},
+        {"Leveling_ModifySquadBonusAttribute(t, 1, 1)",
+         "Bonus Points not awarded. Squad does not support leveling!"},
+        {"Leveling_AddAdditionalDiscretionaryPoints(t, 1)",
+         "Additional Discretionary Points not added. Squad does not support leveling!"},
+    };
+    for (const auto& entry : cases)
+    {
+        const std::string error = Run(entry.call);
+        EXPECT_NE(error.find(entry.error), std::string::npos) << entry.call << ": " << error;
+    }
+}
+}  // namespace
