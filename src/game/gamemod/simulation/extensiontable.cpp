@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/costext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -174,7 +175,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, &CrushExt::Make},
     {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
-    {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
+    {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, &ElementExt::Make},
     {EXTID_Attention, "AttentionExt", 2, &AttentionExt::IsWanted, &AttentionExt::Make},
     {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
     {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,

@@ -30,11 +30,13 @@
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
+#include "game/gamemod/simulation/plans/planstatemaleablemove.h"
 #include "game/gamemod/simulation/plans/planstateshootcount.h"
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
@@ -561,6 +563,47 @@ TEST_F(SquadPlansTest, MoveStepsPassMembersWithoutASpotAndSendTheOthersApart)
         EXPECT_GE(std::hypot(p.x - 2.0f, p.z - 3.0f), 9.0f) << id;
     }
     EXPECT_EQ(StepSizes(*squad), (std::vector<size_t>{0, 3, 0}));
+}
+
+TEST(SquadPlansWorld, AMaleableMoveSendsEachMemberToItsElementSpotInTheStepsFormation)
+{
+    const simtest::PlanDatabase::Plans plans = {
+        {"maleable_line", Phase(Step("maleable_move",
+                                     "move_info = { move_distance_type = \"max_squad_range\","
+                                     " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                     " always_move = true, formation = \"formation\\line\" }") +
+                                Step("goto_phase", "next_phase = -1"))},
+        {"formation/line",
+         "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+         " { x = 0, y = 0, element = \"core\" },\n { x = -3, y = -2, element = \"core\" },\n"
+         " { x = 3, y = -2, element = \"core\" },\n} }\n"},
+    };
+    PlanWorld world(plans);
+    ASSERT_TRUE(world.database.loaded);
+    Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+    world.Step();
+    world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_line");
+    world.Step(2);
+    const auto* step = dynamic_cast<const PlanStateMaleableMove*>(
+        PlanWorld::Processor(*squad).GetSteps().front().get());
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->GetRecords().size(), 3u);
+    // The element leader (the first member) takes the anchor 15 short of the target (half the
+    // squad's 30 range); the others take the element's spots 1 and 2 around it, turned to the
+    // plan's direction, each its own.
+    const Math::Vector2f direction = PlanWorld::Processor(*squad).GetDirection();
+    const Math::Vector3f leader = step->GetRecords()[0].destination.GetPosition();
+    EXPECT_NEAR(leader.x, 2.0f - 15.0f * direction.x, 1e-3f);
+    EXPECT_NEAR(leader.z, 60.0f - 15.0f * direction.y, 1e-3f);
+    const float heading = FormationFrameAngle(direction);
+    const Math::Vector2f spots[] = {{-3.0f, -2.0f}, {3.0f, -2.0f}};
+    for (size_t k = 1; k < 3; ++k)
+    {
+        const Math::Vector2f offset = TurnFormationOffset(spots[k - 1], heading);
+        const Math::Vector3f at = step->GetRecords()[k].destination.GetPosition();
+        EXPECT_NEAR(at.x - leader.x, offset.x, 1e-3f) << k;
+        EXPECT_NEAR(at.z - leader.z, offset.y, 1e-3f) << k;
+    }
 }
 
 TEST_F(SquadPlansTest, MeleeAndSubPlanStepsRunOut)

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
@@ -194,9 +195,14 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
         request.cost = m_owner.GetPathCost();
     }
     result = PathSearchResult{};
-    const bool found =
-        maps->search->FindPathToTarget(request, m_path, result, startCell, goalCell, goal,
-                                       m_planDistance, false, kSearchBudget, 0, from, heading);
+    // A unit closing with the entity it fights in melee approaches a free spot on the ring.
+    const bool found = IsCurrentMeleeTarget(goal, entity)
+                           ? maps->search->FindPathToTarget(entity, m_path, result, startCell,
+                                                            goalCell, goal, m_planDistance, false,
+                                                            true, kSearchBudget, 0, from, heading)
+                           : maps->search->FindPathToTarget(request, m_path, result, startCell,
+                                                            goalCell, goal, m_planDistance, false,
+                                                            kSearchBudget, 0, from, heading);
     if (!found || m_path.IsEmpty())
     {
         m_path.Clear();

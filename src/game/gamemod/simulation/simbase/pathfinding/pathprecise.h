@@ -140,12 +140,20 @@ public:
 private:
     void CreateEngines();
     bool Refuses(const PathCell& cell) const;
+    // The melee branch of the entity query (meleeapproach.h): the straight walk to the ring,
+    // else the melee search with a quarter of the budget, its end snapped onto the ring.
+    bool FindMeleeApproach(const Entity& attacker, const Entity& victim, const PathRequest& unit,
+                           SimPath& path, PathSearchResult& result, const PathCell& startCell,
+                           const PathCell& goalCell, const Target& target, bool ignoreClearance,
+                           int32_t budget, const Math::Vector2f& startPosition,
+                           const Math::Vector2f& startDirection);
 
     AStarWorkspace m_workspace;
     std::vector<PathCell> m_cornerCells;
     PreciseMapCells m_ownCells;
     const IPathCells* m_cells = nullptr;
     std::array<std::unique_ptr<GridAStar>, kEngineCount> m_engines;
+    std::vector<Math::Circlef> m_meleeObstacles;  // rebuilt by each melee query
 };
 
 // The sector ids of a high-level route and the index of the sector being crossed.
