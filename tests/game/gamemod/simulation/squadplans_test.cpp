@@ -669,7 +669,7 @@ TEST_F(SquadPlansTest, SyncTokensOfThePlanStateAndEveryStepKind)
     } cases[] = {
         {"stop_only", 593603106u},
         {"stall", 3926301598u},
-        {"squad_delay", 276676782u},
+        {"squad_delay", 505953336u},
         {"entity_delay", 3311845860u},
         {"shoot3", 362215600u},
         {"rotate", 774267658u},

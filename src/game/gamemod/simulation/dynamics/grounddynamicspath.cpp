@@ -528,9 +528,8 @@ bool GroundDynamicsPath::ShouldRepath() const
     // In the planned cell only a melee opponent gets a new approach; after a partial path, not
     // before three intervals.
     const Entity* opponent = goal.GetEntity();
-    const MeleeExt* melee = MeleeExt::Of(entity);
-    if (opponent == nullptr || melee == nullptr || MeleeExt::Of(*opponent) == nullptr ||
-        melee->GetTarget() != opponent)
+    if (opponent == nullptr || MeleeExt::Of(*opponent) == nullptr ||
+        !IsCurrentMeleeTarget(goal, entity))
     {
         return false;
     }
