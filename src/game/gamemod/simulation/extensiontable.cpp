@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/cover/coverext.h"
+#include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
@@ -173,8 +175,8 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
     {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, &CrushExt::Make},
-    {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
-    {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
+    {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, &CoverExt::Make},
+    {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, &ObjCoverExt::Make},
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, &ElementExt::Make},
     {EXTID_Attention, "AttentionExt", 2, &AttentionExt::IsWanted, &AttentionExt::Make},
     {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},

@@ -15,6 +15,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
@@ -239,8 +240,10 @@ bool PlanStateMaleableMove::ComputeSpot(const Entity& member, Record& record)
     }
     if (!inCover && !Info().alwaysMove)
     {
-        // Without a cover extension no member counts as in cover.
-        const bool stayForCover = !Info().alwaysMoveIfNotInCover;
+        // A member without a cover extension is not in cover.
+        const CoverExt* cover = CoverExt::Of(member);
+        const bool stayForCover =
+            !Info().alwaysMoveIfNotInCover || (cover != nullptr && cover->IsInCover());
         const CombatExt* combat = CombatExt::Of(member);
         const Target* current = combat != nullptr ? combat->GetCurrentWeaponTarget() : nullptr;
         bool inRange = false;
