@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -603,6 +604,52 @@ TEST(SquadPlansWorld, AMaleableMoveSendsEachMemberToItsElementSpotInTheStepsForm
         const Math::Vector3f at = step->GetRecords()[k].destination.GetPosition();
         EXPECT_NEAR(at.x - leader.x, offset.x, 1e-3f) << k;
         EXPECT_NEAR(at.z - leader.z, offset.y, 1e-3f) << k;
+    }
+}
+
+// "always_move_if_not_in_cover": a member its cover extension reports in cover needs no move;
+// one out of cover moves.
+TEST(SquadPlansWorld, AMaleableMoveLeavesMembersInCoverWhereTheyStand)
+{
+    const simtest::PlanDatabase::Plans plans = {
+        {"maleable_cover", Phase(Step("maleable_move",
+                                      "move_info = { move_distance_type = \"max_squad_range\","
+                                      " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                      " always_move = false, always_move_if_not_in_cover = true,"
+                                      " always_move_if_not_in_max_range = false,"
+                                      " formation = \"formation\\line\" }") +
+                                 Step("goto_phase", "next_phase = -1"))},
+        {"formation/line",
+         "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+         " { x = 0, y = 0, element = \"core\" },\n { x = -3, y = -2, element = \"core\" },\n"
+         " { x = 3, y = -2, element = \"core\" },\n} }\n"},
+    };
+    for (const bool covered : {false, true})
+    {
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        const PropertyBagGroup* unit =
+            simtest::MakeCombatUnit(world.sim.blueprints, "covered", 5000.0f,
+                                    {{simtest::TestWeaponBlueprints::Entry(world.rifle)}}, nullptr,
+                                    {"moving_ext", "cover_ext"});
+        world.sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+        auto info = std::make_unique<CoverExtInfo>();
+        info->entries.resize(1);
+        info->entries[0].safetyValue = covered ? 0.3f : -0.3f;
+        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
+        world.rifleman = unit;
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        world.Step(2);  // every member has worked out its cover
+        world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_cover");
+        world.Step(2);
+        const auto* step = dynamic_cast<const PlanStateMaleableMove*>(
+            PlanWorld::Processor(*squad).GetSteps().front().get());
+        ASSERT_NE(step, nullptr);
+        ASSERT_EQ(step->GetRecords().size(), 3u);
+        for (const PlanStateMaleableMove::Record& record : step->GetRecords())
+        {
+            EXPECT_EQ(record.noMoveNeeded, covered) << covered;
+        }
     }
 }
 
