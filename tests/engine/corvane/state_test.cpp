@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/corvanefixture.h"
 #include "engine/corvane/squad/squad.h"
@@ -759,5 +760,17 @@ TEST(SquadParallelStateProcessorTest, SubStatesKeepTheirCurrentAndPreviousGroups
     processor.Enter();
     EXPECT_TRUE(work.GetCurrentGroup().empty());
     EXPECT_TRUE(work.GetPreviousGroup().empty());
+    // A new run keeps no assignment of the last: it saves as a processor that never ran (a
+    // save taken between the runs brings back only that).
+    EXPECT_TRUE(processor.GetAssigned(0).empty());
+    SubState idle;
+    SquadParallelStateProcessor fresh(*squad->GetController(), nullptr, nullptr, nullptr, false,
+                                      false);
+    fresh.AddState(&idle);
+    WorldCommandWriteStream entered{WorldCommandWriteStream::SavedRecord{}};
+    WorldCommandWriteStream never{WorldCommandWriteStream::SavedRecord{}};
+    processor.SaveTo(entered);
+    fresh.SaveTo(never);
+    EXPECT_EQ(entered.GetBytes(), never.GetBytes());
 }
 }  // namespace

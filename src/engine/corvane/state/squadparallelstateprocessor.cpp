@@ -63,6 +63,9 @@ void SquadParallelStateProcessor::Enter()
     m_kept.clear();
     for (Slot& slot : m_order)
     {
+        // Nothing of an earlier run is assigned: a run starts as one loaded from a save.
+        slot.members.clear();
+        slot.ids.clear();
         if (slot.state->IsEnabled())
         {
             slot.state->Enter();

@@ -49,7 +49,8 @@ public:
 
     // Not owned; after the chain added so far, before the constructor's second and third.
     void AddState(SquadParallelState* state);
-    // Enters the enabled sub-states and forgets the kept finished members.
+    // Forgets the assignment and the kept finished members of an earlier run and enters the
+    // enabled sub-states.
     void Enter();
     // True when done (the done test above).
     bool Update();

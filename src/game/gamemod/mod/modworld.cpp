@@ -32,6 +32,8 @@
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
+#include "game/gamemod/simulation/cover/coverext.h"
+#include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -130,6 +132,7 @@ ModWorld::ModWorld()
     WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
     CoverSpotManager::Install(&m_coverSpots);
+    CoverQueries::Install(&m_coverQueries);
     SquadMovement::ResetTotals();
     GroundDynamicsPath::ResetCounts();
     ShotLineMap::SetInstance(&m_shotLines);
@@ -195,6 +198,10 @@ ModWorld::~ModWorld()
     if (CoverSpotManager::Installed() == &m_coverSpots)
     {
         CoverSpotManager::Install(nullptr);
+    }
+    if (CoverQueries::Installed() == &m_coverQueries)
+    {
+        CoverQueries::Install(nullptr);
     }
     if (ShotLineMap::Instance() == &m_shotLines)
     {
@@ -961,6 +968,15 @@ std::string ModWorld::DescribeMatchState() const
     }
     line += db::Format(", structures placed %u (%u built, progress %.0f%%)", structuresPlaced,
                        structuresBuilt, static_cast<double>(furthest * 100.0f));
+    // The object cover spots laid out, and how often soldiers took an object's cover.
+    uint32_t objectCoverTaken = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        const CoverExt* cover = CoverExt::Of(*entity);
+        objectCoverTaken += cover != nullptr ? cover->GetObjectCoverTakenCount() : 0u;
+    }
+    line += db::Format(", object cover spots %zu (taken %u times)",
+                       m_coverSpots.GetObjectSpotCount(), objectCoverTaken);
     return line + DescribeScriptState();
 }
 

@@ -26,6 +26,7 @@
 #include "game/gamemod/mod/veskeventsystem.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
+#include "game/gamemod/simulation/cover/worldcoverqueries.h"
 #include "game/gamemod/simulation/explosionarea.h"
 
 class CorvaneInterface;
@@ -271,6 +272,7 @@ private:
     ExplosionArea m_explosions;
     // The ground's cover spots for squad movement while the world lives.
     TerrainCoverSpots m_coverSpots;
+    WorldCoverQueries m_coverQueries;
     MarkerManager m_markers;
     ObjectiveManager m_objectives;
     std::unique_ptr<Vesk> m_vesk;

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/cover/coverext.h"
+#include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
@@ -16,6 +18,7 @@
 #include "game/gamemod/simulation/extensions/costext.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -172,9 +175,9 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
     {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, &CrushExt::Make},
-    {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, Placeholder},
-    {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, Placeholder},
-    {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, Placeholder},
+    {EXTID_Cover, "CoverExt", 2, &HasKey<kCover>, &CoverExt::Make},
+    {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, &ObjCoverExt::Make},
+    {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, &ElementExt::Make},
     {EXTID_Attention, "AttentionExt", 2, &AttentionExt::IsWanted, &AttentionExt::Make},
     {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
     {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,

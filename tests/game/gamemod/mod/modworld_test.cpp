@@ -499,7 +499,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
               "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
               "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-              "squad abilities cast 0, structures placed 0 (0 built, progress 0%)");
+              "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
+              "object cover spots 0 (taken 0 times)");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -517,6 +518,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
               "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
               "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-              "squad abilities cast 0, structures placed 0 (0 built, progress 0%)");
+              "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
+              "object cover spots 0 (taken 0 times)");
 }
 }  // namespace

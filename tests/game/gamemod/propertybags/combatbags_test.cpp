@@ -1489,6 +1489,7 @@ weapons\weapon\ember_mortar: rate 18.75 (41960000), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\ember_rifle: rate 5.41353 (40AD3BAC), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_sniper_rifle: rate 9.6 (41199999), accuracy 0.2 0.3 0.5 0.8 1
 ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\neutral\ash_wall: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\mender: hp 0, speed 3, turn 3.14159, reach 0, melee skill 0, charge 0
 ebps\neutral\mending_post: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\rockfall_cairn: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0

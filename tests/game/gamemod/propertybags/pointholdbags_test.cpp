@@ -372,6 +372,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     EXPECT_EQ(
         described,
         "ebps\\markers\\starting_position has no type or UI\n"
+        "ebps\\neutral\\ash_wall has no type or UI\n"
         "ebps\\neutral\\mender has no type or UI\n"
         "ebps\\neutral\\mending_post has no type or UI\n"
         "ebps\\neutral\\rockfall_cairn has no type or UI\n"

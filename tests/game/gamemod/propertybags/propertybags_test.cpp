@@ -165,7 +165,7 @@ TEST(BagKinds, AllKindsRegisterOnceWithTheirFlags)
         {&Wargear::kKey, 21, true, true},
         {&PostureBag::kKey, 19, false, true},
         {&AreaOutlineArrowBag::kKey, 23, false, false},
-        {&SquadFormationExtInfo::kKey, 1, true, true},
+        {&SquadFormationExtInfo::kKey, 1, true, false},
         {&AbilityExtInfo::kKey, 0, false, false},
         {&LevelingExtInfo::kKey, 0, false, false},
         {&ModTuning::MoraleInfo::kKey, 7, true, false},

@@ -148,6 +148,7 @@ TEST_F(DispatchTest, DrainingChangesNoChecksum)
     const std::vector<uint32_t> undrained = RunTrucks(nullptr);
     const std::vector<uint32_t> drained = RunTrucks(&sink);
     EXPECT_EQ(undrained, drained);
-    EXPECT_EQ(sink.GetReceivedCount(), 6u);  // each truck's braking on and off
+    // Each truck's braking on and off, and its formation role once.
+    EXPECT_EQ(sink.GetReceivedCount(), 9u);
 }
 }  // namespace

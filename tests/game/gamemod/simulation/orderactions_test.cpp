@@ -279,6 +279,8 @@ TEST_F(OrderActions, TheFormationOverrideEntersTheSyncTokenOnlyWhileSet)
     CRCBlock during;
     formation->GetSyncToken(during);
     formation->ResetFormation();
+    // Forcing and releasing ask for a new spread of the members, which the next step makes.
+    formation->OnEvent(SimEvent(SimEvent::SE_Execute));
     CRCBlock after;
     formation->GetSyncToken(after);
     EXPECT_NE(before.GetCRCValue(), during.GetCRCValue());
@@ -338,7 +340,8 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     EXPECT_EQ(SaveExtension(loaded), bytes) << "save -> load -> save";
 
     std::vector<uint8_t> unknown = bytes;
-    const size_t idAt = unknown.size() - 8;  // the override id, then its angle
+    // The override id, then its angle, the recalc mark, two timers and the current formation.
+    const size_t idAt = unknown.size() - 21;
     unknown[idAt] = 0x7F;
     loaded.ResetFormation();
     EXPECT_FALSE(LoadExtension(loaded, unknown));

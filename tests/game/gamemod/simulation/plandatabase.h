@@ -2,7 +2,8 @@
 
 // A blueprint database of squad plans for tests and benchmarks: each named plan's phases (the
 // text inside "plan_phases", or a whole blueprint file) written to a temporary folder and
-// loaded as group type 26.
+// loaded as group type 26. A name with a folder ("formation/line") is a formation blueprint
+// (group type 2) written whole, for the steps that name one.
 
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/simulation/plans/squadplanbag.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "support/tempfolder.h"
 
 namespace simtest
@@ -24,12 +26,20 @@ public:
 
     explicit PlanDatabase(const Plans& plans)
     {
-        PBFRInternal::RegisterBag<SquadPlanBag>();
+        // The kinds this database registers stay registered only while it lives, so a world
+        // that registers every kind later finds none of them taken.
+        m_planKind = PBFRInternal::RegisterBag<SquadPlanBag>();
+        m_formationKind = PBFRInternal::RegisterBag<FormationBag>();
         fs::FilePath::AddAlias("PlanTest", "folder", m_folder.Path(), 0);
         for (const auto& [name, phases] : plans)
         {
             // A whole blueprint file (one of the sample data's) is written as it is.
             const bool whole = phases.rfind("attrib", 0) == 0;
+            if (name.find('/') != std::string::npos)
+            {
+                m_folder.Write(name + ".attr", phases);
+                continue;
+            }
             m_folder.Write(
                 "squad_plan/" + name + ".attr",
                 whole ? phases
@@ -38,12 +48,21 @@ public:
         PropertyBagGroupManager& manager = PropertyBagGroupManager::Create();
         manager.SetBasePath("PlanTest:");
         manager.AddTypeMapping("squad_plan\\", SquadPlanBag::kGroupType);
+        manager.AddTypeMapping("formation\\", FormationBag::kGroupType);
         loaded = manager.LoadAll();
     }
     ~PlanDatabase()
     {
         PropertyBagGroupManager::Destroy();
         fs::FilePath::RemoveAlias("PlanTest");
+        if (m_formationKind)
+        {
+            PBFRInternal::UnregisterBag<FormationBag>();
+        }
+        if (m_planKind)
+        {
+            PBFRInternal::UnregisterBag<SquadPlanBag>();
+        }
     }
     PlanDatabase(const PlanDatabase&) = delete;
     PlanDatabase& operator=(const PlanDatabase&) = delete;
@@ -72,5 +91,7 @@ public:
 
 private:
     testsupport::TempFolder m_folder;
+    bool m_planKind = false;
+    bool m_formationKind = false;
 };
 }  // namespace simtest

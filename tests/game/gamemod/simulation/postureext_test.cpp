@@ -14,6 +14,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -213,6 +214,8 @@ TEST_F(PostureTableTest, MovingChangesPaceCapsTheSpeedAndHoldsDecisions)
     Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
     PostureExt& posture = Posture(*entity);
     ASSERT_EQ(posture.GetPace(), PostureExt::Stopped);
+    // The formation role is set once, first, so the states below are the posture's alone.
+    ElementExt::Of(*entity)->UpdateRoleAnimation();
     animator.Take();
     animator.states.clear();
     Target target;

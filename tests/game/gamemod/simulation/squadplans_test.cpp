@@ -30,15 +30,18 @@
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
+#include "game/gamemod/simulation/plans/planstatemaleablemove.h"
 #include "game/gamemod/simulation/plans/planstateshootcount.h"
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -563,6 +566,93 @@ TEST_F(SquadPlansTest, MoveStepsPassMembersWithoutASpotAndSendTheOthersApart)
     EXPECT_EQ(StepSizes(*squad), (std::vector<size_t>{0, 3, 0}));
 }
 
+TEST(SquadPlansWorld, AMaleableMoveSendsEachMemberToItsElementSpotInTheStepsFormation)
+{
+    const simtest::PlanDatabase::Plans plans = {
+        {"maleable_line", Phase(Step("maleable_move",
+                                     "move_info = { move_distance_type = \"max_squad_range\","
+                                     " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                     " always_move = true, formation = \"formation\\line\" }") +
+                                Step("goto_phase", "next_phase = -1"))},
+        {"formation/line",
+         "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+         " { x = 0, y = 0, element = \"core\" },\n { x = -3, y = -2, element = \"core\" },\n"
+         " { x = 3, y = -2, element = \"core\" },\n} }\n"},
+    };
+    PlanWorld world(plans);
+    ASSERT_TRUE(world.database.loaded);
+    Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+    world.Step();
+    world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_line");
+    world.Step(2);
+    const auto* step = dynamic_cast<const PlanStateMaleableMove*>(
+        PlanWorld::Processor(*squad).GetSteps().front().get());
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(step->GetRecords().size(), 3u);
+    // The element leader (the first member) takes the anchor 15 short of the target (half the
+    // squad's 30 range); the others take the element's spots 1 and 2 around it, turned to the
+    // plan's direction, each its own.
+    const Math::Vector2f direction = PlanWorld::Processor(*squad).GetDirection();
+    const Math::Vector3f leader = step->GetRecords()[0].destination.GetPosition();
+    EXPECT_NEAR(leader.x, 2.0f - 15.0f * direction.x, 1e-3f);
+    EXPECT_NEAR(leader.z, 60.0f - 15.0f * direction.y, 1e-3f);
+    const float heading = FormationFrameAngle(direction);
+    const Math::Vector2f spots[] = {{-3.0f, -2.0f}, {3.0f, -2.0f}};
+    for (size_t k = 1; k < 3; ++k)
+    {
+        const Math::Vector2f offset = TurnFormationOffset(spots[k - 1], heading);
+        const Math::Vector3f at = step->GetRecords()[k].destination.GetPosition();
+        EXPECT_NEAR(at.x - leader.x, offset.x, 1e-3f) << k;
+        EXPECT_NEAR(at.z - leader.z, offset.y, 1e-3f) << k;
+    }
+}
+
+// "always_move_if_not_in_cover": a member its cover extension reports in cover needs no move;
+// one out of cover moves.
+TEST(SquadPlansWorld, AMaleableMoveLeavesMembersInCoverWhereTheyStand)
+{
+    const simtest::PlanDatabase::Plans plans = {
+        {"maleable_cover", Phase(Step("maleable_move",
+                                      "move_info = { move_distance_type = \"max_squad_range\","
+                                      " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                      " always_move = false, always_move_if_not_in_cover = true,"
+                                      " always_move_if_not_in_max_range = false,"
+                                      " formation = \"formation\\line\" }") +
+                                 Step("goto_phase", "next_phase = -1"))},
+        {"formation/line",
+         "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+         " { x = 0, y = 0, element = \"core\" },\n { x = -3, y = -2, element = \"core\" },\n"
+         " { x = 3, y = -2, element = \"core\" },\n} }\n"},
+    };
+    for (const bool covered : {false, true})
+    {
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        const PropertyBagGroup* unit =
+            simtest::MakeCombatUnit(world.sim.blueprints, "covered", 5000.0f,
+                                    {{simtest::TestWeaponBlueprints::Entry(world.rifle)}}, nullptr,
+                                    {"moving_ext", "cover_ext"});
+        world.sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+        auto info = std::make_unique<CoverExtInfo>();
+        info->entries.resize(1);
+        info->entries[0].safetyValue = covered ? 0.3f : -0.3f;
+        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
+        world.rifleman = unit;
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        world.Step(2);  // every member has worked out its cover
+        world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_cover");
+        world.Step(2);
+        const auto* step = dynamic_cast<const PlanStateMaleableMove*>(
+            PlanWorld::Processor(*squad).GetSteps().front().get());
+        ASSERT_NE(step, nullptr);
+        ASSERT_EQ(step->GetRecords().size(), 3u);
+        for (const PlanStateMaleableMove::Record& record : step->GetRecords())
+        {
+            EXPECT_EQ(record.noMoveNeeded, covered) << covered;
+        }
+    }
+}
+
 TEST_F(SquadPlansTest, MeleeAndSubPlanStepsRunOut)
 {
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
@@ -626,7 +716,7 @@ TEST_F(SquadPlansTest, SyncTokensOfThePlanStateAndEveryStepKind)
     } cases[] = {
         {"stop_only", 593603106u},
         {"stall", 3926301598u},
-        {"squad_delay", 276676782u},
+        {"squad_delay", 505953336u},
         {"entity_delay", 3311845860u},
         {"shoot3", 362215600u},
         {"rotate", 774267658u},

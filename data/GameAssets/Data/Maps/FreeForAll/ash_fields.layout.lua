@@ -5,7 +5,8 @@
 -- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
 -- script's race (circles). A waypoint path of five points loops through the open south for the
--- script's patrol. The first player has a field bunker west of its start.
+-- script's patrol. The first player has a field bunker west of its start and a low wall of
+-- heavy cover on its way north.
 Layout =
 {
 	players =
@@ -27,6 +28,8 @@ Layout =
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = 20, y = 0, z = -34.5 }, heading = { x = -20, z = 34.5 }, owner = 1005 },
 		-- The first player's field bunker west of its start, its windows facing north.
 		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 28, y = 0, z = -8 }, heading = { x = 0, z = 1 }, owner = 1000 },
+		-- A low wall on the first player's way north, giving heavy cover on both long sides.
+		{ blueprint = "ebps\\neutral\\ash_wall", position = { x = 36, y = 0, z = 18 }, heading = { x = 1, z = 0 } },
 	},
 	heights =
 	{

@@ -8,7 +8,7 @@
 
 namespace
 {
-const CoverSpotManager* g_coverSpotManager = nullptr;
+CoverSpotManager* g_coverSpotManager = nullptr;
 }  // namespace
 
 void CoverSpot::GetSyncToken(CRCBlock& block) const
@@ -58,12 +58,23 @@ void CoverSpotManager::RankCandidates(const std::vector<CoverSpot>& candidates,
     }
 }
 
-void CoverSpotManager::Install(const CoverSpotManager* manager)
+bool CoverSpotManager::AddObjectSpot(uint32_t /*entityID*/, const Math::Vector2f& /*position*/,
+                                     int32_t /*coverType*/)
+{
+    return false;
+}
+
+void CoverSpotManager::RemoveObjectSpots(const Math::Vector2f& /*position*/, float /*reach*/,
+                                         uint32_t /*entityID*/)
+{
+}
+
+void CoverSpotManager::Install(CoverSpotManager* manager)
 {
     g_coverSpotManager = manager;
 }
 
-const CoverSpotManager* CoverSpotManager::Installed()
+CoverSpotManager* CoverSpotManager::Installed()
 {
     return g_coverSpotManager;
 }

@@ -62,6 +62,16 @@ public:
     // The terrain cover type at the position (x, z); -1 where none is known.
     virtual int32_t GetCoverTypeAt(const Math::Vector2f& position) const;
 
+    // Object cover spots: the cover objects add and remove their own (cover/objcoverext.h). A
+    // spot of the object `entityID` at the world position (x, z); false, nothing kept, where the
+    // manager keeps no spots. Nothing by default.
+    virtual bool AddObjectSpot(uint32_t entityID, const Math::Vector2f& position,
+                               int32_t coverType);
+    // Removes every spot of the object kept within `reach` of the position its spots were added
+    // at, the others keeping their order. Nothing by default.
+    virtual void RemoveObjectSpots(const Math::Vector2f& position, float reach, uint32_t entityID);
+    virtual size_t GetObjectSpotCount() const { return 0; }
+
     // Scores the candidates in their gathered order and keeps the best `count`, best first.
     // Candidates the predicate ranks equal keep their gathered order (a stable sort), so every
     // machine picks the same spot. The reserving id of each candidate is in `reservedBy`.
@@ -70,6 +80,6 @@ public:
                                size_t count, std::vector<CoverSpot>& out);
 
     // The installed manager (not owned; null: none).
-    static void Install(const CoverSpotManager* manager);
-    static const CoverSpotManager* Installed();
+    static void Install(CoverSpotManager* manager);
+    static CoverSpotManager* Installed();
 };

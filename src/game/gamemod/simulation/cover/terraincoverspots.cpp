@@ -18,11 +18,157 @@ TerrainCoverSpots::TerrainCoverSpots(CoverTypeAt coverTypeAt)
 {
 }
 
-bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& /*centre*/, float /*radius*/,
-                                             const ComparePred& /*pred*/, size_t /*count*/,
-                                             std::vector<CoverSpot>& /*out*/) const
+bool TerrainCoverSpots::BucketOf(const Math::Vector2f& position, int32_t& column,
+                                 int32_t& row) const
 {
-    return false;
+    if (m_buckets.empty() || !std::isfinite(position.x) || !std::isfinite(position.y))
+    {
+        return false;
+    }
+    const float x = (m_halfWidth + position.x) * (1.0f / static_cast<float>(kBucketSize));
+    const float z = (m_halfLength + position.y) * (1.0f / static_cast<float>(kBucketSize));
+    if (!(x >= 0.0f) || !(z >= 0.0f) || x >= static_cast<float>(m_bucketColumns) ||
+        z >= static_cast<float>(m_bucketRows))
+    {
+        return false;
+    }
+    column = static_cast<int32_t>(x);
+    row = static_cast<int32_t>(z);
+    return true;
+}
+
+bool TerrainCoverSpots::IsBucket(int32_t column, int32_t row) const
+{
+    return column >= 0 && row >= 0 && column < m_bucketColumns && row < m_bucketRows;
+}
+
+std::vector<TerrainCoverSpots::ObjectSpot>& TerrainCoverSpots::Bucket(int32_t column, int32_t row)
+{
+    return m_buckets[static_cast<size_t>(column + row * m_bucketColumns)];
+}
+
+const std::vector<TerrainCoverSpots::ObjectSpot>& TerrainCoverSpots::Bucket(int32_t column,
+                                                                            int32_t row) const
+{
+    return m_buckets[static_cast<size_t>(column + row * m_bucketColumns)];
+}
+
+bool TerrainCoverSpots::AddObjectSpot(uint32_t entityID, const Math::Vector2f& position,
+                                      int32_t coverType)
+{
+    if (m_buckets.empty())
+    {
+        const int32_t width = GroundDynamicsUtils::GetGridWidth();
+        const int32_t length = GroundDynamicsUtils::GetGridHeight();
+        if (width <= 0 || length <= 0)
+        {
+            return false;
+        }
+        m_bucketColumns = width / kBucketSize + 1;
+        m_bucketRows = length / kBucketSize + 1;
+        m_halfWidth = static_cast<float>(width) * 0.5f;
+        m_halfLength = static_cast<float>(length) * 0.5f;
+        m_buckets.resize(static_cast<size_t>(m_bucketColumns) * static_cast<size_t>(m_bucketRows));
+    }
+    int32_t column = 0;
+    int32_t row = 0;
+    if (!BucketOf(position, column, row))
+    {
+        return false;
+    }
+    Bucket(column, row).push_back(ObjectSpot{entityID, position, coverType});
+    return true;
+}
+
+void TerrainCoverSpots::RemoveObjectSpots(const Math::Vector2f& position, float reach,
+                                          uint32_t entityID)
+{
+    int32_t column = 0;
+    int32_t row = 0;
+    if (!BucketOf(position, column, row) || !std::isfinite(reach))
+    {
+        return;
+    }
+    const int32_t buckets =
+        std::min(static_cast<int32_t>(std::ceil(std::max(reach, 0.0f) / kBucketSize)) + 1,
+                 std::max(m_bucketColumns, m_bucketRows));
+    for (int32_t c = std::max(0, column - buckets);
+         c <= std::min(m_bucketColumns - 1, column + buckets); ++c)
+    {
+        for (int32_t r = std::max(0, row - buckets); r <= std::min(m_bucketRows - 1, row + buckets);
+             ++r)
+        {
+            std::vector<ObjectSpot>& bucket = Bucket(c, r);
+            bucket.erase(std::remove_if(bucket.begin(), bucket.end(),
+                                        [entityID](const ObjectSpot& spot)
+                                        { return spot.entityID == entityID; }),
+                         bucket.end());
+        }
+    }
+}
+
+size_t TerrainCoverSpots::GetObjectSpotCount() const
+{
+    size_t count = 0;
+    for (const std::vector<ObjectSpot>& bucket : m_buckets)
+    {
+        count += bucket.size();
+    }
+    return count;
+}
+
+bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float radius,
+                                             const ComparePred& pred, size_t count,
+                                             std::vector<CoverSpot>& out) const
+{
+    int32_t cx = 0;
+    int32_t cz = 0;
+    if (!(radius > 0.0f) || count == 0 || !std::isfinite(radius) || !BucketOf(centre, cx, cz))
+    {
+        return false;
+    }
+    std::vector<CoverSpot> candidates;
+    const float radiusSqr = radius * radius;
+    const auto gather = [&](int32_t column, int32_t row)
+    {
+        if (!IsBucket(column, row))
+        {
+            return;
+        }
+        for (const ObjectSpot& spot : Bucket(column, row))
+        {
+            const Math::Vector2f d = spot.position - centre;
+            if (d.x * d.x + d.y * d.y < radiusSqr)
+            {
+                CoverSpot candidate;
+                candidate.type = 1;
+                candidate.position = spot.position;
+                candidate.coverID = spot.coverType;
+                candidate.objectEntityID = spot.entityID;
+                candidates.push_back(candidate);
+            }
+        }
+    };
+    gather(cx, cz);
+    const int32_t rings = std::min(static_cast<int32_t>(radius / kBucketSize) + 1,
+                                   std::max(m_bucketColumns, m_bucketRows));
+    for (int32_t k = 1; k <= rings; ++k)
+    {
+        for (int32_t column = std::max(cx - k, 0); column <= cx + k && column < m_bucketColumns;
+             ++column)
+        {
+            gather(column, cz - k);
+            gather(column, cz + k);
+        }
+        for (int32_t row = std::max(cz - k + 1, 0); row <= cz + k - 1 && row < m_bucketRows; ++row)
+        {
+            gather(cx - k, row);
+            gather(cx + k, row);
+        }
+    }
+    const size_t before = out.size();
+    RankCandidates(candidates, {}, pred, count, out);
+    return out.size() > before;
 }
 
 int32_t TerrainCoverSpots::GetCoverTypeAt(const Math::Vector2f& position) const

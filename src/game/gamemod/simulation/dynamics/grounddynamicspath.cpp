@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
@@ -232,9 +233,14 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
         request.cost = m_owner.GetPathCost();
     }
     result = PathSearchResult{};
-    const bool found =
-        maps->search->FindPathToTarget(request, m_path, result, startCell, goalCell, goal,
-                                       m_planDistance, false, kSearchBudget, 0, from, heading);
+    // A unit closing with the entity it fights in melee approaches a free spot on the ring.
+    const bool found = IsCurrentMeleeTarget(goal, entity)
+                           ? maps->search->FindPathToTarget(entity, m_path, result, startCell,
+                                                            goalCell, goal, m_planDistance, false,
+                                                            true, kSearchBudget, 0, from, heading)
+                           : maps->search->FindPathToTarget(request, m_path, result, startCell,
+                                                            goalCell, goal, m_planDistance, false,
+                                                            kSearchBudget, 0, from, heading);
     if (!found || m_path.IsEmpty())
     {
         m_path.Clear();
@@ -754,9 +760,8 @@ bool GroundDynamicsPath::ShouldRepath() const
     // In the planned cell only a melee opponent gets a new approach; after a partial path, not
     // before three intervals.
     const Entity* opponent = goal.GetEntity();
-    const MeleeExt* melee = MeleeExt::Of(entity);
-    if (opponent == nullptr || melee == nullptr || MeleeExt::Of(*opponent) == nullptr ||
-        melee->GetTarget() != opponent)
+    if (opponent == nullptr || MeleeExt::Of(*opponent) == nullptr ||
+        !IsCurrentMeleeTarget(goal, entity))
     {
         return false;
     }

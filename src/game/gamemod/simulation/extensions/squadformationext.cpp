@@ -1,15 +1,30 @@
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
@@ -20,8 +35,9 @@ constexpr uint32_t kNoFormation = 0xFFFFFFFF;
 }  // namespace
 
 SquadFormationExt::SquadFormationExt(SquadController& controller)
-    : SquadExtension(controller, EXTF_None)
+    : SquadExtension(controller, EXTF_ExecuteAtStart)
 {
+    m_current = GetFormationGroupForCoverType(CoverQueries::kNoCover);
 }
 
 std::unique_ptr<Extension> SquadFormationExt::Make(SquadController& controller,
@@ -60,6 +76,43 @@ Math::Vector2f SquadFormationExt::GetSlotOffset(uint32_t slot) const
     return {right.x * across + m_heading.x * along, right.y * across + m_heading.y * along};
 }
 
+const PropertyBagGroup* SquadFormationExt::GetFormationGroupForCoverType(int32_t coverType) const
+{
+    if (m_override != nullptr)
+    {
+        return m_override;
+    }
+    const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
+    const SquadFormationExtInfo* info = QueryOfGroupType<SquadFormationExtInfo>(blueprint);
+    const PropertyBagGroup* group = info != nullptr ? info->GetFormationGroup(coverType) : nullptr;
+    return group != nullptr && QueryOfGroupType<FormationBag>(group) != nullptr ? group : nullptr;
+}
+
+const FormationBag* SquadFormationExt::GetFormation() const
+{
+    const PropertyBagGroup* group = m_override != nullptr ? m_override : m_current;
+    return group != nullptr ? QueryOfGroupType<FormationBag>(group) : nullptr;
+}
+
+std::vector<Math::Vector2f> SquadFormationExt::GetElementOffsets(int32_t element,
+                                                                 size_t count) const
+{
+    std::vector<Math::Vector2f> offsets;
+    const FormationBag* formation = GetFormation();
+    if (formation == nullptr)
+    {
+        for (size_t k = 0; element == 0 && k < count; ++k)
+        {
+            offsets.push_back(GetFormationSpaceOffset(static_cast<uint32_t>(k)));
+        }
+        return offsets;
+    }
+    const PropertyBagVector<Math::Vector2f>& row = formation->GetElementRow(element);
+    offsets.assign(row.begin(),
+                   row.begin() + static_cast<std::ptrdiff_t>(std::min(count, row.size())));
+    return offsets;
+}
+
 Math::Vector2f SquadFormationExt::GetFormationSpaceOffset(uint32_t slot) const
 {
     if (slot == 0)
@@ -89,6 +142,8 @@ void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
     const bool wasOverridden = IsOverridden();
     m_override = formation;
     m_overrideAngle = GetFormationAngle();
+    m_needsRecalc = true;
+    m_formTimer = kFormTimerIdle;
     GetController().SendEvent(SimEvent(kFormationChangedEvent));
     if (!wasOverridden)
     {
@@ -103,6 +158,8 @@ void SquadFormationExt::ResetFormation()
     m_overrideAngle = 0.0f;
     if (wasOverridden)
     {
+        m_needsRecalc = true;
+        m_formTimer = kFormTimerIdle;
         GetController().SendEvent(SimEvent(kFormationChangedEvent));
         OnOverrideChanged();
     }
@@ -133,17 +190,30 @@ void SquadFormationExt::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_override, m_override->GetID());
         AddCRCValue(block, s_angle, m_overrideAngle);
     }
+    static const Dictionary::Key s_recalc = keyedCRCEntry::s_dictionary.GetKey("needs recalc");
+    static const Dictionary::Key s_formTimer = keyedCRCEntry::s_dictionary.GetKey("form timer");
+    static const Dictionary::Key s_wantTimer =
+        keyedCRCEntry::s_dictionary.GetKey("form want timer");
+    static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentFormation");
+    AddCRCValue(block, s_recalc, m_needsRecalc);
+    AddCRCValue(block, s_formTimer, m_formTimer);
+    AddCRCValue(block, s_wantTimer, m_formWantTimer);
+    AddCRCValue(block, s_current, m_current != nullptr ? m_current->GetID() : kNoFormation);
     PopCRCSection(block);
 }
 
 void SquadFormationExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("SQFM", 2);
+    chunky.WriteDataChunk("SQFM", 3);
     chunky.GetAdapter().WriteFloat(m_heading.x);
     chunky.GetAdapter().WriteFloat(m_heading.y);
     chunky.GetAdapter().WriteBool(m_preserveSpots);
     chunky.GetAdapter().WriteUInt32(m_override != nullptr ? m_override->GetID() : kNoFormation);
     chunky.GetAdapter().WriteFloat(m_overrideAngle);
+    chunky.GetAdapter().WriteBool(m_needsRecalc);
+    chunky.GetAdapter().WriteInt32(m_formTimer);
+    chunky.GetAdapter().WriteInt32(m_formWantTimer);
+    chunky.GetAdapter().WriteUInt32(m_current != nullptr ? m_current->GetID() : kNoFormation);
     chunky.PopChunk();
 }
 
@@ -153,7 +223,7 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SQFM", 2);
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SQFM", 3);
     const float x = chunky.GetAdapter().ReadFloat();
     const float z = chunky.GetAdapter().ReadFloat();
     const bool preserve = chunky.GetAdapter().ReadBool();
@@ -164,16 +234,35 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         overrideID = chunky.GetAdapter().ReadUInt32();
         overrideAngle = chunky.GetAdapter().ReadFloat();
     }
+    bool needsRecalc = m_needsRecalc;
+    int32_t formTimer = m_formTimer;
+    int32_t formWantTimer = m_formWantTimer;
+    uint32_t currentID = m_current != nullptr ? m_current->GetID() : kNoFormation;
+    if (header.GetVersion() >= 3)
+    {
+        needsRecalc = chunky.GetAdapter().ReadBool();
+        formTimer = chunky.GetAdapter().ReadInt32();
+        formWantTimer = chunky.GetAdapter().ReadInt32();
+        currentID = chunky.GetAdapter().ReadUInt32();
+    }
     chunky.PopChunk();
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* formation = overrideID != kNoFormation && groups != nullptr
                                             ? groups->GetGroup(kFormationGroupType, overrideID)
                                             : nullptr;
+    const PropertyBagGroup* current = currentID != kNoFormation && groups != nullptr
+                                          ? groups->GetGroup(kFormationGroupType, currentID)
+                                          : nullptr;
     if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(overrideAngle) ||
-        (overrideID != kNoFormation && formation == nullptr))
+        (overrideID != kNoFormation && formation == nullptr) ||
+        (currentID != kNoFormation && current == nullptr) || formTimer < 0 || formWantTimer < 0)
     {
         return false;
     }
+    m_needsRecalc = needsRecalc;
+    m_formTimer = formTimer;
+    m_formWantTimer = formWantTimer;
+    m_current = current;
     m_heading = {x, z};
     m_preserveSpots = preserve;
     m_override = formation;
@@ -184,4 +273,299 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 SquadFormationExt* SquadFormationExt::OfSquad(const Squad* squad)
 {
     return dynamic_cast<SquadFormationExt*>(GetSquadFormationExt(squad));
+}
+
+namespace
+{
+using MemberList = std::vector<const Entity*>;
+
+const Entity* MemberEntity(uint32_t id)
+{
+    return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+}
+
+// Takes from the pool the first member whose element is the first preference, else the second
+// and so on; the pool's last member when none matches.
+const Entity* PickWithPreferences(MemberList& pool, std::initializer_list<int32_t> preferences)
+{
+    for (int32_t preference : preferences)
+    {
+        for (auto it = pool.begin(); it != pool.end(); ++it)
+        {
+            const ElementExt* ext = ElementExt::Of(**it);
+            if (ext != nullptr && ext->GetElementID() == preference)
+            {
+                const Entity* picked = *it;
+                pool.erase(it);
+                return picked;
+            }
+        }
+    }
+    const Entity* picked = pool.back();
+    pool.pop_back();
+    return picked;
+}
+
+// 10 x the ground footprint, +3 forced leader, +2 squad leader before, else +1 element leader
+// before; -1 without ground dynamics.
+int32_t LeaderScore(const Entity& entity, const ElementExt& ext)
+{
+    const EntityController* controller = entity.GetController();
+    const EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
+    PathingParams params;
+    if (dynamics == nullptr || dynamics->GetDynamicsType() != EntityDynamics::DT_Ground ||
+        !GroundDynamicsUtils::GetEntityPathingParams(&entity, params))
+    {
+        return -1;
+    }
+    int32_t score = 10 * params.size;
+    score += ext.IsForcedLeader() ? 3 : 0;
+    score += ext.IsSquadLeader() ? 2 : (ext.IsElementLeader() ? 1 : 0);
+    return score;
+}
+}  // namespace
+
+void SquadFormationExt::DistributeElements()
+{
+    const Squad& squad = GetSquad();
+    MemberList members;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (const Entity* entity = MemberEntity(id))
+        {
+            members.push_back(entity);
+        }
+    }
+    if (members.empty())
+    {
+        return;
+    }
+    if (members.size() == 1)
+    {
+        if (ElementExt* ext = ElementExt::Of(*members[0]))
+        {
+            ext->SetElementLeader(true);
+            ext->SetSquadLeader(true);
+            ElementExt::SetElementID(*members[0], 0);
+        }
+        return;
+    }
+    // The members by their element now; a forced leader (else the first setup-weapon carrier)
+    // goes to element 0.
+    const bool anyForced = std::any_of(members.begin(), members.end(),
+                                       [](const Entity* entity)
+                                       {
+                                           const ElementExt* ext = ElementExt::Of(*entity);
+                                           return ext != nullptr && ext->IsForcedLeader();
+                                       });
+    MemberList forced;
+    std::array<MemberList, kFormationElementCount> current;
+    std::array<MemberList, kFormationElementCount> added;
+    MemberList pool;
+    for (const Entity* entity : members)
+    {
+        const ElementExt* ext = ElementExt::Of(*entity);
+        if (ext == nullptr)
+        {
+            pool.push_back(entity);
+        }
+        else if (ext->IsForcedLeader() ||
+                 (!anyForced && forced.empty() && GetEntitySetupWeapon(entity) != nullptr))
+        {
+            forced.push_back(entity);
+        }
+        else if (ext->GetElementID() >= 0 && ext->GetElementID() < kFormationElementCount)
+        {
+            current[static_cast<size_t>(ext->GetElementID())].push_back(entity);
+        }
+        else
+        {
+            pool.push_back(entity);
+        }
+    }
+    const PropertyBagGroup* blueprint = squad.GetBlueprint();
+    const SquadFormationExtInfo* info = QueryOfGroupType<SquadFormationExtInfo>(blueprint);
+    const SquadDistributionBag* distribution =
+        info != nullptr ? QueryOfGroupType<SquadDistributionBag>(info->squadDistribution) : nullptr;
+    const SquadDistributionBag::Row targets =
+        distribution != nullptr
+            ? distribution->GetRow(members.size())
+            : SquadDistributionBag::Row{static_cast<int32_t>(members.size()), 0, 0, 0};
+    const auto target = [&](int32_t e) { return targets[static_cast<size_t>(e)]; };
+    const auto size = [](const MemberList& list) { return static_cast<int32_t>(list.size()); };
+    for (const Entity* entity : forced)
+    {
+        ElementExt::SetElementID(*entity, 0);
+        added[0].push_back(entity);
+    }
+    // Trim each element to its target, the last members first.
+    for (int32_t e = 0; e < kFormationElementCount; ++e)
+    {
+        MemberList& list = current[static_cast<size_t>(e)];
+        while (!list.empty() && size(list) + size(added[static_cast<size_t>(e)]) > target(e))
+        {
+            pool.push_back(list.back());
+            list.pop_back();
+        }
+    }
+    // Balance the flanks.
+    const int32_t c2 = size(current[2]) + size(added[2]);
+    const int32_t c3 = size(current[3]) + size(added[3]);
+    const auto trim = [&](MemberList& list, int32_t times)
+    {
+        for (int32_t i = 0; i < times && !list.empty(); ++i)
+        {
+            pool.push_back(list.back());
+            list.pop_back();
+        }
+    };
+    if (c3 < c2 && !current[2].empty())
+    {
+        trim(current[2], c2 - c3);
+    }
+    else if (c2 < c3 && !current[3].empty())
+    {
+        trim(current[3], c3 - c2);
+    }
+    for (int32_t e = 0; e < kFormationElementCount; ++e)
+    {
+        MemberList& list = current[static_cast<size_t>(e)];
+        list.insert(list.end(), added[static_cast<size_t>(e)].begin(),
+                    added[static_cast<size_t>(e)].end());
+    }
+    const auto assign = [&](int32_t e, const Entity* entity)
+    {
+        ElementExt::SetElementID(*entity, e);
+        current[static_cast<size_t>(e)].push_back(entity);
+    };
+    while (size(current[0]) < target(0) && !pool.empty())
+    {
+        assign(0, PickWithPreferences(pool, {0, -1, 1}));
+    }
+    if (target(2) != 0 && target(3) != 0)
+    {
+        while (pool.size() > 1 && size(current[2]) < target(2) && size(current[3]) < target(3))
+        {
+            assign(2, PickWithPreferences(pool, {2, -1, 0, 1}));
+            assign(3, PickWithPreferences(pool, {3, -1, 0, 1}));
+        }
+    }
+    while (!pool.empty() && size(current[1]) < target(1))
+    {
+        assign(1, PickWithPreferences(pool, {1, -1}));
+    }
+    for (const Entity* entity : pool)
+    {
+        assign(0, entity);
+    }
+    // One leader per element, the first elected also the squad's.
+    bool squadLeaderChosen = false;
+    for (const MemberList& list : current)
+    {
+        ElementExt* winner = nullptr;
+        int32_t best = 0;
+        uint32_t bestID = 0;
+        for (const Entity* entity : list)
+        {
+            ElementExt* ext = ElementExt::Of(*entity);
+            if (ext == nullptr)
+            {
+                continue;
+            }
+            const int32_t score = LeaderScore(*entity, *ext);
+            ext->SetElementLeader(false);
+            ext->SetSquadLeader(false);
+            if (winner == nullptr || score > best || (score == best && entity->GetID() < bestID))
+            {
+                winner = ext;
+                best = score;
+                bestID = entity->GetID();
+            }
+        }
+        if (winner != nullptr)
+        {
+            winner->SetElementLeader(true);
+            winner->SetSquadLeader(!squadLeaderChosen);
+            squadLeaderChosen = true;
+        }
+    }
+}
+
+void SquadFormationExt::UpdateFormationChoice()
+{
+    const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
+    if (m_override != nullptr || tuning == nullptr ||
+        m_formTimer <= tuning->minTimeBetweenFormationChanges)
+    {
+        return;
+    }
+    // The cover type most members stand in; ties go to the lower type.
+    const CoverQueries* covers = CoverQueries::Installed();
+    std::vector<int32_t> counts;
+    for (uint32_t id : GetSquad().GetMemberIDs())
+    {
+        const Entity* entity = MemberEntity(id);
+        const int32_t type =
+            entity != nullptr && covers != nullptr ? covers->GetEntityCoverType(*entity) : -1;
+        if (type >= 0 && type < 4096)
+        {
+            counts.resize(std::max(counts.size(), static_cast<size_t>(type) + 1), 0);
+            ++counts[static_cast<size_t>(type)];
+        }
+    }
+    int32_t wanted = CoverQueries::kNoCover;
+    for (size_t i = 0; i < counts.size(); ++i)
+    {
+        if (counts[i] > 0 && (wanted < 0 || counts[i] > counts[static_cast<size_t>(wanted)]))
+        {
+            wanted = static_cast<int32_t>(i);
+        }
+    }
+    const PropertyBagGroup* group = GetFormationGroupForCoverType(wanted);
+    if (group != nullptr && group != m_current)
+    {
+        if (++m_formWantTimer <= tuning->minTimeBeforeFormationChanges)
+        {
+            return;
+        }
+        m_formTimer = 0;
+        m_current = group;
+    }
+    m_formWantTimer = 0;
+}
+
+void SquadFormationExt::OnEvent(const SimEvent& event)
+{
+    SquadExtension::OnEvent(event);
+    switch (event.code)
+    {
+        case SimEvent::SE_Execute:
+            if (m_formTimer != kFormTimerIdle)
+            {
+                ++m_formTimer;
+            }
+            UpdateFormationChoice();
+            if (m_needsRecalc)
+            {
+                DistributeElements();
+                m_needsRecalc = false;
+            }
+            break;
+        case SimEvent::SE_MemberJoined:
+            if (const Entity* entity = MemberEntity(event.values[0]))
+            {
+                if (ElementExt* ext = ElementExt::Of(*entity))
+                {
+                    ext->SetElementLeader(false);
+                    ext->SetSquadLeader(false);
+                }
+            }
+            DistributeElements();
+            break;
+        case SimEvent::SE_MemberLeft:
+            DistributeElements();
+            break;
+        default:
+            break;
+    }
 }

@@ -15,14 +15,18 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/plans/planmemberorders.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/plans/squadplanstepinfos.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -176,25 +180,24 @@ bool PlanStateMaleableMove::ComputeSpot(const Entity& member, Record& record)
     {
         distance = Info().distancePercentage * MaxRangeOf(member);
     }
-    // The formation bag gives no element offsets yet: the squad formation's slot offsets stand
-    // in, the leader at the element's point.
-    const Entity* leader = FindLeaderEntity(plan.GetSquad());
-    const bool isLeader = leader != nullptr && leader->GetID() == member.GetID();
-    const int32_t n = isLeader ? 0 : CounterOf(record.elementIndex).memberCount;
-    Math::Vector2f offset{0.0f, 0.0f};
-    if (n > 0 && formation != nullptr)
-    {
-        offset = formation->GetFormationSpaceOffset(static_cast<uint32_t>(n));
-    }
+    // The member's spot in the step's formation: the element's anchor for its leader; the
+    // element's spots 1, 2, ... for the others in the order they came (the anchor again
+    // beyond the row), so no two members of an element share a spot.
+    const ElementRecord* element = ElementRecord::Of(member);
+    const bool isLeader = element != nullptr && element->IsElementLeader();
+    const int32_t n = isLeader ? 0 : CounterOf(record.elementIndex).memberCount + 1;
+    const FormationBag* formationBag = QueryOfGroupType<FormationBag>(Info().formation);
+    const Math::Vector2f offset =
+        formationBag != nullptr
+            ? formationBag->GetSpotOffset(record.elementIndex, static_cast<size_t>(n))
+            : Math::Vector2f{0.0f, 0.0f};
     const Math::Vector2f direction = plan.GetDirection();
     float heading = Numbrel::Acos(std::clamp(direction.y, -1.0f, 1.0f));
     if (direction.x < 0.0f)
     {
         heading = kTwoPi - heading;
     }
-    const float c = Numbrel::Cos(heading);
-    const float s = Numbrel::Sin(heading);
-    const Math::Vector2f turned{offset.x * c + offset.y * s, -offset.x * s + offset.y * c};
+    const Math::Vector2f turned = TurnFormationOffset(offset, heading);
     Math::Vector2f spot{target.x - direction.x * distance + turned.x,
                         target.y - direction.y * distance + turned.y};
     GroundDynamicsUtils::ClampPointInsideWorld2D(spot);
@@ -237,8 +240,10 @@ bool PlanStateMaleableMove::ComputeSpot(const Entity& member, Record& record)
     }
     if (!inCover && !Info().alwaysMove)
     {
-        // Without a cover extension no member counts as in cover.
-        const bool stayForCover = !Info().alwaysMoveIfNotInCover;
+        // A member without a cover extension is not in cover.
+        const CoverExt* cover = CoverExt::Of(member);
+        const bool stayForCover =
+            !Info().alwaysMoveIfNotInCover || (cover != nullptr && cover->IsInCover());
         const CombatExt* combat = CombatExt::Of(member);
         const Target* current = combat != nullptr ? combat->GetCurrentWeaponTarget() : nullptr;
         bool inRange = false;
@@ -269,7 +274,8 @@ PlanStateMaleableMove::Record& PlanStateMaleableMove::CreateRecord(const Entity&
     }
     Record record;
     record.entityID = member.GetID();
-    record.elementIndex = 0;
+    const ElementRecord* element = ElementRecord::Of(member);
+    record.elementIndex = element != nullptr ? element->GetElementID() : 0;
     if (!ComputeSpot(member, record))
     {
         record.noMoveNeeded = true;
@@ -297,9 +303,8 @@ PlanStateMaleableMove::Record& PlanStateMaleableMove::CreateRecord(const Entity&
             static_cast<int32_t>(g_World->GetRandMax(range > 0 ? static_cast<uint32_t>(range) : 0u,
                                                      FourLetterID("PSMM")));
     }
-    const Entity* leader = FindLeaderEntity(GetProcessor().GetSquad());
     ElementCounter& counter = CounterOf(record.elementIndex);
-    if (leader != nullptr && leader->GetID() == member.GetID())
+    if (element != nullptr && element->IsElementLeader())
     {
         counter.leaderSeen = true;
     }

@@ -8,6 +8,10 @@
 // faces its target). A member that cannot fire without setting up, or whose spot needs no
 // move, is completed as it arrives. Type 5 ("invalid") or no formation passes everyone on.
 //
+// Each member's spot is its element's spot in the step's formation, counted per element in
+// the order members arrive: the element leader on the element's anchor, the others on the
+// element's spots 1, 2, ... relative to it (the anchor again beyond the row).
+//
 // A member's record (its spot) is made once and kept for the phase, also when the member
 // leaves and comes back. The element counters grow with the element indices they see.
 //

@@ -44,7 +44,6 @@ AFL2_VALUE_PROPERTY_BAG(HitObjectExtInfo, 0, false);     // "hit_object_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);  // "modifier_apply_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);       // "modifier_ext"
 AFL2_VALUE_PROPERTY_BAG(ObjCoverExtInfo, 0, false);      // "obj_cover_ext"
-AFL2_STUB_PROPERTY_BAG(SquadFormationExtInfo, 1, true);  // "squad_formation_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);  // "squad_modifier_ext"
 
@@ -61,9 +60,7 @@ AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);     // "squad"
 AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);  // "victory_point"
 }  // namespace ModTuning
 
-AFL2_STUB_PROPERTY_BAG(FormationBag, 2, true);           // "formation_bag"
-AFL2_STUB_PROPERTY_BAG(SquadDistributionBag, 24, true);  // "squad_distribution_bag"
-AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);         // "ai_tuning_bag"
+AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);  // "ai_tuning_bag"
 
 #undef AFL2_STUB_PROPERTY_BAG
 #undef AFL2_VALUE_PROPERTY_BAG

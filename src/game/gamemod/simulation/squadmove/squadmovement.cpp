@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -99,14 +100,6 @@ const ModTuning::PathfindingInfo& PathfindingTuning()
     return tuning != nullptr ? *tuning : s_defaults;
 }
 
-// The offset turned by the angle a (measured from +y towards +x).
-Math::Vector2f Turn(const Math::Vector2f& offset, float a)
-{
-    const float c = Numbrel::Cos(a);
-    const float s = Numbrel::Sin(a);
-    return {offset.x * c + offset.y * s, offset.y * c - offset.x * s};
-}
-
 Math::Vector2f PullTowards(const Math::Vector2f& from, const Math::Vector2f& to, float fraction)
 {
     return {from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction};
@@ -179,17 +172,9 @@ void AssignElementFormationSlots(std::vector<const Entity*>& group,
 
 std::vector<Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count)
 {
-    std::vector<Math::Vector2f> offsets;
     const SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
-    if (formation == nullptr || element != 0)
-    {
-        return offsets;
-    }
-    for (size_t k = 0; k < count; ++k)
-    {
-        offsets.push_back(formation->GetFormationSpaceOffset(static_cast<uint32_t>(k)));
-    }
-    return offsets;
+    return formation != nullptr ? formation->GetElementOffsets(element, count)
+                                : std::vector<Math::Vector2f>{};
 }
 
 SquadMovement::SquadMovement(const Squad& squad) : m_squad(&squad)
@@ -443,7 +428,7 @@ void SquadMovement::GroupEntitiesByElement()
         std::vector<Math::Vector2f> spots;
         for (size_t k = 1; k < offsets.size(); ++k)
         {
-            const Math::Vector2f turned = Turn(offsets[k], angle);
+            const Math::Vector2f turned = TurnFormationOffset(offsets[k], angle);
             spots.push_back({anchor.x + turned.x, anchor.y + turned.y});
         }
         AssignElementFormationSlots(group, spots);
@@ -689,7 +674,7 @@ SquadMovement::EntityOrder SquadMovement::ComputeFormationOrder(
         const ElementRecord* record = ElementRecord::Of(entity);
         const Math::Vector2f drift =
             record != nullptr ? record->GetFormationDrift() : Math::Vector2f{0.0f, 0.0f};
-        const Math::Vector2f turned = Turn(offset, angle);
+        const Math::Vector2f turned = TurnFormationOffset(offset, angle);
         const Math::Vector2f future = leader.GetFuturePosition();
         Math::Vector2f candidate{future.x + turned.x + drift.x, future.y + turned.y + drift.y};
         GroundDynamicsUtils::ClampPointInsideWorld2D(candidate);
@@ -730,7 +715,7 @@ SquadMovement::EntityOrder SquadMovement::ComputeFormationOrder(
     }
     else
     {
-        const Math::Vector2f turned = Turn(offset, cover.formationAngle);
+        const Math::Vector2f turned = TurnFormationOffset(offset, cover.formationAngle);
         Math::Vector2f spot{cover.leaderSpot.x + turned.x, cover.leaderSpot.y + turned.y};
         Math::Vector2f standable;
         if (SnapToStandableCell(entity, spot, standable))

@@ -181,6 +181,6 @@ bool IsSquadThreatened(const Squad& squad);
 void AssignElementFormationSlots(std::vector<const Entity*>& group,
                                  const std::vector<Math::Vector2f>& spots);
 // The first `count` spot offsets of the element in the squad formation, in formation space (+y
-// forward, +x right): the anchor first, the rest relative to it. The squad formation lays every
-// spot out in element 0; the other elements have none.
+// forward, +x right): the anchor first, the rest relative to it (SquadFormationExt's element
+// offsets).
 std::vector<Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count);

@@ -8,6 +8,9 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
@@ -72,8 +75,7 @@ void DestinationFormationState::RefreshSpots()
             }
         }
     }
-    const std::vector<Math::Vector2f> ring =
-        LayOutSpots(members.size(), m_destinationPoint, m_heading);
+    const std::vector<Math::Vector2f> ring = LayOutFormationSpots(members);
     std::vector<Spot> spots;
     spots.reserve(members.size());
     for (size_t i = 0; i < members.size(); ++i)
@@ -93,6 +95,38 @@ void DestinationFormationState::RefreshSpots()
         spots.push_back(Spot{members[i], ring[i]});
     }
     m_spots = std::move(spots);
+}
+
+std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
+    const std::vector<uint32_t>& members) const
+{
+    const SquadFormationExt* formationExt = SquadFormationExt::OfSquad(&m_squad);
+    const FormationBag* formation =
+        formationExt != nullptr ? formationExt->GetFormation() : nullptr;
+    if (formation == nullptr || g_World == nullptr)
+    {
+        return LayOutSpots(members.size(), m_destinationPoint, m_heading);
+    }
+    std::vector<const Entity*> group;
+    for (uint32_t id : members)
+    {
+        group.push_back(g_World->GetEntityFromID(id));
+    }
+    FormationPlacement placement;
+    PlaceFormationByElements(m_destinationPoint, group, *formation, m_heading, true,
+                             m_coverSearchRadius, true, placement);
+    std::vector<Math::Vector2f> spots(members.size(), m_destinationPoint);
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        const auto at = std::lower_bound(placement.begin(), placement.end(), members[i],
+                                         [](const std::pair<uint32_t, Math::Vector2f>& entry,
+                                            uint32_t id) { return entry.first < id; });
+        if (at != placement.end() && at->first == members[i])
+        {
+            spots[i] = at->second;
+        }
+    }
+    return spots;
 }
 
 std::vector<Math::Vector2f> DestinationFormationState::LayOutSpots(size_t count,

@@ -1,11 +1,12 @@
 #pragma once
 
-// Squad parallel sub-state: places the members on spots at the destination. The movement
-// subsystem's destination formations arrive behind this interface; until then the spots are
-// fixed: the leader (the first member) stands on the destination, or, when the leader is
-// ignored, keeps its place without a spot; the others stand on a ring around the destination,
-// radius 1 + 0.5 per member, the first of them straight ahead along the heading and the rest
-// counter-clockwise at equal angles, in member order. A
+// Squad parallel sub-state: places the members on spots at the destination. A squad with a
+// formation bag takes the spots of its formation, element by element, turned to the heading,
+// with the cover search radius (formationplacement.h). Without one the spots are fixed: the
+// leader (the first member) stands on the destination; the others stand on a ring around the
+// destination, radius 1 + 0.5 per member, the first of them straight ahead along the heading
+// and the rest counter-clockwise at equal angles, in member order. When the leader is ignored,
+// the first member keeps its place without a spot. A
 // member is held until it stands within 0.25 of its spot, or, once ordered there, while its move
 // runs (a move that ended short, for a spot it cannot reach, lets it go). Each newcomer gets one
 // entity move to its spot.
@@ -16,8 +17,7 @@
 // position.
 //
 // With the preserve-spots mode on, a member keeps the spot it was given first while the spots
-// are refreshed. The face-enemies value, the cover search radius and the facing point are kept
-// for the real formations (the stand-in does not search cover).
+// are refreshed. The face-enemies value and the facing point are kept for the facing sub-state.
 //
 // Sync token: the base's, then "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
 // "FaceEnemies", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt" x/y/z, "PreserveFormations",
@@ -68,6 +68,10 @@ public:
     void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
+    // The members' spots in member order: the squad formation's element-anchored placement
+    // (formationplacement.h), or the stand-in ring for a squad without a formation bag.
+    std::vector<Math::Vector2f> LayOutFormationSpots(const std::vector<uint32_t>& members) const;
+
     struct Spot
     {
         static constexpr size_t kWireSize = 12;

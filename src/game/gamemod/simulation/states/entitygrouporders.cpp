@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
 
 #include <algorithm>
 
@@ -138,15 +139,35 @@ void MarkMovesStale(const std::vector<uint32_t>& entityIDs)
 
 Entity* FindLeaderEntity(const Squad& squad)
 {
+    Entity* first = nullptr;
+    Entity* candidate = nullptr;
+    const ElementRecord* candidateRecord = nullptr;
     for (uint32_t id : squad.GetMemberIDs())
     {
         Entity* entity = FindEntity(id);
-        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            continue;
+        }
+        first = first != nullptr ? first : entity;
+        const ElementRecord* record = ElementRecord::Of(*entity);
+        if (record == nullptr)
+        {
+            continue;
+        }
+        if (record->IsSquadLeader())
         {
             return entity;
         }
+        if (candidate == nullptr ||
+            (record->IsElementLeader() && !candidateRecord->IsElementLeader()) ||
+            record->GetElementID() < candidateRecord->GetElementID())
+        {
+            candidate = entity;
+            candidateRecord = record;
+        }
     }
-    return nullptr;
+    return candidate != nullptr ? candidate : first;
 }
 
 Math::Vector3f GetSquadPosition(const Squad& squad)

@@ -40,7 +40,10 @@ std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
 // Sets the stale mark of every member whose current entity state is the move state.
 void MarkMovesStale(const std::vector<uint32_t>& entityIDs);
 
-// The squad's leader: its first spawned member in member order; null when none is spawned.
+// The squad's leader among its spawned members, in member order: the first flagged squad
+// leader; else the member with an element record that leads its element or has the lowest
+// element (the first such); the first spawned member when none has an element record; null
+// when none is spawned.
 Entity* FindLeaderEntity(const Squad& squad);
 // The centre of the squad's spawned members (0 when none is spawned).
 Math::Vector3f GetSquadPosition(const Squad& squad);

@@ -283,6 +283,7 @@ void SquadStateMove::OnRestored()
 
 int32_t SquadStateMove::BeginStart()
 {
+    m_planCount = 0;
     m_needToRepassFormation = false;
     m_exitOnLeaderFinish = false;
     m_hasSquadFormation = false;

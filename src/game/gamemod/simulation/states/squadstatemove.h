@@ -123,7 +123,8 @@ public:
         return m_destinationFormation;
     }
     const FaceToState& GetFaceTo() const { return m_faceTo; }
-    // How many times the move was planned (for tests of the replanning rule).
+    // How many times the move was planned since it was started (for tests of the replanning
+    // rule).
     uint32_t GetPlanCount() const { return m_planCount; }
 
 private:

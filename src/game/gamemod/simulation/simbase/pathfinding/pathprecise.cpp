@@ -1,11 +1,15 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/scalar.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleegoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
@@ -141,15 +145,88 @@ bool PathPrecise::Refuses(const PathCell& cell) const
 bool PathPrecise::FindPathToTarget(const Entity& entity, SimPath& path, PathSearchResult& result,
                                    const PathCell& startCell, const PathCell& goalCell,
                                    const Target& target, float range, bool ignoreClearance,
-                                   bool /*meleeApproach*/, int32_t budget, int32_t wideClearance,
+                                   bool meleeApproach, int32_t budget, int32_t wideClearance,
                                    const Math::Vector2f& startPosition,
                                    const Math::Vector2f& startDirection)
 {
-    // The melee approach searches come with the melee code; until then a melee approach is
-    // searched as a path into range.
-    return FindPathToTarget(PathRequest::ForEntity(entity), path, result, startCell, goalCell,
-                            target, range, ignoreClearance, budget, wideClearance, startPosition,
-                            startDirection);
+    const PathRequest unit = PathRequest::ForEntity(entity);
+    const Entity* victim = target.GetEntity();
+    if (!meleeApproach || victim == nullptr || !IsCurrentMeleeTarget(target, entity))
+    {
+        return FindPathToTarget(unit, path, result, startCell, goalCell, target, range,
+                                ignoreClearance, budget, wideClearance, startPosition,
+                                startDirection);
+    }
+    return FindMeleeApproach(entity, *victim, unit, path, result, startCell, goalCell, target,
+                             ignoreClearance, budget, startPosition, startDirection);
+}
+
+bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim,
+                                    const PathRequest& unit, SimPath& path,
+                                    PathSearchResult& result, const PathCell& startCell,
+                                    const PathCell& goalCell, const Target& target,
+                                    bool ignoreClearance, int32_t budget,
+                                    const Math::Vector2f& startPosition,
+                                    const Math::Vector2f& startDirection)
+{
+    if (m_cells == nullptr || !m_cells->HasPreciseMap())
+    {
+        return false;
+    }
+    m_cornerCells.clear();
+    const MeleeRadii radii = GetMeleeRadii(attacker, victim);
+    const Math::OBB2f box = GetEntityFootprintBox(victim);
+    const float gatherRadius =
+        radii.target >= 0.0f
+            ? radii.target
+            : std::sqrt(box.extents[0] * box.extents[0] + box.extents[1] * box.extents[1]);
+    GatherMeleeObstacles(attacker, victim, radii.attacker, gatherRadius, m_meleeObstacles);
+    if (TryDirectApproach(victim, path, attacker, unit.params, startPosition, startDirection,
+                          radii.attacker, radii.target, m_meleeObstacles))
+    {
+        result = PathSearchResult{PathSearchResult::kComplete, 0, false};
+        return true;
+    }
+    if (Refuses(startCell) || Refuses(goalCell))
+    {
+        result = PathSearchResult{};
+        return false;
+    }
+    const bool ring = MeleeExt::Of(victim) != nullptr;
+    const PathGoal base = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
+                                          target, 0.0f, startCell, goalCell, ignoreClearance);
+    MeleeGoal goal;
+    if (ring)
+    {
+        BuildMeleeGoal(goal, base, victim.GetPosition2D(), radii.approach, radii.attacker,
+                       m_meleeObstacles);
+    }
+    else
+    {
+        BuildMeleeGoalOther(goal, base, box, radii.approach, radii.attacker, m_meleeObstacles);
+    }
+    SuccessorContext context = ContextOf(*m_cells, unit);
+    context.cost = goal.base.cost;
+    context.ignoreClearance = ignoreClearance;
+    MeleePathPolicy policy(goal, context);
+    GridAStar& engine = GetEngine(ring ? kMelee : kMeleeOther);
+    const int32_t quarter = std::max(budget / 4, 1);
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, quarter);
+    result.pathType = found;
+    result.numSearched = engine.GetClosedCount();
+    result.bFullSearch = engine.GetClosedCount() == quarter;
+    if (found == GridAStar::kNoPath)
+    {
+        return false;
+    }
+    engine.ExtractCorners(m_cornerCells);
+    ConvertCellsToPath(path, m_cornerCells, victim.GetPosition2D(), startPosition, startDirection,
+                       false, *m_cells);
+    if (found == GridAStar::kReached)
+    {
+        SnapPathEndToTarget(box, path, radii.approach, !ring, victim.GetPosition2D());
+    }
+    return true;
 }
 
 bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathSearchResult& result,

@@ -162,6 +162,13 @@ public:
 private:
     void CreateEngines();
     bool Refuses(const PathCell& cell) const;
+    // The melee branch of the entity query (meleeapproach.h): the straight walk to the ring,
+    // else the melee search with a quarter of the budget, its end snapped onto the ring.
+    bool FindMeleeApproach(const Entity& attacker, const Entity& victim, const PathRequest& unit,
+                           SimPath& path, PathSearchResult& result, const PathCell& startCell,
+                           const PathCell& goalCell, const Target& target, bool ignoreClearance,
+                           int32_t budget, const Math::Vector2f& startPosition,
+                           const Math::Vector2f& startDirection);
 
     AStarWorkspace m_workspace;
     std::vector<PathCell> m_cornerCells;
@@ -169,6 +176,7 @@ private:
     const IPathCells* m_cells = nullptr;
     const PathSectorMap* m_sectors = nullptr;
     std::array<std::unique_ptr<GridAStar>, kEngineCount> m_engines;
+    std::vector<Math::Circlef> m_meleeObstacles;  // rebuilt by each melee query
 };
 
 // The reference cell of a sector of the map: its centre cell; (0, 0) for an id with no record.

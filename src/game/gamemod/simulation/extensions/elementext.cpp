@@ -1,0 +1,190 @@
+#include "game/gamemod/simulation/extensions/elementext.h"
+
+#include <cmath>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/numbrel/detmath.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+constexpr uint32_t kRoleSergeant = 1;
+constexpr uint32_t kRoleSoldier = 2;
+}  // namespace
+
+ElementExt::ElementExt(EntityController& controller)
+    : EntityExtension(controller, EXTF_ExecuteAtStart)
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    m_forcedLeader = blueprint != nullptr && QueryLeaderExtInfo(*blueprint) != nullptr;
+}
+
+std::unique_ptr<Extension> ElementExt::Make(EntityController& controller,
+                                            const EntityExtensionEntry&)
+{
+    return std::make_unique<ElementExt>(controller);
+}
+
+ElementExt* ElementExt::Of(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? dynamic_cast<ElementExt*>(controller->QI(EXTID_Element))
+                                 : nullptr;
+}
+
+int32_t ElementExt::GetExtensionID() const
+{
+    return EXTID_Element;
+}
+
+void ElementExt::SetElementID(const Entity& entity, int32_t element)
+{
+    if (ElementExt* ext = Of(entity))
+    {
+        ext->m_elementID = element;
+    }
+}
+
+void ElementExt::OnEvent(const SimEvent& event)
+{
+    EntityExtension::OnEvent(event);
+    if (event.code == SimEvent::SE_Execute)
+    {
+        UpdateFormationDrift();
+        UpdateRoleAnimation();
+    }
+}
+
+void ElementExt::UpdateFormationDrift()
+{
+    const Squad* squad = GetEntitySquad(GetEntity());
+    const SquadFormationExt* formationExt =
+        squad != nullptr ? SquadFormationExt::OfSquad(squad) : nullptr;
+    const FormationBag* formation =
+        formationExt != nullptr ? formationExt->GetFormation() : nullptr;
+    if (m_squadLeader || formation == nullptr || g_World == nullptr)
+    {
+        m_drift = {0.0f, 0.0f};
+        return;
+    }
+    const float cap = formation->followerDriftCap;
+    if (cap <= 0.0f)
+    {
+        m_drift = {0.0f, 0.0f};
+        return;
+    }
+    const float angle = g_World->GetRandRange(0.0f, kTwoPi, FourLetterID("RDAN"));
+    const float length =
+        g_World->GetRandRange(0.0f, formation->followerDriftRate, FourLetterID("RDRD"));
+    m_drift.x += length * Numbrel::Sin(angle);
+    m_drift.y += length * Numbrel::Cos(angle);
+    const float lengthSqr = m_drift.x * m_drift.x + m_drift.y * m_drift.y;
+    if (lengthSqr > cap * cap)
+    {
+        const float factor = cap / std::sqrt(lengthSqr);
+        m_drift = {m_drift.x * factor, m_drift.y * factor};
+    }
+}
+
+void ElementExt::UpdateRoleAnimation()
+{
+    const uint32_t role = m_squadLeader ? kRoleSergeant : kRoleSoldier;
+    if (m_roleAnimState == role)
+    {
+        return;
+    }
+    AnimatorDispatch::Instance().SetState(
+        GetEntity().GetID(), dca::GetKey("Soldier_Role"),
+        dca::GetKey(role == kRoleSergeant ? "Sergeant" : "Soldier"), 0.0f);
+    m_roleAnimState = role;
+}
+
+void ElementExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: ElementExt");
+    static const Dictionary::Key s_element = keyedCRCEntry::s_dictionary.GetKey("ElementID");
+    static const Dictionary::Key s_elementLeader =
+        keyedCRCEntry::s_dictionary.GetKey("IsElementLeader");
+    static const Dictionary::Key s_squadLeader =
+        keyedCRCEntry::s_dictionary.GetKey("IsSquadLeader");
+    static const Dictionary::Key s_driftX = keyedCRCEntry::s_dictionary.GetKey("FormationDrift.x");
+    static const Dictionary::Key s_driftY = keyedCRCEntry::s_dictionary.GetKey("FormationDrift.y");
+    static const Dictionary::Key s_forced = keyedCRCEntry::s_dictionary.GetKey("IsForcedLeader");
+    static const Dictionary::Key s_anim = keyedCRCEntry::s_dictionary.GetKey("AnimState");
+    static const Dictionary::Key s_spot =
+        keyedCRCEntry::s_dictionary.GetKey("preferredFormationSpot");
+    static const Dictionary::Key s_multiplier =
+        keyedCRCEntry::s_dictionary.GetKey("preferredFormationSpotSpeedMultiplier");
+    EntityExtension::GetSyncToken(block);
+    PushCRCSection(block, s_section);
+    AddCRCValue(block, s_element, m_elementID);
+    AddCRCValue(block, s_elementLeader, m_elementLeader);
+    AddCRCValue(block, s_squadLeader, m_squadLeader);
+    AddCRCValue(block, s_driftX, m_drift.x);
+    AddCRCValue(block, s_driftY, m_drift.y);
+    AddCRCValue(block, s_forced, m_forcedLeader);
+    AddCRCValue(block, s_anim, m_roleAnimState);
+    AddCRCValue(block, s_spot, m_preferredSpot);
+    AddCRCValue(block, s_multiplier, m_spotSpeedMultiplier);
+    PopCRCSection(block);
+}
+
+void ElementExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("ELMX", 1);
+    auto& out = chunky.GetAdapter();
+    out.WriteInt32(m_elementID);
+    out.WriteBool(m_elementLeader);
+    out.WriteBool(m_squadLeader);
+    out.WriteFloat(m_drift.x);
+    out.WriteFloat(m_drift.y);
+    out.WriteBool(m_forcedLeader);
+    out.WriteUInt32(m_roleAnimState);
+    out.WriteInt32(m_preferredSpot);
+    out.WriteFloat(m_spotSpeedMultiplier);
+    chunky.PopChunk();
+}
+
+bool ElementExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (!EntityExtension::LoadExt(chunky, version))
+    {
+        return false;
+    }
+    chunky.ReadDataChunk("ELMX", 1);
+    auto& in = chunky.GetAdapter();
+    const int32_t element = in.ReadInt32();
+    const bool elementLeader = in.ReadBool();
+    const bool squadLeader = in.ReadBool();
+    const float driftX = in.ReadFloat();
+    const float driftY = in.ReadFloat();
+    const bool forced = in.ReadBool();
+    const uint32_t anim = in.ReadUInt32();
+    const int32_t spot = in.ReadInt32();
+    const float multiplier = in.ReadFloat();
+    chunky.PopChunk();
+    if (!std::isfinite(driftX) || !std::isfinite(driftY) || !std::isfinite(multiplier) ||
+        anim > kRoleSoldier || spot < -1)
+    {
+        return false;
+    }
+    m_elementID = element;
+    m_elementLeader = elementLeader;
+    m_squadLeader = squadLeader;
+    m_drift = {driftX, driftY};
+    m_forcedLeader = forced;
+    m_roleAnimState = anim;
+    m_preferredSpot = spot;
+    m_spotSpeedMultiplier = multiplier;
+    return true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// A mobile entity's place in its squad's formation (entity extension 22, on entities whose
+// blueprint has "moving_ext"): its element (0 to 3; other values unassigned), whether it leads
+// its element or the whole squad, the small random drift of its formation spot, the spot it
+// prefers and the speed factor that brings it there, and the animator role that follows from
+// leadership. The squad's formation extension decides elements and leaders; the squad movement
+// reads them.
+//
+// Each step (event 4) a member that is not the squad leader, in a squad with a formation,
+// drifts: an angle from 0 to 2 pi ('RDAN') and a length from 0 to the formation's drift rate
+// ('RDRD') are drawn and added, and the drift is held within the drift cap (a cap of 0 keeps
+// it at 0 and draws nothing). The squad leader and members outside a formation keep no drift
+// and draw nothing. Then the animator variable "Soldier_Role" is set to "Sergeant" or
+// "Soldier" when the role changed.
+//
+// Sync token: the base's entries, then "Type: ElementExt": "ElementID", "IsElementLeader",
+// "IsSquadLeader", "FormationDrift", "IsForcedLeader", "AnimState", "preferredFormationSpot",
+// "preferredFormationSpotSpeedMultiplier". Saved in "ELMX" (version 1) with the same fields.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/controller/entityextension.h"
+#include "engine/math/vector.h"
+#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/squadmove/elementrecord.h"
+
+class Entity;
+
+class ElementExt : public EntityExtension, public ElementRecord, public FormationRecord
+{
+public:
+    explicit ElementExt(EntityController& controller);
+    static std::unique_ptr<Extension> Make(EntityController& controller,
+                                           const EntityExtensionEntry& entry);
+    // The entity's element extension, else null.
+    static ElementExt* Of(const Entity& entity);
+
+    int32_t GetExtensionID() const override;
+    const char* GetName() const override { return "ElementExt"; }
+    void OnEvent(const SimEvent& event) override;
+    void GetSyncToken(CRCBlock& block) const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
+
+    // Element and leaders (ElementRecord)
+    int32_t GetElementID() const override { return m_elementID; }
+    bool IsElementLeader() const override { return m_elementLeader; }
+    bool IsSquadLeader() const override { return m_squadLeader; }
+    Math::Vector2f GetFormationDrift() const override { return m_drift; }
+    bool IsForcedLeader() const { return m_forcedLeader; }
+    void SetElementLeader(bool leader) { m_elementLeader = leader; }
+    void SetSquadLeader(bool leader) { m_squadLeader = leader; }
+    // Sets the element of the entity's extension; nothing for an entity without one.
+    static void SetElementID(const Entity& entity, int32_t element);
+
+    // Preferred spot (FormationRecord: the slot and the speed factor while it is kept)
+    int32_t GetPreferredSpot() const { return m_preferredSpot; }
+    void SetPreferredSpot(int32_t spot) { m_preferredSpot = spot; }
+    float GetSpotSpeedMultiplier() const { return m_spotSpeedMultiplier; }
+    void SetSpotSpeedMultiplier(float multiplier) { m_spotSpeedMultiplier = multiplier; }
+    int32_t GetFormationSlot() const override { return m_preferredSpot; }
+    float GetFormationSpeedFactor() const override { return m_spotSpeedMultiplier; }
+
+    // The role animator state: 0 none set yet, 1 "Sergeant", 2 "Soldier".
+    uint32_t GetRoleAnimState() const { return m_roleAnimState; }
+
+    // The step's two updates, in this order.
+    void UpdateFormationDrift();
+    void UpdateRoleAnimation();
+
+private:
+    int32_t m_elementID = 0;
+    int32_t m_preferredSpot = -1;
+    float m_spotSpeedMultiplier = 1.0f;
+    bool m_elementLeader = false;
+    bool m_squadLeader = false;
+    Math::Vector2f m_drift{0.0f, 0.0f};
+    bool m_forcedLeader = false;
+    uint32_t m_roleAnimState = 0;
+};

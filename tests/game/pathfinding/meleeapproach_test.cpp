@@ -1,0 +1,134 @@
+// The melee approach: the approach points on a target's ring and next to its box, the fighters
+// that block a spot, the straight walk to a free spot, and the end of a searched path moved
+// onto the ring.
+#include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+#include "game/gamemod/simulation/simworld.h"
+
+namespace
+{
+float Norm(const Math::Vector2f& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+
+TEST(MeleeApproach, PointsOnTheRingAndNextToTheBox)
+{
+    Math::Vector2f point;
+    Math::Vector2f direction;
+    // Outside the ring: the point at the two radii from the target, facing it.
+    ASSERT_TRUE(ApproachPointOnCircle({0.0f, 0.0f}, {10.0f, 0.0f}, 1.35f, 1.65f, point, direction));
+    EXPECT_FLOAT_EQ(point.x, 3.0f);
+    EXPECT_FLOAT_EQ(point.y, 0.0f);
+    EXPECT_FLOAT_EQ(direction.x, -1.0f);
+    // Inside the ring, or on the target: no point (the search runs).
+    EXPECT_FALSE(ApproachPointOnCircle({0.0f, 0.0f}, {2.0f, 0.0f}, 1.35f, 1.65f, point, direction));
+    EXPECT_FALSE(ApproachPointOnCircle({0.0f, 0.0f}, {0.0f, 0.0f}, 1.35f, 1.65f, point, direction));
+
+    Math::OBB2f box;
+    box.centre = {0.0f, 0.0f};
+    box.extents[0] = 2.0f;
+    box.extents[1] = 1.0f;
+    struct Case
+    {
+        Math::Vector2f attacker;
+        Math::Vector2f expected;
+    };
+    const float d = 0.5f * 0.70710677f;
+    const Case cases[] = {
+        {{1.0f, 5.0f}, {1.0f, 1.5f}},                              // beside the long side
+        {{-6.0f, 0.5f}, {-2.5f, 0.5f}},                            // beside the short side
+        {{5.0f, 5.0f}, {2.0f + 0.5f * 0.6f, 1.0f + 0.5f * 0.8f}},  // towards the corner
+        {{2.0f, -1.0f}, {2.0f, -1.5f}},  // on the corner itself: across the long side
+    };
+    for (const Case& c : cases)
+    {
+        ApproachPointOnBox(0.5f, c.attacker, box, point, direction);
+        EXPECT_NEAR(point.x, c.expected.x, 1e-5f) << c.attacker.x << " " << c.attacker.y;
+        EXPECT_NEAR(point.y, c.expected.y, 1e-5f) << c.attacker.x << " " << c.attacker.y;
+        EXPECT_NEAR(Norm(direction), 1.0f, 1e-5f);
+    }
+    // Exactly on the corner's diagonal point: moved by the radius x 0.70710677 on both axes.
+    ApproachPointOnBox(0.5f, {2.0005f, 1.0005f}, box, point, direction);
+    EXPECT_NEAR(point.x, 2.0f + d, 1e-5f);
+    EXPECT_NEAR(point.y, 1.0f + d, 1e-5f);
+}
+
+TEST(MeleeApproach, TheEndOfASearchedPathLiesOnTheRing)
+{
+    SimPath path;
+    path.Append(SimPathPoint{{10.0f, 0.0f}, {-1.0f, 0.0f}, SimPath::kLegEnd, 0.0f, 0});
+    path.Append(SimPathPoint{{4.0f, 1.0f}, {-1.0f, 0.0f}, SimPath::kStopPoint, 0.0f, 0});
+    SnapPathEndToTarget(Math::OBB2f{}, path, 3.0f, false, {1.0f, 1.0f});
+    EXPECT_FLOAT_EQ(Norm({path.Back().position.x - 1.0f, path.Back().position.y - 1.0f}), 3.0f);
+    EXPECT_FLOAT_EQ(path.Back().position.x, 4.0f);
+    EXPECT_NEAR(Norm(path.Back().direction), 1.0f, 1e-6f);
+    EXPECT_LT(path.Back().direction.x, 0.0f);  // from the point before it
+}
+
+class MeleeApproachWorld : public ::testing::Test
+{
+protected:
+    MeleeApproachWorld() { sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f); }
+
+    const PropertyBagGroup* Fighter(const char* name, float baseSize)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"moving_ext"});
+        auto melee = std::make_unique<MeleeExtInfo>();
+        melee->meleeBaseSize = baseSize;
+        const_cast<PropertyBagGroup*>(blueprint)->AddBag(MeleeExtInfo::kKey, std::move(melee));
+        return blueprint;
+    }
+
+    simtest::SimWorld sim;
+};
+
+TEST_F(MeleeApproachWorld, SpotsOfFightersAsLargeAsTheAttackerAreRefused)
+{
+    const PropertyBagGroup* large = Fighter("large", 3.03f);
+    const PropertyBagGroup* small = Fighter("small", 1.35f);
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+    Entity* target = sim.Spawn(small, simtest::kEnemy, 0.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(squadBlueprint, simtest::kPlayerA);
+    Entity* attacker = sim.Spawn(large, simtest::kPlayerA, 20.0f, 0.0f);
+    Entity* bigFriend = sim.Spawn(large, simtest::kPlayerA, 0.0f, 8.0f);
+    Entity* smallFriend = sim.Spawn(small, simtest::kPlayerA, -5.0f, 0.0f);
+    squad->AddEntity(*attacker);
+    squad->AddEntity(*bigFriend);
+    squad->AddEntity(*smallFriend);
+
+    const MeleeRadii radii = GetMeleeRadii(*attacker, *target);
+    EXPECT_FLOAT_EQ(radii.attacker, 3.03f);
+    EXPECT_FLOAT_EQ(radii.target, 1.35f);
+    EXPECT_FLOAT_EQ(radii.approach, 4.38f);
+    std::vector<Math::Circlef> obstacles;
+    GatherMeleeObstacles(*attacker, *target, radii.attacker, radii.target, obstacles);
+    // The smaller friend blocks nothing; the attacker is never its own obstacle.
+    ASSERT_EQ(obstacles.size(), 1u);
+    EXPECT_EQ(obstacles[0].centre, bigFriend->GetPosition2D());
+
+    PathingParams params;
+    GroundDynamicsUtils::GetEntityPathingParams(attacker, params);
+    SimPath path;
+    ASSERT_TRUE(TryDirectApproach(*target, path, *attacker, params, attacker->GetPosition2D(),
+                                  {-1.0f, 0.0f}, radii.attacker, radii.target, obstacles));
+    ASSERT_EQ(path.GetSize(), 2u);
+    EXPECT_FLOAT_EQ(path[1].position.x, 4.38f);
+    EXPECT_EQ(path[1].flags, SimPath::kStopPoint);
+    // A fighter standing on the spot refuses the straight walk.
+    obstacles.push_back(Math::Circlef{{4.5f, 0.0f}, 3.03f});
+    EXPECT_FALSE(TryDirectApproach(*target, path, *attacker, params, attacker->GetPosition2D(),
+                                   {-1.0f, 0.0f}, radii.attacker, radii.target, obstacles));
+}
+}  // namespace

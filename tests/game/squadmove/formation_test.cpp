@@ -1,0 +1,463 @@
+// Formations and elements: the formation and distribution bags as read, the spread of a squad's
+// members over the elements with the leaders it elects, the element offsets squad movement
+// takes from the formation, and the members' formation drift.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/squadmove/squadmovement.h"
+
+namespace
+{
+using simtest::kPlayerA;
+
+template <class Bag>
+void Read(Bag& bag, const std::string& text)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(("attrib 1\n" + text).c_str(), tree, error));
+    AttributesInterface attributes(tree, "test");
+    const PropertyBagGroup group("test\\bag", "test\\bag", Bag::kGroupType, 1);
+    bag.Load(attributes, group);
+}
+
+TEST(FormationBagTest, SpotsAreScaledAndGroupedIntoAnchoredRows)
+{
+    FormationBag bag;
+    Read(bag,
+         "formation_bag = {}\nscale = 2\nsymmetry_angle = 90\nturn_rate = 10\n"
+         "spot_offsets = {\n"
+         "  { x = 1, y = 1, element = \"core\" },\n"
+         "  { x = -1, y = 0, element = \"left_flank\" },\n"
+         "  { x = 2, y = 1, element = \"core\" },\n"
+         "  { x = -2, y = -1, element = \"left_flank\" },\n"
+         "  { x = 0, y = -3, element = \"nonsense\" },\n"
+         "}\n");
+    ASSERT_EQ(bag.spots.size(), 5u);
+    EXPECT_EQ(bag.spots[4].element, 0);  // an unknown name is element 0
+    // Each row: the anchor, then offsets relative to it.
+    ASSERT_EQ(bag.GetElementRow(0).size(), 3u);
+    EXPECT_EQ(bag.GetElementRow(0)[0].x, 2.0f);
+    EXPECT_EQ(bag.GetElementRow(0)[1].x, 2.0f);
+    EXPECT_EQ(bag.GetElementRow(0)[1].y, 0.0f);
+    EXPECT_EQ(bag.GetElementRow(0)[2].x, -2.0f);
+    EXPECT_EQ(bag.GetElementRow(0)[2].y, -8.0f);
+    ASSERT_EQ(bag.GetElementRow(2).size(), 2u);
+    EXPECT_EQ(bag.GetElementRow(2)[1].x, -2.0f);
+    EXPECT_EQ(bag.GetElementRow(2)[1].y, -2.0f);
+    EXPECT_TRUE(bag.GetElementRow(1).empty());
+    EXPECT_TRUE(bag.GetElementRow(7).empty());
+    // Spot k in formation space; beyond the row, the anchor.
+    EXPECT_EQ(bag.GetSpotOffset(2, 1).x, -4.0f);
+    EXPECT_EQ(bag.GetSpotOffset(2, 1).y, -2.0f);
+    EXPECT_EQ(bag.GetSpotOffset(2, 5).x, -2.0f);
+    EXPECT_FLOAT_EQ(bag.spotCentre.x, 0.0f);
+    EXPECT_FLOAT_EQ(bag.spotCentre.y, -0.8f);
+    EXPECT_FLOAT_EQ(bag.symmetryAngle, 1.5707964f);
+    EXPECT_FLOAT_EQ(bag.turnRate, 10.0f * 0.017453292f / 10.0f);  // radians per tick
+}
+
+TEST(FormationBagTest, DefaultsAndAnEmptyListGiveOneSpotAtTheOrigin)
+{
+    FormationBag bag;
+    Read(bag, "");
+    ASSERT_EQ(bag.spots.size(), 1u);
+    ASSERT_EQ(bag.GetElementRow(0).size(), 1u);
+    EXPECT_EQ(bag.GetElementRow(0)[0].x, 0.0f);
+    EXPECT_EQ(bag.lookAheadTime, 2.5f);
+    EXPECT_EQ(bag.followerMoveSlop, 2.0f);
+    EXPECT_EQ(bag.followerDriftCap, 1.0f);
+    EXPECT_FLOAT_EQ(bag.symmetryAngle, 6.2831855f);
+    // Without a scale every spot collapses onto the origin.
+    FormationBag unscaled;
+    Read(unscaled, "spot_offsets = { { x = 3, y = 4, element = \"support\" } }\n");
+    ASSERT_EQ(unscaled.GetElementRow(1).size(), 1u);
+    EXPECT_EQ(unscaled.GetElementRow(1)[0].x, 0.0f);
+    EXPECT_EQ(unscaled.GetElementRow(0).size(), 1u);  // element 0 always has its anchor
+}
+
+TEST(FormationBagTest, DistributionRowsByMemberCountAndElementNames)
+{
+    EXPECT_STREQ(GetElementName(3), "right_flank");
+    EXPECT_EQ(GetElementName(4), nullptr);
+    EXPECT_EQ(GetElementFromName("support"), 1);
+    EXPECT_EQ(GetElementFromName(""), -1);
+    SquadDistributionBag bag;
+    Read(bag,
+         "entities_per_element = {\n  { core = 1 },\n  { core = 2, support = 1 },\n"
+         "  { core = 3, support = 1, left_flank = 1, right_flank = 1 },\n}\n");
+    ASSERT_EQ(bag.rows.size(), 3u);
+    EXPECT_EQ(bag.GetRow(1)[1], 1);
+    EXPECT_EQ(bag.GetRow(2)[3], 1);
+    EXPECT_EQ(bag.GetRow(40)[0], 3);  // larger squads take the last row
+    SquadDistributionBag empty;
+    Read(empty, "");
+    EXPECT_EQ(empty.GetRow(3)[0], 0);
+}
+
+class ElementFormationTest : public ::testing::Test
+{
+protected:
+    ElementFormationTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
+        sim.world.UnLockRandom();
+        walker = sim.blueprints.Make("walker", {"moving_ext"});
+        leader = sim.blueprints.Make("leader", {"moving_ext", "leader_ext"});
+        const_cast<PropertyBagGroup*>(leader)->AddBag(LeaderExtInfo::kKey,
+                                                      std::make_unique<LeaderExtInfo>());
+    }
+
+    // A squad blueprint whose formation is `formationText` and whose distribution row for any
+    // size is `row`.
+    const PropertyBagGroup* SquadWith(const std::string& formationText,
+                                      SquadDistributionBag::Row row, float driftCap = 1.0f)
+    {
+        const std::string n = std::to_string(++squads);
+        const PropertyBagGroup* formationGroup =
+            sim.blueprints.Make("formation\\f" + n, {"formation_bag"}, 2);
+        const PropertyBagGroup* distributionGroup =
+            sim.blueprints.Make("squad_distribution\\d" + n, {}, 24);
+        auto formation = std::make_unique<FormationBag>();
+        Read(*formation, formationText);
+        formation->followerDriftCap = driftCap;
+        const_cast<PropertyBagGroup*>(formationGroup)
+            ->AddBag(FormationBag::kKey, std::move(formation));
+        auto distribution = std::make_unique<SquadDistributionBag>();
+        distribution->rows.push_back(row);
+        const_cast<PropertyBagGroup*>(distributionGroup)
+            ->AddBag(SquadDistributionBag::kKey, std::move(distribution));
+        auto info = std::make_unique<SquadFormationExtInfo>();
+        info->coverFormationTable.assign(1, formationGroup);
+        info->squadDistribution = distributionGroup;
+        const PropertyBagGroup* squad = sim.blueprints.Make(
+            "squad" + n, {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+        const_cast<PropertyBagGroup*>(squad)->AddBag(SquadFormationExtInfo::kKey, std::move(info));
+        return squad;
+    }
+
+    std::vector<int32_t> ElementsOf(const Squad& squad) const
+    {
+        std::vector<int32_t> elements;
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            elements.push_back(ElementExt::Of(*sim.world.GetEntityFromID(id))->GetElementID());
+        }
+        return elements;
+    }
+    ElementExt& Element(const Squad& squad, size_t k)
+    {
+        return *ElementExt::Of(*sim.world.GetEntityFromID(squad.GetMemberIDs()[k]));
+    }
+
+    simtest::SimWorld sim;
+    const PropertyBagGroup* walker = nullptr;
+    const PropertyBagGroup* leader = nullptr;
+    int squads = 0;
+};
+
+TEST_F(ElementFormationTest, MembersSpreadOverTheElementsByTheDistributionRow)
+{
+    struct Case
+    {
+        const char* name;
+        SquadDistributionBag::Row row;
+        std::vector<int32_t> before;  // the members' elements before the spread
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        // Trimmed members enter the pool from the back; picks take the first matching one.
+        {"3-1-1-1", {3, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 1, 3, 2}},
+        // No flank pairs without both flank targets: the flank balance moves element 2 out,
+        // into element 1 while it is short, then element 0.
+        {"flanks 2-0", {2, 1, 2, 0}, {2, 2, 0, 0}, {1, 0, 0, 0}},
+        {"unassigned", {1, 1, 1, 1}, {-1, 7, -1, 0}, {2, 1, 3, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Squad* squad = sim.world.CreateSquad(SquadWith("", c.row), kPlayerA);
+        for (size_t k = 0; k < c.before.size(); ++k)
+        {
+            squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * static_cast<float>(k), 0.0f));
+        }
+        for (size_t k = 0; k < c.before.size(); ++k)
+        {
+            ElementExt::SetElementID(*sim.world.GetEntityFromID(squad->GetMemberIDs()[k]),
+                                     c.before[k]);
+        }
+        SquadFormationExt::OfSquad(squad)->DistributeElements();
+        EXPECT_EQ(ElementsOf(*squad), c.after);
+    }
+}
+
+TEST_F(ElementFormationTest, LeadersAreElectedPerElementAndTheForcedLeaderLeadsTheSquad)
+{
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {2, 2, 0, 0}), kPlayerA);
+    for (int k = 0; k < 4; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(k == 3 ? leader : walker, kPlayerA, 2.0f * k, 0.0f));
+    }
+    // The forced leader (its blueprint has "leader_ext") goes to element 0 and leads the squad;
+    // equal scores elsewhere go to the lower id.
+    EXPECT_TRUE(Element(*squad, 3).IsForcedLeader());
+    EXPECT_EQ(Element(*squad, 3).GetElementID(), 0);
+    EXPECT_TRUE(Element(*squad, 3).IsSquadLeader());
+    EXPECT_TRUE(Element(*squad, 3).IsElementLeader());
+    int32_t squadLeaders = 0;
+    int32_t elementLeaders = 0;
+    for (size_t k = 0; k < 4; ++k)
+    {
+        squadLeaders += Element(*squad, k).IsSquadLeader() ? 1 : 0;
+        elementLeaders += Element(*squad, k).IsElementLeader() ? 1 : 0;
+    }
+    EXPECT_EQ(squadLeaders, 1);
+    EXPECT_EQ(elementLeaders, 2);
+    // Element 1 took the two members trimmed from element 0. The third member has led it since
+    // the squad had three members, and a sitting leader keeps the lead over an equal member of
+    // lower id.
+    EXPECT_EQ(ElementsOf(*squad), (std::vector<int32_t>{0, 1, 1, 0}));
+    EXPECT_TRUE(Element(*squad, 2).IsElementLeader());
+    EXPECT_FALSE(Element(*squad, 1).IsElementLeader());
+    // A member that leaves: the spread runs again.
+    const uint32_t forcedID = squad->GetMemberIDs()[3];
+    squad->RemoveEntity(*sim.world.GetEntityFromID(forcedID));
+    EXPECT_EQ(ElementsOf(*squad).size(), 3u);
+    EXPECT_TRUE(Element(*squad, 0).IsSquadLeader());
+}
+
+TEST_F(ElementFormationTest, SquadMovementTakesEachElementsRowOfTheFormation)
+{
+    Squad* squad = sim.world.CreateSquad(
+        SquadWith("scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+                  " { x = 1, y = -2, element = \"core\" },\n"
+                  " { x = -5, y = 0, element = \"left_flank\" },\n}\n",
+                  {2, 0, 0, 0}),
+        kPlayerA);
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
+    const std::vector<Math::Vector2f> core = GetElementOffsets(*squad, 0, 5);
+    ASSERT_EQ(core.size(), 2u);  // at most the row's spots; surplus members gather on the leader
+    EXPECT_EQ(core[1].x, 1.0f);
+    EXPECT_EQ(core[1].y, -2.0f);
+    const std::vector<Math::Vector2f> flank = GetElementOffsets(*squad, 2, 3);
+    ASSERT_EQ(flank.size(), 1u);
+    EXPECT_EQ(flank[0].x, -5.0f);
+    EXPECT_TRUE(GetElementOffsets(*squad, 1, 3).empty());
+}
+
+TEST_F(ElementFormationTest, FollowersDriftWithinTheCapAndTheSquadLeaderNever)
+{
+    struct Case
+    {
+        float cap;
+        uint32_t drawsPerStep;  // two per drifting follower
+    };
+    for (const Case& c : {Case{0.0f, 0u}, Case{1.0f, 4u}})
+    {
+        SCOPED_TRACE(c.cap);
+        Squad* squad = sim.world.CreateSquad(SquadWith("", {3, 0, 0, 0}, c.cap), kPlayerA);
+        for (int k = 0; k < 3; ++k)
+        {
+            squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * k, 0.0f));
+        }
+        float longest = 0.0f;
+        for (int step = 0; step < 200; ++step)
+        {
+            const uint32_t before = sim.world.GetRandomDrawCount();
+            for (size_t k = 0; k < 3; ++k)
+            {
+                Element(*squad, k).OnEvent(SimEvent(SimEvent::SE_Execute));
+            }
+            ASSERT_EQ(sim.world.GetRandomDrawCount() - before, c.drawsPerStep);
+            for (size_t k = 0; k < 3; ++k)
+            {
+                const Math::Vector2f drift = Element(*squad, k).GetFormationDrift();
+                const float length = std::sqrt(drift.x * drift.x + drift.y * drift.y);
+                longest = std::max(longest, length);
+                if (Element(*squad, k).IsSquadLeader())
+                {
+                    EXPECT_EQ(length, 0.0f);
+                }
+            }
+        }
+        EXPECT_LE(longest, c.cap * 1.0001f);
+        if (c.cap > 0.0f)
+        {
+            EXPECT_GT(longest, 0.5f);
+        }
+        // The role follows leadership once: "Sergeant" for the squad leader.
+        EXPECT_EQ(Element(*squad, 0).GetRoleAnimState(), 1u);
+        EXPECT_EQ(Element(*squad, 1).GetRoleAnimState(), 2u);
+    }
+}
+TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAndFollowersTheirSpots)
+{
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = 0, y = -3, element = \"core\" },\n"
+        " { x = -6, y = 0, element = \"left_flank\" },\n"
+        " { x = -6, y = -3, element = \"left_flank\" },\n}\n";
+    // Five members: two in the core, three on the left flank, whose row has two spots.
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {5, 0, 0, 0}), kPlayerA);
+    for (int k = 0; k < 5; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * k, -20.0f));
+    }
+    const int32_t elements[] = {0, 0, 2, 2, 2};
+    for (size_t k = 0; k < 5; ++k)
+    {
+        ElementExt& element = Element(*squad, k);
+        ElementExt::SetElementID(*sim.world.GetEntityFromID(squad->GetMemberIDs()[k]), elements[k]);
+        element.SetSquadLeader(k == 0);
+        element.SetElementLeader(k == 0 || k == 2);
+    }
+    std::vector<const Entity*> members;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        members.push_back(sim.world.GetEntityFromID(id));
+    }
+    const ElementLeaders leaders = FindElementLeaders(members);
+    ASSERT_EQ(leaders.squad, members[0]);
+    ASSERT_EQ(leaders.element[2], members[2]);
+    const FormationBag& formation = *SquadFormationExt::OfSquad(squad)->GetFormation();
+
+    struct Case
+    {
+        Math::Vector2f direction;
+        Math::Vector2f flankAnchor;  // relative to the squad leader's spot
+        Math::Vector2f coreSpot1;
+    };
+    // Facing +z the frame is unturned; facing +x it turns a quarter: (x, y) -> (y, -x).
+    const Case cases[] = {{{0.0f, 1.0f}, {-6.0f, 0.0f}, {0.0f, -3.0f}},
+                          {{1.0f, 0.0f}, {0.0f, 6.0f}, {-3.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        FormationPlacement placement;
+        const uint32_t before = sim.world.GetRandomDrawCount();
+        PlaceFormationByElements({10.5f, 10.5f}, members, formation, c.direction, false, 0.0f,
+                                 false, placement);
+        EXPECT_EQ(sim.world.GetRandomDrawCount(), before);  // no jitter, no draws
+        ASSERT_EQ(placement.size(), 5u);
+        for (size_t k = 1; k < placement.size(); ++k)
+        {
+            EXPECT_LT(placement[k - 1].first, placement[k].first);  // sorted by id
+        }
+        const Math::Vector2f leader = placement[0].second;
+        EXPECT_NEAR(leader.x, 10.5f, 1e-4f);
+        EXPECT_NEAR(leader.y, 10.5f, 1e-4f);
+        const Math::Vector2f core1 = placement[1].second;
+        EXPECT_NEAR(core1.x - leader.x, c.coreSpot1.x, 1e-4f);
+        EXPECT_NEAR(core1.y - leader.y, c.coreSpot1.y, 1e-4f);
+        const Math::Vector2f flank = placement[2].second;
+        EXPECT_NEAR(flank.x - leader.x, c.flankAnchor.x, 1e-4f);
+        EXPECT_NEAR(flank.y - leader.y, c.flankAnchor.y, 1e-4f);
+        // The second flank member takes spot 1 of its row relative to its leader's spot; the
+        // third, beyond the row, gathers next to the leader, off the cells already placed.
+        const Math::Vector2f flank1 =
+            TurnFormationOffset({0.0f, -3.0f}, FormationFrameAngle(c.direction));
+        EXPECT_NEAR(placement[3].second.x - flank.x, flank1.x, 1e-4f);
+        EXPECT_NEAR(placement[3].second.y - flank.y, flank1.y, 1e-4f);
+        const Math::Vector2f third = placement[4].second;
+        const float dx = third.x - flank.x;
+        const float dz = third.y - flank.y;
+        EXPECT_LE(dx * dx + dz * dz, 2.0f * 2.0f);
+        EXPECT_FALSE(GroundDynamicsUtils::WorldToCell(third.x, third.y) ==
+                     GroundDynamicsUtils::WorldToCell(flank.x, flank.y));
+    }
+    // With jitter every member moves by at most a quarter each way, two draws each.
+    FormationPlacement jittered;
+    const uint32_t before = sim.world.GetRandomDrawCount();
+    PlaceFormationByElements({10.5f, 10.5f}, members, formation, {0.0f, 1.0f}, false, 0.0f, true,
+                             jittered);
+    EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 10u);
+    EXPECT_LE(std::fabs(jittered[0].second.x - 10.5f), 0.25f);
+    EXPECT_LE(std::fabs(jittered[0].second.y - 10.5f), 0.25f);
+}
+
+std::vector<uint8_t> SaveElement(const ElementExt& element)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(0));
+    fs::Chunky out(stream);
+    element.SaveExt(out);
+    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+}
+
+bool LoadElement(ElementExt& element, std::vector<uint8_t> bytes)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky in(stream);
+    try
+    {
+        return element.LoadExt(in, element.GetSaveVersion());
+    }
+    catch (const fs::Chunky::Exception&)
+    {
+        return false;
+    }
+}
+
+TEST_F(ElementFormationTest, AnElementSavesItsPlaceAndDriftAndRefusesBadBytes)
+{
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {1, 1, 0, 0}), kPlayerA);
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
+    ElementExt& follower = Element(*squad, 1);
+    for (int step = 0; step < 5; ++step)
+    {
+        follower.OnEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    follower.SetPreferredSpot(2);
+    follower.SetSpotSpeedMultiplier(1.25f);
+    const std::vector<uint8_t> bytes = SaveElement(follower);
+    ElementExt& other = Element(*squad, 0);
+    ASSERT_TRUE(LoadElement(other, bytes));
+    EXPECT_EQ(other.GetElementID(), follower.GetElementID());
+    EXPECT_EQ(other.GetFormationDrift().x, follower.GetFormationDrift().x);
+    EXPECT_EQ(other.GetPreferredSpot(), 2);
+    EXPECT_EQ(SaveElement(other), bytes) << "save -> load -> save";
+    // A truncated chunk and a preferred spot below -1 change nothing.
+    Element(*squad, 0).SetPreferredSpot(-1);
+    EXPECT_FALSE(LoadElement(other, {bytes.begin(), bytes.end() - 3}));
+    std::vector<uint8_t> bad = bytes;
+    const size_t spotAt = bad.size() - 8;  // the preferred spot, then the multiplier
+    bad[spotAt] = 0xF0;
+    bad[spotAt + 1] = 0xFF;
+    bad[spotAt + 2] = 0xFF;
+    bad[spotAt + 3] = 0xFF;
+    EXPECT_FALSE(LoadElement(other, bad));
+    EXPECT_EQ(other.GetPreferredSpot(), -1);
+}
+
+TEST(FormationFrameTest, AnglesOfDirections)
+{
+    EXPECT_EQ(FormationFrameAngle({0.0f, 1.0f}), 0.0f);
+    EXPECT_EQ(FormationFrameAngle({0.0f, 0.0f}), 0.0f);  // too short: straight ahead
+    EXPECT_NEAR(FormationFrameAngle({1.0f, 0.0f}), 1.5707964f, 1e-6f);
+    EXPECT_NEAR(FormationFrameAngle({-1.0f, 0.0f}), 4.712389f, 1e-5f);
+    EXPECT_NEAR(FormationFrameAngle({0.0f, -2.0f}), 3.1415927f, 1e-6f);
+}
+}  // namespace
