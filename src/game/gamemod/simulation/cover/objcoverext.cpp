@@ -385,7 +385,7 @@ bool ObjCoverExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const int32_t countdown = in.ReadInt32();
     const int32_t enableCount = in.ReadInt32();
     chunky.PopChunk();
-    if (header.GetVersion() != 1 || std::isnan(x) || std::isnan(z) || countdown < -1 ||
+    if (header.GetVersion() != 1 || !std::isfinite(x) || !std::isfinite(z) || countdown < -1 ||
         countdown > 2)
     {
         return false;

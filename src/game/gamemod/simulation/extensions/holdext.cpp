@@ -84,6 +84,34 @@ void SendSquadHoldChanged(const Squad& squad, const Entity& hold, bool entering)
                                                 squad.GetID(), entering));
     }
 }
+
+// Entering a squad again on a load shows and hides its members as a fresh entry does; the saved
+// game already holds their shown flags (visible, selectable) as they were, so they are kept:
+// taken before the entry and put back after it.
+using ShownFlags = std::vector<std::pair<Entity*, uint32_t>>;
+constexpr uint32_t kShownFlags = Entity::EF_Visible | Entity::EF_Selectable;
+
+ShownFlags TakeShownFlags(const Squad& squad)
+{
+    ShownFlags shown;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (Entity* member = FindEntity(id))
+        {
+            shown.emplace_back(member, member->GetEntityFlags() & kShownFlags);
+        }
+    }
+    return shown;
+}
+
+void PutBackShownFlags(const ShownFlags& shown)
+{
+    for (const auto& [member, flags] : shown)
+    {
+        member->ClearEntityFlag(kShownFlags);
+        member->SetEntityFlag(flags);
+    }
+}
 }  // namespace
 
 HoldExt::HoldExt(EntityController& controller)
@@ -221,20 +249,11 @@ void HoldExt::RestoreLoadingSquads()
         {
             continue;
         }
-        // The saved game holds the members' flags as they were while walking in: kept.
-        std::vector<std::pair<Entity*, uint32_t>> flags;
-        for (uint32_t id : squad->GetMemberIDs())
-        {
-            if (Entity* member = FindEntity(id))
-            {
-                flags.emplace_back(member, member->GetEntityFlags());
-            }
-        }
+        const ShownFlags shown = TakeShownFlags(*squad);
         m_hold->AddLoadingSquad(*squad);
-        for (const auto& [member, saved] : flags)
+        PutBackShownFlags(shown);
+        for (const auto& [member, flags] : shown)
         {
-            member->ClearEntityFlag(member->GetEntityFlags());
-            member->SetEntityFlag(saved);
             // Members walking in and those already inside come back as saved; a save without
             // these lists has every member walk in.
             const uint32_t id = member->GetID();
@@ -639,23 +658,9 @@ void HoldExt::OnEvent(const SimEvent& event)
             m_hold->SetRestoring(true);
             for (Squad* squad : Resolve(m_squadsToRestore))
             {
-                // Loading a squad again shows and hides its members as a fresh load does; the
-                // saved game already holds their flags as they were, so they are kept.
-                constexpr uint32_t kShownFlags = Entity::EF_Visible | Entity::EF_Selectable;
-                std::vector<std::pair<Entity*, uint32_t>> shown;
-                for (uint32_t id : squad->GetMemberIDs())
-                {
-                    if (Entity* member = FindEntity(id))
-                    {
-                        shown.emplace_back(member, member->GetEntityFlags() & kShownFlags);
-                    }
-                }
+                const ShownFlags shown = TakeShownFlags(*squad);
                 LoadSquadImmediately(*squad, true, true);
-                for (const auto& [member, flags] : shown)
-                {
-                    member->ClearEntityFlag(kShownFlags);
-                    member->SetEntityFlag(flags);
-                }
+                PutBackShownFlags(shown);
             }
             RestoreLoadingSquads();
             m_hold->SetRestoring(false);
