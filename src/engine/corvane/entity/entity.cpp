@@ -54,7 +54,9 @@ void Entity::SetActor(std::unique_ptr<EntityActor> actor)
 void Entity::SetPosition(const Math::Vector3f& position)
 {
     m_position = position;
-    UpdateCollisionProxy();
+    // The footprint follows the entity: searches and melee tests that read it see where it
+    // stands, and a loaded world, which builds it afresh, sees the same box.
+    UpdatePathfindingFootprint();
 }
 
 void Entity::SetTransform(const Math::Matrix43f& transform)

@@ -12,6 +12,8 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
 
@@ -136,6 +138,32 @@ TEST_F(MeleePairTest, TheContactRingAndAToleranceBeyondTheContactDistance)
     Melee(attacker).SetTarget(nullptr, false);
     EXPECT_TRUE(Melee(target).GetAttackers().empty());
     EXPECT_FALSE(Melee(attacker).IsInMeleeContact(0.8f, nullptr));
+}
+
+TEST_F(MeleePairTest, AFoeWithoutMeleeDataIsMetWhereTheApproachEnds)
+{
+    // A moving foe without melee data: the contact distance is the attacker's size alone,
+    // measured to the foe's box as the melee approach builds it, so the spot the approach
+    // walks to is in contact and a step short of it is not.
+    const PropertyBagGroup* plain =
+        simtest::MakeCombatUnit(sim.blueprints, "plain", 100.0f,
+                                {{TestWeaponBlueprints::Entry(blade)}}, nullptr, {"moving_ext"});
+    Entity* foe = sim.Spawn(plain, simtest::kEnemy, 10.0f, 5.0f);
+    Melee(attacker).SetTarget(foe, false);
+    EXPECT_FLOAT_EQ(GetMeleeContactDistance(*attacker, *foe), MeleeExtInfo::kSmallBaseSize);
+    const Math::OBB2f box = GetEntityFootprintBox(*foe);
+    attacker->SetPosition({0.0f, 0.0f, 5.0f});
+    Math::Vector2f spot;
+    Math::Vector2f direction;
+    ApproachPointOnBox(MeleeExtInfo::kSmallBaseSize, attacker->GetPosition2D(), box, spot,
+                       direction);
+    attacker->SetPosition({spot.x, 0.0f, spot.y});
+    bool tooClose = true;
+    EXPECT_TRUE(Melee(attacker).IsInMeleeContact(0.1f, &tooClose));
+    EXPECT_FALSE(tooClose);
+    attacker->SetPosition({spot.x - 0.5f, 0.0f, spot.y});
+    EXPECT_FALSE(Melee(attacker).IsInMeleeContact(0.1f, &tooClose));
+    EXPECT_FALSE(tooClose);
 }
 
 TEST_F(MeleePairTest, WhoMayChargeWhom)

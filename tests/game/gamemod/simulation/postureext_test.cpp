@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
@@ -358,6 +359,29 @@ TEST_F(PostureTableTest, SaveLoadSaveKeepsTheWholeStateAndTheNextStepsChecksum)
     Posture(*entity).Update();
     Posture(*loaded).Update();
     EXPECT_EQ(token(Posture(*loaded)), token(Posture(*entity)));
+}
+
+TEST_F(PostureTableTest, ALoadedWalkerKeepsItsPaceThroughThePlacementThatRestoresIt)
+{
+    // A load puts the entity back into the world after its state is read: that placement must
+    // not start its locomotion afresh, or the step after a load would check differently.
+    Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
+    Target target;
+    target.SetPosition({10.0f, 0.0f, 0.0f});
+    Dynamics(*entity).RequestMove(target);
+    sim.world.Simulate();
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());
+    const SimEvent placed(SimEvent::SE_Placed);
+    Entity* loaded = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
+    sim.world.SetLoading(true);
+    ASSERT_TRUE(simtest::LoadBytes(*loaded->GetController(), saved));
+    sim.world.SetLoading(false);
+    loaded->GetController()->SendEvent(placed);
+    EXPECT_EQ(simtest::SaveBytes(*loaded->GetController()), saved);
+    // Once the load is over, a placement is a new one again.
+    loaded->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    loaded->GetController()->SendEvent(placed);
+    EXPECT_NE(simtest::SaveBytes(*loaded->GetController()), saved);
 }
 
 TEST_F(PostureTableTest, AnImpossibleOrTruncatedLoadIsRefusedAndChangesNothing)

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -74,30 +75,15 @@ float GetEntityMeleeBaseSize(const Entity& entity)
 
 float GetMeleeContactDistance(const Entity& entity, const Entity& target)
 {
-    return GetEntityMeleeBaseSize(entity) + GetEntityMeleeBaseSize(target);
+    // A target without melee data adds nothing: the distance is then measured to its
+    // footprint, as the approach ring is.
+    return CombinedMeleeRadius(GetMeleeReachParty(entity), GetMeleeReachParty(target)).first;
 }
 
 float DistanceSqToEntityOrPoint(const Entity& target, const Math::Vector2f& point, bool toCentre)
 {
-    const Math::Vector2f centre = target.GetPosition2D();
-    if (toCentre)
-    {
-        const float dx = point.x - centre.x;
-        const float dz = point.y - centre.y;
-        return dx * dx + dz * dz;
-    }
-    // The distance to the footprint rectangle, in the rectangle's own axes.
-    const Math::OBB2f& box = target.GetFootprint();
-    const float px = point.x - box.centre.x;
-    const float pz = point.y - box.centre.y;
-    float total = 0.0f;
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        const float along = px * box.axes[axis].x + pz * box.axes[axis].y;
-        const float outside = std::max(0.0f, std::abs(along) - box.extents[axis]);
-        total += outside * outside;
-    }
-    return total;
+    // The same box the melee approach walks to: a moving target's box from its size.
+    return DistanceSqForReach(GetMeleeReachParty(target), point, toCentre);
 }
 
 MeleeExt::MeleeExt(EntityController& controller)

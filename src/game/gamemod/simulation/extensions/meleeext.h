@@ -101,8 +101,10 @@ private:
 
 // The base size of the entity's "melee_ext" (that of "small" without one).
 float GetEntityMeleeBaseSize(const Entity& entity);
-// The distance at which two entities meet in melee: the sum of their base sizes.
+// The distance at which two entities meet in melee: the entity's base size (that of "small"
+// without one) plus the target's (none without one).
 float GetMeleeContactDistance(const Entity& entity, const Entity& target);
 // The squared planar distance from the point to the target: to its centre when it has a
-// "melee_ext", else to its footprint rectangle.
+// "melee_ext", else to its footprint box as the melee approach sees it (a moving target's box
+// from its size).
 float DistanceSqToEntityOrPoint(const Entity& target, const Math::Vector2f& point, bool toCentre);

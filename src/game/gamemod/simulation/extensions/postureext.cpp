@@ -107,7 +107,17 @@ void PostureExt::RaiseDecisionDelay(uint32_t ticks)
 void PostureExt::OnEvent(const SimEvent& event)
 {
     EntityExtension::OnEvent(event);
-    if (event.code == SimEvent::SE_Placed)
+    if (event.code == SimEvent::SE_Placed && m_loadedUnplaced)
+    {
+        // Placed again after a load: the saved locomotion state stands.
+        m_loadedUnplaced = false;
+    }
+    else if (event.code == SimEvent::SE_GameLoaded)
+    {
+        // The load is over: a later placement is a new one.
+        m_loadedUnplaced = false;
+    }
+    else if (event.code == SimEvent::SE_Placed)
     {
         m_state.locomotionState = dca::Key::INVALID;
         m_state.suggestedPosture = NoPosture;
@@ -512,6 +522,7 @@ bool PostureExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         return false;
     }
     m_state = saved;
+    m_loadedUnplaced = true;
     return true;
 }
 

@@ -142,6 +142,9 @@ private:
         int32_t companionValue = 0;
     };
     State m_state;
+    // Set by a load until the game-loaded event: the placement that restores a loaded entity
+    // keeps the loaded state.
+    bool m_loadedUnplaced = false;
 };
 
 // The state machine of the posture bag that the blueprint's "posture_ext" names; the invalid
