@@ -15,6 +15,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -29,6 +30,7 @@
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
 
@@ -58,6 +60,17 @@ public:
     std::map<uint32_t, float> factors;
 };
 
+// A squad state that only answers the retreat state's id.
+class Retreating : public BaseState
+{
+public:
+    Retreating() : BaseState(SSID_Retreat, "Retreating")
+    {
+        AddInternalState(
+            0, 0, IK_Plain, [](const Event&) { return NO_TRANSITION; }, "Run");
+    }
+};
+
 class SquadTargetSearchTest : public ::testing::Test
 {
 protected:
@@ -68,6 +81,7 @@ protected:
                      "type_armour = { \"infantry\", \"vehicle\" }\n"
                      "type_unit_class = { \"line\", \"non_threatening\" }\n");
         folder.Write("weapons/Weapon_Family/small_arms.attr", "weapon_family_bag = {}\n");
+        folder.Write("weapons/Weapon_Family/flamers.attr", "weapon_family_bag = {}\n");
         std::string tuning;
         for (const char* key :
              {"achievements", "attention",      "bastion",     "building_info", "campaign",
@@ -82,11 +96,14 @@ protected:
                      tuning +
                          "combat = { targetting_priority = { family_type_vs_armour_type = {\n"
                          "  { weapon_family = \"weapons\\weapon_family\\small_arms\",\n"
-                         "    armour_type_priorities = { infantry = 1, vehicle = 5 } } } } }\n");
+                         "    armour_type_priorities = { infantry = 1, vehicle = 5 } },\n"
+                         "  { weapon_family = \"weapons\\weapon_family\\flamers\",\n"
+                         "    armour_type_priorities = { infantry = 9, vehicle = 0 } } } } }\n");
         EXPECT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         folder.Load();  // the files lack their other tables
         smallArms =
             PropertyBagGroupManager::Instance()->GetGroup("weapons\\weapon_family\\small_arms");
+        flamers = PropertyBagGroupManager::Instance()->GetGroup("weapons\\weapon_family\\flamers");
 
         sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
         sim.world.UnLockRandom();
@@ -136,6 +153,7 @@ protected:
     simtest::SimWorld sim;
     ScoreModifiers modifiers;
     const PropertyBagGroup* smallArms = nullptr;
+    const PropertyBagGroup* flamers = nullptr;
     const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* infantry = nullptr;
     const PropertyBagGroup* vehicle = nullptr;
@@ -319,4 +337,57 @@ TEST_F(SquadTargetSearchTest, WhatTheGatheringLetsThrough)
     GatherTargetCandidates(candidates, *riflemen, kTargetPriority);
     EXPECT_EQ(candidates, (std::vector<Entity*>{First(*enemy), First(*sniper)}));
 }
+TEST_F(SquadTargetSearchTest, ALeadersWeaponWinsATieOfTargetingPriority)
+{
+    ASSERT_NE(flamers, nullptr);
+    const PropertyBagGroup* flamer = weapons.Make("weapons\\flamer", 10.0f, 50, 30.0f);
+    const_cast<WeaponBag*>(Query<WeaponBag>(*flamer))->weaponFamily = flamers;
+    const PropertyBagGroup* leader =
+        simtest::MakeCombatUnit(sim.blueprints, "leader", 1000.0f,
+                                {{TestWeaponBlueprints::Entry(flamer)}}, nullptr, {"leader_ext"});
+    const PropertyBagGroup* trooper = simtest::MakeCombatUnit(
+        sim.blueprints, "trooper", 1000.0f, {{TestWeaponBlueprints::Entry(flamer)}});
+    Entity* rifleman = First(*MakeSquad(infantry, kPlayerA, 0.0f, 0.0f));
+    Entity* chief = sim.Spawn(leader, kPlayerA, 2.0f, 0.0f);
+    Entity* flamerman = sim.Spawn(trooper, kPlayerA, 4.0f, 0.0f);
+    Entity* tank = First(*MakeSquad(vehicle, kEnemy, 10.0f, 0.0f));
+    Entity* soldier = First(*MakeSquad(infantry, kEnemy, 12.0f, 0.0f));
+    const std::vector<Entity*> candidates = {tank, soldier};
+    const struct
+    {
+        const char* what;
+        std::vector<Entity*> attackers;
+        Entity* pick;
+    } cases[] = {
+        {"equal priorities: the first weapon's family", {rifleman, flamerman}, tank},
+        {"the leader's weapon wins the tie", {rifleman, chief}, soldier},
+        {"the leader first", {chief, rifleman}, soldier},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ChooseTargetByPriority(candidates, c.attackers, nullptr), c.pick) << c.what;
+    }
+    // A leader whose weapon rates lower than the best does not win.
+    const_cast<WeaponBag*>(Query<WeaponBag>(*rifle))->targetingPriority = 1.0f;
+    EXPECT_EQ(ChooseTargetByPriority(candidates, {chief, rifleman}, nullptr), tank);
+}
+
+TEST_F(SquadTargetSearchTest, ARetreatingSquadLosesAHundredPoints)
+{
+    Squad* brawlers = MakeSquad(brawler, kPlayerA, 0.0f, 0.0f, 2);
+    GetSquadCombatBehaviourExt(brawlers)->SetMeleeLeashDistance(20.0f);
+    const std::vector<Entity*> attackers = {First(*brawlers),
+                                            sim.world.GetEntityFromID(brawlers->GetMemberIDs()[1])};
+    Squad* runners = MakeSquad(brawler, kEnemy, 1.0f, 3.0f);
+    Entity* runner = First(*runners);
+    Entity* far = First(*MakeSquad(brawler, kEnemy, 1.0f, 39.0f));  // 2R - 1: 0.05
+    EXPECT_EQ(ChooseBestTarget({runner, far}, attackers, false, false), runner);
+    auto* retreat = new Retreating;
+    runners->GetController()->AddState(retreat, true);
+    runners->GetController()->GetStateProcessor().ChangeStateNow(retreat, nullptr);
+    EXPECT_EQ(ChooseBestTarget({runner, far}, attackers, false, false), far);
+    EXPECT_EQ(ChooseBestTarget({runner}, attackers, false, false), runner)
+        << "a lone candidate is taken all the same";
+}
+
 }  // namespace
