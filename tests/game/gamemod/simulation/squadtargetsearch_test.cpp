@@ -19,12 +19,15 @@
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
@@ -388,6 +391,32 @@ TEST_F(SquadTargetSearchTest, ARetreatingSquadLosesAHundredPoints)
     EXPECT_EQ(ChooseBestTarget({runner, far}, attackers, false, false), far);
     EXPECT_EQ(ChooseBestTarget({runner}, attackers, false, false), runner)
         << "a lone candidate is taken all the same";
+}
+
+TEST_F(SquadTargetSearchTest, AnEmptyStructureIsACandidateOnlyAsASharedHold)
+{
+    const PropertyBagGroup* bunker = simtest::MakeCombatUnit(
+        sim.blueprints, "bunker", 1000.0f, {{TestWeaponBlueprints::Entry(rifle)}}, nullptr,
+        {"hold_ext", "structure_ext"});
+    auto hold = std::make_unique<HoldExtInfo>();
+    hold->acceptableTypes.push_back(0);
+    hold->numSlots = 4;
+    const_cast<PropertyBagGroup&>(*bunker).AddBag(HoldExtInfo::kKey, std::move(hold));
+    const_cast<PropertyBagGroup&>(*bunker).AddBag(StructureExtInfo::kKey,
+                                                  std::make_unique<StructureExtInfo>());
+    Squad* riflemen = MakeSquad(infantry, kPlayerA, 0.0f, 0.0f);
+    Entity* structure = sim.Spawn(bunker, kEnemy, 10.0f, 0.0f);
+    ASSERT_NE(GetEntityHoldExt(structure), nullptr);
+    Scan();
+    std::vector<Entity*> candidates;
+    GatherTargetCandidates(candidates, *riflemen, kTargetPriority);
+    EXPECT_TRUE(candidates.empty());
+    sim.blueprints.SetValue(bunker, "hold_ext", "shared_hold", 1.0f);
+    GatherTargetCandidates(candidates, *riflemen, kTargetPriority);
+    EXPECT_EQ(candidates, std::vector<Entity*>{structure});
+    const Target found = FindSquadTarget(*riflemen, kTargetPriority, nullptr);
+    ASSERT_EQ(found.GetKind(), Target::TK_Entity) << "an entity without squad";
+    EXPECT_EQ(found.GetEntity(), structure);
 }
 
 }  // namespace
