@@ -249,14 +249,15 @@ void CombatInfo::PostLoadValidate(const PropertyBagGroup& group)
 const std::vector<float>* CombatInfo::FindTargetingPriorities(const PropertyBagGroup* family) const
 {
     const int32_t id = family != nullptr ? static_cast<int32_t>(family->GetID()) : -1;
-    for (const TargetingPriority& priority : targetingPriorities)
+    // The entries are kept in ascending family id (Load).
+    const auto found =
+        std::lower_bound(targetingPriorities.begin(), targetingPriorities.end(), id,
+                         [](const TargetingPriority& p, int32_t key) { return p.familyID < key; });
+    if (found == targetingPriorities.end() || found->familyID != id || found->family != family)
     {
-        if (priority.familyID == id && priority.family == family)
-        {
-            return &priority.armourPriorities;
-        }
+        return nullptr;
     }
-    return nullptr;
+    return &found->armourPriorities;
 }
 
 float CombatInfo::GetMeleeWeaponRangeAllowance(const Entity* entity) const

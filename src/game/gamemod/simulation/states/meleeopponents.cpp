@@ -17,7 +17,6 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
-#include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
@@ -231,30 +230,5 @@ bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& 
     {
         opponent = current;
     }
-    return opponent != nullptr;
-}
-
-bool FindNearestMeleeTarget(Entity*& opponent, const Entity& member)
-{
-    opponent = nullptr;
-    const Squad* squad = GetEntitySquad(member);
-    const auto* controller = squad != nullptr
-                                 ? dynamic_cast<const ModSquadController*>(squad->GetController())
-                                 : nullptr;
-    if (controller == nullptr || g_World == nullptr)
-    {
-        return false;
-    }
-    ScratchVector<Entity*> enemies;
-    for (uint32_t id : controller->GetCloseEnemies().GetIDs())
-    {
-        if (Entity* enemy = g_World->GetEntityFromID(id))
-        {
-            enemies.push_back(enemy);
-        }
-    }
-    opponent = Choose(member, enemies.Get(),
-                      [&](const Entity& a, const Entity& b)
-                      { return DistanceSqTo(member, a) < DistanceSqTo(member, b); });
     return opponent != nullptr;
 }

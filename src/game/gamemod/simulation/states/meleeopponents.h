@@ -2,8 +2,8 @@
 
 // Whom a melee member fights, and whether a squad can get at its enemy: the squad queries the
 // squad combat and melee states ask (under melee attack, in melee stance, the melee target
-// reachable), the opponent choice inside a target squad and the nearest enemy a member can
-// fight, and whether a member's walk to its opponent is blocked. Candidates are visited in id
+// reachable), the opponent choice inside a target squad, and whether a member's walk to its
+// opponent is blocked. Candidates are visited in id
 // order and ties go to the smaller id, so every machine picks alike. Simulation thread.
 
 #include <vector>
@@ -34,6 +34,3 @@ bool IsMeleePathBlocked(const Entity& member);
 // fewer. False (and null) for none.
 bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& opponent,
                          const std::vector<Entity*>& targetMembers);
-// The nearest of the member's squad's close enemies that the member can melee and has not
-// excluded. False (and null) for none.
-bool FindNearestMeleeTarget(Entity*& opponent, const Entity& member);

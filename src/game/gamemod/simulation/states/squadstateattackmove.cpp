@@ -204,7 +204,7 @@ void SquadStateAttackMove::OnRestored()
 
 Target SquadStateAttackMove::FindTarget() const
 {
-    return FindSquadTarget(GetSquad(), kByStance, nullptr);
+    return FindSquadTarget(GetSquad(), kTargetAttackMove, nullptr);
 }
 
 int32_t SquadStateAttackMove::Choose()

@@ -840,7 +840,7 @@ void SquadStateCombat::RescanTarget()
                            : m_target.GetKind() == Target::TK_Entity
                                ? GetEntitySquad(*m_target.GetEntity())
                                : nullptr;
-    const Target candidate = FindSquadTarget(GetSquad(), kNearSquad, current);
+    const Target candidate = FindSquadTarget(GetSquad(), kTargetPriority, current);
     if (candidate.IsSet() && !(candidate == m_target))
     {
         m_target = candidate;

@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
@@ -182,9 +183,10 @@ int32_t SquadStateIdle::DecideFight()
     }
     SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad);
     const SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
-    if (stance != nullptr && stance->GetEffectiveRangeStance() == 1)
+    if ((stance != nullptr && stance->GetEffectiveRangeStance() == 1) ||
+        IsSquadUnderMeleeAttack(squad))
     {
-        m_idleTarget = FindSquadTarget(*squad, kMelee, nullptr);
+        m_idleTarget = FindSquadTarget(*squad, kTargetMelee, nullptr);
         if (m_idleTarget.IsSet() && IsWithinTargetLeash(m_idleTarget.GetPosition()))
         {
             return STATE_COMBAT;
@@ -195,7 +197,7 @@ int32_t SquadStateIdle::DecideFight()
     {
         return NO_TRANSITION;
     }
-    m_idleTarget = FindSquadTarget(*squad, kNearSquad, nullptr);
+    m_idleTarget = FindSquadTarget(*squad, kTargetPriority, nullptr);
     if (!m_idleTarget.IsSet() && behaviour != nullptr)
     {
         m_idleTarget = FindRetaliationTarget(static_cast<int32_t>(Now()));
@@ -218,7 +220,7 @@ void SquadStateIdle::AutoAttack()
         return;
     }
     m_nextAutoAttack = Now() + kAutoAttackPeriod;
-    const Target target = FindSquadTarget(GetSquad(), kNearSquad, nullptr);
+    const Target target = FindSquadTarget(GetSquad(), kTargetPriority, nullptr);
     if (!target.IsSet() || GetSquad().GetMemberCount() == 0)
     {
         return;

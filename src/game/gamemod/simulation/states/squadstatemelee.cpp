@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadtargetsearch.h"
 
 namespace
 {
@@ -475,7 +476,8 @@ void SquadStateMelee::UpdateMeleeTargets()
         }
         if (opponent == nullptr)
         {
-            FindNearestMeleeTarget(opponent, *member);
+            const Target found = FindMeleeTargetForEntity(*member);
+            opponent = found.GetKind() == Target::TK_Entity ? found.GetEntity() : nullptr;
         }
         Engage(*member, opponent);
     }
