@@ -22,7 +22,7 @@
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/cover/worldcoverqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "simworld.h"
 
 namespace
@@ -274,8 +274,8 @@ TEST_F(CoverTest, BothExtensionsSaveTheirStateAndRefuseBadBytes)
     Step(3);
     ASSERT_NE(CoverExt::Of(*soldier)->GetCoverObjectID(), 0u);
     Entity* freshSoldier = Soldier(40.0f, 40.0f);
-    CheckSavedState(*CoverExt::Of(*soldier), *CoverExt::Of(*freshSoldier), 1);
+    CheckSavedState(*CoverExt::Of(*soldier), *CoverExt::Of(*freshSoldier), 5);
     Entity* freshWall = Wall(-40.0f, -40.0f, 1.0f, 1.0f, "is_obj_cover = false\n");
-    CheckSavedState(*ObjCoverExt::Of(*wall), *ObjCoverExt::Of(*freshWall), 5);
+    CheckSavedState(*ObjCoverExt::Of(*wall), *ObjCoverExt::Of(*freshWall), 6);
 }
 }  // namespace
