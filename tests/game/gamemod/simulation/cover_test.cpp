@@ -215,6 +215,12 @@ TEST_F(CoverTest, ASoldierTakesTheObjectsCoverAndDropsItWhenTheObjectGoes)
     EXPECT_EQ(CoverExt::Of(*outside)->GetCoverType(), 0u);
     EXPECT_FALSE(CoverExt::Of(*outside)->IsInCover());  // type 0 is unsafe for it
     EXPECT_EQ(queries.GetEntityCoverType(*inside), static_cast<int32_t>(cover.GetCoverType()));
+    const std::string debug = cover.GetDebugString();
+    EXPECT_EQ(debug.rfind("CoverExt: Entity Cover - type: ", 0), 0u) << debug;
+    EXPECT_NE(debug.find(" entity id: " + std::to_string(wall->GetID()) +
+                         " name: " + wall->GetBlueprint()->GetFilename() + "\n"),
+              std::string::npos)
+        << debug;
     // The object goes: the next step drops it before anything reads it, whatever the parity.
     const uint32_t wallID = wall->GetID();
     sim.world.DeleteEntity(wallID);
@@ -453,6 +459,7 @@ TEST_F(CoverTest, ADeepCoverBoxAnnouncesItselfToSoldiersBeyondTheSearchRadius)
     Entity* beside = Soldier(24.0f, 32.0f, {"health_ext"});  // outside the box
     Step(4);
     EXPECT_EQ(CoverExt::Of(*far)->GetCoverObjectID(), wall->GetID());
+    EXPECT_TRUE(ObjCoverExt::Of(*wall)->IsLiveObjectCover());
     EXPECT_EQ(CoverExt::Of(*beside)->GetCoverObjectID(), 0u);
     // Without the announcing the soldier finds no object there.
     EXPECT_EQ(CoverExt::FindEntityCover(*far, {}).objectID, 0u);

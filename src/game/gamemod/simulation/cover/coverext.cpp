@@ -7,6 +7,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -252,7 +253,9 @@ std::string CoverExt::GetDebugString() const
     const Entity* object = LiveEntity(m_cover.objectID);
     if (object != nullptr)
     {
-        text += "Entity Cover - type: " + type + " entity id: " + std::to_string(object->GetID());
+        const PropertyBagGroup* blueprint = object->GetBlueprint();
+        text += "Entity Cover - type: " + type + " entity id: " + std::to_string(object->GetID()) +
+                " name: " + (blueprint != nullptr ? blueprint->GetFilename() : std::string());
     }
     else
     {

@@ -75,7 +75,7 @@ public:
     int32_t GetEnableCount() const { return m_enableCount; }
     // Whether the requirement lists have the cover enabled.
     bool IsCoverEnabled() const { return m_coverEnabled; }
-    // Alive, spawned and object cover by its blueprint.
+    // Alive and object cover by its blueprint.
     bool IsLiveObjectCover() const;
 
 private:
