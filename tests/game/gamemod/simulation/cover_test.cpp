@@ -238,6 +238,7 @@ TEST_F(CoverTest, ASoldierTakesTheObjectsCoverAndDropsItWhenTheObjectGoes)
 
 TEST_F(CoverTest, SoldiersEvaluateEveryOtherStepOnAlternateSteps)
 {
+    simtest::RecordingAnimator animator;
     Entity* a = Soldier(0.0f, 0.0f);
     Entity* b = Soldier(1.0f, 0.0f);
     ASSERT_NE(a->GetID() % 2, b->GetID() % 2);
@@ -253,6 +254,10 @@ TEST_F(CoverTest, SoldiersEvaluateEveryOtherStepOnAlternateSteps)
     EXPECT_EQ(CoverExt::Of(*odd)->GetCoverType(), 0u);
     Step();
     EXPECT_EQ(CoverExt::Of(*even)->GetCoverType(), 0u);
+    // The animator hears "cover" on entering cover and off on leaving it, once per change.
+    animator.Take();
+    EXPECT_EQ(animator.states,
+              (std::vector<std::string>{"cover:on@0.000000", "cover:off@0.000000"}));
 }
 
 template <class Ext>
