@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "artfilepath.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
@@ -35,14 +36,7 @@ void CheckModelName(std::string_view name)
         Check(!reason.empty());
         return;
     }
-    Check(path.size() <= kMaxMarkerPathLength);
-    Check(path.rfind("DATA:", 0) == 0 && path.find(':', 5) == std::string::npos);
-    std::string withSeparators = "\\" + path.substr(5) + "\\";
-    for (char& c : withSeparators)
-    {
-        c = c == '/' ? '\\' : c;
-    }
-    Check(withSeparators.find("\\..\\") == std::string::npos);
+    CheckAcceptedArtFilePath(path, kMaxMarkerPathLength);
 }
 }  // namespace
 

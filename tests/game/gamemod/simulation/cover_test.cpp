@@ -7,22 +7,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "fakerecords.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/cover/worldcoverqueries.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "simworld.h"
 
 namespace
@@ -60,36 +65,57 @@ struct CoverTest : ::testing::Test
         CoverSpotManager::Install(nullptr);
     }
 
-    // An object of half extents (hx, hz) facing +z whose "obj_cover_ext" is the text.
-    Entity* Wall(float x, float z, float hx, float hz, const std::string& values)
+    // The blueprint of an object whose "obj_cover_ext" is the text, then changed by `adjust`.
+    const PropertyBagGroup* WallBlueprint(const std::string& values,
+                                          const std::function<void(ObjCoverExtInfo&)>& adjust = {},
+                                          std::vector<std::string> bags = {})
     {
+        bags.push_back("obj_cover_ext");
         const PropertyBagGroup* blueprint =
-            sim.blueprints.Make("wall" + std::to_string(++count), {"obj_cover_ext"});
+            sim.blueprints.Make("wall" + std::to_string(++count), bags);
         AttributeTree tree;
         AttrReadError error;
         EXPECT_TRUE(AttrText::Parse(("attrib 1\n" + values).c_str(), tree, error));
         AttributesInterface attributes(tree, "test");
         auto info = std::make_unique<ObjCoverExtInfo>();
         info->Load(attributes, *blueprint);
+        if (adjust)
+        {
+            adjust(*info);
+        }
         // The collision attributes read the flag through the blueprint access.
         if (values.find("is_obj_cover = true") != std::string::npos)
         {
             sim.blueprints.SetValue(blueprint, "obj_cover_ext", "is_obj_cover", 1.0f);
         }
         const_cast<PropertyBagGroup&>(*blueprint).AddBag(ObjCoverExtInfo::kKey, std::move(info));
+        return blueprint;
+    }
+    // An object of half extents (hx, hz) facing `heading`, made (and, with `spawn`, placed).
+    Entity* PlaceWall(const PropertyBagGroup* blueprint, float x, float z, float hx, float hz,
+                      Math::Vector3f heading = {0.0f, 0.0f, 1.0f}, bool spawn = true)
+    {
         Entity* wall = sim.world.CreateEntity(blueprint, kPlayerA, {x, 0.0f, z});
         wall->SetSize({hx, 1.0f, hz});
-        wall->SetHeading({0.0f, 0.0f, 1.0f});
+        wall->SetHeading(heading);
         wall->UpdatePathfindingFootprint();
         wall->SetEntityFlag(Entity::EF_Alive);
-        sim.world.SpawnEntity(*wall, {x, 0.0f, z});
+        if (spawn)
+        {
+            sim.world.SpawnEntity(*wall, {x, 0.0f, z});
+        }
         return wall;
     }
-    // A soldier whose cover type 0 is unsafe and 1 safe.
-    Entity* Soldier(float x, float z)
+    Entity* Wall(float x, float z, float hx, float hz, const std::string& values)
     {
+        return PlaceWall(WallBlueprint(values), x, z, hx, hz);
+    }
+    // A soldier whose cover type 0 is unsafe and 1 safe.
+    Entity* Soldier(float x, float z, std::vector<std::string> bags = {})
+    {
+        bags.push_back("cover_ext");
         const PropertyBagGroup* blueprint =
-            sim.blueprints.Make("soldier" + std::to_string(++count), {"cover_ext"});
+            sim.blueprints.Make("soldier" + std::to_string(++count), bags);
         auto info = std::make_unique<CoverExtInfo>();
         info->entries.resize(2);
         info->entries[0].safetyValue = -0.1f;
@@ -189,6 +215,12 @@ TEST_F(CoverTest, ASoldierTakesTheObjectsCoverAndDropsItWhenTheObjectGoes)
     EXPECT_EQ(CoverExt::Of(*outside)->GetCoverType(), 0u);
     EXPECT_FALSE(CoverExt::Of(*outside)->IsInCover());  // type 0 is unsafe for it
     EXPECT_EQ(queries.GetEntityCoverType(*inside), static_cast<int32_t>(cover.GetCoverType()));
+    const std::string debug = cover.GetDebugString();
+    EXPECT_EQ(debug.rfind("CoverExt: Entity Cover - type: ", 0), 0u) << debug;
+    EXPECT_NE(debug.find(" entity id: " + std::to_string(wall->GetID()) +
+                         " name: " + wall->GetBlueprint()->GetFilename() + "\n"),
+              std::string::npos)
+        << debug;
     // The object goes: the next step drops it before anything reads it, whatever the parity.
     const uint32_t wallID = wall->GetID();
     sim.world.DeleteEntity(wallID);
@@ -206,6 +238,7 @@ TEST_F(CoverTest, ASoldierTakesTheObjectsCoverAndDropsItWhenTheObjectGoes)
 
 TEST_F(CoverTest, SoldiersEvaluateEveryOtherStepOnAlternateSteps)
 {
+    simtest::RecordingAnimator animator;
     Entity* a = Soldier(0.0f, 0.0f);
     Entity* b = Soldier(1.0f, 0.0f);
     ASSERT_NE(a->GetID() % 2, b->GetID() % 2);
@@ -221,6 +254,10 @@ TEST_F(CoverTest, SoldiersEvaluateEveryOtherStepOnAlternateSteps)
     EXPECT_EQ(CoverExt::Of(*odd)->GetCoverType(), 0u);
     Step();
     EXPECT_EQ(CoverExt::Of(*even)->GetCoverType(), 0u);
+    // The animator hears "cover" on entering cover and off on leaving it, once per change.
+    animator.Take();
+    EXPECT_EQ(animator.states,
+              (std::vector<std::string>{"cover:on@0.000000", "cover:off@0.000000"}));
 }
 
 template <class Ext>
@@ -274,8 +311,188 @@ TEST_F(CoverTest, BothExtensionsSaveTheirStateAndRefuseBadBytes)
     Step(3);
     ASSERT_NE(CoverExt::Of(*soldier)->GetCoverObjectID(), 0u);
     Entity* freshSoldier = Soldier(40.0f, 40.0f);
-    CheckSavedState(*CoverExt::Of(*soldier), *CoverExt::Of(*freshSoldier), 1);
+    CheckSavedState(*CoverExt::Of(*soldier), *CoverExt::Of(*freshSoldier), 5);
+    // With an announced deep cover object; more of them than a save may hold are refused.
+    CoverExt::Of(*soldier)->AddNearbyCoverObject(wall->GetID());
+    CheckSavedState(*CoverExt::Of(*soldier), *CoverExt::Of(*freshSoldier), 9);
+    std::vector<uint8_t> many = Save(*CoverExt::Of(*soldier));
+    many[many.size() - 5] = 0x01;  // the count's top byte
+    const std::vector<uint8_t> before = Save(*CoverExt::Of(*freshSoldier));
+    EXPECT_FALSE(Load(*CoverExt::Of(*freshSoldier), many));
+    EXPECT_EQ(Save(*CoverExt::Of(*freshSoldier)), before);
     Entity* freshWall = Wall(-40.0f, -40.0f, 1.0f, 1.0f, "is_obj_cover = false\n");
-    CheckSavedState(*ObjCoverExt::Of(*wall), *ObjCoverExt::Of(*freshWall), 5);
+    CheckSavedState(*ObjCoverExt::Of(*wall), *ObjCoverExt::Of(*freshWall), 6);
+}
+
+TEST_F(CoverTest, TheCoverBoxGivesTheRectangleAroundItsOffsetTurnedWithTheObject)
+{
+    // Offset 2 ahead, half extents 3 across and 1 along; the object faces +x, so "ahead" is +x
+    // and "across" runs along z.
+    const auto box = [](ObjCoverExtInfo& info)
+    {
+        info.coverBox.offset[0] = 0.0f;
+        info.coverBox.offset[1] = 2.0f;
+        info.coverBox.scale[0] = 3.0f;
+        info.coverBox.scale[1] = 1.0f;
+    };
+    Entity* wall = PlaceWall(WallBlueprint("is_obj_cover = true\n", box), 20.0f, 20.0f, 1.0f, 1.0f,
+                             {1.0f, 0.0f, 0.0f});
+    const struct
+    {
+        float x, z;
+        bool inside;
+    } points[] = {
+        {22.0f, 20.0f, true},  {22.9f, 22.9f, true},  {21.1f, 17.1f, true},
+        {23.1f, 20.0f, false}, {22.0f, 23.1f, false}, {20.0f, 20.0f, false},
+    };
+    for (const auto& p : points)
+    {
+        EXPECT_EQ(GivesCoverAt({p.x, p.z}, wall), p.inside) << p.x << "," << p.z;
+    }
+    // The simulation box grown by the spot size (1.5) is moved by the offset too; the
+    // simulation box alone is not.
+    Entity* plus = PlaceWall(WallBlueprint("is_obj_cover = true\nuse_simbox_range_plus_spots = "
+                                           "true\n",
+                                           box),
+                             60.0f, 20.0f, 1.0f, 1.0f);
+    const float grown = plus->GetFootprint().extents[1] + 1.5f;
+    EXPECT_TRUE(GivesCoverAt({60.0f, 20.0f + grown + 1.0f}, plus));
+    EXPECT_FALSE(GivesCoverAt({60.0f, 20.0f - grown + 0.5f}, plus));
+    Entity* simbox = PlaceWall(WallBlueprint("is_obj_cover = true\nuse_simbox_range = true\n", box),
+                               100.0f, 20.0f, 1.0f, 1.0f);
+    const float hz = simbox->GetFootprint().extents[1];
+    EXPECT_TRUE(GivesCoverAt({100.0f, 20.0f - hz + 0.05f}, simbox));
+    EXPECT_FALSE(GivesCoverAt({100.0f, 20.0f + hz + 0.5f}, simbox));
+}
+
+// Met while its switch is on.
+class SwitchRequirement final : public Prerequisite
+{
+public:
+    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
+                             std::vector<LocString>*) const override
+    {
+        return on;
+    }
+    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
+                            PrerequisiteCaller) const override
+    {
+        return on;
+    }
+    uint32_t GetKindBit() const override { return 0; }
+    void GetFailureText(LocString&, const ConstOwnerPointer&) const override {}
+
+    bool on = false;
+};
+
+TEST_F(CoverTest, TheRequirementListsSwitchTheCoverAndTheAnimatorFollows)
+{
+    simtest::RecordingAnimator animator;
+    auto disable = std::make_shared<SwitchRequirement>();
+    auto enable = std::make_shared<SwitchRequirement>();
+    const auto lists = [&](ObjCoverExtInfo& info)
+    {
+        info.coverDisableRequirements = {disable};
+        info.coverEnableRequirements = {enable};
+        info.hasRequirements = true;
+        info.stateMachineName = dca::GetKey("cover");
+        info.coverEnabledState = dca::GetKey("up");
+        info.coverDisabledState = dca::GetKey("down");
+    };
+    const std::string values = "is_obj_cover = true\nuse_simbox_range_plus_spots = true\n";
+    Entity* wall = PlaceWall(WallBlueprint(values, lists), 20.0f, 20.0f, 2.0f, 0.5f);
+    const ObjCoverExt& ext = *ObjCoverExt::Of(*wall);
+    const auto spots = [&] { return FindObjectSpots(terrain, {20.0f, 20.0f}, 5.0f).size(); };
+    Step();
+    animator.Take();
+    EXPECT_TRUE(ext.IsCoverActive() && ext.AreSpotsPlaced());
+    EXPECT_EQ(animator.states, std::vector<std::string>{"cover:up@0.000000"});
+    const size_t placed = spots();
+    ASSERT_GT(placed, 0u);
+    // Every disable requirement met: off, with its spots and the disabled state.
+    disable->on = true;
+    enable->on = true;  // not asked while the cover is on
+    Step();
+    animator.Take();
+    EXPECT_FALSE(ext.IsCoverEnabled() || ext.IsCoverActive() || ext.AreSpotsPlaced());
+    EXPECT_EQ(spots(), 0u);
+    EXPECT_EQ(animator.states.back(), "cover:down@0.000000");
+    EXPECT_FALSE(GivesCoverAt({20.0f, 21.0f}, wall));
+    // Now the enable list is asked, and met.
+    Step();
+    animator.Take();
+    EXPECT_TRUE(ext.IsCoverEnabled() && ext.AreSpotsPlaced());
+    EXPECT_EQ(spots(), placed);
+    EXPECT_EQ(animator.states.back(), "cover:up@0.000000");
+
+    // Only one list: neither is asked.
+    disable->on = true;
+    Entity* one = PlaceWall(WallBlueprint(values,
+                                          [&](ObjCoverExtInfo& info)
+                                          {
+                                              info.coverDisableRequirements = {disable};
+                                              info.hasRequirements = false;
+                                          }),
+                            60.0f, 20.0f, 2.0f, 0.5f);
+    Step(2);
+    EXPECT_TRUE(ObjCoverExt::Of(*one)->IsCoverEnabled());
+
+    // The object-cover action's count: two disables need two enables.
+    ObjCoverExt& counted = *ObjCoverExt::Of(*one);
+    counted.ChangeEnableCount(-1);
+    counted.ChangeEnableCount(-1);
+    counted.ChangeEnableCount(1);
+    EXPECT_FALSE(counted.IsCoverActive() || counted.AreSpotsPlaced());
+    counted.ChangeEnableCount(1);
+    EXPECT_EQ(counted.GetEnableCount(), 1);
+    EXPECT_TRUE(counted.IsCoverActive() && counted.AreSpotsPlaced());
+}
+
+TEST_F(CoverTest, ADeepCoverBoxAnnouncesItselfToSoldiersBeyondTheSearchRadius)
+{
+    terrainType = 0;
+    const auto deep = [](ObjCoverExtInfo& info)
+    {
+        info.coverBox.scale[0] = 3.0f;
+        info.coverBox.scale[1] = 20.0f;
+        info.deepCover = true;
+    };
+    Entity* wall =
+        PlaceWall(WallBlueprint("is_obj_cover = true\n", deep), 20.0f, 20.0f, 1.0f, 1.0f);
+    // 12 ahead: inside the box, beyond the soldier's own search (5).
+    Entity* far = Soldier(20.0f, 32.0f, {"health_ext"});
+    Entity* beside = Soldier(24.0f, 32.0f, {"health_ext"});  // outside the box
+    Step(4);
+    EXPECT_EQ(CoverExt::Of(*far)->GetCoverObjectID(), wall->GetID());
+    EXPECT_TRUE(ObjCoverExt::Of(*wall)->IsLiveObjectCover());
+    EXPECT_EQ(CoverExt::Of(*beside)->GetCoverObjectID(), 0u);
+    // Without the announcing the soldier finds no object there.
+    EXPECT_EQ(CoverExt::FindEntityCover(*far, {}).objectID, 0u);
+    // Switched off, the object announces nothing, and the soldier leaves its cover.
+    ObjCoverExt::Of(*wall)->ChangeEnableCount(-1);
+    Step(4);
+    EXPECT_EQ(CoverExt::Of(*far)->GetCoverObjectID(), 0u);
+}
+
+TEST_F(CoverTest, AnObjectUnderConstructionGetsItsSpotsWhenItIsFinished)
+{
+    const PropertyBagGroup* blueprint =
+        WallBlueprint("is_obj_cover = true\nuse_simbox_range_plus_spots = true\n", {},
+                      {"construction_ext", "cost_ext"});
+    sim.blueprints.SetValue(blueprint, "cost_ext", "time", 10.0f);
+    Entity* site = PlaceWall(blueprint, 20.0f, 20.0f, 2.0f, 0.5f, {0.0f, 0.0f, 1.0f}, false);
+    GetEntityConstructionExt(*site)->BeginConstruction();
+    ASSERT_TRUE(IsEntityUnderConstruction(*site));
+    sim.world.SpawnEntity(*site, {20.0f, 0.0f, 20.0f});
+    Step(3);
+    EXPECT_FALSE(ObjCoverExt::Of(*site)->AreSpotsPlaced());
+    EXPECT_TRUE(FindObjectSpots(terrain, {20.0f, 20.0f}, 5.0f).empty());
+    GetEntityConstructionExt(*site)->CompleteNow();
+    EXPECT_TRUE(ObjCoverExt::Of(*site)->AreSpotsPlaced());
+    EXPECT_FALSE(FindObjectSpots(terrain, {20.0f, 20.0f}, 5.0f).empty());
+    // Despawned, the spots go, and a later notice places nothing.
+    sim.world.DespawnEntity(*site);
+    site->GetController()->SendModEvent(StructureNotifyEvent(site, 0));
+    EXPECT_FALSE(ObjCoverExt::Of(*site)->AreSpotsPlaced());
 }
 }  // namespace

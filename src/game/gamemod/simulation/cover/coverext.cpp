@@ -7,6 +7,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -30,6 +31,9 @@ namespace
 {
 constexpr size_t kCoverBlockingModifier = 19;
 constexpr int32_t kEvaluationInterval = 2;
+// More deep cover objects announcing themselves to one soldier between two evaluations than a
+// saved game may hold.
+constexpr uint32_t kMaxNearbyObjects = 1024;
 
 uint32_t CoverPriority(const ModTuning::CoverInfo* tuning, uint32_t type)
 {
@@ -249,7 +253,9 @@ std::string CoverExt::GetDebugString() const
     const Entity* object = LiveEntity(m_cover.objectID);
     if (object != nullptr)
     {
-        text += "Entity Cover - type: " + type + " entity id: " + std::to_string(object->GetID());
+        const PropertyBagGroup* blueprint = object->GetBlueprint();
+        text += "Entity Cover - type: " + type + " entity id: " + std::to_string(object->GetID()) +
+                " name: " + (blueprint != nullptr ? blueprint->GetFilename() : std::string());
     }
     else
     {
@@ -260,11 +266,16 @@ std::string CoverExt::GetDebugString() const
 
 void CoverExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("CVRX", 1);
+    chunky.WriteDataChunk("CVRX", 2);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(m_cover.type);
     out.WriteUInt32(m_cover.objectID);
     out.WriteInt32(m_updateCountdown);
+    out.WriteUInt32(static_cast<uint32_t>(m_nearbyObjects.size()));
+    for (uint32_t id : m_nearbyObjects)
+    {
+        out.WriteUInt32(id);
+    }
     chunky.PopChunk();
 }
 
@@ -274,21 +285,37 @@ bool CoverExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("CVRX", 1);
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("CVRX", 2);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const uint32_t type = in.ReadUInt32();
     const uint32_t objectID = in.ReadUInt32();
     const int32_t countdown = in.ReadInt32();
+    std::vector<uint32_t> nearby;
+    if (header.GetVersion() >= 2)
+    {
+        const uint32_t count = in.ReadUInt32();
+        if (count > kMaxNearbyObjects)
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        nearby.resize(count);
+        for (uint32_t& id : nearby)
+        {
+            id = in.ReadUInt32();
+        }
+    }
     chunky.PopChunk();
     const FamilyManager* families = FamilyManager::Instance();
     const size_t types =
         families != nullptr ? families->GetFamily(FamilyManager::kTypeCover).typeNames.size() : 0;
-    if (header.GetVersion() != 1 || (types != 0 && type >= types) || countdown < -1 ||
-        countdown > kEvaluationInterval)
+    if (header.GetVersion() < 1 || header.GetVersion() > 2 || (types != 0 && type >= types) ||
+        countdown < -1 || countdown > kEvaluationInterval)
     {
         return false;
     }
     m_cover = {type, objectID};
+    m_nearbyObjects = std::move(nearby);
     m_updateCountdown = countdown;
     return true;
 }

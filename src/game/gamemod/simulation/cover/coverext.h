@@ -14,10 +14,13 @@
 // dropped at once and the cover worked out again (the next step's execution, before anything
 // reads it), so no extension reads a freed object.
 //
+// Objects with deep cover boxes announce themselves to the soldiers inside them
+// (objcoverext.h): they join the candidates of the next evaluation, which then forgets them.
+//
 // Sync token: the base's entries, then "Type: CoverExt": "CoverType", "ObjectCoverEntity" (the
-// object's id, 0 for none), "UpdateCoverTick". Saved in "CVRX" (version 1) with the same
-// fields; the cover actions are started again by the first evaluation after a load only when
-// the cover changes.
+// object's id, 0 for none), "UpdateCoverTick". Saved in "CVRX" (version 2) with the same
+// fields and the announced objects' ids; the cover actions are started again by the first
+// evaluation after a load only when the cover changes.
 
 #include <cstdint>
 #include <memory>

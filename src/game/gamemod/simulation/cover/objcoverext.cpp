@@ -13,31 +13,28 @@
 #include "engine/math/intersection2.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
 #include "game/gamemod/simulation/dynamics/buildingfootprint.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 
 namespace
 {
-constexpr float kDefaultBoxScale = 0.01f;
 // The cover tuning's defaults, for a world without the tuning blueprint.
 constexpr float kDefaultSearchRadius = 5.0f;
 constexpr float kDefaultSpotSize = 1.5f;
 constexpr float kDefaultSpotSpacing = 1.0f;
 constexpr float kTwoPi = 6.28318531f;
-
-bool ReadFlag(const BagValueTable& values, const char* field)
-{
-    float value = 0.0f;
-    return values.Find(field, value) && value != 0.0f;
-}
 
 const ModTuning::CoverInfo* CoverTuning()
 {
@@ -94,20 +91,13 @@ ObjectCoverData GetObjectCoverData(const Entity& entity)
 {
     ObjectCoverData data;
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const ObjCoverExtInfo* info = blueprint != nullptr ? QueryObjCoverExtInfo(*blueprint) : nullptr;
-    if (info == nullptr)
+    data.info = blueprint != nullptr ? QueryObjCoverExtInfo(*blueprint) : nullptr;
+    if (data.info == nullptr)
     {
         return data;
     }
-    const BagValueTable& values = info->GetValueTable();
-    data.isObjectCover = ReadFlag(values, "is_obj_cover");
-    data.lengthwiseSpots = ReadFlag(values, "lengthwise_spots");
-    data.useSimboxRange = ReadFlag(values, "use_simbox_range");
-    data.useSimboxRangePlusSpots = ReadFlag(values, "use_simbox_range_plus_spots");
-    const std::string* name = values.FindText("cover_type");
-    const int32_t type =
-        FindFamilyTypeIndex(FamilyManager::kTypeCover, name != nullptr ? *name : "tp_open");
-    data.coverType = std::max(type, 0);
+    data.isObjectCover = data.info->isObjectCover;
+    data.coverType = data.info->coverType;
     data.movable = QueryMovingExtInfo(*blueprint) != nullptr;
     const LineOfSightExtInfo* sight = QueryLineOfSightExtInfo(*blueprint);
     data.shotBlocking = sight != nullptr && sight->isShotBlocking;
@@ -118,21 +108,26 @@ Math::OBB2f ComputeCoverRectangle(const ObjectCoverData& data, const Entity& ent
 {
     const Math::Vector2f box = SimBoxHalfExtents(entity);
     const Math::Vector2f h = Heading2D(entity);
+    const CoverBox coverBox = data.info != nullptr ? data.info->coverBox : CoverBox{};
     Math::OBB2f rect;
-    rect.centre = entity.GetPosition2D();
-    if (data.useSimboxRangePlusSpots || data.useSimboxRange)
+    rect.centre = LocalToWorld(entity, coverBox.offset[0], coverBox.offset[1]);
+    if (data.info != nullptr && data.info->useSimboxRangePlusSpots)
     {
         const ModTuning::CoverInfo* tuning = CoverTuning();
-        const float grow = !data.useSimboxRangePlusSpots ? 0.0f
-                           : tuning != nullptr           ? tuning->coverSpotSize
-                                                         : kDefaultSpotSize;
+        const float grow = tuning != nullptr ? tuning->coverSpotSize : kDefaultSpotSize;
         rect.extents[0] = box.x + grow;
         rect.extents[1] = box.y + grow;
     }
+    else if (data.info != nullptr && data.info->useSimboxRange)
+    {
+        rect.centre = entity.GetPosition2D();
+        rect.extents[0] = box.x;
+        rect.extents[1] = box.y;
+    }
     else
     {
-        rect.extents[0] = kDefaultBoxScale;
-        rect.extents[1] = kDefaultBoxScale;
+        rect.extents[0] = coverBox.scale[0];
+        rect.extents[1] = coverBox.scale[1];
     }
     rect.axes[0] = {h.y, -h.x};
     rect.axes[1] = {h.x, h.y};
@@ -181,12 +176,13 @@ size_t AddObjectSpots(CoverSpotManager& manager, const Entity& entity)
             across ? add(along, fixed) : add(fixed, along);
         }
     };
-    if (!(data.lengthwiseSpots && !(hx > hz)))
+    const bool lengthwise = data.info->lengthwiseSpots;
+    if (!(lengthwise && !(hx > hz)))
     {
         row(nx, -(hz + offset), true);
         row(nx, hz + offset, true);
     }
-    if (data.lengthwiseSpots && !(hz > hx))
+    if (lengthwise && !(hz > hx))
     {
         return placed;
     }
@@ -199,6 +195,11 @@ ObjCoverExt::ObjCoverExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None),
       m_updateCountdown(static_cast<int32_t>(GetEntity().GetID() & 1u))
 {
+}
+
+ObjCoverExt::~ObjCoverExt()
+{
+    ObserveConstruction(false);
 }
 
 std::unique_ptr<Extension> ObjCoverExt::Make(EntityController& controller,
@@ -228,7 +229,13 @@ bool ObjCoverExt::IsCoverActive() const
     {
         return false;
     }
-    return m_enableCount > 0;
+    return m_enableCount > 0 && m_coverEnabled;
+}
+
+bool ObjCoverExt::IsLiveObjectCover() const
+{
+    return GetEntity().HasEntityFlag(Entity::EF_Alive) &&
+           GetObjectCoverData(GetEntity()).isObjectCover;
 }
 
 void ObjCoverExt::PlaceSpots()
@@ -261,7 +268,15 @@ void ObjCoverExt::RemoveSpots()
 
 void ObjCoverExt::UpdateCoverState()
 {
-    if (IsCoverActive())
+    const bool active = IsCoverActive();
+    const ObjectCoverData data = GetObjectCoverData(GetEntity());
+    if (data.info != nullptr && data.info->stateMachineName.IsValid())
+    {
+        ActorAnimator::Instance().SetState(
+            GetEntity().GetID(), data.info->stateMachineName,
+            active ? data.info->coverEnabledState : data.info->coverDisabledState, 0.0f);
+    }
+    if (active)
     {
         PlaceSpots();
     }
@@ -279,8 +294,75 @@ void ObjCoverExt::ChangeEnableCount(int32_t delta)
 
 bool ObjCoverExt::NeedsExecution() const
 {
-    const Entity& entity = GetEntity();
-    return GetObjectCoverData(entity).movable || IsEntityUnderConstruction(entity);
+    const ObjectCoverData data = GetObjectCoverData(GetEntity());
+    return data.movable ||
+           (data.info != nullptr && (data.info->hasRequirements || data.info->deepCover));
+}
+
+void ObjCoverExt::CheckRequirements()
+{
+    const ObjectCoverData data = GetObjectCoverData(GetEntity());
+    const PrerequisiteList& list =
+        m_coverEnabled ? data.info->coverDisableRequirements : data.info->coverEnableRequirements;
+    if (!CheckPrerequisiteListForOwner(list, GetEntity().GetBlueprint(),
+                                       ConstOwnerPointer(&GetEntity()), Prerequisite::kReasonAll))
+    {
+        return;
+    }
+    m_coverEnabled = !m_coverEnabled;
+    UpdateCoverState();
+}
+
+void ObjCoverExt::AnnounceDeepCover()
+{
+    if (m_updateCountdown <= 0)
+    {
+        const ObjectCoverFilter filter(GetEntity());
+        AreaInfo area;
+        area.kind = AreaInfo::AK_Circle;
+        area.outerRadius = GetObjectCoverData(GetEntity()).info->coverBox.scale[1];
+        EntityGroupTemp inside;
+        CollectEntitiesInArea(filter, inside, area, GetEntity().GetPosition(),
+                              GetEntity().GetHeading());
+        for (Entity* soldier : inside)
+        {
+            if (CoverExt* cover = CoverExt::Of(*soldier))
+            {
+                cover->AddNearbyCoverObject(GetEntity().GetID());
+            }
+        }
+        m_updateCountdown = 2;
+    }
+    --m_updateCountdown;
+}
+
+void ObjCoverExt::ObserveConstruction(bool observe)
+{
+    if (observe == m_observingConstruction)
+    {
+        return;
+    }
+    if (observe)
+    {
+        GetController().AttachModObserver(this, ModEvent_StructureNotify);
+    }
+    else
+    {
+        GetController().DetachModObserver(this);
+    }
+    m_observingConstruction = observe;
+}
+
+void ObjCoverExt::OnModEvent(const ModEvent& event)
+{
+    const auto* notice = dynamic_cast<const StructureNotifyEvent*>(&event);
+    if (notice == nullptr || notice->notifyCode != 0)
+    {
+        return;
+    }
+    ObserveConstruction(false);
+    PlaceSpots();
+    UpdateCoverState();
 }
 
 void ObjCoverExt::OnEvent(const SimEvent& event)
@@ -290,31 +372,47 @@ void ObjCoverExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Placed:
-            if (entity.HasEntityFlag(Entity::EF_Alive) && !GetObjectCoverData(entity).movable &&
-                !IsEntityUnderConstruction(entity))
+            if (entity.HasEntityFlag(Entity::EF_Alive) && !GetObjectCoverData(entity).movable)
             {
-                PlaceSpots();
-                UpdateCoverState();
+                if (!IsEntityUnderConstruction(entity))
+                {
+                    PlaceSpots();
+                    UpdateCoverState();
+                }
+                else
+                {
+                    ObserveConstruction(true);
+                }
             }
             break;
         case SimEvent::SE_Removed:
+            ObserveConstruction(false);
+            RemoveSpots();
+            break;
         case SimEvent::SE_Killed:
             RemoveSpots();
             break;
         case SimEvent::SE_Execute:
-            if (!GetObjectCoverData(entity).movable)
+        {
+            const ObjectCoverData data = GetObjectCoverData(entity);
+            if (data.info == nullptr)
             {
-                // Built at last: the spots come, and the step's work ends.
-                if (!IsEntityUnderConstruction(entity) && entity.IsAliveAndSpawned())
-                {
-                    PlaceSpots();
-                    UpdateCoverState();
-                    GetController().DisableExtensionExecute(EXTID_ObjCover);
-                }
                 break;
             }
-            UpdateCoverState();
+            if (data.info->hasRequirements && !IsEntityUnderConstruction(entity))
+            {
+                CheckRequirements();
+            }
+            if (data.movable)
+            {
+                UpdateCoverState();
+            }
+            if (data.info->deepCover)
+            {
+                AnnounceDeepCover();
+            }
             break;
+        }
         case SimEvent::SE_CreationFinished:
             if (NeedsExecution())
             {
@@ -330,6 +428,13 @@ void ObjCoverExt::OnEvent(const SimEvent& event)
                     manager->RemoveObjectSpots(m_spotsPosition, SpotReach(entity), entity.GetID());
                     AddObjectSpots(*manager, entity);
                 }
+            }
+            // Nor is the wait for the end of construction: an object still being built waits
+            // again.
+            else if (entity.IsAliveAndSpawned() && !GetObjectCoverData(entity).movable &&
+                     IsEntityUnderConstruction(entity))
+            {
+                ObserveConstruction(true);
             }
             break;
         default:
@@ -359,7 +464,7 @@ void ObjCoverExt::GetSyncToken(CRCBlock& block) const
 
 void ObjCoverExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("OCVX", 1);
+    chunky.WriteDataChunk("OCVX", 2);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteBool(m_spotsPlaced);
     out.WriteFloat(m_spotsPosition.x);
@@ -367,6 +472,7 @@ void ObjCoverExt::SaveExt(fs::Chunky& chunky) const
     out.WriteUInt32(m_ticksSinceCreation);
     out.WriteInt32(m_updateCountdown);
     out.WriteInt32(m_enableCount);
+    out.WriteBool(m_coverEnabled);
     chunky.PopChunk();
 }
 
@@ -376,7 +482,7 @@ bool ObjCoverExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("OCVX", 1);
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("OCVX", 2);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const bool placed = in.ReadBool();
     const float x = in.ReadFloat();
@@ -384,9 +490,10 @@ bool ObjCoverExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const uint32_t ticks = in.ReadUInt32();
     const int32_t countdown = in.ReadInt32();
     const int32_t enableCount = in.ReadInt32();
+    const bool coverEnabled = header.GetVersion() >= 2 ? in.ReadBool() : true;
     chunky.PopChunk();
-    if (header.GetVersion() != 1 || !std::isfinite(x) || !std::isfinite(z) || countdown < -1 ||
-        countdown > 2)
+    if (header.GetVersion() < 1 || header.GetVersion() > 2 || !std::isfinite(x) ||
+        !std::isfinite(z) || countdown < -1 || countdown > 2)
     {
         return false;
     }
@@ -395,6 +502,7 @@ bool ObjCoverExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_ticksSinceCreation = ticks;
     m_updateCountdown = countdown;
     m_enableCount = enableCount;
+    m_coverEnabled = coverEnabled;
     return true;
 }
 
@@ -432,4 +540,27 @@ void GatherCoverObjectsAt(const Math::Vector2f& point, std::vector<const Entity*
             out.push_back(hit.entity);
         }
     }
+}
+
+ObjectCoverFilter::ObjectCoverFilter(const Entity& object)
+{
+    const ObjectCoverData data = GetObjectCoverData(object);
+    const ObjCoverExt* ext = ObjCoverExt::Of(object);
+    if (data.isObjectCover && ext != nullptr && ext->IsCoverActive())
+    {
+        m_object = &object;
+        m_rect = ComputeCoverRectangle(data, object);
+    }
+}
+
+bool ObjectCoverFilter::Accept(const Entity* entity) const
+{
+    return m_object != nullptr && entity != nullptr && entity->IsAliveAndSpawned() &&
+           CoverExt::Of(*entity) != nullptr &&
+           Math::IsPointInOrientedRect(entity->GetPosition2D(), m_rect);
+}
+
+uint32_t ObjectCoverFilter::GetQueryMask() const
+{
+    return ModGatherCollisionAttributes::CA_Health;
 }

@@ -52,6 +52,7 @@
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/multiplayerinfo.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/propertybags/outofcontroltuninginfo.h"
 #include "game/gamemod/simulation/propertybags/passtypebag.h"

@@ -7,7 +7,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
-#include "game/gamemod/simulation/propertybags/stubbags.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 
 const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext"};
 
@@ -15,12 +15,6 @@ namespace
 {
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-
-bool IsSet(const BagValues* bag, const char* field)
-{
-    float value = 0.0f;
-    return bag != nullptr && bag->GetValueTable().Find(field, value) && value != 0.0f;
-}
 
 // The first reason why the blueprint cannot block shots; null when it can.
 const char* FindShotBlockingProblem(const PropertyBagGroup& group)
@@ -36,8 +30,8 @@ const char* FindShotBlockingProblem(const PropertyBagGroup& group)
         return "This object is shot blocking but does not block land units in the impass_ext.  "
                "Shot blocking disabled for this object.";
     }
-    if (Query<HoldExtInfo>(group) == nullptr &&
-        IsSet(Query<ObjCoverExtInfo>(group), "is_obj_cover"))
+    const ObjCoverExtInfo* cover = Query<ObjCoverExtInfo>(group);
+    if (Query<HoldExtInfo>(group) == nullptr && cover != nullptr && cover->isObjectCover)
     {
         return "This object is shot blocking and is also object cover (see obj_cover_ext flag "
                "is_obj_cover).  Shot blocking disabled for this object.";

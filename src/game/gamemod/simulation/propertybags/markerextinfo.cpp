@@ -7,6 +7,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
+#include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/propertybags/markerfile.h"
 
 const PropertyBagKey MarkerExtInfo::kKey{"marker_ext"};
@@ -14,20 +15,6 @@ const PropertyBagKey MarkerExtInfo::kKey{"marker_ext"};
 namespace
 {
 constexpr int kContentMarkers = 9;
-
-// The group's core entity bag while the group loads (it loads before this bag: kinds load in
-// key order), or null.
-const EntityExtInfo* LoadedEntityExtInfo(const PropertyBagGroup& group)
-{
-    for (size_t i = 0; i < group.GetBagCount(); ++i)
-    {
-        if (&group.GetBagKey(i) == &EntityExtInfo::kKey)
-        {
-            return static_cast<const EntityExtInfo*>(&group.GetBag(i));
-        }
-    }
-    return nullptr;
-}
 
 // Byte-wise comparison of the marker names' texts.
 bool CompareMarkerNames(const SlotMarker& a, const SlotMarker& b)
@@ -47,7 +34,7 @@ Math::Vector3f UpDirection(const Math::Quaternionf& q)
 
 void MarkerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup& group)
 {
-    const EntityExtInfo* entity = LoadedEntityExtInfo(group);
+    const EntityExtInfo* entity = FindLoadedBag<EntityExtInfo>(group);
     const std::string artName = entity != nullptr ? entity->artName : std::string();
     if (!LoadMarkerFile(*this, attributes, artName))
     {

@@ -13,6 +13,7 @@
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 
 namespace
@@ -49,11 +50,6 @@ MarkerType TypeOf(std::string_view type)
         }
     }
     return MT_Other;
-}
-
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
 }
 
 // One marker as read, before it is filed.
@@ -174,45 +170,7 @@ void FileMarker(MarkerExtInfo& bag, const ReadMarker& marker)
 
 bool MakeMarkerPath(std::string_view modelName, std::string& path, std::string& reason)
 {
-    static constexpr std::string_view kPrefix = "DATA:";
-    static constexpr std::string_view kExtension = ".marker";
-    if (modelName.empty())
-    {
-        reason = "the model name is empty";
-        return false;
-    }
-    if (kPrefix.size() + modelName.size() + kExtension.size() > kMaxMarkerPathLength)
-    {
-        reason = "the path would be longer than " + std::to_string(kMaxMarkerPathLength) + " bytes";
-        return false;
-    }
-    if (IsSeparator(modelName.front()) || modelName.find(':') != std::string_view::npos)
-    {
-        reason = "the model name is an absolute path";
-        return false;
-    }
-    size_t partStart = 0;
-    for (size_t i = 0; i <= modelName.size(); ++i)
-    {
-        if (i < modelName.size() && static_cast<unsigned char>(modelName[i]) < 0x20)
-        {
-            reason = "the model name holds a control character";
-            return false;
-        }
-        if (i == modelName.size() || IsSeparator(modelName[i]))
-        {
-            if (modelName.substr(partStart, i - partStart) == "..")
-            {
-                reason = "the model name holds a '..' part";
-                return false;
-            }
-            partStart = i + 1;
-        }
-    }
-    path.assign(kPrefix);
-    path.append(modelName);
-    path.append(kExtension);
-    return true;
+    return MakeArtFilePath(modelName, ".marker", kMaxMarkerPathLength, path, reason);
 }
 
 bool LoadMarkerFile(MarkerExtInfo& bag, AttributesInterface& attributes, std::string_view modelName)

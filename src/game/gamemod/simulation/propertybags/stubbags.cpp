@@ -7,7 +7,6 @@ const PropertyBagKey HazardExtInfo::kKey{"hazard_ext", true};
 const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
-const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};

@@ -43,7 +43,6 @@ AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);         // "hazard_ext"
 AFL2_VALUE_PROPERTY_BAG(HitObjectExtInfo, 0, false);     // "hit_object_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);  // "modifier_apply_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);       // "modifier_ext"
-AFL2_VALUE_PROPERTY_BAG(ObjCoverExtInfo, 0, false);      // "obj_cover_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);  // "squad_modifier_ext"
 

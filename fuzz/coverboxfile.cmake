@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_coverboxfile SOURCES fuzz_coverboxfile.cpp DEPS game_gamemod_propertybags)

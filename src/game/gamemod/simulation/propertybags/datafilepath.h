@@ -1,0 +1,33 @@
+#pragma once
+
+// The path of a file that belongs to a piece of art ("DATA:" + art name + extension: the marker
+// file, the cover box file...), and the bag of a group that is still loading.
+//
+// An art name is refused, never cut, when it is empty, starts with a separator, holds a ':' (an
+// alias or a drive), a control character or a ".." part, or makes the path longer than the
+// caller's limit: such a name would read a file outside "DATA:" or another file than the one
+// it names.
+
+#include <string>
+#include <string_view>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+
+// The path for the art name, or false with the reason for a name refused.
+bool MakeArtFilePath(std::string_view artName, std::string_view extension, size_t maxPathLength,
+                     std::string& path, std::string& reason);
+
+// The group's bag of the kind while the group loads (kinds load in key order, so only those
+// before the caller's are there), or null.
+template <class Bag>
+const Bag* FindLoadedBag(const PropertyBagGroup& group)
+{
+    for (size_t i = 0; i < group.GetBagCount(); ++i)
+    {
+        if (&group.GetBagKey(i) == &Bag::kKey)
+        {
+            return static_cast<const Bag*>(&group.GetBag(i));
+        }
+    }
+    return nullptr;
+}
