@@ -213,6 +213,42 @@ TEST(GroundAvoidanceTest, AMoveSavedWhileAvoidingReadsBackToTheSameBytes)
     EXPECT_EQ(small.SaveState(), standing);
 }
 
+TEST(GroundAvoidanceTest, AnUnreachableGoalWhileCoolingDownIsAskedForOnceMoreWithoutAvoidance)
+{
+    GroundWorld ground(64, 64);
+    // A closed box around the goal.
+    ground.Block(40, 40, 54, 40);
+    ground.Block(40, 54, 54, 54);
+    ground.Block(40, 40, 40, 54);
+    ground.Block(54, 40, 54, 54);
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(5, 5.0f), -10.5f, -10.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    GroundLookAhead& avoidance = *dynamics.GetAvoidance();
+    ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(15.5f, 15.5f), 0.0f, 1, 1.0f, 0,
+                                         {0.0f, 0.0f}, 30, false));
+    int32_t reissued = 0;
+    for (int32_t i = 0; i < 600 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+    {
+        if (avoidance.GetCounter() >= 0)
+        {
+            avoidance.SetCounter(5);  // cooling down until it has given up once
+        }
+        ground.Step();
+        if (avoidance.GetCounter() < 0 && dynamics.HasNewRequest())
+        {
+            ++reissued;
+            // The same request with its own blocked limit.
+            EXPECT_EQ(dynamics.GetPendingRequest().blockedLimit, 30);
+            EXPECT_FALSE(dynamics.GetLayer(1).IsPlaced());
+        }
+    }
+    EXPECT_EQ(reissued, 1);
+    EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_CannotReach);
+    // The move's end resets the record.
+    EXPECT_EQ(avoidance.GetCounter(), 0);
+}
+
 TEST(DirectionBetweenTest, NormalisedDifferenceOrNothing)
 {
     struct Case

@@ -160,6 +160,20 @@ bool MoveReservation(ReservationMap& map, const PathCell& from, const PathCell& 
     ClearReservation(map, from, size);
     return Reserve(map, to, size, id);
 }
+// The entities with entries in the unit's footprint rectangle (from, to) on the cells of the
+// layers of its first layer-0 entry.
+SparseGrid::EntityList CollectInFootprint(const GroundDynamics& unit, PathCell& from, PathCell& to)
+{
+    SparseGrid::EntityList group;
+    unit.GetFootprintRect(from, to);
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps != nullptr && maps->occupancy != nullptr)
+    {
+        maps->occupancy->CollectCoreEntitiesInRect(from, to, -1,
+                                                   unit.GetLayer(0).GetEntry(0).layerMask, group);
+    }
+    return group;
+}
 }  // namespace
 
 GroundDynamics::GroundDynamics(Entity& entity, int32_t type, float speed, float rotationRate,
@@ -485,17 +499,9 @@ GroundDynamics* GroundDynamics::GroundOf(uint32_t id)
 void GroundDynamics::LiftNeighbours()
 {
     m_lifted.clear();
-    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
-    if (maps == nullptr || maps->occupancy == nullptr)
-    {
-        return;
-    }
     PathCell from;
     PathCell to;
-    GetFootprintRect(from, to);
-    SparseGrid::EntityList group;
-    maps->occupancy->CollectCoreEntitiesInRect(from, to, -1, m_layers[0].GetEntry(0).layerMask,
-                                               group);
+    SparseGrid::EntityList group = CollectInFootprint(*this, from, to);
     // In id order, so that the grid changes alike on every machine.
     std::stable_sort(group.begin(), group.end(),
                      [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
@@ -542,17 +548,9 @@ void GroundDynamics::RestoreNeighbours()
 
 bool GroundDynamics::AnyPathfindingEntityInFootprint() const
 {
-    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
-    if (maps == nullptr || maps->occupancy == nullptr)
-    {
-        return false;
-    }
     PathCell from;
     PathCell to;
-    GetFootprintRect(from, to);
-    SparseGrid::EntityList group;
-    maps->occupancy->CollectCoreEntitiesInRect(from, to, -1, m_layers[0].GetEntry(0).layerMask,
-                                               group);
+    const SparseGrid::EntityList group = CollectInFootprint(*this, from, to);
     return std::any_of(group.begin(), group.end(),
                        [&](const Entity* other)
                        {
@@ -1077,7 +1075,12 @@ bool GroundDynamics::RunSubStates()
                     // avoidance until the move finishes.
                     m_avoidance->Disable();
                     m_layers[1].Remove();
-                    ReissueRequest();
+                    const MoveRequest& request = m_request;
+                    const Target target = request.target;
+                    RequestMoveFull(target, request.approach, request.style,
+                                    request.groupMultiplier, request.highwaySize,
+                                    request.optimalDirection, request.blockedLimit,
+                                    request.ignoreSquad);
                     return true;
                 }
                 SetMovingMarks(false);
