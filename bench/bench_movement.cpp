@@ -1,10 +1,10 @@
 // Ground movement: ns per GroundDynamics::Simulate for a unit on open ground, a blocked unit and
-// a re-pathing unit, beside the straight-line dynamics stepping the same kind of unit in the
-// same run (the cost of path following over plain motion); and one frame of 400 moving units
-// on a 256 x 256 map with rock fields, in microseconds, with the time per entity-step and the
-// path searches per frame (their cost is BM_GroundRepathing's over BM_GroundOpen's), with long
-// routes searched whole (/0) beside routes followed leg by leg over the path sectors (/1).
-// Goal: under 25 us per entity-step on open ground.
+// a re-pathing unit (and a large one that also predicts its way for the avoidance), beside the
+// straight-line dynamics stepping the same kind of unit in the same run (the cost of path following
+// over plain motion); and one frame of 400 moving units on a 256 x 256 map with rock fields, in
+// microseconds, with the time per entity-step and the path searches per frame (their cost is
+// BM_GroundRepathing's over BM_GroundOpen's), with long routes searched whole (/0) beside routes
+// followed leg by leg over the path sectors (/1). Goal: under 25 us per entity-step on open ground.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -56,6 +56,17 @@ void BM_GroundOpen(benchmark::State& state)
     Shuttle(state, dynamics);
 }
 BENCHMARK(BM_GroundOpen);
+
+// A large unit (size 5) the same way: its avoidance predicts 3 seconds of driving every step.
+void BM_GroundOpenLarge(benchmark::State& state)
+{
+    GroundWorld ground(256, 256);
+    OpenGround(ground);
+    Entity* unit = ground.Unit(ground.Mover(5, 5.0f, 4.0f, 4.0f), -100.5f, -100.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    Shuttle(state, dynamics);
+}
+BENCHMARK(BM_GroundOpenLarge);
 
 // The same stepping through the straight-line dynamics.
 void BM_StraightLine(benchmark::State& state)

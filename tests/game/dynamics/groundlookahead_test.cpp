@@ -1,10 +1,14 @@
+// The predictive avoidance of large units over a host that stands in for the dynamics: the
+// 3-second prediction, the blocker search's modes and answers, the path-search bracket and the
+// saved record.
 #include "game/gamemod/simulation/dynamics/groundlookahead.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
 
-#include "game/gamemod/simulation/dynamics/pathsubstatedecisions.h"
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 
 namespace
 {
@@ -14,71 +18,76 @@ using Prediction = GroundLookAhead::Prediction;
 class FakeHost final : public IGroundLookAheadHost
 {
 public:
-    int32_t subState = PathSubStateDecisions::SS_FollowingPath;
-    float speed = 1.0f;
-    bool suspended = false;
-    int32_t pathingMode = 0;
-    float distanceToTarget = 10.0f;
+    uint32_t id = 100;
+    bool paused = false;
+    bool driving = true;
+    bool directionTarget = false;
+    float ownDistanceSq = 100.0f;
     Math::Vector2f predictedHeading{0.0f, 1.0f};
-    std::vector<std::vector<GroundLookAhead::Neighbour>> probes;
-    int32_t followerSteps = 0;
+    std::vector<std::vector<GroundLookAhead::Neighbour>> cells;
+    int32_t pathSteps = 0;
     int32_t stopAfterSteps = 1000;
-    int32_t stamps = 0;
-    int32_t refreshes = 0;
-    int32_t repaths = 0;
-    Prediction stamped{};
-    bool layer2Overlaps = false;
+    int32_t placements = 0;
+    Prediction placed{};
+    int32_t yields = 0;
+    int32_t reissues = 0;
+    bool blockerOverlaps = false;
     std::vector<std::pair<char, uint32_t>> layer2;
+    std::vector<Prediction> layer2Poses;
 
-    int32_t GetPathSubState() const override { return subState; }
-    bool IsSuspended() const override { return suspended; }
-    bool HasOccupancyMap() const override { return true; }
-    float GetSpeed() const override { return speed; }
-    void BeginFollowerCopy() override { followerSteps = 0; }
-    int32_t StepFollowerCopy(float step, Prediction& pose) override
+    uint32_t GetOwnerId() const override { return id; }
+    bool IsAvoidancePaused() const override { return paused; }
+    bool IsDrivingAlongPath() const override { return driving; }
+    Prediction BeginPathCopy() override
     {
-        ++followerSteps;
-        pose.position.y += step * speed;
-        return followerSteps >= stopAfterSteps ? 2 : 4;
+        pathSteps = 0;
+        return {{0.0f, 0.0f}, {0.0f, 1.0f}};
     }
-    Prediction GetPredictedPosition(float seconds) const override
+    int32_t StepPathCopy(float step, Prediction& pose) override
+    {
+        ++pathSteps;
+        pose.position.y += step;
+        return pathSteps >= stopAfterSteps ? 2 : 4;
+    }
+    Prediction PredictPoseAhead(float seconds) const override
     {
         return {{100.0f + seconds, 0.0f}, predictedHeading};
     }
-    void ClampInsideWorld(Math::Vector2f& p) const override { p.y = std::min(p.y, 50.0f); }
-    void StampLayer1(const Prediction& pose) override
+    void ClampIntoWorld(Math::Vector2f& p) const override { p.y = std::min(p.y, 50.0f); }
+    void PlacePredictedFootprint(const Prediction& pose) override
     {
-        ++stamps;
-        stamped = pose;
+        ++placements;
+        placed = pose;
     }
-    int32_t GetPathingMode() const override { return pathingMode; }
-    float GetLookAheadDistance() const override { return 2.0f; }
-    uint32_t GetProbeCount() const override { return static_cast<uint32_t>(probes.size()); }
-    std::vector<GroundLookAhead::Neighbour> QueryProbe(uint32_t probe) const override
+    bool RequestTargetsDirection() const override { return directionTarget; }
+    uint32_t GetPredictedCellCount() const override { return static_cast<uint32_t>(cells.size()); }
+    std::vector<GroundLookAhead::Neighbour> TestPredictedCell(uint32_t cell) const override
     {
-        return probes[probe];
+        return cells[cell];
     }
-    float GetDistanceToTarget() const override { return distanceToTarget; }
-    void RefreshPath() override { ++refreshes; }
-    void RequestRepath() override { ++repaths; }
-    bool StampLayer2(uint32_t id, const Prediction&) override
+    float GetOwnDistanceToGoalSq() const override { return ownDistanceSq; }
+    void Yield() override { ++yields; }
+    void ReissueRequest() override { ++reissues; }
+    bool HasGroundOrFlightDynamics(uint32_t) const override { return true; }
+    bool PlaceBlockerFootprint(uint32_t blocker, const Prediction& pose) override
     {
-        layer2.emplace_back('+', id);
-        return layer2Overlaps;
+        layer2.emplace_back('+', blocker);
+        layer2Poses.push_back(pose);
+        return blockerOverlaps;
     }
-    void RemoveLayer2(uint32_t id, const Prediction&) override { layer2.emplace_back('-', id); }
-    Prediction GetCurrentPose(uint32_t) const override { return {}; }
+    void RemoveBlockerFootprint(uint32_t blocker) override { layer2.emplace_back('-', blocker); }
+    Prediction GetCurrentPose(uint32_t) const override { return {{7.0f, 7.0f}, {1.0f, 0.0f}}; }
 };
 
 GroundLookAhead::Neighbour Neighbour(uint32_t id, const GroundLookAhead* lookAhead, bool moving,
-                                     bool sameOwner, float distance)
+                                     bool sameOwner, float distanceSq)
 {
     GroundLookAhead::Neighbour n;
     n.id = id;
     n.lookAhead = lookAhead;
     n.moving = moving;
     n.sameOwner = sameOwner;
-    n.distanceToTarget = distance;
+    n.distanceToGoalSq = distanceSq;
     return n;
 }
 }  // namespace
@@ -87,121 +96,193 @@ TEST(GroundLookAhead, PredictionAlongThePathOrFromTheDynamics)
 {
     FakeHost host;
     GroundLookAhead lookAhead(host);
+    lookAhead.SetCounter(-1);
     lookAhead.Tick();  // off: nothing
-    EXPECT_EQ(host.stamps, 0);
+    EXPECT_EQ(host.placements, 0);
 
-    lookAhead.SetCountdown(5);
+    lookAhead.SetCounter(5);
     lookAhead.Tick();
-    EXPECT_EQ(lookAhead.GetCountdown(), 4);
-    EXPECT_EQ(host.followerSteps, 30);  // 3 s in steps of 0.1 s
-    EXPECT_EQ(host.stamped.position.y, lookAhead.GetOwnPrediction().position.y);
-    EXPECT_NEAR(lookAhead.GetOwnPrediction().position.y, 3.0f, 1e-4f);
+    EXPECT_EQ(lookAhead.GetCounter(), 4);
+    EXPECT_EQ(host.pathSteps, 30);  // 3 s in slices of 0.1 s
+    EXPECT_EQ(host.placed.position.y, lookAhead.GetPrediction().position.y);
+    EXPECT_NEAR(lookAhead.GetPrediction().position.y, 3.0f, 1e-4f);
 
-    // The follower finishing stops the prediction early.
+    // The driver finishing the path stops the prediction early.
     host.stopAfterSteps = 10;
     lookAhead.Tick();
-    EXPECT_EQ(host.followerSteps, 10);
-    EXPECT_NEAR(lookAhead.GetOwnPrediction().position.y, 1.0f, 1e-4f);
+    EXPECT_EQ(host.pathSteps, 10);
+    EXPECT_NEAR(lookAhead.GetPrediction().position.y, 1.0f, 1e-4f);
 
-    // Standing still: the dynamics' own 3-second prediction.
-    host.speed = 0.0f;
+    // Not driving along a path: the dynamics' own 3-second prediction.
+    host.driving = false;
     lookAhead.Tick();
-    EXPECT_EQ(lookAhead.GetOwnPrediction().position.x, 103.0f);
+    EXPECT_EQ(lookAhead.GetPrediction().position.x, 103.0f);
 
-    // Stopped or suspended: no stamp.
-    const int32_t stamps = host.stamps;
-    host.subState = PathSubStateDecisions::SS_Stop;
+    // Paused (stopped, a request waiting, no prediction grid): the counter runs, nothing else.
+    const int32_t placements = host.placements;
+    host.paused = true;
     lookAhead.Tick();
-    host.subState = PathSubStateDecisions::SS_FollowingPath;
-    host.suspended = true;
-    lookAhead.Tick();
-    EXPECT_EQ(host.stamps, stamps);
+    EXPECT_EQ(host.placements, placements);
+    EXPECT_EQ(lookAhead.GetCounter(), 1);
 }
 
-TEST(GroundLookAhead, ClassificationKindsAndTheirAnswers)
+TEST(GroundLookAhead, BlockerModesAndTheirAnswers)
 {
-    FakeHost northA;
-    GroundLookAhead north(northA);  // predicted heading north
-    north.SetCountdown(0);
+    FakeHost northHost;
+    GroundLookAhead north(northHost);  // drives north along its path
     north.Tick();
-    // A standing unit predicts with the dynamics' heading: east.
+    // Standing units predict with the dynamics' heading.
     FakeHost eastHost;
-    eastHost.speed = 0.0f;
+    eastHost.driving = false;
     eastHost.predictedHeading = {1.0f, 0.0f};
-    GroundLookAhead crossing(eastHost);
-    crossing.SetCountdown(0);
-    crossing.Tick();
-    ASSERT_EQ(crossing.GetOwnPrediction().heading.x, 1.0f);
+    GroundLookAhead east(eastHost);
+    east.Tick();
+    ASSERT_EQ(east.GetPrediction().heading.x, 1.0f);
+    FakeHost diagonalHost;
+    diagonalHost.driving = false;
+    diagonalHost.predictedHeading = {0.70710677f, 0.70710677f};  // 45 degrees
+    GroundLookAhead diagonal(diagonalHost);
+    diagonal.Tick();
 
     struct Case
     {
-        std::vector<std::vector<GroundLookAhead::Neighbour>> probes;
-        int32_t kind;
-        int32_t refreshes, repaths;
-        int32_t countdown;
+        const char* what;
+        std::vector<std::vector<GroundLookAhead::Neighbour>> cells;
+        int32_t mode;
+        int32_t yields, reissues;
+        int32_t counter;
+        size_t blockers;
     };
     const Case cases[] = {
-        {{{}}, GroundLookAhead::kNone, 0, 0, 0},
-        // Not moving: standing blocker, new path.
-        {{{Neighbour(1, &north, false, false, 0.0f)}}, GroundLookAhead::kStanding, 0, 1, 30},
-        // Heading the same way (0 degrees): head-on class, new path.
-        {{{Neighbour(2, &north, true, false, 0.0f)}}, GroundLookAhead::kCrossingMover, 0, 1, 30},
-        // At right angles: not head-on; the same owner nearer the goal is recorded (kind 1).
-        {{{Neighbour(3, &crossing, true, true, 5.0f)}}, GroundLookAhead::kSameOwnerAhead, 1, 0, 15},
-        // ... but not when it is further from the goal, nor another owner's.
-        {{{Neighbour(3, &crossing, true, true, 15.0f), Neighbour(4, &crossing, true, false, 1.0f)}},
+        {"nothing there", {{}}, GroundLookAhead::kNone, 0, 0, 0, 0},
+        {"standing", {{Neighbour(1, &north, false, false, 0.0f)}}, 3, 0, 1, 30, 1},
+        {"same way", {{Neighbour(2, &north, true, false, 0.0f)}}, 2, 0, 1, 30, 1},
+        {"45 degrees", {{Neighbour(2, &diagonal, true, false, 0.0f)}}, 2, 0, 1, 30, 1},
+        // Crossing at right angles: the one farther from its goal yields to the same player's.
+        {"crossing, nearer the goal", {{Neighbour(3, &east, true, true, 25.0f)}}, 1, 1, 0, 15, 1},
+        {"crossing, farther or another player's",
+         {{Neighbour(3, &east, true, true, 150.0f), Neighbour(4, &east, true, false, 1.0f)}},
          GroundLookAhead::kNone,
          0,
          0,
+         0,
          0},
-        // Units without a look-ahead are skipped; a later probe finds the blocker.
-        {{{Neighbour(5, nullptr, false, true, 0.0f)}, {Neighbour(6, &north, false, false, 0.0f)}},
-         GroundLookAhead::kStanding,
+        // Units without a record of their own are passed over; the next cell finds one.
+        {"second cell",
+         {{Neighbour(5, nullptr, false, true, 0.0f)}, {Neighbour(6, &north, false, false, 0.0f)}},
+         3,
          0,
          1,
-         30},
+         30,
+         1},
     };
     for (const Case& c : cases)
     {
         FakeHost host;
-        host.probes = c.probes;
+        host.cells = c.cells;
         GroundLookAhead lookAhead(host);
-        lookAhead.SetCountdown(0);
         lookAhead.Tick();
-        EXPECT_EQ(lookAhead.GetKind(), c.kind);
-        EXPECT_EQ(host.refreshes, c.refreshes);
-        EXPECT_EQ(host.repaths, c.repaths);
-        EXPECT_EQ(lookAhead.GetCountdown(), c.countdown);
+        EXPECT_EQ(lookAhead.GetMode(), c.mode) << c.what;
+        EXPECT_EQ(host.yields, c.yields) << c.what;
+        EXPECT_EQ(host.reissues, c.reissues) << c.what;
+        EXPECT_EQ(lookAhead.GetCounter(), c.counter) << c.what;
+        EXPECT_EQ(lookAhead.GetBlockers().size(), c.blockers) << c.what;
+        EXPECT_EQ(lookAhead.IsYielding(), c.mode == GroundLookAhead::kYield) << c.what;
     }
-    // Pathing mode 5 never classifies.
+
+    // A unit that already lists the owner as its blocker is not taken; nor anything for a
+    // request that only faces a direction.
+    FakeHost listing;
+    listing.id = 9;
+    listing.cells = {{Neighbour(100, &north, false, false, 0.0f)}};
+    GroundLookAhead other(listing);
+    other.Tick();
+    ASSERT_TRUE(other.ListsBlocker(100));
     FakeHost host;
-    host.pathingMode = 5;
-    host.probes = {{Neighbour(1, &north, false, false, 0.0f)}};
+    host.cells = {{Neighbour(9, &other, false, false, 0.0f)}};
     GroundLookAhead lookAhead(host);
-    EXPECT_EQ(lookAhead.Classify(), GroundLookAhead::kNone);
+    EXPECT_EQ(lookAhead.FindBlockers(), GroundLookAhead::kNone);
+    host.cells = {{Neighbour(1, &north, false, false, 0.0f)}};
+    host.directionTarget = true;
+    EXPECT_EQ(lookAhead.FindBlockers(), GroundLookAhead::kNone);
 }
 
-TEST(GroundLookAhead, HeadOnBlockerStampedAndTakenOffWhereItOverlaps)
+TEST(GroundLookAhead, TheCrossedWaysBlockerIsAnObstacleOnlyAroundTheSearch)
 {
     FakeHost otherHost;
     GroundLookAhead other(otherHost);
-    other.SetCountdown(0);
     other.Tick();
     for (const bool overlaps : {false, true})
     {
         FakeHost host;
-        host.layer2Overlaps = overlaps;
-        host.probes = {{Neighbour(7, &other, true, false, 0.0f)}};
+        host.blockerOverlaps = overlaps;
+        host.cells = {{Neighbour(7, &other, true, false, 0.0f)}};
         GroundLookAhead lookAhead(host);
-        lookAhead.SetCountdown(0);
-        lookAhead.StampHeadOnBlocker();  // countdown 0: nothing
+        lookAhead.PlaceBlocker(GroundLookAhead::kSearchFull);  // no blocker yet: nothing
         EXPECT_TRUE(host.layer2.empty());
         lookAhead.Tick();
-        ASSERT_EQ(lookAhead.GetKind(), GroundLookAhead::kCrossingMover);
-        lookAhead.StampHeadOnBlocker();
-        const std::vector<std::pair<char, uint32_t>> kept = {{'+', 7}, {'+', 7}};
-        const std::vector<std::pair<char, uint32_t>> removed = {
-            {'+', 7}, {'-', 7}, {'+', 7}, {'-', 7}};
-        EXPECT_EQ(host.layer2, overlaps ? removed : kept);
+        ASSERT_EQ(lookAhead.GetMode(), GroundLookAhead::kWayCrossed);
+        // At the blocker's prediction; where that covers the unit, where it stands instead.
+        EXPECT_EQ(lookAhead.GetFocus().position.y, other.GetPrediction().position.y);
+        lookAhead.PlaceBlocker(2);  // a search of another kind: nothing
+        EXPECT_TRUE(host.layer2.empty());
+        lookAhead.PlaceBlocker(GroundLookAhead::kSearchLeg);
+        lookAhead.RemoveBlocker(GroundLookAhead::kSearchLeg);
+        const std::vector<std::pair<char, uint32_t>> kept = {{'+', 7}, {'-', 7}};
+        const std::vector<std::pair<char, uint32_t>> moved = {
+            {'+', 7}, {'-', 7}, {'+', 7}, {'-', 7}, {'-', 7}};
+        EXPECT_EQ(host.layer2, overlaps ? moved : kept);
+        if (overlaps)
+        {
+            EXPECT_EQ(host.layer2Poses[1].position.x, 7.0f);
+        }
+        // Cooled down or reset: no bracket.
+        lookAhead.Reset();
+        host.layer2.clear();
+        lookAhead.PlaceBlocker(GroundLookAhead::kSearchFull);
+        EXPECT_TRUE(host.layer2.empty());
+    }
+}
+
+TEST(GroundLookAhead, TheSavedRecordReadsBackToTheSameBytesAndDamageIsRefused)
+{
+    FakeHost northHost;
+    GroundLookAhead north(northHost);
+    north.Tick();
+    FakeHost host;
+    host.cells = {{Neighbour(4, &north, true, false, 0.0f)}};
+    GroundLookAhead lookAhead(host);
+    lookAhead.Tick();
+    ASSERT_EQ(lookAhead.GetMode(), GroundLookAhead::kWayCrossed);
+    WorldCommandWriteStream first{WorldCommandWriteStream::SavedRecord{}};
+    lookAhead.Save(first);
+    const std::vector<uint8_t> bytes = first.GetBytes();
+
+    FakeHost loadedHost;
+    GroundLookAhead loaded(loadedHost);
+    WorldCommandReadStream reader(bytes);
+    ASSERT_TRUE(loaded.Load(reader));
+    EXPECT_TRUE(reader.Finish("avoidance"));
+    WorldCommandWriteStream second{WorldCommandWriteStream::SavedRecord{}};
+    loaded.Save(second);
+    EXPECT_EQ(second.GetBytes(), bytes);
+    EXPECT_EQ(loaded.GetBlockers(), lookAhead.GetBlockers());
+
+    // Truncated, a mode out of range, a blocker count beyond 24: refused, nothing changed.
+    std::vector<std::vector<uint8_t>> damaged;
+    damaged.emplace_back(bytes.begin(), bytes.end() - 2);
+    std::vector<uint8_t> badMode = bytes;
+    badMode[0] = 9;
+    damaged.push_back(badMode);
+    std::vector<uint8_t> badCount = bytes;
+    badCount[bytes.size() - 8] = 200;
+    damaged.push_back(badCount);
+    for (const std::vector<uint8_t>& data : damaged)
+    {
+        GroundLookAhead fresh(loadedHost);
+        WorldCommandReadStream bad(data);
+        EXPECT_FALSE(fresh.Load(bad) && bad.Finish("avoidance"));
+        EXPECT_EQ(fresh.GetMode(), GroundLookAhead::kNone);
+        EXPECT_TRUE(fresh.GetBlockers().empty());
     }
 }

@@ -354,6 +354,25 @@ void ClampPositionInsideWorldCells(Math::Vector3f& position, int32_t cells)
     ClampAxis(position.z, HalfLength(), margin);
 }
 
+void DirectionBetween(const Math::Vector2f& a, const Math::Vector2f& b, Math::Vector2f& out,
+                      bool flag)
+{
+    out = {0.0f, 0.0f};
+    if (!flag || (a.x == b.x && a.y == b.y))
+    {
+        return;
+    }
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float lengthSq = dx * dx + dy * dy;
+    if (!(lengthSq > 0.0f) || !std::isfinite(lengthSq))
+    {
+        return;
+    }
+    const float inverse = 1.0f / std::sqrt(lengthSq);
+    out = {dx * inverse, dy * inverse};
+}
+
 void ClampPointInsideWorld2DCells(Math::Vector2f& point, int32_t cells)
 {
     const float margin = static_cast<float>(cells) * 0.5f;

@@ -130,6 +130,10 @@ void ClampPositionInsideWorld(Math::Vector3f& position);
 void ClampPointInsideWorld2D(Math::Vector2f& point);
 void ClampPositionInsideWorldCells(Math::Vector3f& position, int32_t cells);
 void ClampPointInsideWorld2DCells(Math::Vector2f& point, int32_t cells);
+// With `flag` set and a apart from b: (a - b) x 1 / sqrt(|a - b|^2); otherwise (0, 0), also when
+// the squared length is no positive number (points too close for a direction).
+void DirectionBetween(const Math::Vector2f& a, const Math::Vector2f& b, Math::Vector2f& out,
+                      bool flag);
 
 // Sizes and classes
 // The odd size in cells of a footprint radius: (trunc(2r + 0.2) | 1), at most

@@ -293,8 +293,8 @@ void PivotAtPoint(DriveState& state)
     {
         angle -= 2.0f * kPi;
     }
-    if (std::fabs(angle) * kRadiansToDegrees > kPivotEventDegrees && state.entity != nullptr &&
-        state.entity->GetController() != nullptr)
+    if (std::fabs(angle) * kRadiansToDegrees > kPivotEventDegrees && !state.predicting &&
+        state.entity != nullptr && state.entity->GetController() != nullptr)
     {
         const float duration =
             state.rotationRate > 0.0f ? std::fabs(angle) / state.rotationRate : 0.0f;

@@ -35,4 +35,7 @@ struct DriveState
     Math::Vector2f heading{0.0f, 1.0f};
     float speed = 0.0f;
     float timeLeft = 0.0f;  // seconds of the step still to spend
+    // A look ahead over a copy of the path: the modules tell the entity nothing and keep their
+    // own state as it was.
+    bool predicting = false;
 };

@@ -146,6 +146,7 @@ std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const Dy
             std::make_unique<GroundDynamics>(entity, type, plan.speed, plan.rotationRate,
                                              plan.acceleration, plan.deceleration, MakeChain(plan));
     }
+    dynamics->CreateFootprintEntries(entity);
     dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
     dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
     InstallManipulators(*dynamics, plan);

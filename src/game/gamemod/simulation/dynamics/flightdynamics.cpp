@@ -9,8 +9,6 @@ FlightDynamics::FlightDynamics(Entity& entity, float speed, float rotationRate, 
     : GroundDynamics(entity, DT_Flight, speed, rotationRate, acceleration, deceleration,
                      std::move(driver))
 {
-    // The layers were made by the ground constructor with the ground mask.
-    SetPassLayerMask(kFlightPassLayer);
 }
 
 void FlightDynamics::Simulate()

@@ -18,9 +18,6 @@ public:
     float GetHeightAboveTerrain() const { return m_heightAboveTerrain; }
     void SetHeightAboveTerrain(float height) { m_heightAboveTerrain = height; }
 
-protected:
-    uint32_t GetOwnPassLayer() const override { return kFlightPassLayer; }
-
 private:
     float m_heightAboveTerrain = 0.0f;
 };

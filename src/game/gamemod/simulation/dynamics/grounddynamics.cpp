@@ -27,6 +27,10 @@
 
 namespace
 {
+// The occupancy layers the entries are created with.
+constexpr uint32_t kGroundPassLayer = 2;
+constexpr uint32_t kFlightPassLayer = 4;
+
 constexpr const char* kSubStateNames[9] = {
     "SS_WaitingForPath", "SS_WaitBlocked", "SS_FollowingPath", "",           "SS_ReachedGoal",
     "SS_NextSector",     "SS_CantReach",   "SS_Stop",          "SS_Override"};
@@ -156,6 +160,20 @@ bool MoveReservation(ReservationMap& map, const PathCell& from, const PathCell& 
     ClearReservation(map, from, size);
     return Reserve(map, to, size, id);
 }
+// The entities with entries in the unit's footprint rectangle (from, to) on the cells of the
+// layers of its first layer-0 entry.
+SparseGrid::EntityList CollectInFootprint(const GroundDynamics& unit, PathCell& from, PathCell& to)
+{
+    SparseGrid::EntityList group;
+    unit.GetFootprintRect(from, to);
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps != nullptr && maps->occupancy != nullptr)
+    {
+        maps->occupancy->CollectCoreEntitiesInRect(from, to, -1,
+                                                   unit.GetLayer(0).GetEntry(0).layerMask, group);
+    }
+    return group;
+}
 }  // namespace
 
 GroundDynamics::GroundDynamics(Entity& entity, int32_t type, float speed, float rotationRate,
@@ -180,12 +198,29 @@ GroundDynamics::GroundDynamics(Entity& entity, int32_t type, float speed, float 
                                    : nullptr;
     const float extra = box != nullptr ? 2.0f * (box->simBoxZ - box->simBoxX) : 0.0f;
     m_extraLength = extra >= 1.0f ? extra : 0.0f;
-    for (GroundFootprintLayer& layer : m_layers)
+    if (m_footprintSize >= 3 && m_priority >= 3)
     {
-        layer.Create(entity, m_footprintSize, m_priority, m_extraLength > 0.0f);
-        layer.SetPassLayerMask(GetOwnPassLayer());
+        IGroundLookAheadHost& host = *this;
+        m_avoidance = std::make_unique<GroundLookAhead>(host);
     }
     m_goal = Target();
+}
+
+void GroundDynamics::CreateFootprintEntries(Entity& entity)
+{
+    const int32_t size = GroundDynamicsUtils::GetBlueprintPathSize(entity.GetBlueprint());
+    const int32_t priority = GroundDynamicsUtils::GetBlueprintMovementClass(entity.GetBlueprint());
+    const uint32_t mask = GetDynamicsType() == DT_Flight ? kFlightPassLayer : kGroundPassLayer;
+    for (GroundFootprintLayer& layer : m_layers)
+    {
+        layer.Create(entity, size, priority, m_extraLength > 0.0f);
+        layer.SetPassLayerMask(mask);
+    }
+}
+
+uint32_t GroundDynamics::GetOwnPassLayer() const
+{
+    return GetDynamicsType() == DT_Flight ? kFlightPassLayer : m_layers[0].GetEntry(0).layerMask;
 }
 
 GroundDynamics::~GroundDynamics()
@@ -450,48 +485,115 @@ void GroundDynamics::GetFootprintRect(PathCell& from, PathCell& to) const
     to = {from.x + m_footprintSize - 1, from.y + m_footprintSize - 1};
 }
 
+GroundDynamics* GroundDynamics::GroundOf(const Entity& entity)
+{
+    return entity.GetController() != nullptr ? Of(*entity.GetController()) : nullptr;
+}
+
+GroundDynamics* GroundDynamics::GroundOf(uint32_t id)
+{
+    const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+    return entity != nullptr ? GroundOf(*entity) : nullptr;
+}
+
 void GroundDynamics::LiftNeighbours()
 {
     m_lifted.clear();
-    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
-    if (maps == nullptr || maps->occupancy == nullptr)
-    {
-        return;
-    }
     PathCell from;
     PathCell to;
-    GetFootprintRect(from, to);
-    SparseGrid::EntityList group;
-    maps->occupancy->CollectCoreEntitiesInRect(from, to, -1, GetOwnPassLayer(), group);
+    SparseGrid::EntityList group = CollectInFootprint(*this, from, to);
     // In id order, so that the grid changes alike on every machine.
     std::stable_sort(group.begin(), group.end(),
                      [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
     for (Entity* other : group)
     {
-        if (other == &GetEntity() || other->GetController() == nullptr)
-        {
-            continue;
-        }
-        auto* dynamics = dynamic_cast<GroundDynamics*>(other->GetController()->GetDynamics());
+        GroundDynamics* dynamics = other != &GetEntity() ? GroundOf(*other) : nullptr;
         if (dynamics == nullptr || !dynamics->IsInPathfinding())
         {
             continue;
         }
-        m_lifted.push_back(other);
-        dynamics->m_layers[0].LiftOverlapping(from, to);
+        const bool ground = dynamics->GetDynamicsType() == DT_Ground;
+        m_lifted.emplace_back(other, ground);
+        if (ground)
+        {
+            dynamics->m_layers[0].LiftOverlapping(from, to);
+        }
+        else
+        {
+            dynamics->RemPathfinding();
+        }
     }
 }
 
 void GroundDynamics::RestoreNeighbours()
 {
-    for (Entity* other : m_lifted)
+    for (const auto& [other, ground] : m_lifted)
     {
-        if (auto* dynamics = dynamic_cast<GroundDynamics*>(other->GetController()->GetDynamics()))
+        GroundDynamics* dynamics = GroundOf(*other);
+        if (dynamics == nullptr)
+        {
+            continue;
+        }
+        if (ground)
         {
             dynamics->m_layers[0].Restore();
         }
+        else
+        {
+            dynamics->AddPathfinding();
+        }
     }
     m_lifted.clear();
+}
+
+bool GroundDynamics::AnyPathfindingEntityInFootprint() const
+{
+    PathCell from;
+    PathCell to;
+    const SparseGrid::EntityList group = CollectInFootprint(*this, from, to);
+    return std::any_of(group.begin(), group.end(),
+                       [&](const Entity* other)
+                       {
+                           const GroundDynamics* dynamics =
+                               other != &GetEntity() ? GroundOf(*other) : nullptr;
+                           return dynamics != nullptr && dynamics->IsInPathfinding();
+                       });
+}
+
+void GroundDynamics::BeforePathSearch(int32_t searchKind)
+{
+    m_liftedGoalId = 0;
+    if (searchKind == GroundLookAhead::kSearchFull && m_goal.GetKind() == Target::TK_Entity &&
+        m_goal.GetEntity() != nullptr && m_goal.GetEntity() != &GetEntity())
+    {
+        GroundDynamics* goal = GroundOf(*m_goal.GetEntity());
+        // Only a footprint that is in the grid is lifted, so only that one goes back.
+        if (goal != nullptr && goal->IsInPathfinding() && goal->m_layers[0].IsPlaced())
+        {
+            goal->RemPathfinding();
+            m_liftedGoalId = m_goal.GetEntity()->GetID();
+        }
+    }
+    if (m_avoidance != nullptr)
+    {
+        m_avoidance->PlaceBlocker(searchKind);
+    }
+}
+
+void GroundDynamics::AfterPathSearch(int32_t searchKind)
+{
+    if (m_liftedGoalId != 0)
+    {
+        if (GroundDynamics* goal = GroundOf(m_liftedGoalId); goal != nullptr)
+        {
+            goal->AddPathfinding();
+        }
+        m_liftedGoalId = 0;
+    }
+    if (m_avoidance != nullptr)
+    {
+        m_avoidance->RemoveBlocker(searchKind);
+    }
 }
 
 void GroundDynamics::SetPassLayerMask(uint32_t mask)
@@ -715,6 +817,10 @@ void GroundDynamics::SimulateGround()
     LiftNeighbours();
     RunSubStates();
     RestoreNeighbours();
+    if (m_avoidance != nullptr)
+    {
+        m_avoidance->Tick();
+    }
     AddPathfinding();
 }
 
@@ -852,6 +958,10 @@ void GroundDynamics::Finish(int32_t status)
     m_goal.SetPosition(GetEntity().GetPosition());
     m_currentSpeed = 0.0f;
     GetMovement() = MovementData();
+    if (m_avoidance != nullptr)
+    {
+        m_avoidance->Reset();
+    }
     m_layers[1].Remove();
 }
 
@@ -959,6 +1069,20 @@ bool GroundDynamics::RunSubStates()
                 m_blockedPasses = 0;
                 break;
             case SS_CantReach:
+                if (m_avoidance != nullptr && m_avoidance->IsCoolingDown())
+                {
+                    // Perhaps only the avoidance's detour failed: the request once more, and no
+                    // avoidance until the move finishes.
+                    m_avoidance->Disable();
+                    m_layers[1].Remove();
+                    const MoveRequest& request = m_request;
+                    const Target target = request.target;
+                    RequestMoveFull(target, request.approach, request.style,
+                                    request.groupMultiplier, request.highwaySize,
+                                    request.optimalDirection, request.blockedLimit,
+                                    request.ignoreSquad);
+                    return true;
+                }
                 SetMovingMarks(false);
                 Finish(ST_Failed);
                 return true;
@@ -1116,14 +1240,8 @@ int32_t GroundDynamics::StepReachedGoal(StepContext& context)
     return SS_CantReach;
 }
 
-int32_t GroundDynamics::MotionStep(StepContext& context)
+void GroundDynamics::FillDriveState(DriveState& state, SimPath& path, const StepContext& context)
 {
-    SimPath& path = m_path.GetPath();
-    if (path.IsEmpty())
-    {
-        return DriverModule::kPathEnd;
-    }
-    DriveState state;
     state.entity = &GetEntity();
     state.path = &path;
     GroundDynamicsUtils::GetEntityPathingParams(&GetEntity(), state.params);
@@ -1142,6 +1260,17 @@ int32_t GroundDynamics::MotionStep(StepContext& context)
     state.acceleration = m_acceleration;
     state.deceleration = GetDeceleration();
     state.timeLeft = context.timeLeft;
+}
+
+int32_t GroundDynamics::MotionStep(StepContext& context)
+{
+    SimPath& path = m_path.GetPath();
+    if (path.IsEmpty())
+    {
+        return DriverModule::kPathEnd;
+    }
+    DriveState state;
+    FillDriveState(state, path, context);
     const int32_t result = DriveLoop::RunDriverModules(state, *m_driver);
 
     Entity& entity = GetEntity();
@@ -1271,7 +1400,7 @@ void GroundDynamics::GetPredictedPose(float seconds, Math::Vector2f& position,
         position = path[path.GetSize() - 1].position;
         direction = path[path.GetSize() - 1].direction;
     }
-    GroundDynamicsUtils::ClampPointInsideWorld2DCells(position, m_footprintSize / 2);
+    GroundDynamicsUtils::ClampPointInsideWorld2DCells(position, m_footprintSize);
 }
 
 bool GroundDynamics::GetPredictedPosition(float seconds, Math::Vector2f& out) const
@@ -1422,7 +1551,8 @@ void GroundDynamics::AppendDebugString(std::string& text) const
 namespace
 {
 // Version 2: saved targets keep their positions. Version 3: the path keeps its sector route.
-constexpr uint8_t kSavedGroundVersion = 3;
+// Version 4: the predicted footprint (layer 1) and the avoidance record.
+constexpr uint8_t kSavedGroundVersion = 4;
 }  // namespace
 
 std::vector<uint8_t> GroundDynamics::SaveState() const
@@ -1450,6 +1580,14 @@ std::vector<uint8_t> GroundDynamics::SaveState() const
             const SparseGridEntry& entry = layer.GetEntry(i);
             stream.Transfer(entry.priority, entry.skippable, entry.layerMask);
         }
+    }
+    const GroundFootprintLayer& predicted = m_layers[1];
+    stream.Transfer(predicted.GetPlacedMask(), predicted.GetCells()[0].x, predicted.GetCells()[0].y,
+                    predicted.GetCells()[1].x, predicted.GetCells()[1].y, predicted.GetCells()[2].x,
+                    predicted.GetCells()[2].y, m_avoidance != nullptr);
+    if (m_avoidance != nullptr)
+    {
+        m_avoidance->Save(stream);
     }
     m_path.Save(stream);
     return stream.GetBytes();
@@ -1509,6 +1647,21 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
         {
             stream.Transfer(entry.priority, entry.skippable, entry.layerMask);
         }
+    }
+    uint32_t predictedMask = 0;
+    std::array<PathCell, 3> predictedCells;
+    bool hasAvoidance = false;
+    stream.Transfer(predictedMask, predictedCells[0].x, predictedCells[0].y, predictedCells[1].x,
+                    predictedCells[1].y, predictedCells[2].x, predictedCells[2].y, hasAvoidance);
+    // Read into a scratch record: nothing changes unless all of it reads.
+    GroundLookAhead avoidance(*this);
+    if (!stream.HasFailed() && hasAvoidance != (m_avoidance != nullptr))
+    {
+        stream.Fail();
+    }
+    if (!stream.HasFailed() && hasAvoidance)
+    {
+        avoidance.Load(stream);
     }
     if (stream.HasFailed() || version != kSavedGroundVersion || !requestPath.IsValid() ||
         subState < SS_WaitingForPath || subState > SS_Override)
@@ -1579,6 +1732,15 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
         // At the cells it held, which need not be the cell under it now.
         m_layers[0].Remove();
         m_layers[0].PlaceSaved(*maps->occupancy, placedCells, placedMask);
+    }
+    m_layers[1].Remove();
+    if (maps != nullptr && maps->prediction != nullptr)
+    {
+        m_layers[1].PlaceSaved(*maps->prediction, predictedCells, predictedMask);
+    }
+    if (m_avoidance != nullptr)
+    {
+        m_avoidance->TakeSavedState(avoidance);
     }
     ReleaseCell();
     // The last cell stays noted even when it is no longer reserved, as it was saved.
@@ -1656,4 +1818,182 @@ void GroundDynamics::GetSyncToken(CRCBlock& block) const
         OverrideSyncToken overrideToken(block, "Dynamics Override");
         installed->GetSyncToken(block);
     }
+}
+
+// ---- predictive avoidance: the host of the unit's GroundLookAhead ----
+
+void GroundDynamics::SetSpeedLimit(float speed)
+{
+    StraightLineDynamics::SetSpeedLimit(
+        m_avoidance != nullptr && m_avoidance->IsYielding() ? speed * 0.1f : speed);
+}
+
+uint32_t GroundDynamics::GetOwnerId() const
+{
+    return GetEntity().GetID();
+}
+
+bool GroundDynamics::IsAvoidancePaused() const
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    return m_subState == SS_Stop || m_newRequest || maps == nullptr || maps->prediction == nullptr;
+}
+
+bool GroundDynamics::IsDrivingAlongPath() const
+{
+    return (m_subState == SS_WaitBlocked || m_subState == SS_FollowingPath ||
+            m_subState == SS_Halting) &&
+           m_currentSpeed > 0.0f;
+}
+
+GroundLookAhead::Prediction GroundDynamics::BeginPathCopy()
+{
+    CopyPath(m_predictionPath, m_path.GetPath());
+    StepContext context;
+    context.position = Position2D();
+    context.heading = Heading2D();
+    context.maxSpeed = StepMaxSpeed();
+    context.speed = m_currentSpeed;
+    m_predictionDrive = DriveState{};
+    FillDriveState(m_predictionDrive, m_predictionPath, context);
+    m_predictionDrive.predicting = true;
+    return {context.position, context.heading};
+}
+
+int32_t GroundDynamics::StepPathCopy(float seconds, GroundLookAhead::Prediction& pose)
+{
+    m_predictionDrive.timeLeft = seconds;
+    const int32_t result = DriveLoop::RunDriverModules(m_predictionDrive, *m_driver);
+    pose.position = m_predictionDrive.position;
+    Math::Vector2NormalizeSafe(m_predictionDrive.heading, pose.heading);
+    return result;
+}
+
+GroundLookAhead::Prediction GroundDynamics::PredictPoseAhead(float seconds) const
+{
+    GroundLookAhead::Prediction pose;
+    GetPredictedPose(seconds, pose.position, pose.heading);
+    return pose;
+}
+
+void GroundDynamics::ClampIntoWorld(Math::Vector2f& point) const
+{
+    GroundDynamicsUtils::ClampPointInsideWorld2DCells(point, m_footprintSize);
+}
+
+void GroundDynamics::PlacePredictedFootprint(const GroundLookAhead::Prediction& pose)
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    m_layers[1].Remove();
+    if (maps != nullptr && maps->prediction != nullptr)
+    {
+        m_layers[1].Place(*maps->prediction, *maps, pose.position, pose.heading, m_extraLength);
+    }
+}
+
+bool GroundDynamics::RequestTargetsDirection() const
+{
+    return m_request.target.GetKind() == Target::TK_Direction;
+}
+
+uint32_t GroundDynamics::GetPredictedCellCount() const
+{
+    return m_extraLength > 0.0f ? static_cast<uint32_t>(m_layers[1].GetCount()) : 1u;
+}
+
+std::vector<GroundLookAhead::Neighbour> GroundDynamics::TestPredictedCell(uint32_t index) const
+{
+    std::vector<GroundLookAhead::Neighbour> found;
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    const int32_t i = static_cast<int32_t>(index);
+    if (maps == nullptr || maps->prediction == nullptr || i >= m_layers[1].GetCount() ||
+        m_layers[1].GetCell(i).x == GroundFootprintLayer::kNoCell)
+    {
+        return found;
+    }
+    SparseGrid::EntityList collected;
+    if (maps->prediction->TestCell(m_layers[1].GetCell(i), m_footprintSize, 2147483647,
+                                   GetOwnPassLayer(), 0, &GetEntity(),
+                                   &collected) != SparseGrid::kSoftBlocked)
+    {
+        return found;
+    }
+    // In id order, as the blocker list is.
+    std::stable_sort(collected.begin(), collected.end(),
+                     [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
+    const Math::Vector3f goal = m_goal.GetPosition();
+    for (const Entity* other : collected)
+    {
+        const GroundDynamics* dynamics = GroundOf(*other);
+        if (dynamics == nullptr)
+        {
+            continue;
+        }
+        GroundLookAhead::Neighbour neighbour;
+        neighbour.id = other->GetID();
+        neighbour.lookAhead = dynamics->GetAvoidance();
+        neighbour.moving = dynamics->GetMoveResult() == MR_Moving;
+        neighbour.sameOwner = other->GetOwnerID() == GetEntity().GetOwnerID();
+        const float dx = other->GetPosition().x - goal.x;
+        const float dz = other->GetPosition().z - goal.z;
+        neighbour.distanceToGoalSq = dx * dx + dz * dz;
+        found.push_back(neighbour);
+    }
+    return found;
+}
+
+float GroundDynamics::GetOwnDistanceToGoalSq() const
+{
+    const Math::Vector3f goal = m_goal.GetPosition();
+    const Math::Vector3f& at = GetEntity().GetPosition();
+    return (at.x - goal.x) * (at.x - goal.x) + (at.z - goal.z) * (at.z - goal.z);
+}
+
+void GroundDynamics::Yield()
+{
+    SetSpeedLimit(GetSpeed());
+}
+
+void GroundDynamics::ReissueRequest()
+{
+    const Target target = m_request.target;
+    const Math::Vector2f direction = m_request.optimalDirection;
+    RequestMoveFull(target, m_request.approach, m_request.style, m_request.groupMultiplier,
+                    m_request.highwaySize, direction, -1, false);
+}
+
+bool GroundDynamics::HasGroundOrFlightDynamics(uint32_t id) const
+{
+    return GroundOf(id) != nullptr;
+}
+
+bool GroundDynamics::PlaceBlockerFootprint(uint32_t id, const GroundLookAhead::Prediction& pose)
+{
+    GroundDynamics* blocker = GroundOf(id);
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (blocker == nullptr || blocker == this || maps == nullptr || maps->occupancy == nullptr)
+    {
+        return false;
+    }
+    blocker->m_layers[2].Place(*maps->occupancy, *maps, pose.position, pose.heading,
+                               blocker->m_extraLength);
+    return AnyPathfindingEntityInFootprint();
+}
+
+void GroundDynamics::RemoveBlockerFootprint(uint32_t id)
+{
+    if (GroundDynamics* blocker = GroundOf(id); blocker != nullptr)
+    {
+        blocker->m_layers[2].Remove();
+    }
+}
+
+GroundLookAhead::Prediction GroundDynamics::GetCurrentPose(uint32_t id) const
+{
+    const GroundDynamics* blocker = GroundOf(id);
+    if (blocker == nullptr)
+    {
+        return {};
+    }
+    return {blocker->Position2D(), blocker->Heading2D()};
 }

@@ -6,9 +6,10 @@
 // along its path through its driver chain, keeping its footprint in the occupancy grid: its own
 // footprint and those of the neighbours it stands in are lifted while it drives and put back
 // after. A unit that has to stand where another's footprint is moves to a free cell it reserves
-// within 8 rings. While a dynamics override is installed the override moves the entity and the
-// unit is out of the grid; an override taken away during its own step is only marked, and let
-// go after the step.
+// within 8 rings. A large unit also predicts where it will be and keeps out of other large units'
+// way (GroundLookAhead), its owner answering as the avoidance's host. While a dynamics override is
+// installed the override moves the entity and the unit is out of the grid; an override taken away
+// during its own step is only marked, and let go after the step.
 //
 // The entity-level calls of the straight-line stand-in (RequestGroundPath, RequestFacing,
 // GetMoveResult with GetFailReason, the override slot, GetPredictedPosition and the speed
@@ -24,8 +25,10 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/dynamics/drivermodule.h"
+#include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/dynamics/groundfootprintlayer.h"
+#include "game/gamemod/simulation/dynamics/groundlookahead.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
@@ -34,7 +37,7 @@ namespace pathmap
 class GetPathCost;
 }
 
-class GroundDynamics : public StraightLineDynamics
+class GroundDynamics : public StraightLineDynamics, private IGroundLookAheadHost
 {
 public:
     enum SubState : int32_t
@@ -95,6 +98,10 @@ public:
                    std::unique_ptr<DriverModuleChain> driver, bool expandedDestination = false);
     ~GroundDynamics() override;
 
+    // The three footprint layers: one entry each (three for a long unit) of the entity, its path
+    // size and priority, no cell. The dynamics factory calls it right after construction.
+    void CreateFootprintEntries(Entity& entity);
+
     // The controller's ground or flight dynamics when they are these, else null.
     static GroundDynamics* Of(const EntityController& controller);
 
@@ -146,6 +153,8 @@ public:
     Math::Vector2f GetPathEndOrPosition() const;
     bool IsRemainingPathStraight() const;
     void ClearPathPointMarks();
+    // The maximum speed; a tenth of it while the avoidance yields.
+    void SetSpeedLimit(float speed) override;
     void SetLeanFlag(bool lean) { m_lean = lean; }
     void SetSnapFlag(bool snap) { m_snap = snap; }
     void SetSmoothHalt(bool smoothHalt) { m_smoothHalt = smoothHalt; }
@@ -163,6 +172,18 @@ public:
     void AppendSubStateName(std::string& text) const;
     // "\tGD subState = %d" (and the path's size and index when it has points).
     void GetDebugSubStateLine(char* buffer, size_t size) const;
+
+    // Around each search of the path state (kind 0 the whole path, 1 a leg of a sector route):
+    // a goal entity's footprint is lifted so that a path may end at it, and the blocker of a
+    // crossed way is an obstacle (GroundLookAhead::PlaceBlocker).
+    void BeforePathSearch(int32_t searchKind);
+    void AfterPathSearch(int32_t searchKind);
+    // An entity in pathfinding has an entry in the unit's footprint rectangle on the cells of
+    // the layers of its own first entry.
+    bool AnyPathfindingEntityInFootprint() const;
+    // The avoidance record of a large unit, else null.
+    const GroundLookAhead* GetAvoidance() const { return m_avoidance.get(); }
+    GroundLookAhead* GetAvoidance() { return m_avoidance.get(); }
 
     // Reservation of the cell the unit stands on (the reservation map of the pathfinder).
     bool ReserveCell(const PathCell& cell);
@@ -184,7 +205,8 @@ public:
     int32_t GetPriority() const { return m_priority; }
     // "OvrROWPri": -1 when not overridden.
     int32_t GetRightOfWayPriorityOverride() const { return m_rowOverride; }
-    // The occupancy layers the unit's own tests ask (flight dynamics answer their own).
+    // The occupancy layers the unit's own tests ask: 4 for flight dynamics, else the mask of its
+    // first layer-0 entry.
     uint32_t GetOwnPassLayerMask() const { return GetOwnPassLayer(); }
     int32_t GetBlockedPasses() const { return m_blockedPasses; }
     bool HasNewRequest() const { return m_newRequest; }
@@ -204,7 +226,7 @@ public:
 protected:
     // The ground step; flight dynamics lift the entity after it.
     void SimulateGround();
-    virtual uint32_t GetOwnPassLayer() const { return 2; }
+    uint32_t GetOwnPassLayer() const;
 
 private:
     // Step context of RunSubStates
@@ -253,6 +275,31 @@ private:
     void SetMovingMarks(bool moving) { m_layers[0].SetMoving(moving); }
     Math::Vector2f Position2D() const;
     Math::Vector2f Heading2D() const;
+    // The drive state of a motion step from the context.
+    void FillDriveState(DriveState& state, SimPath& path, const StepContext& context);
+    // The ground dynamics of another entity, null when it has none.
+    static GroundDynamics* GroundOf(const Entity& entity);
+    static GroundDynamics* GroundOf(uint32_t id);
+
+    // IGroundLookAheadHost
+    uint32_t GetOwnerId() const override;
+    bool IsAvoidancePaused() const override;
+    bool IsDrivingAlongPath() const override;
+    GroundLookAhead::Prediction BeginPathCopy() override;
+    int32_t StepPathCopy(float seconds, GroundLookAhead::Prediction& pose) override;
+    GroundLookAhead::Prediction PredictPoseAhead(float seconds) const override;
+    void ClampIntoWorld(Math::Vector2f& point) const override;
+    void PlacePredictedFootprint(const GroundLookAhead::Prediction& pose) override;
+    bool RequestTargetsDirection() const override;
+    uint32_t GetPredictedCellCount() const override;
+    std::vector<GroundLookAhead::Neighbour> TestPredictedCell(uint32_t cell) const override;
+    float GetOwnDistanceToGoalSq() const override;
+    void Yield() override;
+    void ReissueRequest() override;
+    bool HasGroundOrFlightDynamics(uint32_t id) const override;
+    bool PlaceBlockerFootprint(uint32_t id, const GroundLookAhead::Prediction& pose) override;
+    void RemoveBlockerFootprint(uint32_t id) override;
+    GroundLookAhead::Prediction GetCurrentPose(uint32_t id) const override;
 
     int32_t m_status = ST_Done;
     Target m_goal;
@@ -283,7 +330,15 @@ private:
     bool m_lean = false;
     bool m_smoothHalt = false;
     int32_t m_rowOverride = -1;
-    std::vector<Entity*> m_lifted;
+    // Neighbours lifted for this step, with whether each has ground dynamics (only its
+    // overlapping layer-0 entries out) or other dynamics (out of pathfinding).
+    std::vector<std::pair<Entity*, bool>> m_lifted;
+    std::unique_ptr<GroundLookAhead> m_avoidance;
+    // The prediction's copy of the path and its drive state (valid inside the avoidance step).
+    SimPath m_predictionPath;
+    DriveState m_predictionDrive;
+    // The goal entity lifted by BeforePathSearch, put back by AfterPathSearch.
+    uint32_t m_liftedGoalId = 0;
     bool m_overrideActive = false;
     bool m_inOverrideStep = false;
     bool m_overrideReleasePending = false;

@@ -234,6 +234,7 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
     }
     result = PathSearchResult{};
     // A unit closing with the entity it fights in melee approaches a free spot on the ring.
+    m_owner.BeforePathSearch(GroundLookAhead::kSearchFull);
     const bool found = IsCurrentMeleeTarget(goal, entity)
                            ? maps->search->FindPathToTarget(entity, m_path, result, startCell,
                                                             goalCell, goal, m_planDistance, false,
@@ -241,6 +242,7 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
                            : maps->search->FindPathToTarget(request, m_path, result, startCell,
                                                             goalCell, goal, m_planDistance, false,
                                                             kSearchBudget, 0, from, heading);
+    m_owner.AfterPathSearch(GroundLookAhead::kSearchFull);
     if (!found || m_path.IsEmpty())
     {
         m_path.Clear();
@@ -422,9 +424,11 @@ int32_t GroundDynamicsPath::PathToNextSector(uint16_t sector)
     m_path.Clear();
     ++g_searches;
     PathSearchResult result;
+    m_owner.BeforePathSearch(GroundLookAhead::kSearchLeg);
     const bool found = maps->search->FindPathToSector(maps->CellOf(position), m_path, result,
                                                       {&m_sectorPath, m_sectorIndex}, request,
                                                       kLookAhead, position, heading, sector);
+    m_owner.AfterPathSearch(GroundLookAhead::kSearchLeg);
     m_llr = result;
     if (!found || m_path.IsEmpty())
     {
@@ -536,15 +540,19 @@ bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, bool partial, SimP
         }
         const PathCell end = maps->CellOf(m_path[m_path.GetSize() - 1].position);
         const uint16_t sector = maps->sectors->GetCell(end.x, end.y);
+        m_owner.BeforePathSearch(GroundLookAhead::kSearchLeg);
         const bool found = maps->search->FindPathToSector(
             maps->CellOf(from.position), into, result, {&m_sectorPath, m_sectorIndex}, request,
             kLookAhead, from.position, from.direction, sector);
+        m_owner.AfterPathSearch(GroundLookAhead::kSearchLeg);
         return found && !into.IsEmpty();
     }
     const Math::Vector2f to = Ground(goal.GetPosition());
+    m_owner.BeforePathSearch(GroundLookAhead::kSearchFull);
     const bool found = maps->search->FindPathToTarget(
         request, into, result, maps->CellOf(from.position), maps->CellOf(to), goal, m_planDistance,
         false, kSearchBudget, 0, from.position, from.direction);
+    m_owner.AfterPathSearch(GroundLookAhead::kSearchFull);
     return found && !into.IsEmpty();
 }
 

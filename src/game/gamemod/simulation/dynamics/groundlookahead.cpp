@@ -2,148 +2,227 @@
 
 #include <algorithm>
 
+#include "engine/corvane/command/worldcommandreadstream.h"
+#include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/math/scalar.h"
 #include "engine/math/vector2helpers.h"
-#include "game/gamemod/simulation/dynamics/pathsubstatedecisions.h"
 
 namespace
 {
-constexpr int32_t kPathingModeNoLookAhead = 5;
-constexpr int32_t kFollowGoesOn = 1;
-constexpr int32_t kFollowMoving = 4;
+constexpr int32_t kDriveContinue = 1;
+constexpr int32_t kDriveTimeUsed = 4;
+constexpr int32_t kDisabled = -1;
 }  // namespace
 
 void GroundLookAhead::Tick()
 {
-    if (m_countdown < 0)
+    if (m_counter < 0)
     {
         return;
     }
-    if (m_countdown > 0)
+    if (m_counter > 0)
     {
-        --m_countdown;
+        --m_counter;
     }
-    if (m_host.GetPathSubState() == PathSubStateDecisions::SS_Stop || m_host.IsSuspended() ||
-        !m_host.HasOccupancyMap())
+    if (m_host.IsAvoidancePaused())
     {
         return;
     }
     Predict();
-    m_host.StampLayer1(m_own);
-    if (m_countdown > 0)
+    m_host.PlacePredictedFootprint(m_predicted);
+    if (m_counter > 0)
     {
         return;
     }
-    m_kind = Classify();
-    if (m_kind == kNone)
+    m_mode = FindBlockers();
+    if (m_mode == kNone)
     {
         return;
     }
-    m_blocker = !m_blockers.empty() && m_blockers.back().lookAhead != nullptr
-                    ? m_blockers.back().lookAhead->GetOwnPrediction()
-                    : m_own;
-    if (m_kind == kSameOwnerAhead)
+    m_focus = m_blockers.empty() ? m_predicted : m_lastBlockerPrediction;
+    if (m_mode == kYield)
     {
-        m_countdown = kRefreshTicks;
-        m_host.RefreshPath();
+        m_counter = kYieldTicks;
+        m_host.Yield();
     }
     else
     {
-        m_countdown = kRepathTicks;
-        m_host.RequestRepath();
+        m_counter = kRepathTicks;
+        m_host.ReissueRequest();
     }
 }
 
 void GroundLookAhead::Predict()
 {
-    const int32_t subState = m_host.GetPathSubState();
-    const bool following = subState >= PathSubStateDecisions::SS_WaitBlocked && subState <= 3;
-    if (!following || !(m_host.GetSpeed() > 0.0f))
+    if (!m_host.IsDrivingAlongPath())
     {
-        m_own = m_host.GetPredictedPosition(kHorizon);
+        m_predicted = m_host.PredictPoseAhead(kHorizon);
         return;
     }
-    m_host.BeginFollowerCopy();
-    Prediction pose = m_host.GetPredictedPosition(0.0f);
-    for (int32_t i = 0; i < kHorizonSteps; ++i)
+    Prediction pose = m_host.BeginPathCopy();
+    // kHorizon in slices of kStepTime, counted whole so that no rounding adds a slice.
+    for (int32_t slice = 0; slice < kHorizonSlices; ++slice)
     {
-        const int32_t answer = m_host.StepFollowerCopy(kStepTime, pose);
-        if (answer != kFollowMoving && answer != kFollowGoesOn)
+        const int32_t answer = m_host.StepPathCopy(kStepTime, pose);
+        if (answer != kDriveContinue && answer != kDriveTimeUsed)
         {
             break;
         }
     }
-    m_host.ClampInsideWorld(pose.position);
-    m_own = pose;
+    m_host.ClampIntoWorld(pose.position);
+    m_predicted = pose;
 }
 
-int32_t GroundLookAhead::Classify()
+int32_t GroundLookAhead::FindBlockers()
 {
-    int32_t kind = kNone;
-    if (m_host.GetPathingMode() == kPathingModeNoLookAhead)
+    if (m_host.RequestTargetsDirection())
     {
-        return kind;
+        return kNone;
     }
-    const float ownDistance = m_host.GetDistanceToTarget();
-    for (uint32_t probe = 0; probe < m_host.GetProbeCount() && m_host.GetLookAheadDistance() > 0.0f;
-         ++probe)
+    m_blockers.clear();
+    const uint32_t ownId = m_host.GetOwnerId();
+    const float ownDistance = m_host.GetOwnDistanceToGoalSq();
+    const uint32_t cells = m_host.GetPredictedCellCount();
+    for (uint32_t cell = 0; cell < cells; ++cell)
     {
-        m_blockers.clear();
-        for (const Neighbour& other : m_host.QueryProbe(probe))
+        for (const Neighbour& other : m_host.TestPredictedCell(cell))
         {
-            if (other.lookAhead == nullptr ||
-                std::any_of(m_blockers.begin(), m_blockers.end(),
-                            [&](const Neighbour& n) { return n.id == other.id; }))
+            if (other.lookAhead == nullptr || other.lookAhead->ListsBlocker(ownId) ||
+                ListsBlocker(other.id))
             {
                 continue;
             }
+            const auto add = [&]
+            {
+                m_blockers.push_back(other.id);
+                m_lastBlockerPrediction = other.lookAhead->GetPrediction();
+            };
             if (!other.moving)
             {
-                m_blockers.push_back(other);
-                return kStanding;
+                add();
+                return kStandingBlocker;
             }
             const float angle =
-                Math::Vector2Angle(m_own.heading, other.lookAhead->GetOwnPrediction().heading);
-            if (angle <= kHeadOnAngle || angle >= Math::kPi - kHeadOnAngle)
+                Math::Vector2Angle(m_predicted.heading, other.lookAhead->GetPrediction().heading);
+            if (angle >= Math::kPi - kCrossingAngle || angle <= kCrossingAngle)
             {
-                m_blockers.push_back(other);
-                return kCrossingMover;
+                add();
+                return kWayCrossed;
             }
-            if (other.sameOwner && other.distanceToTarget < ownDistance)
+            if (other.sameOwner && ownDistance > other.distanceToGoalSq &&
+                m_blockers.size() < kMaxBlockers)
             {
-                m_blockers.push_back(other);
+                add();
             }
         }
         if (!m_blockers.empty())
         {
-            return kSameOwnerAhead;
+            return kYield;
         }
     }
-    return kind;
+    return kNone;
 }
 
-void GroundLookAhead::StampHeadOnBlocker()
+bool GroundLookAhead::ListsBlocker(uint32_t id) const
 {
-    if (m_countdown <= 0 || m_kind != kCrossingMover || m_blockers.empty())
+    return std::find(m_blockers.begin(), m_blockers.end(), id) != m_blockers.end();
+}
+
+bool GroundLookAhead::BracketHolds(int32_t searchKind) const
+{
+    return (searchKind == kSearchFull || searchKind == kSearchLeg) && m_counter > 0 &&
+           m_mode == kWayCrossed && !m_blockers.empty() &&
+           m_host.HasGroundOrFlightDynamics(m_blockers.back());
+}
+
+void GroundLookAhead::PlaceBlocker(int32_t searchKind)
+{
+    if (!BracketHolds(searchKind))
     {
         return;
     }
-    const auto found =
-        std::find_if(m_blockers.rbegin(), m_blockers.rend(),
-                     [](const Neighbour& n) { return n.groundDynamics && n.lookAhead != nullptr; });
-    if (found == m_blockers.rend())
+    const uint32_t blocker = m_blockers.back();
+    if (!m_host.PlaceBlockerFootprint(blocker, m_focus))
     {
         return;
     }
-    const Neighbour& blocker = *found;
-    const Prediction predicted = blocker.lookAhead->GetOwnPrediction();
-    if (m_host.StampLayer2(blocker.id, predicted))
+    // The predicted footprint covers the unit itself: the blocker where it stands instead.
+    m_host.RemoveBlockerFootprint(blocker);
+    if (m_host.PlaceBlockerFootprint(blocker, m_host.GetCurrentPose(blocker)))
     {
-        m_host.RemoveLayer2(blocker.id, predicted);
+        m_host.RemoveBlockerFootprint(blocker);
     }
-    const Prediction current = m_host.GetCurrentPose(blocker.id);
-    if (m_host.StampLayer2(blocker.id, current))
+}
+
+void GroundLookAhead::RemoveBlocker(int32_t searchKind)
+{
+    if (BracketHolds(searchKind))
     {
-        m_host.RemoveLayer2(blocker.id, current);
+        m_host.RemoveBlockerFootprint(m_blockers.back());
     }
+}
+
+void GroundLookAhead::Reset()
+{
+    m_counter = 0;
+    m_mode = kNone;
+    m_blockers.clear();
+}
+
+void GroundLookAhead::Disable()
+{
+    m_counter = kDisabled;
+    m_mode = kNone;
+    m_blockers.clear();
+}
+
+void GroundLookAhead::Save(WorldCommandWriteStream& stream) const
+{
+    stream.Transfer(m_mode, m_counter, m_focus.position, m_focus.heading, m_predicted.position,
+                    m_predicted.heading, static_cast<uint32_t>(m_blockers.size()));
+    for (uint32_t id : m_blockers)
+    {
+        stream.Transfer(id);
+    }
+}
+
+bool GroundLookAhead::Load(WorldCommandReadStream& stream)
+{
+    int32_t mode = kNone;
+    int32_t counter = 0;
+    Prediction focus{};
+    Prediction predicted{};
+    uint32_t count = 0;
+    stream.Transfer(mode, counter, focus.position, focus.heading, predicted.position,
+                    predicted.heading, count);
+    if (stream.HasFailed() || mode < kNone || mode > kStandingBlocker || counter < kDisabled ||
+        counter > kRepathTicks || count > kMaxBlockers)
+    {
+        stream.Fail();
+        return false;
+    }
+    std::vector<uint32_t> blockers(count);
+    for (uint32_t& id : blockers)
+    {
+        stream.Transfer(id);
+    }
+    if (stream.HasFailed())
+    {
+        return false;
+    }
+    m_mode = mode;
+    m_counter = counter;
+    m_focus = focus;
+    m_predicted = predicted;
+    m_blockers = std::move(blockers);
+    return true;
+}
+
+void GroundLookAhead::TakeSavedState(const GroundLookAhead& loaded)
+{
+    m_mode = loaded.m_mode;
+    m_counter = loaded.m_counter;
+    m_focus = loaded.m_focus;
+    m_predicted = loaded.m_predicted;
+    m_blockers = loaded.m_blockers;
 }

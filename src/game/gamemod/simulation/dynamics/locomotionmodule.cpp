@@ -30,6 +30,16 @@ float LocomotionModule::GaitFactor(int32_t gait)
 
 int32_t LocomotionModule::Drive(DriveState& state)
 {
+    if (state.predicting)
+    {
+        LocomotionModule scratch(*this);
+        return scratch.Step(state);
+    }
+    return Step(state);
+}
+
+int32_t LocomotionModule::Step(DriveState& state)
+{
     SimPath& path = *state.path;
     const SimPathPoint& point = path[path.GetCurrentWaypoint()];
     if ((point.flags & DriveLoop::kLocomotionStart) != 0 && m_transitionTimer < 0.0f)
@@ -49,7 +59,8 @@ int32_t LocomotionModule::Drive(DriveState& state)
         m_transitionTimer = -1.0f;
         m_gait = kNoGait;
         m_gaitRow = 3;
-        if (state.entity != nullptr && state.entity->GetController() != nullptr)
+        if (!state.predicting && state.entity != nullptr &&
+            state.entity->GetController() != nullptr)
         {
             state.entity->GetController()->SendModEvent(EntityFidgetStartEvent(point.extra != 0));
         }

@@ -20,6 +20,8 @@ public:
     int32_t GetGait() const { return m_gait; }
 
 private:
+    int32_t Step(DriveState& state);
+
     float m_transitionTimer = -1.0f;
     int32_t m_gait = kNoGait;
     int32_t m_gaitRow = 3;

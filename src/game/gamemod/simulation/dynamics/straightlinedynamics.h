@@ -99,7 +99,7 @@ public:
 
     // What the moving extension tells the dynamics each step.
     float GetSpeed() const { return m_speed; }
-    void SetSpeedLimit(float speed) { m_speed = speed; }
+    virtual void SetSpeedLimit(float speed) { m_speed = speed; }
     float GetRotationRate() const { return m_rotationRate; }
     void SetRotationRate(float rotationRate) { m_rotationRate = rotationRate; }
     // A negative priority means the default; an unchanged one is ignored.

@@ -10,6 +10,7 @@
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -21,11 +22,6 @@ constexpr float kMinSegment = 1.1920929e-7f;
 constexpr float kTwoPi = 6.28318531f;
 
 using Math::Length;
-
-float LengthSqr(const Math::Vector2f& v)
-{
-    return Math::LengthSq(v);
-}
 
 Math::Vector2f Normalised(const Math::Vector2f& v)
 {
@@ -189,10 +185,11 @@ void VirtualLeader::UpdateEntityMode(Math::Vector2f& future, Math::Vector2f& pos
         future = {position.x + entityHeading.x * m_lookAheadTime,
                   position.y + entityHeading.y * m_lookAheadTime};
     }
-    const Math::Vector2f d{future.x - position.x, future.y - position.y};
-    if (LengthSqr(d) > 0.0f)
+    Math::Vector2f towards;
+    GroundDynamicsUtils::DirectionBetween(future, position, towards, true);
+    if (towards.x != 0.0f || towards.y != 0.0f)
     {
-        heading = Normalised(d);
+        heading = towards;
     }
     else if (heading.x == kUnset)
     {
@@ -263,10 +260,11 @@ void VirtualLeader::UpdatePathMode(Math::Vector2f& position, Math::Vector2f& fut
     uint32_t index = m_pathIndex;
     float along = m_alongSegment;
     future = AdvanceAlongPath(m_path, m_lookAheadTime * m_speed, index, along);
-    const Math::Vector2f d{future.x - position.x, future.y - position.y};
-    if (LengthSqr(d) > 0.0f)
+    Math::Vector2f towards;
+    GroundDynamicsUtils::DirectionBetween(future, position, towards, true);
+    if (towards.x != 0.0f || towards.y != 0.0f)
     {
-        heading = Normalised(d);
+        heading = towards;
     }
     else if (heading.x == kUnset)
     {
