@@ -1482,7 +1482,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
     fs::FilePath::RemoveAlias("DATA", "sample");
     const char* golden =
         R"(weapons\weapon\ash_mortar: rate 5.45455 (40AE8BA3), accuracy 0.05 0.1 0.3 0.7 1
-weapons\weapon\cinder_glaive: rate 11.1111 (4131C71D), accuracy 1 1 1 1 1
+weapons\weapon\cinder_glaive: rate 22.2222 (41B1C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 2.66667 (402AAAAB), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_machine_gun: rate 14 (41600000), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_mortar: rate 18.75 (41960000), accuracy 0.05 0.1 0.3 0.7 1
@@ -1497,7 +1497,7 @@ ebps\neutral\strategic_point: hp 0, speed 0, turn 0, reach 0, melee skill 0, cha
 ebps\neutral\wargear_drop: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\ordovar\deepcut_captain: hp 80, speed 5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\quarry_slinger: hp 80, speed 4.5, turn 4.71239, reach 0, melee skill 0, charge 0
-ebps\ordovar\slate_breaker: hp 80, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0
+ebps\ordovar\slate_breaker: hp 160, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\stonehall: hp 3200, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
