@@ -102,12 +102,13 @@ const TypeExtInfo* TypeInfoOf(const Entity* entity)
 
 // ---- members and windows ----
 
-std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly)
+namespace
 {
-    std::vector<Entity*> members;
+void CollectSquadMembers(const Squad* squad, bool spawnedOnly, std::vector<Entity*>& members)
+{
     if (squad == nullptr || g_World == nullptr)
     {
-        return members;
+        return;
     }
     const size_t size = GetSquadMemberListSize(squad);
     members.reserve(size);
@@ -118,6 +119,20 @@ std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly)
             members.push_back(member);
         }
     }
+}
+}  // namespace
+
+std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly)
+{
+    std::vector<Entity*> members;
+    CollectSquadMembers(squad, spawnedOnly, members);
+    return members;
+}
+
+ScratchVector<Entity*> GetSquadMembersLent(const Squad* squad, bool spawnedOnly)
+{
+    ScratchVector<Entity*> members;
+    CollectSquadMembers(squad, spawnedOnly, members.Get());
     return members;
 }
 

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/util/scratchvector.h"
+
 class AttributesInterface;
 class BaseState;
 class Entity;
@@ -41,6 +43,8 @@ constexpr int32_t kSquadStateWorship = 19;
 // Members
 // The squad's members in the world, all of them or only the spawned ones, in member order.
 std::vector<Entity*> GetSquadMembers(const Squad* squad, bool spawnedOnly);
+// The same list in a lent vector, for code that gathers members every step.
+ScratchVector<Entity*> GetSquadMembersLent(const Squad* squad, bool spawnedOnly);
 // The same walk in place, for helpers asked many times a step: the length of the squad's
 // member list, and the member at `index` of it (null when the index is past the list's end,
 // the member is not in the world or, with spawnedOnly, not spawned).

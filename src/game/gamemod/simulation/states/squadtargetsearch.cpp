@@ -94,7 +94,7 @@ public:
         : m_out(out),
           m_squad(squad),
           m_flags(flags),
-          m_members(GetSquadMembers(&squad, false)),
+          m_members(GetSquadMembersLent(&squad, false)),
           m_centre(GetSquadPosition(squad))
     {
     }
@@ -162,7 +162,7 @@ private:
     std::vector<Entity*>& m_out;
     const Squad& m_squad;
     int32_t m_flags;
-    std::vector<Entity*> m_members;
+    ScratchVector<Entity*> m_members;
     Math::Vector3f m_centre;
 };
 
@@ -321,13 +321,13 @@ Target FindSquadTarget(const Squad& squad, int32_t flags, const Squad* preferred
     {
         return found;
     }
-    const std::vector<Entity*> members = GetSquadMembers(&squad, false);
+    const ScratchVector<Entity*> members = GetSquadMembersLent(&squad, false);
     const bool inMeleeStance = IsSquadInMeleeStance(&squad);
     const bool singleEntities =
         (flags & kTargetMelee) != 0 && !members.empty() &&
-        GroundDynamicsUtils::GetEntityPathSize(members.front()) >= kLargePathSize && inMeleeStance;
-    std::vector<Entity*> candidates;
-    GatherTargetCandidates(candidates, squad, flags);
+        GroundDynamicsUtils::GetEntityPathSize(members[0]) >= kLargePathSize && inMeleeStance;
+    ScratchVector<Entity*> candidates;
+    GatherTargetCandidates(candidates.Get(), squad, flags);
     const bool byScore = mode == kTargetMelee || (mode == kTargetAttackMove && inMeleeStance);
     Entity* picked = byScore
                          ? ChooseBestTarget(candidates, members, (flags & kTargetMelee) != 0, false)
@@ -355,11 +355,11 @@ Target FindMeleeTargetForEntity(const Entity& entity)
     {
         return Target();
     }
-    std::vector<Entity*> candidates;
-    GatherTargetCandidates(candidates, *squad, kTargetMelee);
+    ScratchVector<Entity*> candidates;
+    GatherTargetCandidates(candidates.Get(), *squad, kTargetMelee);
     if (const MeleeExt* melee = MeleeExt::Of(entity))
     {
-        std::erase_if(candidates, [melee](const Entity* candidate)
+        std::erase_if(candidates.Get(), [melee](const Entity* candidate)
                       { return melee->IsIgnoredTarget(candidate->GetID()); });
     }
     return ChooseMeleeTarget(false, entity, candidates);
@@ -368,7 +368,8 @@ Target FindMeleeTargetForEntity(const Entity& entity)
 Target ChooseMeleeTarget(bool spread, const Entity& entity, const std::vector<Entity*>& candidates)
 {
     Target target;
-    const std::vector<Entity*> attackers{const_cast<Entity*>(&entity)};
+    ScratchVector<Entity*> attackers;
+    attackers.push_back(const_cast<Entity*>(&entity));
     if (Entity* picked = ChooseBestTarget(candidates, attackers, true, spread))
     {
         target.SetEntity(*picked);
@@ -386,7 +387,7 @@ void GatherTargetCandidates(std::vector<Entity*>& out, const Squad& squad, int32
     }
     if ((flags & kTargetPriority) != 0)
     {
-        radius = std::max(radius, GetMaxWeaponRange(GetSquadMembers(&squad, false)));
+        radius = std::max(radius, GetMaxWeaponRange(GetSquadMembersLent(&squad, false)));
     }
     if (g_World == nullptr)
     {
@@ -423,7 +424,7 @@ void GatherTargetCandidates(std::vector<Entity*>& out, const Squad& squad, int32
                                    : target.GetKind() == Target::TK_Entity
                                        ? GetEntitySquad(*target.GetEntity())
                                        : nullptr;
-        for (Entity* member : GetSquadMembers(targetSquad, false))
+        for (Entity* member : GetSquadMembersLent(targetSquad, false))
         {
             group.Add(member);
         }
@@ -445,7 +446,7 @@ bool CanSquadAttackEntity(const Squad& squad, const Entity& entity)
     }
     const Squad* targetSquad = GetEntitySquad(entity);
     const Entity* targetHold = IsEntitySquadInHold(&entity) ? HeldIn(targetSquad) : nullptr;
-    for (const Entity* member : GetSquadMembers(&squad, false))
+    for (const Entity* member : GetSquadMembersLent(&squad, false))
     {
         const Weapon* weapon =
             CombatExt::Of(*member) != nullptr ? GetEntityCurrentWeapon(member) : nullptr;
