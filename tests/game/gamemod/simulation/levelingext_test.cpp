@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "savebytes.h"
 #include "simworld.h"
 
 namespace
@@ -322,6 +323,12 @@ TEST_F(LevelingExtTest, TheStateSurvivesASaveAndDamagedSavesChangeNothing)
     EXPECT_EQ(loaded.GetSpentPoints().Get(AttributePoints::kMelee), 2u);
     EXPECT_EQ(TokenOf(loaded), TokenOf(leveling));
     EXPECT_TRUE(LoadBytes(loaded, {}, 1));  // nothing was saved then
+    // The same through the squad's controller, which hands the extension its version.
+    const std::vector<uint8_t> controllerBytes = simtest::SaveBytes(*squad->GetController());
+    Squad* third = SpawnSquad(blueprint, kPlayerA, 1, 90.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*third->GetController(), controllerBytes));
+    EXPECT_EQ(TokenOf(Leveling(third)), TokenOf(leveling));
+    EXPECT_EQ(simtest::SaveBytes(*third->GetController()), controllerBytes);
 
     Squad* victim = SpawnSquad(blueprint, kPlayerA, 1, 60.0f);
     SquadLevelingExt& target = Leveling(victim);
