@@ -19,15 +19,6 @@
 namespace
 {
 constexpr uint32_t kExperienceGainedEntityModifier = 55;
-// Message 17, which resets health, resets the levelling too.
-constexpr int32_t kResetLeveling = SimEvent::SE_HealthReset;
-
-// The table of a match without levelling data: level 0 only.
-const LevelXPTable& NoLevels()
-{
-    static const LevelXPTable s_table;
-    return s_table;
-}
 }  // namespace
 
 LevelingExt::LevelingExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
@@ -72,7 +63,7 @@ uint32_t LevelingExt::GetMaxBonusAttributePoints(uint32_t) const
 const LevelXPTable& LevelingExt::GetLevelTable() const
 {
     const LevelXPTableSet* tables = GetLevelingTablesForEntity(&GetEntity());
-    return tables != nullptr ? tables->rows : NoLevels();
+    return tables != nullptr ? tables->rows : GetLevelZeroTable();
 }
 
 uint32_t LevelingExt::GetAutoAllocationBudget() const
@@ -117,7 +108,7 @@ void LevelingExt::OnLevelChanged(uint32_t oldLevel, float experienceDifference)
 
 void LevelingExt::OnEvent(const SimEvent& event)
 {
-    if (event.code == kResetLeveling)
+    if (event.code == kResetEvent)
     {
         Reset();
     }
@@ -145,11 +136,7 @@ void LevelingExt::SaveExt(fs::Chunky& chunky) const
 
 bool LevelingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (version == 1)
-    {
-        return true;  // saved before the state was kept: as made
-    }
-    return version == kSaveVersion && LoadChunk(chunky, "LVLX", kSaveVersion);
+    return LoadChunk(chunky, "LVLX", version, kSaveVersion);
 }
 
 LevelingExt* FindLevelingExt(const Entity* entity)

@@ -26,14 +26,6 @@
 namespace
 {
 constexpr uint32_t kExperienceGainedSquadModifier = 15;
-// Message 17, which resets health, resets the levelling too.
-constexpr int32_t kResetLeveling = SimEvent::SE_HealthReset;
-
-const LevelXPTable& NoLevels()
-{
-    static const LevelXPTable s_table;
-    return s_table;
-}
 }  // namespace
 
 SquadLevelingExt::SquadLevelingExt(SquadController& controller)
@@ -96,7 +88,7 @@ uint32_t SquadLevelingExt::GetMaxBonusAttributePoints(uint32_t category) const
 const LevelXPTable& SquadLevelingExt::GetLevelTable() const
 {
     const LevelXPTableSet* tables = Tables();
-    return tables != nullptr ? tables->rows : NoLevels();
+    return tables != nullptr ? tables->rows : GetLevelZeroTable();
 }
 
 uint32_t SquadLevelingExt::GetAutoAllocationBudget() const
@@ -211,7 +203,7 @@ void SquadLevelingExt::ApplyDiscretionaryUpgrades()
 
 void SquadLevelingExt::OnEvent(const SimEvent& event)
 {
-    if (event.code == kResetLeveling)
+    if (event.code == kResetEvent)
     {
         Reset();
     }
@@ -238,11 +230,7 @@ void SquadLevelingExt::SaveExt(fs::Chunky& chunky) const
 
 bool SquadLevelingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (version == 1)
-    {
-        return true;  // saved before the state was kept: as made
-    }
-    return version == kSaveVersion && LoadChunk(chunky, "SLVX", kSaveVersion);
+    return LoadChunk(chunky, "SLVX", version, kSaveVersion);
 }
 
 SquadLevelingExt* FindSquadLevelingExt(const Squad* squad)

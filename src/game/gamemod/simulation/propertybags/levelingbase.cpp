@@ -332,8 +332,17 @@ void LevelingBase::SaveChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t versio
     chunky.PopChunk();
 }
 
-bool LevelingBase::LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version)
+bool LevelingBase::LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t extensionVersion,
+                             uint32_t version)
 {
+    if (extensionVersion == 1)
+    {
+        return true;
+    }
+    if (extensionVersion != version)
+    {
+        return false;
+    }
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, version);
     const bool loaded = header.GetVersion() == version && header.GetSize() == kSavedBytes &&
                         Load(chunky.GetAdapter());

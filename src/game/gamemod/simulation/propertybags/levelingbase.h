@@ -21,6 +21,9 @@ namespace Leveling
 class LevelingBase
 {
 public:
+    // The extension message that resets the levelling (the one that resets health too).
+    static constexpr int32_t kResetEvent = 17;
+
     virtual ~LevelingBase() = default;
 
     // The rules, supplied by the extensions.
@@ -80,12 +83,13 @@ public:
 
     // The extensions' forms of the three: a section named `typeSection` holding nothing more
     // than the three values at sync-checking level 0, everything at level 1, and nothing at
-    // other levels; the state as a data chunk of its own; its reader, which refuses a chunk of
-    // another version or size.
+    // other levels; the state as a data chunk of its own; its reader, which takes an
+    // extension version of 1 (saved before the state was kept) as nothing to read and refuses
+    // other versions and a chunk of another size.
     void AddExtensionSyncToken(CRCBlock& block, const char* typeSection,
                                int32_t syncCheckingLevel) const;
     void SaveChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version) const;
-    bool LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version);
+    bool LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t extensionVersion, uint32_t version);
 
 protected:
     friend void SetLevelingLevel(uint32_t level, LevelingBase& leveling);
