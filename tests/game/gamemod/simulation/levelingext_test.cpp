@@ -27,10 +27,12 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/weapons/levelmodifier.h"
 #include "savebytes.h"
 #include "simworld.h"
 
@@ -233,6 +235,24 @@ TEST_F(LevelingExtTest, AnEntityLevelsOnItsOwnAndWakesItsHealth)
     Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
     EXPECT_EQ(FindLevelingExt(member)->GetLevelTable().GetLastIndex(), 4u);  // the squad's
     EXPECT_FALSE(FindLevelingExt(member)->IsLevelingUsed());
+
+    // The member's damage modifiers read the "leveling_ext" rows at the squad's melee and
+    // ranged points, not at its level.
+    auto rows = std::make_unique<LevelingExtInfo>();
+    rows->rows.clear();
+    for (float modifier : {1.0f, 1.5f, 2.0f})
+    {
+        AttribLevelRow row;
+        row.meleeDamageModifier = modifier;
+        row.rangedDamageModifier = modifier + 10.0f;
+        rows->rows.push_back(row);
+    }
+    Mutable(hero).AddBag(LevelingExtInfo::kKey, std::move(rows));
+    Leveling(squad).GrantExperience(650.0f);  // level 3
+    Leveling(squad).AddBonusAttributePoints(AttributePoints::kMelee, 2);
+    EXPECT_EQ(Leveling(squad).GetLevel(), 3u);
+    EXPECT_FLOAT_EQ(GetEntityLevelModifier(member, true), 2.0f);
+    EXPECT_FLOAT_EQ(GetEntityLevelModifier(member, false), 11.0f);
 }
 
 // The blueprint's discretionary upgrades are applied to the squad's container once their
