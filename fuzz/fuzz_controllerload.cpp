@@ -23,11 +23,11 @@ struct Match
 {
     Match()
     {
-        const PropertyBagGroup* soldier =
-            sim.blueprints.Make("soldier", {"health_ext", "construction_ext", "combat_ext",
-                                            "moving_ext", "posture_ext", "strategic_point_ext"});
+        const PropertyBagGroup* soldier = sim.blueprints.Make(
+            "soldier", {"health_ext", "construction_ext", "combat_ext", "moving_ext", "posture_ext",
+                        "strategic_point_ext", "leveling_ext"});
         const PropertyBagGroup* squadBlueprint =
-            sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
+            sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext", "squad_leveling_ext"});
         squad = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 2, 0.0f, 0.0f);
         entity = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
     }

@@ -43,6 +43,7 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/squadattentionext.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -977,6 +978,21 @@ std::string ModWorld::DescribeMatchState() const
     }
     line += db::Format(", object cover spots %zu (taken %u times)",
                        m_coverSpots.GetObjectSpotCount(), objectCoverTaken);
+    // The squads that level, the experience they hold and the levels they rose.
+    uint32_t levelingSquads = 0;
+    uint32_t levelsGained = 0;
+    float experience = 0.0f;
+    for (const Squad* squad : GetSquadsInIdOrder())
+    {
+        if (const SquadLevelingExt* leveling = FindSquadLevelingExt(squad))
+        {
+            ++levelingSquads;
+            levelsGained += leveling->GetLevel();
+            experience += leveling->GetExperience();
+        }
+    }
+    line += db::Format(", levelling: %u squads, experience %.0f, levels gained %u", levelingSquads,
+                       static_cast<double>(experience), levelsGained);
     return line + DescribeScriptState();
 }
 

@@ -23,12 +23,12 @@
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
+#include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
-#include "game/gamemod/simulation/extensions/placeholdersquadext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
@@ -47,6 +47,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadjumpext.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
@@ -195,7 +196,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
     {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, &AttentionGenExt::Make},
     {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
-    {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, Placeholder},
+    {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, &LevelingExt::Make},
     {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, &DirectFireExt::Make},
     {EXTID_Attribution, "AttributionExt", 0, &HasKey<kCombat>, &AttributionExt::Make},
 }};
@@ -221,8 +222,6 @@ bool HasSquadProductionQueue(const PropertyBagGroup* blueprint)
            (Has(blueprint, "squad_reinforce_ext") || Has(blueprint, kSquadUpgrade));
 }
 
-constexpr auto SquadPlaceholder = &PlaceholderSquadExt::Make;
-
 const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_ProductionQueue, "SquadProductionQueueExt", 6, &HasSquadProductionQueue,
      &SquadProductionQueueExt::Make},
@@ -242,7 +241,7 @@ const std::array<SquadExtensionEntry, SEXTID_SquadCount> s_squadTable = {{
     {SEXTID_UI, "SquadUIExt", 0, &HasKey<kSquadUI>, &SquadUIExt::Make},
     {SEXTID_Attention, "SquadAttentionExt", 2, &Always, &SquadAttentionExt::Make},
     {SEXTID_Jump, "SquadJumpExt", 2, &HasKey<kSquadJump>, &SquadJumpExt::Make},
-    {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, SquadPlaceholder},
+    {SEXTID_Leveling, "SquadLevelingExt", 0, &HasKey<kSquadLeveling>, &SquadLevelingExt::Make},
     {SEXTID_Energy, "SquadEnergyExt", 2, &HasKey<kSquadEnergy>, &SquadEnergyExt::Make},
     {SEXTID_Wargear, "SquadWargearExt", 2, &Always, &SquadWargearExt::Make},
     {SEXTID_Loadout, "SquadLoadoutExt", 0, &HasKey<kSquadLoadout>, &SquadLoadoutExt::Make},

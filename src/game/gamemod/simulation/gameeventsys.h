@@ -61,6 +61,10 @@ public:
         GE_SuppressionChanged = 48,  // SuppressionChangedEvent
         GE_SquadProduction = 50,     // SquadProductionEvent
         GE_SquadIdle = 52,           // an idle squad's report, every 512 ticks
+        GE_EntityLevelUp = 59,       // LevelingGameEvent: the entity and its new level
+        GE_EntityXPGained = 60,      // LevelingGameEvent: the entity and the experience gained
+        GE_SquadLevelUp = 61,        // LevelingGameEvent: the squad and its new level
+        GE_SquadXPGained = 62,       // LevelingGameEvent: the squad and the experience gained
         GE_BuilderLeft = 63,         // the last builder left a structure, a member still conscious
         GE_CapturerLeft = 64,        // the last capturer left a point, a member still conscious
         // SquadGameEvent: the squad and the entity it spotted

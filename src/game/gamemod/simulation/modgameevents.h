@@ -49,6 +49,20 @@ struct SquadGameEvent : GameEventSys::Event
     uint32_t entityID;  // 0 when the event names no entity
 };
 
+// GE_EntityXPGained and GE_SquadXPGained (the experience gained), GE_EntityLevelUp and
+// GE_SquadLevelUp (the new level): the owner's player and the entity or squad that levels.
+struct LevelingGameEvent : GameEventSys::Event
+{
+    LevelingGameEvent(int32_t code, const Player* owner, uint32_t object, float gained,
+                      uint32_t newLevel)
+        : Event(code, owner), objectID(object), experience(gained), level(newLevel)
+    {
+    }
+    uint32_t objectID;  // the entity's or the squad's id, by the code
+    float experience;   // XP events
+    uint32_t level;     // level-up events
+};
+
 // GE_UpgradeStarted, GE_UpgradeComplete (with the container's flag) and GE_UpgradeCancelled:
 // the owner that buys the upgrade and the upgrade.
 struct UpgradeGameEvent : GameEventSys::Event

@@ -500,7 +500,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
               "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
               "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
-              "object cover spots 0 (taken 0 times)");
+              "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
+              "gained 0");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -519,6 +520,7 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
               "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
               "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
               "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
-              "object cover spots 0 (taken 0 times)");
+              "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
+              "gained 0");
 }
 }  // namespace

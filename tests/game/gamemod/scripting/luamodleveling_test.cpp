@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/controller/squadextension.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -18,51 +18,43 @@
 #include "game/gamemod/scripting/luamodleveling.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "scriptworldtest.h"
 
 namespace
 {
-// A squad levelling object over a table of four levels (100 experience each), two points per
+// A squad blueprint levelling over a table of four levels (100 experience each), two points per
 // level, attribute caps of 10.
-class SquadLeveling final : public SquadExtension, public Leveling::LevelingBase
+std::unique_ptr<PropertyBagGroup> MakeLevelingBlueprint()
 {
-public:
-    explicit SquadLeveling(SquadController& controller) : SquadExtension(controller, EXTF_None)
+    auto group = std::make_unique<PropertyBagGroup>("sbps\\leveled", "sbps\\leveled", 1, 1);
+    auto info = std::make_unique<SquadLevelingExtInfo>();
+    info->overrideTables = std::make_unique<LevelXPTableSet>();
+    std::vector<LevelXPTable::Row>& rows = info->overrideTables->rows.Rows();
+    rows.resize(4);
+    for (uint32_t i = 0; i < 4; ++i)
     {
-        m_table.Rows().resize(4);
-        for (uint32_t i = 0; i < 4; ++i)
-        {
-            m_table.Rows()[i].requiredXP = 100.0f * static_cast<float>(i);
-            m_table.Rows()[i].discretionaryPoints = 2 * i;
-        }
+        rows[i].requiredXP = 100.0f * static_cast<float>(i);
+        rows[i].discretionaryPoints = 2 * i;
     }
-    int32_t GetExtensionID() const override { return SEXTID_Leveling; }
-    const char* GetName() const override { return "SquadLeveling"; }
-    uint32_t GetMaxLevel() const override { return 3; }
-    uint32_t GetMaxAttributePoints(uint32_t) const override { return 10; }
-    uint32_t GetMaxBonusAttributePoints(uint32_t) const override { return 10; }
-    const LevelXPTable& GetLevelTable() const override { return m_table; }
-    uint32_t GetAutoAllocationBudget() const override { return 0; }
-    uint32_t GetPrimaryCategoryCount() const override { return 0; }
-    bool AutoAllocatesDiscretionaryPoints() const override { return false; }
-    const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override
-    {
-        return m_list;
-    }
-    float ModifyExperienceGain(float amount) const override { return amount; }
-    bool SharesExperience() const override { return false; }
-    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
-    void OnLevelChanged(uint32_t, float) override {}
-    void OnLevelingUpdated() override {}
+    info->maxAttributePoints = {10, 10, 10, 10, 10};
+    info->maxBonusAttributePoints = {10, 10, 10, 10, 10};
+    group->AddBag(SquadLevelingExtInfo::kKey, std::move(info));
+    group->SetLoadComplete();
+    return group;
+}
 
-private:
-    LevelXPTable m_table;
-    std::vector<AutoAllocationEntry> m_list;
-};
+// The blueprint above, outliving every test world.
+const PropertyBagGroup* LevelingBlueprint()
+{
+    static const std::unique_ptr<PropertyBagGroup> s_group = MakeLevelingBlueprint();
+    return s_group.get();
+}
 
 class LuaModLevelingTest : public ScriptWorldTest
 {
@@ -81,16 +73,21 @@ protected:
             const Math::Vector3f at{x, 0.0f, 0.0f};
             Entity* member = m_world->CreateEntity(nullptr, kFirst, at);
             ASSERT_TRUE(m_world->SpawnEntity(*member, at));
-            m_world->CreateSquad(nullptr, kFirst)->AddEntity(*member);
+            m_world->CreateSquad(x == 0.0f ? LevelingBlueprint() : nullptr, kFirst)
+                ->AddEntity(*member);
         }
         Squad* leveled = m_world->GetSquadsInIdOrder().front();
         if (leveled->GetController() == nullptr)
         {
             leveled->SetController(std::make_unique<SquadController>(*leveled));
         }
-        auto leveling = std::make_unique<SquadLeveling>(*leveled->GetController());
-        m_leveling = leveling.get();
-        ASSERT_TRUE(leveled->GetController()->AddExtension(std::move(leveling)));
+        m_leveling = FindSquadLevelingExt(leveled);
+        if (m_leveling == nullptr)
+        {
+            auto leveling = std::make_unique<SquadLevelingExt>(*leveled->GetController());
+            m_leveling = leveling.get();
+            ASSERT_TRUE(leveled->GetController()->AddExtension(std::move(leveling)));
+        }
         const auto& squads = m_world->GetSquadsInIdOrder();
         ASSERT_EQ(Run("s = Squad_FromWorldID(" + std::to_string(squads[0]->GetID()) +
                       ") t = Squad_FromWorldID(" + std::to_string(squads[1]->GetID()) +
@@ -101,7 +98,7 @@ protected:
             m_world->GetVesk()->GetSGroupManager().FindGroup("g")->Add(squad->GetID());
         }
     }
-    SquadLeveling* m_leveling = nullptr;
+    SquadLevelingExt* m_leveling = nullptr;
 };
 
 TEST_F(LuaModLevelingTest, ExperienceAndLevels)

@@ -56,7 +56,7 @@ public:
         uint32_t squadID = 0;
         uint32_t entityID = 0;
         uint32_t value = 0;
-        float amount = 0.0f;  // a damage kicker's
+        float amount = 0.0f;  // a damage kicker's, a levelling event's experience
     };
     void OnGameEvent(const GameEventSys::Event& event) override
     {
@@ -71,6 +71,12 @@ public:
         {
             record.entityID = entity->entityID;
             record.value = entity->value;
+        }
+        else if (const auto* leveling = dynamic_cast<const LevelingGameEvent*>(&event))
+        {
+            record.entityID = leveling->objectID;
+            record.value = leveling->level;
+            record.amount = leveling->experience;
         }
         else if (const auto* kicker = dynamic_cast<const DamageKickerEvent*>(&event))
         {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/debug/format.h"
+#include "engine/filesystem/bytestreamadapter.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 
@@ -12,18 +13,20 @@ namespace Leveling
 {
 namespace
 {
+// The categories in the order the points are kept: health, ranged, melee, energy, offense.
+constexpr uint32_t kMemoryOrder[AttributePoints::kCategoryCount] = {
+    AttributePoints::kHealth, AttributePoints::kRanged, AttributePoints::kMelee,
+    AttributePoints::kEnergy, AttributePoints::kOffense};
+
 void AddPointsToSyncToken(CRCBlock& block, const char* section, const AttributePoints& points)
 {
     static const char* const kNames[5] = {"healthLevel", "rangedLevel", "meleeLevel", "energyLevel",
                                           "offenseLevel"};
-    static const uint32_t kCategories[5] = {AttributePoints::kHealth, AttributePoints::kRanged,
-                                            AttributePoints::kMelee, AttributePoints::kEnergy,
-                                            AttributePoints::kOffense};
     PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(section));
     for (size_t i = 0; i < 5; ++i)
     {
         AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey(kNames[i]),
-                    points.Get(kCategories[i]));
+                    points.Get(kMemoryOrder[i]));
     }
     PopCRCSection(block);
 }
@@ -232,15 +235,119 @@ void LevelingBase::AddBonusAttributePoints(uint32_t category, int32_t amount)
     AddCapped(m_bonusPoints, category, amount, cap);
 }
 
-void LevelingBase::AddToSyncToken(CRCBlock& block) const
+void LevelingBase::AddToSyncToken(CRCBlock& block, bool withAttributePoints) const
 {
     AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("EarnedXP"), m_experience);
     AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("Level"), m_level);
     AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("Additionary_Discretionary_Points"),
                 m_additionalDiscretionaryPoints);
+    if (!withAttributePoints)
+    {
+        return;
+    }
     AddPointsToSyncToken(block, "totalAttributePoints", m_totalPoints);
     AddPointsToSyncToken(block, "spentAttributePoints", m_spentPoints);
     AddPointsToSyncToken(block, "bonusAttributePoints", m_bonusPoints);
+}
+
+namespace
+{
+void SavePoints(fs::ByteStreamAdapter& out, const AttributePoints& points)
+{
+    for (uint32_t i = 0; i < AttributePoints::kCategoryCount; ++i)
+    {
+        out.WriteUInt32(points.Get(kMemoryOrder[i]));
+    }
+}
+
+// False when a count is above `limit`; `points` is written only on success.
+bool LoadPoints(fs::ByteStreamAdapter& in, uint32_t limit, AttributePoints& points)
+{
+    AttributePoints read;
+    bool valid = true;
+    for (uint32_t i = 0; i < AttributePoints::kCategoryCount; ++i)
+    {
+        const uint32_t count = in.ReadUInt32();
+        valid = valid && count <= limit;
+        read.Set(count, kMemoryOrder[i]);
+    }
+    if (valid)
+    {
+        points = read;
+    }
+    return valid;
+}
+}  // namespace
+
+void LevelingBase::Save(fs::ByteStreamAdapter& out) const
+{
+    out.WriteFloat(m_experience);
+    out.WriteUInt32(m_level);
+    out.WriteUInt32(m_additionalDiscretionaryPoints);
+    SavePoints(out, m_totalPoints);
+    SavePoints(out, m_spentPoints);
+    SavePoints(out, m_bonusPoints);
+}
+
+bool LevelingBase::Load(fs::ByteStreamAdapter& in)
+{
+    const float experience = in.ReadFloat();
+    const uint32_t level = in.ReadUInt32();
+    const uint32_t additional = in.ReadUInt32();
+    const uint32_t limit = GetLevelTable().GetLastIndex();
+    AttributePoints total;
+    AttributePoints spent;
+    AttributePoints bonus;
+    const bool pointsValid =
+        LoadPoints(in, limit, total) & LoadPoints(in, limit, spent) & LoadPoints(in, limit, bonus);
+    if (!pointsValid || !std::isfinite(experience) || level > GetMaxLevel() ||
+        additional > static_cast<uint32_t>(INT32_MAX))
+    {
+        return false;
+    }
+    m_experience = experience;
+    m_level = level;
+    m_additionalDiscretionaryPoints = additional;
+    m_totalPoints = total;
+    m_spentPoints = spent;
+    m_bonusPoints = bonus;
+    return true;
+}
+
+void LevelingBase::AddExtensionSyncToken(CRCBlock& block, const char* typeSection,
+                                         int32_t syncCheckingLevel) const
+{
+    PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(typeSection));
+    if (syncCheckingLevel == 0 || syncCheckingLevel == 1)
+    {
+        AddToSyncToken(block, syncCheckingLevel == 1);
+    }
+    PopCRCSection(block);
+}
+
+void LevelingBase::SaveChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version) const
+{
+    chunky.WriteDataChunk(id, version);
+    Save(chunky.GetAdapter());
+    chunky.PopChunk();
+}
+
+bool LevelingBase::LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t extensionVersion,
+                             uint32_t version)
+{
+    if (extensionVersion == 1)
+    {
+        return true;
+    }
+    if (extensionVersion != version)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(id, version);
+    const bool loaded = header.GetVersion() == version && header.GetSize() == kSavedBytes &&
+                        Load(chunky.GetAdapter());
+    chunky.PopChunk();
+    return loaded;
 }
 
 void LevelingBase::AppendDebugString(std::string& text) const

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 
@@ -20,6 +21,9 @@ namespace Leveling
 class LevelingBase
 {
 public:
+    // The extension message that resets the levelling (the one that resets health too).
+    static constexpr int32_t kResetEvent = 17;
+
     virtual ~LevelingBase() = default;
 
     // The rules, supplied by the extensions.
@@ -62,8 +66,30 @@ public:
     const AttributePoints& GetSpentPoints() const { return m_spentPoints; }
     const AttributePoints& GetBonusPoints() const { return m_bonusPoints; }
 
-    void AddToSyncToken(CRCBlock& block) const;
+    // "EarnedXP", "Level", "Additionary_Discretionary_Points", then (with the attribute points)
+    // the totals, the spent and the bonus points, each in its own section.
+    void AddToSyncToken(CRCBlock& block, bool withAttributePoints = true) const;
     void AppendDebugString(std::string& text) const;
+
+    // The state as the extensions save it, in field order: experience (float), level,
+    // additional discretionary points, then the total, spent and bonus points (five uint32
+    // each, memory order): kSavedBytes bytes.
+    static constexpr uint32_t kSavedBytes = 3 * 4 + 3 * 5 * 4;
+    void Save(fs::ByteStreamAdapter& out) const;
+    // Reads what Save wrote. False, with nothing changed, for experience that is not finite, a
+    // level above GetMaxLevel, additional points above INT32_MAX or a point count above the
+    // level table's last index (no rule gives more); the stream may throw when short.
+    bool Load(fs::ByteStreamAdapter& in);
+
+    // The extensions' forms of the three: a section named `typeSection` holding nothing more
+    // than the three values at sync-checking level 0, everything at level 1, and nothing at
+    // other levels; the state as a data chunk of its own; its reader, which takes an
+    // extension version of 1 (saved before the state was kept) as nothing to read and refuses
+    // other versions and a chunk of another size.
+    void AddExtensionSyncToken(CRCBlock& block, const char* typeSection,
+                               int32_t syncCheckingLevel) const;
+    void SaveChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version) const;
+    bool LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t extensionVersion, uint32_t version);
 
 protected:
     friend void SetLevelingLevel(uint32_t level, LevelingBase& leveling);

@@ -169,3 +169,9 @@ void LoadLevelTableSet(LevelXPTableSet& set, AttributesInterface& attributes)
     set.grantingMethod = found;
     attributes.LeaveTable();
 }
+
+const LevelXPTable& GetLevelZeroTable()
+{
+    static const LevelXPTable s_table;
+    return s_table;
+}

@@ -42,6 +42,9 @@ private:
     std::vector<Row> m_rows{Row{}};  // never empty
 };
 
+// The table of a match without levelling data: level 0 only.
+const LevelXPTable& GetLevelZeroTable();
+
 struct LevelXPTableSet
 {
     enum GrantingMethod : int32_t
