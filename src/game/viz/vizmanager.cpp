@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 #include "engine/math/boxes.h"
+#include "engine/math/intersection2.h"
 #include "game/viz/vizintersectionfilter.h"
 #include "game/viz/vizobject.h"
 #include "game/viz/vizobserver.h"
@@ -107,40 +107,17 @@ bool Manager::RayCrossesColumns(const Math::Rayf& ray, const Object& object)
     Math::Vector3f minimum;
     Math::Vector3f maximum;
     Math::ComputeOBBBounds(object.GetWorldBoundingBox(), minimum, maximum);
-    // The object's columns, as one rectangle on the ground.
-    const float low[2] = {std::floor(minimum.x / kSpatialCellSize) * kSpatialCellSize,
-                          std::floor(minimum.z / kSpatialCellSize) * kSpatialCellSize};
-    const float high[2] = {(std::floor(maximum.x / kSpatialCellSize) + 1.0f) * kSpatialCellSize,
-                           (std::floor(maximum.z / kSpatialCellSize) + 1.0f) * kSpatialCellSize};
-    const float origin[2] = {ray.origin.x, ray.origin.z};
-    const float direction[2] = {ray.direction.x, ray.direction.z};
-    // The ray's ground projection against the rectangle (slab test, t >= 0).
+    // The object's columns, as one rectangle on the ground; the ray's ground projection
+    // against it.
+    const Math::Rect2f columns{
+        std::floor(minimum.x / kSpatialCellSize) * kSpatialCellSize,
+        (std::floor(maximum.x / kSpatialCellSize) + 1.0f) * kSpatialCellSize,
+        std::floor(minimum.z / kSpatialCellSize) * kSpatialCellSize,
+        (std::floor(maximum.z / kSpatialCellSize) + 1.0f) * kSpatialCellSize};
     float entry = 0.0f;
     float exit = std::numeric_limits<float>::max();
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        if (std::fabs(direction[axis]) < 1e-12f)
-        {
-            if (origin[axis] < low[axis] || origin[axis] > high[axis])
-            {
-                return false;
-            }
-            continue;
-        }
-        float t0 = (low[axis] - origin[axis]) / direction[axis];
-        float t1 = (high[axis] - origin[axis]) / direction[axis];
-        if (t0 > t1)
-        {
-            std::swap(t0, t1);
-        }
-        entry = std::max(entry, t0);
-        exit = std::min(exit, t1);
-        if (entry > exit)
-        {
-            return false;
-        }
-    }
-    return true;
+    return Math::Line2ClipRect({ray.origin.x, ray.origin.z}, {ray.direction.x, ray.direction.z},
+                               columns, entry, exit);
 }
 
 void Manager::CollectAlongRay(std::vector<Object*>& out, const Math::Rayf& ray,

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <utility>
 
 #include "engine/corvane/collision/terrainmanager.h"
 #include "engine/corvane/collision/worldtocell.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitymanager.h"
 #include "engine/math/boxes.h"
+#include "engine/math/intersection2.h"
 #include "engine/math/intersection3.h"
 
 namespace
@@ -386,33 +386,13 @@ bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hi
     {
         return false;
     }
-    // The part of the segment over the height field, by a slab test on x and z.
-    const float low[2] = {field.GetMinX(), field.GetMinZ()};
-    const float high[2] = {field.GetMaxX(), field.GetMaxZ()};
-    const float start[2] = {segment.start.x, segment.start.z};
-    const float delta[2] = {segment.delta.x, segment.delta.z};
+    // The part of the segment over the height field.
+    const Math::Vector2f start{segment.start.x, segment.start.z};
+    const Math::Vector2f ground{segment.delta.x, segment.delta.z};
+    const Math::Rect2f extent{field.GetMinX(), field.GetMaxX(), field.GetMinZ(), field.GetMaxZ()};
     float enter = 0.0f;
     float leave = 1.0f;
-    for (int axis = 0; axis < 2; ++axis)
-    {
-        if (delta[axis] == 0.0f)
-        {
-            if (start[axis] < low[axis] || start[axis] > high[axis])
-            {
-                return false;
-            }
-            continue;
-        }
-        float t0 = (low[axis] - start[axis]) / delta[axis];
-        float t1 = (high[axis] - start[axis]) / delta[axis];
-        if (t0 > t1)
-        {
-            std::swap(t0, t1);
-        }
-        enter = std::max(enter, t0);
-        leave = std::min(leave, t1);
-    }
-    if (!(enter <= leave))
+    if (!Math::Line2ClipRect(start, ground, extent, enter, leave))
     {
         return false;
     }
@@ -437,7 +417,7 @@ bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hi
     // crosses the surface.
     constexpr int32_t kMaxSteps = 1 << 20;
     constexpr int32_t kBisections = 20;
-    const float groundLength = Math::Length(Math::Vector2f{delta[0], delta[1]}) * (leave - enter);
+    const float groundLength = Math::Length(ground) * (leave - enter);
     const float verticalLength = std::fabs(segment.delta.y) * (leave - enter);
     const float marchLength = std::max(groundLength, verticalLength);
     const int32_t steps = static_cast<int32_t>(std::min(
