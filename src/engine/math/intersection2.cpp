@@ -227,16 +227,22 @@ bool Segment2IntersectPoint(const Segment2f& a, const Segment2f& b, Vector2f& po
     return true;
 }
 
+bool Line2ClipRect(const Vector2f& start, const Vector2f& direction, const Rect2f& rect, float& t0,
+                   float& t1)
+{
+    return Internal::ClipStep(direction.x, rect.x0 - start.x, t0, t1) &&
+           Internal::ClipStep(-direction.x, start.x - rect.x1, t0, t1) &&
+           Internal::ClipStep(direction.y, rect.y0 - start.y, t0, t1) &&
+           Internal::ClipStep(-direction.y, start.y - rect.y1, t0, t1);
+}
+
 bool Ray2ClipRect(const Vector2f& start, const Vector2f& direction, const Rect2f& rect,
                   Vector2f points[2], int& count)
 {
     count = 0;
     float t0 = 0.0f;
     float t1 = kMaxFloat;
-    if (!Internal::ClipStep(direction.x, rect.x0 - start.x, t0, t1) ||
-        !Internal::ClipStep(-direction.x, start.x - rect.x1, t0, t1) ||
-        !Internal::ClipStep(direction.y, rect.y0 - start.y, t0, t1) ||
-        !Internal::ClipStep(-direction.y, start.y - rect.y1, t0, t1))
+    if (!Line2ClipRect(start, direction, rect, t0, t1))
     {
         return false;
     }

@@ -27,6 +27,10 @@ bool IntRectIntersect(const IntRect& a, const IntRect& b, IntRect& out);
 // (determinant exactly 0).
 bool Segment2Intersect(const Segment2f& a, const Segment2f& b, float& parameter);
 bool Segment2IntersectPoint(const Segment2f& a, const Segment2f& b, Vector2f& point);
+// Narrows the parameter interval [t0, t1] of the line start + t * direction to the part inside
+// the rectangle (edges included); false when nothing is left.
+bool Line2ClipRect(const Vector2f& start, const Vector2f& direction, const Rect2f& rect, float& t0,
+                   float& t1);
 // The points where the unbounded ray (start + t * direction, t >= 0) crosses the rectangle's
 // border: 2 (entry, then exit) when it starts outside, 1 (the exit) when it starts inside; false
 // with a count of 0 when it misses.

@@ -9,6 +9,8 @@
 
 #include "game/gamemodui/controlgroups.h"
 
+class CameraHitTestingInterface;
+
 class ModUI
 {
 public:
@@ -27,10 +29,14 @@ public:
     void NotifyDisplay(int32_t value) { m_lastDisplay = value; }
     int32_t GetLastDisplay() const { return m_lastDisplay; }
     ControlGroups& GetControlGroups() { return m_controlGroups; }
+    // The engine's services the UI calls, lent by the game session (null: none).
+    void SetCameraHitTesting(CameraHitTestingInterface* hitTesting) { m_hitTesting = hitTesting; }
+    CameraHitTestingInterface* GetCameraHitTesting() const { return m_hitTesting; }
 
 private:
     uint32_t m_visibleFlags = kAllVisible;
     bool m_musicGraphs = false;
     int32_t m_lastDisplay = 0;
     ControlGroups m_controlGroups;
+    CameraHitTestingInterface* m_hitTesting = nullptr;
 };

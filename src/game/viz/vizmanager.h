@@ -8,9 +8,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/math/frustum.h"
 #include "engine/math/matrix.h"
+#include "engine/math/shapes.h"
 
 namespace fs
 {
@@ -19,6 +22,7 @@ class Chunky;
 
 namespace Viz
 {
+class IntersectionFilter;
 class Object;
 class Observer;
 
@@ -41,12 +45,49 @@ public:
 
     // Objects: made by name with a transform; null for an empty name.
     Object* CreateObject(const std::string& name, const Math::Matrix43f& transform);
+    // An object of a kind derived from Object, made as T(id, name, transform, arguments...);
+    // null for an empty name.
+    template <class T, class... Arguments>
+    T* CreateObjectOf(const std::string& name, const Math::Matrix43f& transform,
+                      Arguments&&... arguments)
+    {
+        if (name.empty())
+        {
+            return nullptr;
+        }
+        auto object = std::make_unique<T>(m_nextObjectId++, name, transform,
+                                          std::forward<Arguments>(arguments)...);
+        T* made = object.get();
+        m_objects.push_back(std::move(object));
+        return made;
+    }
     void QueueObjectUpdate(Object* object);
     // Null when no object has the id.
     Object* FindObject(uint32_t id) const;
     size_t GetObjectCount() const { return m_objects.size(); }
-    // Every observer hears of each object before it goes.
+    // Every observer hears of each object before it goes. Destroying an object the manager
+    // does not hold does nothing.
+    void DestroyObject(Object* object);
     void DestroyAllObjects();
+
+    // Picking and volume queries, over the objects the filter accepts, in creation order.
+    // The spatial structure is a grid of columns kSpatialCellSize wide over x and z; an
+    // object lies in every column its world box reaches.
+    static constexpr float kSpatialCellSize = 16.0f;
+    // Empties the list, then every accepted object in a column that the ray crosses (no exact
+    // test).
+    void CollectAlongRay(std::vector<Object*>& out, const Math::Rayf& ray,
+                         const IntersectionFilter& filter) const;
+    // The accepted object whose exact ray test hits nearest; at equal distance the higher
+    // priority wins, then the earlier object. Null when nothing is hit.
+    Object* IntersectRayNearest(const Math::Rayf& ray, const IntersectionFilter& filter) const;
+    // Empties the list, then every accepted object whose exact ray test hits and whose
+    // priority is the highest among those.
+    void IntersectRayAll(const Math::Rayf& ray, const IntersectionFilter& filter,
+                         std::vector<Object*>& out) const;
+    // The same with the objects visible in the frustum.
+    void CollectInFrustum(const Math::Frustum& frustum, const IntersectionFilter& filter,
+                          std::vector<Object*>& out) const;
 
     // Aggressive culling (on at first), for the views that draw the objects.
     void SetAggressiveCulling(bool on) { m_aggressiveCulling = on; }
@@ -68,6 +109,10 @@ public:
     const std::set<std::string>& GetPrecachedBlueprints() const { return m_precached; }
 
 private:
+    static bool RayCrossesColumns(const Math::Rayf& ray, const Object& object);
+    // Keeps the objects of the list whose priority is the highest among them.
+    static void KeepHighestPriority(const IntersectionFilter& filter, std::vector<Object*>& list);
+
     float m_time = 0.0f;
     std::vector<std::unique_ptr<Object>> m_objects;  // in creation order
     uint32_t m_nextObjectId = 1;

@@ -52,6 +52,49 @@ HeightField SmallField()
     return field;
 }
 
+TEST(HeightFieldTest, SegmentsMeetTheTerrainInsideTheField)
+{
+    World world;
+    world.SetHeightField(SmallField());
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const struct
+    {
+        Math::Segmentf segment;
+        bool hit;
+        float t;
+        float x;
+        float y;
+    } cases[] = {
+        {{{0.0f, 100.0f, 0.0f}, {0.0f, -200.0f, 0.0f}}, true, 79.0f / 200.0f, 0.0f, 21.0f},
+        {{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}}, true, 0.0f, 0.0f, 0.0f},  // starts below
+        // From outside the field towards the rising ground: where the height reaches 5.
+        {{{-10.0f, 5.0f, 0.0f}, {20.0f, 0.0f, 0.0f}}, true, 0.34f, -3.2f, 5.0f},
+        {{{-10.0f, 50.0f, 0.0f}, {20.0f, 0.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},  // above
+        {{{0.0f, 100.0f, 0.0f}, {0.0f, -50.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},  // too short
+        {{{0.0f, 100.0f, 0.0f}, {0.0f, 0.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},    // no length
+        // Beside the field the terrain has ended, though the edge height continues there.
+        {{{10.0f, -100.0f, 0.0f}, {0.0f, 200.0f, 0.0f}}, false, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        CollisionSystem::TerrainHit hit;
+        hit.t = -1.0f;
+        EXPECT_EQ(collision.QueryTerrain(c.segment, hit, CollisionSystem::QT_All), c.hit)
+            << c.segment.start.x << " " << c.segment.start.y;
+        if (c.hit)
+        {
+            EXPECT_NEAR(hit.t, c.t, 1e-4f);
+            EXPECT_NEAR(hit.position.x, c.x, 1e-3f);
+            EXPECT_NEAR(hit.position.y, c.y, 1e-3f);
+            EXPECT_GT(hit.normal.y, 0.0f);
+        }
+        else
+        {
+            EXPECT_EQ(hit.t, -1.0f);  // untouched
+        }
+    }
+}
+
 TEST(HeightFieldTest, HeightsAtCornersEdgesInsideAndOutside)
 {
     World world;

@@ -18,9 +18,12 @@
 #include "engine/platform/input.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/ui/cameragameplay.h"
+#include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/simulation/modactor.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "game/gameobj/simulationtestsupport.h"
+#include "game/viz/vizmanager.h"
 #include "shared/renderanim/cameramanager.h"
 #include "support/tempfolder.h"
 
@@ -34,6 +37,9 @@ struct Played
     MatchPresentation::Counts counts;
     Math::Vector3f squadAt;
     Math::Vector3f cameraTarget;
+    bool hitTestingWhileShown = false;
+    bool hitTestingAfter = true;
+    size_t visualsAfter = 1;
 };
 
 class MatchPresentationTest : public ::testing::Test
@@ -82,6 +88,7 @@ protected:
         }
         world->SetHeightField(HeightField(64, 64, 4.0f, 0.0f));  // 256 units a side
         walker = world->CreateEntity(nullptr, Player::Base_PlayerID, {10.0f, 0.0f, 20.0f});
+        walker->SetActor(std::make_unique<ModActor>(nullptr, *walker));  // what a visual shows
         world->SpawnEntity(*walker, walker->GetPosition());
         Squad* squad = world->CreateSquad(nullptr, Player::Base_PlayerID);
         squad->AddEntity(*walker);
@@ -114,6 +121,7 @@ protected:
                 presentation->CameraUpdate(0.1f, false);
             }
             run.counts = presentation->GetCounts();
+            run.hitTestingWhileShown = session.GetCameraHitTesting() != nullptr;
             if (const auto* camera = dynamic_cast<const CameraGameplay*>(
                     ra::CameraManager::Instance()->GetActiveController()))
             {
@@ -121,6 +129,9 @@ protected:
             }
         }
         presentation.reset();
+        run.hitTestingAfter = session.GetCameraHitTesting() != nullptr;
+        run.visualsAfter =
+            Viz::Manager::Instance() != nullptr ? Viz::Manager::Instance()->GetObjectCount() : 0;
         session.ShutdownGameObj();
         return run;
     }
@@ -153,5 +164,14 @@ TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
     ASSERT_TRUE(std::filesystem::exists(shot));
     EXPECT_EQ(std::filesystem::file_size(shot),
               18u + 4u * MatchPresentation::kShotWidth * MatchPresentation::kShotHeight);
+    // The session's hit testing lives with the presentation; the camera looks at the squad,
+    // so the walker stands under the screen centre, on the terrain, in view.
+    EXPECT_TRUE(presented.hitTestingWhileShown);
+    EXPECT_FALSE(presented.hitTestingAfter);
+    EXPECT_EQ(presented.visualsAfter, 0u);
+    EXPECT_EQ(counts.picks, kFrames / MatchPresentation::kPickFrames);
+    EXPECT_GE(counts.entityPicks, counts.picks - 1);
+    EXPECT_EQ(counts.terrainPicks, counts.picks);
+    EXPECT_EQ(counts.entitiesInView, 1u);
 }
 }  // namespace

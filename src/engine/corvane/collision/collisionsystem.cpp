@@ -1,6 +1,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "engine/corvane/collision/terrainmanager.h"
@@ -8,6 +9,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitymanager.h"
 #include "engine/math/boxes.h"
+#include "engine/math/intersection2.h"
 #include "engine/math/intersection3.h"
 
 namespace
@@ -373,6 +375,72 @@ void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMas
 float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t /*flags*/) const
 {
     return m_terrain.GetHeightField().GetInterpolatedHeight(x, z);
+}
+
+bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hit,
+                                   uint32_t flags) const
+{
+    const HeightField& field = m_terrain.GetHeightField();
+    const float spacing = field.GetSpacing();
+    if (!(spacing > 0.0f) || !(Math::Length(segment.delta) > 0.0f))
+    {
+        return false;
+    }
+    // The part of the segment over the height field.
+    const Math::Vector2f start{segment.start.x, segment.start.z};
+    const Math::Vector2f ground{segment.delta.x, segment.delta.z};
+    const Math::Rect2f extent{field.GetMinX(), field.GetMaxX(), field.GetMinZ(), field.GetMaxZ()};
+    float enter = 0.0f;
+    float leave = 1.0f;
+    if (!Math::Line2ClipRect(start, ground, extent, enter, leave))
+    {
+        return false;
+    }
+    const auto below = [&](float t)
+    {
+        const Math::Vector3f p = segment.start + segment.delta * t;
+        return p.y <= QueryTerrainHeight(p.x, p.z, flags);
+    };
+    const auto answer = [&](float t)
+    {
+        hit.t = t;
+        hit.position = segment.start + segment.delta * t;
+        float height = 0.0f;
+        QueryTerrainHeightNormal(hit.position.x, hit.position.z, flags, height, hit.normal);
+        return true;
+    };
+    if (below(enter))
+    {
+        return answer(enter);
+    }
+    // March in steps of half a sample spacing over the ground, then halve the step that
+    // crosses the surface.
+    constexpr int32_t kMaxSteps = 1 << 20;
+    constexpr int32_t kBisections = 20;
+    const float groundLength = Math::Length(ground) * (leave - enter);
+    const float verticalLength = std::fabs(segment.delta.y) * (leave - enter);
+    const float marchLength = std::max(groundLength, verticalLength);
+    const int32_t steps = static_cast<int32_t>(std::min(
+        static_cast<float>(kMaxSteps), std::max(1.0f, std::ceil(marchLength / (spacing * 0.5f)))));
+    float before = enter;
+    for (int32_t step = 1; step <= steps; ++step)
+    {
+        const float after =
+            enter + (leave - enter) * static_cast<float>(step) / static_cast<float>(steps);
+        if (below(after))
+        {
+            float above = before;
+            float under = after;
+            for (int32_t i = 0; i < kBisections; ++i)
+            {
+                const float middle = (above + under) * 0.5f;
+                (below(middle) ? under : above) = middle;
+            }
+            return answer(under);
+        }
+        before = after;
+    }
+    return false;
 }
 
 void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t /*flags*/, float& height,

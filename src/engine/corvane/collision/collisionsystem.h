@@ -40,6 +40,15 @@ public:
         QT_All = 0x3,
     };
 
+    // Where a segment meets the terrain: the point, the terrain's normal there and the
+    // fraction of the segment.
+    struct TerrainHit
+    {
+        Math::Vector3f position;
+        Math::Vector3f normal;
+        float t = 0.0f;
+    };
+
     struct Hit
     {
         Entity* entity = nullptr;
@@ -107,6 +116,11 @@ public:
     float QueryTerrainHeight(float x, float z, uint32_t flags) const;
     void QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
                                   Math::Vector3f& normal) const;
+
+    // The first point of the segment (start, delta) at or below the terrain, inside the height
+    // field's extent (the terrain ends there); a start below the terrain is the hit. False,
+    // `hit` untouched, when the segment stays above it or has no length.
+    bool QueryTerrain(const Math::Segmentf& segment, TerrainHit& hit, uint32_t flags) const;
 
 private:
     struct Proxy

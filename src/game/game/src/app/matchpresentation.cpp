@@ -11,16 +11,19 @@
 #include "engine/platform/input.h"
 #include "engine/prismel/device.h"
 #include "engine/velloc/globallua.h"
+#include "game/game/src/app/entityvisuals.h"
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/luacameralib.h"
 #include "game/gameengine/luasoundlib.h"
 #include "game/gameengine/ui/cameragameplay.h"
+#include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/cameramanager.h"
 #include "shared/renderanim/screenshot.h"
@@ -74,6 +77,17 @@ MatchPresentation::MatchPresentation(GameObj& session)
 
 MatchPresentation::~MatchPresentation()
 {
+    // The hit testing watches the visuals: it goes first, then they do.
+    if (m_entityVisuals != nullptr)
+    {
+        m_session.SetCameraHitTesting(nullptr);
+        m_entityVisuals->Clear(m_session.IsStepJobRunning() ? nullptr : m_session.GetWorld());
+        m_entityVisuals.reset();
+    }
+    if (m_ownsVisualManager)
+    {
+        Viz::Manager::Destroy();
+    }
     m_keyRegistration.Reset();
     pm::Device::SetReadBackHook({});
     LuaCameraLib::SetCameraMesh(nullptr, nullptr);
@@ -131,6 +145,7 @@ void MatchPresentation::Start(const std::string& scriptPath)
         m_counts.followedSquad = m_focus->squad;
     }
     LuaCameraLib::SetCameraMesh(&world->GetCameraHeightMeshForRebuild(), &world->GetHeightField());
+    StartHitTesting(*world);
 
     // The key controls select the followed squad; their handler counts what it takes.
     const uint32_t followed = m_focus->squad;
@@ -185,6 +200,21 @@ void MatchPresentation::Start(const std::string& scriptPath)
         }
     }
     dbTracef("APP -- Presentation: camera follows squad %u", m_focus->squad);
+}
+
+void MatchPresentation::StartHitTesting(World& world)
+{
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    if (visuals == nullptr)
+    {
+        Viz::Manager::Create();
+        visuals = Viz::Manager::Instance();
+        m_ownsVisualManager = true;
+    }
+    m_entityVisuals = std::make_unique<EntityVisuals>(*visuals);
+    m_entityVisuals->Sync(world);
+    m_session.SetCameraHitTesting(
+        std::make_unique<CameraHitTestingImpl>(*visuals, *m_entityVisuals));
 }
 
 bool MatchPresentation::SnapshotWorld()
@@ -258,6 +288,13 @@ void MatchPresentation::CameraUpdate(float dt, bool /*paused*/)
     }
     manager->Update(dt, 0);
     ++m_counts.cameraUpdates;
+    // The visual scene's frame: the entities' visuals where the entities stand.
+    Viz::Manager* visuals = Viz::Manager::Instance();
+    if (m_entityVisuals != nullptr && visuals != nullptr)
+    {
+        m_entityVisuals->Sync(*m_session.GetWorld());
+        visuals->Advance(dt);
+    }
     m_counts.eye = manager->GetCurrentCamera().GetPosition();
     m_counts.following = m_camera->IsFollowing();
 }
@@ -288,6 +325,11 @@ void MatchPresentation::OnFrameEnd()
     {
         m_lastShakeFrame = frame;
         Shake();
+    }
+    if (frame >= m_lastPickFrame + kPickFrames)
+    {
+        m_lastPickFrame = frame;
+        Pick();
     }
     if (frame >= m_lastShotFrame + kScreenshotFrames)
     {
@@ -356,6 +398,33 @@ void MatchPresentation::TakeShot(uint32_t frame)
     }
 }
 
+void MatchPresentation::Pick()
+{
+    CameraHitTestingInterface* hits = m_session.GetCameraHitTesting();
+    const World* world = m_session.GetWorld();
+    ra::CameraManager* manager = ra::CameraManager::Instance();
+    if (hits == nullptr || world == nullptr || manager == nullptr || m_entityVisuals == nullptr)
+    {
+        return;
+    }
+    // The entities' visuals as the world stands now.
+    m_entityVisuals->Sync(*m_session.GetWorld());
+    const Math::Camera& camera = manager->GetCurrentCamera();
+    const Math::Vector2f centre{0.5f, 0.5f};
+    ++m_counts.picks;
+    if (hits->PickEntityAtScreenPoint(camera, centre, nullptr) != nullptr)
+    {
+        ++m_counts.entityPicks;
+    }
+    bool onTerrain = false;
+    Math::Vector3f ground;
+    hits->PickTerrain(*world, camera, centre, onTerrain, ground);
+    m_counts.terrainPicks += onTerrain ? 1 : 0;
+    EntityAnimatorGroupTemp inView;
+    hits->CollectEntitiesInViewport(camera, nullptr, inView, nullptr);
+    m_counts.entitiesInView = inView.size();
+}
+
 std::string MatchPresentation::Describe() const
 {
     const Counts& c = m_counts;
@@ -371,5 +440,7 @@ std::string MatchPresentation::Describe() const
     line += db::Format(", camera shakes %u", c.shakes);
     line += db::Format(", team colours %u players on %u actors", c.chapters, c.colouredActors);
     line += db::Format(", screenshots %u taken (%u failed)", c.screenshots, c.screenshotsFailed);
+    line += db::Format(", picks %u (an entity under the centre %u, terrain %u, %u in view)",
+                       c.picks, c.entityPicks, c.terrainPicks, c.entitiesInView);
     return line;
 }

@@ -7,6 +7,9 @@
 // stack; shakes through the "camshake" command function at the followed squad; the team
 // colours on every actor; and a screenshot every kScreenshotFrames simulated frames, read back
 // through the render device's hook, which draws the frame in the followed player's colour.
+// Every spawned entity has an animator visual (EntityVisuals); the session's camera hit
+// testing, made with the camera, picks the entity and the terrain under the screen centre
+// every kPickFrames simulated frames.
 //
 // Main thread. It reads the world only between simulation steps (never while a step job runs)
 // and changes nothing the simulation reads: a match run with it gives the checksum stream of
@@ -25,6 +28,7 @@
 
 class CameraGameplay;
 class CameraKeyControls;
+class EntityVisuals;
 class GameObj;
 class World;
 
@@ -36,6 +40,7 @@ public:
     static constexpr uint32_t kScreenshotFrames = 10;
     static constexpr uint32_t kKeyFrames = 4;
     static constexpr uint32_t kShakeFrames = 40;
+    static constexpr uint32_t kPickFrames = 10;
     // The read-back frame's size.
     static constexpr int32_t kShotWidth = 160;
     static constexpr int32_t kShotHeight = 120;
@@ -52,7 +57,11 @@ public:
         uint32_t chapters = 0;        // players with a colour scheme
         uint32_t screenshots = 0;     // written
         uint32_t screenshotsFailed = 0;
-        uint32_t sounds = 0;  // play calls of the sound library during the match
+        uint32_t sounds = 0;          // play calls of the sound library during the match
+        uint32_t picks = 0;           // under the screen centre
+        uint32_t entityPicks = 0;     // of them, with an entity there
+        uint32_t terrainPicks = 0;    // of them, with the terrain there
+        uint32_t entitiesInView = 0;  // in the whole viewport at the last pick
         bool scriptRan = false;
         Math::Vector3f eye;  // the camera's last eye
     };
@@ -84,11 +93,16 @@ private:
     void OfferKeyEvent(uint32_t index);
     void Shake();
     void TakeShot(uint32_t frame);
+    // The camera hit testing over the entities' visuals, handed to the session.
+    void StartHitTesting(World& world);
+    void Pick();
 
     GameObj& m_session;
     std::unique_ptr<Focus> m_focus;
     CameraGameplay* m_camera = nullptr;  // owned by the camera manager
     std::unique_ptr<CameraKeyControls> m_keys;
+    std::unique_ptr<EntityVisuals> m_entityVisuals;
+    bool m_ownsVisualManager = false;  // made here, as no visual layer runs
     InputHandlerStack::Registration m_keyRegistration;
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
     std::map<uint32_t, uint32_t> m_playerColours;  // player id -> colour of its first paint
@@ -98,6 +112,7 @@ private:
     uint32_t m_lastKeyFrame = 0;
     uint32_t m_lastShakeFrame = 0;
     uint32_t m_lastShotFrame = 0;
+    uint32_t m_lastPickFrame = 0;
     uint32_t m_soundsAtStart = 0;
     bool m_libraries = false;  // the sound and camera libraries joined the global state
     Counts m_counts;

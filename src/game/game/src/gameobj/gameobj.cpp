@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemodui/modui.h"
 
 namespace
 {
@@ -585,6 +586,7 @@ void GameObj::ShutdownGameObj()
         d.host->RunGameEndScripts();
     }
     TakeMatchSummary();
+    SetCameraHitTesting(nullptr);
     d.speech.reset();
     d.loadThread.reset();
     EndNetworkSession();
@@ -721,6 +723,21 @@ World* GameObj::GetWorld() const
 EngineWorld* GameObj::GetEngineWorld() const
 {
     return m_data->engineWorld.get();
+}
+
+void GameObj::SetCameraHitTesting(std::unique_ptr<CameraHitTestingInterface> hitTesting)
+{
+    Data& d = *m_data;
+    if (ModUI* ui = ModUI::Instance(); ui != nullptr)
+    {
+        ui->SetCameraHitTesting(hitTesting.get());
+    }
+    d.cameraHitTesting = std::move(hitTesting);
+}
+
+CameraHitTestingInterface* GameObj::GetCameraHitTesting() const
+{
+    return m_data->cameraHitTesting.get();
 }
 
 bool GameObj::HasVisualSide() const

@@ -24,6 +24,7 @@
 class AIPlayer;
 class GameNIS;
 class AnimatorRecordingSink;
+class CameraHitTestingInterface;
 class ConcessionArbitrator;
 class EngineWorld;
 class GameInfo;
@@ -124,6 +125,9 @@ public:
     // match has no reader (the match description's flag stays as it is).
     void SetStatReaderState(int32_t state);
     void SetPresentationActive(bool enabled);
+    // The camera hit testing, made with the gameplay camera: the session keeps it and hands it
+    // to the in-game UI (null takes it back from both); it goes with the match.
+    void SetCameraHitTesting(std::unique_ptr<CameraHitTestingInterface> hitTesting);
     // kStepModeWorker or kStepModeMain, applied at the next PreSimulate.
     void RequestStepMode(int32_t mode);
     // The player whose control the UI takes at the next step.
@@ -268,6 +272,8 @@ public:
     void FinishRunningStep();
     bool IsPaused() const;
     bool IsPresentationActive() const;
+    // Null until the gameplay camera is set up.
+    CameraHitTestingInterface* GetCameraHitTesting() const;
     int32_t GetUpdateCount() const;
     float GetGameTime() const;
     int32_t GetPendingLocalPlayer() const;

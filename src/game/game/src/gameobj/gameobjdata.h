@@ -31,6 +31,7 @@
 #include "game/game/src/gameobj/sync/gamesynctask.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/ui/camerahittesting.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemodui/speechsession.h"
 
@@ -101,6 +102,8 @@ struct GameObj::Data
     uint32_t chatLinesShown = 0;
     // The battle speech of the running match (presentation; made at its first frame).
     std::unique_ptr<SpeechSession> speech;
+    // The camera hit testing of the gameplay camera (presentation), lent to the in-game UI.
+    std::unique_ptr<CameraHitTestingInterface> cameraHitTesting;
     // The in-game cinematics (presentation).
     GameNIS nis;
     std::vector<std::pair<int32_t, uint32_t>> takeovers;  // player id, frame

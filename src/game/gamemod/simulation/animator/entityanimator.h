@@ -29,6 +29,11 @@ class ByteStreamAdapter;
 class Chunky;
 }  // namespace fs
 
+namespace Viz
+{
+class Object;
+}
+
 class EntityAnimator
 {
 public:
@@ -75,6 +80,11 @@ public:
     bool IsActionRunning(uint32_t handle) const;
     uint32_t PeekNextHandle() const { return m_nextHandle; }
 
+    // The visual that shows the entity, set and cleared by the visual layer on the main
+    // thread; null while it has none. The simulation never reads it; it is not saved.
+    Viz::Object* GetVisual() const { return m_visual; }
+    void SetVisual(Viz::Object* visual) { m_visual = visual; }
+
     // Observers (the list is bookkeeping, not state, so a const animator can be observed)
     void AttachObserver(IEntityAnimatorObserver* observer) const;
     void DetachObserver(IEntityAnimatorObserver* observer) const;
@@ -98,4 +108,5 @@ private:
     std::vector<StateSetting> m_states;
     std::vector<RunningAction> m_running;
     mutable ast::Observable<IEntityAnimatorObserver> m_observers;
+    Viz::Object* m_visual = nullptr;
 };
