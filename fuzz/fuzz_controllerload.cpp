@@ -26,8 +26,12 @@ struct Match
         const PropertyBagGroup* soldier = sim.blueprints.Make(
             "soldier", {"health_ext", "construction_ext", "combat_ext", "moving_ext", "posture_ext",
                         "strategic_point_ext", "leveling_ext"});
+        // A squad blueprint is of group type 1, which the squad levelling reads its data from.
         const PropertyBagGroup* squadBlueprint =
-            sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext", "squad_leveling_ext"});
+            sim.blueprints.Make("squad",
+                                {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
+                                 "squad_combat_behaviour_ext", "squad_leveling_ext"},
+                                1);
         squad = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 2, 0.0f, 0.0f);
         entity = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
     }

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "simworld.h"
+#include "switchprerequisite.h"
 
 namespace
 {
@@ -365,31 +366,13 @@ TEST_F(CoverTest, TheCoverBoxGivesTheRectangleAroundItsOffsetTurnedWithTheObject
     EXPECT_FALSE(GivesCoverAt({100.0f, 20.0f + hz + 0.5f}, simbox));
 }
 
-// Met while its switch is on.
-class SwitchRequirement final : public Prerequisite
-{
-public:
-    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
-                             std::vector<LocString>*) const override
-    {
-        return on;
-    }
-    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
-                            PrerequisiteCaller) const override
-    {
-        return on;
-    }
-    uint32_t GetKindBit() const override { return 0; }
-    void GetFailureText(LocString&, const ConstOwnerPointer&) const override {}
-
-    bool on = false;
-};
+using simtest::SwitchPrerequisite;
 
 TEST_F(CoverTest, TheRequirementListsSwitchTheCoverAndTheAnimatorFollows)
 {
     simtest::RecordingAnimator animator;
-    auto disable = std::make_shared<SwitchRequirement>();
-    auto enable = std::make_shared<SwitchRequirement>();
+    auto disable = std::make_shared<SwitchPrerequisite>();
+    auto enable = std::make_shared<SwitchPrerequisite>();
     const auto lists = [&](ObjCoverExtInfo& info)
     {
         info.coverDisableRequirements = {disable};

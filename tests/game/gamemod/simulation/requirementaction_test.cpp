@@ -13,31 +13,14 @@
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/requirementactionstate.h"
 #include "support/contentcapture.h"
+#include "switchprerequisite.h"
 
 namespace
 {
 using simtest::EffectActionTest;
 using testsupport::Probes;
 
-// Holds while its switch is on, for owners and records alike.
-class SwitchPrerequisite final : public Prerequisite
-{
-public:
-    bool IsSatisfiedByRecord(const PrerequisiteRecord&, int32_t,
-                             std::vector<LocString>*) const override
-    {
-        return on;
-    }
-    bool IsSatisfiedByOwner(const ConstOwnerPointer&, const PropertyBagGroup*, int32_t,
-                            PrerequisiteCaller) const override
-    {
-        return on;
-    }
-    uint32_t GetKindBit() const override { return 0; }
-    void GetFailureText(LocString&, const ConstOwnerPointer&) const override {}
-
-    bool on = true;
-};
+using simtest::SwitchPrerequisite;
 
 class RequirementActionTest : public EffectActionTest
 {
@@ -71,7 +54,7 @@ protected:
         return info;
     }
 
-    std::shared_ptr<SwitchPrerequisite> gate = std::make_shared<SwitchPrerequisite>();
+    std::shared_ptr<SwitchPrerequisite> gate = std::make_shared<SwitchPrerequisite>(true);
     Entity* caster = nullptr;
     Entity* victim = nullptr;
 };
