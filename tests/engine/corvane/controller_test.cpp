@@ -59,6 +59,9 @@ TEST(EntityFlagsTest, FootprintOfAnEntityWithoutDynamics)
     EXPECT_EQ(box.centre, (Math::Vector2f{4.0f, 5.0f}));
     EXPECT_EQ(box.axes[0], (Math::Vector2f{1.0f, 0.0f}));
     EXPECT_EQ(box.axes[1], (Math::Vector2f{0.0f, 1.0f}));
+    // It follows every move: searches that read it must see where the entity stands.
+    entity.SetPosition({-7.0f, 0.0f, 2.5f});
+    EXPECT_EQ(entity.GetFootprint().centre, (Math::Vector2f{-7.0f, 2.5f}));
 }
 
 // The factory's controller hears creation, placement, death and removal in that order.
