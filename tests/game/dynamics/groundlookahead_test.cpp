@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
@@ -268,7 +269,8 @@ TEST(GroundLookAhead, TheSavedRecordReadsBackToTheSameBytesAndDamageIsRefused)
     EXPECT_EQ(second.GetBytes(), bytes);
     EXPECT_EQ(loaded.GetBlockers(), lookAhead.GetBlockers());
 
-    // Truncated, a mode out of range, a blocker count beyond 24: refused, nothing changed.
+    // Truncated, a mode out of range, a blocker count beyond 24, a position that is not a number:
+    // refused, nothing changed.
     std::vector<std::vector<uint8_t>> damaged;
     damaged.emplace_back(bytes.begin(), bytes.end() - 2);
     std::vector<uint8_t> badMode = bytes;
@@ -277,6 +279,11 @@ TEST(GroundLookAhead, TheSavedRecordReadsBackToTheSameBytesAndDamageIsRefused)
     std::vector<uint8_t> badCount = bytes;
     badCount[bytes.size() - 8] = 200;
     damaged.push_back(badCount);
+    // The focus position's x (after the mode and the counter) made a NaN.
+    std::vector<uint8_t> notFinite = bytes;
+    const uint8_t nan[4] = {0x00, 0x00, 0xC0, 0x7F};
+    std::copy(std::begin(nan), std::end(nan), notFinite.begin() + 8);
+    damaged.push_back(notFinite);
     for (const std::vector<uint8_t>& data : damaged)
     {
         GroundLookAhead fresh(loadedHost);

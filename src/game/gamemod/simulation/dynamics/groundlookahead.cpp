@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/dynamics/groundlookahead.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
@@ -195,8 +196,13 @@ bool GroundLookAhead::Load(WorldCommandReadStream& stream)
     uint32_t count = 0;
     stream.Transfer(mode, counter, focus.position, focus.heading, predicted.position,
                     predicted.heading, count);
+    const auto finite = [](const Prediction& p)
+    {
+        return std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+               std::isfinite(p.heading.x) && std::isfinite(p.heading.y);
+    };
     if (stream.HasFailed() || mode < kNone || mode > kStandingBlocker || counter < kDisabled ||
-        counter > kRepathTicks || count > kMaxBlockers)
+        counter > kRepathTicks || count > kMaxBlockers || !finite(focus) || !finite(predicted))
     {
         stream.Fail();
         return false;
