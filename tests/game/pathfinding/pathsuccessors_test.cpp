@@ -86,6 +86,45 @@ TEST(PathSuccessors, BlockingChecksAndUnitOnlyCells)
     }
 }
 
+// A search remembers each neighbour test: the answers hold until the memo begins the next
+// search, the generators answer as they do without a memo, and the tests of the melee
+// generator are kept apart from those of the pruned one.
+TEST(PathSuccessors, MemoKeepsASearchsAnswersUntilTheNextBegins)
+{
+    TestCells cells = TestCells::FromRows({"...", "...", "..."});
+    BlockedCellMemo memo;
+    memo.Resize(cells.GetWidth(), cells.GetHeight());
+    memo.Begin();
+    SuccessorContext context = Context(cells);
+    context.memo = &memo;
+    const PathCell centre{1, 1};
+    std::vector<AStarSuccessor> out;
+    GenerateSuccessorsPruned(context, centre, nullptr, out);
+    EXPECT_EQ(out.size(), 8u);
+
+    cells.SetSparse(1, 2, IPathCells::kBlocked);  // N, after it was tested free
+    out.clear();
+    GenerateSuccessorsPruned(context, centre, nullptr, out);
+    EXPECT_EQ(out.size(), 8u) << "the same search keeps its answer";
+    out.clear();
+    GenerateSuccessorsMelee(context, centre, nullptr, out);
+    EXPECT_EQ(Offsets(out, centre), "1,0 1,-1 0,-1 -1,-1 -1,0 ") << "another kind of test";
+
+    memo.Begin();
+    out.clear();
+    GenerateSuccessorsPruned(context, centre, nullptr, out);
+    EXPECT_EQ(Offsets(out, centre), "1,0 1,-1 0,-1 -1,-1 -1,0 ") << "a new search tests again";
+    SuccessorContext plain = Context(cells);
+    std::vector<AStarSuccessor> without;
+    GenerateSuccessorsPruned(plain, centre, nullptr, without);
+    EXPECT_EQ(Offsets(without, centre), Offsets(out, centre));
+
+    // Cells off the memo's grid are tested every time.
+    EXPECT_EQ(memo.Lookup(PathCell{-1, 0}, 0), -1);
+    memo.Store(PathCell{3, 0}, 0, true);
+    EXPECT_EQ(memo.Lookup(PathCell{3, 0}, 0), -1);
+}
+
 TEST(PathSuccessors, GeneratorsDifferInTestsAndCosts)
 {
     TestCells cells = TestCells::FromRows({"...", ".3.", "1.."});

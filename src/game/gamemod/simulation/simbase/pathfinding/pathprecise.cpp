@@ -28,21 +28,25 @@ const pathmap::GetPathCost& CostOf(const PathRequest& request)
     return request.cost != nullptr ? *request.cost : BasicPathCost::Get();
 }
 
-SuccessorContext ContextOf(const IPathCells& cells, const PathRequest& request)
+// A context starts a search: the memo of blocked cells forgets the last one's answers.
+SuccessorContext ContextOf(const IPathCells& cells, const PathRequest& request,
+                           BlockedCellMemo& memo)
 {
     SuccessorContext context;
     context.cells = &cells;
     context.params = request.params;
     context.cost = &CostOf(request);
+    memo.Begin();
+    context.memo = &memo;
     return context;
 }
 
 // With wideClearance of 1 or more the search prefers cells that clear max(wideClearance, the
 // unit's size).
 SuccessorContext SearchContext(const IPathCells& cells, const PathRequest& request,
-                               int32_t wideClearance)
+                               int32_t wideClearance, BlockedCellMemo& memo)
 {
-    SuccessorContext context = ContextOf(cells, request);
+    SuccessorContext context = ContextOf(cells, request, memo);
     if (wideClearance >= 1)
     {
         context.wideClearance = std::max(wideClearance, request.params.size);
@@ -124,6 +128,7 @@ void PathPrecise::Init(const IPathCells& cells)
 {
     m_cells = &cells;
     m_workspace.GetTable().Resize(cells.GetHeight(), cells.GetWidth());
+    m_blockedMemo.Resize(cells.GetWidth(), cells.GetHeight());
     CreateEngines();
 }
 
@@ -205,7 +210,7 @@ bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim
     {
         BuildMeleeGoalOther(goal, base, box, radii.approach, radii.attacker, m_meleeObstacles);
     }
-    SuccessorContext context = ContextOf(*m_cells, unit);
+    SuccessorContext context = ContextOf(*m_cells, unit, m_blockedMemo);
     context.cost = goal.base.cost;
     context.ignoreClearance = ignoreClearance;
     MeleePathPolicy policy(goal, context);
@@ -248,7 +253,7 @@ bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathS
     }
     const PathGoal goal = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
                                           target, range, startCell, goalCell, ignoreClearance);
-    SuccessorContext context = SearchContext(*m_cells, unit, wideClearance);
+    SuccessorContext context = SearchContext(*m_cells, unit, wideClearance, m_blockedMemo);
     context.ignoreClearance = ignoreClearance;
     const bool wide = wideClearance >= 1;
     TargetPathPolicy policy(goal, context, wide);
@@ -280,7 +285,7 @@ bool PathPrecise::FindNearestCell(const PathRequest& request, const PathCell& to
     spec.low = areaMin;
     spec.high = areaMax;
     spec.toward = towardCell;
-    const SuccessorContext context = ContextOf(*m_cells, request);
+    const SuccessorContext context = ContextOf(*m_cells, request, m_blockedMemo);
     NearestCellPolicy policy(spec, context);
     GridAStar& engine = GetEngine(kNearest);
     if (!engine.FindCell({startCell}, towardCell, policy, budget))
@@ -308,7 +313,7 @@ bool PathPrecise::FindNearestReservedCell(uint32_t callerId, const PathRequest& 
     spec.low = startCell;
     spec.high = startCell;
     spec.toward = goalCell;
-    const SuccessorContext context = ContextOf(*m_cells, request);
+    const SuccessorContext context = ContextOf(*m_cells, request, m_blockedMemo);
     ReservedCellPolicy policy(spec, context, marking);
     GridAStar& engine = GetEngine(marking != nullptr ? kNearestReservedInArea : kNearestReserved);
     if (!engine.FindCell({startCell}, goalCell, policy, budget))
@@ -347,7 +352,7 @@ bool PathPrecise::FindBoundedCell(const PathCell& startCell, const PathCell& goa
     }
     const int32_t budget = BoundedBudget(startCell, goalCell, budgetFactor);
     const BoundedGoal spec = BuildBoundedGoal(*m_cells, goalCell, request.params, callerId);
-    const SuccessorContext context = ContextOf(*m_cells, request);
+    const SuccessorContext context = ContextOf(*m_cells, request, m_blockedMemo);
     BoundedPathPolicy policy(spec, context, marking);
     GridAStar& engine = GetEngine(marking != nullptr ? kBoundedInArea : kBounded);
     const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
@@ -479,7 +484,7 @@ bool PathPrecise::FindPathToSector(const PathCell& startCell, SimPath& path,
             : LookAheadSector(highPath, lookAhead, *m_cells,
                               [&sectors](uint16_t id) { return SectorReferenceCell(sectors, id); });
     const PathCell goalCell = SectorReferenceCell(sectors, target);
-    const SuccessorContext context = SearchContext(*m_cells, unit, wideClearance);
+    const SuccessorContext context = SearchContext(*m_cells, unit, wideClearance, m_blockedMemo);
     const bool wide = wideClearance >= 1;
     SectorPathPolicy policy(sectors, target, context, wide);
     GridAStar& engine = GetEngine(wide ? kSectorWide : kSector);

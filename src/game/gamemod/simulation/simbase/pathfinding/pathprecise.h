@@ -23,6 +23,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/astar.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemapcells.h"
 
 class CellMarkGrid;
@@ -172,6 +173,7 @@ private:
 
     AStarWorkspace m_workspace;
     std::vector<PathCell> m_cornerCells;
+    BlockedCellMemo m_blockedMemo;
     PreciseMapCells m_ownCells;
     const IPathCells* m_cells = nullptr;
     const PathSectorMap* m_sectors = nullptr;

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
@@ -32,7 +33,7 @@ int32_t Threshold(const SuccessorContext& context)
     return context.ignoreClearance ? 0 : context.params.size;
 }
 
-bool IsBlocked(const SuccessorContext& context, const PathCell& cell, Check check)
+bool TestBlocked(const SuccessorContext& context, const PathCell& cell, Check check)
 {
     if (check == Check::kClearanceOnly)
     {
@@ -41,6 +42,23 @@ bool IsBlocked(const SuccessorContext& context, const PathCell& cell, Check chec
     bool unitsOnly = false;
     const uint32_t mode = check == Check::kSparseMode1 ? 1u : 0u;
     return !TestSuccessorCell(context, cell, Threshold(context), mode, unitsOnly) && !unitsOnly;
+}
+
+bool IsBlocked(const SuccessorContext& context, const PathCell& cell, Check check)
+{
+    if (context.memo == nullptr)
+    {
+        return TestBlocked(context, cell, check);
+    }
+    const auto kind = static_cast<uint32_t>(check) - 1;
+    const int32_t known = context.memo->Lookup(cell, kind);
+    if (known >= 0)
+    {
+        return known == 1;
+    }
+    const bool blocked = TestBlocked(context, cell, check);
+    context.memo->Store(cell, kind, blocked);
+    return blocked;
 }
 
 void Generate(const SuccessorContext& context, const PathCell& cell, const PathCell* parent,
@@ -87,6 +105,56 @@ void Generate(const SuccessorContext& context, const PathCell& cell, const PathC
     }
 }
 }  // namespace
+
+void BlockedCellMemo::Resize(int32_t width, int32_t height)
+{
+    m_width = std::max(width, 0);
+    m_height = std::max(height, 0);
+    const size_t cells = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    m_stamps.assign(cells, 0);
+    m_answers.assign(cells, 0);
+    m_stamp = 0;
+}
+
+void BlockedCellMemo::Begin()
+{
+    if (++m_stamp == 0)
+    {
+        // The stamp wrapped: old stamps could match again.
+        std::fill(m_stamps.begin(), m_stamps.end(), 0u);
+        m_stamp = 1;
+    }
+}
+
+int32_t BlockedCellMemo::Lookup(const PathCell& cell, uint32_t kind) const
+{
+    if (!Holds(cell) || kind >= kKinds)
+    {
+        return -1;
+    }
+    const size_t i = IndexOf(cell);
+    if (m_stamps[i] != m_stamp || (m_answers[i] >> (2 * kind) & 1u) == 0)
+    {
+        return -1;
+    }
+    return static_cast<int32_t>(m_answers[i] >> (2 * kind + 1) & 1u);
+}
+
+void BlockedCellMemo::Store(const PathCell& cell, uint32_t kind, bool blocked)
+{
+    if (!Holds(cell) || kind >= kKinds)
+    {
+        return;
+    }
+    const size_t i = IndexOf(cell);
+    if (m_stamps[i] != m_stamp)
+    {
+        m_stamps[i] = m_stamp;
+        m_answers[i] = 0;
+    }
+    const auto bits = static_cast<uint8_t>((1u | (blocked ? 2u : 0u)) << (2 * kind));
+    m_answers[i] = static_cast<uint8_t>(m_answers[i] | bits);
+}
 
 namespace PathSuccessors
 {

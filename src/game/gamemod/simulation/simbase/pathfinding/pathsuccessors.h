@@ -28,6 +28,38 @@ namespace pathmap
 class GetPathCost;
 }
 
+// The answers of the neighbour blocking tests of one search. Nothing a test reads changes while
+// a search runs, so a cell tested as the neighbour of several expanded cells is tested once;
+// Begin forgets every answer and must come before each search.
+class BlockedCellMemo
+{
+public:
+    static constexpr uint32_t kKinds = 3;  // the three kinds of cell test
+
+    void Resize(int32_t width, int32_t height);
+    void Begin();
+    // -1 when the cell has no answer of that kind yet, else 1 blocked, 0 free.
+    int32_t Lookup(const PathCell& cell, uint32_t kind) const;
+    void Store(const PathCell& cell, uint32_t kind, bool blocked);
+
+private:
+    bool Holds(const PathCell& cell) const
+    {
+        return cell.x >= 0 && cell.y >= 0 && cell.x < m_width && cell.y < m_height;
+    }
+    size_t IndexOf(const PathCell& cell) const
+    {
+        return static_cast<size_t>(cell.y) * static_cast<size_t>(m_width) +
+               static_cast<size_t>(cell.x);
+    }
+
+    std::vector<uint32_t> m_stamps;  // the search each answer byte belongs to
+    std::vector<uint8_t> m_answers;  // per kind k: bit 2k known, bit 2k+1 blocked
+    uint32_t m_stamp = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+};
+
 // What a generator reads of its search. params.layer is the precise-map layer, params.size the
 // unit size, movementClass the priority and blockMask the pass layer of the sparse-grid test.
 struct SuccessorContext
@@ -37,6 +69,7 @@ struct SuccessorContext
     const pathmap::GetPathCost* cost = nullptr;
     bool ignoreClearance = false;  // threshold 0: only the sparse-grid test remains
     int32_t wideClearance = 0;
+    BlockedCellMemo* memo = nullptr;  // null: every test runs
 };
 
 namespace PathSuccessors
