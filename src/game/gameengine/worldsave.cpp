@@ -759,7 +759,7 @@ template <typename ExtensionType, typename Object>
 ExtensionType* FindExtension(const Object& object, int32_t id)
 {
     const auto* controller = object.GetController();
-    return controller != nullptr ? dynamic_cast<ExtensionType*>(controller->QI(id)) : nullptr;
+    return controller != nullptr ? ExtensionCast<ExtensionType*>(controller->QI(id)) : nullptr;
 }
 
 // Abilities are not saved: they go before the entities are written and come back from the

@@ -328,3 +328,49 @@ TEST_F(ControllerFixture, AnEntityDeletedDuringTheStepIsFreedAfterTheWalk)
     EXPECT_TRUE(group.IsEmpty());
 }
 }  // namespace
+
+namespace
+{
+struct CastBase
+{
+    virtual ~CastBase() = default;
+    int base = 1;
+};
+struct CastRecord
+{
+    virtual ~CastRecord() = default;
+    int record = 2;
+};
+struct CastBoth final : CastBase, CastRecord
+{
+    int both = 3;
+};
+struct CastOther final : CastBase
+{
+    int other = 4;
+};
+
+// The cast answers what dynamic_cast answers, for objects of classes seen before and new ones,
+// the cross cast to a second base included, whichever order they come in.
+TEST(ExtensionCastTest, AnswersAsDynamicCastForEveryClassOfObject)
+{
+    CastBoth both;
+    CastOther other;
+    const CastBase* pointers[] = {&both, &other, &both, &other, nullptr};
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const CastBase* p : pointers)
+        {
+            EXPECT_EQ(ExtensionCast<const CastRecord*>(p), dynamic_cast<const CastRecord*>(p));
+            EXPECT_EQ(ExtensionCast<const CastBoth*>(p), dynamic_cast<const CastBoth*>(p));
+            EXPECT_EQ(ExtensionCast<const CastOther*>(p), dynamic_cast<const CastOther*>(p));
+        }
+    }
+    CastBase* mutableBase = &both;
+    CastRecord* record = ExtensionCast<CastRecord*>(mutableBase);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->record, 2);
+    record->record = 5;
+    EXPECT_EQ(both.record, 5);
+}
+}  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/corvane/command/worldcommandqueue.h"
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/controller/modeventobservable.h"
 #include "engine/corvane/state/stateprocessor.h"
 #include "engine/corvane/worldcommandreceiver.h"

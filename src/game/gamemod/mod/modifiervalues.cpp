@@ -118,14 +118,14 @@ ModifierExt* GetEntityModifierExt(const Entity* entity, bool includeDisabled)
     {
         return nullptr;
     }
-    return dynamic_cast<ModifierExt*>(includeDisabled ? controller->QIDisabled(EXTID_Modifier)
-                                                      : controller->QI(EXTID_Modifier));
+    return ExtensionCast<ModifierExt*>(includeDisabled ? controller->QIDisabled(EXTID_Modifier)
+                                                       : controller->QI(EXTID_Modifier));
 }
 
 SquadModifierExt* GetSquadModifierExt(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
+    return controller != nullptr ? ExtensionCast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
                                  : nullptr;
 }
 

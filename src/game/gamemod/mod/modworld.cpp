@@ -872,7 +872,7 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
         if (const auto* queue = entity->GetController() != nullptr
-                                    ? dynamic_cast<const ProductionQueueExt*>(
+                                    ? ExtensionCast<const ProductionQueueExt*>(
                                           entity->GetController()->QI(EXTID_ProductionQueue))
                                     : nullptr)
         {
@@ -923,7 +923,7 @@ std::string ModWorld::DescribeMatchState() const
     for (const Squad* squad : GetSquadsInIdOrder())
     {
         const auto* patrol = squad->GetController() != nullptr
-                                 ? dynamic_cast<const SquadStatePatrol*>(
+                                 ? ExtensionCast<const SquadStatePatrol*>(
                                        squad->GetController()->QIState(SSID_Patrol))
                                  : nullptr;
         waypointsReached += patrol != nullptr ? patrol->GetWaypointsReached() : 0u;
@@ -947,7 +947,7 @@ std::string ModWorld::DescribeMatchState() const
     for (const Squad* squad : GetSquadsInIdOrder())
     {
         const auto* ability = squad->GetController() != nullptr
-                                  ? dynamic_cast<const SquadStateAbility*>(
+                                  ? ExtensionCast<const SquadStateAbility*>(
                                         squad->GetController()->QIState(SSID_Ability))
                                   : nullptr;
         abilitiesCast += ability != nullptr ? ability->GetFinishedCount() : 0u;

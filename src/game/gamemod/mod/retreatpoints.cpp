@@ -160,7 +160,7 @@ bool IsValidRetreatPoint(const Entity* entity, bool excludeHQ)
     const EntityController* controller = entity->GetController();
     const auto* construction =
         controller != nullptr
-            ? dynamic_cast<const ConstructionExt*>(controller->QI(EXTID_Construction))
+            ? ExtensionCast<const ConstructionExt*>(controller->QI(EXTID_Construction))
             : nullptr;
     if (construction != nullptr && construction->HasConstructionLeft())
     {

@@ -47,7 +47,7 @@ constexpr int32_t kEntityGroupType = 0;
 template <typename Ext>
 Ext* ExtOf(const Entity& entity, int32_t id)
 {
-    return entity.GetController() != nullptr ? dynamic_cast<Ext*>(entity.GetController()->QI(id))
+    return entity.GetController() != nullptr ? ExtensionCast<Ext*>(entity.GetController()->QI(id))
                                              : nullptr;
 }
 bool HasBag(const Entity& entity, const char* bag)

@@ -53,7 +53,7 @@ std::vector<Entity*> SpawnedOfGroup(const SGroupRef& group)
 template <typename Ext>
 Ext* ExtOf(const Entity& entity, int32_t id)
 {
-    return entity.GetController() != nullptr ? dynamic_cast<Ext*>(entity.GetController()->QI(id))
+    return entity.GetController() != nullptr ? ExtensionCast<Ext*>(entity.GetController()->QI(id))
                                              : nullptr;
 }
 

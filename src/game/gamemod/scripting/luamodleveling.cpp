@@ -99,7 +99,7 @@ void SetSquadInitial(Squad* squad, float xp, const char* function)
         return;
     }
     leveling->SetExperience(xp);
-    if (auto* wargear = dynamic_cast<SquadWargearExt*>(squad->GetController()->QI(SEXTID_Wargear)))
+    if (auto* wargear = ExtensionCast<SquadWargearExt*>(squad->GetController()->QI(SEXTID_Wargear)))
     {
         wargear->ResetToDefaults();
     }
@@ -156,7 +156,7 @@ bool EntitySupportsLeveling(const Entity* entity)
 {
     const ControllerBase* controller = entity->GetController();
     return controller != nullptr &&
-           dynamic_cast<const Leveling::LevelingBase*>(controller->QI(EXTID_Leveling)) != nullptr;
+           ExtensionCast<const Leveling::LevelingBase*>(controller->QI(EXTID_Leveling)) != nullptr;
 }
 
 int GetSquadLevel(const Squad* squad)

@@ -183,9 +183,9 @@ int32_t WindowStart(int32_t ticks)
 
 SquadCombatStanceExt* StanceOf(const Squad& squad)
 {
-    return squad.GetController() != nullptr
-               ? dynamic_cast<SquadCombatStanceExt*>(squad.GetController()->QI(SEXTID_CombatStance))
-               : nullptr;
+    return squad.GetController() != nullptr ? ExtensionCast<SquadCombatStanceExt*>(
+                                                  squad.GetController()->QI(SEXTID_CombatStance))
+                                            : nullptr;
 }
 const SquadCombatBehaviourExtInfo* BehaviourInfo(const Squad& squad)
 {
@@ -930,9 +930,10 @@ bool IsInHoldSquad(const Squad* squad)
 }
 const Hold* HoldOf(const Entity& entity)
 {
-    const HoldExt* hold = entity.GetController() != nullptr
-                              ? dynamic_cast<const HoldExt*>(entity.GetController()->QI(EXTID_Hold))
-                              : nullptr;
+    const HoldExt* hold =
+        entity.GetController() != nullptr
+            ? ExtensionCast<const HoldExt*>(entity.GetController()->QI(EXTID_Hold))
+            : nullptr;
     return hold != nullptr ? &hold->GetHold() : nullptr;
 }
 bool IsHoldingAny(const Squad* squad)
@@ -967,7 +968,7 @@ bool GetSquadsHeld(const Squad* squad, SGroupRef group)
 SquadModifierExt* ModifiersOf(const Squad& squad)
 {
     return squad.GetController() != nullptr
-               ? dynamic_cast<SquadModifierExt*>(squad.GetController()->QI(SEXTID_Modifier))
+               ? ExtensionCast<SquadModifierExt*>(squad.GetController()->QI(SEXTID_Modifier))
                : nullptr;
 }
 float GetSimVariable(const Squad* squad, unsigned key)
@@ -992,7 +993,7 @@ constexpr int32_t kSlotItemGroupType = 12;
 SquadItemSlotExt* SlotsOf(const Squad& squad)
 {
     return squad.GetController() != nullptr
-               ? dynamic_cast<SquadItemSlotExt*>(squad.GetController()->QI(SEXTID_ItemSlot))
+               ? ExtensionCast<SquadItemSlotExt*>(squad.GetController()->QI(SEXTID_ItemSlot))
                : nullptr;
 }
 const PropertyBagGroup* SlotItemBlueprint(unsigned long id)
@@ -1078,7 +1079,7 @@ bool Queues(const ProductionQueue* queue, int32_t kind, const PropertyBagGroup* 
 }
 const ProductionQueue* SquadQueue(const Squad& squad)
 {
-    return squad.GetController() != nullptr ? dynamic_cast<const SquadProductionQueueExt*>(
+    return squad.GetController() != nullptr ? ExtensionCast<const SquadProductionQueueExt*>(
                                                   squad.GetController()->QI(SEXTID_ProductionQueue))
                                             : nullptr;
 }
@@ -1125,7 +1126,7 @@ bool IsEntityUpgrading(const Squad* squad, int upgradeId)
     for (const Entity* member : Members(*squad, true))
     {
         const ProductionQueue* queue = member->GetController() != nullptr
-                                           ? dynamic_cast<const ProductionQueueExt*>(
+                                           ? ExtensionCast<const ProductionQueueExt*>(
                                                  member->GetController()->QI(EXTID_ProductionQueue))
                                            : nullptr;
         if (Queues(queue, ProductionItem::PITEM_Upgrade, upgrade))
@@ -1153,7 +1154,7 @@ float SquadSight(const Squad& squad)
     {
         const SightExt* sight =
             member->GetController() != nullptr
-                ? dynamic_cast<const SightExt*>(member->GetController()->QI(EXTID_Sight))
+                ? ExtensionCast<const SightExt*>(member->GetController()->QI(EXTID_Sight))
                 : nullptr;
         if (sight != nullptr)
         {
@@ -1186,7 +1187,7 @@ void GetAttackTargets(const Squad* squad, SGroupRef group)
     {
         const CombatExt* combat =
             member->GetController() != nullptr
-                ? dynamic_cast<const CombatExt*>(member->GetController()->QI(EXTID_Combat))
+                ? ExtensionCast<const CombatExt*>(member->GetController()->QI(EXTID_Combat))
                 : nullptr;
         if (combat == nullptr)
         {

@@ -76,7 +76,7 @@ const PropertyBagGroup& FindWargear(const char* name)
 SquadWargearExt* WargearOf(const Squad& squad)
 {
     return squad.GetController() != nullptr
-               ? dynamic_cast<SquadWargearExt*>(squad.GetController()->QI(SEXTID_Wargear))
+               ? ExtensionCast<SquadWargearExt*>(squad.GetController()->QI(SEXTID_Wargear))
                : nullptr;
 }
 

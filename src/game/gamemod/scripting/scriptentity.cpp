@@ -17,7 +17,7 @@ namespace ScriptEntity
 HealthExt* HealthOf(const Entity& entity)
 {
     return entity.GetController() != nullptr
-               ? dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health))
+               ? ExtensionCast<HealthExt*>(entity.GetController()->QI(EXTID_Health))
                : nullptr;
 }
 

@@ -38,7 +38,7 @@ const AbilityContainer* EntityAbilities(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     const auto* ext = controller != nullptr
-                          ? dynamic_cast<const AbilityExt*>(controller->QI(EXTID_Ability))
+                          ? ExtensionCast<const AbilityExt*>(controller->QI(EXTID_Ability))
                           : nullptr;
     return ext != nullptr ? &ext->GetAbilities() : nullptr;
 }
@@ -47,7 +47,7 @@ const SquadAbilityExt* SquadAbilities(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     return controller != nullptr
-               ? dynamic_cast<const SquadAbilityExt*>(controller->QI(SEXTID_Ability))
+               ? ExtensionCast<const SquadAbilityExt*>(controller->QI(SEXTID_Ability))
                : nullptr;
 }
 
@@ -314,7 +314,7 @@ bool HasMobileMovingExt(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     const auto* moving = controller != nullptr
-                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
                              : nullptr;
     return moving != nullptr && moving->GetCapability() == MovingExt::CAP_Mobile;
 }

@@ -14,7 +14,7 @@ const CamouflageRecord* CamouflageRecord::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<const CamouflageRecord*>(controller->QI(EXTID_Camouflage))
+               ? ExtensionCast<const CamouflageRecord*>(controller->QI(EXTID_Camouflage))
                : nullptr;
 }
 

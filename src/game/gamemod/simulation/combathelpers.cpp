@@ -463,7 +463,7 @@ bool IsEntityAttackableStructureKind(const Entity* entity)
         return false;
     }
     const auto* construction =
-        dynamic_cast<const ConstructionExt*>(controller->QI(EXTID_Construction));
+        ExtensionCast<const ConstructionExt*>(controller->QI(EXTID_Construction));
     // Shared holds count too once holds exist.
     return (construction != nullptr && !construction->HasConstructionLeft()) ||
            controller->QI(EXTID_Combat) != nullptr || IsEntityHQ(entity);

@@ -13,7 +13,7 @@ namespace
 {
 const CombatRecord* RecordOf(const ControllerBase* controller, int32_t id)
 {
-    return controller != nullptr ? dynamic_cast<const CombatRecord*>(controller->QI(id)) : nullptr;
+    return controller != nullptr ? ExtensionCast<const CombatRecord*>(controller->QI(id)) : nullptr;
 }
 }  // namespace
 

@@ -10,7 +10,7 @@ const CombatWeaponsRecord* CombatWeaponsRecord::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<const CombatWeaponsRecord*>(controller->QI(EXTID_Combat))
+               ? ExtensionCast<const CombatWeaponsRecord*>(controller->QI(EXTID_Combat))
                : nullptr;
 }
 

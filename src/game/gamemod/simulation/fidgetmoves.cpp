@@ -74,7 +74,7 @@ bool CanEntityFidget(const Entity& entity)
     {
         return false;
     }
-    const auto* moving = dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving));
+    const auto* moving = ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving));
     if (moving == nullptr || moving->GetCapability() != MovingExt::CAP_Mobile ||
         controller->QI(EXTID_Posture) == nullptr)
     {
@@ -113,7 +113,7 @@ bool FindFidgetPosition(const Entity& entity, bool& right, Math::Vector2f& posit
         return false;
     }
     const auto* posture =
-        dynamic_cast<const PostureExt*>(entity.GetController()->QI(EXTID_Posture));
+        ExtensionCast<const PostureExt*>(entity.GetController()->QI(EXTID_Posture));
     // Posture 3 ("none") has no row of fidget distances: no fidget.
     if (posture == nullptr || posture->GetPosture() >= kPostureCount)
     {

@@ -12,7 +12,7 @@ namespace
 {
 const FormationRecord* RecordOf(const ControllerBase* controller, int32_t id)
 {
-    return controller != nullptr ? dynamic_cast<const FormationRecord*>(controller->QI(id))
+    return controller != nullptr ? ExtensionCast<const FormationRecord*>(controller->QI(id))
                                  : nullptr;
 }
 }  // namespace

@@ -28,7 +28,7 @@ float HealthRecord::GetInvulnerability() const
 const HealthRecord* HealthRecord::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<const HealthRecord*>(controller->QI(EXTID_Health))
+    return controller != nullptr ? ExtensionCast<const HealthRecord*>(controller->QI(EXTID_Health))
                                  : nullptr;
 }
 

@@ -8,6 +8,6 @@
 const MeleeRecord* MeleeRecord::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<const MeleeRecord*>(controller->QI(EXTID_Melee))
+    return controller != nullptr ? ExtensionCast<const MeleeRecord*>(controller->QI(EXTID_Melee))
                                  : nullptr;
 }

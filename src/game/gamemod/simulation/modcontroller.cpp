@@ -172,7 +172,7 @@ void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnread
     {
         return;
     }
-    auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QIDisabled(EXTID_Health));
+    auto* health = ExtensionCast<HealthExt*>(entity->GetController()->QIDisabled(EXTID_Health));
     if (health == nullptr || health->IsUnconscious())
     {
         return;

@@ -18,7 +18,7 @@ constexpr int32_t kValueThree = 3;
 PostureExt* PostureOf(Entity* entity)
 {
     EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<PostureExt*>(controller->QI(EXTID_Posture))
+    return controller != nullptr ? ExtensionCast<PostureExt*>(controller->QI(EXTID_Posture))
                                  : nullptr;
 }
 }  // namespace

@@ -184,7 +184,7 @@ float LookAheadDistance(const Entity& entity)
     const GroundDynamics* ground = GroundOf(entity);
     const MovingExt* moving =
         entity.GetController() != nullptr
-            ? dynamic_cast<const MovingExt*>(entity.GetController()->QI(EXTID_Moving))
+            ? ExtensionCast<const MovingExt*>(entity.GetController()->QI(EXTID_Moving))
             : nullptr;
     const float speed = ground != nullptr ? ground->GetCurrentSpeed() : 0.0f;
     const float maxSpeed = moving != nullptr ? moving->GetMaxSpeed() : 0.0f;
@@ -269,7 +269,7 @@ void RightOfWayStep(Entity& entity)
     }
     if (blocked && entity.GetController() != nullptr)
     {
-        if (auto* moving = dynamic_cast<MovingExt*>(entity.GetController()->QI(EXTID_Moving)))
+        if (auto* moving = ExtensionCast<MovingExt*>(entity.GetController()->QI(EXTID_Moving)))
         {
             moving->SlowForRightOfWay();
         }

@@ -77,7 +77,7 @@ AffordableAbilities SnapshotAffordableAbilities(const ConstOwnerPointer& owner)
     if (entity != nullptr && entity->GetController() != nullptr)
     {
         if (const auto* abilities =
-                dynamic_cast<const AbilityExt*>(entity->GetController()->QI(EXTID_Ability)))
+                ExtensionCast<const AbilityExt*>(entity->GetController()->QI(EXTID_Ability)))
         {
             add(abilities->GetAbilities(), abilities->GetAbilityBlueprints());
         }
@@ -86,7 +86,7 @@ AffordableAbilities SnapshotAffordableAbilities(const ConstOwnerPointer& owner)
     if (squad != nullptr && squad->GetController() != nullptr)
     {
         if (const auto* abilities =
-                dynamic_cast<const SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability)))
+                ExtensionCast<const SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability)))
         {
             add(abilities->GetAbilities(), abilities->GetAbilityBlueprints());
         }

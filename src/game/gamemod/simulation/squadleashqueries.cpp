@@ -25,7 +25,7 @@ constexpr uint32_t kSquadModifierRetreatEnable = 8;  // retreat_enable_squad_mod
 const SquadCombatBehaviourExt* BehaviourOf(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<const SquadCombatBehaviourExt*>(
+    return controller != nullptr ? ExtensionCast<const SquadCombatBehaviourExt*>(
                                        controller->QI(SEXTID_CombatBehaviour))
                                  : nullptr;
 }

@@ -8,6 +8,6 @@
 WargearRecord* WargearRecord::Of(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<WargearRecord*>(controller->QI(EXTID_Wargear))
+    return controller != nullptr ? ExtensionCast<WargearRecord*>(controller->QI(EXTID_Wargear))
                                  : nullptr;
 }

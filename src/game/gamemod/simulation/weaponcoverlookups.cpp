@@ -81,7 +81,7 @@ void Write(float* out, float value)
 PostureExt* GetEntityPostureExt(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<PostureExt*>(controller->QI(EXTID_Posture))
+    return controller != nullptr ? ExtensionCast<PostureExt*>(controller->QI(EXTID_Posture))
                                  : nullptr;
 }
 

@@ -448,7 +448,7 @@ bool CanWeaponDamageEntity(const Weapon* weapon, const Entity* entity)
     {
         return false;
     }
-    const auto* type = dynamic_cast<const TypeExt*>(entity->GetController()->QI(EXTID_Type));
+    const auto* type = ExtensionCast<const TypeExt*>(entity->GetController()->QI(EXTID_Type));
     if (type == nullptr)
     {
         return false;

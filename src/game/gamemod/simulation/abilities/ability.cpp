@@ -345,7 +345,7 @@ void Ability::RevealCaster() const
     {
         EntityController* controller = entity->GetController();
         if (auto* camouflage = controller != nullptr
-                                   ? dynamic_cast<CamouflageExt*>(controller->QI(EXTID_Camouflage))
+                                   ? ExtensionCast<CamouflageExt*>(controller->QI(EXTID_Camouflage))
                                    : nullptr)
         {
             camouflage->Reveal(false);

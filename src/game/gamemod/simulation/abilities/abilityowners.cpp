@@ -38,14 +38,14 @@ Squad* GetOwnerSquad(const ConstOwnerPointer& owner)
 AbilityExt* FindAbilityExt(const Entity* entity)
 {
     EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<AbilityExt*>(controller->QI(EXTID_Ability))
+    return controller != nullptr ? ExtensionCast<AbilityExt*>(controller->QI(EXTID_Ability))
                                  : nullptr;
 }
 
 SquadAbilityExt* FindSquadAbilityExt(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadAbilityExt*>(controller->QI(SEXTID_Ability))
+    return controller != nullptr ? ExtensionCast<SquadAbilityExt*>(controller->QI(SEXTID_Ability))
                                  : nullptr;
 }
 

@@ -34,7 +34,7 @@ void HangOnDeath(Entity& entity, const ActionList* list, int32_t, bool add)
 {
     EntityController* controller = entity.GetController();
     auto* health =
-        controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+        controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
     if (health == nullptr)
     {
         return;

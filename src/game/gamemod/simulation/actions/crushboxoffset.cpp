@@ -12,7 +12,7 @@ namespace
 CrushExt* CrushOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<CrushExt*>(controller->QI(EXTID_Crush)) : nullptr;
+    return controller != nullptr ? ExtensionCast<CrushExt*>(controller->QI(EXTID_Crush)) : nullptr;
 }
 
 float NeutralScale(float value)

@@ -146,7 +146,7 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
     }
     EntityController* controller = victim->GetController();
     auto* health =
-        controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+        controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
     float hit = damage;
     float courage = courageDamage;
     if (percentage && health != nullptr)

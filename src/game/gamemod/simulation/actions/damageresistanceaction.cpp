@@ -23,7 +23,7 @@ void AddToEntity(Entity* entity, const WeaponDamageBag* bag, float amount)
 {
     EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     auto* health =
-        controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+        controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
     if (health != nullptr)
     {
         health->GetDamageResistances().Add(bag, amount);

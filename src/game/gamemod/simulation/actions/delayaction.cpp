@@ -32,7 +32,7 @@ ActionProgressBar* DelayAction::OwnerProgressBar() const
     const Entity* entity =
         GetOwner().GetKind() == Target::TK_Entity ? GetOwner().GetEntity() : nullptr;
     const ControllerBase* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<ActionProgressBar*>(controller->QI(EXTID_Ability))
+    return controller != nullptr ? ExtensionCast<ActionProgressBar*>(controller->QI(EXTID_Ability))
                                  : nullptr;
 }
 

@@ -12,7 +12,7 @@ void EnableObstacleJumpingActionInfo::SetObstacleJumping(const Target& target, b
     {
         const EntityController* controller = entity->GetController();
         if (auto* moving = controller != nullptr
-                               ? dynamic_cast<MovingExt*>(controller->QI(EXTID_Moving))
+                               ? ExtensionCast<MovingExt*>(controller->QI(EXTID_Moving))
                                : nullptr)
         {
             moving->SetJumpPassType(enabled);

@@ -43,7 +43,7 @@ std::unique_ptr<Action> GenerateWargearDropAction::Execute(const ConstOwnerPoint
     Entity* entity = owner.GetEntity();
     EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     const auto* health = controller != nullptr
-                             ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                             ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
                              : nullptr;
     const Player* player = health != nullptr ? health->GetWargearDropReceiver(true) : nullptr;
     if (player == nullptr || s_selector == nullptr)

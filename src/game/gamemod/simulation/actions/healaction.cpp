@@ -32,7 +32,7 @@ bool IsHealable(const Entity* entity, const ConstOwnerPointer& owner,
     {
         return false;
     }
-    const auto* health = dynamic_cast<const HealthExt*>(entity->GetController()->QI(EXTID_Health));
+    const auto* health = ExtensionCast<const HealthExt*>(entity->GetController()->QI(EXTID_Health));
     if (health == nullptr || !(health->GetHealth() < health->GetMaxHealth()) ||
         IsEntityUnderConstruction(*entity))
     {

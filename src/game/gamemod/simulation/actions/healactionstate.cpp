@@ -66,7 +66,7 @@ bool HealActionState::Update()
     }
     for (Entity* entity : entities)
     {
-        auto* health = dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+        auto* health = ExtensionCast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
         const float maximum = health->GetMaxHealth();
         const float threshold = ReviveThreshold(*entity);
         const bool wasBelow =

@@ -22,7 +22,7 @@ float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t d
 {
     EntityController* controller = victim.GetController();
     auto* health =
-        controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+        controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
     if (health == nullptr)
     {
         return 0.0f;

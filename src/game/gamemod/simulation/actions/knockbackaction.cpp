@@ -39,7 +39,7 @@ bool CanBeKnockedBack(const Entity& entity, int32_t type)
     {
         return false;
     }
-    const auto* knockback = dynamic_cast<const KnockbackExt*>(controller->QI(EXTID_Knockback));
+    const auto* knockback = ExtensionCast<const KnockbackExt*>(controller->QI(EXTID_Knockback));
     if (knockback == nullptr || knockback->IsImmune(type))
     {
         return false;
@@ -121,9 +121,9 @@ bool KnockbackAction::StartKnockback(Entity& entity, const KnockbackSettings& se
                                      const Math::Vector3f& origin)
 {
     EntityController* controller = entity.GetController();
-    const auto* knockback = controller != nullptr
-                                ? dynamic_cast<const KnockbackExt*>(controller->QI(EXTID_Knockback))
-                                : nullptr;
+    const auto* knockback =
+        controller != nullptr ? ExtensionCast<const KnockbackExt*>(controller->QI(EXTID_Knockback))
+                              : nullptr;
     if (knockback == nullptr || !knockback->CanBeKnockedBackBy(settings.type))
     {
         return false;

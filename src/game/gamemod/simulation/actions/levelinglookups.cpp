@@ -42,7 +42,7 @@ const Leveling::LevelingBase* SquadLeveling(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     return controller != nullptr
-               ? dynamic_cast<const Leveling::LevelingBase*>(controller->QI(SEXTID_Leveling))
+               ? ExtensionCast<const Leveling::LevelingBase*>(controller->QI(SEXTID_Leveling))
                : nullptr;
 }
 }  // namespace

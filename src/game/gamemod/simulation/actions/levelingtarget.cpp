@@ -13,7 +13,7 @@ namespace
 {
 Leveling::LevelingBase* LevelingOf(const ControllerBase* controller, int32_t id)
 {
-    return controller != nullptr ? dynamic_cast<Leveling::LevelingBase*>(controller->QI(id))
+    return controller != nullptr ? ExtensionCast<Leveling::LevelingBase*>(controller->QI(id))
                                  : nullptr;
 }
 

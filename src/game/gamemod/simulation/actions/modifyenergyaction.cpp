@@ -30,7 +30,7 @@ Squad* SquadOf(const Target& target)
 SquadEnergyExt* EnergyOf(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadEnergyExt*>(controller->QI(SEXTID_Energy))
+    return controller != nullptr ? ExtensionCast<SquadEnergyExt*>(controller->QI(SEXTID_Energy))
                                  : nullptr;
 }
 

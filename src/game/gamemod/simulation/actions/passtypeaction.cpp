@@ -63,7 +63,7 @@ PassTypeActionState::~PassTypeActionState()
     const Entity* entity = m_stored.GetEntity();
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     const auto* moving = controller != nullptr
-                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
                              : nullptr;
     if (dynamics != nullptr && moving != nullptr)
     {

@@ -88,9 +88,10 @@ bool Plan(const ConstOwnerPointer& owner, const Target& target, Reinforcement& o
 const PropertyBagGroup* ReinforcementAction::FindMissingMember(const Squad& squad)
 {
     const SquadController* controller = squad.GetController();
-    const auto* loadout = controller != nullptr
-                              ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
-                              : nullptr;
+    const auto* loadout =
+        controller != nullptr
+            ? ExtensionCast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+            : nullptr;
     if (loadout == nullptr || g_World == nullptr)
     {
         return nullptr;

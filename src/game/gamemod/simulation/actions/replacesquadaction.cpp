@@ -39,7 +39,8 @@ namespace
 HealthExt* HealthOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 
 void CarryCourage(const Squad& from, Squad& to)

@@ -10,7 +10,7 @@ void SetChargeRangeAction::Stop()
 {
     for (Entity* entity : GetTargetEntities(GetTarget()))
     {
-        if (auto* melee = dynamic_cast<MeleeExt*>(entity->GetController()->QI(EXTID_Melee)))
+        if (auto* melee = ExtensionCast<MeleeExt*>(entity->GetController()->QI(EXTID_Melee)))
         {
             melee->SetChargeRangeOverride(MeleeExt::kNoRangeOverride);
         }

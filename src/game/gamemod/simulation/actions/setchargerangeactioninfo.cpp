@@ -27,7 +27,7 @@ std::unique_ptr<Action> SetChargeRangeActionInfo::Execute(const ConstOwnerPointe
     for (Entity* entity : GetTargetEntities(target))
     {
         auto* melee = IsEntityAliveAndSpawned(entity)
-                          ? dynamic_cast<MeleeExt*>(entity->GetController()->QI(EXTID_Melee))
+                          ? ExtensionCast<MeleeExt*>(entity->GetController()->QI(EXTID_Melee))
                           : nullptr;
         if (melee != nullptr)
         {

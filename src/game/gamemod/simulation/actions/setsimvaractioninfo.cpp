@@ -42,7 +42,7 @@ SimVarCont* GetSimVarContainer(const Target& target)
             const Entity* entity = target.GetEntity();
             EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
             auto* ext = controller != nullptr
-                            ? dynamic_cast<ModifierExt*>(controller->QI(EXTID_Modifier))
+                            ? ExtensionCast<ModifierExt*>(controller->QI(EXTID_Modifier))
                             : nullptr;
             return ext != nullptr ? &ext->GetSimVars() : nullptr;
         }
@@ -51,7 +51,7 @@ SimVarCont* GetSimVarContainer(const Target& target)
             const Squad* squad = target.GetSquad();
             SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
             auto* ext = controller != nullptr
-                            ? dynamic_cast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
+                            ? ExtensionCast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
                             : nullptr;
             return ext != nullptr ? &ext->GetSimVars() : nullptr;
         }

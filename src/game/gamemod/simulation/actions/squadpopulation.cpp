@@ -60,8 +60,9 @@ const PropertyBagGroup* PickReinforceEntityBlueprint(const Squad* squad)
     }
     const SquadController* controller = squad->GetController();
     const auto* loadoutExt =
-        controller != nullptr ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
-                              : nullptr;
+        controller != nullptr
+            ? ExtensionCast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+            : nullptr;
     const SquadLoadout loadout = BlueprintAccess::Instance().GetSquadLoadout(squad->GetBlueprint());
     const PropertyBagGroup* picked = nullptr;
     int32_t pickedAllowed = 0;

@@ -87,7 +87,7 @@ bool HasArmourTypeTargetValidation::Check(const ConstOwnerPointer&, const ConstT
         {
             const EntityController* controller = entity.GetController();
             const auto* type = controller != nullptr
-                                   ? dynamic_cast<const TypeExt*>(controller->QI(EXTID_Type))
+                                   ? ExtensionCast<const TypeExt*>(controller->QI(EXTID_Type))
                                    : nullptr;
             return type != nullptr && type->GetArmorType() == static_cast<uint32_t>(m_armourType);
         });

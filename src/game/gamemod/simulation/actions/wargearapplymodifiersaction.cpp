@@ -56,9 +56,10 @@ int32_t WargearApplyModifiersAction::WearerLevel(const ConstOwnerPointer& owner)
     {
         // Its own levelling extension first, then its squad's.
         const EntityController* controller = entity->GetController();
-        leveling = controller != nullptr
-                       ? dynamic_cast<const Leveling::LevelingBase*>(controller->QI(EXTID_Leveling))
-                       : nullptr;
+        leveling =
+            controller != nullptr
+                ? ExtensionCast<const Leveling::LevelingBase*>(controller->QI(EXTID_Leveling))
+                : nullptr;
         if (const Squad* squad = GetEntitySquad(*entity); leveling == nullptr && squad != nullptr)
         {
             squadTarget.SetSquad(*squad);

@@ -63,7 +63,7 @@ std::unique_ptr<Extension> CoverExt::Make(EntityController& controller, const En
 CoverExt* CoverExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<CoverExt*>(controller->QI(EXTID_Cover)) : nullptr;
+    return controller != nullptr ? ExtensionCast<CoverExt*>(controller->QI(EXTID_Cover)) : nullptr;
 }
 
 int32_t CoverExt::GetExtensionID() const
@@ -166,7 +166,7 @@ bool CoverExt::IsCoverUseBlocked() const
     const Squad* squad = GetEntitySquad(entity);
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     const auto* modifiers = controller != nullptr
-                                ? dynamic_cast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
+                                ? ExtensionCast<SquadModifierExt*>(controller->QI(SEXTID_Modifier))
                                 : nullptr;
     return modifiers != nullptr &&
            modifiers->GetSquadModifiers().GetEntry(kCoverBlockingModifier).enableCount < 0.0f;

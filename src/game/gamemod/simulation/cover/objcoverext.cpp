@@ -211,7 +211,7 @@ std::unique_ptr<Extension> ObjCoverExt::Make(EntityController& controller,
 ObjCoverExt* ObjCoverExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<ObjCoverExt*>(controller->QI(EXTID_ObjCover))
+    return controller != nullptr ? ExtensionCast<ObjCoverExt*>(controller->QI(EXTID_ObjCover))
                                  : nullptr;
 }
 

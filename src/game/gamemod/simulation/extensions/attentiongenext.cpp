@@ -31,7 +31,7 @@ AttentionGenExt* AttentionGenExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<AttentionGenExt*>(controller->QI(EXTID_AttentionGen))
+               ? ExtensionCast<AttentionGenExt*>(controller->QI(EXTID_AttentionGen))
                : nullptr;
 }
 

@@ -44,7 +44,7 @@ std::unique_ptr<Extension> CamouflageExt::Make(EntityController& controller,
 CamouflageExt* CamouflageExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<CamouflageExt*>(controller->QI(EXTID_Camouflage))
+    return controller != nullptr ? ExtensionCast<CamouflageExt*>(controller->QI(EXTID_Camouflage))
                                  : nullptr;
 }
 

@@ -132,7 +132,8 @@ int32_t CombatExt::GetExtensionID() const
 CombatExt* CombatExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<CombatExt*>(controller->QI(EXTID_Combat)) : nullptr;
+    return controller != nullptr ? ExtensionCast<CombatExt*>(controller->QI(EXTID_Combat))
+                                 : nullptr;
 }
 
 // Hardpoints

@@ -227,7 +227,7 @@ void ConstructionExt::BeginConstruction()
 {
     m_constructionEnabled = true;
     SetConstructionLeft(static_cast<float>(GetBuildTime()));
-    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    if (auto* health = ExtensionCast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
         health->BeginUnderConstruction();
         health->SetHealth(health->GetMaxHealth() * Tuning("start_health_percent"));
@@ -321,7 +321,7 @@ bool ConstructionExt::ApplyConstruction()
         RunActions(false);  // the first work on it
     }
     m_constructionLeft -= apply;
-    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    if (auto* health = ExtensionCast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
         const float max = health->GetMaxHealth();
         if (total > 0)
@@ -336,7 +336,7 @@ bool ConstructionExt::ApplyConstruction()
         return false;
     }
     m_constructionToApply = 0.0f;
-    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    if (auto* health = ExtensionCast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
         if (health->GetMaxHealth() - health->GetHealth() < 1.0f)
         {
@@ -363,7 +363,7 @@ void ConstructionExt::CompleteNow()
 
 void ConstructionExt::OnConstructionComplete(bool silent)
 {
-    if (auto* health = dynamic_cast<HealthExt*>(GetController().QI(EXTID_Health)))
+    if (auto* health = ExtensionCast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
         health->EndUnderConstruction();
     }
@@ -558,7 +558,7 @@ void ConstructionExt::OnEvent(const SimEvent& event)
             {
                 EntityController* controller = member->GetController();
                 auto* health = controller != nullptr
-                                   ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health))
+                                   ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
                                    : nullptr;
                 if (health != nullptr && member->HasEntityFlag(Entity::EF_Alive))
                 {
@@ -737,7 +737,7 @@ const ConstructionExt* GetEntityConstructionExt(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<const ConstructionExt*>(controller->QI(EXTID_Construction))
+               ? ExtensionCast<const ConstructionExt*>(controller->QI(EXTID_Construction))
                : nullptr;
 }
 

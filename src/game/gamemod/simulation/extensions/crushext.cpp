@@ -42,7 +42,8 @@ constexpr float kAheadRadiusShare = 0.75f;
 HealthExt* HealthOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 
 const Player* PlayerOf(uint32_t playerID)
@@ -106,7 +107,7 @@ std::unique_ptr<Extension> CrushExt::Make(EntityController& controller, const En
 CrushExt* CrushExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<CrushExt*>(controller->QI(EXTID_Crush)) : nullptr;
+    return controller != nullptr ? ExtensionCast<CrushExt*>(controller->QI(EXTID_Crush)) : nullptr;
 }
 
 int32_t CrushExt::GetExtensionID() const

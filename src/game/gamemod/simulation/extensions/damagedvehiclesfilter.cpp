@@ -56,7 +56,7 @@ bool DamagedVehiclesFilter::Test(const Entity* entity) const
     const HealthExtInfo* info = blueprint != nullptr ? QueryHealthExtInfo(*blueprint) : nullptr;
     const EntityController* controller = entity->GetController();
     const auto* health = controller != nullptr
-                             ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                             ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
                              : nullptr;
     if (info == nullptr || !info->canRepair || health == nullptr)
     {

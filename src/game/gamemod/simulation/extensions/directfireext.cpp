@@ -134,7 +134,7 @@ DirectFireExt* DirectFireExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<DirectFireExt*>(controller->QIDisabled(EXTID_DirectFire))
+               ? ExtensionCast<DirectFireExt*>(controller->QIDisabled(EXTID_DirectFire))
                : nullptr;
 }
 

@@ -38,7 +38,7 @@ std::unique_ptr<Extension> ElementExt::Make(EntityController& controller,
 ElementExt* ElementExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<ElementExt*>(controller->QI(EXTID_Element))
+    return controller != nullptr ? ExtensionCast<ElementExt*>(controller->QI(EXTID_Element))
                                  : nullptr;
 }
 

@@ -145,7 +145,8 @@ bool HasBag(const Entity& entity, const char* bag)
 HealthExt* HealthOf(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 
 Leveling::LevelingBase* SquadLeveling(const Squad* squad)
@@ -573,7 +574,7 @@ void HealthExt::AddLimitBreakPoints(float damage)
     Squad* squad = GetSquad();
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     auto* abilities = controller != nullptr
-                          ? dynamic_cast<SquadAbilityExt*>(controller->QI(SEXTID_Ability))
+                          ? ExtensionCast<SquadAbilityExt*>(controller->QI(SEXTID_Ability))
                           : nullptr;
     if (abilities == nullptr || !(damage > 0.0f))
     {
@@ -681,7 +682,7 @@ void HealthExt::SetLastAttacker(const Entity* attacker)
     const EntityController* controller = attacker != nullptr ? attacker->GetController() : nullptr;
     const auto* attribution =
         controller != nullptr
-            ? dynamic_cast<const AttributionExt*>(controller->QI(EXTID_Attribution))
+            ? ExtensionCast<const AttributionExt*>(controller->QI(EXTID_Attribution))
             : nullptr;
     if (attribution != nullptr && Player::IsValidID(attribution->GetAttributedPlayerID()))
     {
@@ -1011,7 +1012,7 @@ void HealthExt::ExtendDeathSeconds(int32_t ticks)
 {
     m_deathSeconds = std::max(m_deathSeconds, ticks);
     // The dead state takes the hold also when it was long enough already: it counts from it.
-    if (auto* dead = dynamic_cast<StateDead*>(GetController().QIState(kStateDead)))
+    if (auto* dead = ExtensionCast<StateDead*>(GetController().QIState(kStateDead)))
     {
         dead->ResetDyingTime(m_deathSeconds);
     }

@@ -69,7 +69,7 @@ int32_t HoldableExt::GetExtensionID() const
 HoldableExt* GetHoldableExt(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<HoldableExt*>(controller->QI(EXTID_Holdable))
+    return controller != nullptr ? ExtensionCast<HoldableExt*>(controller->QI(EXTID_Holdable))
                                  : nullptr;
 }
 
@@ -122,7 +122,7 @@ void HoldableExt::SetWeaponsActive(bool active)
 {
     Entity& entity = GetEntity();
     EntityController& controller = GetController();
-    CombatExt* combat = dynamic_cast<CombatExt*>(controller.QI(EXTID_Combat));
+    CombatExt* combat = ExtensionCast<CombatExt*>(controller.QI(EXTID_Combat));
     if (!entity.IsAliveAndSpawned() || combat == nullptr)
     {
         return;

@@ -54,7 +54,8 @@ const Player* FindPlayer(uint32_t id)
 HealthExt* HealthOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 
 const HealthExtInfo* HealthInfoOf(const Entity& entity)
@@ -897,5 +898,5 @@ std::string HoldExt::GetDebugString() const
 HoldExt* GetEntityHoldExt(const Entity* entity)
 {
     EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<HoldExt*>(controller->QI(EXTID_Hold)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HoldExt*>(controller->QI(EXTID_Hold)) : nullptr;
 }

@@ -142,6 +142,6 @@ bool LevelingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 LevelingExt* FindLevelingExt(const Entity* entity)
 {
     EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<LevelingExt*>(controller->QI(EXTID_Leveling))
+    return controller != nullptr ? ExtensionCast<LevelingExt*>(controller->QI(EXTID_Leveling))
                                  : nullptr;
 }

@@ -101,7 +101,7 @@ std::unique_ptr<Extension> MeleeExt::Make(EntityController& controller, const En
 MeleeExt* MeleeExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<MeleeExt*>(controller->QI(EXTID_Melee)) : nullptr;
+    return controller != nullptr ? ExtensionCast<MeleeExt*>(controller->QI(EXTID_Melee)) : nullptr;
 }
 
 int32_t MeleeExt::GetExtensionID() const
@@ -241,7 +241,7 @@ float MeleeExt::GetChargeRange() const
 
 bool MeleeExt::CanCharge() const
 {
-    if (const auto* combat = dynamic_cast<const CombatExt*>(GetController().QI(EXTID_Combat)))
+    if (const auto* combat = ExtensionCast<const CombatExt*>(GetController().QI(EXTID_Combat)))
     {
         const Weapon* melee = combat->GetMeleeWeapon();
         const WeaponBag* bag = melee != nullptr ? melee->GetWeaponBag() : nullptr;
@@ -255,7 +255,7 @@ bool MeleeExt::CanCharge() const
 
 bool MeleeExt::CanLeapTo(const Math::Vector3f& point) const
 {
-    const auto* jump = dynamic_cast<const StateJump*>(GetController().QIState(ESID_Jump));
+    const auto* jump = ExtensionCast<const StateJump*>(GetController().QIState(ESID_Jump));
     const Squad* squad = GetEntitySquad(GetEntity());
     return jump != nullptr && jump->CanJumpTo({point.x, point.z}) &&
            BlueprintCostModifiers::Instance().IsSquadModifierEnabled(
@@ -279,7 +279,7 @@ bool MeleeExt::CanChargeAt(const Entity* target) const
     {
         return false;
     }
-    const auto* posture = dynamic_cast<const PostureExt*>(GetController().QI(EXTID_Posture));
+    const auto* posture = ExtensionCast<const PostureExt*>(GetController().QI(EXTID_Posture));
     if (posture != nullptr && posture->GetDecisionDelay() != 0)
     {
         return false;
@@ -353,7 +353,7 @@ bool MeleeExt::StartCharge(Entity& target)
     SetTarget(&target, false);
     m_charging = true;
     m_chargeCooldownTick = Now() + info->chargeCooldown;
-    if (const auto* combat = dynamic_cast<const CombatExt*>(GetController().QI(EXTID_Combat)))
+    if (const auto* combat = ExtensionCast<const CombatExt*>(GetController().QI(EXTID_Combat)))
     {
         Weapon* ranged = combat->GetRangedWeapon();
         if (ranged != nullptr && ranged->IsEnabled())
@@ -414,7 +414,7 @@ void MeleeExt::StopCharge()
     {
         return;
     }
-    if (const auto* combat = dynamic_cast<const CombatExt*>(GetController().QI(EXTID_Combat));
+    if (const auto* combat = ExtensionCast<const CombatExt*>(GetController().QI(EXTID_Combat));
         combat != nullptr && m_disabledRangeWeapon)
     {
         m_disabledRangeWeapon = false;
@@ -431,7 +431,7 @@ void MeleeExt::SteerLeap()
 {
     EntityController& controller = GetController();
     const BaseState* state = controller.GetStateProcessor().GetCurrentState();
-    auto* jump = dynamic_cast<StateJump*>(controller.QIState(ESID_Jump));
+    auto* jump = ExtensionCast<StateJump*>(controller.QIState(ESID_Jump));
     const Entity* target = GetTarget();
     if (!m_charging || state == nullptr || state->GetStateID() != ESID_Jump || jump == nullptr ||
         target == nullptr)

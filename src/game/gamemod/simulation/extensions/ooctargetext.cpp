@@ -26,7 +26,7 @@ int32_t OOCTargetExt::GetExtensionID() const
 OOCTargetExt* OOCTargetExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<OOCTargetExt*>(controller->QI(EXTID_OOCTarget))
+    return controller != nullptr ? ExtensionCast<OOCTargetExt*>(controller->QI(EXTID_OOCTarget))
                                  : nullptr;
 }
 

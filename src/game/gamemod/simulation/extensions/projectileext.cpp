@@ -27,7 +27,7 @@ std::unique_ptr<Extension> ProjectileExt::Make(EntityController& controller,
 ProjectileExt* ProjectileExt::Of(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<ProjectileExt*>(controller->QI(EXTID_Projectile))
+    return controller != nullptr ? ExtensionCast<ProjectileExt*>(controller->QI(EXTID_Projectile))
                                  : nullptr;
 }
 
@@ -91,7 +91,7 @@ bool IsFinite(const Math::Vector3f& v)
 
 const StateProjectile* StateOf(const EntityController& controller)
 {
-    return dynamic_cast<const StateProjectile*>(controller.QIState(StateProjectile::kStateID));
+    return ExtensionCast<const StateProjectile*>(controller.QIState(StateProjectile::kStateID));
 }
 }  // namespace
 

@@ -42,7 +42,7 @@ RepairEngineerExt* RepairEngineerExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<RepairEngineerExt*>(controller->QI(EXTID_RepairEngineer))
+               ? ExtensionCast<RepairEngineerExt*>(controller->QI(EXTID_RepairEngineer))
                : nullptr;
 }
 

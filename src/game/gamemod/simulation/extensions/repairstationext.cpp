@@ -44,7 +44,7 @@ RepairStationExt* RepairStationExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     return controller != nullptr
-               ? dynamic_cast<RepairStationExt*>(controller->QI(EXTID_RepairStation))
+               ? ExtensionCast<RepairStationExt*>(controller->QI(EXTID_RepairStation))
                : nullptr;
 }
 

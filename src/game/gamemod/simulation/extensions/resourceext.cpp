@@ -229,6 +229,6 @@ bool ResourceExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 ResourceExt* GetEntityResourceExt(Entity& entity)
 {
     EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<ResourceExt*>(controller->QI(EXTID_Resource))
+    return controller != nullptr ? ExtensionCast<ResourceExt*>(controller->QI(EXTID_Resource))
                                  : nullptr;
 }

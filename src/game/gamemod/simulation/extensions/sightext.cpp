@@ -40,7 +40,7 @@ std::unique_ptr<Extension> SightExt::Make(EntityController& controller, const En
 SightExt* SightExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<SightExt*>(controller->QI(EXTID_Sight)) : nullptr;
+    return controller != nullptr ? ExtensionCast<SightExt*>(controller->QI(EXTID_Sight)) : nullptr;
 }
 
 int32_t SightExt::GetExtensionID() const

@@ -27,18 +27,18 @@ uint64_t s_reports = 0;
 float MaxSightRadius(const Squad& squad)
 {
     float radius = 0.0f;
-    ForEachSquadMember(
-        &squad, true,
-        [&radius](const Entity* member)
-        {
-            const EntityController* controller = member->GetController();
-            if (const auto* sight = controller != nullptr
-                                        ? dynamic_cast<const SightExt*>(controller->QI(EXTID_Sight))
-                                        : nullptr)
-            {
-                radius = std::max(radius, sight->GetSightRadius());
-            }
-        });
+    ForEachSquadMember(&squad, true,
+                       [&radius](const Entity* member)
+                       {
+                           const EntityController* controller = member->GetController();
+                           if (const auto* sight =
+                                   controller != nullptr
+                                       ? ExtensionCast<const SightExt*>(controller->QI(EXTID_Sight))
+                                       : nullptr)
+                           {
+                               radius = std::max(radius, sight->GetSightRadius());
+                           }
+                       });
     return radius;
 }
 
@@ -68,7 +68,7 @@ SquadAttentionExt* SquadAttentionExt::Of(const Squad& squad)
 {
     const SquadController* controller = squad.GetController();
     return controller != nullptr
-               ? dynamic_cast<SquadAttentionExt*>(controller->QI(SEXTID_Attention))
+               ? ExtensionCast<SquadAttentionExt*>(controller->QI(SEXTID_Attention))
                : nullptr;
 }
 

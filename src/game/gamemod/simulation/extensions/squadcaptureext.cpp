@@ -81,6 +81,6 @@ float SquadCaptureExt::GetCaptureRate(const Entity* point) const
 SquadCaptureExt* GetSquadCaptureExt(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadCaptureExt*>(controller->QI(SEXTID_Capture))
+    return controller != nullptr ? ExtensionCast<SquadCaptureExt*>(controller->QI(SEXTID_Capture))
                                  : nullptr;
 }

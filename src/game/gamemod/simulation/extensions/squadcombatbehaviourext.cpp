@@ -331,7 +331,7 @@ uint32_t SquadCombatBehaviourExt::AttackerHoldID(const Entity* attacker)
     const Squad* squad = GetEntitySquad(*attacker);
     const auto* holdable =
         squad != nullptr && squad->GetController() != nullptr
-            ? dynamic_cast<const SquadHoldableExt*>(squad->GetController()->QI(SEXTID_Holdable))
+            ? ExtensionCast<const SquadHoldableExt*>(squad->GetController()->QI(SEXTID_Holdable))
             : nullptr;
     return holdable != nullptr ? holdable->GetHoldEntityID() : 0;
 }
@@ -812,7 +812,7 @@ const ActionList& SelectSuppressionActions(const ModTuning::CombatInfo& combat, 
 SquadCombatBehaviourExt* GetSquadCombatBehaviourExt(const Squad* squad)
 {
     return squad != nullptr && squad->GetController() != nullptr
-               ? dynamic_cast<SquadCombatBehaviourExt*>(
+               ? ExtensionCast<SquadCombatBehaviourExt*>(
                      squad->GetController()->QI(SEXTID_CombatBehaviour))
                : nullptr;
 }

@@ -173,6 +173,6 @@ const SquadEnergyExt* GetSquadEnergyExt(const Squad* squad)
 SquadEnergyExt* FindSquadEnergyExt(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadEnergyExt*>(controller->QI(SEXTID_Energy))
+    return controller != nullptr ? ExtensionCast<SquadEnergyExt*>(controller->QI(SEXTID_Energy))
                                  : nullptr;
 }

@@ -194,6 +194,6 @@ const SquadHoldableExt* GetSquadHoldableExt(const Squad* squad)
 SquadHoldableExt* GetSquadHoldableExtMutable(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadHoldableExt*>(controller->QI(SEXTID_Holdable))
+    return controller != nullptr ? ExtensionCast<SquadHoldableExt*>(controller->QI(SEXTID_Holdable))
                                  : nullptr;
 }

@@ -158,6 +158,6 @@ const SquadItemSlotExt* GetSquadItemSlotExt(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     return controller != nullptr
-               ? dynamic_cast<const SquadItemSlotExt*>(controller->QI(SEXTID_ItemSlot))
+               ? ExtensionCast<const SquadItemSlotExt*>(controller->QI(SEXTID_ItemSlot))
                : nullptr;
 }

@@ -78,6 +78,6 @@ bool SquadJumpExt::CanJump() const
 SquadJumpExt* SquadJumpExt::OfSquad(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadJumpExt*>(controller->QI(SEXTID_Jump))
+    return controller != nullptr ? ExtensionCast<SquadJumpExt*>(controller->QI(SEXTID_Jump))
                                  : nullptr;
 }

@@ -236,6 +236,6 @@ bool SquadLevelingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 SquadLevelingExt* FindSquadLevelingExt(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadLevelingExt*>(controller->QI(SEXTID_Leveling))
+    return controller != nullptr ? ExtensionCast<SquadLevelingExt*>(controller->QI(SEXTID_Leveling))
                                  : nullptr;
 }

@@ -230,6 +230,6 @@ bool SquadMoveTypeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 SquadMoveTypeExt* SquadMoveTypeExt::OfSquad(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadMoveTypeExt*>(controller->QI(SEXTID_MoveType))
+    return controller != nullptr ? ExtensionCast<SquadMoveTypeExt*>(controller->QI(SEXTID_MoveType))
                                  : nullptr;
 }

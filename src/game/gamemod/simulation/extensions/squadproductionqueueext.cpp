@@ -277,7 +277,7 @@ SquadProductionQueueExt* FindSquadProductionQueueExt(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     return controller != nullptr
-               ? dynamic_cast<SquadProductionQueueExt*>(controller->QI(SEXTID_ProductionQueue))
+               ? ExtensionCast<SquadProductionQueueExt*>(controller->QI(SEXTID_ProductionQueue))
                : nullptr;
 }
 

@@ -94,5 +94,5 @@ bool SquadUIExt::SetDecoratorOverride(int32_t value)
 SquadUIExt* SquadUIExt::OfSquad(const Squad* squad)
 {
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadUIExt*>(controller->QI(SEXTID_UI)) : nullptr;
+    return controller != nullptr ? ExtensionCast<SquadUIExt*>(controller->QI(SEXTID_UI)) : nullptr;
 }

@@ -153,7 +153,7 @@ bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 SquadUpgradeExt* FindSquadUpgradeExt(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadUpgradeExt*>(controller->QI(SEXTID_Upgrade))
+    return controller != nullptr ? ExtensionCast<SquadUpgradeExt*>(controller->QI(SEXTID_Upgrade))
                                  : nullptr;
 }
 

@@ -485,6 +485,6 @@ void SquadWargearExt::UpdateWeaponStance()
 SquadWargearExt* FindSquadWargearExt(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<SquadWargearExt*>(controller->QI(SEXTID_Wargear))
+    return controller != nullptr ? ExtensionCast<SquadWargearExt*>(controller->QI(SEXTID_Wargear))
                                  : nullptr;
 }

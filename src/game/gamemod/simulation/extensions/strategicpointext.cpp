@@ -172,7 +172,7 @@ bool StrategicPointExt::IsCapturable(bool force) const
     {
         return false;
     }
-    const auto* health = dynamic_cast<const HealthExt*>(GetController().QI(EXTID_Health));
+    const auto* health = ExtensionCast<const HealthExt*>(GetController().QI(EXTID_Health));
     if (health != nullptr && health->GetHealth() <= 0.0f)
     {
         return false;
@@ -649,7 +649,7 @@ const StrategicPointExt* GetEntityStrategicPointExt(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     return controller != nullptr
-               ? dynamic_cast<const StrategicPointExt*>(controller->QI(EXTID_StrategicPoint))
+               ? ExtensionCast<const StrategicPointExt*>(controller->QI(EXTID_StrategicPoint))
                : nullptr;
 }
 

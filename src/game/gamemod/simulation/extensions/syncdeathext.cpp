@@ -32,7 +32,7 @@ std::unique_ptr<Extension> SyncDeathExt::Make(EntityController& controller,
 SyncDeathExt* SyncDeathExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<SyncDeathExt*>(controller->QI(EXTID_SyncDeath))
+    return controller != nullptr ? ExtensionCast<SyncDeathExt*>(controller->QI(EXTID_SyncDeath))
                                  : nullptr;
 }
 
@@ -70,7 +70,7 @@ bool SyncDeathExt::StartSyncDeathKnockback(Entity& victim, const Math::Vector3f&
 {
     EntityController* controller = victim.GetController();
     auto* knockback = controller != nullptr
-                          ? dynamic_cast<StateKnockback*>(controller->QIState(ESID_Knockback))
+                          ? ExtensionCast<StateKnockback*>(controller->QIState(ESID_Knockback))
                           : nullptr;
     if (knockback == nullptr)
     {

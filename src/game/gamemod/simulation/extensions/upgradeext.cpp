@@ -24,7 +24,7 @@ std::unique_ptr<Extension> UpgradeExt::Make(EntityController& controller,
 UpgradeExt* UpgradeExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<UpgradeExt*>(controller->QI(EXTID_Upgrade))
+    return controller != nullptr ? ExtensionCast<UpgradeExt*>(controller->QI(EXTID_Upgrade))
                                  : nullptr;
 }
 

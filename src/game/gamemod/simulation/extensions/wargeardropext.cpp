@@ -98,7 +98,7 @@ std::unique_ptr<Extension> WargearDropExt::Make(EntityController& controller,
 WargearDropExt* WargearDropExt::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<WargearDropExt*>(controller->QI(EXTID_WargearDrop))
+    return controller != nullptr ? ExtensionCast<WargearDropExt*>(controller->QI(EXTID_WargearDrop))
                                  : nullptr;
 }
 

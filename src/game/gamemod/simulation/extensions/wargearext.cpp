@@ -63,7 +63,7 @@ std::unique_ptr<Extension> WargearExt::Make(EntityController& controller,
 WargearExt* WargearExt::Of(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<WargearExt*>(controller->QI(EXTID_Wargear))
+    return controller != nullptr ? ExtensionCast<WargearExt*>(controller->QI(EXTID_Wargear))
                                  : nullptr;
 }
 

@@ -71,7 +71,7 @@ template <typename Ext>
 Ext* ExtOf(const Entity& entity, int32_t id)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<Ext*>(controller->QI(id)) : nullptr;
+    return controller != nullptr ? ExtensionCast<Ext*>(controller->QI(id)) : nullptr;
 }
 
 int32_t InfantryTypeIndex()

@@ -47,7 +47,7 @@ float MaxRangeOf(const Entity& entity)
 StateMove* MoveStateOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<StateMove*>(controller->QIState(ESID_Move))
+    return controller != nullptr ? ExtensionCast<StateMove*>(controller->QIState(ESID_Move))
                                  : nullptr;
 }
 }  // namespace

@@ -16,7 +16,8 @@ namespace
 MovingExt* MovingOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<MovingExt*>(controller->QI(EXTID_Moving)) : nullptr;
+    return controller != nullptr ? ExtensionCast<MovingExt*>(controller->QI(EXTID_Moving))
+                                 : nullptr;
 }
 
 void RemoveSpeed(uint32_t entityID)

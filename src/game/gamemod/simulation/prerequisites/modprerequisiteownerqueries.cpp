@@ -17,7 +17,7 @@ std::optional<PrerequisiteOwnerQueries::HealthValues> ModPrerequisiteOwnerQuerie
 {
     const EntityController* controller = entity.GetController();
     const auto* health = controller != nullptr
-                             ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                             ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
                              : nullptr;
     if (health == nullptr)
     {

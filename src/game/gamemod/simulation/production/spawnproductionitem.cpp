@@ -122,7 +122,7 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     Entity* producer = const_cast<Entity*>(Producer(owner));
     EntityController* controller = producer != nullptr ? producer->GetController() : nullptr;
     auto* queue = controller != nullptr
-                      ? dynamic_cast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue))
+                      ? ExtensionCast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue))
                       : nullptr;
     if (queue == nullptr || owner.player == nullptr || producer->GetOwnerID() == Player::InvalidID)
     {

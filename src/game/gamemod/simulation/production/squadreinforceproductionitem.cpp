@@ -63,7 +63,7 @@ const SquadLoadoutExt* LoadoutExtOf(const Squad& squad)
 {
     const SquadController* controller = squad.GetController();
     return controller != nullptr
-               ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+               ? ExtensionCast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
                : nullptr;
 }
 

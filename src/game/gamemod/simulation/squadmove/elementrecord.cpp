@@ -8,8 +8,9 @@
 const ElementRecord* ElementRecord::Of(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<const ElementRecord*>(controller->QI(EXTID_Element))
-                                 : nullptr;
+    return controller != nullptr
+               ? ExtensionCast<const ElementRecord*>(controller->QI(EXTID_Element))
+               : nullptr;
 }
 
 int32_t ElementRecord::ElementOf(const Entity& entity)

@@ -59,7 +59,7 @@ template <class Ext>
 Ext* ExtOf(const Entity& entity, int32_t id)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<Ext*>(controller->QI(id)) : nullptr;
+    return controller != nullptr ? ExtensionCast<Ext*>(controller->QI(id)) : nullptr;
 }
 
 const StateMove* MoveStateOf(const Entity& entity)
@@ -142,7 +142,7 @@ bool IsSquadThreatened(const Squad& squad)
         return true;
     }
     const auto* behaviour = squad.GetController() != nullptr
-                                ? dynamic_cast<const SquadCombatBehaviourExt*>(
+                                ? ExtensionCast<const SquadCombatBehaviourExt*>(
                                       squad.GetController()->QI(SEXTID_CombatBehaviour))
                                 : nullptr;
     return behaviour != nullptr && behaviour->WasAttackedWithin(kThreatWindowTicks);
@@ -780,7 +780,7 @@ bool SquadMovement::ShouldLeapfrogToCover(const Entity& leader, const Math::Vect
         return true;
     }
     const auto* behaviour = m_squad->GetController() != nullptr
-                                ? dynamic_cast<const SquadCombatBehaviourExt*>(
+                                ? ExtensionCast<const SquadCombatBehaviourExt*>(
                                       m_squad->GetController()->QI(SEXTID_CombatBehaviour))
                                 : nullptr;
     return behaviour != nullptr &&

@@ -52,7 +52,7 @@ void AbilityMoveToSlotState::Update(const std::vector<Entity*>& members)
     if (!GetNewcomers().empty() && m_holdID == 0 && m_squad.GetController() != nullptr)
     {
         const auto* holdable =
-            dynamic_cast<const SquadHoldableExt*>(m_squad.GetController()->QI(SEXTID_Holdable));
+            ExtensionCast<const SquadHoldableExt*>(m_squad.GetController()->QI(SEXTID_Holdable));
         if (holdable != nullptr && holdable->GetHoldableState() != kHoldableEntering &&
             holdable->GetHoldableState() != kHoldableLeaving)
         {

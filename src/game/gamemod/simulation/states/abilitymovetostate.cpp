@@ -41,7 +41,7 @@ void AbilityMoveToState::Enter()
     CommonMoveToState::Enter();
     for (const Entity* member : GetSquadMembers(&m_squad, false))
     {
-        if (auto* move = dynamic_cast<StateMove*>(member->GetController()->QIState(ESID_Move)))
+        if (auto* move = ExtensionCast<StateMove*>(member->GetController()->QIState(ESID_Move)))
         {
             move->SetStale(true);
         }

@@ -66,7 +66,7 @@ bool CommonMoveToState::ClaimsEntity(const Entity& member, const Target& target)
     {
         return false;
     }
-    const auto* move = dynamic_cast<const StateMove*>(controller->QIState(ESID_Move));
+    const auto* move = ExtensionCast<const StateMove*>(controller->QIState(ESID_Move));
     if (move == nullptr)
     {
         return false;

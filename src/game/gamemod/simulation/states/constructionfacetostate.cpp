@@ -39,7 +39,7 @@ bool ConstructionFaceToState::HasWorkFor(const Entity& member) const
 {
     const EntityController* controller = member.GetController();
     const auto* moving = controller != nullptr
-                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
                              : nullptr;
     const Entity* structure = GetStructure();
     if (moving == nullptr || (moving->GetCapability() != 0 && moving->GetCapability() != 1) ||

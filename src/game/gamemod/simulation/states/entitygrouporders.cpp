@@ -209,7 +209,7 @@ bool HasMoveCapabilityZero(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     const auto* moving = controller != nullptr
-                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
                              : nullptr;
     return moving != nullptr && moving->GetCapability() == 0;
 }
@@ -232,7 +232,7 @@ void SetEntitySetupWeaponsMode(const Entity& entity, int32_t mode, int32_t flag)
 {
     const EntityController* controller = entity.GetController();
     auto* weapons = controller != nullptr
-                        ? dynamic_cast<CombatWeaponsRecord*>(controller->QI(EXTID_Combat))
+                        ? ExtensionCast<CombatWeaponsRecord*>(controller->QI(EXTID_Combat))
                         : nullptr;
     if (weapons != nullptr)
     {

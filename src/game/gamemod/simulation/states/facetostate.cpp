@@ -27,7 +27,7 @@ bool IsDecisionDelayed(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     const auto* posture = controller != nullptr
-                              ? dynamic_cast<const PostureExt*>(controller->QI(EXTID_Posture))
+                              ? ExtensionCast<const PostureExt*>(controller->QI(EXTID_Posture))
                               : nullptr;
     return posture != nullptr && posture->GetDecisionDelay() > 0;
 }
@@ -48,7 +48,7 @@ bool FaceToState::HasWorkFor(const Entity& member) const
     }
     const EntityController* controller = member.GetController();
     const auto* moving = controller != nullptr
-                             ? dynamic_cast<const MovingExt*>(controller->QI(EXTID_Moving))
+                             ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
                              : nullptr;
     if (moving == nullptr || (moving->GetCapability() != 0 && moving->GetCapability() != 1))
     {

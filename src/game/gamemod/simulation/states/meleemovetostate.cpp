@@ -161,7 +161,7 @@ int32_t MeleeMoveToState::GetMeleeMoveStatus(const Entity& member, const Entity&
 {
     const EntityController* controller = member.GetController();
     const auto* move = controller != nullptr
-                           ? dynamic_cast<const StateMove*>(controller->QIState(ESID_Move))
+                           ? ExtensionCast<const StateMove*>(controller->QIState(ESID_Move))
                            : nullptr;
     if (move == nullptr)
     {
@@ -262,7 +262,7 @@ void MeleeMoveToState::Update(const std::vector<Entity*>& members)
             {
                 Mark(5);
                 if (auto* posture =
-                        dynamic_cast<PostureExt*>(member->GetController()->QI(EXTID_Posture)))
+                        ExtensionCast<PostureExt*>(member->GetController()->QI(EXTID_Posture)))
                 {
                     posture->Cheer();
                 }

@@ -182,7 +182,7 @@ bool IsMeleePathBlocked(const Entity& member)
 {
     const EntityController* controller = member.GetController();
     const auto* move = controller != nullptr
-                           ? dynamic_cast<const StateMove*>(controller->QIState(ESID_Move))
+                           ? ExtensionCast<const StateMove*>(controller->QIState(ESID_Move))
                            : nullptr;
     const EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
     return move != nullptr && move->IsActive() && dynamics != nullptr &&

@@ -22,7 +22,7 @@ const StateMove* RunningMove(const Entity& member)
 {
     const EntityController* controller = member.GetController();
     const auto* move = controller != nullptr
-                           ? dynamic_cast<const StateMove*>(controller->QIState(ESID_Move))
+                           ? ExtensionCast<const StateMove*>(controller->QIState(ESID_Move))
                            : nullptr;
     return move != nullptr && move->IsActive() ? move : nullptr;
 }
@@ -53,7 +53,7 @@ bool IsPostureLocked(const Entity& member)
 {
     const EntityController* controller = member.GetController();
     const auto* posture = controller != nullptr
-                              ? dynamic_cast<const PostureExt*>(controller->QI(EXTID_Posture))
+                              ? ExtensionCast<const PostureExt*>(controller->QI(EXTID_Posture))
                               : nullptr;
     return posture != nullptr && posture->GetDecisionDelay() > 0;
 }

@@ -442,7 +442,7 @@ Entity* SquadStateAbility::GetHoldEntity() const
     const SquadController* controller = GetSquad().GetController();
     const auto* holdable =
         controller != nullptr
-            ? dynamic_cast<const SquadHoldableExt*>(controller->QI(SEXTID_Holdable))
+            ? ExtensionCast<const SquadHoldableExt*>(controller->QI(SEXTID_Holdable))
             : nullptr;
     if (holdable == nullptr || holdable->GetHoldableState() == kHoldableEntering ||
         holdable->GetHoldableState() == kHoldableLeaving)
@@ -507,7 +507,7 @@ int32_t SquadStateAbility::Execute()
     const AbilityBag* bag = GetBag();
     if (bag != nullptr && bag->overrideAbilityPlan != nullptr)
     {
-        auto* plan = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+        auto* plan = ExtensionCast<SquadStatePlan*>(QIState(SSID_Plan));
         if (plan == nullptr)
         {
             dbTracef("SIM -- SquadStateAbility: squad %u has no plan state for ability %u",
@@ -618,7 +618,7 @@ int32_t SquadStateAbility::OnMovement(const Event& event)
     switch (event.type)
     {
         case SEV_Enter:
-            if (auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move)))
+            if (auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move)))
             {
                 move->StartMoveDistance(m_primary[0], -1.0f, 0);
             }
@@ -659,7 +659,7 @@ int32_t SquadStateAbility::OnMoveBack(const Event& event)
             Target back;
             back.SetPosition(position +
                              direction * (bag != nullptr ? bag->moveBackDistance : 0.0f));
-            if (auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move)))
+            if (auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move)))
             {
                 move->StartMoveDistance(back, -1.0f, 0);
             }
@@ -682,7 +682,7 @@ int32_t SquadStateAbility::OnWeaponTransition(const Event& event)
     {
         case SEV_Enter:
             if (auto* transition =
-                    dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition)))
+                    ExtensionCast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition)))
             {
                 transition->SelectWeaponTransition(static_cast<int32_t>(m_weaponTransitionType));
             }

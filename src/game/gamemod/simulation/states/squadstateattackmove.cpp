@@ -229,7 +229,7 @@ int32_t SquadStateAttackMove::OnMoving(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
                 return END_STATE;
@@ -286,7 +286,7 @@ int32_t SquadStateAttackMove::OnWeaponTransition(const Event& event)
     {
         case SEV_Enter:
             if (auto* transition =
-                    dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition)))
+                    ExtensionCast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition)))
             {
                 transition->SelectWeaponTransition(m_transition);
             }
@@ -311,7 +311,7 @@ int32_t SquadStateAttackMove::OnCombat(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat));
+            auto* combat = ExtensionCast<SquadStateCombat*>(QIState(SSID_Combat));
             if (combat == nullptr)
             {
                 return END_STATE;
@@ -326,7 +326,7 @@ int32_t SquadStateAttackMove::OnCombat(const Event& event)
                 return IsExitRequested() ? END_STATE : Choose();
             }
             const Squad* squad = &GetSquad();
-            const auto* combat = dynamic_cast<const SquadStateCombat*>(QIState(SSID_Combat));
+            const auto* combat = ExtensionCast<const SquadStateCombat*>(QIState(SSID_Combat));
             if (SquadHasSetupWeapon(squad) && !CanSquadFireWithoutSetup(squad, false, true) &&
                 combat != nullptr && IsTargetOutsideSquadSetupArcs(squad, combat->GetTarget()))
             {

@@ -118,7 +118,7 @@ int32_t SquadStateCapture::OnMove(const Event& event)
         case SEV_Enter:
         {
             const Entity* point = GetPoint();
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (point == nullptr || move == nullptr)
             {
                 return END_STATE;

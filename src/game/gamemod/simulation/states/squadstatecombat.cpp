@@ -161,7 +161,7 @@ bool SquadStateCombat::AcceptsCommand(const WorldCommand* command) const
         return false;
     }
     // In melee stance the melee state takes what it accepts.
-    const auto* melee = dynamic_cast<const SquadStateMelee*>(QIState(SSID_Melee));
+    const auto* melee = ExtensionCast<const SquadStateMelee*>(QIState(SSID_Melee));
     if (IsSquadInMeleeStance(&GetSquad()) && melee != nullptr && melee->AcceptsCommand(command))
     {
         return false;
@@ -584,7 +584,7 @@ bool SquadStateCombat::IsMeleeTargetReachable()
 
 int32_t SquadStateCombat::ChooseMelee()
 {
-    auto* melee = dynamic_cast<SquadStateMelee*>(QIState(SSID_Melee));
+    auto* melee = ExtensionCast<SquadStateMelee*>(QIState(SSID_Melee));
     if (melee == nullptr)
     {
         return END_STATE;
@@ -631,7 +631,7 @@ int32_t SquadStateCombat::GetCombatPlan() const
 int32_t SquadStateCombat::ChoosePlanOr(int32_t otherwise)
 {
     const int32_t plan = GetCombatPlan();
-    auto* state = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+    auto* state = ExtensionCast<SquadStatePlan*>(QIState(SSID_Plan));
     if (plan < 0 || state == nullptr)
     {
         return otherwise;
@@ -869,7 +869,7 @@ int32_t SquadStateCombat::CheckTransitions()
         {
             // The members stop shooting; the fight keeps its target for the melee.
             StopMembersAttacking();
-            if (auto* idle = dynamic_cast<SquadStateIdle*>(QIState(SSID_Idle)))
+            if (auto* idle = ExtensionCast<SquadStateIdle*>(QIState(SSID_Idle)))
             {
                 idle->ClearIdleTarget();
             }
@@ -1052,7 +1052,7 @@ int32_t SquadStateCombat::OnPlanCombat(const Event& event)
                 RequestSubstateExit();
                 return STATE_WEAPONTRANSITION;
             }
-            const auto* plan = dynamic_cast<const SquadStatePlan*>(QIState(SSID_Plan));
+            const auto* plan = ExtensionCast<const SquadStatePlan*>(QIState(SSID_Plan));
             if (plan != nullptr && plan->GetTarget() == m_target)
             {
                 return NO_TRANSITION;
@@ -1118,7 +1118,7 @@ int32_t SquadStateCombat::OnWeaponTransition(const Event& event)
         case SEV_Enter:
         {
             auto* transition =
-                dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
+                ExtensionCast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
             if (transition == nullptr || !SquadHasSetupWeapon(&GetSquad()) ||
                 !CanSquadFireWithoutSetup(&GetSquad(), false, true))
             {
@@ -1163,7 +1163,7 @@ int32_t SquadStateCombat::OnMoveToTarget(const Event& event)
         case SEV_Enter:
         {
             m_endMovementTimer = kEndMovementUpdates;
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
                 return END_STATE;

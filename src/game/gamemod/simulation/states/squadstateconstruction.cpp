@@ -529,7 +529,7 @@ int32_t SquadStateConstruction::OnMove(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr || !m_target.IsSet())
             {
                 return Finish();

@@ -183,7 +183,7 @@ int32_t SquadStateHoldUnload::OnMove(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
                 return STATE_DEFAULT;

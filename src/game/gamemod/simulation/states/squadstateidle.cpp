@@ -324,7 +324,7 @@ int32_t SquadStateIdle::OnIdleCombat(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat));
+            auto* combat = ExtensionCast<SquadStateCombat*>(QIState(SSID_Combat));
             if (combat != nullptr && combat->GetTarget().IsSet())
             {
                 combat->StopAttack();
@@ -377,7 +377,7 @@ int32_t SquadStateIdle::OnCombat(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat));
+            auto* combat = ExtensionCast<SquadStateCombat*>(QIState(SSID_Combat));
             if (combat == nullptr || !m_idleTarget.IsSet())
             {
                 return STATE_IDLE;
@@ -391,7 +391,7 @@ int32_t SquadStateIdle::OnCombat(const Event& event)
             {
                 if (IsHoldingFire())
                 {
-                    if (auto* combat = dynamic_cast<SquadStateCombat*>(QIState(SSID_Combat)))
+                    if (auto* combat = ExtensionCast<SquadStateCombat*>(QIState(SSID_Combat)))
                     {
                         combat->StopAttack();
                     }
@@ -465,7 +465,7 @@ int32_t SquadStateIdle::OnWeaponTransition(const Event& event)
         case SEV_Enter:
         {
             auto* transition =
-                dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
+                ExtensionCast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
             if (transition != nullptr)
             {
                 transition->SelectWeaponTransition(SquadStateWeaponTransition::MODE_ToAttack);

@@ -229,7 +229,7 @@ int32_t SquadStateJump::OnMove(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
                 return END_STATE;

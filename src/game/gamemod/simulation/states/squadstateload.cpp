@@ -181,7 +181,7 @@ int32_t SquadStateLoad::OnMove(const Event& event)
         case SEV_Enter:
         {
             Entity* hold = GetHold();
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (hold == nullptr || move == nullptr)
             {
                 return END_STATE;

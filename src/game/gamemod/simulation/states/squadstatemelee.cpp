@@ -307,7 +307,7 @@ int32_t SquadStateMelee::ChooseMeleeState(bool skipCloseness, bool endInsteadOfB
     if (QIState(SSID_Plan) != nullptr && !IsSquadInHold(&GetSquad()))
     {
         const SquadCombatBehaviourExtInfo* behaviour = GetSquadCombatBehaviourExtInfo(&GetSquad());
-        auto* plan = dynamic_cast<SquadStatePlan*>(QIState(SSID_Plan));
+        auto* plan = ExtensionCast<SquadStatePlan*>(QIState(SSID_Plan));
         const PropertyBagGroup* group = behaviour != nullptr ? behaviour->meleePlan : nullptr;
         // Only a plan that can run is handed on: a plan of no phases would end at once.
         if (plan != nullptr && group != nullptr && group->GetType() == SquadPlanBag::kGroupType &&
@@ -514,7 +514,7 @@ int32_t SquadStateMelee::OnMove(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
                 return ChooseMeleeState(true, false);

@@ -533,7 +533,7 @@ int32_t SquadStateMove::OnWeaponTransition(const Event& event)
         case SEV_Enter:
         {
             auto* transition =
-                dynamic_cast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
+                ExtensionCast<SquadStateWeaponTransition*>(QIState(SSID_WeaponTransition));
             if (transition != nullptr)
             {
                 transition->SelectWeaponTransition(

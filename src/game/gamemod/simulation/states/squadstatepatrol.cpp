@@ -351,7 +351,7 @@ int32_t SquadStatePatrol::OnPatrol(const Event& event)
         case SEV_Enter:
         {
             Math::Vector3f waypoint;
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (!GetWaypointPosition(m_currentWaypoint, waypoint) || move == nullptr)
             {
                 return END_STATE;

@@ -139,7 +139,7 @@ int32_t SquadStatePickup::OnMove(const Event& event)
         case SEV_Enter:
         {
             const Entity* item = GetItem();
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (item == nullptr || move == nullptr)
             {
                 return END_STATE;

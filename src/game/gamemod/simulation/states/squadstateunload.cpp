@@ -171,7 +171,7 @@ int32_t SquadStateUnload::OnMove(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<SquadStateMove*>(QIState(SSID_Move));
+            auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
                 return END_STATE;

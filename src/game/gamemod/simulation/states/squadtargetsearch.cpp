@@ -63,7 +63,7 @@ constexpr float kNonThreateningFactor = 0.1f;
 const TypeExt* TypeOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<const TypeExt*>(controller->QI(EXTID_Type))
+    return controller != nullptr ? ExtensionCast<const TypeExt*>(controller->QI(EXTID_Type))
                                  : nullptr;
 }
 
@@ -415,7 +415,7 @@ void GatherTargetCandidates(std::vector<Entity*>& out, const Squad& squad, int32
     }
     const auto* combat =
         squad.GetController() != nullptr
-            ? dynamic_cast<const SquadStateCombat*>(squad.GetController()->QIState(SSID_Combat))
+            ? ExtensionCast<const SquadStateCombat*>(squad.GetController()->QIState(SSID_Combat))
             : nullptr;
     if (combat != nullptr && combat->GetTarget().IsSet())
     {

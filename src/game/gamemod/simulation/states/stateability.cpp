@@ -54,7 +54,7 @@ bool IsEmpty(const Target& target)
 
 int32_t Capability(const EntityController& controller)
 {
-    const auto* moving = dynamic_cast<const MovingExt*>(controller.QIDisabled(EXTID_Moving));
+    const auto* moving = ExtensionCast<const MovingExt*>(controller.QIDisabled(EXTID_Moving));
     return moving != nullptr ? moving->GetCapability() : -1;
 }
 
@@ -276,7 +276,7 @@ int32_t StateAbility::OnMove(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<StateMove*>(QIState(ESID_Move));
+            auto* move = ExtensionCast<StateMove*>(QIState(ESID_Move));
             const AbilityBag* bag = GetBag();
             if (move == nullptr || bag == nullptr)
             {
@@ -312,7 +312,7 @@ int32_t StateAbility::OnFace(const Event& event)
     {
         case SEV_Enter:
         {
-            auto* move = dynamic_cast<StateMove*>(QIState(ESID_Move));
+            auto* move = ExtensionCast<StateMove*>(QIState(ESID_Move));
             if (move == nullptr)
             {
                 return STATE_ABILITY;

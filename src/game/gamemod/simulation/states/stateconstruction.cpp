@@ -125,7 +125,7 @@ void StateConstruction::SetWeaponsDown(bool down) const
 
 void StateConstruction::RaiseDecisionDelay() const
 {
-    auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture));
+    auto* posture = ExtensionCast<PostureExt*>(GetEntityController().QI(EXTID_Posture));
     const float ticks = BlueprintAccess::Instance().GetValue(m_buildingBlueprint, kConstructionBag,
                                                              "construction_transition_time", 0.0f);
     if (posture != nullptr && ticks > 0.0f)

@@ -160,7 +160,7 @@ void StateDead::StartFade() const
 
 HealthExt* StateDead::Health() const
 {
-    return dynamic_cast<HealthExt*>(GetEntityController().QI(EXTID_Health));
+    return ExtensionCast<HealthExt*>(GetEntityController().QI(EXTID_Health));
 }
 
 void StateDead::AnnounceDeath()
@@ -176,7 +176,7 @@ void StateDead::AnnounceDeath()
     uint32_t killerID = 0;
     uint32_t killerPlayerID = Player::InvalidID;
     float deathValue = 0.0f;
-    if (auto* health = dynamic_cast<HealthExt*>(GetEntityController().QI(EXTID_Health)))
+    if (auto* health = ExtensionCast<HealthExt*>(GetEntityController().QI(EXTID_Health)))
     {
         const Entity* killer =
             g_World != nullptr ? g_World->GetEntityFromID(health->GetLastAttackerID()) : nullptr;

@@ -56,7 +56,7 @@ int32_t StateEvacuate::GetDelayTicks()
 bool StateEvacuate::AcceptsCommand(const WorldCommand* command) const
 {
     const auto* moving =
-        dynamic_cast<const MovingExt*>(GetEntityController().QIDisabled(EXTID_Moving));
+        ExtensionCast<const MovingExt*>(GetEntityController().QIDisabled(EXTID_Moving));
     if (command == nullptr || moving == nullptr ||
         moving->GetCapability() != MovingExt::CAP_Mobile || command->GetCommandID() != CMD_Evacuate)
     {
@@ -100,7 +100,7 @@ void StateEvacuate::SetEvacuationTarget(const Math::Vector3f& position)
 
 void StateEvacuate::StartEvacuationMove()
 {
-    if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
+    if (auto* posture = ExtensionCast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
     {
         posture->SuggestPosture(kPostureStand, -1.0f);
         posture->SetMoveDestination(kPostureStand, kPaceVeryFast, 1.0f);
@@ -134,7 +134,7 @@ int32_t StateEvacuate::OnEvacuating(const Event& event)
             return NO_TRANSITION;
         case SEV_Exit:
             StopDynamics();
-            if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
+            if (auto* posture = ExtensionCast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
             {
                 posture->SetMoveDestination(kPostureNone, kPaceNone, -1.0f);
                 posture->SetOverride(kPaceNone, kPostureNone, 0.0f, kPaceNone);

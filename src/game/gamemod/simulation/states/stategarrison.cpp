@@ -111,7 +111,7 @@ std::unique_ptr<BaseState> StateGarrison::Create(EntityController& controller)
 StateGarrison* StateGarrison::Of(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<StateGarrison*>(controller->QIState(kStateID))
+    return controller != nullptr ? ExtensionCast<StateGarrison*>(controller->QIState(kStateID))
                                  : nullptr;
 }
 
@@ -428,7 +428,7 @@ int32_t StateGarrison::OnMove(const Event& event)
         case SEV_Enter:
         {
             m_lastKnownState = STATE_MOVE;
-            auto* move = dynamic_cast<StateMove*>(QIState(ESID_Move));
+            auto* move = ExtensionCast<StateMove*>(QIState(ESID_Move));
             if (move == nullptr || g_World == nullptr)
             {
                 return END_STATE;

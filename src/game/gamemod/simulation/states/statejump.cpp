@@ -381,7 +381,7 @@ bool StateJump::IssueJumpCommand(Entity& entity, const JumpInfo& info, const Mat
 {
     const EntityController* controller = entity.GetController();
     const auto* jump = controller != nullptr
-                           ? dynamic_cast<const StateJump*>(controller->QIState(kStateID))
+                           ? ExtensionCast<const StateJump*>(controller->QIState(kStateID))
                            : nullptr;
     if (jump == nullptr || g_World == nullptr || !jump->CanJumpTo({target.x, target.z}) ||
         IsEntityUnconscious(&entity) || !entity.HasEntityFlag(Entity::EF_Alive))

@@ -511,7 +511,7 @@ void StateKnockback::ApplyCrushMode()
     {
         return;
     }
-    if (auto* crush = dynamic_cast<CrushExt*>(GetEntityController().QI(EXTID_Crush)))
+    if (auto* crush = ExtensionCast<CrushExt*>(GetEntityController().QI(EXTID_Crush)))
     {
         crush->SetCrushMode(CrushExt::Crush_Light);
         crush->RefreshExecution();
@@ -525,7 +525,7 @@ void StateKnockback::ReleaseCrushControl(uint32_t bit)
         return;
     }
     EntityController& controller = GetEntityController();
-    if (auto* crush = dynamic_cast<CrushExt*>(controller.QI(EXTID_Crush)))
+    if (auto* crush = ExtensionCast<CrushExt*>(controller.QI(EXTID_Crush)))
     {
         crush->ResetCrushMode();
         crush->RefreshExecution();
@@ -668,7 +668,7 @@ void StateKnockback::FinishKnockback()
 
 void StateKnockback::SetWeaponsDisabled(bool disabled) const
 {
-    if (auto* combat = dynamic_cast<CombatExt*>(GetEntityController().QI(EXTID_Combat)))
+    if (auto* combat = ExtensionCast<CombatExt*>(GetEntityController().QI(EXTID_Combat)))
     {
         combat->SetWeaponsDisabled(disabled);
     }

@@ -136,7 +136,8 @@ const MarkerRecord* FindMarker(const Entity& entity, dca::Key marker)
 HealthExt* HealthOf(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 }  // namespace
 
@@ -166,7 +167,7 @@ StateMelee* StateMelee::OfRunning(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
     auto* state =
-        controller != nullptr ? dynamic_cast<StateMelee*>(controller->QIState(kStateID)) : nullptr;
+        controller != nullptr ? ExtensionCast<StateMelee*>(controller->QIState(kStateID)) : nullptr;
     return state != nullptr && state->IsActive() ? state : nullptr;
 }
 
@@ -580,7 +581,7 @@ int32_t StateMelee::OnSpecial(const Event& event)
             const char* key = dca::GetString(attack.name);
             Animator().SetTextVariable(GetEntity().GetID(), "special_attack",
                                        key != nullptr ? key : "");
-            if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture));
+            if (auto* posture = ExtensionCast<PostureExt*>(GetEntityController().QI(EXTID_Posture));
                 posture != nullptr && attack.duration > 0)
             {
                 posture->RaiseDecisionDelay(static_cast<uint32_t>(attack.duration));

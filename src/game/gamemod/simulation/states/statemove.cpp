@@ -195,7 +195,7 @@ void StateMove::Reset()
 int32_t StateMove::GetCapability() const
 {
     const auto* moving =
-        dynamic_cast<const MovingExt*>(GetEntityController().QIDisabled(EXTID_Moving));
+        ExtensionCast<const MovingExt*>(GetEntityController().QIDisabled(EXTID_Moving));
     return moving != nullptr ? moving->GetCapability() : -1;
 }
 
@@ -440,7 +440,7 @@ void StateMove::ApplyPosture() const
     {
         return;
     }
-    if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
+    if (auto* posture = ExtensionCast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
     {
         posture->SetMoveDestination(static_cast<uint32_t>(m_order.posture),
                                     static_cast<uint32_t>(m_order.pace),
@@ -450,7 +450,7 @@ void StateMove::ApplyPosture() const
 
 void StateMove::RestorePosture() const
 {
-    if (auto* posture = dynamic_cast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
+    if (auto* posture = ExtensionCast<PostureExt*>(GetEntityController().QI(EXTID_Posture)))
     {
         posture->SetMoveDestination(kPostureNone, kPaceNone, -1.0f);
     }

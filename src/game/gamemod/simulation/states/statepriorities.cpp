@@ -14,7 +14,7 @@ ModState* FindAcceptingState(const ControllerBase& controller, std::span<const i
 {
     for (int32_t id : ids)
     {
-        auto* state = dynamic_cast<ModState*>(controller.QIState(id));
+        auto* state = ExtensionCast<ModState*>(controller.QIState(id));
         if (state != nullptr && state->AcceptsCommand(command))
         {
             return state;
@@ -46,7 +46,7 @@ uint32_t FindDefaultCommand(const ControllerBase& controller, std::span<const in
 {
     for (int32_t id : ids)
     {
-        const auto* state = dynamic_cast<const ModState*>(controller.QIState(id));
+        const auto* state = ExtensionCast<const ModState*>(controller.QIState(id));
         const uint32_t command = state != nullptr ? state->DefaultCommand(target, position) : 0;
         if (command != 0)
         {

@@ -45,7 +45,8 @@ bool IsRepairStationFor(const Entity* candidate, uint32_t player)
 HealthExt* HealthOf(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
-    return controller != nullptr ? dynamic_cast<HealthExt*>(controller->QI(EXTID_Health)) : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 }  // namespace
 
@@ -122,7 +123,7 @@ int32_t StateRepairEngineer::Begin(const WorldCommand*)
 
 void StateRepairEngineer::MoveToPosition(const Math::Vector3f& position)
 {
-    auto* move = dynamic_cast<StateMove*>(QIState(ESID_Move));
+    auto* move = ExtensionCast<StateMove*>(QIState(ESID_Move));
     if (move == nullptr)
     {
         return;

@@ -118,7 +118,7 @@ bool StateUnconscious::AcceptsCommand(const WorldCommand* command) const
     {
         return command->GetCommandID() == CMD_Unconscious;
     }
-    const auto* health = dynamic_cast<const HealthExt*>(GetEntityController().QI(EXTID_Health));
+    const auto* health = ExtensionCast<const HealthExt*>(GetEntityController().QI(EXTID_Health));
     return health != nullptr && health->IsUnconscious();
 }
 
@@ -139,7 +139,7 @@ void StateUnconscious::EnterUnconscious()
     // The weapons go off. The combat extension keeps executing: it keeps itself from firing
     // while its entity is unconscious, and the execution switch is not kept by saved games, so
     // a switch turned off here would be on again after a load and the match would diverge.
-    if (auto* combat = dynamic_cast<CombatExt*>(controller.QI(EXTID_Combat)))
+    if (auto* combat = ExtensionCast<CombatExt*>(controller.QI(EXTID_Combat)))
     {
         combat->SetWeaponsDisabled(true);
     }
@@ -163,7 +163,7 @@ void StateUnconscious::EnterUnconscious()
 
 bool StateUnconscious::IsAboveReviveRatio() const
 {
-    const auto* health = dynamic_cast<const HealthExt*>(GetEntityController().QI(EXTID_Health));
+    const auto* health = ExtensionCast<const HealthExt*>(GetEntityController().QI(EXTID_Health));
     return health != nullptr && health->IsAboveReviveRatio();
 }
 
@@ -177,11 +177,11 @@ void StateUnconscious::Revive(bool announce)
 {
     Entity& entity = GetEntity();
     EntityController& controller = GetEntityController();
-    if (auto* health = dynamic_cast<HealthExt*>(controller.QI(EXTID_Health)))
+    if (auto* health = ExtensionCast<HealthExt*>(controller.QI(EXTID_Health)))
     {
         health->Revive();
     }
-    if (auto* combat = dynamic_cast<CombatExt*>(controller.QI(EXTID_Combat)))
+    if (auto* combat = ExtensionCast<CombatExt*>(controller.QI(EXTID_Combat)))
     {
         combat->SetWeaponsDisabled(false);
     }

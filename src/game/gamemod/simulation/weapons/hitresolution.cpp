@@ -143,7 +143,7 @@ float RangeFactor(const std::array<float, 4>& distances, const std::array<float,
 HealthExt* HealthOf(const Entity* entity)
 {
     return entity != nullptr && entity->GetController() != nullptr
-               ? dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health))
+               ? ExtensionCast<HealthExt*>(entity->GetController()->QI(EXTID_Health))
                : nullptr;
 }
 

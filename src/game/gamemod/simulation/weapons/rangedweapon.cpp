@@ -276,7 +276,7 @@ bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f&
         }
         const HealthExt* health =
             object->GetController() != nullptr
-                ? dynamic_cast<const HealthExt*>(object->GetController()->QI(EXTID_Health))
+                ? ExtensionCast<const HealthExt*>(object->GetController()->QI(EXTID_Health))
                 : nullptr;
         if (health != nullptr && object->HasEntityFlag(Entity::EF_Alive) &&
             !IsEntityUnconscious(object))

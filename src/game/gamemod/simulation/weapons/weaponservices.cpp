@@ -144,7 +144,7 @@ bool IsEntityInMeleeStrikeOrDowning(const Entity& entity)
     }
     const auto* health =
         entity.GetController() != nullptr
-            ? dynamic_cast<const HealthExt*>(entity.GetController()->QI(EXTID_Health))
+            ? ExtensionCast<const HealthExt*>(entity.GetController()->QI(EXTID_Health))
             : nullptr;
     return health != nullptr && health->IsUnconscious();
 }

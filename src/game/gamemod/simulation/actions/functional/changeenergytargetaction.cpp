@@ -29,7 +29,7 @@ std::unique_ptr<Action> ChangeEnergyTargetAction::Execute(const ConstOwnerPointe
     const Squad* squad = GetTargetSquad(unit);
     SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     auto* energy = controller != nullptr
-                       ? dynamic_cast<SquadEnergyExt*>(controller->QI(SEXTID_Energy))
+                       ? ExtensionCast<SquadEnergyExt*>(controller->QI(SEXTID_Energy))
                        : nullptr;
     if (energy != nullptr)
     {

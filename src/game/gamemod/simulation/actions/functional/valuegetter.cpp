@@ -32,7 +32,7 @@ const HealthExt* HealthOf(const Target& target)
 {
     const Entity* entity = target.GetEntity();
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+    return controller != nullptr ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
                                  : nullptr;
 }
 
@@ -68,7 +68,7 @@ int32_t SquadFact(ValueGetter::Fact fact, const Squad& squad)
             const SquadController* controller = squad.GetController();
             const auto* loadout =
                 controller != nullptr
-                    ? dynamic_cast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
+                    ? ExtensionCast<const SquadLoadoutExt*>(controller->QI(SEXTID_Loadout))
                     : nullptr;
             return loadout != nullptr ? loadout->GetTotalLoadoutLimit() : 0;
         }
