@@ -5,7 +5,13 @@
 
 ScaleformFrontEnd::ScaleformFrontEnd() = default;
 
-ScaleformFrontEnd::~ScaleformFrontEnd() = default;
+ScaleformFrontEnd::~ScaleformFrontEnd()
+{
+    if (MessageBoxManager::GetFrontEnd() == &m_messageBoxes)
+    {
+        MessageBoxManager::SetFrontEnd(nullptr);
+    }
+}
 
 bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo*)
 {
@@ -13,6 +19,7 @@ bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo*)
     m_startReason = reason;
     m_loading = std::make_unique<FEHelpers::LoadingScreenHelper>([this] { Precache(); });
     m_state = kStateLoading;
+    MessageBoxManager::SetFrontEnd(&m_messageBoxes);
     return true;
 }
 
@@ -22,10 +29,15 @@ void ScaleformFrontEnd::Shutdown(int32_t reason)
              reason == FESHUTDOWN_ToGame ? "to a game" : "quit");
     m_loading.reset();
     m_state = kStateShut;
+    if (MessageBoxManager::GetFrontEnd() == &m_messageBoxes)
+    {
+        MessageBoxManager::SetFrontEnd(nullptr);
+    }
 }
 
 void ScaleformFrontEnd::Update(bool, float)
 {
+    m_messageBoxes.Update();
     if (m_state != kStateLoading || m_loading == nullptr)
     {
         return;
