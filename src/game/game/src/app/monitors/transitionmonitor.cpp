@@ -1,15 +1,8 @@
 #include "game/game/src/app/monitors/transitionmonitor.h"
 
-#include <string>
-
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "shared/assist/messagebuffer.h"
-
-namespace
-{
-constexpr const char* kTimedOut = "no answer in time.";
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TransitionMonitor
@@ -65,6 +58,16 @@ void TransitionMonitor::StartWait()
 bool TransitionMonitor::WaitTimedOut() const
 {
     return m_services.NowMilliseconds() - m_waitStart > kAnswerTimeoutMs;
+}
+
+bool TransitionMonitor::AnswerTimedOut() const
+{
+    if (!WaitTimedOut())
+    {
+        return false;
+    }
+    TraceState("Failure, no answer in time.");
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,9 +228,9 @@ int32_t WaitForPrivateMatchTransition::Poll(int32_t)
             return FailureBox();
         case kWaitForHostingMatch:
         default:
-            if (WaitTimedOut())
+            if (AnswerTimedOut())
             {
-                SetState(kFailure, (std::string("Failure, ") + kTimedOut).c_str());
+                m_state = kFailure;
             }
             return kKeepWaiting;
     }
@@ -319,10 +322,9 @@ int32_t PartyHostTransition::Poll(int32_t)
         case kWaitForBastionCallBack:
         case kWaitForHostingParty:
         default:
-            if (WaitTimedOut())
+            if (AnswerTimedOut())
             {
                 m_phase = kFailure;
-                TraceState((std::string("Failure, ") + kTimedOut).c_str());
             }
             return kKeepWaiting;
     }
@@ -437,10 +439,9 @@ int32_t WaitForImportingOldStats::Poll(int32_t)
             return kClose;
         case kWaitForStoring:
         default:
-            if (WaitTimedOut())
+            if (AnswerTimedOut())
             {
                 m_state = kFailure;
-                TraceState((std::string("Failure, ") + kTimedOut).c_str());
             }
             return kKeepWaiting;
     }

@@ -47,6 +47,8 @@ protected:
     // The wait for an answer starts now / has lasted longer than kAnswerTimeoutMs.
     void StartWait();
     bool WaitTimedOut() const;
+    // WaitTimedOut, traced as the state "Failure, no answer in time.".
+    bool AnswerTimedOut() const;
 
     MonitorServices& m_services;
 
