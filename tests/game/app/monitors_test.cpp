@@ -629,4 +629,27 @@ TEST_F(MonitorTest, TheManagerPollsMonitorsAndCallsTheDelegateForButtonResults)
     EXPECT_EQ(box->text, TransitionMonitor::kFailureText);
     MessageBoxManager::SetFrontEnd(nullptr);
 }
+TEST_F(MonitorTest, ASecondClickWhileAWaitBoxIsOpenIsIgnored)
+{
+    const auto make = [] { return std::make_unique<WaitForLANMatchTransition>(); };
+    EXPECT_FALSE(OpenTransitionWaitBox("MainMenuForm::OnClickLAN", make));  // no front end
+    MessageBoxManager boxes;
+    MessageBoxManager::SetFrontEnd(&boxes);
+    EXPECT_TRUE(OpenTransitionWaitBox("MainMenuForm::OnClickLAN", make));
+    EXPECT_EQ(m_services.sounds, std::vector<int32_t>{2});
+    ASSERT_EQ(boxes.GetBoxCount(), 1u);
+    EXPECT_EQ(boxes.FindBox(boxes.GetBoxIds().front())->title, TransitionMonitor::kWaitText);
+    Traces();
+    EXPECT_FALSE(OpenTransitionWaitBox("MainMenuForm::OnClickLAN", make));
+    EXPECT_EQ(Traces(), std::vector<std::string>{
+                            "MainMenuForm::OnClickLAN - ignored. There is a message box."});
+    EXPECT_EQ(boxes.GetBoxCount(), 1u);
+    EXPECT_EQ(m_services.sounds.size(), 1u);
+    // The box goes through its monitor's states as the manager polls it.
+    boxes.Update();
+    boxes.Update();
+    EXPECT_FALSE(boxes.HasMessageBoxes());
+    EXPECT_TRUE(m_services.mouseEnabled);
+    MessageBoxManager::SetFrontEnd(nullptr);
+}
 }  // namespace

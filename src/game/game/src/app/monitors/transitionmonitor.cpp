@@ -1,8 +1,29 @@
 #include "game/game/src/app/monitors/transitionmonitor.h"
 
 #include "engine/debug/trace.h"
+#include "game/game/src/app/monitors/messageboxmanager.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "shared/assist/messagebuffer.h"
+
+bool OpenTransitionWaitBox(const char* handler,
+                           const std::function<std::unique_ptr<MessageBoxStateMonitor>()>& make)
+{
+    MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd();
+    if (boxes == nullptr)
+    {
+        dbTracef("%s - ignored. There is no front end to show a message box.", handler);
+        return false;
+    }
+    if (boxes->HasMessageBoxes())
+    {
+        dbTracef("%s - ignored. There is a message box.", handler);
+        return false;
+    }
+    MonitorServices::Instance().PlayFrontEndSound(TransitionMonitor::kSoundClick);
+    boxes->CreateMessageBox(TransitionMonitor::kWaitText, TransitionMonitor::kWaitText, 0, 0, {},
+                            make());
+    return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TransitionMonitor

@@ -13,12 +13,20 @@
 // the box up for ever. Main thread; the services are MonitorServices::Instance().
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "game/game/src/app/monitors/monitorservices.h"
 #include "game/game/src/gameobj/messageboxstatemonitor.h"
 #include "game/game/src/gameobj/network/netlistenerkinds.h"
+
+// How a menu handler opens a monitor's wait box: refused while the front end shows a message
+// box ("<handler> - ignored. There is a message box.") or has no message-box manager;
+// otherwise front-end sound 2, then the monitor made by `make` on a box without buttons whose
+// title and text are string 562070. True when the box opened.
+bool OpenTransitionWaitBox(const char* handler,
+                           const std::function<std::unique_ptr<MessageBoxStateMonitor>()>& make);
 
 class TransitionMonitor : public MessageBoxStateMonitor
 {
