@@ -603,14 +603,18 @@ TEST_F(MonitorTest, TheManagerPollsMonitorsAndCallsTheDelegateForButtonResults)
         1, 1, 7, 8, record, std::make_unique<Scripted>(std::vector<int32_t>{3}, destroyed));
     const int32_t third = manager.CreateMessageBox(
         1, 1, 9, 10, record, std::make_unique<Scripted>(std::vector<int32_t>{1}, destroyed));
+    const int32_t other = manager.CreateMessageBox(
+        1, 1, 11, 12, record, std::make_unique<Scripted>(std::vector<int32_t>{7}, destroyed));
     const int32_t plain = manager.CreateSimpleMessageBox(1, 1, 3, 0);
     manager.Update();
-    EXPECT_EQ(results, std::vector<std::string>{std::to_string(third) + ":9"});
+    // Any other result counts as the second button.
+    EXPECT_EQ(results, (std::vector<std::string>{std::to_string(third) + ":9",
+                                                 std::to_string(other) + ":12"}));
     EXPECT_EQ(manager.FindBox(second), nullptr);  // closed without its delegate
-    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(destroyed, 3);
     manager.Update();
     EXPECT_EQ(results.back(), std::to_string(first) + ":6");
-    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(destroyed, 4);
     EXPECT_TRUE(manager.HasMessageBoxes());  // the box without a monitor stays
     manager.PressButton(plain, 1);
     EXPECT_FALSE(manager.HasMessageBoxes());

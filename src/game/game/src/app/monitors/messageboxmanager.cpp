@@ -109,11 +109,10 @@ void MessageBoxManager::Close(int32_t boxId, int32_t result)
         return;
     }
     Box& box = node.mapped();
-    if ((result == MessageBoxStateMonitor::kFirstButton ||
-         result == MessageBoxStateMonitor::kSecondButton) &&
-        box.result)
+    // Any result but the first button and a plain close counts as the second button.
+    if (result != MessageBoxStateMonitor::kClose && box.result)
     {
-        box.result(boxId, box.buttonValues[result - 1]);
+        box.result(boxId, box.buttonValues[result == MessageBoxStateMonitor::kFirstButton ? 0 : 1]);
     }
     dbTracef("FE -- Message box %d closed (%d)", boxId, result);
     // The monitor goes with its box, after the delegate ran.

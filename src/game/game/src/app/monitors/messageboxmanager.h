@@ -4,9 +4,9 @@
 // ids), two button values, an optional result delegate and an optional monitor that owns the
 // box's fate. Every update polls each monitor with its box id (MessageBoxStateMonitor): 0
 // keeps the box, 1 and 2 close it as if that button was pressed (the result delegate gets
-// the box id and the button's value), 3 closes it without the delegate; a closed box is
-// deleted with its monitor. The front end registers its manager (GetFrontEnd); the in-game
-// UI has its own. Main thread.
+// the box id and the button's value; any other value counts as 2), 3 closes it without the
+// delegate; a closed box is deleted with its monitor. The front end registers its manager
+// (GetFrontEnd); the in-game UI has its own. Main thread.
 
 #include <cstdint>
 #include <functional>
