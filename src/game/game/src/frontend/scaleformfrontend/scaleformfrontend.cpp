@@ -45,8 +45,10 @@ ScaleformFrontEnd::~ScaleformFrontEnd()
 bool ScaleformFrontEnd::Start(int32_t reason, const ScenarioInfo*)
 {
     dbTracef("FE -- Starting the front end (reason %d)", reason);
+    m_loadTask.reset();  // an earlier start's work ends first
     m_startReason = reason;
     m_startExitCode = 0;
+    m_loading.reset();
     m_state = kStateStarting;
     MessageBoxManager::SetFrontEnd(&m_messageBoxes);
     m_loadTask = std::make_unique<ScaleformLoadThread>(*this, reason);
