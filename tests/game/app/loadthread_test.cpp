@@ -22,7 +22,6 @@ namespace
 using InitList::Done;
 using InitList::Failed;
 using InitList::LoadResult;
-using InitList::Pending;
 
 class CallEntry : public InitList::Entry
 {
