@@ -5,7 +5,9 @@
 # the recording's last frame with every checksum from the save on compared with the recorded one,
 # then recorded once more with the presentation on the headless devices (the switch
 # "presentation": the camera following a squad, key events, sounds, shakes, team colours and a
-# screenshot every 10 frames), whose checksum stream must equal the first recording's.
+# screenshot every 10 frames), whose checksum stream must equal the first recording's; last, the
+# menu front end alone with "dev" (its start work on its loader thread), given console lines on
+# standard input: a Lua line and the key-binding functions.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The recording's checksum stream is compared with the golden one in
 # tests/golden/ash_fields_match.txt (scripts/golden-stream.sh; `make golden` rewrites it).
@@ -26,9 +28,10 @@ resume=$(mktemp)
 presented=$(mktemp)
 barestream=$(mktemp)
 presentedstream=$(mktemp)
+console=$(mktemp)
 barereplay=$(mktemp)
 trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
-  "$barereplay"' EXIT
+  "$barereplay" "$console"' EXIT
 # The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
 save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
 rm -f "$save"
@@ -69,6 +72,19 @@ echo "afl2: run 4: recording the match again with its presentation (scripts/matc
   -matchseconds "$seconds" -presentation scripts/match_presentation.lua >"$presented" 2>&1
 code4=$?
 presentation=$(sed -n 's/^afl2: presentation: //p' "$presented" | head -n 1)
+echo "afl2: run 5: the front end with console lines on standard input..."
+printf "print(6 * 7)\nbind('Ctrl+F5', 'print(1)')\nbind('Hyper+F5', 'x')\nbind_list()\n" |
+  "$program" -dev -frontendframes 30 >"$console" 2>&1
+code5=$?
+consolelines=$(grep -c '^\]' "$console")
+consoleanswer=no
+grep -q 'LUA -- 42$' "$console" && consoleanswer=yes
+listed=$(sed -n '/key bindings$/,$p' "$console" | grep -c "has been bound to")
+refused=$(grep -c "invalid bind key 'Hyper+F5'" "$console")
+consoletrace=$(sed -n 's/^afl2: trace log //p' "$console" | head -n 1)
+fethread="not on its loader thread"
+[ -n "$consoletrace" ] && grep -q "threaded loading task complete" "$consoletrace" 2>/dev/null &&
+  fethread="on its loader thread"
 presentedreplay=$(sed -n 's/^afl2: replay saved: //p' "$presented" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
 screenfiles=$(ls "$screens"/presentation_f*.tga 2>/dev/null | wc -l | tr -d ' ')
 rm -f "$screens"/presentation_f*.tga
@@ -153,8 +169,11 @@ fi
 echo "  golden stream:     ${goldenline}"
 echo "  presentation:      ${presentation:-none}"
 echo "  presented stream:  ${streamline} (${screenfiles} screenshot files)"
+echo "  console:           ${consolelines} standard-input lines run (print(6 * 7) printed 42:" \
+  "${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused;" \
+  "front end started ${fethread}"
 echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}," \
-  "presented ${code4}"
+  "presented ${code4}, console ${code5}"
 
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
 # playback must end the match as the recording did.
@@ -182,6 +201,13 @@ fi
 if [ "$code4" -ne 0 ] || [ -z "$presentation" ] || [ "$streamcode" -ne 0 ]; then
   echo "afl2: the presented match FAILED ($streamline); the run printed:"
   sed 's/^/  presented | /' "$presented"
+  exit 1
+fi
+# The console run reads its lines, runs them and answers; the front end starts on its thread.
+if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
+   [ "$refused" -ne 1 ] || [ "$fethread" != "on its loader thread" ]; then
+  echo "afl2: the console run FAILED; it printed:"
+  sed 's/^/  console | /' "$console"
   exit 1
 fi
 # A simulation whose checksums left the golden stream changed behaviour: `make golden` writes

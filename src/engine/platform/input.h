@@ -161,12 +161,23 @@ struct InputEvent
 namespace Input
 {
 // A bindable key: one key with up to three modifier keys that must be held with it
-// (Key_None in an unused modifier slot).
+// (Key_None in an unused modifier slot). `keyCount` counts the key and its modifiers.
 struct ComboKey
 {
     int32_t keyCount = 1;
     InputKey key = Key_None;
     InputKey modifiers[3] = {Key_None, Key_None, Key_None};
+
+    bool IsEmpty() const { return key == Key_None; }
+    // The codes in order: the key, then the modifiers; Key_None beyond the count.
+    InputKey GetCode(int32_t index) const
+    {
+        if (index < 0 || index >= keyCount || index > 3)
+        {
+            return Key_None;
+        }
+        return index == 0 ? key : modifiers[index - 1];
+    }
 };
 }  // namespace Input
 }  // namespace Plat

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -139,5 +140,23 @@ void RelaunchWindowsMediaCenter() {}
 bool InWindowsWithGoodVideoMemoryMapping()
 {
     return true;
+}
+
+namespace
+{
+std::mutex g_clipboardMutex;  // guards g_clipboard
+std::string g_clipboard;
+}  // namespace
+
+void SetClipboardText(const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(g_clipboardMutex);
+    g_clipboard = text;
+}
+
+std::string GetClipboardText()
+{
+    const std::lock_guard<std::mutex> lock(g_clipboardMutex);
+    return g_clipboard;
 }
 }  // namespace Plat::System

@@ -3,6 +3,7 @@
 // Facts about the machine the program runs on. Memory figures are in megabytes (2^20 bytes).
 
 #include <cstdint>
+#include <string>
 
 namespace Plat
 {
@@ -30,4 +31,9 @@ int64_t GetFreeDiskSpace(const char* path);
 bool InWindowsMediaCenter();
 void RelaunchWindowsMediaCenter();
 bool InWindowsWithGoodVideoMemoryMapping();
+
+// The clipboard's text (UTF-8). Headless there is no system clipboard: the text lives in the
+// process, set by the program itself (or a test). Any thread.
+void SetClipboardText(const std::string& text);
+std::string GetClipboardText();
 }  // namespace Plat::System

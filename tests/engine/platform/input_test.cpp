@@ -1,7 +1,9 @@
 #include "engine/platform/input.h"
+#include "engine/platform/keynames.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -106,5 +108,103 @@ TEST_F(Input, KeyStateFollowsPressesAndReleases)
     EXPECT_FALSE(Plat::Input::IsKeyPressed(Plat::Key_MouseRight));
     EXPECT_TRUE(PopAll().empty());
     EXPECT_EQ(Plat::Input::GetPollCount(), 1);
+}
+TEST_F(Input, CombinationNamesReadAndWriteOneForm)
+{
+    struct Case
+    {
+        const char* name;
+        const char* written;  // empty: not a combination
+        int32_t keyCount;
+    };
+    const Case cases[] = {
+        {"F5", "F5", 1},
+        {"ctrl+f5", "Ctrl+F5", 2},
+        {"Shift+Ctrl+Grave", "Ctrl+Shift+Grave", 3},  // modifiers in one order
+        {"Win+Alt+Shift+A", "Shift+Alt+Win+A", 4},
+        {"Shift", "Shift", 1},
+        {"Numpad7", "Numpad7", 1},
+        {"", "", 0},
+        {"F13", "", 0},
+        {"Ctrl+", "", 0},
+        {"+F5", "", 0},
+        {"Ctrl++F5", "", 0},
+        {"Ctrl+Ctrl+F5", "", 0},  // repeated modifier
+        {"A+F5", "", 0},          // a modifier that is no modifier
+        {"Shift+Shift", "", 0},
+        {"Ctrl+Shift+Alt+Win+A", "", 0},  // four modifiers
+        {"Ctrl + F5", "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const Plat::Input::ComboKey combo = Plat::Input::GetComboKeyFromName(c.name);
+        EXPECT_EQ(Plat::Input::GetComboKeyName(combo), c.written) << c.name;
+        EXPECT_EQ(combo.keyCount, c.keyCount) << c.name;
+        EXPECT_EQ(combo.IsEmpty(), c.keyCount == 0) << c.name;
+    }
+    // Every named key reads back as itself.
+    for (int32_t code = 0; code < Plat::Key_Count; ++code)
+    {
+        const auto key = static_cast<Plat::InputKey>(code);
+        const std::string name = Plat::Input::GetKeyName(key);
+        if (!name.empty())
+        {
+            EXPECT_EQ(Plat::Input::GetKeyFromName(name), key) << name;
+        }
+    }
+    EXPECT_STREQ(Plat::Input::GetKeyName(Plat::Key_None), "");
+}
+
+TEST_F(Input, ACombinationIsPressedWithItsModifiersHeld)
+{
+    const Plat::Input::ComboKey ctrlF5 = Plat::Input::GetComboKeyFromName("Ctrl+F5");
+    const Plat::InputEvent f5 = KeyEvent(Plat::InputEvent_KeyPress, Plat::Key_F5);
+    EXPECT_FALSE(Plat::Input::IsComboKeyPressed(ctrlF5, f5));
+    Plat::Input::PushEvent(KeyEvent(Plat::InputEvent_KeyPress, Plat::Key_Control));
+    Plat::Input::Poll();
+    EXPECT_TRUE(Plat::Input::IsComboKeyPressed(ctrlF5, f5));
+    EXPECT_FALSE(Plat::Input::IsComboKeyPressed(Plat::Input::GetComboKeyFromName("F5"), f5));
+    Plat::Input::PushEvent(KeyEvent(Plat::InputEvent_KeyPress, Plat::Key_Alt));
+    Plat::Input::Poll();
+    EXPECT_FALSE(Plat::Input::IsComboKeyPressed(ctrlF5, f5));  // Alt is not named
+    EXPECT_TRUE(
+        Plat::Input::IsComboKeyPressed(Plat::Input::GetComboKeyFromName("Alt+Ctrl+F5"), f5));
+    EXPECT_FALSE(Plat::Input::IsComboKeyPressed(
+        ctrlF5, KeyEvent(Plat::InputEvent_KeyRelease, Plat::Key_F5)));
+    EXPECT_FALSE(
+        Plat::Input::IsComboKeyPressed(ctrlF5, KeyEvent(Plat::InputEvent_KeyPress, Plat::Key_F6)));
+    EXPECT_FALSE(Plat::Input::IsComboKeyPressed(Plat::Input::GetComboKeyFromName("Shift+F5"), f5));
+    EXPECT_FALSE(Plat::Input::IsComboKeyPressed(Plat::Input::GetComboKeyFromName("nokey"), f5));
+}
+
+TEST_F(Input, KeysTypeTheirCharacters)
+{
+    struct Case
+    {
+        Plat::InputKey key;
+        char16_t plain;
+        char16_t shifted;
+    };
+    const Case cases[] = {
+        {Plat::Key_A, u'a', u'A'},
+        {Plat::Key_Z, u'z', u'Z'},
+        {Plat::Key_1, u'1', u'!'},
+        {Plat::Key_0, u'0', u')'},
+        {Plat::Key_Space, u' ', u' '},
+        {Plat::Key_Grave, u'`', u'~'},
+        {Plat::Key_Equals, u'=', u'+'},
+        {Plat::Key_Apostrophe, u'\'', u'"'},
+        {Plat::Key_Numpad4, u'4', u'4'},
+        {Plat::Key_NumpadMultiply, u'*', u'*'},
+        {Plat::Key_F5, 0, 0},
+        {Plat::Key_Enter, 0, 0},
+        {Plat::Key_Control, 0, 0},
+        {Plat::Key_None, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(Plat::Input::Key2Char(c.key, false), c.plain) << c.key;
+        EXPECT_EQ(Plat::Input::Key2Char(c.key, true), c.shifted) << c.key;
+    }
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +35,12 @@ protected:
         m_user = m_root / "user";
         Plat::File::SetUserStorageOverride(m_user.string());
         SetSwitches({});
-        m_handler = dbTrace::AddHandler([this](const char* line) { m_trace.emplace_back(line); });
+        m_handler = dbTrace::AddHandler(
+            [this](const char* line)
+            {
+                const std::lock_guard<std::mutex> lock(m_traceMutex);
+                m_trace.emplace_back(line);
+            });
     }
 
     void TearDown() override
@@ -108,8 +114,10 @@ protected:
                                         "\nDescription = " + name + "\nModVersion = 1.0\n");
     }
 
+    // Both may run while a loader thread traces.
     int CountTraced(const std::string& text) const
     {
+        const std::lock_guard<std::mutex> lock(m_traceMutex);
         int count = 0;
         for (const auto& line : m_trace)
         {
@@ -120,6 +128,7 @@ protected:
 
     bool Traced(const std::string& text) const
     {
+        const std::lock_guard<std::mutex> lock(m_traceMutex);
         for (const auto& line : m_trace)
         {
             if (line.find(text) != std::string::npos)
@@ -133,6 +142,7 @@ protected:
     std::filesystem::path m_root;
     std::filesystem::path m_user;
     std::filesystem::path m_previousDir;
+    mutable std::mutex m_traceMutex;  // guards m_trace while the program runs
     std::vector<std::string> m_trace;
     int m_handler = 0;
 };

@@ -112,17 +112,22 @@ TEST_F(GameAppExitTest, FrontEndLoadFailuresQuitWithTheirCodes)
         SetSwitches({});
         TestApp app;
         app.realFrontEnd = true;
-        app.afterFrame = [](int frame, bool running)
+        // The front end's start work runs on its loader thread; in the frame that sees it done
+        // the load list loads the mod, which then loses its set-up.
+        int loadedFrame = 0;
+        app.afterFrame = [this, &loadedFrame](int frame, bool running)
         {
-            if (frame == 1)
+            if (loadedFrame == 0 &&
+                Traced("ScaleformFrontEnd::Process - threaded loading task complete"))
             {
-                ModSetup::SetInstance(nullptr);  // the mod loaded in frame 1 loses its set-up
+                loadedFrame = frame;
+                ModSetup::SetInstance(nullptr);
             }
-            return running && frame < 20;
+            return running && frame < 100000;
         };
         EXPECT_EQ(AppMain(nullptr), GameApp::kExitModSetupFailed);
         EXPECT_TRUE(Traced("FE -- failed SetupCreate"));
-        EXPECT_EQ(app.GetFrameCount(), 2);
+        EXPECT_EQ(app.GetFrameCount(), loadedFrame + 1);
     }
 }
 

@@ -22,7 +22,6 @@ namespace
 using InitList::Done;
 using InitList::Failed;
 using InitList::LoadResult;
-using InitList::Pending;
 
 class CallEntry : public InitList::Entry
 {
@@ -155,5 +154,36 @@ TEST(LoadThreadTest, DestructionWaitsForTheList)
     EXPECT_EQ(loads.load(), 4);
     EXPECT_EQ(list.GetState(), InitList::Manager::kStateLoaded);
     list.Unload();
+}
+// Construction returns once the thread runs, before its work ends; the work ends only when
+// released, and the owner sees it finished after that.
+TEST(LoadThreadTest, StartHandshakeReturnsWhileTheWorkRuns)
+{
+    class GatedThread : public LoadThread
+    {
+    public:
+        explicit GatedThread(std::atomic<bool>& gate) : m_gate(gate) { Start(); }
+        ~GatedThread() override { Join(); }
+
+    private:
+        int32_t Run() override
+        {
+            while (!m_gate.load())
+            {
+                std::this_thread::yield();
+            }
+            return 0;
+        }
+        std::atomic<bool>& m_gate;
+    };
+    std::atomic<bool> gate{false};
+    GatedThread thread(gate);
+    EXPECT_FALSE(thread.IsFinished());
+    gate = true;
+    for (int poll = 0; poll < 100000 && !thread.IsFinished(); ++poll)
+    {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(thread.IsFinished());
 }
 }  // namespace

@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/utf.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/platform/options.h"
+#include "engine/platform/system.h"
 #include "engine/velloc/globallua.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -45,8 +47,15 @@ bool Console::Create(VisibilityCallback callback, const std::string& keyName,
                     console->RemoveKeyword(name);
                 }
             });
-        console->m_bindings.push_back(LuaBinding::Bind(lua, "cls", console, &Console::ClearLines));
-        console->m_bindings.push_back(
+        console->m_luaFunctions.push_back(
+            LuaBinding::Bind(lua, "bind", console, &Console::LuaBind));
+        console->m_luaFunctions.push_back(
+            LuaBinding::Bind(lua, "unbind", console, &Console::LuaUnbind));
+        console->m_luaFunctions.push_back(
+            LuaBinding::Bind(lua, "bind_list", console, &Console::LuaBindList));
+        console->m_luaFunctions.push_back(
+            LuaBinding::Bind(lua, "cls", console, &Console::ClearLines));
+        console->m_luaFunctions.push_back(
             LuaBinding::Bind(lua, "addkeyword", console, &Console::LuaAddKeyword));
     }
     return true;
@@ -73,6 +82,7 @@ Console::Console(VisibilityCallback callback, std::string keyName, std::string f
     : m_visibility(std::move(callback)),
       m_keyName(std::move(keyName)),
       m_fontName(std::move(fontName)),
+      m_consoleKey(Plat::Input::GetComboKeyFromName(m_keyName)),
       m_devEnabled(Plat::Options::Exist("dev")),
       m_executor(&Console::DefaultExecutor)
 {
@@ -84,7 +94,7 @@ Console::~Console()
     {
         state->SetOnRegister({});
         state->SetOnClear({});
-        m_bindings.clear();
+        m_luaFunctions.clear();
     }
     if (m_traceHandler != 0)
     {
@@ -97,12 +107,164 @@ void Console::UpdateTimers()
     m_logging.UpdateTimers();
 }
 
-int Console::HandleInput(const Plat::InputEvent&, bool)
+int Console::HandleInput(const Plat::InputEvent& event, bool noBindings)
+{
+    std::optional<std::string> command;  // run once the lock is released
+    bool defaultContext = false;
+    {
+        const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+        if (!m_devEnabled)
+        {
+            return kNotConsumed;
+        }
+        const int key = FindConsoleKey(event);
+        if (m_open)
+        {
+            if (key != kNoConsoleKey)
+            {
+                m_completing = false;
+                if (key == m_currentContext)
+                {
+                    m_open = false;
+                    if (m_visibility)
+                    {
+                        m_visibility(false);
+                    }
+                    return kClosed;
+                }
+                m_currentContext = key;
+                return kOpened;
+            }
+            switch (m_input.HandleEvent(event))
+            {
+                case ConsoleInputLine::kEdited:
+                    m_completing = false;
+                    break;
+                case ConsoleInputLine::kMoved:
+                    break;
+                case ConsoleInputLine::kNotUsed:
+                    ApplyConsoleKey(event, command);
+                    break;
+            }
+        }
+        else if (key != kNoConsoleKey)
+        {
+            if (m_visibility)
+            {
+                m_visibility(true);
+            }
+            m_open = true;
+            m_drawing = true;
+            m_completing = false;
+            m_currentContext = key;
+            return kOpened;
+        }
+        else
+        {
+            if (noBindings)
+            {
+                return kNotConsumed;
+            }
+            command = FindKeyBinding(event);
+            if (!command)
+            {
+                return kNotConsumed;
+            }
+            defaultContext = true;
+        }
+    }
+    if (command)
+    {
+        Execute(*command, defaultContext);
+    }
+    return kConsumed;
+}
+
+int Console::FindConsoleKey(const Plat::InputEvent& event) const
+{
+    if (Plat::Input::IsComboKeyPressed(m_consoleKey, event))
+    {
+        return -1;
+    }
+    for (size_t index = 0; index < m_contexts.size(); ++index)
+    {
+        if (Plat::Input::IsComboKeyPressed(m_contexts[index].key, event))
+        {
+            return static_cast<int>(index);
+        }
+    }
+    return kNoConsoleKey;
+}
+
+void Console::ApplyConsoleKey(const Plat::InputEvent& event, std::optional<std::string>& command)
+{
+    if (event.device != Plat::InputDevice_Keyboard || event.type != Plat::InputEvent_KeyPress)
+    {
+        return;
+    }
+    const size_t lines = m_lines.size();
+    switch (event.key)
+    {
+        case Plat::Key_Tab:
+            CompleteKeyword();
+            return;
+        case Plat::Key_Enter:
+            command = TakeSubmission();
+            return;
+        case Plat::Key_Escape:
+            m_input.Clear();
+            break;
+        case Plat::Key_V:
+            if (m_input.IsControlHeld())
+            {
+                Paste();
+                return;
+            }
+            break;
+        case Plat::Key_Up:
+            HistoryUp();
+            break;
+        case Plat::Key_Down:
+            HistoryDown();
+            break;
+        case Plat::Key_PageUp:
+            if (m_scrollOffset + m_linesPerPage < lines)
+            {
+                m_scrollOffset += m_linesPerPage;
+            }
+            else if (m_linesPerPage < lines)
+            {
+                m_scrollOffset = lines - m_linesPerPage;
+            }
+            break;
+        case Plat::Key_PageDown:
+            m_scrollOffset = m_linesPerPage < m_scrollOffset ? m_scrollOffset - m_linesPerPage : 0;
+            break;
+        default:
+            break;
+    }
+    m_completing = false;
+}
+
+void Console::Paste()
+{
+    const std::string text = Plat::System::GetClipboardText();
+    if (!text.empty())
+    {
+        m_input.ReplaceSelection(base::Utf8ToUtf16(text));
+    }
+}
+
+bool Console::IsOpen() const
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    // The console opens with its key once the platform names key combinations; until then it
-    // only collects output.
-    return kNotConsumed;
+    return m_open;
+}
+
+size_t Console::GetScrollOffset() const
+{
+    const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+    return m_scrollOffset;
 }
 
 void Console::Print(const char* text)
@@ -134,19 +296,34 @@ void Console::Print(const char* text)
         }
     }
     flush();
+    if (!m_lines.empty() && m_scrollOffset >= m_lines.size())
+    {
+        m_scrollOffset = m_lines.size() - 1;
+    }
     m_printing = false;
 }
 
 bool Console::IsDrawing() const
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    return m_open;
+    return m_drawing;
 }
 
 void Console::Render(float seconds)
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
     m_elapsed += seconds;
+    if (!m_drawing)
+    {
+        return;
+    }
+    // The console slides one screen height a second, down to half the screen.
+    m_openHeight =
+        m_open ? std::min(m_openHeight + seconds, 0.5f) : std::max(m_openHeight - seconds, 0.0f);
+    if (!m_open && m_openHeight <= 0.0f)
+    {
+        m_drawing = false;
+    }
 }
 
 std::deque<std::string> Console::GetLines() const
@@ -180,6 +357,7 @@ void Console::ClearLines()
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
     m_lines.clear();
+    m_scrollOffset = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,8 +425,8 @@ void Console::RegisterContext(const std::string& name, const std::string& keyNam
                               Plat::RecursiveMutex* mutex, uint32_t colour)
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    m_contexts.push_back(
-        Context{name.substr(0, kMaxContextNameLength), keyName, state, mutex, colour});
+    m_contexts.push_back(Context{name.substr(0, kMaxContextNameLength), keyName,
+                                 Plat::Input::GetComboKeyFromName(keyName), state, mutex, colour});
 }
 
 void Console::RemoveContext(const Velloc* state)
@@ -288,37 +466,66 @@ void Console::SetInputText(const std::string& text)
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
     m_completing = false;
-    m_input = text.substr(0, std::min(text.size(), kMaxInputLength));
+    m_input.SetTextAtEnd(base::Utf8ToUtf16(text));
 }
 
 std::string Console::GetInputText() const
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    return m_input;
+    return base::Utf16ToUtf8(m_input.GetText());
+}
+
+size_t Console::GetInputCursor() const
+{
+    const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+    return m_input.GetCursor();
+}
+
+size_t Console::GetInputAnchor() const
+{
+    const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+    return m_input.GetAnchor();
+}
+
+std::optional<std::string> Console::TakeSubmission()
+{
+    m_completing = false;
+    std::string command = base::Utf16ToUtf8(m_input.GetText());
+    m_input.Clear();
+    if (command.empty())
+    {
+        return std::nullopt;
+    }
+    // At most kMaxInputLength bytes, cut before a character that would not fit whole.
+    if (command.size() > kMaxInputLength)
+    {
+        size_t end = kMaxInputLength;
+        while (end > 0 && (static_cast<unsigned char>(command[end]) & 0xC0) == 0x80)
+        {
+            --end;
+        }
+        command.resize(end);
+    }
+    if (m_history.empty() || m_history.front() != command)
+    {
+        if (m_history.size() >= kMaxHistory)
+        {
+            m_history.pop_back();
+        }
+        m_history.push_front(command);
+    }
+    m_historyCursor = -1;
+    return command;
 }
 
 bool Console::SubmitInput()
 {
-    std::string command;
+    std::optional<std::string> command;
     {
         const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-        m_completing = false;
-        command.swap(m_input);
-        if (command.empty())
-        {
-            return false;
-        }
-        if (m_history.empty() || m_history.front() != command)
-        {
-            if (m_history.size() >= kMaxHistory)
-            {
-                m_history.pop_back();
-            }
-            m_history.push_front(command);
-        }
-        m_historyCursor = -1;
+        command = TakeSubmission();
     }
-    return Execute(command, false);
+    return command && Execute(*command, false);
 }
 
 void Console::HistoryUp()
@@ -337,7 +544,7 @@ void Console::HistoryUp()
     {
         ++m_historyCursor;
     }
-    m_input = m_history[static_cast<size_t>(m_historyCursor)];
+    m_input.SetTextAtEnd(base::Utf8ToUtf16(m_history[static_cast<size_t>(m_historyCursor)]));
 }
 
 void Console::HistoryDown()
@@ -356,7 +563,7 @@ void Console::HistoryDown()
     {
         --m_historyCursor;
     }
-    m_input = m_history[static_cast<size_t>(m_historyCursor)];
+    m_input.SetTextAtEnd(base::Utf8ToUtf16(m_history[static_cast<size_t>(m_historyCursor)]));
 }
 
 std::deque<std::string> Console::GetHistory() const
@@ -402,12 +609,12 @@ void Console::EndCompletion()
 void Console::CompleteKeyword()
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+    const std::string input = base::Utf16ToUtf8(m_input.GetText());
     if (!m_completing)
     {
-        m_completionPrefixLength = m_input.size();
+        m_completionPrefixLength = input.size();
     }
-    const std::string prefix =
-        m_input.substr(0, std::min(m_completionPrefixLength, m_input.size()));
+    const std::string prefix = input.substr(0, std::min(m_completionPrefixLength, input.size()));
     const auto begins = [&prefix](const std::string& keyword)
     {
         return keyword.size() >= prefix.size() &&
@@ -423,7 +630,7 @@ void Console::CompleteKeyword()
     {
         for (auto match = first; match != m_keywords.end() && begins(*match); ++match)
         {
-            if (*match == m_input)
+            if (*match == input)
             {
                 auto next = std::next(match);
                 chosen = next != m_keywords.end() && begins(*next) ? next : first;
@@ -431,6 +638,125 @@ void Console::CompleteKeyword()
             }
         }
     }
-    m_input = *chosen;
+    m_input.SetTextAtEnd(base::Utf8ToUtf16(*chosen));
     m_completing = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key bindings
+
+uint32_t Console::ComboOrder::Pack(const Plat::Input::ComboKey& combo)
+{
+    const auto code = [&combo](int32_t index)
+    {
+        const Plat::InputKey key = combo.GetCode(index);
+        return key == Plat::Key_None ? 0u : static_cast<uint32_t>(key) & 0xFFu;
+    };
+    return code(0) | code(1) << 8 | code(2) << 16;
+}
+
+bool Console::Bind(const std::string& keyName, const std::string& command)
+{
+    const Plat::Input::ComboKey combo = Plat::Input::GetComboKeyFromName(keyName);
+    if (combo.IsEmpty())
+    {
+        return false;
+    }
+    const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+    m_keyBindings.erase(combo);
+    m_keyBindings.emplace(combo, command);
+    return true;
+}
+
+void Console::Unbind(const std::string& keyName)
+{
+    const Plat::Input::ComboKey combo = Plat::Input::GetComboKeyFromName(keyName);
+    if (combo.IsEmpty())
+    {
+        return;
+    }
+    const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+    m_keyBindings.erase(combo);
+}
+
+std::optional<std::string> Console::FindKeyBinding(const Plat::InputEvent& event) const
+{
+    if (event.type != Plat::InputEvent_KeyPress)
+    {
+        return std::nullopt;
+    }
+    for (const auto& [combo, command] : m_keyBindings)
+    {
+        if (Plat::Input::IsComboKeyPressed(combo, event))
+        {
+            return command;
+        }
+    }
+    return std::nullopt;
+}
+
+bool Console::RunKeyBinding(const Plat::InputEvent& event)
+{
+    std::optional<std::string> command;
+    {
+        const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+        command = FindKeyBinding(event);
+    }
+    if (!command)
+    {
+        return false;
+    }
+    Execute(*command, true);
+    return true;
+}
+
+std::string Console::ListBindings() const
+{
+    std::vector<std::string> lines;
+    {
+        const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
+        for (const auto& [combo, command] : m_keyBindings)
+        {
+            lines.push_back("'" + Plat::Input::GetComboKeyName(combo) + "' has been bound to '" +
+                            command + "'");
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), LessNoCase{});
+    std::string text;
+    for (const std::string& line : lines)
+    {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+// The Lua functions print through the global state's print path, which reaches the console.
+void Console::LuaBind(const char* keyName, const char* command)
+{
+    const std::string name = keyName != nullptr ? keyName : "";
+    const std::string text = command != nullptr ? command : "";
+    const std::string message = Bind(name, text) ? "'" + name + "' has been bound to '" + text + "'"
+                                                 : "invalid bind key '" + name + "'";
+    if (Velloc* state = GlobalLua::GetState())
+    {
+        state->Print(message.c_str());
+    }
+}
+
+void Console::LuaUnbind(const char* keyName)
+{
+    Unbind(keyName != nullptr ? keyName : "");
+}
+
+void Console::LuaBindList()
+{
+    if (Velloc* state = GlobalLua::GetState())
+    {
+        state->Print("key bindings\n------------\n");
+        if (const std::string list = ListBindings(); !list.empty())
+        {
+            state->Print(list.c_str());
+        }
+    }
 }

@@ -8,18 +8,29 @@
 //
 // Lock order: a thread that holds a Lua state's mutex may print (and so take the console's
 // lock); the console therefore never holds its own lock while it takes a Lua mutex:
-// Execute echoes under the console lock and runs the command after releasing it.
+// Execute echoes under the console lock and runs the command after releasing it, and
+// HandleInput runs a submitted line or a key binding after releasing it.
+//
+// Input (with "dev"): the console key (the engine settings' "consoleKey") or a context's key
+// opens the console in that context; while open, every event goes to the console: the input
+// line edits, Tab completes, Enter runs the line, Escape empties it, Control+V pastes, Up and
+// Down walk the history and Page Up and Page Down scroll. While closed, key bindings ("bind")
+// run their command in the default context.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/platform/input.h"
+#include "engine/platform/keynames.h"
 #include "engine/platform/recursivemutex.h"
 #include "engine/velloc/luabinding.h"
+#include "game/game/src/app/console/consoleinputline.h"
 #include "game/game/src/app/console/consolelogging.h"
 
 class Console
@@ -52,6 +63,7 @@ public:
     {
         std::string name;  // at most kMaxContextNameLength characters
         std::string keyName;
+        Plat::Input::ComboKey key;  // empty when the name names no combination
         Velloc* state = nullptr;
         Plat::RecursiveMutex* mutex = nullptr;  // null: the state needs none
         uint32_t colour = kDefaultColour;
@@ -92,9 +104,13 @@ public:
     std::vector<Context> GetContexts() const;
 
     // The input line: Submit sends it (cut to kMaxInputLength) to the history, unless it
-    // repeats the newest entry, and to Execute; the line is emptied.
+    // repeats the newest entry, and to Execute; the line is emptied. Set puts the cursor at
+    // the end of the text.
     void SetInputText(const std::string& text);
     std::string GetInputText() const;
+    // The line's cursor and anchor, in characters.
+    size_t GetInputCursor() const;
+    size_t GetInputAnchor() const;
     bool SubmitInput();
     // Up shows the next older history entry (the newest first), Down the next newer one
     // (the oldest first from a fresh state); both end any completion.
@@ -110,8 +126,23 @@ public:
     void CompleteKeyword();
     // Ends a completion (any edit of the input line does).
     void EndCompletion();
+    // Key bindings, run by a press of their combination while the console is closed. Bind
+    // replaces an earlier command of the same combination; false for a name that names no
+    // combination. Unbinding an unbound or unknown name does nothing.
+    bool Bind(const std::string& keyName, const std::string& command);
+    void Unbind(const std::string& keyName);
+    // Runs the command of the first binding, in binding order, whose combination the event
+    // presses; false when none does.
+    bool RunKeyBinding(const Plat::InputEvent& event);
+    // "'<name>' has been bound to '<command>'" for every binding, ordered ignoring case, each
+    // followed by a newline.
+    std::string ListBindings() const;
+
     // Empties the view ("cls").
     void ClearLines();
+    // Lines the view is scrolled back from the newest (Page Up, Page Down).
+    size_t GetScrollOffset() const;
+    bool IsOpen() const;
     // Every line appended since the mark (a count of appended lines) and the new mark.
     std::vector<std::string> GetLinesSince(uint64_t& mark) const;
     bool IsDrawing() const;
@@ -126,9 +157,32 @@ public:
     ConsoleLogging& GetLogging() { return m_logging; }
 
 private:
+    // Orders combinations by their first three codes packed into one value, the highest first;
+    // combinations that agree in those are one binding.
+    struct ComboOrder
+    {
+        static uint32_t Pack(const Plat::Input::ComboKey& combo);
+        bool operator()(const Plat::Input::ComboKey& a, const Plat::Input::ComboKey& b) const
+        {
+            return Pack(a) > Pack(b);
+        }
+    };
+    static constexpr int kNoConsoleKey = -2;
+
     Console(VisibilityCallback callback, std::string keyName, std::string fontName);
     void AppendLine(std::string line);
     void LuaAddKeyword(const char* name);
+    void LuaBind(const char* keyName, const char* command);
+    void LuaUnbind(const char* keyName);
+    void LuaBindList();
+    // -1 for the console key, a context's index for its key, kNoConsoleKey for neither.
+    int FindConsoleKey(const Plat::InputEvent& event) const;
+    // The console's own keys while open; a submitted line is left in `command`.
+    void ApplyConsoleKey(const Plat::InputEvent& event, std::optional<std::string>& command);
+    // Empties the input line into the history; the command, or nothing for an empty line.
+    std::optional<std::string> TakeSubmission();
+    void Paste();
+    std::optional<std::string> FindKeyBinding(const Plat::InputEvent& event) const;
 
     struct LessNoCase
     {
@@ -139,22 +193,29 @@ private:
     VisibilityCallback m_visibility;
     std::string m_keyName;
     std::string m_fontName;
+    Plat::Input::ComboKey m_consoleKey;
     bool m_devEnabled = false;
     bool m_open = false;
+    bool m_drawing = false;  // open, or still sliding closed
     bool m_printing = false;
     float m_elapsed = 0.0f;
+    float m_openHeight = 0.0f;  // fraction of the screen height, 0..0.5
     std::deque<std::string> m_lines;
-    uint64_t m_appended = 0;            // lines appended since creation
+    uint64_t m_appended = 0;  // lines appended since creation
+    size_t m_scrollOffset = 0;
+    // The scroll step; headless there is no font database, so a line height of 0 gives 1.
+    size_t m_linesPerPage = 1;
     std::deque<std::string> m_history;  // newest first
     int m_historyCursor = -1;
-    std::string m_input;
+    ConsoleInputLine m_input{kMaxInputLength};
+    std::map<Plat::Input::ComboKey, std::string, ComboOrder> m_keyBindings;
     std::set<std::string, LessNoCase> m_keywords;
     bool m_completing = false;
     size_t m_completionPrefixLength = 0;
     std::vector<Context> m_contexts;
     int m_currentContext = -1;
     CommandExecutor m_executor;
-    std::vector<LuaBinding::Obj> m_bindings;
+    std::vector<LuaBinding::Obj> m_luaFunctions;
     int m_traceHandler = 0;
     ConsoleLogging m_logging;
 };

@@ -2,8 +2,8 @@
 
 // The listener interfaces and event records of the online services that the game session and
 // the match set-up listen through, beside those of the network core: match events,
-// advertisement (hosted-match) events, answered invitations and the match service's
-// slot-filling behaviour. Main thread.
+// advertisement (hosted-match), party and leaderboard events, answered invitations and the match
+// service's slot-filling behaviour. Main thread.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +27,22 @@ public:
     AdvertisementListener() : Listener(kListenerAdvertisement) {}
     void OnEvent(const Event& event) override { OnAdvertisementEvent(event); }
     virtual void OnAdvertisementEvent(const Event& event) = 0;
+};
+
+class PartyListener : public Listener
+{
+public:
+    PartyListener() : Listener(kListenerParty) {}
+    void OnEvent(const Event& event) override { OnPartyEvent(event); }
+    virtual void OnPartyEvent(const Event& event) = 0;
+};
+
+class LeaderboardListener : public Listener
+{
+public:
+    LeaderboardListener() : Listener(kListenerLeaderboard) {}
+    void OnEvent(const Event& event) override { OnLeaderboardEvent(event); }
+    virtual void OnLeaderboardEvent(const Event& event) = 0;
 };
 
 // Invitation events of type 3: an invitation the local user answered. Their sources always

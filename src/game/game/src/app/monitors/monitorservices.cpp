@@ -1,0 +1,130 @@
+#include "game/game/src/app/monitors/monitorservices.h"
+
+#include "engine/debug/trace.h"
+#include "engine/platform/time.h"
+#include "engine/util/configfile.h"
+#include "game/game/src/app/appconfig.h"
+#include "game/game/src/app/gameapp.h"
+#include "game/game/src/app/monitors/messageboxmanager.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/scaleform/sfmoviemanager.h"
+
+namespace
+{
+MonitorServicesImpl g_impl;
+MonitorServices* g_installed = nullptr;
+}  // namespace
+
+MonitorServices& MonitorServices::Instance()
+{
+    return g_installed != nullptr ? *g_installed : g_impl;
+}
+
+void MonitorServices::SetInstance(MonitorServices* services)
+{
+    g_installed = services;
+}
+
+int64_t MonitorServicesImpl::NowMilliseconds()
+{
+    return Plat::Time::GetTimeMilliseconds64();
+}
+
+void MonitorServicesImpl::SetMouseInputEnabled(bool enabled)
+{
+    if (SFMovieManager* movies = SFMovieManager::Instance())
+    {
+        movies->SetMouseInputEnabled(enabled);
+    }
+}
+
+void MonitorServicesImpl::PlayFrontEndSound(int32_t index)
+{
+    dbTracef("FE -- Front-end sound %d", index);
+}
+
+void MonitorServicesImpl::TransitionToScreen(const char* screen, const ScreenInitData* init)
+{
+    dbTracef("FE -- Transition to screen '%s'%s", screen,
+             init != nullptr ? " (with init data)" : "");
+}
+
+void MonitorServicesImpl::OpenGameSetupAsHost(const char* returnScreen, int32_t mainMenuInit)
+{
+    dbTracef("FE -- Game setup opened as host (return to '%s', init %d)", returnScreen,
+             mainMenuInit);
+}
+
+bool MonitorServicesImpl::ShowArmyPainter()
+{
+    // The army painter's panel movie is not among the movies loaded without a screen.
+    return false;
+}
+
+void MonitorServicesImpl::ShowSimpleMessageBox(uint32_t title, uint32_t text)
+{
+    if (MessageBoxManager* boxes = MessageBoxManager::GetFrontEnd())
+    {
+        boxes->CreateSimpleMessageBox(title, text, 3, 0);
+    }
+}
+
+void MonitorServicesImpl::SetMessageBoxButtonText(bool inGame, int32_t boxId, int32_t button,
+                                                  const std::u16string& text)
+{
+    MessageBoxManager* boxes =
+        inGame ? MessageBoxManager::GetInGame() : MessageBoxManager::GetFrontEnd();
+    if (boxes != nullptr)
+    {
+        boxes->SetButtonText(boxId, button, text);
+    }
+}
+
+void MonitorServicesImpl::HostGame(int32_t mode)
+{
+    // Offline: no advertisement service answers; the waiting monitor gives up at its limit.
+    dbTracef("FE -- HostGame(%d): no online service to host with", mode);
+}
+
+bool MonitorServicesImpl::HostParty(bool survival)
+{
+    dbTracef("FE -- HostParty(%s): no online service to host with",
+             survival ? "survival" : "matchmaking");
+    return false;
+}
+
+void MonitorServicesImpl::RequestBastionReadyCallback(std::function<void(bool loaded)> callback)
+{
+    // The survival data loads with the manager, so it is ready whenever the manager exists.
+    if (callback)
+    {
+        callback(BastionManager::Instance() != nullptr);
+    }
+}
+
+void MonitorServicesImpl::DeactivateBastion()
+{
+    if (BastionManager* bastion = BastionManager::Instance())
+    {
+        bastion->SetActive(false);
+    }
+    dbTracef("BastionManager -- Deactivated.");
+}
+
+void MonitorServicesImpl::SetLocalSetting(const char* key, int32_t value)
+{
+    if (AppConfig* config = AppConfig::Instance())
+    {
+        ConfigFile& settings = config->GetLocalConfig();
+        settings.SelectSection("");
+        settings.SetInt(key, value);
+    }
+}
+
+void MonitorServicesImpl::SetVersionInfo(int32_t mode)
+{
+    if (GameApp* app = GameApp::Instance())
+    {
+        app->SetVersionInfo(mode);
+    }
+}

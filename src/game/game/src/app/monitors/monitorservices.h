@@ -1,0 +1,135 @@
+#pragma once
+
+// The services that the message-box monitors wait for and act on, as the monitors use them:
+// the front end's screens, sounds and mouse input, the online services (match, party,
+// quick-match and leaderboard), the statistics writer, the survival-mode manager, the user's
+// local settings and the clock. `Instance` is the installed implementation, else the
+// program's own (`MonitorServicesImpl`), which reaches the objects that exist and answers
+// for the online services of a machine that is not online: nothing pending, no match, hosts
+// refused. Tests install fakes. Main thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The data a screen is opened with (`TransitionToScreenWithCallback`): list type for
+// "game_list_movie" (0 public, 1 local network); none for the other screens.
+struct ScreenInitData
+{
+    int32_t listType = 0;
+};
+
+class MonitorServices
+{
+public:
+    // Party sessions the monitors host: tag 'PRTY', kind 0, 3 members.
+    static constexpr uint32_t kPartyTag = 0x50525459;  // "PRTY"
+    static constexpr int32_t kPartyKind = 0;
+    static constexpr int32_t kPartyMembers = 3;
+
+    static MonitorServices& Instance();
+    // Installs an implementation (null restores the program's own); it stays the caller's.
+    static void SetInstance(MonitorServices* services);
+
+    virtual ~MonitorServices() = default;
+
+    // The clock, in milliseconds (64 bits: it does not wrap).
+    virtual int64_t NowMilliseconds() = 0;
+
+    // The front end
+    virtual void SetMouseInputEnabled(bool enabled) = 0;
+    virtual void PlayFrontEndSound(int32_t index) = 0;
+    // The "transition_movie" form reports a transition running; false without the form.
+    virtual bool IsScreenTransitionRunning() = 0;
+    virtual void TransitionToScreen(const char* screen, const ScreenInitData* init) = 0;
+    // Opens the game set-up screen as host, returning to `returnScreen` with the main menu's
+    // init data `mainMenuInit`.
+    virtual void OpenGameSetupAsHost(const char* returnScreen, int32_t mainMenuInit) = 0;
+    // Hides the "main_menu" form and shows the army painter's movie; false (nothing changed)
+    // when the movie is not loaded.
+    virtual bool ShowArmyPainter() = 0;
+    // A box of one button on the front end's message-box manager.
+    virtual void ShowSimpleMessageBox(uint32_t title, uint32_t text) = 0;
+    // Sets button 1 or 2 of a box of the front end's (`inGame` false) or the in-game
+    // message-box manager.
+    virtual void SetMessageBoxButtonText(bool inGame, int32_t boxId, int32_t button,
+                                         const std::u16string& text) = 0;
+    // `FEHelper::HostGame`: asks the advertisement service to host a match; its answer comes
+    // as an advertisement event of kind 1.
+    virtual void HostGame(int32_t mode) = 0;
+
+    // The match service: a join, host or disconnect job pending, or a connected session.
+    virtual bool IsMatchJoinOrHostPending() = 0;
+    virtual bool IsMatchDisconnectPending() = 0;
+    virtual bool IsMatchConnected() = 0;
+    virtual void StartMatchDisconnect() = 0;
+    bool IsMatchServiceIdle()
+    {
+        return !IsMatchJoinOrHostPending() && !IsMatchDisconnectPending() && !IsMatchConnected();
+    }
+
+    // The party service: hosts a 'PRTY' session of kind 0 for 3 members; false when refused.
+    // Its answer comes as a party event of kind 0.
+    virtual bool HostParty(bool survival) = 0;
+    // Sends the bytes to each member slot of the 'PRTY' session, when there is one of kind 0.
+    virtual void SendToPartyMembers(const std::vector<uint8_t>& bytes) = 0;
+
+    // The quick-match service
+    virtual bool IsQuickMatchHostPending() = 0;
+    // Stores the survival rating parameters (content catalog entry 4) with the player's
+    // rating as the quick-match service's entry 4.
+    virtual void StoreSurvivalRating() = 0;
+
+    // Statistics
+    virtual bool IsStatsBusy() = 0;
+    // The statistics writer or the survival-mode manager holds values of the old format.
+    virtual bool NeedsOldStatsConversion() = 0;
+    // Asks the leaderboard service to store the converted statistics: the request id, whose
+    // answer comes as a leaderboard event of kind 11; -1 when refused.
+    virtual int64_t StoreConvertedStats() = 0;
+
+    // The survival-mode manager
+    virtual bool IsBastionBusy() = 0;
+    // Calls back at once when the data is loaded, else when loading ends (with whether it
+    // loaded).
+    virtual void RequestBastionReadyCallback(std::function<void(bool loaded)> callback) = 0;
+    virtual void DeactivateBastion() = 0;
+
+    // The user's local settings ("Settings/Local.ini", unnamed section).
+    virtual void SetLocalSetting(const char* key, int32_t value) = 0;
+    // `GameApp::SetVersionInfo`.
+    virtual void SetVersionInfo(int32_t mode) = 0;
+};
+
+class MonitorServicesImpl : public MonitorServices
+{
+public:
+    int64_t NowMilliseconds() override;
+    void SetMouseInputEnabled(bool enabled) override;
+    void PlayFrontEndSound(int32_t index) override;
+    bool IsScreenTransitionRunning() override { return false; }
+    void TransitionToScreen(const char* screen, const ScreenInitData* init) override;
+    void OpenGameSetupAsHost(const char* returnScreen, int32_t mainMenuInit) override;
+    bool ShowArmyPainter() override;
+    void ShowSimpleMessageBox(uint32_t title, uint32_t text) override;
+    void SetMessageBoxButtonText(bool inGame, int32_t boxId, int32_t button,
+                                 const std::u16string& text) override;
+    void HostGame(int32_t mode) override;
+    bool IsMatchJoinOrHostPending() override { return false; }
+    bool IsMatchDisconnectPending() override { return false; }
+    bool IsMatchConnected() override { return false; }
+    void StartMatchDisconnect() override {}
+    bool HostParty(bool survival) override;
+    void SendToPartyMembers(const std::vector<uint8_t>&) override {}
+    bool IsQuickMatchHostPending() override { return false; }
+    void StoreSurvivalRating() override {}
+    bool IsStatsBusy() override { return false; }
+    bool NeedsOldStatsConversion() override { return false; }
+    int64_t StoreConvertedStats() override { return -1; }
+    bool IsBastionBusy() override { return false; }
+    void RequestBastionReadyCallback(std::function<void(bool loaded)> callback) override;
+    void DeactivateBastion() override;
+    void SetLocalSetting(const char* key, int32_t value) override;
+    void SetVersionInfo(int32_t mode) override;
+};
