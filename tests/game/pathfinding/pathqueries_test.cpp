@@ -11,6 +11,7 @@
 
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/precisemapcells.h"
 #include "sectortestworld.h"
 
 namespace
@@ -36,21 +37,22 @@ TEST(PathQueries, NearestCellInASectorTakesTheFirstOfEquallyNearCells)
     ASSERT_TRUE(world.Generate());
     const uint16_t id = world.Map().GetCell(3, 5);
     ASSERT_EQ(world.Map().GetCell(5, 5), id);
+    const PreciseMapCells cells(&world.GetPreciseMap(), nullptr, nullptr);
     Math::Vector2f found;
-    ASSERT_TRUE(PathQueries::FindNearestCellInSector(world.Map(), world.GetPreciseMap(),
-                                                     Centre(world, 4, 5), id, 0, 1, found));
+    ASSERT_TRUE(PathQueries::FindNearestCellInSector(world.Map(), cells, Centre(world, 4, 5), id, 0,
+                                                     1, found));
     EXPECT_EQ(found.x, Centre(world, 3, 5).x);
     EXPECT_EQ(found.y, Centre(world, 3, 5).y);
     // No cell of the sector has clearance 3; an unknown or building sector is refused.
-    EXPECT_FALSE(PathQueries::FindNearestCellInSector(world.Map(), world.GetPreciseMap(),
-                                                      Centre(world, 4, 5), id, 0, 3, found));
-    EXPECT_FALSE(PathQueries::FindNearestCellInSector(world.Map(), world.GetPreciseMap(),
-                                                      Centre(world, 4, 5), 60000, 0, 1, found));
+    EXPECT_FALSE(PathQueries::FindNearestCellInSector(world.Map(), cells, Centre(world, 4, 5), id,
+                                                      0, 3, found));
+    EXPECT_FALSE(PathQueries::FindNearestCellInSector(world.Map(), cells, Centre(world, 4, 5),
+                                                      60000, 0, 1, found));
     ASSERT_TRUE(world.Gen().AddBuilding(world.Building(4, 8, 8, 9, 9)));
     const uint16_t hut = world.Map().GetCell(8, 8);
     EXPECT_FALSE(PathQueries::IsSectorUsable(world.Map(), hut));
-    EXPECT_FALSE(PathQueries::FindNearestCellInSector(world.Map(), world.GetPreciseMap(),
-                                                      Centre(world, 8, 8), hut, 0, 0, found));
+    EXPECT_FALSE(PathQueries::FindNearestCellInSector(world.Map(), cells, Centre(world, 8, 8), hut,
+                                                      0, 0, found));
 }
 
 TEST(PathQueries, CostAndLengthOfARoute)

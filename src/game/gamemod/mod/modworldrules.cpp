@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
@@ -15,6 +16,7 @@
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 
 namespace
@@ -331,26 +333,24 @@ const Entity* ModWorldRules::FindNearestOwnReinforcePoint(
 bool ModWorldRules::IsPathReachable(const Entity& entity, const Math::Vector3f& point,
                                     float maxDistance, int32_t budget) const
 {
+    Target goal;
+    goal.SetPosition(point);
+    return IsTargetReachable(entity, goal, maxDistance, budget);
+}
+
+bool ModWorldRules::IsTargetReachable(const Entity& entity, const Target& target, float maxDistance,
+                                      int32_t budget) const
+{
     const ModWorld* world = ModWorld::Instance();
     const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
     if (pathfinder == nullptr || !pathfinder->HasSectorMap())
     {
         return true;
     }
-    PathingParams params;
-    if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params) || params.layer < 0)
-    {
-        return true;  // not a walker: nothing to search for
-    }
-    if (!std::isfinite(point.x) || !std::isfinite(point.z))
-    {
-        return false;
-    }
     PathHigh high(pathfinder->GetSectorMap(), pathfinder->GetPreciseMap());
-    const Math::Vector3f& from = entity.GetPosition();
-    return PathQueries::CanReachWithin(
-        high, pathfinder->GetSectorMap(), pathfinder->GetPreciseMap(), {from.x, from.z},
-        {point.x, point.z}, params.size, static_cast<size_t>(params.layer), maxDistance, budget);
+    return PathQueries::CanReachTargetWithin(high, pathfinder->GetSectorMap(),
+                                             pathfinder->GetPreciseMap(), entity, target,
+                                             maxDistance, budget);
 }
 
 bool ModWorldRules::HasSectorRouteToEntity(const Entity& entity, const Entity& target) const
@@ -366,7 +366,8 @@ bool ModWorldRules::HasSectorRouteToEntity(const Entity& entity, const Entity& t
     goal.SetEntity(target);
     std::vector<uint16_t> route;
     PathHigh::Result result;
-    return PathQueries::FindHighPathForEntity(high, pathfinder->GetSectorMap(), entity, goal, 0.0f,
-                                              0, route, result) &&
+    PathPlan plan;
+    return PathQueries::FindHighPathForEntity(high, pathfinder->GetSectorMap(), nullptr, entity,
+                                              goal, 0.0f, 0, plan, route, result) &&
            result.pathType == 1;
 }

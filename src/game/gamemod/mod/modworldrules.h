@@ -68,6 +68,8 @@ public:
     // A high route over the world's path sectors for the entity's footprint and pass type.
     bool IsPathReachable(const Entity& entity, const Math::Vector3f& point, float maxDistance,
                          int32_t budget) const override;
+    bool IsTargetReachable(const Entity& entity, const Target& target, float maxDistance,
+                           int32_t budget) const override;
     bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const override;
 
 private:

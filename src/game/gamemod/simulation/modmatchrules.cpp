@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 
 namespace
@@ -162,6 +163,11 @@ const Entity* ModMatchRules::FindNearestOwnReinforcePoint(uint32_t, const Math::
 bool ModMatchRules::IsPathReachable(const Entity&, const Math::Vector3f&, float, int32_t) const
 {
     return true;
+}
+
+bool ModMatchRules::IsTargetReachable(const Entity&, const Target& target, float, int32_t) const
+{
+    return target.IsSet();
 }
 
 bool ModMatchRules::HasSectorRouteToEntity(const Entity&, const Entity&) const

@@ -18,6 +18,7 @@ class Modifier;
 class PropertyBagGroup;
 class Player;
 class Squad;
+class Target;
 
 // What the squad construction state reads of a player's construction plan: its blueprint, its
 // builder squad and, in order, each structure still planned (its handle, where it stands and
@@ -143,6 +144,10 @@ public:
     // than `maxDistance`, searched with `budget`. Without a pathfinder every point is reachable.
     virtual bool IsPathReachable(const Entity& entity, const Math::Vector3f& point,
                                  float maxDistance, int32_t budget) const;
+    // The same for a target: a building entity may be entered; any other target must stand on
+    // a cell the entity can pass. False for a target without a position.
+    virtual bool IsTargetReachable(const Entity& entity, const Target& target, float maxDistance,
+                                   int32_t budget) const;
     // Whether the pathfinder finds the entity a complete sector route to the target entity.
     // Without a pathfinder no route is searched: false.
     virtual bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const;

@@ -1,11 +1,14 @@
 #include "game/gamemod/simulation/movementqueries.h"
 
+#include <limits>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -50,6 +53,30 @@ bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity)
     }
     const Entity* leader = FindLeaderEntity(*squad);
     return leader != nullptr && ModMatchRules::Instance().HasSectorRouteToEntity(*leader, *entity);
+}
+
+bool CanSquadReachTarget(const Target& target, const Squad* squad)
+{
+    constexpr int32_t kReachBudget = 100;
+    const Target::Kind kind = target.GetKind();
+    if (squad == nullptr || squad->GetMemberIDs().empty() || kind == Target::TK_None ||
+        kind == Target::TK_Direction || kind == Target::TK_Player)
+    {
+        return false;
+    }
+    Target goal = target;
+    const Squad* targetSquad = kind == Target::TK_Squad ? target.GetSquad() : nullptr;
+    if (targetSquad != nullptr && !targetSquad->GetMemberIDs().empty() && g_World != nullptr)
+    {
+        const Entity* first = g_World->GetEntityFromID(targetSquad->GetMemberIDs().front());
+        if (first != nullptr)
+        {
+            goal.SetEntity(*first);
+        }
+    }
+    const Entity* leader = FindLeaderEntity(*squad);
+    return leader != nullptr && ModMatchRules::Instance().IsTargetReachable(
+                                    *leader, goal, std::numeric_limits<float>::max(), kReachBudget);
 }
 
 bool IsSquadMobile(const Squad* squad)

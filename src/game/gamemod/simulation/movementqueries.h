@@ -8,6 +8,7 @@
 
 class Entity;
 class Squad;
+class Target;
 
 // The squad state a retreating squad runs.
 constexpr int32_t kSquadStateRetreat = 10;
@@ -20,6 +21,10 @@ bool IsEntitySquadRetreating(const Entity& entity);
 // The pathfinder finds the squad's leader a complete sector route to the entity; false for null
 // or a squad without a leader.
 bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity);
+// The squad's leader has a complete sector route to the target (searched with a budget of 100,
+// any length); a squad target stands for its first member. False for null or an empty squad
+// and for a target of no position, a direction or a player.
+bool CanSquadReachTarget(const Target& target, const Squad* squad);
 // Every spawned member has movement dynamics other than building dynamics (true when none is
 // spawned); false for null or a spawned member without controller or dynamics. (Being held in a
 // hold comes with the holds.)

@@ -195,10 +195,10 @@ TEST_F(GroundDynamicsTest, RefusedRequestsAndAGoalBehindAClosedWall)
     {
         ground.Step();
     }
-    // The search gave the partial path to the nearest cell outside the box; the unit went
-    // there and then reported the goal unreachable.
+    // The sector route was partial: the unit went to the nearest cell of its last sector
+    // (end action 3) and then reported no path to the goal.
     EXPECT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_CannotReach);
-    EXPECT_EQ(dynamics.GetCantGetThereType(), GroundDynamics::CGT_Partial);
+    EXPECT_EQ(dynamics.GetCantGetThereType(), GroundDynamics::CGT_NoPath);
     EXPECT_EQ(dynamics.GetFailReason(), StraightLineDynamics::FR_Terrain);
     const PathCell end = ground.CellOf(*unit);
     EXPECT_GE(end.x, 37);

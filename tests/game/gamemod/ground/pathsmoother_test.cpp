@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
 #include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
@@ -210,8 +211,10 @@ TEST(HighPathForEntityTest, ARouteThroughAGapIsCompleteAndOneIntoAClosedBoxIsNot
         goal.SetEntity(*c.target);
         std::vector<uint16_t> route;
         PathHigh::Result result;
-        const bool found = PathQueries::FindHighPathForEntity(
-            high, ground.pathfinder->GetSectorMap(), *unit, goal, 0.0f, 0, route, result);
+        PathPlan plan;
+        const bool found =
+            PathQueries::FindHighPathForEntity(high, ground.pathfinder->GetSectorMap(), nullptr,
+                                               *unit, goal, 0.0f, 0, plan, route, result);
         EXPECT_EQ(found ? result.pathType : 0, c.pathType) << c.name;
         if (c.pathType == 1)
         {
@@ -221,8 +224,11 @@ TEST(HighPathForEntityTest, ARouteThroughAGapIsCompleteAndOneIntoAClosedBoxIsNot
     // No target position, no squad, no entity: nothing is searched.
     std::vector<uint16_t> route;
     PathHigh::Result result;
-    EXPECT_FALSE(PathQueries::FindHighPathForEntity(high, ground.pathfinder->GetSectorMap(), *unit,
-                                                    Target(), 0.0f, 0, route, result));
+    PathPlan plan;
+    const Target none;
+    EXPECT_FALSE(PathQueries::FindHighPathForEntity(high, ground.pathfinder->GetSectorMap(),
+                                                    nullptr, *unit, none, 0.0f, 0, plan, route,
+                                                    result));
     EXPECT_FALSE(CanSquadLeaderReachEntity(nullptr, beyondTheWall));
 }
 }  // namespace

@@ -43,9 +43,11 @@ protected:
     {
         std::vector<uint16_t> route;
         PathHigh::Result result;
+        PathPlan plan;
+        const Target goal = GroundWorld::At(x, z);
         EXPECT_TRUE(PathQueries::FindHighPathForEntity(*ground.maps.high, *ground.maps.sectors,
-                                                       *unit, GroundWorld::At(x, z), 0.0f, 0, route,
-                                                       result));
+                                                       ground.maps.search, *unit, goal, 0.0f, 0,
+                                                       plan, route, result));
         return route;
     }
     uint16_t SectorOf(const Math::Vector2f& point) const

@@ -939,9 +939,21 @@ void GroundDynamics::Finish(int32_t status)
     if (status == ST_Failed)
     {
         const PathSearchResult& last = m_path.GetLastSearch();
+        const uint32_t endAct = m_path.GetEndAct();
         if (last.pathType == PathSearchResult::kPartial)
         {
             m_cantGetThere = CGT_Partial;
+        }
+        else if (endAct == PathPlan::kEndActTooTight)
+        {
+            // Stopped at a substitute goal short of the goal: the goal cell too tight, or only
+            // part of the sector route.
+            m_cantGetThere = CGT_NoPath;
+        }
+        else if (endAct == PathPlan::kEndActAtEntity)
+        {
+            m_cantGetThere = m_path.GetHeadingGoal().GetKind() == Target::TK_Entity ? CGT_GoalEntity
+                                                                                    : CGT_NoPath;
         }
         else if (m_goal.GetKind() == Target::TK_Entity)
         {
@@ -1220,8 +1232,12 @@ int32_t GroundDynamics::StepReachedGoal(StepContext& context)
     {
         return SS_Stop;
     }
+    // The path led to a substitute goal (too tight, a building on the route, blocked) or only
+    // part of the way.
+    const uint32_t endAct = m_path.GetEndAct();
     const bool partial = last.pathType == PathSearchResult::kPartial ||
-                         m_path.GetEndAct() == GroundDynamicsPath::kEndActPartial;
+                         endAct == PathPlan::kEndActTooTight ||
+                         endAct == PathPlan::kEndActAtEntity || endAct == PathPlan::kEndActBlocked;
     if (!partial)
     {
         // Reached when within the approach distance, or on the goal's point.
@@ -1551,8 +1567,9 @@ void GroundDynamics::AppendDebugString(std::string& text) const
 namespace
 {
 // Version 2: saved targets keep their positions. Version 3: the path keeps its sector route.
-// Version 4: the predicted footprint (layer 1) and the avoidance record.
-constexpr uint8_t kSavedGroundVersion = 4;
+// Version 4: the predicted footprint (layer 1) and the avoidance record. Version 5: the plan's
+// approach distances and its substitute goal.
+constexpr uint8_t kSavedGroundVersion = 5;
 }  // namespace
 
 std::vector<uint8_t> GroundDynamics::SaveState() const

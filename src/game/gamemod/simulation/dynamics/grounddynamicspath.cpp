@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
@@ -112,6 +113,9 @@ GroundDynamicsPath::GroundDynamicsPath(GroundDynamics& owner) : m_owner(owner)
 {
     // The owner is still being built: the fields start as ResetPath leaves them.
     m_context.params.layer = 2;
+    m_plan.startCellX = m_plan.startCellY = kNoCell;
+    m_plan.goalCellX = m_plan.goalCellY = kNoCell;
+    m_plan.PointTargets(&m_planGoal, false);
 }
 
 GroundDynamicsPath::~GroundDynamicsPath() = default;
@@ -143,7 +147,7 @@ void GroundDynamicsPath::ResetPath()
     m_pathStyle = 1;
     m_pathState = kNone;
     m_path.Clear();
-    m_endAct = 0;
+    m_plan.endAct = PathPlan::kEndActNone;
     m_owner.ReleaseCell();
 }
 
@@ -195,12 +199,16 @@ void GroundDynamicsPath::BuildTwoPointPath(const Math::Vector2f& to,
 
 int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
 {
-    const Target& goal = m_owner.GetGoal();
-    if (IsEmptyGoal(goal))
+    const Target& requested = m_owner.GetGoal();
+    if (IsEmptyGoal(requested))
     {
         m_owner.ReleaseCell();
         return kNoPath;
     }
+    // A melee approach closes with the opponent itself; other searches head for the plan's goal.
+    const bool melee = IsCurrentMeleeTarget(requested, m_owner.GetEntity());
+    const Target& goal = melee ? requested : GetHeadingGoal();
+    const float range = melee ? m_plan.origAP : m_plan.adjAP;
     if (!m_sectorPath.empty())
     {
         m_sectorIndex = static_cast<uint32_t>(m_sectorPath.size() - 1);
@@ -235,13 +243,11 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
     result = PathSearchResult{};
     // A unit closing with the entity it fights in melee approaches a free spot on the ring.
     m_owner.BeforePathSearch(GroundLookAhead::kSearchFull);
-    const bool found = IsCurrentMeleeTarget(goal, entity)
-                           ? maps->search->FindPathToTarget(entity, m_path, result, startCell,
-                                                            goalCell, goal, m_planDistance, false,
-                                                            true, kSearchBudget, 0, from, heading)
-                           : maps->search->FindPathToTarget(request, m_path, result, startCell,
-                                                            goalCell, goal, m_planDistance, false,
-                                                            kSearchBudget, 0, from, heading);
+    const bool found =
+        melee ? maps->search->FindPathToTarget(entity, m_path, result, startCell, goalCell, goal,
+                                               range, false, true, kSearchBudget, 0, from, heading)
+              : maps->search->FindPathToTarget(request, m_path, result, startCell, goalCell, goal,
+                                               range, false, kSearchBudget, 0, from, heading);
     m_owner.AfterPathSearch(GroundLookAhead::kSearchFull);
     if (!found || m_path.IsEmpty())
     {
@@ -250,7 +256,7 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
     }
     if (result.pathType == PathSearchResult::kPartial)
     {
-        m_endAct = kEndActPartial;
+        m_plan.endAct = kEndActPartial;
     }
     m_path.SetCurrentWaypoint(0);
     RunManipulators(false);
@@ -330,15 +336,19 @@ int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
         // Searched whole: asked so, or no sector map to route over.
         return searchWhole();
     }
+    // The route plans the goal afresh (a substitute cell, perhaps) for the goal the order asked.
+    const Target& requested = IsEmptyGoal(m_planGoal) ? goal : m_planGoal;
+    const float range = m_plan.origAP;
     PathHigh::Result high;
     const bool routed = PathQueries::FindHighPathForEntity(
-        *maps->high, *maps->sectors, entity, goal, m_planDistance, m_owner.GetHighwaySize(),
-        m_sectorPath, high);
+        *maps->high, *maps->sectors, maps->search, entity, requested, range,
+        m_owner.GetHighwaySize(), m_plan, m_sectorPath, high);
     m_hlr = PathSearchResult{high.pathType, high.numSearched, high.fullSearch};
     if (!routed || m_sectorPath.empty())
     {
         // No route over the sectors (the unit stands in no sector, say, on a cell it cannot
-        // pass): the precise search may still lead it out.
+        // pass): the precise search may still lead it out, to the goal as asked.
+        m_plan.Set(entity.GetPosition(), &requested, range);
         m_sectorPath.clear();
         m_sectorIndex = 0;
         return searchWhole();
@@ -520,8 +530,9 @@ bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, bool partial, SimP
                                     PathSearchResult& result) const
 {
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
-    const Target& goal = m_owner.GetGoal();
-    if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr || IsEmptyGoal(goal))
+    const Target& goal = GetHeadingGoal();
+    if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr ||
+        IsEmptyGoal(m_owner.GetGoal()) || IsEmptyGoal(goal))
     {
         return false;
     }
@@ -550,7 +561,7 @@ bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, bool partial, SimP
     const Math::Vector2f to = Ground(goal.GetPosition());
     m_owner.BeforePathSearch(GroundLookAhead::kSearchFull);
     const bool found = maps->search->FindPathToTarget(
-        request, into, result, maps->CellOf(from.position), maps->CellOf(to), goal, m_planDistance,
+        request, into, result, maps->CellOf(from.position), maps->CellOf(to), goal, m_plan.adjAP,
         false, kSearchBudget, 0, from.position, from.direction);
     m_owner.AfterPathSearch(GroundLookAhead::kSearchFull);
     return found && !into.IsEmpty();
@@ -590,7 +601,7 @@ void GroundDynamicsPath::JoinSmoothHalt()
     m_llr = result;
     if (!partial && result.pathType == PathSearchResult::kPartial)
     {
-        m_endAct = kEndActPartial;
+        m_plan.endAct = kEndActPartial;
     }
     const bool joins = DirectionsJoin(m_previousPath, m_sparePath);
     m_path.Clear();
@@ -760,8 +771,10 @@ bool GroundDynamicsPath::ShouldRepath() const
     {
         return false;
     }
-    const PathCell goalCell = CellOf({to.x, to.z});
-    if (!(goalCell == m_goalCell))
+    // The requested goal's cell, by the plan's own rule: a substitute goal never counts as a
+    // move of the goal.
+    const PathCell goalCell = GroundDynamicsUtils::WorldToCell(to.x, to.z);
+    if (goalCell.x != m_plan.goalCellX || goalCell.y != m_plan.goalCellY)
     {
         return true;
     }
@@ -773,7 +786,7 @@ bool GroundDynamicsPath::ShouldRepath() const
     {
         return false;
     }
-    return m_endAct != kEndActPartial || elapsed >= int64_t{3} * interval + penalty;
+    return m_plan.endAct != kEndActPartial || elapsed >= int64_t{3} * interval + penalty;
 }
 
 bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
@@ -794,7 +807,7 @@ bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
     switch (m_owner.GetSubState())
     {
         case GroundDynamics::SS_WaitingForPath:
-            return within(m_planGoal, distance * 0.5f);
+            return within(GetHeadingGoal(), distance * 0.5f);
         case GroundDynamics::SS_WaitBlocked:
         case GroundDynamics::SS_FollowingPath:
         case GroundDynamics::SS_Halting:
@@ -836,8 +849,8 @@ bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
         case GroundDynamics::SS_CantReach:
             return false;
         case GroundDynamics::SS_Override:
-            return IsEmptyGoal(m_planGoal) ? within(m_owner.GetGoal(), distance * 0.5f)
-                                           : within(m_planGoal, distance * 0.5f);
+            return IsEmptyGoal(GetHeadingGoal()) ? within(m_owner.GetGoal(), distance * 0.5f)
+                                                 : within(GetHeadingGoal(), distance * 0.5f);
         default:
             return true;
     }
@@ -846,16 +859,17 @@ bool GroundDynamicsPath::IsPathWithinDistance(float distance) const
 void GroundDynamicsPath::SetPlanGoal(const Math::Vector2f& from, const Target& goal, float distance)
 {
     m_planGoal = goal;
-    m_planDistance = distance;
-    m_endAct = 0;
-    if (goal.GetKind() == Target::TK_Direction || IsEmptyGoal(goal))
+    m_plan.Set({from.x, 0.0f, from.y}, &m_planGoal, distance);
+    if (IsEmptyGoal(goal))
     {
-        m_startCell = {kNoCell, kNoCell};
-        m_goalCell = {kNoCell, kNoCell};
-        return;
+        m_plan.startCellX = m_plan.startCellY = kNoCell;
+        m_plan.goalCellX = m_plan.goalCellY = kNoCell;
     }
-    m_startCell = CellOf(from);
-    m_goalCell = CellOf(Ground(goal.GetPosition()));
+}
+
+const Target& GroundDynamicsPath::GetHeadingGoal() const
+{
+    return m_plan.adjTarget != nullptr ? *m_plan.adjTarget : m_planGoal;
 }
 
 void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
@@ -879,16 +893,7 @@ void GroundDynamicsPath::WriteSyncToken(CRCBlock& block) const
     token.Value("nextPathfind", m_nextPathfind);
     token.Value("loadDelayTicks", m_loadDelayTicks);
     token.Value("lastNewPath", m_lastNewPath);
-    {
-        OverrideSyncToken plan(block, "PathPlan");
-        plan.Value("startCellX", m_startCell.x);
-        plan.Value("startCellY", m_startCell.y);
-        plan.Value("goalCellX", m_goalCell.x);
-        plan.Value("goalCellY", m_goalCell.y);
-        plan.Value("adjAP", m_planDistance);
-        plan.Value("endAct", m_endAct);
-        m_planGoal.GetSyncToken(block);
-    }
+    m_plan.GetSyncToken(block);
     AddSimPathToSyncLog(block, m_path);
     AddSectorPathToSyncLog(block, m_sectorPath, m_sectorIndex);
     OverrideSyncToken manipulators(block, "PathManipulators");
@@ -925,9 +930,14 @@ template <typename Self, typename Stream>
 void GroundDynamicsPath::TransferSavedFields(Self& self, Stream& stream)
 {
     auto& p = self.m_context.params;
+    bool substitute = self.m_plan.HasSubstituteGoal();
+    stream.Transfer(self.m_pathState, self.m_pathStyle, self.m_planGoal);
+    PathPlan::TransferSaved(self.m_plan, stream, substitute);
+    if constexpr (!std::is_const_v<Self>)
+    {
+        self.m_plan.PointTargets(&self.m_planGoal, substitute);
+    }
     stream.Transfer(
-        self.m_pathState, self.m_pathStyle, self.m_startCell.x, self.m_startCell.y,
-        self.m_goalCell.x, self.m_goalCell.y, self.m_planGoal, self.m_planDistance, self.m_endAct,
         self.m_pathResult, self.m_hlr.pathType, self.m_hlr.numSearched, self.m_hlr.bFullSearch,
         self.m_llr.pathType, self.m_llr.numSearched, self.m_llr.bFullSearch, self.m_retryCount,
         self.m_nextPathfind, self.m_loadDelayTicks, self.m_lastNewPath, p.size, p.clearedSize,
@@ -1008,11 +1018,8 @@ void GroundDynamicsPath::TakeSavedState(const GroundDynamicsPath& loaded)
     m_sectorIndex = loaded.m_sectorIndex;
     m_pathState = loaded.m_pathState;
     m_pathStyle = loaded.m_pathStyle;
-    m_startCell = loaded.m_startCell;
-    m_goalCell = loaded.m_goalCell;
     m_planGoal = loaded.m_planGoal;
-    m_planDistance = loaded.m_planDistance;
-    m_endAct = loaded.m_endAct;
+    m_plan.Assign(loaded.m_plan, &m_planGoal);
     m_pathResult = loaded.m_pathResult;
     m_hlr = loaded.m_hlr;
     m_llr = loaded.m_llr;

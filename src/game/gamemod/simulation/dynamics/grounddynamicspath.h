@@ -21,6 +21,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
@@ -45,7 +46,7 @@ public:
     static constexpr int32_t kFull = 2;
     static constexpr int32_t kMaxRetries = 4;
     static constexpr int32_t kSearchBudget = 16384;
-    static constexpr uint32_t kEndActPartial = 5;
+    static constexpr uint32_t kEndActPartial = PathPlan::kEndActBlocked;
     static constexpr uint32_t kFollowEntityStyle = 0x8;
     // How far ahead a unit aims along its sector route, and the rest-of-route cost below which
     // the route is searched whole.
@@ -102,12 +103,16 @@ public:
     void WriteSyncToken(CRCBlock& block) const;
 
     // The plan's goal: cells of the position and of the goal (kNoCell both for a direction),
-    // the goal, the distance at which it counts as reached.
+    // the goal, the distance at which it counts as reached. A sector route may move the goal
+    // the unit heads for (a substitute cell, see PathQueries::FindHighPathForEntity); the goal
+    // cell, which ShouldRepath compares with the goal's, stays the requested goal's.
     void SetPlanGoal(const Math::Vector2f& from, const Target& goal, float distance);
     const Target& GetPlanGoal() const { return m_planGoal; }
-    const PathCell& GetPlanGoalCell() const { return m_goalCell; }
-    float GetPlanDistance() const { return m_planDistance; }
-    uint32_t GetEndAct() const { return m_endAct; }
+    const PathPlan& GetPlan() const { return m_plan; }
+    // The goal the searches head for and the distance at which it counts as reached.
+    const Target& GetHeadingGoal() const;
+    float GetPlanDistance() const { return m_plan.adjAP; }
+    uint32_t GetEndAct() const { return m_plan.endAct; }
 
     // The re-path interval in ticks for a goal `distance` away: 1 below 8, 40 above 75, linear
     // between; and the search-size penalty (0 up to 256 cells, else n x 10 / 4096 + 5). Their
@@ -206,12 +211,10 @@ private:
     SimPath m_previousPath;
     SimPath m_sparePath;  // scratch of the smooth-halt join
     uint32_t m_pathStyle = 1;
-    // The plan
-    PathCell m_startCell{2147483647, 2147483647};
-    PathCell m_goalCell{2147483647, 2147483647};
+    // The plan: the requested goal and what the searches made of it (its targets point at
+    // m_planGoal or its own substitute).
     Target m_planGoal;
-    float m_planDistance = 0.0f;
-    uint32_t m_endAct = 0;
+    PathPlan m_plan;
     uint32_t m_pathResult = 2;
     PathSearchResult m_hlr{0, -1, true};
     PathSearchResult m_llr{0, -1, true};

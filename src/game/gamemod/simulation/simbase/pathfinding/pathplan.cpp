@@ -45,6 +45,32 @@ void PathPlan::SetSubstituteGoal(const PathCell& cell, uint32_t endAction)
     endAct = endAction;
 }
 
+void PathPlan::SetSubstituteEntity(const Entity& entity, uint32_t endAction)
+{
+    goalTarget.SetEntity(entity);
+    adjTarget = &goalTarget;
+    endAct = endAction;
+}
+
+void PathPlan::Assign(const PathPlan& other, const ConstTarget* requested)
+{
+    startCellX = other.startCellX;
+    startCellY = other.startCellY;
+    goalCellX = other.goalCellX;
+    goalCellY = other.goalCellY;
+    origAP = other.origAP;
+    adjAP = other.adjAP;
+    endAct = other.endAct;
+    goalTarget = other.goalTarget;
+    PointTargets(requested, other.HasSubstituteGoal());
+}
+
+void PathPlan::PointTargets(const ConstTarget* requested, bool substitute)
+{
+    origTarget = requested;
+    adjTarget = substitute ? &goalTarget : requested;
+}
+
 void PathPlan::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("PathPlan");

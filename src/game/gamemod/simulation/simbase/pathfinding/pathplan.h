@@ -18,6 +18,12 @@ class PathPlan
 {
 public:
     static constexpr int32_t kNoCell = 2147483647;
+    // End actions the path queries choose
+    static constexpr uint32_t kEndActNone = 0;
+    static constexpr uint32_t kEndActAsPlanned = 1;  // go to the goal
+    static constexpr uint32_t kEndActTooTight = 3;   // stop at the substitute goal
+    static constexpr uint32_t kEndActAtEntity = 4;   // stop at a building on the route
+    static constexpr uint32_t kEndActBlocked = 5;    // the goal is blocked
 
     PathPlan() = default;
     // The adjusted target may point into this plan.
@@ -30,8 +36,24 @@ public:
     void Set(const Math::Vector3f& from, const ConstTarget* target, float approach);
     // The cell of the adjusted target's position (kNoCell both ways without one).
     PathCell GetGoalCell() const;
-    // The adjusted target becomes the centre of the cell; the end action is kept.
+    // The adjusted target becomes the centre of the cell, with the end action.
     void SetSubstituteGoal(const PathCell& cell, uint32_t endAction);
+    // The adjusted target becomes the entity, with the end action.
+    void SetSubstituteEntity(const Entity& entity, uint32_t endAction);
+    // The adjusted target is the plan's own goal target (a substitute), not the requested one.
+    bool HasSubstituteGoal() const { return adjTarget == &goalTarget; }
+    // A copy of another plan whose requested target is `requested` (its substitute stays a
+    // substitute of this plan).
+    void Assign(const PathPlan& other, const ConstTarget* requested);
+    // The saved fields, in this order, for a reader and a writer alike (the requested target
+    // is the owner's: a reader points the targets with PointTargets afterwards).
+    template <typename Self, typename Stream>
+    static void TransferSaved(Self& self, Stream& stream, bool& substitute)
+    {
+        stream.Transfer(self.startCellX, self.startCellY, self.goalCellX, self.goalCellY,
+                        self.origAP, self.adjAP, self.endAct, substitute, self.goalTarget);
+    }
+    void PointTargets(const ConstTarget* requested, bool substitute);
 
     // "PathPlan": "startCellX", "startCellY", "goalCellX", "goalCellY", each target's token
     // (or "noOrigTarget" / "noAdjTarget" 0), "origAP", "adjAP", "endAct", the own goal target's

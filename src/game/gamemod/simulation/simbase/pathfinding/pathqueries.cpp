@@ -8,13 +8,17 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
 #include "game/gamemod/simulation/dynamics/buildingfootprint.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/ispassable.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
 {
@@ -49,6 +53,64 @@ float Distance(const Math::Vector2f& a, const Math::Vector2f& b)
     return std::sqrt(dx * dx + dy * dy);
 }
 
+// The id of a target entity with building dynamics, else 0.
+uint32_t BuildingTargetId(const Target& target)
+{
+    const Entity* goalEntity = target.GetEntity();
+    const EntityDynamics* goalDynamics =
+        goalEntity != nullptr && goalEntity->GetController() != nullptr
+            ? goalEntity->GetController()->GetDynamics()
+            : nullptr;
+    return goalDynamics != nullptr && goalDynamics->GetDynamicsType() == EntityDynamics::DT_Building
+               ? goalEntity->GetID()
+               : 0;
+}
+
+// A target the route queries can head for: one with a position.
+bool HasPosition(const Target& target)
+{
+    const Target::Kind kind = target.GetKind();
+    return kind != Target::TK_None && kind != Target::TK_Invalid && kind != Target::TK_Direction;
+}
+
+PathCell CellOfCells(const IPathCells& cells, const Math::Vector2f& p)
+{
+    return GroundDynamicsUtils::WorldToCell(p.x, p.y, cells.GetOffsetX(), cells.GetOffsetY());
+}
+
+Math::Vector2f CentreOfCells(const IPathCells& cells, const PathCell& cell)
+{
+    return {static_cast<float>(cell.x) + 0.5f - cells.GetOffsetX(),
+            static_cast<float>(cell.y) + 0.5f - cells.GetOffsetY()};
+}
+
+// Walks the route from its first sector (ids without a record are skipped): at the first sector
+// that belongs to a building the route is cut after it, and the plan heads for that building
+// with end action 4.
+void CutRouteAtBuilding(const PathSectorMap& map, std::vector<uint16_t>& route, PathPlan& plan)
+{
+    for (size_t i = 0; i < route.size(); ++i)
+    {
+        const PathSector* sector = map.GetSector(route[i]);
+        if (sector == nullptr || sector->buildings.empty())
+        {
+            continue;
+        }
+        route.resize(i + 1);
+        const Entity* building =
+            g_World != nullptr ? g_World->GetEntityFromID(sector->buildings.front()) : nullptr;
+        if (building != nullptr)
+        {
+            plan.SetSubstituteEntity(*building, PathPlan::kEndActAtEntity);
+        }
+        else
+        {
+            plan.endAct = PathPlan::kEndActAtEntity;
+        }
+        return;
+    }
+}
+
 // The cell of a position clamped into a width x height map; a coordinate that is not a number
 // counts as 0 (the world's middle).
 PathCell ClampedCell(const Math::Vector2f& p, const PreciseMap& map)
@@ -71,7 +133,7 @@ bool IsSectorUsable(const PathSectorMap& map, uint16_t id)
            sector->buildings.empty();
 }
 
-bool FindNearestCellInSector(const PathSectorMap& map, const PreciseMap& precise,
+bool FindNearestCellInSector(const PathSectorMap& map, const IPathCells& cells,
                              const Math::Vector2f& position, uint16_t id, size_t layer,
                              int32_t minClearance, Math::Vector2f& centre)
 {
@@ -88,7 +150,8 @@ bool FindNearestCellInSector(const PathSectorMap& map, const PreciseMap& precise
     {
         for (int32_t x = sector.x; x < sector.x + sector.width; ++x)
         {
-            if (map.GetCell(x, y) != id || precise.GetCell(layer, x, y) < minClearance)
+            if (map.GetCell(x, y) != id ||
+                cells.GetClearance(static_cast<int32_t>(layer), {x, y}) < minClearance)
             {
                 continue;
             }
@@ -155,7 +218,7 @@ float HighPathLength(const std::vector<uint16_t>& route, const Math::Vector2f& s
 
 bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& precise,
                     const Math::Vector2f& start, const Math::Vector2f& goal, int32_t footprint,
-                    size_t passType, float maxDistance, int32_t budget)
+                    size_t passType, float maxDistance, int32_t budget, uint32_t targetEntity)
 {
     PathHigh::Request request;
     request.start = CellOf(map, start);
@@ -163,7 +226,8 @@ bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& 
     request.footprint = footprint;
     request.passType = passType;
     request.budget = budget;
-    if (precise.GetCell(passType, request.goal.x, request.goal.y) == 0)
+    request.targetEntity = targetEntity;
+    if (targetEntity == 0 && precise.GetCell(passType, request.goal.x, request.goal.y) == 0)
     {
         return false;
     }
@@ -177,12 +241,110 @@ bool CanReachWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& 
            HighPathLength(route, start, map, goal) <= maxDistance;
 }
 
-bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, const Entity& entity,
-                           const Target& target, float range, int32_t desiredWidth,
-                           std::vector<uint16_t>& route, PathHigh::Result& result)
+bool CanReachTargetWithin(PathHigh& high, const PathSectorMap& map, const PreciseMap& precise,
+                          const Entity& entity, const Target& target, float maxDistance,
+                          int32_t budget)
 {
-    if (target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid ||
-        target.GetKind() == Target::TK_Direction)
+    PathingParams params;
+    if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params) || params.layer < 0)
+    {
+        return true;
+    }
+    const Math::Vector3f point = target.GetPosition();
+    if (!HasPosition(target) || !std::isfinite(point.x) || !std::isfinite(point.z))
+    {
+        return false;
+    }
+    const Math::Vector3f& from = entity.GetPosition();
+    return CanReachWithin(high, map, precise, {from.x, from.z}, {point.x, point.z}, params.size,
+                          static_cast<size_t>(params.layer), maxDistance, budget,
+                          BuildingTargetId(target));
+}
+
+CellFit TestCellForUnit(const IPathCells& cells, const PathingParams& params, const PathCell& cell)
+{
+    CellFit fit;
+    fit.blocked = cells.HasSparseGrid() &&
+                  cells.TestSparseCell(cell, params.clearedSize, params.movementClass,
+                                       params.blockMask, 0) != IPathCells::kFree;
+    fit.tooTight = cells.HasPreciseMap() && cells.GetClearance(params.layer, cell) < params.size;
+    return fit;
+}
+
+bool ResolveHighPathGoal(float range, PathPrecise& precise, const Entity& entity,
+                         const Target& target, const PathingParams& params, PathPlan& plan,
+                         int32_t& status)
+{
+    if (!HasPosition(target))
+    {
+        return false;
+    }
+    if (range > 1.0f || target.GetKind() == Target::TK_Entity)
+    {
+        return true;
+    }
+    const IPathCells* cells = precise.GetPathCells();
+    const Math::Vector3f to = target.GetPosition();
+    Math::Vector2f goal{to.x, to.z};
+    if (cells == nullptr || !std::isfinite(goal.x) || !std::isfinite(goal.y) ||
+        !GroundDynamicsUtils::IsPointInsideWorld2D(goal))
+    {
+        return false;
+    }
+    GroundDynamicsUtils::ClampPointInsideWorld2DCells(goal, params.size);
+    const Math::Vector3f from = entity.GetPosition();
+    const PathCell startCell = CellOfCells(*cells, {from.x, from.z});
+    const PathCell goalCell = CellOfCells(*cells, goal);
+    PathRequest request = PathRequest::ForEntity(entity);
+    request.params = params;
+    // Searched from the goal outwards, towards the unit.
+    PathCell found = goalCell;
+    const bool searched = precise.FindNearestReservedCell(
+        entity.GetID(), request, goalCell, startCell, kNearestBudget, nullptr, found);
+    status = !searched ? 2 : found == goalCell ? 0 : 1;
+    const CellFit fit = TestCellForUnit(*cells, params, goalCell);
+    switch (status)
+    {
+        case 0:
+            if (plan.endAct == PathPlan::kEndActNone)
+            {
+                plan.endAct = PathPlan::kEndActAsPlanned;
+            }
+            break;
+        case 1:
+        {
+            const Math::Vector2f centre = CentreOfCells(*cells, found);
+            if (IsWithinDistShifted(entity, {centre.x, from.y, centre.y}, target, range))
+            {
+                plan.SetSubstituteGoal(found, PathPlan::kEndActAsPlanned);
+            }
+            else
+            {
+                plan.SetSubstituteGoal(
+                    found, fit.tooTight ? PathPlan::kEndActTooTight : PathPlan::kEndActBlocked);
+            }
+            break;
+        }
+        default:
+            if (plan.endAct == PathPlan::kEndActNone && fit.blocked)
+            {
+                plan.endAct = PathPlan::kEndActBlocked;
+            }
+            else if (plan.endAct == PathPlan::kEndActNone && fit.tooTight)
+            {
+                plan.endAct = PathPlan::kEndActTooTight;
+            }
+            break;
+    }
+    return searched;
+}
+
+bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, PathPrecise* precise,
+                           const Entity& entity, const Target& target, float range,
+                           int32_t desiredWidth, PathPlan& plan, std::vector<uint16_t>& route,
+                           PathHigh::Result& result)
+{
+    if (!HasPosition(target))
     {
         return false;
     }
@@ -197,27 +359,65 @@ bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, const Entit
     {
         return false;
     }
+    const bool useRange = range >= 1.0f;
+    plan.Set(from, &target, range);
+    if (precise != nullptr)
+    {
+        int32_t status = 0;
+        ResolveHighPathGoal(range, *precise, entity, target, params, plan, status);
+    }
+    const Math::Vector3f goal = plan.adjTarget->GetPosition();
     PathHigh::Request request;
     request.start = CellOf(map, {from.x, from.z});
-    request.goal = CellOf(map, {to.x, to.z});
+    request.goal = CellOf(map, {goal.x, goal.z});
     request.range = range;
     request.footprint = params.size;
     request.passType = static_cast<size_t>(params.layer);
     request.desiredWidth = desiredWidth;
     request.budget = kHighPathBudget;
-    request.wantGoalCell = range >= 1.0f;
-    const Entity* goalEntity = target.GetEntity();
-    const EntityDynamics* goalDynamics =
-        goalEntity != nullptr && goalEntity->GetController() != nullptr
-            ? goalEntity->GetController()->GetDynamics()
-            : nullptr;
-    if (goalDynamics != nullptr && goalDynamics->GetDynamicsType() == EntityDynamics::DT_Building)
-    {
-        request.targetEntity = goalEntity->GetID();
-    }
-    PathCell goalCell;
+    request.wantGoalCell = useRange;
+    request.targetEntity = BuildingTargetId(target);
+    PathCell goalCell = request.goal;
     route.clear();
-    return high.FindPath(request, route, result, request.wantGoalCell ? &goalCell : nullptr);
+    if (!high.FindPath(request, route, result, useRange ? &goalCell : nullptr))
+    {
+        if (plan.endAct == PathPlan::kEndActNone)
+        {
+            plan.endAct = PathPlan::kEndActTooTight;
+        }
+        return false;
+    }
+    if ((result.pathType == 2 || result.pathType == 3) && !route.empty())
+    {
+        CutRouteAtBuilding(map, route, plan);
+    }
+    if (result.pathType == 4 && !route.empty())
+    {
+        // A partial route: stop in its last sector, as near the target as the unit fits.
+        Math::Vector2f end{to.x, to.z};
+        if (precise != nullptr && precise->GetPathCells() != nullptr)
+        {
+            Math::Vector2f nearest;
+            if (FindNearestCellInSector(map, *precise->GetPathCells(), end, route.back(),
+                                        request.passType, params.size, nearest))
+            {
+                end = nearest;
+            }
+        }
+        plan.adjAP = 0.0f;
+        plan.SetSubstituteGoal(CellOf(map, end), PathPlan::kEndActTooTight);
+        return true;
+    }
+    if (useRange)
+    {
+        plan.adjAP = 0.0f;
+        plan.SetSubstituteGoal(goalCell, PathPlan::kEndActAsPlanned);
+    }
+    if (plan.endAct == PathPlan::kEndActNone)
+    {
+        plan.endAct = PathPlan::kEndActAsPlanned;
+    }
+    return true;
 }
 
 bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,
