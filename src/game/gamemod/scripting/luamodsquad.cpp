@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
@@ -113,6 +114,14 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
         ThrowLuaBindingException("Creating squad failed! Squad blueprint(%s), pos<%.2f,%.2f,%.2f>",
                                  blueprint->GetFilename().c_str(), static_cast<double>(position.x),
                                  static_cast<double>(position.y), static_cast<double>(position.z));
+    }
+    // A structure of the squad stands finished at once.
+    for (Entity* member : ScriptEntity::SquadMembers(*squad, false))
+    {
+        if (ConstructionExt* construction = GetEntityConstructionExt(*member))
+        {
+            construction->CompleteNow();
+        }
     }
     return squad;
 }
@@ -406,6 +415,28 @@ float GetInvulnerableMinCap(const Squad* squad)
 bool IsUnconscious(const Squad* squad)
 {
     return IsAnySquadMemberUnconscious(squad);
+}
+void ResetUnconscious(Squad* squad)
+{
+    SimulationGuard::CheckChange("Squad_ResetUnconscious");
+    for (Entity* member : Members(*squad, false))
+    {
+        if (HealthExt* health = HealthOf(*member))
+        {
+            health->ResetUnconscious();
+        }
+    }
+}
+void SetUnconsciousEnabled(Squad* squad, bool enabled)
+{
+    SimulationGuard::CheckChange("Squad_SetUnconsciousEnabled");
+    for (Entity* member : Members(*squad, false))
+    {
+        if (HealthExt* health = HealthOf(*member))
+        {
+            health->SetUnconsciousEnabled(enabled);
+        }
+    }
 }
 bool IsAnyConscious(const Squad* squad)
 {
@@ -928,13 +959,7 @@ bool IsInHoldSquad(const Squad* squad)
 {
     return GetHoldSquad(squad) != nullptr;
 }
-const Hold* HoldOf(const Entity& entity)
-{
-    const HoldExt* hold = entity.GetController() != nullptr
-                              ? dynamic_cast<const HoldExt*>(entity.GetController()->QI(EXTID_Hold))
-                              : nullptr;
-    return hold != nullptr ? &hold->GetHold() : nullptr;
-}
+using ScriptEntity::HoldOf;
 bool IsHoldingAny(const Squad* squad)
 {
     for (const Entity* member : Members(*squad, true))
@@ -1283,6 +1308,8 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_SetInvulnerableMinCap", &SetInvulnerableMinCap);
     bind("Squad_GetInvulnerableMinCap", &GetInvulnerableMinCap);
     bind("Squad_IsUnconcious", &IsUnconscious);
+    bind("Squad_ResetUnconscious", &ResetUnconscious);
+    bind("Squad_SetUnconsciousEnabled", &SetUnconsciousEnabled);
     bind("Squad_IsAnyConscious", &IsAnyConscious);
     bind("Squad_IsAnyConsciousIncDespawned", &IsAnyConsciousIncDespawned);
     bind("Squad_CeaseFire", &CeaseFire);

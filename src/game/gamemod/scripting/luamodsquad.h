@@ -4,9 +4,9 @@
 //   Squad_CreateAndSpawn(sbpId, player, count, position) -> squad (facing the position)
 //   Squad_CreateAndSpawnToward(sbpId, player, count, position, toward) -> squad
 //     the squad blueprint (group type 1) for the player, its members in formation on free
-//     cells; count 0 takes the blueprint's loadout, another count limits the members. A
-//     position outside the world is clamped into it first (logged) and the squad stands on
-//     the nearest passable point. Errors: "Squad blueprint with id %d not found", "Squad_Create
+//     cells, a structure among them finished at once; count 0 takes the blueprint's loadout,
+//     another count limits the members. A position outside the world is clamped into it
+//     first (logged) and the squad stands on the nearest passable point. Errors: "Squad blueprint with id %d not found", "Squad_Create
 //     cannot be called on a dead player.", "Creating squad failed! Squad blueprint(%s),
 //     pos<%.2f,%.2f,%.2f>".
 //   Squad_GetHealth(squad), Squad_GetHealthMax(squad)  sums over all members with health
@@ -20,7 +20,8 @@
 //   Squad_Kill(squad), Squad_SetHealth(squad, fraction 0..1; 0 deals the members' hit points
 //     as damage), Squad_GetEnergy, Squad_ModifyEnergy (0..max), Squad_SetInvulnerableMinCap(
 //     squad, fraction, seconds), Squad_GetInvulnerableMinCap, Squad_IsUnconcious,
-//     Squad_IsAnyConscious, Squad_IsAnyConsciousIncDespawned
+//     Squad_IsAnyConscious, Squad_IsAnyConsciousIncDespawned, Squad_ResetUnconscious,
+//     Squad_SetUnconsciousEnabled(squad, on) (every member with health)
 //   Squad_CeaseFire / Squad_ResumeFire (counted), Squad_IsUnderAttack / Squad_IsAttacking(
 //     squad, seconds), Squad_IsUnderAttackByPlayer, Squad_GetLastAttacker(s) (into a group),
 //     Squad_EnableSurprise, the melee and idle leash and call-for-help distances (Set answers

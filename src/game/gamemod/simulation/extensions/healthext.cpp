@@ -1028,6 +1028,14 @@ void HealthExt::Revive()
     UpdateHealthVariables();
 }
 
+void HealthExt::ResetUnconscious()
+{
+    if (m_isUnconscious)
+    {
+        Revive();
+    }
+}
+
 bool HealthExt::IsAboveReviveRatio() const
 {
     return m_health / GetMaxHealth() > Info().healthRatioToRevive;
