@@ -404,6 +404,28 @@ void HealthExt::RecordRebuild()
     }
 }
 
+ResourceAmount GetSquadReviveCost(const Squad* squad)
+{
+    ResourceAmount total;
+    if (squad == nullptr)
+    {
+        return total;
+    }
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = FindEntity(id);
+        const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
+        const auto* health = controller != nullptr
+                                 ? dynamic_cast<const HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
+        if (health != nullptr && health->IsUnconscious() && member->IsAliveAndSpawned())
+        {
+            total = total + health->GetResurrectCost();
+        }
+    }
+    return total;
+}
+
 void RunPendingEntityRebuilds(World& world)
 {
     std::vector<PendingRebuild> pending;
