@@ -24,6 +24,7 @@
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptentity.h"
+#include "game/gamemod/scripting/scriptteamcolours.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/animatordispatch.h"
@@ -588,6 +589,19 @@ bool ResetCrushInfantry(Entity* entity)
                        [](CrushExt& crush) { crush.ResetCrushInfantry(); });
 }
 
+// ---- team colours ----
+
+void SetTeamColourByIndex(const Entity* entity, int primary, int secondary, int tint, int extra,
+                          int badge, int pattern)
+{
+    ScriptTeamColours::SetColoursByIndex("Entity_SetTeamColourByIndex", *entity, primary, secondary,
+                                         tint, extra, badge, pattern);
+}
+void SetTeamColourByChapter(const Entity* entity, const char* chapter)
+{
+    ScriptTeamColours::SetColoursByChapter(*entity, chapter);
+}
+
 // ---- attribution and charge ----
 
 void SetAttributee(Entity* entity, Entity* attributee)
@@ -774,6 +788,8 @@ bool LuaModEntity::Register(Velloc& state)
     bind("Entity_ResetCrushMode", &ResetCrushMode);
     bind("Entity_SetCrushInfantry", &SetCrushInfantry);
     bind("Entity_ResetCrushInfantry", &ResetCrushInfantry);
+    bind("Entity_SetTeamColourByIndex", &SetTeamColourByIndex);
+    bind("Entity_SetTeamColourByChapter", &SetTeamColourByChapter);
     bind("Entity_SetAttributee", &SetAttributee);
     bind("Entity_SetAttributeKills", &SetAttributeKills);
     bind("Entity_ChargePosition", &ChargePosition);

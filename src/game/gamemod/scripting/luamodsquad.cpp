@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/command/worlddocommand.h"
@@ -29,6 +31,7 @@
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptentity.h"
+#include "game/gamemod/scripting/scriptteamcolours.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
@@ -51,6 +54,7 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -81,6 +85,7 @@ namespace
 constexpr int32_t kSquadGroupType = 1;
 constexpr int32_t kUpgradeGroupType = 5;
 constexpr int32_t kAbilityGroupType = 6;
+constexpr size_t kMaxMoveTypeNameLength = 255;
 
 Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, unsigned count,
                       Math::Vector3f position, Math::Vector3f toward)
@@ -1195,6 +1200,76 @@ bool CanCaptureStrategicPoint(const Squad* squad, const Entity* point)
     return CanSquadCapturePoint(squad, point, false);
 }
 
+// The group "move_type_bag\<name>" becomes the squad's own move type.
+void SetMoveType(Squad* squad, const char* name)
+{
+    SimulationGuard::CheckChange("Squad_SetMoveType");
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* moveType =
+        groups != nullptr && std::strlen(name) <= kMaxMoveTypeNameLength
+            ? groups->GetGroup(std::string("move_type_bag\\") + name)
+            : nullptr;
+    if (moveType == nullptr)
+    {
+        ThrowLuaBindingException("Squad_SetMoveType: no move type '%.64s'", name);
+    }
+    if (SquadMoveTypeExt* moveTypes = SquadMoveTypeExt::OfSquad(squad))
+    {
+        moveTypes->SetBaseMoveType(moveType->GetID());
+    }
+}
+
+// ---- team colours (each spawned member) ----
+
+template <typename Paint>
+void PaintMembers(const Squad& squad, const Paint& paint)
+{
+    for (const Entity* member : Members(squad, true))
+    {
+        paint(*member);
+    }
+}
+// The colour's components come in the order red, blue, green.
+void SetTeamColour(const Squad* squad, int slot, float c1, float c2, float c3)
+{
+    for (float c : {c1, c2, c3})
+    {
+        ScriptArgs::RequireFinite("Squad_SetTeamColour", "a colour", c);
+    }
+    const uint32_t colour = ScriptTeamColours::MakeColour(c1, c3, c2);
+    PaintMembers(
+        *squad, [&](const Entity& member)
+        { ScriptTeamColours::SetColourSlot("Squad_SetTeamColour", member, slot, colour); });
+}
+void SetTeamColourByIndex(const Squad* squad, int primary, int secondary, int tint, int extra,
+                          int badge, int pattern)
+{
+    PaintMembers(*squad,
+                 [&](const Entity& member)
+                 {
+                     ScriptTeamColours::SetColoursByIndex("Squad_SetTeamColourByIndex", member,
+                                                          primary, secondary, tint, extra, badge,
+                                                          pattern);
+                 });
+}
+void SetTeamColourByName(const Squad* squad, const char* primary, const char* secondary,
+                         const char* tint, const char* extra, const char* badge,
+                         const char* pattern)
+{
+    PaintMembers(*squad,
+                 [&](const Entity& member)
+                 {
+                     ScriptTeamColours::SetColoursByName("Squad_SetTeamColourByName", member,
+                                                         primary, secondary, tint, extra, badge,
+                                                         pattern);
+                 });
+}
+void SetTeamColourByChapter(const Squad* squad, const char* chapter)
+{
+    PaintMembers(*squad, [&](const Entity& member)
+                 { ScriptTeamColours::SetColoursByChapter(member, chapter); });
+}
+
 // ---- infiltration: a concealed camouflage (state 3) is infiltrated ----
 
 // Each spawned member has a camouflage extension in the state; true without spawned members.
@@ -1535,6 +1610,11 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_IsPopCapPreventingInstantReinforce", &IsPopCapPreventingInstantReinforce);
     bind("Squad_CanCaptureStrategicPoint", &CanCaptureStrategicPoint);
     bind("Squad_IsInfiltrated", &IsInfiltrated);
+    bind("Squad_SetMoveType", &SetMoveType);
+    bind("Squad_SetTeamColour", &SetTeamColour);
+    bind("Squad_SetTeamColourByIndex", &SetTeamColourByIndex);
+    bind("Squad_SetTeamColourByName", &SetTeamColourByName);
+    bind("Squad_SetTeamColourByChapter", &SetTeamColourByChapter);
     bind("Squad_IsAllInfiltrated", &IsAllInfiltrated);
     bind("Squad_IsPartiallyInfiltrated", &IsPartiallyInfiltrated);
     bind("Squad_IsFullyInfiltrated", &IsFullyInfiltrated);

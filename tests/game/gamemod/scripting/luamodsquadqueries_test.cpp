@@ -9,6 +9,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/ownerpointer.h"
+#include "engine/filesystem/filepath.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -87,6 +89,8 @@ TEST_F(SquadQueriesTest, NameLoadoutAndAbilities)
         {"Squad_IsDoingAbility(s, 4294967295)", "Invalid ability PBG ID specified."},
         {"Squad_IsDoingAbility(s, 99999)", "Given ability PBG does not exist."},
         {"Squad_ReplenishSlotItem(s, 99999)", "Squad_ReplenishSlotItem: invalid itemID (99999)"},
+        // The sample data has no move types.
+        {"Squad_SetMoveType(s, 'march')", "Squad_SetMoveType: no move type 'march'"},
         // No production queue on the sample squads: no instant reinforcement to give.
         {"assert(not Squad_CanInstantReinforceNow(s))", ""},
         {"assert(not Squad_IsPopCapPreventingInstantReinforce(s))", ""},
@@ -168,5 +172,79 @@ TEST_F(SquadQueriesTest, CaptureAndUnconsciousSwitch)
          "assert(Entity_GetUnconsciousEnabled(Squad_EntityAt(s, 4)))",
          ""},
     });
+}
+
+// Team colours: each spawned member (or the entity) gets its own scheme in the team-colour
+// manager, which the presentation shows; the arguments are checked.
+TEST_F(SquadQueriesTest, TeamColours)
+{
+    fs::FilePath::AddAlias("data", "team colours", AFL2_SAMPLE_DATA, 0);
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    colours.LoadConfiguration(TeamColourManager::kPaintsPath, TeamColourManager::kChaptersPath,
+                              [](std::string_view race) -> uint8_t {
+                                  return race == "vendrake" ? 0 : race == "ordovar" ? 1 : 255;
+                              });
+    const auto badges = colours.GetDefaultBadges();
+    ASSERT_GE(badges.size(), 3u);
+    ASSERT_GE(colours.GetPaintCount(), 5u);
+    std::string badge;
+    for (char c : badges[2].path)
+    {
+        badge += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    RunCases({
+        {"s = Squad_CreateAndSpawn(sbp, p, 2, World_Pos(0, 0, 0)) e = Squad_EntityAt(s, 0) "
+         "mate = Squad_EntityAt(s, 1) Squad_SetTeamColour(s, 0, 1, 0, 0.5)",
+         ""},
+        {"Squad_SetTeamColour(s, 4, 1, 0, 0.5)", "Squad_SetTeamColour: paint slot 4 out of range"},
+        {"Squad_SetTeamColour(s, 0, 0/0, 0, 0)", "is not a finite number"},
+        {"Squad_SetTeamColourByIndex(s, 0, 1, 2, 3, 99, 0)", "no default badge at index 99"},
+        {"Squad_SetTeamColourByName(s, 'soot', 'moss', 'brass', 'ember_red', '..\\\\x', '1')",
+         "is not a known badge"},
+        {"Squad_SetTeamColourByName(s, 'soot', 'moss', 'brass', 'ember_red', '" + badge +
+             "', '1x')",
+         "the pattern '1x' is not a whole number"},
+    });
+    const Squad* squad = m_world->GetSquadsInIdOrder().back();
+    const uint32_t first = squad->GetMemberIDs()[0];
+    const uint32_t second = squad->GetMemberIDs()[1];
+    Chapter chapter;
+    ASSERT_TRUE(colours.FindEntityChapter(first, chapter));
+    const TeamColourInfo paint = colours.GetPaint(chapter.paintIndex[0]);
+    EXPECT_EQ(paint.ColourNumber(), 0xFF7F0000u) << "red 255, green 127, blue 0";
+
+    ASSERT_EQ(Run("Squad_SetTeamColourByIndex(s, 1, 2, 3, 0, 1, 2)"), "");
+    ASSERT_TRUE(colours.FindEntityChapter(second, chapter));
+    EXPECT_EQ(chapter.paintIndex, (std::array<int32_t, 4>{1, 2, 3, 0}));
+    EXPECT_EQ(chapter.pattern, 2);
+    EXPECT_EQ(chapter.badgePath, badges[1].path);
+
+    ASSERT_EQ(Run("Squad_SetTeamColourByName(s, 'soot', 'moss', 'brass', 'ember_red', '" + badge +
+                  "', '3')"),
+              "");
+    ASSERT_TRUE(colours.FindEntityChapter(first, chapter));
+    EXPECT_EQ(chapter.paintIndex[0], colours.GetDefaultPaintIndex("soot"));
+    EXPECT_EQ(chapter.paintIndex[1], colours.GetDefaultPaintIndex("moss"));
+    EXPECT_EQ(chapter.pattern, 3);
+    EXPECT_EQ(chapter.badgePath, badges[2].path);
+
+    ASSERT_EQ(Run("Squad_SetTeamColourByChapter(s, 'vendrake_tide') "
+                  "Entity_SetTeamColourByChapter(mate, 'ordovar_iron_guard')"),
+              "");
+    ASSERT_TRUE(colours.FindEntityChapter(first, chapter));
+    EXPECT_EQ(chapter, colours.FindChapter("vendrake_tide"));
+    ASSERT_TRUE(colours.FindEntityChapter(second, chapter));
+    EXPECT_EQ(chapter, colours.FindChapter("ordovar_iron_guard"));
+    ASSERT_EQ(Run("Entity_SetTeamColourByIndex(e, 4, 3, 2, 1, 0, 5)"), "");
+    ASSERT_TRUE(colours.FindEntityChapter(first, chapter));
+    EXPECT_EQ(chapter.paintIndex, (std::array<int32_t, 4>{4, 3, 2, 1}));
+    EXPECT_EQ(chapter.badgePath, badges[0].path);
+    TeamColourManager::Destroy();
+    fs::FilePath::RemoveAlias("data", "team colours");
+    // Without a manager nothing is kept, and the calls still run.
+    EXPECT_EQ(Run("Squad_SetTeamColourByChapter(s, 'vendrake_tide') "
+                  "Entity_SetTeamColourByIndex(e, 0, 0, 0, 0, 0, 0)"),
+              "");
 }
 }  // namespace

@@ -107,6 +107,7 @@ private:
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
     std::map<uint32_t, uint32_t> m_playerColours;  // player id -> colour of its first paint
     std::set<uint32_t> m_colouredEntities;
+    std::map<uint32_t, Chapter> m_ownSchemes;  // entity id -> the script's scheme shown on it
     uint32_t m_colouredFrame = 0;
     uint32_t m_shotColour = 0xFF000000u;
     uint32_t m_lastKeyFrame = 0;
