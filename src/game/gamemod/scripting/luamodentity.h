@@ -34,6 +34,8 @@
 //     presentation hand-off only
 //   Entity_SetCrushMode(e, Crush_), Entity_ResetCrushMode, Entity_SetCrushInfantry(e, on),
 //   Entity_ResetCrushInfantry (false without crush_ext; a mode outside 0..3 is an error)
+//   Entity_SetTeamColourByIndex(e, four paints, badge index, pattern),
+//   Entity_SetTeamColourByChapter(e, chapter) (the entity's own scheme, scriptteamcolours.h)
 //   Entity_SetAttributee(e, other), Entity_SetAttributeKills(e, on)
 //   Entity_ChargePosition(e, target): the entity's squad patrols from the entity to the target
 //     (its owner must be in the match; nothing for its own spot)

@@ -347,7 +347,15 @@ TEST_F(EntityLibraryTest, ChargePosition)
         {"Entity_ChargePosition(env, World_Pos(0, 0, 0))",
          "Invalid - Null entity in Entity_ChargePosition."},
         {"Entity_ChargePosition(e, World_PosUnsafe(0/0, 0, 0))", "the target is not a finite"},
+        {"foe = Squad_EntityAt(Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, "
+         "World_Pos(30, 0, 30)), 0)",
+         ""},
     });
+    // A player out of the match gives no orders, not even through its units.
+    m_world->GetPlayerFromID(kSecond)->KillPlayer(0);
+    EXPECT_NE(Run("Entity_ChargePosition(foe, World_Pos(0, 0, 0))")
+                  .find("Entity_ChargePosition: the owner is not in the match"),
+              std::string::npos);
     LuaCommand::SetObserver(nullptr);
     ASSERT_EQ(seen.size(), 1u);
     const WorldCommand& charge = *seen.front();
