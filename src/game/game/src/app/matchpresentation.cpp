@@ -276,6 +276,7 @@ void MatchPresentation::ColourActors(World& world)
                     colours->ApplyChapterToActor(*actor, own);
                     TeamColourManager::SetTeamNumber(*actor, entity->GetOwnerID(), playerCount);
                     m_ownSchemes[entity->GetID()] = own;
+                    ++m_counts.ownSchemes;
                 }
                 m_colouredEntities.insert(entity->GetID());
                 return;

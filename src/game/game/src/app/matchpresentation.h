@@ -54,6 +54,7 @@ public:
         uint32_t keyEventsTaken = 0;  // consumed by a handler
         uint32_t shakes = 0;          // started by "camshake"
         uint32_t colouredActors = 0;  // actors given their player's colours
+        uint32_t ownSchemes = 0;      // schemes a script gave an entity, shown on its actor
         uint32_t chapters = 0;        // players with a colour scheme
         uint32_t screenshots = 0;     // written
         uint32_t screenshotsFailed = 0;
