@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/gameengine/ui/cameragameplay.h"
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "game/gameobj/simulationtestsupport.h"
@@ -57,8 +59,9 @@ protected:
         fs::FilePath::RemoveAlias("SCREEN");
     }
 
-    // A match whose one squad walks 1 unit along x every step.
-    Played Play(bool presented)
+    // A match whose one squad walks 1 unit along x every step; `onFrame` runs after each
+    // frame with the walker.
+    Played Play(bool presented, const std::function<void(uint32_t, const Entity&)>& onFrame = {})
     {
         Played run;
         gameobjtest::TestHost host;
@@ -108,6 +111,10 @@ protected:
                 InputHandlerStack::Instance()->DispatchEvents();
                 presentation->CameraUpdate(0.1f, false);
                 presentation->OnFrameEnd();
+            }
+            if (onFrame)
+            {
+                onFrame(session.GetTick(), *walker);
             }
         }
         EXPECT_EQ(session.GetTick(), kFrames);
@@ -173,5 +180,31 @@ TEST_F(MatchPresentationTest, FollowsTheSquadAndLeavesTheChecksumsAlone)
     EXPECT_GE(counts.entityPicks, counts.picks - 1);
     EXPECT_EQ(counts.terrainPicks, counts.picks);
     EXPECT_EQ(counts.entitiesInView, 1u);
+}
+
+// A scheme a script keeps for an entity is shown on its actor, again only when it changes.
+TEST_F(MatchPresentationTest, ShowsAnEntitysOwnSchemeOncePerChange)
+{
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    Chapter first;
+    first.paintIndex = {1, 2, 3, 0};
+    Chapter second = first;
+    second.pattern = 4;
+    const Played presented = Play(true,
+                                  [&](uint32_t tick, const Entity& walker)
+                                  {
+                                      if (tick == 5)
+                                      {
+                                          colours.SetEntityChapter(walker.GetID(), first);
+                                      }
+                                      if (tick == 30)
+                                      {
+                                          colours.SetEntityChapter(walker.GetID(), second);
+                                      }
+                                  });
+    TeamColourManager::Destroy();
+    EXPECT_EQ(presented.counts.ownSchemes, 2u);
+    EXPECT_EQ(presented.counts.colouredActors, 0u) << "no player scheme in this match";
 }
 }  // namespace

@@ -6,7 +6,10 @@ StepPhaseTimers* s_active = nullptr;
 StepPhaseTimers::AllocationCounter s_counter = nullptr;
 }  // namespace
 
-StepPhaseTimers::StepPhaseTimers() : m_blocks{PerfBlock(""), PerfBlock(""), PerfBlock("")} {}
+StepPhaseTimers::StepPhaseTimers()
+    : m_blocks{PerfBlock(""), PerfBlock(""), PerfBlock(""), PerfBlock("")}
+{
+}
 
 StepPhaseTimers::~StepPhaseTimers()
 {

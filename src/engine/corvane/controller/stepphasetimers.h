@@ -2,7 +2,8 @@
 
 // Times the three phases of every controller's step (ControllerBase::Step) while a set of
 // timers is switched on: movement (the entity's dynamics, paths included), the extensions
-// (combat, weapons and the others) and the state machines. With an allocation counter given
+// (combat, weapons and the others) and the state machines; and, once a step, the game world's
+// scenario rules (the scripts' rules with the commands they give). With an allocation counter given
 // (a benchmark's count of heap allocations), each phase also adds up the allocations made in
 // it. Off (the default) each phase costs one test of a pointer. Benchmarks switch it on; the
 // timers belong to the thread that steps the world.
@@ -21,7 +22,8 @@ public:
         kMovement = 0,
         kExtensions = 1,
         kStates = 2,
-        kPhaseCount = 3,
+        kScenarioRules = 3,
+        kPhaseCount = 4,
     };
 
     StepPhaseTimers();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -570,6 +571,7 @@ void ModWorld::OnSimulate()
             }
             if (m_vesk != nullptr)
             {
+                const StepPhaseTimers::Scope timed(StepPhaseTimers::kScenarioRules);
                 m_vesk->Update();
             }
         }

@@ -872,6 +872,13 @@ void LuaCommand::SetObserver(Observer observer)
     TheObserver() = std::move(observer);
 }
 
+void LuaCommand::IssueScriptCommand(std::unique_ptr<WorldCommand> command,
+                                    const std::function<bool(WorldCommand&)>& pack,
+                                    const char* error)
+{
+    Issue(std::move(command), pack, error);
+}
+
 bool LuaCommand::Register(Velloc& state)
 {
     SetLuaConstants(state, kConstants);

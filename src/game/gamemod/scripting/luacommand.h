@@ -33,6 +33,7 @@
 // (SimulationGuard).
 
 #include <functional>
+#include <memory>
 
 #include "engine/velloc/lualibrary.h"
 
@@ -48,4 +49,11 @@ public:
     // match summary counts them; tests read them). Null removes it.
     using Observer = std::function<void(const WorldCommand&)>;
     static void SetObserver(Observer observer);
+
+    // Hands a command another library made to the world as this library's own functions do
+    // (noted as a script command, observed, executed). A null command or a record that does
+    // not pack is the script error `error`.
+    static void IssueScriptCommand(std::unique_ptr<WorldCommand> command,
+                                   const std::function<bool(WorldCommand&)>& pack,
+                                   const char* error);
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/command/worlddocommand.h"
@@ -16,6 +18,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
+#include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/worldcommand.h"
@@ -28,13 +31,18 @@
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptentity.h"
+#include "game/gamemod/scripting/scriptteamcolours.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/capturequeries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
@@ -44,7 +52,9 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -54,7 +64,10 @@
 #include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/production/productionqueueentry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
@@ -64,12 +77,15 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/upgradelookups.h"
+#include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
 constexpr int32_t kSquadGroupType = 1;
 constexpr int32_t kUpgradeGroupType = 5;
+constexpr int32_t kAbilityGroupType = 6;
+constexpr size_t kMaxMoveTypeNameLength = 255;
 
 Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, unsigned count,
                       Math::Vector3f position, Math::Vector3f toward)
@@ -113,6 +129,14 @@ Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, uns
         ThrowLuaBindingException("Creating squad failed! Squad blueprint(%s), pos<%.2f,%.2f,%.2f>",
                                  blueprint->GetFilename().c_str(), static_cast<double>(position.x),
                                  static_cast<double>(position.y), static_cast<double>(position.z));
+    }
+    // A structure of the squad stands finished at once.
+    for (Entity* member : ScriptEntity::SquadMembers(*squad, false))
+    {
+        if (ConstructionExt* construction = GetEntityConstructionExt(*member))
+        {
+            construction->CompleteNow();
+        }
     }
     return squad;
 }
@@ -406,6 +430,28 @@ float GetInvulnerableMinCap(const Squad* squad)
 bool IsUnconscious(const Squad* squad)
 {
     return IsAnySquadMemberUnconscious(squad);
+}
+void ResetUnconscious(Squad* squad)
+{
+    SimulationGuard::CheckChange("Squad_ResetUnconscious");
+    for (Entity* member : Members(*squad, false))
+    {
+        if (HealthExt* health = HealthOf(*member))
+        {
+            health->ResetUnconscious();
+        }
+    }
+}
+void SetUnconsciousEnabled(Squad* squad, bool enabled)
+{
+    SimulationGuard::CheckChange("Squad_SetUnconsciousEnabled");
+    for (Entity* member : Members(*squad, false))
+    {
+        if (HealthExt* health = HealthOf(*member))
+        {
+            health->SetUnconsciousEnabled(enabled);
+        }
+    }
 }
 bool IsAnyConscious(const Squad* squad)
 {
@@ -928,14 +974,7 @@ bool IsInHoldSquad(const Squad* squad)
 {
     return GetHoldSquad(squad) != nullptr;
 }
-const Hold* HoldOf(const Entity& entity)
-{
-    const HoldExt* hold =
-        entity.GetController() != nullptr
-            ? ExtensionCast<const HoldExt*>(entity.GetController()->QI(EXTID_Hold))
-            : nullptr;
-    return hold != nullptr ? &hold->GetHold() : nullptr;
-}
+using ScriptEntity::HoldOf;
 bool IsHoldingAny(const Squad* squad)
 {
     for (const Entity* member : Members(*squad, true))
@@ -1049,6 +1088,227 @@ void GiveSlotItem(Squad* squad, unsigned long itemId)
     {
         slots->GetSlotItems().AddItem(item);
     }
+}
+
+// Every stack of the item (or of a kind of it) gains its replenish uses.
+void ReplenishSlotItem(Squad* squad, unsigned long itemId)
+{
+    SimulationGuard::CheckChange("Squad_ReplenishSlotItem");
+    const PropertyBagGroup* item = SlotItemBlueprint(itemId);
+    if (item == nullptr)
+    {
+        ThrowLuaBindingException("Squad_ReplenishSlotItem: invalid itemID (%d)",
+                                 static_cast<int>(std::min<unsigned long>(itemId, INT32_MAX)));
+    }
+    if (FindSlotItemBag(item) == nullptr)
+    {
+        ThrowLuaBindingException(
+            "Squad_ReplenishSlotItem: invalid itemID -- SlotItemBag required (%s)",
+            item->GetFilename().c_str());
+    }
+    if (SquadItemSlotExt* slots = SlotsOf(*squad))
+    {
+        slots->GetSlotItems().Replenish(item);
+    }
+}
+
+// ---- name, loadout, abilities, revival and reinforcement ----
+
+LocString GetName(const Squad* squad)
+{
+    const SquadUIExt* ui = SquadUIExt::OfSquad(squad);
+    if (ui == nullptr)
+    {
+        ThrowLuaBindingException("Squad_GetName called on a squad without a UI extension.");
+    }
+    return ui->GetSquadName();
+}
+LocString GetSquadNameOfEntity(const Entity* entity)
+{
+    const Squad* squad = ScriptWorld().GetSquadFromID(entity->GetSquadID());
+    if (squad == nullptr)
+    {
+        ThrowLuaBindingException("Squad_GetName called on an entity without a squad.");
+    }
+    return GetName(squad);
+}
+// The file name of the loadout's reinforcing unit; "" without one.
+const char* GetBaseUnitName(const Squad* squad)
+{
+    const SquadLoadoutExtInfo* loadout = QuerySquadLoadoutExt(squad->GetBlueprint());
+    const PropertyBagGroup* unit = loadout != nullptr ? loadout->GetReinforceEBP() : nullptr;
+    return unit != nullptr ? unit->GetFilename().c_str() : "";
+}
+// 0 without a loadout extension.
+int GetMax(const Squad* squad)
+{
+    const auto* loadout =
+        squad->GetController() != nullptr
+            ? ExtensionCast<const SquadLoadoutExt*>(squad->GetController()->QI(SEXTID_Loadout))
+            : nullptr;
+    return loadout != nullptr ? loadout->GetTotalLoadoutLimit() : 0;
+}
+const PropertyBagGroup* AbilityBlueprint(int64_t id)
+{
+    return ScriptEntity::FindBlueprint(kAbilityGroupType, id);
+}
+// Remaining uses of the squad with its members and its player; -1 for no limit.
+int GetAvailableAbilityUses(const Squad* squad, int abilityId)
+{
+    const PropertyBagGroup* ability = AbilityBlueprint(abilityId);
+    if (ability == nullptr)
+    {
+        ThrowLuaBindingException("Squad_GetAbilityAvailableUses: invalid abilityID (%d)",
+                                 abilityId);
+    }
+    return GetAbilityAvailableUses(ConstOwnerPointer(squad), *ability);
+}
+bool IsDoingAbility(const Squad* squad, unsigned long abilityId)
+{
+    if (abilityId == 0xFFFFFFFFul)
+    {
+        ThrowLuaBindingException("Invalid ability PBG ID specified.");
+    }
+    const PropertyBagGroup* ability =
+        abilityId <= UINT32_MAX ? AbilityBlueprint(static_cast<int64_t>(abilityId)) : nullptr;
+    if (ability == nullptr)
+    {
+        ThrowLuaBindingException("Given ability PBG does not exist.");
+    }
+    return IsSquadAbilityActive(*ability, *squad);
+}
+// One of the four amounts (0 requisition, 1 power, 2 population, 3 grakka) of the revive cost
+// of the squad's unconscious members.
+float GetResurrectionCost(const Squad* squad, int index)
+{
+    if (index < 0 || index >= static_cast<int>(ResourceAmount::kKinds))
+    {
+        ThrowLuaBindingException("Squad_GetResurrectionCost: index %d out of range [0,3]", index);
+    }
+    return GetSquadReviveCost(squad)[static_cast<size_t>(index)];
+}
+bool CanInstantReinforceNow(const Squad* squad)
+{
+    return GetSquadReinforceBeginResult(squad) == PR_Allowed;
+}
+bool IsPopCapPreventingInstantReinforce(const Squad* squad)
+{
+    return GetSquadReinforceBeginResult(squad) == PR_PopulationCap;
+}
+bool CanCaptureStrategicPoint(const Squad* squad, const Entity* point)
+{
+    return CanSquadCapturePoint(squad, point, false);
+}
+
+// The group "move_type_bag\<name>" becomes the squad's own move type.
+void SetMoveType(Squad* squad, const char* name)
+{
+    SimulationGuard::CheckChange("Squad_SetMoveType");
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* moveType =
+        groups != nullptr && std::strlen(name) <= kMaxMoveTypeNameLength
+            ? groups->GetGroup(std::string("move_type_bag\\") + name)
+            : nullptr;
+    if (moveType == nullptr)
+    {
+        ThrowLuaBindingException("Squad_SetMoveType: no move type '%.64s'", name);
+    }
+    if (SquadMoveTypeExt* moveTypes = SquadMoveTypeExt::OfSquad(squad))
+    {
+        moveTypes->SetBaseMoveType(moveType->GetID());
+    }
+}
+
+// ---- team colours (each spawned member) ----
+
+template <typename Paint>
+void PaintMembers(const Squad& squad, const Paint& paint)
+{
+    for (const Entity* member : Members(squad, true))
+    {
+        paint(*member);
+    }
+}
+// The colour's components come in the order red, blue, green.
+void SetTeamColour(const Squad* squad, int slot, float c1, float c2, float c3)
+{
+    for (float c : {c1, c2, c3})
+    {
+        ScriptArgs::RequireFinite("Squad_SetTeamColour", "a colour", c);
+    }
+    const uint32_t colour = ScriptTeamColours::MakeColour(c1, c3, c2);
+    PaintMembers(
+        *squad, [&](const Entity& member)
+        { ScriptTeamColours::SetColourSlot("Squad_SetTeamColour", member, slot, colour); });
+}
+void SetTeamColourByIndex(const Squad* squad, int primary, int secondary, int tint, int extra,
+                          int badge, int pattern)
+{
+    PaintMembers(*squad,
+                 [&](const Entity& member)
+                 {
+                     ScriptTeamColours::SetColoursByIndex("Squad_SetTeamColourByIndex", member,
+                                                          primary, secondary, tint, extra, badge,
+                                                          pattern);
+                 });
+}
+void SetTeamColourByName(const Squad* squad, const char* primary, const char* secondary,
+                         const char* tint, const char* extra, const char* badge,
+                         const char* pattern)
+{
+    PaintMembers(*squad,
+                 [&](const Entity& member)
+                 {
+                     ScriptTeamColours::SetColoursByName("Squad_SetTeamColourByName", member,
+                                                         primary, secondary, tint, extra, badge,
+                                                         pattern);
+                 });
+}
+void SetTeamColourByChapter(const Squad* squad, const char* chapter)
+{
+    PaintMembers(*squad, [&](const Entity& member)
+                 { ScriptTeamColours::SetColoursByChapter(member, chapter); });
+}
+
+// ---- infiltration: a concealed camouflage (state 3) is infiltrated ----
+
+// Each spawned member has a camouflage extension in the state; true without spawned members.
+bool AllMembersInCamouflageState(const Squad& squad, int32_t state)
+{
+    for (const Entity* member : Members(squad, true))
+    {
+        const CamouflageExt* camouflage = CamouflageExt::Of(*member);
+        if (camouflage == nullptr || camouflage->GetCamouflageState() != state)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+bool IsInfiltrated(const Squad* squad)
+{
+    for (const Entity* member : Members(*squad, true))
+    {
+        const CamouflageExt* camouflage = CamouflageExt::Of(*member);
+        if (camouflage != nullptr &&
+            camouflage->GetCamouflageState() == CamouflageExt::CS_Concealed)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+bool IsAllInfiltrated(const Squad* squad)
+{
+    return AllMembersInCamouflageState(*squad, CamouflageExt::CS_Concealed);
+}
+bool IsPartiallyInfiltrated(const Squad* squad)
+{
+    return AllMembersInCamouflageState(*squad, CamouflageExt::CS_PartiallyRevealed);
+}
+bool IsFullyInfiltrated(const Squad* squad)
+{
+    return AllMembersInCamouflageState(*squad, CamouflageExt::CS_Concealed);
 }
 
 // The squad or any member holds the completed upgrade (group type 5); false for no upgrade.
@@ -1284,6 +1544,8 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_SetInvulnerableMinCap", &SetInvulnerableMinCap);
     bind("Squad_GetInvulnerableMinCap", &GetInvulnerableMinCap);
     bind("Squad_IsUnconcious", &IsUnconscious);
+    bind("Squad_ResetUnconscious", &ResetUnconscious);
+    bind("Squad_SetUnconsciousEnabled", &SetUnconsciousEnabled);
     bind("Squad_IsAnyConscious", &IsAnyConscious);
     bind("Squad_IsAnyConsciousIncDespawned", &IsAnyConsciousIncDespawned);
     bind("Squad_CeaseFire", &CeaseFire);
@@ -1336,6 +1598,26 @@ bool LuaModSquad::Register(Velloc& state)
     bind("Squad_GetNumSlotItem", &GetNumSlotItem);
     bind("Squad_GetSlotItemAt", &GetSlotItemAt);
     bind("Squad_GiveSlotItem", &GiveSlotItem);
+    bind("Squad_ReplenishSlotItem", &ReplenishSlotItem);
+    bind("Squad_GetName", &GetName);
+    bind("Entity_GetSquadName", &GetSquadNameOfEntity);
+    bind("Squad_GetBaseUnitName", &GetBaseUnitName);
+    bind("Squad_GetMax", &GetMax);
+    bind("Squad_GetAbilityAvailableUses", &GetAvailableAbilityUses);
+    bind("Squad_IsDoingAbility", &IsDoingAbility);
+    bind("Squad_GetResurrectionCost", &GetResurrectionCost);
+    bind("Squad_CanInstantReinforceNow", &CanInstantReinforceNow);
+    bind("Squad_IsPopCapPreventingInstantReinforce", &IsPopCapPreventingInstantReinforce);
+    bind("Squad_CanCaptureStrategicPoint", &CanCaptureStrategicPoint);
+    bind("Squad_IsInfiltrated", &IsInfiltrated);
+    bind("Squad_SetMoveType", &SetMoveType);
+    bind("Squad_SetTeamColour", &SetTeamColour);
+    bind("Squad_SetTeamColourByIndex", &SetTeamColourByIndex);
+    bind("Squad_SetTeamColourByName", &SetTeamColourByName);
+    bind("Squad_SetTeamColourByChapter", &SetTeamColourByChapter);
+    bind("Squad_IsAllInfiltrated", &IsAllInfiltrated);
+    bind("Squad_IsPartiallyInfiltrated", &IsPartiallyInfiltrated);
+    bind("Squad_IsFullyInfiltrated", &IsFullyInfiltrated);
     bind("Squad_CanSeeEntity", &CanSeeEntity);
     bind("Squad_CanSeeSquad", &CanSeeSquad);
     bind("Squad_GetAttackTargets", &GetAttackTargets);

@@ -11,9 +11,19 @@
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 
 namespace ScriptEntity
 {
+const Hold* HoldOf(const Entity& entity)
+{
+    const HoldExt* hold =
+        entity.GetController() != nullptr
+            ? ExtensionCast<const HoldExt*>(entity.GetController()->QI(EXTID_Hold))
+            : nullptr;
+    return hold != nullptr ? &hold->GetHold() : nullptr;
+}
+
 HealthExt* HealthOf(const Entity& entity)
 {
     return entity.GetController() != nullptr

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the squad and entity libraries read of one entity alike: its health extension, its
-// maximum hit points, the attack windows that its health extension records and the distance
-// to its box.
+// What the squad and entity libraries read of one entity alike: its health and hold
+// extensions, its maximum hit points, the attack windows that its health extension records and the
+// distance to its box.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@
 class Entity;
 class GMGroupBase;
 class HealthExt;
+class Hold;
 class PropertyBagGroup;
 class Squad;
 
@@ -19,6 +20,8 @@ namespace ScriptEntity
 {
 // The entity's health extension; null without a controller or one.
 HealthExt* HealthOf(const Entity& entity);
+// The hold of the entity's hold extension; null without one.
+const Hold* HoldOf(const Entity& entity);
 // The maximum cached in the extension, or its computed maximum while none is cached.
 float MaxHealthOf(const HealthExt& health);
 // The recorded tick lies within `ticks` of the world's current tick (-1 records nothing).

@@ -44,6 +44,8 @@ public:
                                     float delaySeconds);
     // Stops the action started under `handle`.
     virtual void StopHandledAction(uint32_t entityID, uint32_t handle);
+    // Sets a parameter of the actor's animator actions to a value (both keys).
+    virtual void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
 
     static ActorAnimator& Instance();
     // Whether a sink other than the default is installed.

@@ -136,6 +136,17 @@ AnimatorRequest AnimatorRequest::StopHandled(uint32_t entityID, uint32_t handle)
     return request;
 }
 
+AnimatorRequest AnimatorRequest::ActionParameter(uint32_t entityID, dca::Key parameter,
+                                                 dca::Key value)
+{
+    AnimatorRequest request;
+    request.kind = AR_ActionParameter;
+    request.entityID = entityID;
+    request.action = parameter;
+    request.state = value;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -166,6 +177,9 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
             break;
         case AR_StopHandled:
             sink.StopHandledAction(entityID, handle);
+            break;
+        case AR_ActionParameter:
+            sink.SetActionParameter(entityID, action, state);
             break;
     }
 }
@@ -198,6 +212,8 @@ std::string AnimatorRequest::Describe() const
                    FloatText(value);
         case AR_StopHandled:
             return out + " stop #" + std::to_string(handle);
+        case AR_ActionParameter:
+            return out + " parameter " + KeyText(action) + "=" + KeyText(state);
     }
     return out;
 }

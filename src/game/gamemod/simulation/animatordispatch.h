@@ -38,6 +38,7 @@ struct AnimatorRequest
         AR_HandledAction = 7,      // handle, action (ally), enemyAction, ownerID, flag (persist),
                                    // value (the delay in seconds)
         AR_StopHandled = 8,        // handle
+        AR_ActionParameter = 9,    // action (the parameter), state (its value)
     };
 
     Kind kind = AR_Event;
@@ -72,12 +73,14 @@ struct AnimatorRequest
                                          dca::Key enemyAction, uint32_t ownerID, int32_t persist,
                                          float delaySeconds);
     static AnimatorRequest StopHandled(uint32_t entityID, uint32_t handle);
+    static AnimatorRequest ActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
     // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
     // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
-    // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2".
+    // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
+    // stance=low".
     std::string Describe() const;
 };
 

@@ -55,3 +55,8 @@ void RequestAnimator::StopHandledAction(uint32_t entityID, uint32_t handle)
 {
     Take(AnimatorRequest::StopHandled(entityID, handle));
 }
+
+void RequestAnimator::SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value)
+{
+    Take(AnimatorRequest::ActionParameter(entityID, parameter, value));
+}

@@ -28,6 +28,7 @@ public:
                             dca::Key enemyAction, uint32_t ownerID, int32_t persist,
                             float delaySeconds) override;
     void StopHandledAction(uint32_t entityID, uint32_t handle) override;
+    void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value) override;
 
 protected:
     virtual void Take(AnimatorRequest&& request) = 0;

@@ -34,63 +34,11 @@
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/states/statecreators.h"
+#include "squadlibrarytest.h"
 #include "support/sampleblueprints.h"
 
 namespace
 {
-constexpr uint32_t kFirst = Player::Base_PlayerID;
-constexpr uint32_t kSecond = Player::Base_PlayerID + 1;
-
-class SquadLibraryTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_blueprints.IsLoaded());
-        ModSetup::SetInstance(&m_setup);
-        CreateModGameInterface();
-        ScriptingLibraries::Register();
-        RegisterExtensionCreators();
-        RegisterStateCreators();
-        m_world = std::make_unique<ModWorld>();
-        m_world->SetEntityFactory(&m_entityFactory);
-        m_world->SetSquadFactory(&m_squadFactory);
-        m_world->GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
-        for (uint32_t id : {kFirst, kSecond})
-        {
-            ASSERT_TRUE(m_world->AddPlayer(m_world->CreateModPlayer(id)));
-        }
-        Velloc& state = m_world->GetVesk()->GetState();
-        for (const char* name :
-             {"modworld", "simgroup", "modsquad", "simsquad", "simworld", "mod_setup", "simentity"})
-        {
-            ASSERT_TRUE(state.RegisterLibrary(name)) << name;
-        }
-        ASSERT_EQ(Run("p = World_GetPlayerAt(1) "
-                      "sbp = World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\cinder_assault')"),
-                  "");
-    }
-    void TearDown() override
-    {
-        m_world.reset();
-        ScriptingLibraries::Unregister();
-        DestroyModGameInterface();
-        ModSetup::SetInstance(nullptr);
-    }
-    std::string Run(const std::string& text)
-    {
-        Velloc& state = m_world->GetVesk()->GetState();
-        return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
-    }
-
-    const testsupport::SampleBlueprints m_blueprints{AFL2_SAMPLE_DATA};
-    GameEventSys::SimulationScope m_simulation;
-    ModSetup m_setup;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
-    std::unique_ptr<ModWorld> m_world;
-};
-
 TEST_F(SquadLibraryTest, CreationTowardAPointAndOutsideTheWorld)
 {
     ASSERT_EQ(Run(R"(
@@ -369,29 +317,6 @@ TEST_F(SquadLibraryTest, SquadHeadingAndOwner)
 
 namespace
 {
-class SquadOrdersTest : public SquadLibraryTest
-{
-protected:
-    void SetUp() override
-    {
-        SquadLibraryTest::SetUp();
-        Velloc& state = m_world->GetVesk()->GetState();
-        ASSERT_TRUE(state.RegisterLibrary("modcommand"));
-        m_world->UnLockRandom();
-    }
-    void Step(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-        {
-            m_world->Simulate();
-        }
-    }
-    std::string LastLog() const
-    {
-        const auto& log = m_world->GetVesk()->GetLog();
-        return log.empty() ? std::string() : log.back();
-    }
-};
 
 // The state and destination of a squad before and during a move, and turning: ordered (the
 // members' own turn) and snapped (at once, along the leader's direction); a point on the

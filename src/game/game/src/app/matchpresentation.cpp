@@ -266,6 +266,21 @@ void MatchPresentation::ColourActors(World& world)
         [&](Entity* entity)
         {
             ModActor* actor = ModActor::Of(*entity);
+            // A scheme a script gave the entity is shown over its player's, once per change.
+            Chapter own;
+            if (actor != nullptr && colours->FindEntityChapter(entity->GetID(), own))
+            {
+                const auto shown = m_ownSchemes.find(entity->GetID());
+                if (shown == m_ownSchemes.end() || !(shown->second == own))
+                {
+                    colours->ApplyChapterToActor(*actor, own);
+                    TeamColourManager::SetTeamNumber(*actor, entity->GetOwnerID(), playerCount);
+                    m_ownSchemes[entity->GetID()] = own;
+                    ++m_counts.ownSchemes;
+                }
+                m_colouredEntities.insert(entity->GetID());
+                return;
+            }
             const auto chapter = m_chapters.find(entity->GetOwnerID());
             if (actor == nullptr || chapter == m_chapters.end() ||
                 !m_colouredEntities.insert(entity->GetID()).second)

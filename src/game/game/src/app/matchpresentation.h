@@ -54,6 +54,7 @@ public:
         uint32_t keyEventsTaken = 0;  // consumed by a handler
         uint32_t shakes = 0;          // started by "camshake"
         uint32_t colouredActors = 0;  // actors given their player's colours
+        uint32_t ownSchemes = 0;      // schemes a script gave an entity, shown on its actor
         uint32_t chapters = 0;        // players with a colour scheme
         uint32_t screenshots = 0;     // written
         uint32_t screenshotsFailed = 0;
@@ -107,6 +108,7 @@ private:
     std::map<uint32_t, Chapter> m_chapters;        // player id -> its scheme
     std::map<uint32_t, uint32_t> m_playerColours;  // player id -> colour of its first paint
     std::set<uint32_t> m_colouredEntities;
+    std::map<uint32_t, Chapter> m_ownSchemes;  // entity id -> the script's scheme shown on it
     uint32_t m_colouredFrame = 0;
     uint32_t m_shotColour = 0xFF000000u;
     uint32_t m_lastKeyFrame = 0;

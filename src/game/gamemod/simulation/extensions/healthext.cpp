@@ -405,6 +405,28 @@ void HealthExt::RecordRebuild()
     }
 }
 
+ResourceAmount GetSquadReviveCost(const Squad* squad)
+{
+    ResourceAmount total;
+    if (squad == nullptr)
+    {
+        return total;
+    }
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* member = FindEntity(id);
+        const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
+        const auto* health = controller != nullptr
+                                 ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
+        if (health != nullptr && health->IsUnconscious() && member->IsAliveAndSpawned())
+        {
+            total = total + health->GetResurrectCost();
+        }
+    }
+    return total;
+}
+
 void RunPendingEntityRebuilds(World& world)
 {
     std::vector<PendingRebuild> pending;
@@ -1027,6 +1049,14 @@ void HealthExt::Revive()
     m_deathDeadline = 0;
     AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "death_type", "");
     UpdateHealthVariables();
+}
+
+void HealthExt::ResetUnconscious()
+{
+    if (m_isUnconscious)
+    {
+        Revive();
+    }
 }
 
 bool HealthExt::IsAboveReviveRatio() const

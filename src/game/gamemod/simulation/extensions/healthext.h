@@ -166,6 +166,13 @@ public:
     // Back from unconsciousness: the extension executes again, the unconscious flag is
     // cleared and the animator's health variables are renewed.
     void Revive();
+    // A script's end of the unconscious state: an unconscious entity is revived as above and
+    // its unconscious state ends at its next update; nothing for a conscious one.
+    void ResetUnconscious();
+    // Whether the entity falls unconscious instead of dying (the blueprint's
+    // "unconscious_on_death" until a script sets it; saved and in the sync token).
+    bool IsUnconsciousEnabled() const { return m_useUnconscious; }
+    void SetUnconsciousEnabled(bool enabled) { m_useUnconscious = enabled; }
     ResourceAmount GetResurrectCost() const;
     int32_t GetDepreciationTime() const;
     float GetDepreciationProgress() const;
@@ -268,4 +275,7 @@ private:
 // is deleted and its replacement created, spawned and finished; an old entity gone meanwhile
 // is skipped. Called by the game world after the step's object walk.
 void RunPendingEntityRebuilds(World& world);
+// The summed revive cost of the squad's unconscious members that are alive and spawned; zero
+// for a null squad.
+ResourceAmount GetSquadReviveCost(const Squad* squad);
 size_t GetPendingEntityRebuildCount();

@@ -75,6 +75,12 @@ bool SquadMoveTypeExt::PerformCommand(const WorldCommand& command)
     {
         return false;
     }
+    SetBaseMoveType(moveType);
+    return true;
+}
+
+void SquadMoveTypeExt::SetBaseMoveType(uint32_t moveType)
+{
     if (moveType != m_baseMoveType)
     {
         m_baseMoveType = moveType;
@@ -83,7 +89,6 @@ bool SquadMoveTypeExt::PerformCommand(const WorldCommand& command)
             ApplyMoveType();
         }
     }
-    return true;
 }
 
 uint32_t SquadMoveTypeExt::GetCurrentMoveType() const

@@ -50,6 +50,9 @@ public:
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     uint32_t GetBaseMoveType() const { return m_baseMoveType; }
+    // The squad's own move type (a "move_type_bag" group id); a change applies at once while
+    // no override rules.
+    void SetBaseMoveType(uint32_t moveType);
     uint32_t GetCurrentMoveType() const;
     const std::vector<Override>& GetOverrides() const { return m_overrides; }
     // Adds an override, keeping the list by priority (equal priorities in the order added).

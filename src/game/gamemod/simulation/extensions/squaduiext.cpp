@@ -31,6 +31,7 @@ SquadUIExt::SquadUIExt(SquadController& controller) : SquadExtension(controller,
     if (const SquadUIExtInfo* info = InfoOf(GetSquad()))
     {
         m_uiInfo = info->ui;
+        m_squadName = info->squadName;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The squad's display data for the HUD (squad extension 12, on squads whose blueprint has
-// "squad_ui_ext"): a copy of the blueprint's UI info, which upgrades may alter, and the script
+// "squad_ui_ext"): its name, a copy of the blueprint's UI info, which upgrades may alter, and
+// the script
 // overrides of its decorator and its minimap indicator. The HUD reads them through the UI
 // mirror; nothing is read back. When a member joins, a squad whose first member sits in a
 // hotkey group of the local interface is put into that group again, so a reinforced squad
@@ -41,6 +42,8 @@ public:
     bool SetDecoratorOverride(int32_t value);
     bool IsMinimapIndicatorShown() const { return m_minimapIndicator; }
     void SetMinimapIndicator(bool shown) { m_minimapIndicator = shown; }
+    // The squad's name: the blueprint's "squad_name".
+    const LocString& GetSquadName() const { return m_squadName; }
     const UIInfoData& GetUIInfo() const { return m_uiInfo; }
     UIInfoData& GetUIInfo() { return m_uiInfo; }
 
@@ -51,4 +54,5 @@ private:
     int32_t m_decoratorOverride = kDecoratorByBlueprint;
     bool m_minimapIndicator = true;
     UIInfoData m_uiInfo;
+    LocString m_squadName;
 };

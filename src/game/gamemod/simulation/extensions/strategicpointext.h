@@ -113,8 +113,11 @@ public:
     int32_t GetOwnerTeam() const;
     // Captured for the team at once (a player without a real team is refused with a trace).
     void InstantCapture(const Player* player);
-    // Cooling down from here, the owner dropped.
+    // Cooling down from here, the owner dropped (its team remembered as the capturing team,
+    // the progress at 0.99 of where it stood).
     void ForceCooldown();
+    // Neutral at once: uncaptured, no capturers, no owner, no progress.
+    void ResetToUncaptured();
 
     // Add-ons: structures attached to the point, kept by id; one that is gone no longer counts.
     void AddAddon(const Entity& structure);
@@ -133,7 +136,6 @@ private:
     void Step();
     void SetOwnerTeam(int32_t team, bool force);
     void SetCaptured(int32_t team, bool force);
-    void ResetToUncaptured();
     void StartCapture();
     void SetProgress(float progress);
     // Drops capturers from the front whose bag forbids the capture (`uncapture`: reverting);

@@ -34,6 +34,13 @@ HoldSlotManager::HoldSlotManager(Entity& hold)
 
 HoldSlotManager::~HoldSlotManager() = default;
 
+size_t HoldSlotManager::CountCombatSlotsInUse() const
+{
+    return static_cast<size_t>(std::count_if(m_slots.begin(), m_slots.end(),
+                                             [](const std::shared_ptr<HoldSlot>& slot)
+                                             { return slot->IsCombatSlot() && !slot->IsEmpty(); }));
+}
+
 HoldSlot* HoldSlotManager::FindSlot(int32_t slotID) const
 {
     for (const std::shared_ptr<HoldSlot>& slot : m_slots)

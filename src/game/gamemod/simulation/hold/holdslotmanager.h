@@ -33,6 +33,8 @@ public:
     size_t GetEntranceCount() const { return m_entrances; }
     size_t GetCombatSlotCount() const { return m_slots.size() - m_entrances; }
     bool HasCombatSlots() const { return m_slots.size() != m_entrances; }
+    // Combat slots with at least one occupant.
+    size_t CountCombatSlotsInUse() const;
     // The slot of that id, else null.
     HoldSlot* FindSlot(int32_t slotID) const;
     // The slot the entity occupies, else null.

@@ -161,10 +161,10 @@ void StateUnconscious::EnterUnconscious()
     controller.OnRemoveFromPathfinding();
 }
 
-bool StateUnconscious::IsAboveReviveRatio() const
+bool StateUnconscious::ShouldRevive() const
 {
     const auto* health = ExtensionCast<const HealthExt*>(GetEntityController().QI(EXTID_Health));
-    return health != nullptr && health->IsAboveReviveRatio();
+    return health != nullptr && (!health->IsUnconscious() || health->IsAboveReviveRatio());
 }
 
 bool StateUnconscious::HasOverrideInstalled() const
@@ -201,7 +201,7 @@ int32_t StateUnconscious::OnDisabling(const Event& event)
     {
         return NO_TRANSITION;
     }
-    if (IsAboveReviveRatio())
+    if (ShouldRevive())
     {
         Revive(true);
         return END_STATE;
@@ -233,7 +233,7 @@ int32_t StateUnconscious::OnUnconscious(const Event& event)
         return NO_TRANSITION;
     }
     m_actions.Update();
-    if (IsAboveReviveRatio())
+    if (ShouldRevive())
     {
         Revive(false);
         return END_STATE;
@@ -255,7 +255,7 @@ int32_t StateUnconscious::OnDynamicsOverride(const Event& event)
     {
         return NO_TRANSITION;
     }
-    if (IsAboveReviveRatio())
+    if (ShouldRevive())
     {
         Revive(false);
         return END_STATE;

@@ -3,8 +3,8 @@
 // Entity state 16: a unit whose "health_ext" enables "unconscious_on_death" lies here instead
 // of dying. Its weapons and combat are off, its squad may gather round it, the blueprint's
 // unconscious actions run, and it is revived as soon as its health ratio is strictly above the
-// blueprint's "health_ratio_to_revive". A unit thrown while unconscious is left to the
-// knock-back state, which hands it back here after the throw.
+// blueprint's "health_ratio_to_revive" or a script resets its unconsciousness. A unit thrown
+// while unconscious is left to the knock-back state, which hands it back here after the throw.
 //
 // The squad's orders and the CMD_Unconscious of GoUnconscious are made inside the step and
 // carried out there (never encoded).
@@ -58,7 +58,9 @@ private:
     int32_t OnDynamicsOverride(const Event& event);
     void EnterUnconscious();
     void Revive(bool announce);
-    bool IsAboveReviveRatio() const;
+    // The health ratio is above the revive ratio, or the health extension is no longer
+    // unconscious (a script reset it).
+    bool ShouldRevive() const;
     bool HasOverrideInstalled() const;
 
     ActionUpdater m_actions;
