@@ -336,12 +336,15 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     SquadFormationExt& loaded = *SquadFormationExt::OfSquad(other);
     ASSERT_TRUE(LoadExtension(loaded, bytes));
     EXPECT_EQ(loaded.GetOverrideFormation(), wedge);
-    EXPECT_FLOAT_EQ(loaded.GetOverrideAngle(), saved.GetOverrideAngle());
+    EXPECT_FLOAT_EQ(loaded.GetFormationAngle(), saved.GetFormationAngle());
+    EXPECT_NEAR(saved.GetFormationAngle(), 1.5707964f, 1e-6f) << "the heading's angle";
+    EXPECT_TRUE(loaded.GetPreserveFormationSpots()) << "a forced formation keeps its spots";
     EXPECT_EQ(SaveExtension(loaded), bytes) << "save -> load -> save";
 
     std::vector<uint8_t> unknown = bytes;
-    // The override id, then its angle, the recalc mark, two timers and the current formation.
-    const size_t idAt = unknown.size() - 21;
+    // The override id, then the angle, the recalc mark, two timers, the current formation and
+    // the assigned mark.
+    const size_t idAt = unknown.size() - 22;
     unknown[idAt] = 0x7F;
     loaded.ResetFormation();
     EXPECT_FALSE(LoadExtension(loaded, unknown));

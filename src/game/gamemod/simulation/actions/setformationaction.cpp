@@ -63,18 +63,6 @@ std::unique_ptr<Action> SetFormationAction::Execute(const ConstOwnerPointer&, co
     {
         return nullptr;
     }
-    Target whole;
-    whole.SetSquad(*squad);
-    Target here;
-    here.SetPosition(whole.GetPosition());
-    Target facing;
-    const Math::Vector2f heading = extension->GetHeading();
-    facing.SetDirection({heading.x, 0.0f, heading.y});
-    WorldCommand command(SCMD_Move, WorldCommand::PT_Immediate, squad->GetOwnerID());
-    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-    if (PackCommandDualTarget(command, here, facing))
-    {
-        g_World->DoCommand(command);
-    }
+    extension->IssueReformOrder();
     return nullptr;
 }
