@@ -12,10 +12,8 @@ class Entity;
 class IEntityObserver
 {
 public:
+    virtual ~IEntityObserver() = default;
     virtual void EntityDestroy(Entity& /*entity*/) {}
     virtual void EntityFlagChange(Entity& /*entity*/, uint32_t /*changedFlags*/) {}
     virtual void EntityElementChange(Entity& /*entity*/, int32_t /*oldElement*/) {}
-
-protected:
-    ~IEntityObserver() = default;
 };

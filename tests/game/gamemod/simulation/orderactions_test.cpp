@@ -332,6 +332,7 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     SquadFormationExt& saved = *SquadFormationExt::OfSquad(squad);
     saved.SetHeading({1.0f, 0.0f});
     saved.SetFormation(wedge);
+    saved.SetAssignedFormationSpots(true);
     const std::vector<uint8_t> bytes = SaveExtension(saved);
     SquadFormationExt& loaded = *SquadFormationExt::OfSquad(other);
     ASSERT_TRUE(LoadExtension(loaded, bytes));
@@ -339,6 +340,7 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     EXPECT_FLOAT_EQ(loaded.GetFormationAngle(), saved.GetFormationAngle());
     EXPECT_NEAR(saved.GetFormationAngle(), 1.5707964f, 1e-6f) << "the heading's angle";
     EXPECT_TRUE(loaded.GetPreserveFormationSpots()) << "a forced formation keeps its spots";
+    EXPECT_TRUE(loaded.IsSpotAssignmentActive());
     EXPECT_EQ(SaveExtension(loaded), bytes) << "save -> load -> save";
 
     std::vector<uint8_t> unknown = bytes;
