@@ -19,14 +19,17 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
@@ -795,6 +798,52 @@ TEST_F(ElementFormationTest, SizeClassesAndTheDirectionToTheEnemies)
     }
     Math::Vector2f direction{0.0f, 0.0f};
     EXPECT_FALSE(GetDirectionToEnemies(40, *squad, direction, {0.0f, 0.0f})) << "no enemies";
+}
+
+TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMember)
+{
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 5.0f);
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = -2, y = -2, element = \"core\" },\n { x = 2, y = -2, element = \"core\" },\n}\n";
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {3, 0, 0, 0}), kPlayerA);
+    for (int k = 0; k < 3; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * static_cast<float>(k), -20.0f));
+    }
+    SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+    formation.SetFormation(formation.GetCurrentFormationGroup());
+    auto command = std::make_unique<WorldCommand>(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    command->AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    Target goal;
+    goal.SetPosition({0.0f, 0.0f, 20.0f});
+    ASSERT_TRUE(SetCommandSingleTargetData(*command, goal));
+    sim.world.DoCommand(*command);
+    int assignedTicks = 0;
+    for (int tick = 0; tick < 400; ++tick)
+    {
+        sim.world.Simulate();
+        if (!formation.GetAssignedFormationSpots())
+        {
+            continue;
+        }
+        ++assignedTicks;
+        // The element's members hold the spots 0, 1, 2, one each.
+        std::vector<int32_t> spots;
+        for (size_t k = 0; k < 3; ++k)
+        {
+            spots.push_back(Element(*squad, k).GetPreferredSpot());
+        }
+        std::sort(spots.begin(), spots.end());
+        ASSERT_EQ(spots, (std::vector<int32_t>{0, 1, 2})) << "tick " << tick;
+    }
+    EXPECT_GT(assignedTicks, 10);
+    EXPECT_TRUE(formation.IsSpotAssignmentActive()) << "kept at the goal";
+    // Released, the spots are free again.
+    formation.ResetFormation();
+    EXPECT_FALSE(formation.GetAssignedFormationSpots());
+    EXPECT_EQ(Element(*squad, 1).GetPreferredSpot(), -1);
+    EXPECT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
 }
 
 TEST(FormationFrameTest, AnglesOfDirections)
