@@ -14,6 +14,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/ientityobserver.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -26,10 +27,12 @@
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
@@ -798,6 +801,43 @@ TEST_F(ElementFormationTest, SizeClassesAndTheDirectionToTheEnemies)
     }
     Math::Vector2f direction{0.0f, 0.0f};
     EXPECT_FALSE(GetDirectionToEnemies(40, *squad, direction, {0.0f, 0.0f})) << "no enemies";
+
+    // A squad attacked by two enemies: their centroid (10, 5) while the attack is recent.
+    const PropertyBagGroup* fighters = sim.blueprints.Make(
+        "fighters",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_combat_behaviour_ext"},
+        1);
+    Squad* attacked = sim.SpawnSquad(fighters, walker, kPlayerA, 1, 0.0f, 0.0f);
+    SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(attacked);
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->StampBeAttacked();
+    behaviour->OnAttackedBy(sim.Spawn(walker, simtest::kEnemy, 10.0f, 0.0f));
+    behaviour->OnAttackedBy(sim.Spawn(walker, simtest::kEnemy, 10.0f, 10.0f));
+    ASSERT_TRUE(GetDirectionToEnemies(40, *attacked, direction, {0.0f, 0.0f}));
+    EXPECT_NEAR(direction.x, 0.8944272f, 1e-5f);
+    EXPECT_NEAR(direction.y, 0.4472136f, 1e-5f);
+    Math::Vector3f centroid;
+    ASSERT_TRUE(GetEnemyCentroid3D(centroid, *attacked));
+    EXPECT_FLOAT_EQ(centroid.z, 5.0f);
+    EXPECT_FALSE(GetDirectionToEnemies(40, *attacked, direction, {10.0f, 5.0f}))
+        << "the enemies' centroid is the point";
+    sim.world.SetTick(sim.world.GetTick() + 41);
+    EXPECT_FALSE(GetDirectionToEnemies(40, *attacked, direction, {0.0f, 0.0f}))
+        << "the attack is past the window and no enemy is close";
+    EXPECT_TRUE(GetDirectionToEnemies(41, *attacked, direction, {0.0f, 0.0f}));
+}
+
+TEST_F(ElementFormationTest, AMembersWeaponChangeAsksForANewSpread)
+{
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {2, 0, 0, 0}), kPlayerA);
+    Entity* member = sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    squad->AddEntity(*member);
+    SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+    ASSERT_FALSE(formation.GetNeedsRecalc());
+    member->GetController()->SendModEvent(EntityWeaponChangeEvent(member));
+    EXPECT_TRUE(formation.GetNeedsRecalc());
+    formation.OnEvent(SimEvent(SimEvent::SE_Execute));
+    EXPECT_FALSE(formation.GetNeedsRecalc()) << "spread at the next step";
 }
 
 TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMember)
