@@ -600,6 +600,7 @@ TEST_F(ElementFormationTest, FlippingExchangesFlanksOnTheWrongSidesAndTellsTheOb
         {"kept spots", {0, 1, 2, 3}, {0, 0, 3, -3}, {0, -3, 0, 0}, true, {0, 1, 2, 3}},
         {"support ahead", {0, 1}, {0, 0}, {-3, 3}, false, {1, 0}},
         {"core ahead", {0, 1}, {0, 0}, {3, -3}, false, {0, 1}},
+        {"empty squad", {}, {}, {}, false, {}},
     };
     for (const Case& c : cases)
     {
