@@ -185,8 +185,11 @@ bool IsTaken(const std::vector<int32_t>& taken, int32_t spot)
 const Entity* ReferenceLeader(const std::vector<const Entity*>& members)
 {
     const Squad* squad = GetEntitySquad(*members.front());
-    for (uint32_t id :
-         squad != nullptr && g_World != nullptr ? squad->GetMemberIDs() : std::vector<uint32_t>{})
+    if (squad == nullptr || g_World == nullptr)
+    {
+        return members.front();
+    }
+    for (uint32_t id : squad->GetMemberIDs())
     {
         const Entity* entity = g_World->GetEntityFromID(id);
         if (entity != nullptr && entity->GetBlueprint() != nullptr &&
