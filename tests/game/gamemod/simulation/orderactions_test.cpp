@@ -352,6 +352,29 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     EXPECT_FALSE(LoadExtension(loaded, unknown));
     EXPECT_FALSE(loaded.IsOverridden()) << "nothing changed";
     EXPECT_FALSE(LoadExtension(loaded, {bytes.begin(), bytes.end() - 3})) << "truncated";
+
+    // A version 3 chunk (no assigned mark) still loads; its angle counts while overridden.
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    fs::Chunky old(stream);
+    old.WriteDataChunk("SQFM", 3);
+    auto& out = old.GetAdapter();
+    out.WriteFloat(1.0f);
+    out.WriteFloat(0.0f);
+    out.WriteBool(true);
+    out.WriteUInt32(wedge->GetID());
+    out.WriteFloat(0.5f);
+    out.WriteBool(false);
+    out.WriteInt32(7);
+    out.WriteInt32(0);
+    out.WriteUInt32(0xFFFFFFFF);
+    old.PopChunk();
+    ASSERT_TRUE(
+        LoadExtension(loaded, {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()}));
+    EXPECT_EQ(loaded.GetOverrideFormation(), wedge);
+    EXPECT_EQ(loaded.GetFormationAngle(), 0.5f);
+    EXPECT_EQ(loaded.GetFormTimer(), 7);
+    EXPECT_FALSE(loaded.GetAssignedFormationSpots());
 }
 
 TEST_F(OrderActions, AJumpIsOrderedOnceAndLandsShortByTheRunsDirection)
