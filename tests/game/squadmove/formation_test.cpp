@@ -1,6 +1,8 @@
 // Formations and elements: the formation and distribution bags as read, the spread of a squad's
 // members over the elements with the leaders it elects, the element offsets squad movement
-// takes from the formation, and the members' formation drift.
+// takes from the formation, the members' formation drift, the formation angle and spot speed
+// multipliers of a squad that keeps its spots, flipped elements and lost flanks, both
+// placements and the enemy direction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,21 +14,31 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/ientityobserver.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
@@ -450,6 +462,429 @@ TEST_F(ElementFormationTest, AnElementSavesItsPlaceAndDriftAndRefusesBadBytes)
     bad[spotAt + 3] = 0xFF;
     EXPECT_FALSE(LoadElement(other, bad));
     EXPECT_EQ(other.GetPreferredSpot(), -1);
+}
+
+constexpr float kDegree = 0.017453292f;
+
+// Entities of the squad in member order.
+std::vector<const Entity*> MembersOf(const simtest::SimWorld& sim, const Squad& squad)
+{
+    std::vector<const Entity*> members;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        members.push_back(sim.world.GetEntityFromID(id));
+    }
+    return members;
+}
+
+TEST_F(ElementFormationTest, TheFormationAngleStepsBySymmetryThenTurnsAtItsRate)
+{
+    struct Case
+    {
+        const char* name;
+        const char* formation;
+        float headingDegrees;
+        std::vector<float> anglesDegrees;  // after each step
+        bool spotsReset;                   // on the first step
+    };
+    const Case cases[] = {
+        // 90 is nearer 80 than 0 is: one symmetry step (the spots are renumbered), then the
+        // turn back towards 80 by 2 degrees a step.
+        {"symmetry 90",
+         "symmetry_angle = 90\nturn_rate = 20\n",
+         80.0f,
+         {88.0f, 86.0f, 84.0f},
+         true},
+        // Without a turn rate the angle is the heading's at once.
+        {"no turn limit", "", 80.0f, {80.0f, 80.0f}, false},
+        // A heading of 260 degrees is -100: the angle turns the short way, to the left.
+        {"turning left", "turn_rate = 50\n", 260.0f, {-5.0f, -10.0f}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Squad* squad = sim.world.CreateSquad(SquadWith(c.formation, {2, 0, 0, 0}), kPlayerA);
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
+        SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+        formation.SetFormation(formation.GetCurrentFormationGroup());
+        ASSERT_TRUE(formation.GetPreserveFormationSpots()) << "a forced formation keeps spots";
+        EXPECT_EQ(formation.GetFormationAngle(), 0.0f) << "the heading's angle when forced";
+        Element(*squad, 1).SetPreferredSpot(1);
+        formation.SetAssignedFormationSpots(true);
+        const float heading = c.headingDegrees * kDegree;
+        formation.SetHeading({std::sin(heading), std::cos(heading)});
+        for (size_t step = 0; step < c.anglesDegrees.size(); ++step)
+        {
+            formation.UpdateFormationAngle();
+            EXPECT_NEAR(formation.GetFormationAngle() / kDegree, c.anglesDegrees[step], 1e-3f)
+                << "step " << step;
+            if (step == 0)
+            {
+                EXPECT_EQ(Element(*squad, 1).GetPreferredSpot() == -1, c.spotsReset);
+                EXPECT_EQ(formation.GetAssignedFormationSpots(), !c.spotsReset);
+            }
+        }
+    }
+}
+
+TEST_F(ElementFormationTest, MembersFarFromTheirSpotsCatchUpAndTheFrontLeaderSlows)
+{
+    // Core spots (0, 0), (0, -2), (0, -4): centred on the squad, at +2, 0 and -2 along z.
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = 0, y = -2, element = \"core\" },\n { x = 0, y = -4, element = \"core\" },\n}\n";
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {4, 0, 0, 0}), kPlayerA);
+    const float positions[4][2] = {{0.0f, 2.0f}, {-3.0f, 0.0f}, {3.0f, -2.0f}, {0.0f, 0.0f}};
+    for (const auto& p : positions)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, p[0], p[1]));
+    }
+    SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+    SpotDistances distances;
+    EXPECT_EQ(SumSpotDistances(*squad, distances), 0.0f) << "not while the spots are free";
+    EXPECT_TRUE(distances.empty());
+    formation.SetFormation(formation.GetCurrentFormationGroup());
+    ASSERT_TRUE(Element(*squad, 0).IsElementLeader());
+    // The leader on spot 0, two members 3 units off spots 1 and 2, one without a spot.
+    for (size_t k = 0; k < 3; ++k)
+    {
+        Element(*squad, k).SetPreferredSpot(static_cast<int32_t>(k));
+    }
+    EXPECT_FLOAT_EQ(SumSpotDistances(*squad, distances), 18.0f);
+    ASSERT_EQ(distances.size(), 3u);
+    EXPECT_FLOAT_EQ(distances[1].second, 9.0f);
+    // The mean is over all four members: 4.5.
+    formation.UpdateSpotSpeedMultipliers();
+    EXPECT_FLOAT_EQ(Element(*squad, 0).GetSpotSpeedMultiplier(), 1.0f - 0.045f);
+    EXPECT_FLOAT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f + 0.225f);
+    EXPECT_FLOAT_EQ(Element(*squad, 3).GetSpotSpeedMultiplier(), 1.0f);
+    // The moving extension's factor follows while the formation keeps its spots.
+    const Entity& second = *sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
+    EXPECT_FLOAT_EQ(GetFormationSpeedFactor(second), 1.225f);
+    // Members within 1 of the mean keep their pace: distances 0, 1 and 1 (mean 0.5).
+    const_cast<Entity&>(second).SetPosition({-1.0f, 0.0f, 0.0f});
+    sim.world.GetEntityFromID(squad->GetMemberIDs()[2])->SetPosition({1.0f, 0.0f, -2.0f});
+    formation.UpdateSpotSpeedMultipliers();
+    EXPECT_FLOAT_EQ(Element(*squad, 0).GetSpotSpeedMultiplier(), 1.0f);
+    EXPECT_FLOAT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
+    formation.ResetFormation();
+    EXPECT_FLOAT_EQ(GetFormationSpeedFactor(second), 1.0f) << "released: spots reset";
+    EXPECT_EQ(Element(*squad, 2).GetPreferredSpot(), -1);
+}
+
+// Counts the element changes an entity reports.
+class ElementChanges : public IEntityObserver
+{
+public:
+    void EntityElementChange(Entity& entity, int32_t oldElement) override
+    {
+        changes.emplace_back(entity.GetID(), oldElement);
+    }
+    std::vector<std::pair<uint32_t, int32_t>> changes;
+};
+
+TEST_F(ElementFormationTest, FlippingExchangesFlanksOnTheWrongSidesAndTellsTheObservers)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> elements;
+        std::vector<float> x, z;  // positions, facing +z from the origin
+        bool preserve;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {"flanks wrong", {0, 1, 2, 3}, {0, 0, 3, -3}, {0, -3, 0, 0}, false, {1, 0, 3, 2}},
+        {"one flank right", {0, 1, 2, 3}, {0, 0, 3, 3}, {0, -3, 0, 0}, false, {0, 1, 2, 3}},
+        {"kept spots", {0, 1, 2, 3}, {0, 0, 3, -3}, {0, -3, 0, 0}, true, {0, 1, 2, 3}},
+        {"support ahead", {0, 1}, {0, 0}, {-3, 3}, false, {1, 0}},
+        {"core ahead", {0, 1}, {0, 0}, {3, -3}, false, {0, 1}},
+        {"empty squad", {}, {}, {}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Squad* squad = sim.world.CreateSquad(SquadWith("", {1, 1, 1, 1}), kPlayerA);
+        for (size_t k = 0; k < c.elements.size(); ++k)
+        {
+            squad->AddEntity(*sim.Spawn(walker, kPlayerA, c.x[k], c.z[k]));
+        }
+        ElementChanges observer;
+        for (size_t k = 0; k < c.elements.size(); ++k)
+        {
+            ElementExt::SetElementID(*sim.world.GetEntityFromID(squad->GetMemberIDs()[k]),
+                                     c.elements[k]);
+            Element(*squad, k).AttachObserver(&observer);
+        }
+        SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+        formation.SetPreserveFormationSpots(c.preserve);
+        formation.FlipElements({0.0f, 0.0f}, {0.0f, 1.0f});
+        EXPECT_EQ(ElementsOf(*squad), c.after);
+        const bool flipped = c.after != c.elements;
+        EXPECT_EQ(formation.GetNeedsRecalc(), flipped);
+        // Every changed member told its old element, once.
+        EXPECT_EQ(observer.changes.size(), flipped ? c.elements.size() : 0u);
+        for (const auto& [id, old] : observer.changes)
+        {
+            const auto at =
+                std::find(squad->GetMemberIDs().begin(), squad->GetMemberIDs().end(), id);
+            EXPECT_EQ(old, c.elements[static_cast<size_t>(at - squad->GetMemberIDs().begin())]);
+        }
+        for (size_t k = 0; k < c.elements.size(); ++k)
+        {
+            Element(*squad, k).DetachObserver(&observer);
+        }
+    }
+}
+
+// The lost flanks (game event 49) the world's events carry.
+class LostFlanks : public GameEventSys::Listener
+{
+public:
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        if (const auto* lost = dynamic_cast<const ElementLostGameEvent*>(&event))
+        {
+            elements.push_back(lost->elementID);
+            EXPECT_EQ(lost->code, 49);
+        }
+    }
+    std::vector<int32_t> elements;
+};
+
+TEST_F(ElementFormationTest, TheLastMemberOfAFlankKilledAnnouncesTheLostFlank)
+{
+    LostFlanks lost;
+    sim.eventSys.AddListener(&lost);
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {1, 0, 1, 2}), kPlayerA);
+    const int32_t elements[] = {0, 2, 3, 3};
+    for (int32_t element : elements)
+    {
+        Entity* entity = sim.Spawn(walker, kPlayerA, 2.0f * static_cast<float>(element), 0.0f);
+        squad->AddEntity(*entity);
+        ElementExt::SetElementID(*entity, element);
+    }
+    const std::vector<const Entity*> members = MembersOf(sim, *squad);
+    sim.world.KillEntity(const_cast<Entity&>(*members[2]), 0, true);
+    EXPECT_TRUE(lost.elements.empty()) << "another member holds the right flank";
+    sim.world.KillEntity(const_cast<Entity&>(*members[0]), 0, true);
+    EXPECT_TRUE(lost.elements.empty()) << "the core is no flank";
+    sim.world.KillEntity(const_cast<Entity&>(*members[1]), 0, true);
+    EXPECT_EQ(lost.elements, (std::vector<int32_t>{2}));
+    sim.eventSys.RemoveListener(&lost);
+}
+
+TEST_F(ElementFormationTest, AMemberJoiningAStandingSquadThatKeepsItsSpotsFormsItUp)
+{
+    for (const bool preserve : {false, true})
+    {
+        SCOPED_TRACE(preserve);
+        Squad* squad = sim.world.CreateSquad(SquadWith("", {3, 0, 0, 0}), kPlayerA);
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
+        SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+        if (preserve)
+        {
+            formation.SetFormation(formation.GetCurrentFormationGroup());
+        }
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        EXPECT_EQ(state != nullptr && state->GetStateID() == SSID_Move, preserve);
+    }
+}
+
+TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeepsPreferredSpots)
+{
+    // Two core spots 10 apart along z, laid over the members where they stand: both members
+    // are equally near spot 0.
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = 0, y = -10, element = \"core\" },\n}\n";
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {2, 0, 0, 0}), kPlayerA);
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, -1.0f, 0.0f));
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 1.0f, 0.0f));
+    const std::vector<const Entity*> members = MembersOf(sim, *squad);
+    SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+    const FormationBag& bag = *formation.GetFormation();
+    const Math::Vector2f origin = FormationOrigin(ComputeCentroid2D(members), bag, 0.0f);
+    EXPECT_FLOAT_EQ(origin.y, 5.0f);
+    const NearestSpot nearest = FindNearestFormationSpot(bag, 0, origin, 0.0f, {1.0f, 0.0f});
+    EXPECT_EQ(nearest.index, 0);
+    EXPECT_FLOAT_EQ(nearest.distanceSqr, 26.0f);
+    EXPECT_EQ(FindNearestFormationSpot(bag, 1, origin, 0.0f, {0.0f, 0.0f}).index, -1);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<size_t> order;  // the members as passed
+        int32_t preferredOfSecond;  // with the spot assignment active
+        size_t onSpot0;             // the member that takes spot 0
+    };
+    const Case cases[] = {
+        {"member order", {0, 1}, -1, 0},
+        {"other order", {1, 0}, -1, 1},
+        {"preferred spot", {0, 1}, 0, 1},
+    };
+    const Math::Vector2f goal{20.5f, 20.5f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        formation.ResetFormation();
+        if (c.preferredOfSecond >= 0)
+        {
+            formation.SetFormation(formation.GetCurrentFormationGroup());
+            Element(*squad, 0).SetPreferredSpot(1);
+            Element(*squad, 1).SetPreferredSpot(c.preferredOfSecond);
+            formation.SetAssignedFormationSpots(true);
+        }
+        std::vector<const Entity*> group;
+        for (size_t k : c.order)
+        {
+            group.push_back(members[k]);
+        }
+        FormationPlacement placement;
+        const uint32_t before = sim.world.GetRandomDrawCount();
+        PlaceFormationByProximity({0.0f, 1.0f}, goal, group, bag, 0.0f, placement);
+        EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 4u) << "two jitter draws each";
+        ASSERT_EQ(placement.size(), 2u);
+        const Math::Vector2f spot0 = placement[c.onSpot0].second;
+        const Math::Vector2f spot1 = placement[1 - c.onSpot0].second;
+        EXPECT_LE(std::fabs(spot0.y - goal.y), 0.25f);
+        EXPECT_LE(std::fabs(spot1.y - (goal.y - 10.0f)), 0.25f);
+        EXPECT_LE(std::fabs(spot0.x - goal.x), 0.25f);
+    }
+    formation.ResetFormation();
+    // Every spot taken: a third member stands on the frame's origin offset, the destination.
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, -30.0f));
+    FormationPlacement placement;
+    PlaceFormationByProximity({0.0f, 1.0f}, goal, MembersOf(sim, *squad), bag, 0.0f, placement);
+    ASSERT_EQ(placement.size(), 3u);
+    EXPECT_LE(std::fabs(placement[2].second.y - goal.y), 1.5f);
+    FormationPlacement none;
+    PlaceFormationByProximity({0.0f, 1.0f}, goal, {}, bag, 0.0f, none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(ElementFormationTest, OrderingAnElementBySpotsPutsTheNearestOnEachSpot)
+{
+    // Core spots at z 0, -2 and -4, centred on the squad's position (0, -2 + ...).
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = 0, y = -2, element = \"core\" },\n { x = 0, y = -4, element = \"core\" },\n}\n";
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {4, 0, 0, 0}), kPlayerA);
+    // The squad stands centred on (0, 0): spots at z 2, 0, -2 facing +z.
+    const float z[] = {2.0f, -2.0f, 0.5f, -0.5f};
+    for (float each : z)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, each));
+    }
+    std::vector<const Entity*> group = MembersOf(sim, *squad);
+    const std::vector<const Entity*> members = group;
+    const FormationBag& bag = *SquadFormationExt::OfSquad(squad)->GetFormation();
+    OrderElementBySpots(group, bag, 0, *squad, {0.0f, 1.0f});
+    // The leader stays first; spot 1 (z 0) takes the lower id of the two half a unit off it,
+    // spot 2 (z -2) the member standing on it; the rest follow.
+    EXPECT_EQ(group, (std::vector<const Entity*>{members[0], members[2], members[1], members[3]}));
+    std::vector<const Entity*> one{members[1]};
+    OrderElementBySpots(one, bag, 0, *squad, {0.0f, 1.0f});
+    EXPECT_EQ(one.front(), members[1]);
+}
+
+TEST_F(ElementFormationTest, SizeClassesAndTheDirectionToTheEnemies)
+{
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {5, 0, 0, 0}), kPlayerA);
+    const int32_t classes[] = {1, 3, 5, 5, 7};
+    for (int32_t expected : classes)
+    {
+        Entity* entity = sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+        squad->AddEntity(*entity);
+        EXPECT_EQ(GetSquadSizeClass(*entity), expected);
+    }
+    Math::Vector2f direction{0.0f, 0.0f};
+    EXPECT_FALSE(GetDirectionToEnemies(40, *squad, direction, {0.0f, 0.0f})) << "no enemies";
+
+    // A squad attacked by two enemies: their centroid (10, 5) while the attack is recent.
+    const PropertyBagGroup* fighters = sim.blueprints.Make(
+        "fighters",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_combat_behaviour_ext"},
+        1);
+    Squad* attacked = sim.SpawnSquad(fighters, walker, kPlayerA, 1, 0.0f, 0.0f);
+    SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(attacked);
+    ASSERT_NE(behaviour, nullptr);
+    behaviour->StampBeAttacked();
+    behaviour->OnAttackedBy(sim.Spawn(walker, simtest::kEnemy, 10.0f, 0.0f));
+    behaviour->OnAttackedBy(sim.Spawn(walker, simtest::kEnemy, 10.0f, 10.0f));
+    ASSERT_TRUE(GetDirectionToEnemies(40, *attacked, direction, {0.0f, 0.0f}));
+    EXPECT_NEAR(direction.x, 0.8944272f, 1e-5f);
+    EXPECT_NEAR(direction.y, 0.4472136f, 1e-5f);
+    Math::Vector3f centroid;
+    ASSERT_TRUE(GetEnemyCentroid3D(centroid, *attacked));
+    EXPECT_FLOAT_EQ(centroid.z, 5.0f);
+    EXPECT_FALSE(GetDirectionToEnemies(40, *attacked, direction, {10.0f, 5.0f}))
+        << "the enemies' centroid is the point";
+    sim.world.SetTick(sim.world.GetTick() + 41);
+    EXPECT_FALSE(GetDirectionToEnemies(40, *attacked, direction, {0.0f, 0.0f}))
+        << "the attack is past the window and no enemy is close";
+    EXPECT_TRUE(GetDirectionToEnemies(41, *attacked, direction, {0.0f, 0.0f}));
+}
+
+TEST_F(ElementFormationTest, AMembersWeaponChangeAsksForANewSpread)
+{
+    Squad* squad = sim.world.CreateSquad(SquadWith("", {2, 0, 0, 0}), kPlayerA);
+    Entity* member = sim.Spawn(walker, kPlayerA, 0.0f, 0.0f);
+    squad->AddEntity(*member);
+    SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+    ASSERT_FALSE(formation.GetNeedsRecalc());
+    member->GetController()->SendModEvent(EntityWeaponChangeEvent(member));
+    EXPECT_TRUE(formation.GetNeedsRecalc());
+    formation.OnEvent(SimEvent(SimEvent::SE_Execute));
+    EXPECT_FALSE(formation.GetNeedsRecalc()) << "spread at the next step";
+}
+
+TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMember)
+{
+    sim.blueprints.SetValue(walker, "moving_ext", "speed_max", 5.0f);
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = -2, y = -2, element = \"core\" },\n { x = 2, y = -2, element = \"core\" },\n}\n";
+    Squad* squad = sim.world.CreateSquad(SquadWith(text, {3, 0, 0, 0}), kPlayerA);
+    for (int k = 0; k < 3; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * static_cast<float>(k), -20.0f));
+    }
+    SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
+    formation.SetFormation(formation.GetCurrentFormationGroup());
+    auto command = std::make_unique<WorldCommand>(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    command->AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+    Target goal;
+    goal.SetPosition({0.0f, 0.0f, 20.0f});
+    ASSERT_TRUE(SetCommandSingleTargetData(*command, goal));
+    sim.world.DoCommand(*command);
+    int assignedTicks = 0;
+    for (int tick = 0; tick < 400; ++tick)
+    {
+        sim.world.Simulate();
+        if (!formation.GetAssignedFormationSpots())
+        {
+            continue;
+        }
+        ++assignedTicks;
+        // The element's members hold the spots 0, 1, 2, one each.
+        std::vector<int32_t> spots;
+        for (size_t k = 0; k < 3; ++k)
+        {
+            spots.push_back(Element(*squad, k).GetPreferredSpot());
+        }
+        std::sort(spots.begin(), spots.end());
+        ASSERT_EQ(spots, (std::vector<int32_t>{0, 1, 2})) << "tick " << tick;
+    }
+    EXPECT_GT(assignedTicks, 10);
+    EXPECT_TRUE(formation.IsSpotAssignmentActive()) << "kept at the goal";
+    // Released, the spots are free again.
+    formation.ResetFormation();
+    EXPECT_FALSE(formation.GetAssignedFormationSpots());
+    EXPECT_EQ(Element(*squad, 1).GetPreferredSpot(), -1);
+    EXPECT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
 }
 
 TEST(FormationFrameTest, AnglesOfDirections)

@@ -332,21 +332,49 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     SquadFormationExt& saved = *SquadFormationExt::OfSquad(squad);
     saved.SetHeading({1.0f, 0.0f});
     saved.SetFormation(wedge);
+    saved.SetAssignedFormationSpots(true);
     const std::vector<uint8_t> bytes = SaveExtension(saved);
     SquadFormationExt& loaded = *SquadFormationExt::OfSquad(other);
     ASSERT_TRUE(LoadExtension(loaded, bytes));
     EXPECT_EQ(loaded.GetOverrideFormation(), wedge);
-    EXPECT_FLOAT_EQ(loaded.GetOverrideAngle(), saved.GetOverrideAngle());
+    EXPECT_FLOAT_EQ(loaded.GetFormationAngle(), saved.GetFormationAngle());
+    EXPECT_NEAR(saved.GetFormationAngle(), 1.5707964f, 1e-6f) << "the heading's angle";
+    EXPECT_TRUE(loaded.GetPreserveFormationSpots()) << "a forced formation keeps its spots";
+    EXPECT_TRUE(loaded.IsSpotAssignmentActive());
     EXPECT_EQ(SaveExtension(loaded), bytes) << "save -> load -> save";
 
     std::vector<uint8_t> unknown = bytes;
-    // The override id, then its angle, the recalc mark, two timers and the current formation.
-    const size_t idAt = unknown.size() - 21;
+    // The override id, then the angle, the recalc mark, two timers, the current formation and
+    // the assigned mark.
+    const size_t idAt = unknown.size() - 22;
     unknown[idAt] = 0x7F;
     loaded.ResetFormation();
     EXPECT_FALSE(LoadExtension(loaded, unknown));
     EXPECT_FALSE(loaded.IsOverridden()) << "nothing changed";
     EXPECT_FALSE(LoadExtension(loaded, {bytes.begin(), bytes.end() - 3})) << "truncated";
+
+    // A version 3 chunk (no assigned mark) still loads; its angle counts while overridden.
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    fs::Chunky old(stream);
+    old.WriteDataChunk("SQFM", 3);
+    auto& out = old.GetAdapter();
+    out.WriteFloat(1.0f);
+    out.WriteFloat(0.0f);
+    out.WriteBool(true);
+    out.WriteUInt32(wedge->GetID());
+    out.WriteFloat(0.5f);
+    out.WriteBool(false);
+    out.WriteInt32(7);
+    out.WriteInt32(0);
+    out.WriteUInt32(0xFFFFFFFF);
+    old.PopChunk();
+    ASSERT_TRUE(
+        LoadExtension(loaded, {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()}));
+    EXPECT_EQ(loaded.GetOverrideFormation(), wedge);
+    EXPECT_EQ(loaded.GetFormationAngle(), 0.5f);
+    EXPECT_EQ(loaded.GetFormTimer(), 7);
+    EXPECT_FALSE(loaded.GetAssignedFormationSpots());
 }
 
 TEST_F(OrderActions, AJumpIsOrderedOnceAndLandsShortByTheRunsDirection)

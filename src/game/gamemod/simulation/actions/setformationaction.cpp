@@ -7,10 +7,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
-#include "engine/corvane/worldcommand.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/tauntactionstate.h"
-#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -63,18 +61,6 @@ std::unique_ptr<Action> SetFormationAction::Execute(const ConstOwnerPointer&, co
     {
         return nullptr;
     }
-    Target whole;
-    whole.SetSquad(*squad);
-    Target here;
-    here.SetPosition(whole.GetPosition());
-    Target facing;
-    const Math::Vector2f heading = extension->GetHeading();
-    facing.SetDirection({heading.x, 0.0f, heading.y});
-    WorldCommand command(SCMD_Move, WorldCommand::PT_Immediate, squad->GetOwnerID());
-    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-    if (PackCommandDualTarget(command, here, facing))
-    {
-        g_World->DoCommand(command);
-    }
+    extension->IssueReformOrder();
     return nullptr;
 }

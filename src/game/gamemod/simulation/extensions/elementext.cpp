@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
@@ -27,6 +28,12 @@ ElementExt::ElementExt(EntityController& controller)
 {
     const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
     m_forcedLeader = blueprint != nullptr && QueryLeaderExtInfo(*blueprint) != nullptr;
+    controller.AttachModObserver(this, ModEvent_EntityWeaponChange);
+}
+
+ElementExt::~ElementExt()
+{
+    GetController().DetachModObserver(this);
 }
 
 std::unique_ptr<Extension> ElementExt::Make(EntityController& controller,
@@ -49,9 +56,18 @@ int32_t ElementExt::GetExtensionID() const
 
 void ElementExt::SetElementID(const Entity& entity, int32_t element)
 {
-    if (ElementExt* ext = Of(entity))
+    ElementExt* ext = Of(entity);
+    if (ext == nullptr || ext->m_elementID == element)
     {
-        ext->m_elementID = element;
+        return;
+    }
+    const int32_t old = ext->m_elementID;
+    ext->m_elementID = element;
+    Entity& observed = ext->GetEntity();
+    if (ext->m_observers.ObserverCount() > 0)
+    {
+        ext->m_observers.Notify([&observed, old](IEntityObserver& observer)
+                                { observer.EntityElementChange(observed, old); });
     }
 }
 
@@ -62,6 +78,25 @@ void ElementExt::OnEvent(const SimEvent& event)
     {
         UpdateFormationDrift();
         UpdateRoleAnimation();
+    }
+    else if (event.code == SimEvent::SE_Killed)
+    {
+        const Squad* squad = GetEntitySquad(GetEntity());
+        if (SquadFormationExt* formation =
+                squad != nullptr ? SquadFormationExt::OfSquad(squad) : nullptr)
+        {
+            formation->OnMemberKilled(GetEntity());
+        }
+    }
+}
+
+void ElementExt::OnModEvent(const ModEvent& event)
+{
+    const Squad* squad = GetEntitySquad(GetEntity());
+    SquadFormationExt* formation = squad != nullptr ? SquadFormationExt::OfSquad(squad) : nullptr;
+    if (event.kind == ModEvent_EntityWeaponChange && formation != nullptr)
+    {
+        formation->SetNeedsRecalc();
     }
 }
 

@@ -14,6 +14,10 @@
 // and draw nothing. Then the animator variable "Soldier_Role" is set to "Sergeant" or
 // "Soldier" when the role changed.
 //
+// The entity's observers attach here (not owned): a change of the element (SetElementID) is
+// told to them with the old element. A member killed tells its squad's formation (the last of a
+// flank is announced); a change of its weapon asks the formation to spread its members again.
+//
 // Sync token: the base's entries, then "Type: ElementExt": "ElementID", "IsElementLeader",
 // "IsSquadLeader", "FormationDrift", "IsForcedLeader", "AnimState", "preferredFormationSpot",
 // "preferredFormationSpotSpeedMultiplier". Saved in "ELMX" (version 1) with the same fields.
@@ -21,7 +25,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/base/observable.h"
 #include "engine/corvane/controller/entityextension.h"
+#include "engine/corvane/controller/modevent.h"
+#include "engine/corvane/entity/ientityobserver.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/formationrecord.h"
@@ -29,10 +36,14 @@
 
 class Entity;
 
-class ElementExt : public EntityExtension, public ElementRecord, public FormationRecord
+class ElementExt : public EntityExtension,
+                   public ElementRecord,
+                   public FormationRecord,
+                   public ModEventObserver
 {
 public:
     explicit ElementExt(EntityController& controller);
+    ~ElementExt() override;
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
     // The entity's element extension, else null.
@@ -40,7 +51,10 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "ElementExt"; }
+    // Events 4 (the step) and 2 (killed).
     void OnEvent(const SimEvent& event) override;
+    // A weapon change.
+    void OnModEvent(const ModEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
     void SaveExt(fs::Chunky& chunky) const override;
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
@@ -53,8 +67,12 @@ public:
     bool IsForcedLeader() const { return m_forcedLeader; }
     void SetElementLeader(bool leader) { m_elementLeader = leader; }
     void SetSquadLeader(bool leader) { m_squadLeader = leader; }
-    // Sets the element of the entity's extension; nothing for an entity without one.
+    // Sets the element of the entity's extension and tells the entity's observers when it
+    // changed; nothing for an entity without one.
     static void SetElementID(const Entity& entity, int32_t element);
+    // The entity's observers; attaching or detaching during a notice is safe.
+    void AttachObserver(IEntityObserver* observer) { m_observers.AttachObserver(observer); }
+    void DetachObserver(IEntityObserver* observer) { m_observers.DetachObserver(observer); }
 
     // Preferred spot (FormationRecord: the slot and the speed factor while it is kept)
     int32_t GetPreferredSpot() const { return m_preferredSpot; }
@@ -80,4 +98,5 @@ private:
     Math::Vector2f m_drift{0.0f, 0.0f};
     bool m_forcedLeader = false;
     uint32_t m_roleAnimState = 0;
+    ast::Observable<IEntityObserver> m_observers;
 };

@@ -14,24 +14,44 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/coverqueries.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/states/squadstatemove.h"
 
 namespace
 {
 constexpr float kSpacing = 2.0f;
 constexpr int32_t kFormationGroupType = 2;
 constexpr uint32_t kNoFormation = 0xFFFFFFFF;
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPiF = 6.2831855f;
+
+float WrapOnce(float angle)
+{
+    return angle < -kPi ? angle + kTwoPiF : (angle > kPi ? angle - kTwoPiF : angle);
+}
+
+// The squad's move state while it is the running state, else null.
+const SquadStateMove* RunningMoveState(const SquadController& controller)
+{
+    return dynamic_cast<const SquadStateMove*>(controller.GetStateProcessor().GetCurrentState());
+}
 }  // namespace
 
 SquadFormationExt::SquadFormationExt(SquadController& controller)
@@ -124,7 +144,7 @@ Math::Vector2f SquadFormationExt::GetFormationSpaceOffset(uint32_t slot) const
     return {(slot % 2 == 1 ? -1.0f : 1.0f) * kSpacing * pair, -kSpacing * pair};
 }
 
-float SquadFormationExt::GetFormationAngle() const
+float SquadFormationExt::GetHeadingAngle() const
 {
     constexpr float kTwoPi = 6.28318531f;
     float angle = Numbrel::Atan2(m_heading.x, m_heading.y);
@@ -141,7 +161,7 @@ void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
     }
     const bool wasOverridden = IsOverridden();
     m_override = formation;
-    m_overrideAngle = GetFormationAngle();
+    m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
     m_needsRecalc = true;
     m_formTimer = kFormTimerIdle;
     GetController().SendEvent(SimEvent(kFormationChangedEvent));
@@ -155,9 +175,9 @@ void SquadFormationExt::ResetFormation()
 {
     const bool wasOverridden = IsOverridden();
     m_override = nullptr;
-    m_overrideAngle = 0.0f;
     if (wasOverridden)
     {
+        m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
         m_needsRecalc = true;
         m_formTimer = kFormTimerIdle;
         GetController().SendEvent(SimEvent(kFormationChangedEvent));
@@ -167,53 +187,99 @@ void SquadFormationExt::ResetFormation()
 
 void SquadFormationExt::OnOverrideChanged()
 {
-    m_preserveSpots = false;
+    const bool preserve = IsOverridden();
+    if (preserve != m_preserveSpots)
+    {
+        m_preserveSpots = preserve;
+        ResetPreferredSpots();
+    }
+}
+
+void SquadFormationExt::ResetPreferredSpots()
+{
+    for (uint32_t id : GetSquad().GetMemberIDs())
+    {
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (ElementExt* ext = entity != nullptr ? ElementExt::Of(*entity) : nullptr)
+        {
+            ext->SetPreferredSpot(-1);
+            ext->SetSpotSpeedMultiplier(1.0f);
+        }
+    }
+    m_assignedSpots = false;
+}
+
+void SquadFormationExt::IssueReformOrder()
+{
+    Squad& squad = const_cast<Squad&>(GetSquad());
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    Target whole;
+    whole.SetSquad(squad);
+    Target here;
+    here.SetPosition(whole.GetPosition());
+    Target facing;
+    facing.SetDirection({m_heading.x, 0.0f, m_heading.y});
+    WorldCommand command(SCMD_Move, WorldCommand::PT_Immediate, squad.GetOwnerID());
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    if (PackCommandDualTarget(command, here, facing))
+    {
+        g_World->DoCommand(command);
+    }
 }
 
 void SquadFormationExt::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section =
         keyedCRCEntry::s_dictionary.GetKey("Type: SquadFormationExt");
-    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("Heading.x");
-    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Heading.z");
-    static const Dictionary::Key s_preserve = keyedCRCEntry::s_dictionary.GetKey("PreserveSpots");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_x, m_heading.x);
-    AddCRCValue(block, s_z, m_heading.y);
-    AddCRCValue(block, s_preserve, m_preserveSpots);
-    if (m_override != nullptr)
-    {
-        static const Dictionary::Key s_override =
-            keyedCRCEntry::s_dictionary.GetKey("OverrideFormation");
-        static const Dictionary::Key s_angle = keyedCRCEntry::s_dictionary.GetKey("OverrideAngle");
-        AddCRCValue(block, s_override, m_override->GetID());
-        AddCRCValue(block, s_angle, m_overrideAngle);
-    }
     static const Dictionary::Key s_recalc = keyedCRCEntry::s_dictionary.GetKey("needs recalc");
     static const Dictionary::Key s_formTimer = keyedCRCEntry::s_dictionary.GetKey("form timer");
     static const Dictionary::Key s_wantTimer =
         keyedCRCEntry::s_dictionary.GetKey("form want timer");
+    static const Dictionary::Key s_preserve =
+        keyedCRCEntry::s_dictionary.GetKey("preserve formations spots");
+    static const Dictionary::Key s_angle = keyedCRCEntry::s_dictionary.GetKey("formation angle");
+    static const Dictionary::Key s_assigned =
+        keyedCRCEntry::s_dictionary.GetKey("assigned formation spots");
+    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("Heading.x");
+    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Heading.z");
+    static const Dictionary::Key s_override =
+        keyedCRCEntry::s_dictionary.GetKey("OverrideFormation");
     static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentFormation");
+    PushCRCSection(block, s_section);
+    SquadExtension::GetSyncToken(block);
     AddCRCValue(block, s_recalc, m_needsRecalc);
     AddCRCValue(block, s_formTimer, m_formTimer);
     AddCRCValue(block, s_wantTimer, m_formWantTimer);
+    AddCRCValue(block, s_preserve, m_preserveSpots);
+    AddCRCValue(block, s_angle, m_formationAngle);
+    AddCRCValue(block, s_assigned, m_assignedSpots);
+    AddCRCValue(block, s_x, m_heading.x);
+    AddCRCValue(block, s_z, m_heading.y);
+    if (m_override != nullptr)
+    {
+        AddCRCValue(block, s_override, m_override->GetID());
+    }
     AddCRCValue(block, s_current, m_current != nullptr ? m_current->GetID() : kNoFormation);
     PopCRCSection(block);
 }
 
 void SquadFormationExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("SQFM", 3);
-    chunky.GetAdapter().WriteFloat(m_heading.x);
-    chunky.GetAdapter().WriteFloat(m_heading.y);
-    chunky.GetAdapter().WriteBool(m_preserveSpots);
-    chunky.GetAdapter().WriteUInt32(m_override != nullptr ? m_override->GetID() : kNoFormation);
-    chunky.GetAdapter().WriteFloat(m_overrideAngle);
-    chunky.GetAdapter().WriteBool(m_needsRecalc);
-    chunky.GetAdapter().WriteInt32(m_formTimer);
-    chunky.GetAdapter().WriteInt32(m_formWantTimer);
-    chunky.GetAdapter().WriteUInt32(m_current != nullptr ? m_current->GetID() : kNoFormation);
+    chunky.WriteDataChunk("SQFM", 4);
+    auto& out = chunky.GetAdapter();
+    out.WriteFloat(m_heading.x);
+    out.WriteFloat(m_heading.y);
+    out.WriteBool(m_preserveSpots);
+    out.WriteUInt32(m_override != nullptr ? m_override->GetID() : kNoFormation);
+    out.WriteFloat(m_formationAngle);
+    out.WriteBool(m_needsRecalc);
+    out.WriteInt32(m_formTimer);
+    out.WriteInt32(m_formWantTimer);
+    out.WriteUInt32(m_current != nullptr ? m_current->GetID() : kNoFormation);
+    out.WriteBool(m_assignedSpots);
     chunky.PopChunk();
 }
 
@@ -223,16 +289,17 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SQFM", 3);
-    const float x = chunky.GetAdapter().ReadFloat();
-    const float z = chunky.GetAdapter().ReadFloat();
-    const bool preserve = chunky.GetAdapter().ReadBool();
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SQFM", 4);
+    auto& in = chunky.GetAdapter();
+    const float x = in.ReadFloat();
+    const float z = in.ReadFloat();
+    const bool preserve = in.ReadBool();
     uint32_t overrideID = kNoFormation;
-    float overrideAngle = 0.0f;
+    float angle = 0.0f;
     if (header.GetVersion() >= 2)
     {
-        overrideID = chunky.GetAdapter().ReadUInt32();
-        overrideAngle = chunky.GetAdapter().ReadFloat();
+        overrideID = in.ReadUInt32();
+        angle = in.ReadFloat();
     }
     bool needsRecalc = m_needsRecalc;
     int32_t formTimer = m_formTimer;
@@ -240,11 +307,12 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     uint32_t currentID = m_current != nullptr ? m_current->GetID() : kNoFormation;
     if (header.GetVersion() >= 3)
     {
-        needsRecalc = chunky.GetAdapter().ReadBool();
-        formTimer = chunky.GetAdapter().ReadInt32();
-        formWantTimer = chunky.GetAdapter().ReadInt32();
-        currentID = chunky.GetAdapter().ReadUInt32();
+        needsRecalc = in.ReadBool();
+        formTimer = in.ReadInt32();
+        formWantTimer = in.ReadInt32();
+        currentID = in.ReadUInt32();
     }
+    const bool assigned = header.GetVersion() >= 4 ? in.ReadBool() : false;
     chunky.PopChunk();
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* formation = overrideID != kNoFormation && groups != nullptr
@@ -253,7 +321,7 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const PropertyBagGroup* current = currentID != kNoFormation && groups != nullptr
                                           ? groups->GetGroup(kFormationGroupType, currentID)
                                           : nullptr;
-    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(overrideAngle) ||
+    if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(angle) ||
         (overrideID != kNoFormation && formation == nullptr) ||
         (currentID != kNoFormation && current == nullptr) || formTimer < 0 || formWantTimer < 0)
     {
@@ -266,7 +334,9 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_heading = {x, z};
     m_preserveSpots = preserve;
     m_override = formation;
-    m_overrideAngle = formation != nullptr ? overrideAngle : 0.0f;
+    // Before version 4 the angle was kept only while overridden.
+    m_formationAngle = header.GetVersion() >= 4 || formation != nullptr ? angle : 0.0f;
+    m_assignedSpots = assigned;
     return true;
 }
 
@@ -534,12 +604,186 @@ void SquadFormationExt::UpdateFormationChoice()
     m_formWantTimer = 0;
 }
 
+void SquadFormationExt::UpdateFormationAngle()
+{
+    const FormationBag* formation = GetFormation();
+    if (formation == nullptr)
+    {
+        return;
+    }
+    const float stored = m_formationAngle;
+    const float b = WrapOnce(Numbrel::Atan2(m_heading.x, m_heading.y));
+    float c = WrapOnce(stored);
+    const float step = formation->symmetryAngle;
+    const float turn = formation->turnRate;
+    // Whole symmetry steps towards the heading while each brings it closer.
+    if (step > 0.0f && std::isfinite(step))
+    {
+        while (b > c && std::fabs(b - c) > std::fabs(b - (c + step)))
+        {
+            c += step;
+        }
+        while (c > b && std::fabs(b - c) > std::fabs(b - (c - step)))
+        {
+            c -= step;
+        }
+    }
+    if (c != stored)
+    {
+        ResetPreferredSpots();  // a symmetry step renumbers the spots
+    }
+    if (b > c)
+    {
+        c = std::min(b, c + turn);
+    }
+    else if (c > b)
+    {
+        c = std::max(b, c - turn);
+    }
+    m_formationAngle = c;
+}
+
+void SquadFormationExt::UpdateSpotSpeedMultipliers()
+{
+    SpotDistances distances;
+    const float sum = SumSpotDistances(GetSquad(), distances);
+    const size_t count = GetSquad().GetMemberCount();
+    const float mean = count > 0 ? sum / static_cast<float>(count) : sum;
+    for (const auto& [member, distance] : distances)
+    {
+        ElementExt* ext = ElementExt::Of(*member);
+        float multiplier = 1.0f;
+        if (std::fabs(mean - distance) <= 1.0f)
+        {
+            multiplier = 1.0f;
+        }
+        else if (ext->IsElementLeader() && ext->GetPreferredSpot() == 0)
+        {
+            multiplier = 1.0f - std::min(0.01f * mean, 0.05f);
+        }
+        else
+        {
+            multiplier = 1.0f + std::min(0.05f * mean, 0.5f);
+        }
+        ext->SetSpotSpeedMultiplier(multiplier);
+    }
+}
+
+void SquadFormationExt::FlipElements(const Math::Vector2f& point, const Math::Vector2f& direction)
+{
+    if (m_preserveSpots || g_World == nullptr)
+    {
+        return;
+    }
+    std::array<std::vector<const Entity*>, kFormationElementCount> elements;
+    for (uint32_t id : GetSquad().GetMemberIDs())
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        const ElementExt* ext = entity != nullptr ? ElementExt::Of(*entity) : nullptr;
+        if (ext != nullptr && ext->GetElementID() >= 0 &&
+            ext->GetElementID() < kFormationElementCount)
+        {
+            elements[static_cast<size_t>(ext->GetElementID())].push_back(entity);
+        }
+    }
+    const auto side = [&](const Entity* entity)
+    {
+        const Math::Vector2f p = entity->GetPosition2D();
+        return direction.y * (p.x - point.x) - direction.x * (p.y - point.y);
+    };
+    const auto along = [&](const Entity* entity)
+    {
+        const Math::Vector2f p = entity->GetPosition2D();
+        return direction.x * (p.x - point.x) + direction.y * (p.y - point.y);
+    };
+    if (std::any_of(elements[3].begin(), elements[3].end(),
+                    [&](const Entity* e) { return side(e) >= 0.0f; }) ||
+        std::any_of(elements[2].begin(), elements[2].end(),
+                    [&](const Entity* e) { return side(e) < 0.0f; }))
+    {
+        return;  // the flanks face correctly
+    }
+    const bool coreAndSupport = !elements[0].empty() && !elements[1].empty();
+    if (elements[2].empty() && elements[3].empty())
+    {
+        // Without flanks only a support wholly ahead of the core turns the layout around.
+        float coreFront = -std::numeric_limits<float>::max();
+        float supportBack = std::numeric_limits<float>::max();
+        for (const Entity* entity : elements[0])
+        {
+            coreFront = std::max(coreFront, along(entity));
+        }
+        for (const Entity* entity : elements[1])
+        {
+            supportBack = std::min(supportBack, along(entity));
+        }
+        if (!coreAndSupport || !(supportBack > coreFront))
+        {
+            return;
+        }
+    }
+    m_needsRecalc = true;
+    const auto give = [](const std::vector<const Entity*>& list, int32_t element)
+    {
+        for (const Entity* entity : list)
+        {
+            ElementExt::SetElementID(*entity, element);
+        }
+    };
+    give(elements[2], 3);
+    give(elements[3], 2);
+    if (coreAndSupport)
+    {
+        give(elements[0], 1);
+        give(elements[1], 0);
+    }
+}
+
+void SquadFormationExt::OnMemberKilled(const Entity& member)
+{
+    const ElementExt* ext = ElementExt::Of(member);
+    const int32_t element = ext != nullptr ? ext->GetElementID() : -1;
+    if ((element != 2 && element != 3) || g_World == nullptr)
+    {
+        return;
+    }
+    for (uint32_t id : GetSquad().GetMemberIDs())
+    {
+        const Entity* other = id != member.GetID() ? g_World->GetEntityFromID(id) : nullptr;
+        const ElementExt* otherExt = other != nullptr ? ElementExt::Of(*other) : nullptr;
+        if (otherExt != nullptr && otherExt->GetElementID() == element)
+        {
+            return;
+        }
+    }
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        events->SendEvent(ElementLostGameEvent(g_World->GetPlayerFromID(member.GetOwnerID()),
+                                               GetSquad().GetID(), element));
+    }
+}
+
 void SquadFormationExt::OnEvent(const SimEvent& event)
 {
     SquadExtension::OnEvent(event);
     switch (event.code)
     {
         case SimEvent::SE_Execute:
+        {
+            const Squad* squad = &GetSquad();
+            if (!IsAnySquadMemberAliveAndSpawned(squad))
+            {
+                break;
+            }
+            if (m_preserveSpots && GetFormation() != nullptr && IsSquadMoving(squad))
+            {
+                const SquadStateMove* move = RunningMoveState(GetController());
+                if (move == nullptr || !move->GetDestinationFormation().HasEntities())
+                {
+                    UpdateFormationAngle();
+                }
+                UpdateSpotSpeedMultipliers();
+            }
             if (m_formTimer != kFormTimerIdle)
             {
                 ++m_formTimer;
@@ -551,6 +795,7 @@ void SquadFormationExt::OnEvent(const SimEvent& event)
                 m_needsRecalc = false;
             }
             break;
+        }
         case SimEvent::SE_MemberJoined:
             if (const Entity* entity = MemberEntity(event.values[0]))
             {
@@ -561,8 +806,14 @@ void SquadFormationExt::OnEvent(const SimEvent& event)
                 }
             }
             DistributeElements();
+            if (m_preserveSpots && GetSquad().GetMemberCount() > 0 && !IsSquadMoving(&GetSquad()) &&
+                !GetController().GetCommandQueue().IsQueued(SCMD_Move))
+            {
+                IssueReformOrder();
+            }
             break;
         case SimEvent::SE_MemberLeft:
+        case SimEvent::SE_StartingEntitySpawned:
             DistributeElements();
             break;
         default:

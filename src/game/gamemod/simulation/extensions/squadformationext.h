@@ -14,14 +14,25 @@
 // leader (the members' element extensions keep the result). It runs when a member joins or
 // leaves, and at the next step after a change asks for it.
 //
-// The heading the formation is turned to is kept here; the override keeps its group and the
-// heading angle it was set at and tells the squad (event 16) so that a moving squad re-forms.
+// The formation angle: while the formation keeps its spots (a formation blueprint overrides
+// the squad's own, SetFormation) and a member moves, it follows the squad heading each step in
+// steps of the formation's symmetry angle (a step renumbers the spots: preferred spots are
+// reset) and then turns towards it at most at the formation's turn rate. The same steps set
+// each member's spot speed multiplier from its distance to its preferred spot against the mean
+// (SumSpotDistances): a member far from its spot catches up, the squad's front leader slows.
+// Squad movement gives the members preferred spots and marks them assigned.
 //
-// Sync token: the base's entries, then "Type: SquadFormationExt": "Heading.x", "Heading.z",
-// "PreserveSpots", while an override is set "OverrideFormation" (the group's id) and
-// "OverrideAngle", then "needs recalc", "form timer", "form want timer" and "CurrentFormation"
-// (the group's id, 0xFFFFFFFF for none). Saved in the data chunk "SQFM" (version 3; version 1
-// has no override, version 2 none of the last four) with the same fields.
+// A member that joins while the formation keeps its spots and nothing moves makes the squad
+// form up where it stands (a squad move to its position and heading). A flank member killed as
+// the last of its element sends game event 49 (ElementLostGameEvent).
+//
+// Sync token: "Type: SquadFormationExt", the base's entries, then "needs recalc", "form timer",
+// "form want timer", "preserve formations spots", "formation angle", "assigned formation
+// spots", "Heading.x", "Heading.z", while an override is set "OverrideFormation" (the group's
+// id), and "CurrentFormation" (the group's id, 0xFFFFFFFF for none). Saved in the data chunk
+// "SQFM" (version 4; version 1 has no override, version 2 none of the timers and the current
+// formation, versions 2 and 3 keep the formation angle only while overridden and no assigned
+// flag) with the same fields.
 
 #include <cstdint>
 #include <memory>
@@ -29,13 +40,28 @@
 
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 class Entity;
 class FormationBag;
 class PropertyBagGroup;
 struct SquadExtensionEntry;
 
-class SquadFormationExt : public SquadExtension
+// Game event 49: the killed member's player, its squad and the flank element (2 or 3) it was
+// the last member of.
+struct ElementLostGameEvent : GameEventSys::Event
+{
+    static constexpr int32_t kCode = 49;
+    ElementLostGameEvent(const Player* owner, uint32_t squad, int32_t element)
+        : Event(kCode, owner), squadID(squad), elementID(element)
+    {
+    }
+    uint32_t squadID;
+    int32_t elementID;
+};
+
+class SquadFormationExt : public SquadExtension, public FormationRecord
 {
 public:
     explicit SquadFormationExt(SquadController& controller);
@@ -44,7 +70,7 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadFormationExt"; }
-    // Events 4 (the step), 5 and 6 (a member joined or left).
+    // Events 4 (the step), 5 and 6 (a member joined or left), 11.
     void OnEvent(const SimEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
     void SaveExt(fs::Chunky& chunky) const override;
@@ -54,8 +80,21 @@ public:
     const Math::Vector2f& GetHeading() const { return m_heading; }
     // Turns the formation to the heading; a heading not finite or of length 0 is ignored.
     void SetHeading(const Math::Vector2f& heading);
+    // The heading's angle from +z towards +x, in [0, 2 pi).
+    float GetHeadingAngle() const;
     bool GetPreserveFormationSpots() const { return m_preserveSpots; }
     void SetPreserveFormationSpots(bool preserve) { m_preserveSpots = preserve; }
+    // The formation is set up: it keeps its spots (FormationRecord: members' speed multipliers
+    // apply).
+    bool IsFormationActive() const override { return m_preserveSpots; }
+    bool GetAssignedFormationSpots() const { return m_assignedSpots; }
+    void SetAssignedFormationSpots(bool assigned) { m_assignedSpots = assigned; }
+    // The members keep their preferred spots: assigned and preserved.
+    bool IsSpotAssignmentActive() const { return m_assignedSpots && m_preserveSpots; }
+    // Every member's preferred spot -1 and spot speed multiplier 1; not assigned.
+    void ResetPreferredSpots();
+    // The formation angle in radians (turned offsets: formationplacement.h).
+    float GetFormationAngle() const { return m_formationAngle; }
 
     // The squad event that tells a formation change.
     static constexpr int32_t kFormationChangedEvent = 16;
@@ -66,9 +105,11 @@ public:
     void ResetFormation();
     const PropertyBagGroup* GetOverrideFormation() const { return m_override; }
     bool IsOverridden() const { return m_override != nullptr; }
-    float GetOverrideAngle() const { return m_overrideAngle; }
-    // The override flag changed: the destination spots are laid out anew.
+    // The override flag changed: the formation keeps its spots while overridden (preferred
+    // spots are reset when that changes).
     void OnOverrideChanged();
+    // A squad move to the squad's position facing its heading, so that it forms up in place.
+    void IssueReformOrder();
 
     // The squad's formation extension (spawnhelpers.h's GetSquadFormationExt), else null.
     static SquadFormationExt* OfSquad(const Squad* squad);
@@ -88,6 +129,17 @@ public:
     int32_t GetFormTimer() const { return m_formTimer; }
     // The step's formation choice by the members' prevailing cover type.
     void UpdateFormationChoice();
+    // The step's turn of the formation angle towards the squad heading.
+    void UpdateFormationAngle();
+    // The step's spot speed multipliers of the members with a preferred spot.
+    void UpdateSpotSpeedMultipliers();
+    // Exchanges the flanks (and core and support) when the facing (a, b) from `point` finds
+    // every flank member on the wrong side; without flank members core and support are
+    // exchanged when every support member stands ahead of every core member. Nothing while
+    // the formation keeps its spots.
+    void FlipElements(const Math::Vector2f& point, const Math::Vector2f& direction);
+    // A member was killed (still a member): the last of a flank sends game event 49.
+    void OnMemberKilled(const Entity& member);
 
     // The offset of a slot from the formation's point on x and z, turned to the heading.
     Math::Vector2f GetSlotOffset(uint32_t slot) const;
@@ -97,14 +149,13 @@ public:
     // each further spot relative to it; the fixed arrangement's slots for element 0 without a
     // formation bag, none for other elements then.
     std::vector<Math::Vector2f> GetElementOffsets(int32_t element, size_t count) const;
-    // The heading's angle from +z towards +x, in [0, 2 pi).
-    float GetFormationAngle() const;
 
 private:
     Math::Vector2f m_heading{0.0f, 1.0f};
     bool m_preserveSpots = false;
+    bool m_assignedSpots = false;
+    float m_formationAngle = 0.0f;
     const PropertyBagGroup* m_override = nullptr;
-    float m_overrideAngle = 0.0f;
     bool m_needsRecalc = false;
     int32_t m_formTimer = kFormTimerIdle;
     int32_t m_formWantTimer = 0;

@@ -2,16 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace
 {
@@ -147,6 +157,48 @@ int32_t ElementOfMember(const Entity& entity)
 {
     const ElementRecord* record = ElementRecord::Of(entity);
     return record != nullptr ? record->GetElementID() : 0;
+}
+
+// The output by entity id, the first destination of an id kept.
+void SortPlacement(FormationPlacement& output)
+{
+    std::stable_sort(output.begin(), output.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    output.erase(std::unique(output.begin(), output.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 output.end());
+}
+
+float DistanceSqr(const Math::Vector2f& a, const Math::Vector2f& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool IsTaken(const std::vector<int32_t>& taken, int32_t spot)
+{
+    return std::find(taken.begin(), taken.end(), spot) != taken.end();
+}
+
+// The first member of the squad whose blueprint names a leader, else the first member.
+const Entity* ReferenceLeader(const std::vector<const Entity*>& members)
+{
+    const Squad* squad = GetEntitySquad(*members.front());
+    if (squad == nullptr || g_World == nullptr)
+    {
+        return members.front();
+    }
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        if (entity != nullptr && entity->GetBlueprint() != nullptr &&
+            QueryLeaderExtInfo(*entity->GetBlueprint()) != nullptr)
+        {
+            return entity;
+        }
+    }
+    return members.front();
 }
 }  // namespace
 
@@ -309,9 +361,323 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
               CellCentre(CellOf(anchor)), reference);
         ++n;
     }
-    std::stable_sort(output.begin(), output.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    output.erase(std::unique(output.begin(), output.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 output.end());
+    SortPlacement(output);
+}
+
+Math::Vector2f FormationOrigin(const Math::Vector2f& centre, const FormationBag& formation,
+                               float angle)
+{
+    const Math::Vector2f turned = TurnFormationOffset(formation.spotCentre, angle);
+    return {centre.x - turned.x, centre.y - turned.y};
+}
+
+Math::Vector2f FormationSpotPosition(const Math::Vector2f& origin, const FormationBag& formation,
+                                     int32_t element, size_t k, float angle)
+{
+    return Plus(origin, TurnFormationOffset(formation.GetSpotOffset(element, k), angle));
+}
+
+NearestSpot FindNearestFormationSpot(const FormationBag& formation, int32_t element,
+                                     const Math::Vector2f& origin, float angle,
+                                     const Math::Vector2f& position)
+{
+    NearestSpot nearest{-1, std::numeric_limits<float>::max()};
+    const size_t count = formation.GetElementRow(element).size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        const float distance =
+            DistanceSqr(position, FormationSpotPosition(origin, formation, element, k, angle));
+        if (distance < nearest.distanceSqr)
+        {
+            nearest = {static_cast<int32_t>(k), distance};
+        }
+    }
+    return nearest;
+}
+
+Math::Vector2f ChooseFormationSpot(const Entity& member, const FormationBag& formation,
+                                   const Math::Vector2f& origin, float angle,
+                                   std::vector<int32_t>& taken, int32_t element)
+{
+    const Squad* squad = GetEntitySquad(member);
+    const SquadFormationExt* extension =
+        squad != nullptr ? SquadFormationExt::OfSquad(squad) : nullptr;
+    const ElementExt* record = ElementExt::Of(member);
+    if (extension != nullptr && extension->IsSpotAssignmentActive() && record != nullptr &&
+        record->GetPreferredSpot() != -1 && !IsTaken(taken, record->GetPreferredSpot()))
+    {
+        taken.push_back(record->GetPreferredSpot());
+        return TurnFormationOffset(
+            formation.GetSpotOffset(element, static_cast<size_t>(record->GetPreferredSpot())),
+            angle);
+    }
+    int32_t best = -1;
+    float bestDistance = std::numeric_limits<float>::max();
+    const size_t count = formation.GetElementRow(element).size();
+    for (size_t k = 0; k < count; ++k)
+    {
+        if (IsTaken(taken, static_cast<int32_t>(k)))
+        {
+            continue;
+        }
+        const float distance = DistanceSqr(
+            member.GetPosition2D(), FormationSpotPosition(origin, formation, element, k, angle));
+        if (best < 0 || distance < bestDistance)
+        {
+            best = static_cast<int32_t>(k);
+            bestDistance = distance;
+        }
+    }
+    if (best < 0)
+    {
+        return {0.0f, 0.0f};
+    }
+    taken.push_back(best);
+    return TurnFormationOffset(formation.GetSpotOffset(element, static_cast<size_t>(best)), angle);
+}
+
+Math::Vector2f ComputeCentroid2D(const std::vector<const Entity*>& members)
+{
+    Math::Vector2f sum{0.0f, 0.0f};
+    size_t count = 0;
+    for (const Entity* member : members)
+    {
+        if (member != nullptr)
+        {
+            sum = Plus(sum, member->GetPosition2D());
+            ++count;
+        }
+    }
+    if (count == 0)
+    {
+        return sum;
+    }
+    const float inverse = 1.0f / static_cast<float>(count);
+    return {sum.x * inverse, sum.y * inverse};
+}
+
+void PlaceFormationByProximity(const Math::Vector2f& direction, const Math::Vector2f& destination,
+                               const std::vector<const Entity*>& members,
+                               const FormationBag& formation, float coverSearchRadius,
+                               FormationPlacement& output)
+{
+    output.clear();
+    std::vector<const Entity*> group;
+    std::copy_if(members.begin(), members.end(), std::back_inserter(group),
+                 [](const Entity* member) { return member != nullptr; });
+    if (group.empty())
+    {
+        return;
+    }
+    const float angle = FormationFrameAngle(direction);
+    const Math::Vector2f facing = TurnFormationOffset({0.0f, 1.0f}, angle);
+    Math::Vector2f goal = Clamped(destination);
+    const Math::Vector2f origin = FormationOrigin(ComputeCentroid2D(group), formation, angle);
+    Placer placer;
+    const Entity* leader = ReferenceLeader(group);
+    Math::Vector2f reached;
+    if (MovesOnGround(*leader) && placer.Reachable(*leader, goal, reached))
+    {
+        goal = Clamped(reached);
+    }
+    const Math::Vector2f goalCellCentre = CellCentre(CellOf(goal));
+    struct Record
+    {
+        const Entity* member;
+        int32_t element;
+        float distanceSqr;
+    };
+    std::vector<Record> records;
+    records.reserve(group.size());
+    for (const Entity* member : group)
+    {
+        const int32_t id = ElementOfMember(*member);
+        const int32_t e = id >= 0 && id < kFormationElementCount ? id : 0;
+        records.push_back(
+            {member, e,
+             FindNearestFormationSpot(formation, e, origin, angle, member->GetPosition2D())
+                 .distanceSqr});
+    }
+    // The nearest choose first; equal distances keep member order on every machine.
+    std::stable_sort(records.begin(), records.end(),
+                     [](const Record& a, const Record& b)
+                     { return a.distanceSqr < b.distanceSqr; });
+    std::array<std::vector<int32_t>, kFormationElementCount> taken;
+    for (const Record& record : records)
+    {
+        const Entity& member = *record.member;
+        if (!MovesOnGround(member))
+        {
+            output.emplace_back(member.GetID(), member.GetPosition2D());
+            continue;
+        }
+        const Math::Vector2f offset =
+            ChooseFormationSpot(member, formation, origin, angle,
+                                taken[static_cast<size_t>(record.element)], record.element);
+        Math::Vector2f point;
+        if (!placer.Reachable(member, Clamped(Plus(goal, offset)), point))
+        {
+            point = goalCellCentre;
+        }
+        const bool inCover =
+            coverSearchRadius > 0.0f && FindCoverSpotNear(point, facing, coverSearchRadius, member);
+        placer.Mark(member, point);
+        output.emplace_back(member.GetID(), Clamped(inCover ? point : JitterPosition(point)));
+    }
+    SortPlacement(output);
+}
+
+void OrderElementBySpots(std::vector<const Entity*>& group, const FormationBag& formation,
+                         int32_t element, const Squad& squad, const Math::Vector2f& direction)
+{
+    if (group.size() < 2)
+    {
+        return;
+    }
+    const float angle = FormationFrameAngle(direction);
+    const Math::Vector3f position = GetSquadPosition(squad);
+    const Math::Vector2f origin = FormationOrigin({position.x, position.z}, formation, angle);
+    const size_t spots = formation.GetElementRow(element).size();
+    for (size_t k = 1; k < group.size() && k < spots; ++k)
+    {
+        const Math::Vector2f spot = FormationSpotPosition(origin, formation, element, k, angle);
+        size_t best = k;
+        float bestDistance = DistanceSqr(group[k]->GetPosition2D(), spot);
+        for (size_t i = k + 1; i < group.size(); ++i)
+        {
+            const float distance = DistanceSqr(group[i]->GetPosition2D(), spot);
+            if (distance < bestDistance ||
+                (distance == bestDistance && group[i]->GetID() < group[best]->GetID()))
+            {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        std::swap(group[k], group[best]);
+    }
+}
+
+float SumSpotDistances(const Squad& squad, SpotDistances& out)
+{
+    out.clear();
+    const SquadFormationExt* extension = SquadFormationExt::OfSquad(&squad);
+    const FormationBag* formation = extension != nullptr ? extension->GetFormation() : nullptr;
+    if (formation == nullptr || !extension->GetPreserveFormationSpots() || g_World == nullptr)
+    {
+        return 0.0f;
+    }
+    const float angle = extension->GetFormationAngle();
+    const Math::Vector3f position = GetSquadPosition(squad);
+    const Math::Vector2f origin = FormationOrigin({position.x, position.z}, *formation, angle);
+    float sum = 0.0f;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        const Entity* member = g_World->GetEntityFromID(id);
+        const ElementExt* record = member != nullptr ? ElementExt::Of(*member) : nullptr;
+        if (record == nullptr || record->GetPreferredSpot() == -1)
+        {
+            continue;
+        }
+        const float distance = DistanceSqr(
+            member->GetPosition2D(),
+            FormationSpotPosition(origin, *formation, record->GetElementID(),
+                                  static_cast<size_t>(record->GetPreferredSpot()), angle));
+        out.emplace_back(member, distance);
+        sum += distance;
+    }
+    return sum;
+}
+
+int32_t GetSquadSizeClass(const Entity& entity)
+{
+    const Squad* squad = GetEntitySquad(entity);
+    const size_t members = squad != nullptr ? squad->GetMemberCount() : 0;
+    return members < 2 ? 1 : members == 2 ? 3 : members <= 4 ? 5 : 7;
+}
+
+void CollectRecentAttackers(const Squad& squad, int32_t window, std::vector<const Entity*>& out)
+{
+    out.clear();
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    const auto add = [&out](uint32_t id)
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        if (entity != nullptr && std::find(out.begin(), out.end(), entity) == out.end())
+        {
+            out.push_back(entity);
+        }
+    };
+    const int64_t now = static_cast<int64_t>(g_World->GetTick());
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&squad);
+    if (behaviour != nullptr && behaviour->GetLastBeAttackedTime() != -1 &&
+        now - behaviour->GetLastBeAttackedTime() <= window)
+    {
+        const int64_t since = std::max<int64_t>(now - window, std::numeric_limits<int32_t>::min());
+        for (uint32_t id : behaviour->GetAttackMemory().GetMemories(static_cast<int32_t>(since)))
+        {
+            add(id);
+        }
+    }
+    const auto* controller = dynamic_cast<const ModSquadController*>(squad.GetController());
+    if (out.empty() && controller != nullptr)
+    {
+        for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+        {
+            add(id);
+        }
+    }
+}
+
+bool GetEnemyCentroid2D(Math::Vector2f& out, const Squad& squad, int32_t window)
+{
+    std::vector<const Entity*> enemies;
+    CollectRecentAttackers(squad, window, enemies);
+    if (enemies.empty())
+    {
+        return false;
+    }
+    out = ComputeCentroid2D(enemies);
+    return true;
+}
+
+bool GetEnemyCentroid3D(Math::Vector3f& out, const Squad& squad)
+{
+    constexpr int32_t kWindow = 40;
+    std::vector<const Entity*> enemies;
+    CollectRecentAttackers(squad, kWindow, enemies);
+    if (enemies.empty())
+    {
+        return false;
+    }
+    Math::Vector3f sum{0.0f, 0.0f, 0.0f};
+    for (const Entity* enemy : enemies)
+    {
+        sum = {sum.x + enemy->GetPosition().x, sum.y + enemy->GetPosition().y,
+               sum.z + enemy->GetPosition().z};
+    }
+    const float inverse = 1.0f / static_cast<float>(enemies.size());
+    out = {sum.x * inverse, sum.y * inverse, sum.z * inverse};
+    return true;
+}
+
+bool GetDirectionToEnemies(int32_t window, const Squad& squad, Math::Vector2f& out,
+                           const Math::Vector2f& point)
+{
+    Math::Vector2f centroid;
+    if (!GetEnemyCentroid2D(centroid, squad, window))
+    {
+        return false;
+    }
+    const Math::Vector2f d{centroid.x - point.x, centroid.y - point.y};
+    const float lengthSqr = d.x * d.x + d.y * d.y;
+    if (!(lengthSqr > 0.0f))
+    {
+        return false;
+    }
+    const float length = std::sqrt(lengthSqr);
+    out = {d.x / length, d.y / length};
+    return true;
 }

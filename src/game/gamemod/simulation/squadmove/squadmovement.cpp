@@ -19,6 +19,7 @@
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -408,19 +409,40 @@ void SquadMovement::GroupEntitiesByElement()
             }
         }
     }
-    // Each element's followers take the element's spots nearest first, so the entity standing
-    // nearest a spot is sent there.
-    const SquadFormationExt* formation = SquadFormationExt::OfSquad(m_squad);
-    if (m_lastLeaderID == 0 || formation == nullptr)
+    // While the formation is set up each element's followers keep their preferred spots: the
+    // first grouping of a move hands the element's spots out nearest first and numbers them.
+    SquadFormationExt* formation = SquadFormationExt::OfSquad(m_squad);
+    const Entity* leader = GetLastLeader();
+    if (leader == nullptr || formation == nullptr || !formation->IsFormationActive())
     {
         return;
     }
+    const StateMove* move = MoveStateOf(*leader);
+    if (move == nullptr || !move->IsActive() || IsAtRest(*leader) ||
+        move->GetCurrentState() == StateMove::STATE_FACE_TARGET)
+    {
+        formation->ResetPreferredSpots();
+    }
     const float angle = formation->GetFormationAngle();
+    const bool assigned = formation->GetAssignedFormationSpots();
     for (int32_t e = 0; e < kElements; ++e)
     {
         Group& group = m_groups[static_cast<size_t>(e)];
-        if (group.size() < 3)
+        if (group.empty())
         {
+            continue;
+        }
+        if (assigned)
+        {
+            const auto spotOf = [](const Entity* entity)
+            {
+                const ElementExt* ext = ElementExt::Of(*entity);
+                const int32_t spot = ext != nullptr ? ext->GetPreferredSpot() : -1;
+                return spot == -1 ? std::numeric_limits<int32_t>::max() : spot;
+            };
+            std::stable_sort(group.begin() + 1, group.end(),
+                             [&](const Entity* a, const Entity* b)
+                             { return spotOf(a) < spotOf(b); });
             continue;
         }
         const std::vector<Math::Vector2f> offsets = GetElementOffsets(*m_squad, e, group.size());
@@ -432,7 +454,15 @@ void SquadMovement::GroupEntitiesByElement()
             spots.push_back({anchor.x + turned.x, anchor.y + turned.y});
         }
         AssignElementFormationSlots(group, spots);
+        for (size_t k = 0; k < group.size(); ++k)
+        {
+            if (ElementExt* ext = ElementExt::Of(*group[k]))
+            {
+                ext->SetPreferredSpot(static_cast<int32_t>(k));
+            }
+        }
     }
+    formation->SetAssignedFormationSpots(true);
 }
 
 void SquadMovement::TickCoverTimers()
@@ -667,7 +697,8 @@ SquadMovement::EntityOrder SquadMovement::ComputeFormationOrder(
     EntityOrder order;
     if (!cover.HoldsCover() || cover.softSelected || !HasPosture(entity))
     {
-        if (const SquadFormationExt* formation = SquadFormationExt::OfSquad(m_squad))
+        const SquadFormationExt* formation = SquadFormationExt::OfSquad(m_squad);
+        if (formation != nullptr && formation->IsFormationActive())
         {
             angle = formation->GetFormationAngle();
         }

@@ -113,8 +113,19 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
         group.push_back(g_World->GetEntityFromID(id));
     }
     FormationPlacement placement;
-    PlaceFormationByElements(m_destinationPoint, group, *formation, m_heading, true,
-                             m_coverSearchRadius, true, placement);
+    if (m_preserveSpots && formationExt->IsFormationActive())
+    {
+        // The squad keeps its formation: each member takes the spot nearest to it (or its
+        // preferred one), the formation facing along its own angle.
+        const float angle = formationExt->GetFormationAngle();
+        PlaceFormationByProximity({Numbrel::Sin(angle), Numbrel::Cos(angle)}, m_destinationPoint,
+                                  group, *formation, m_coverSearchRadius, placement);
+    }
+    else
+    {
+        PlaceFormationByElements(m_destinationPoint, group, *formation, m_heading, true,
+                                 m_coverSearchRadius, true, placement);
+    }
     std::vector<Math::Vector2f> spots(members.size(), m_destinationPoint);
     for (size_t i = 0; i < members.size(); ++i)
     {

@@ -60,6 +60,9 @@ public:
     // The spot of the member; the destination for a member without one (it is never claimed).
     Math::Vector3f GetSpot(uint32_t entityID) const;
 
+    // Members were assigned to it this tick or the one before.
+    bool HasEntities() const { return !GetCurrentGroup().empty() || !GetPreviousGroup().empty(); }
+
     bool HasWorkFor(const Entity& member) const override;
     void Enter() override;
     void Update(const std::vector<Entity*>& members) override;
