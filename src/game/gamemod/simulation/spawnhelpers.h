@@ -33,6 +33,8 @@ class Squad;
 // An entity's placement: its heading flattened onto the ground plane (+Z without one) as the Z
 // axis, the world's up as the Y axis, its position as the translation.
 Math::Matrix43f GetEntityPlacement(const Entity& entity);
+// The ground's height at x, z (terrain and walkable surfaces); 0 without a world.
+float GroundHeightAt(float x, float z);
 // The blueprint's entity at the position's x and z with y on the terrain, unspawned; null when
 // the world makes none.
 Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,

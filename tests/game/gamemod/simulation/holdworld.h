@@ -70,10 +70,11 @@ struct HoldWorld
 
     Entity* Bunker(std::vector<SlotMarker> markers, const std::string& name = "bunker",
                    const std::function<void(HoldExtInfo&)>& configure = nullptr, float x = 0.0f,
-                   float z = 0.0f)
+                   float z = 0.0f, std::vector<std::string> extraBags = {})
     {
-        const PropertyBagGroup* blueprint =
-            sim.blueprints.Make(name, {"hold_ext", "marker_ext", "structure_ext", "health_ext"});
+        extraBags.insert(extraBags.end(),
+                         {"hold_ext", "marker_ext", "structure_ext", "health_ext"});
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, extraBags);
         auto info = std::make_unique<HoldExtInfo>();
         info->acceptableTypes.push_back(0);
         info->revertOwnership = false;

@@ -8,11 +8,19 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/math/intersection2.h"
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
+#include "engine/math/vector2helpers.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
@@ -20,12 +28,11 @@
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {
-// Far enough in front of the producer to leave its footprint.
-constexpr float kSpawnDistance = 6.0f;
 constexpr float kMaxTicks = 1.0e6f;
 
 const Entity* Producer(const ProductionOwner& owner)
@@ -142,16 +149,11 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     {
         return PR_MaxCount;
     }
-    const Math::Matrix43f placement = GetEntityPlacement(*producer);
-    const Math::Vector3f forward = placement.Row(2);
-    const SpawnerExtInfo* spawner = producer->GetBlueprint() != nullptr
-                                        ? QuerySpawnerExtInfo(*producer->GetBlueprint())
-                                        : nullptr;
-    const bool atEntry = spawner != nullptr && spawner->spawnAtMapEntryPoint;
-    const Math::Vector3f at =
-        atEntry ? producer->GetPosition() : producer->GetPosition() + forward * kSpawnDistance;
-    const Math::Vector3f facing = at + forward * kSpawnDistance;
-    Squad* squad = SpawnSquad(*producer, at, facing);
+    const Math::Vector3f rally = queue->GetRallyTarget().GetPosition();
+    Math::Vector3f at;
+    Math::Vector2f direction;
+    const bool directed = GetSpawnPlacement(*producer, rally, at, direction);
+    Squad* squad = SpawnSquad(owner, at, rally, directed ? &direction : nullptr);
     if (squad == nullptr)
     {
         // No room: the queue tries again in the next update.
@@ -166,16 +168,67 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     return PR_Allowed;
 }
 
-Squad* SpawnProductionItem::SpawnSquad(const Entity& producer, const Math::Vector3f& at,
-                                       const Math::Vector3f& facing) const
+bool SpawnProductionItem::GetSpawnPlacement(const Entity& producer, const Math::Vector3f& rally,
+                                            Math::Vector3f& at, Math::Vector2f& facing) const
+{
+    at = producer.GetPosition();
+    const PropertyBagGroup* blueprint = producer.GetBlueprint();
+    const SpawnerExtInfo* spawner =
+        blueprint != nullptr ? QuerySpawnerExtInfo(*blueprint) : nullptr;
+    if (spawner != nullptr && spawner->spawnAtMapEntryPoint)
+    {
+        return false;
+    }
+    // A spawn marker of the art: the human points for squads that enter holds, the vehicle
+    // points for the others; the first one decides.
+    const MarkerExtInfo* markers = blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
+    const bool holdable = QueryOfGroupType<SquadHoldableExtInfo>(m_squadBlueprint) != nullptr;
+    if (markers != nullptr)
+    {
+        const auto& points = holdable ? markers->humanSpawnPoints : markers->vehicleSpawnPoints;
+        if (!points.empty())
+        {
+            const Math::Matrix43f placed = Math::Matrix43Multiply(
+                GetEntityPlacement(producer),
+                Math::Matrix43FromQuaternion(points.front().orientation, points.front().position));
+            at = placed.Row(3);
+            const Math::Vector3f forward = placed.Row(2);
+            Math::Vector2NormalizeSafe({forward.x, forward.z}, facing);
+            return true;
+        }
+    }
+    // Otherwise from a free slot of the producer's hold, out of its footprint on the way to the
+    // rally point.
+    if (const HoldExt* hold = GetEntityHoldExt(&producer))
+    {
+        if (const HoldSlot* slot = FindFreeHoldSlot(hold->GetHold().GetSlots(), at))
+        {
+            at = slot->GetPosition();
+        }
+    }
+    const Math::OBB2f& box = producer.GetFootprint();
+    const Math::Vector2f start{at.x, at.z};
+    const Math::Vector2f end{rally.x, rally.z};
+    Math::Vector2f exit;
+    if (Math::IsPointInOrientedRect(start, box) && !Math::IsPointInOrientedRect(end, box) &&
+        Math::Segment2IntersectOBB2f({start, end - start}, box, exit))
+    {
+        at = {exit.x, GroundHeightAt(exit.x, exit.y), exit.y};
+    }
+    return false;
+}
+
+Squad* SpawnProductionItem::SpawnSquad(const ProductionOwner& owner, const Math::Vector3f& at,
+                                       const Math::Vector3f& facingPoint,
+                                       const Math::Vector2f* facingDirection) const
 {
     const SquadLoadout& loadout = BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint);
-    if (loadout.empty())
+    if (loadout.empty() || owner.player == nullptr)
     {
         return nullptr;
     }
-    return SpawnSquadAt(m_squadBlueprint, producer.GetOwnerID(), 0, at, facing, nullptr, loadout,
-                        false);
+    return SpawnSquadAt(m_squadBlueprint, owner.player->GetID(), 0, at, facingPoint,
+                        facingDirection, loadout, false);
 }
 
 void SpawnProductionItem::OnCompleteFailed(const ProductionOwner& owner, bool first,
