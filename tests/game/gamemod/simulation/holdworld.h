@@ -35,6 +35,16 @@ inline PropertyBagGroup& Mutable(const PropertyBagGroup* blueprint)
     return const_cast<PropertyBagGroup&>(*blueprint);
 }
 
+// A new bag of the type on a test blueprint.
+template <typename Bag>
+Bag& AddBag(const PropertyBagGroup* blueprint)
+{
+    auto bag = std::make_unique<Bag>();
+    Bag& added = *bag;
+    Mutable(blueprint).AddBag(Bag::kKey, std::move(bag));
+    return added;
+}
+
 // A slot marker at (x, 2, z) of the hold's frame, facing +z unless rotated.
 inline SlotMarker Marker(uint32_t index, float x, float z, bool entrance = false,
                          int32_t fieldOfFire = 90, int32_t destructionLevel = -1)

@@ -14,8 +14,10 @@
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "holdworld.h"
+#include "switchprerequisite.h"
 
 namespace
 {
@@ -27,7 +29,10 @@ struct SpawnPlacementTest : holdtest::HoldWorld, ::testing::Test
 {
     SpawnPlacementTest()
     {
-        vehicles = sim.SquadBlueprint("tanks");
+        vehicles = sim.blueprints.Make(
+            "tanks",
+            {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_requirement_ext"},
+            1);
         sim.blueprints.SetSquadLoadout(vehicles, {{1, 1, soldier}});
         sim.blueprints.SetSquadLoadout(squadBlueprint, {{2, 2, soldier}});
     }
@@ -137,15 +142,36 @@ TEST_F(SpawnPlacementTest, WithoutMarkersTheSquadLeavesTheFootprintTowardsTheRal
     EXPECT_NEAR(placement.at.z, 54.0f, 1e-4f);
 }
 
+// The match rules with one squad blueprint unlocked or not.
+class UnlockRules : public simtest::TestRules
+{
+public:
+    int32_t GetProductionAvailability(uint32_t, const PropertyBagGroup* blueprint) const override
+    {
+        return blueprint == unlocked ? PA_Unlocked : PA_Default;
+    }
+    const PropertyBagGroup* unlocked = nullptr;
+};
+
 // A completed order spawns the squad at the marker for the order's player, facing the marker's
-// way, and tells GE_BuildSquadComplete.
+// way, and tells GE_BuildSquadComplete. A squad whose requirements fail is not made, unless the
+// player has it unlocked.
 TEST_F(SpawnPlacementTest, ACompletedOrderSpawnsTheSquadAtTheMarker)
 {
     Entity* producer = Producer({}, true);
     const SpawnProductionItem item(vehicles);
     const ProductionOwner owner = ProductionOwner::Of(ConstOwnerPointer(producer));
     const size_t before = sim.events.Count(GameEventSys::GE_BuildSquadComplete);
-    ASSERT_TRUE(ProduceInstantly(item, owner));
+    auto& needs = holdtest::AddBag<SquadPrerequisiteExtInfo>(vehicles);
+    auto requirement = std::make_shared<simtest::SwitchPrerequisite>(false);
+    needs.requirements = {requirement};
+    UnlockRules rules;
+    ModMatchRules::SetInstance(&rules);
+    EXPECT_FALSE(ProduceInstantly(item, owner));
+    rules.unlocked = vehicles;
+    const bool made = ProduceInstantly(item, owner);
+    ModMatchRules::SetInstance(&sim.rules);
+    ASSERT_TRUE(made);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_BuildSquadComplete), before + 1);
     const Squad* squad = nullptr;
     for (Squad* candidate : sim.world.GetSquadsInIdOrder())

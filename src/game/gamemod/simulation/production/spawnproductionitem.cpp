@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
@@ -99,6 +100,34 @@ bool SpawnProductionItem::CheckRequirements(const ProductionOwner& owner, int32_
     return true;
 }
 
+void SpawnProductionItem::CollectUnmetRequirements(const ProductionOwner& owner,
+                                                   RequirementVector& out, int32_t limit) const
+{
+    if (IsProductionUnlocked(owner.player, m_squadBlueprint))
+    {
+        return;
+    }
+    if (const auto* squad = QueryOfGroupType<SquadPrerequisiteExtInfo>(m_squadBlueprint))
+    {
+        ::CollectUnmetRequirements(squad->requirements, m_squadBlueprint, owner.owner, out, limit);
+    }
+    for (const SquadLoadoutEntry& entry :
+         BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint))
+    {
+        if (const auto* unit = QueryOfGroupType<PrerequisiteExtInfo>(entry.entityBlueprint))
+        {
+            ::CollectUnmetRequirements(unit->requirements, entry.entityBlueprint, owner.owner, out,
+                                       limit);
+        }
+    }
+}
+
+const UIInfoData* SpawnProductionItem::GetUIInfo() const
+{
+    const SquadUIExtInfo* ui = QueryOfGroupType<SquadUIExtInfo>(m_squadBlueprint);
+    return ui != nullptr ? &ui->ui : nullptr;
+}
+
 int32_t SpawnProductionItem::GetMaxCount(const ProductionOwner& owner) const
 {
     return owner.player != nullptr ? ModMatchRules::Instance().GetSquadAvailabilityLeft(
@@ -135,13 +164,16 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     {
         return PR_NoValidOwner;
     }
-    if (!CheckRequirements(owner, RR_Display))
+    if (!IsProductionUnlocked(owner.player, m_squadBlueprint))
     {
-        return PR_DisplayRequirements;
-    }
-    if (!CheckRequirements(owner, RR_Usage))
-    {
-        return PR_UsageRequirements;
+        if (!CheckRequirements(owner, RR_Display))
+        {
+            return PR_DisplayRequirements;
+        }
+        if (!CheckRequirements(owner, RR_Usage))
+        {
+            return PR_UsageRequirements;
+        }
     }
     if (QueryOfGroupType<SquadAvailabilityExtInfo>(m_squadBlueprint) != nullptr &&
         ModMatchRules::Instance().GetSquadAvailabilityLeft(owner.player->GetID(),

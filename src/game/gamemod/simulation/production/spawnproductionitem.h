@@ -37,6 +37,11 @@ public:
     // The squad blueprint's "squad_requirement_ext", then each loadout entity's
     // "requirement_ext", all for the reasons of the mask.
     bool CheckRequirements(const ProductionOwner& owner, int32_t mask) const override;
+    // The unmet requirements of the same lists, in the same order.
+    void CollectUnmetRequirements(const ProductionOwner& owner, RequirementVector& out,
+                                  int32_t limit) const override;
+    // The squad blueprint's "squad_ui_ext" record.
+    const UIInfoData* GetUIInfo() const override;
     // A producer that is an entity with an owner: anything else has no valid owner (14).
     int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
     // 8 while the population does not fit.

@@ -149,6 +149,12 @@ PopulationPair SquadReinforceProductionItem::GetPopulationCost(const ProductionO
     return population;
 }
 
+const UIInfoData* SquadReinforceProductionItem::GetUIInfo() const
+{
+    const SquadReinforceExtInfo* reinforce = ReinforceOf(m_squadBlueprint);
+    return reinforce != nullptr ? &reinforce->ui : nullptr;
+}
+
 int32_t SquadReinforceProductionItem::CanProduce(const ProductionOwner& owner, bool instant) const
 {
     const Squad* squad = SquadOf(owner);

@@ -39,6 +39,8 @@ public:
     int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
+    // The "ui_info" of the squad's "squad_reinforce_ext".
+    const UIInfoData* GetUIInfo() const override;
 
     // In order: no squad, no or an empty loadout, or a held squad 14; no reinforce blueprint or
     // a full squad 11; a full squad counting the queued reinforcements 10; instant 15; away

@@ -4,6 +4,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
@@ -138,6 +139,32 @@ bool UpgradeProductionItem::CheckRequirements(const ProductionOwner& owner, int3
     const UpgradeBag* bag = Bag();
     return bag == nullptr ||
            CheckPrerequisiteListForOwner(bag->requirements, m_upgrade, owner.owner, mask);
+}
+
+void UpgradeProductionItem::CollectUnmetRequirements(const ProductionOwner& owner,
+                                                     RequirementVector& out, int32_t limit) const
+{
+    const UpgradeBag* bag = Bag();
+    if (bag != nullptr && !IsProductionUnlocked(owner.player, m_upgrade))
+    {
+        ::CollectUnmetRequirements(bag->requirements, m_upgrade, owner.owner, out, limit);
+    }
+}
+
+const PropertyBagGroup* UpgradeProductionItem::GetActionQueryResult(
+    const ProductionOwner& owner) const
+{
+    const UpgradeBag* bag = Bag();
+    const PropertyBagGroup* item = nullptr;
+    return bag != nullptr && GatherFirstFromActionList(bag->actions, owner.owner, AQ_Item, &item)
+               ? item
+               : nullptr;
+}
+
+const UIInfoData* UpgradeProductionItem::GetUIInfo() const
+{
+    const UpgradeBag* bag = Bag();
+    return bag != nullptr ? &bag->ui : nullptr;
 }
 
 int32_t UpgradeProductionItem::CanProduce(const ProductionOwner& owner, bool) const

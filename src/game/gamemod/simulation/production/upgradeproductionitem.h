@@ -34,6 +34,12 @@ public:
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
     // The bag's "requirements"; met without a bag.
     bool CheckRequirements(const ProductionOwner& owner, int32_t mask) const override;
+    void CollectUnmetRequirements(const ProductionOwner& owner, RequirementVector& out,
+                                  int32_t limit) const override;
+    // The first slot item the bag's "actions" answer.
+    const PropertyBagGroup* GetActionQueryResult(const ProductionOwner& owner) const override;
+    // The bag's "ui_info".
+    const UIInfoData* GetUIInfo() const override;
 
     // 14 for another owner kind (an entity without "upgrade_ext" too) or no container, else
     // the container's CanApply.
