@@ -1,7 +1,7 @@
 // What the items tell the user interface: the requirements an owner does not meet (the squad's
 // list and then each loadout unit's for a spawn, the bag's for an upgrade; nothing for a
 // blueprint the player has unlocked), the slot item an upgrade's actions use, and each item's
-// user-interface record.
+// user-interface record; and the player upgrades a player's queue offers.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,10 +10,12 @@
 #include <variant>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
@@ -25,10 +27,12 @@ namespace
 using simtest::kPlayerA;
 using simtest::SwitchPrerequisite;
 
-// The match rules with a production availability per blueprint.
+// The match rules with a production availability per blueprint and one race for every player.
 class AvailabilityRules : public simtest::TestRules
 {
 public:
+    const PropertyBagGroup* GetPlayerRace(uint32_t) const override { return race; }
+    const PropertyBagGroup* race = nullptr;
     int32_t GetProductionAvailability(uint32_t, const PropertyBagGroup* blueprint) const override
     {
         const auto at = availability.find(blueprint);
@@ -158,5 +162,27 @@ TEST_F(ProductionItemInfoTest, ActionAnswersAndUserInterfaceRecords)
     // Blueprints without the record.
     EXPECT_EQ(SpawnProductionItem(rifleman).GetUIInfo(), nullptr);
     EXPECT_EQ(UpgradeProductionItem(slotItem).GetUIInfo(), nullptr);
+}
+// A player's queue offers one player upgrade per upgrade of its race, in the race's order; a
+// player without a race, and other owners, none.
+TEST_F(ProductionItemInfoTest, APlayersQueueOffersItsRacesUpgrades)
+{
+    const PropertyBagGroup* second = sim.blueprints.Make("upgrade\\drills", {}, 5);
+    const PropertyBagGroup* race = sim.blueprints.Make("racebps\\vendrake", {"race_bag"}, 4);
+    AddBag<RaceBag>(race).upgrades = {second, nullptr, upgrade};
+    const ConstOwnerPointer player(static_cast<const Player*>(sim.world.GetPlayerFromID(kPlayerA)));
+    EXPECT_TRUE(ProductionQueue(player).GetProducible(ProductionItem::PITEM_PlayerUpgrade).empty());
+
+    rules.race = race;
+    const ProductionQueue queue(player);
+    const ProductionQueue::ItemList& items =
+        queue.GetProducible(ProductionItem::PITEM_PlayerUpgrade);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetBlueprint(), second);
+    EXPECT_EQ(items[1]->GetBlueprint(), upgrade);
+    EXPECT_EQ(items[1]->GetKind(), ProductionItem::PITEM_PlayerUpgrade);
+    std::vector<std::unique_ptr<ProductionItem>> none;
+    GatherPlayerUpgradeItems(none, ConstOwnerPointer());
+    EXPECT_TRUE(none.empty());
 }
 }  // namespace

@@ -91,7 +91,11 @@ public:
 };
 
 // The producible upgrade lists: kind 0 from an entity's "upgrade_ext" slot lists (each slot
-// kind in turn, each list in order), kind 2 from a squad's "squad_upgrade_ext" list. A player's
-// list (kind 4) is the race's, which the player's own queue gathers.
+// kind in turn, each list in order), kind 2 from a squad's "squad_upgrade_ext" list, kind 4
+// through GatherPlayerUpgradeItems.
 void BuildUpgradeItems(ProductionItem::Kind kind, const ConstOwnerPointer& owner,
                        std::vector<std::unique_ptr<ProductionItem>>& out);
+// For a player owner, one player upgrade item per upgrade of its race's "race_bag" list, in
+// order; nothing for other owners or a player without a race.
+void GatherPlayerUpgradeItems(std::vector<std::unique_ptr<ProductionItem>>& out,
+                              const ConstOwnerPointer& owner);
