@@ -181,7 +181,10 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     {
         return PR_MaxCount;
     }
-    const Math::Vector3f rally = queue->GetRallyTarget().GetPosition();
+    // Without a rally target the producer itself stands in for it.
+    const Target& rallyTarget = queue->GetRallyTarget();
+    const Math::Vector3f rally =
+        rallyTarget.IsSet() ? rallyTarget.GetPosition() : producer->GetPosition();
     Math::Vector3f at;
     Math::Vector2f direction;
     const bool directed = GetSpawnPlacement(*producer, rally, at, direction);
