@@ -557,7 +557,7 @@ const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity)
 // ---- costs ----
 
 ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
-                                   const PropertyBagGroup* excluded)
+                                   const PropertyBagGroup* excluded, const Player* player)
 {
     ResourceAmount total;
     for (const SquadLoadoutEntry& entry :
@@ -574,9 +574,10 @@ ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
             continue;
         }
         const int32_t count = entry.num - (entry.entityBlueprint == excluded ? 1 : 0);
+        const ResourceAmount each = cost->GetCostForPlayer(*entry.entityBlueprint, player);
         for (size_t kind = 0; kind < 4; ++kind)
         {
-            total[kind] += cost->cost[kind] * static_cast<float>(count);
+            total[kind] += each[kind] * static_cast<float>(count);
         }
     }
     return total;

@@ -26,6 +26,7 @@ class EntityExtInfo;
 class Extension;
 class HealthExtInfo;
 class HoldExtInfo;
+class Player;
 class PropertyBagGroup;
 class Squad;
 
@@ -111,9 +112,11 @@ const HealthExtInfo* GetEntityHealthExtInfo(const Entity* entity);
 const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity);
 
 // Costs
-// The entries' cost times "num" (one fewer of the excluded blueprint); zero without a loadout.
+// The entries' cost for the player (requisition and power through its cost entries; as written
+// without a player) times "num" (one fewer of the excluded blueprint); zero without a loadout.
 ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
-                                   const PropertyBagGroup* excluded);
+                                   const PropertyBagGroup* excluded,
+                                   const Player* player = nullptr);
 // What one more member costs: zero without "squad_reinforce_ext"; otherwise the "cost_ext" of the
 // loadout's reinforcing blueprint (its first valid entry without a leader bag). The reinforce
 // bag carries no cost factor of its own yet, so the factor is 1.

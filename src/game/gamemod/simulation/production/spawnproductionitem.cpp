@@ -67,9 +67,9 @@ int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner
     return spawner != nullptr ? std::max(spawner->postSpawnDelay, 0) : 0;
 }
 
-ResourceAmount SpawnProductionItem::GetCost(const ProductionOwner&) const
+ResourceAmount SpawnProductionItem::GetCost(const ProductionOwner& owner) const
 {
-    return GetSquadLoadoutCost(m_squadBlueprint, nullptr);
+    return GetSquadLoadoutCost(m_squadBlueprint, nullptr, owner.player);
 }
 
 PopulationPair SpawnProductionItem::GetPopulationCost(const ProductionOwner&) const
