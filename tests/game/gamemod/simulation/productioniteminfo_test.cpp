@@ -1,7 +1,7 @@
 // What the items tell the user interface: the requirements an owner does not meet (the squad's
 // list and then each loadout unit's for a spawn, the bag's for an upgrade; nothing for a
 // blueprint the player has unlocked), the slot item an upgrade's actions use, and each item's
-// user-interface record; and the player upgrades a player's queue offers.
+// user-interface record; the player upgrades a player's queue offers, and a squad's build time.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,10 +14,12 @@
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "simworld.h"
 #include "switchprerequisite.h"
@@ -39,6 +41,25 @@ public:
         return at != availability.end() ? at->second : PA_Default;
     }
     std::map<const PropertyBagGroup*, int32_t> availability;
+};
+
+// For a player, every production-cost entry adds half a tick and every upgrade-cost entry
+// doubles.
+class PlayerBuildTimes : public BlueprintCostModifiers
+{
+public:
+    PlayerBuildTimes() { BlueprintCostModifiers::Install(this); }
+    ~PlayerBuildTimes() override { BlueprintCostModifiers::Install(nullptr); }
+    float ModifyPlayerProductionCost(uint32_t, const Player* player, uint32_t,
+                                     float value) const override
+    {
+        return player != nullptr ? value + 0.5f : value;
+    }
+    float ModifyPlayerUpgradeCost(uint32_t, const Player* player, uint32_t,
+                                  float value) const override
+    {
+        return player != nullptr ? value * 2.0f : value;
+    }
 };
 
 // An action that names the slot item it uses.
@@ -101,8 +122,10 @@ protected:
     AvailabilityRules rules;
     UsesItem usesItem;
     UpgradeBag* upgradeBag = nullptr;
-    const PropertyBagGroup* rifleman = sim.blueprints.Make("rifleman", {"requirement_ext"});
-    const PropertyBagGroup* sergeant = sim.blueprints.Make("sergeant", {"requirement_ext"});
+    const PropertyBagGroup* rifleman =
+        sim.blueprints.Make("rifleman", {"requirement_ext", "cost_ext"});
+    const PropertyBagGroup* sergeant =
+        sim.blueprints.Make("sergeant", {"requirement_ext", "cost_ext"});
     const PropertyBagGroup* squad =
         sim.blueprints.Make("squad\\line",
                             {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
@@ -184,5 +207,22 @@ TEST_F(ProductionItemInfoTest, APlayersQueueOffersItsRacesUpgrades)
     std::vector<std::unique_ptr<ProductionItem>> none;
     GatherPlayerUpgradeItems(none, ConstOwnerPointer());
     EXPECT_TRUE(none.empty());
+}
+// A squad takes each loadout entry's unit time times its count (each truncated after the
+// player's production modifier) plus each default upgrade's time (after the player's upgrade
+// modifier); a squad without either is made at once.
+TEST_F(ProductionItemInfoTest, ASquadsBuildTimeSumsItsUnitsAndDefaultUpgrades)
+{
+    sim.blueprints.SetValue(rifleman, "cost_ext", "time_cost/time", 3.3f);
+    sim.blueprints.SetValue(sergeant, "cost_ext", "time_cost/time", 5.0f);
+    upgradeBag->time = 4;
+    AddBag<SquadUpgradeExtInfo>(squad).defaults = {upgrade, nullptr};
+    const SpawnProductionItem spawn(squad);
+    EXPECT_EQ(spawn.GetBuildTime(ProductionOwner()), 6 + 5 + 4);
+    PlayerBuildTimes modifiers;
+    EXPECT_EQ(spawn.GetBuildTime(Owner()), 7 + 5 + 8);
+    const PropertyBagGroup* bare = sim.blueprints.Make("squad\\bare", {"squad_loadout_ext"}, 1);
+    sim.blueprints.SetSquadLoadout(bare, {{1, 1, upgrade}});
+    EXPECT_EQ(SpawnProductionItem(bare).GetBuildTime(Owner()), 0);
 }
 }  // namespace

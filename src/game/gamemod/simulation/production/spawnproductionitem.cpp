@@ -25,16 +25,23 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {
-constexpr float kMaxTicks = 1.0e6f;
+constexpr int32_t kMaxTicks = 1000000;
+// The player's production-cost entry of a unit's build time, and its upgrade-cost entry of an
+// upgrade's.
+constexpr uint32_t kUnitBuildTimeModifier = 4;
+constexpr uint32_t kUpgradeTimeModifier = 2;
 
 const Entity* Producer(const ProductionOwner& owner)
 {
@@ -42,20 +49,36 @@ const Entity* Producer(const ProductionOwner& owner)
 }
 }  // namespace
 
-int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner&) const
+int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner& owner) const
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
-    float ticks = 0.0f;
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    int32_t ticks = 0;
     for (const SquadLoadoutEntry& entry : access.GetSquadLoadout(m_squadBlueprint))
     {
-        const float time =
-            access.GetValue(entry.entityBlueprint, "cost_ext", "time_cost/time", 0.0f);
-        if (std::isfinite(time) && time > 0.0f && entry.num > 0)
+        if (entry.entityBlueprint == nullptr || entry.num <= 0 ||
+            !access.HasBag(entry.entityBlueprint, "cost_ext"))
         {
-            ticks += time * static_cast<float>(entry.num);
+            continue;
+        }
+        const float time = modifiers.ModifyPlayerProductionCost(
+            kUnitBuildTimeModifier, owner.player, entry.entityBlueprint->GetID(),
+            access.GetValue(entry.entityBlueprint, "cost_ext", "time_cost/time", 0.0f));
+        ticks += ClampToTicks(time * static_cast<float>(entry.num));
+    }
+    if (const auto* upgrades = QueryOfGroupType<SquadUpgradeExtInfo>(m_squadBlueprint))
+    {
+        for (const PropertyBagGroup* upgrade : upgrades->defaults)
+        {
+            if (const UpgradeBag* bag = QueryOfGroupType<UpgradeBag>(upgrade))
+            {
+                ticks += ClampToTicks(modifiers.ModifyPlayerUpgradeCost(
+                    kUpgradeTimeModifier, owner.player, upgrade->GetID(),
+                    static_cast<float>(bag->time)));
+            }
         }
     }
-    return static_cast<int32_t>(std::clamp(ticks, 1.0f, kMaxTicks));
+    return std::clamp(ticks, -kMaxTicks, kMaxTicks);
 }
 
 int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner) const

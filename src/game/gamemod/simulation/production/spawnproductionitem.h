@@ -1,7 +1,8 @@
 #pragma once
 
 // The production item of a squad a producer spawns (item kind 1): it takes the sum of its
-// loadout's entity build times (at least one tick), waits the producer's post-spawn delay after
+// loadout's entity build times and its default upgrades' times, each through the player's
+// modifiers (0 produces at once), waits the producer's post-spawn delay after
 // the build, begins only while its population fits, and on completion checks the squad's
 // requirements and availability, spawns the squad where GetSpawnPlacement puts it for the
 // order's player, tells GE_BuildSquadComplete and sends it to the producer's rally point. A first
