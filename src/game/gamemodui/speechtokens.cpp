@@ -530,13 +530,7 @@ SpeechCodeList GetTargetCoverToken(const Target& target)
 const PropertyBagGroup* GetPlayerRaceGroup(const Player* player)
 {
     const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
-    const RaceBlueprint* race = modPlayer != nullptr ? modPlayer->GetRaceBlueprint() : nullptr;
-    const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
-    if (race == nullptr || database == nullptr)
-    {
-        return nullptr;
-    }
-    return database->GetGroup("racebps\\" + race->name);
+    return modPlayer != nullptr ? modPlayer->GetRaceGroup() : nullptr;
 }
 
 const PropertyBagGroup* GetEntityRaceGroup(const Entity* entity)

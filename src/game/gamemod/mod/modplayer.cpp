@@ -312,6 +312,14 @@ const RaceBlueprint* ModPlayer::GetRaceBlueprint() const
     return setup != nullptr ? setup->GetRaceBlueprint(m_raceID) : nullptr;
 }
 
+const PropertyBagGroup* ModPlayer::GetRaceGroup() const
+{
+    const RaceBlueprint* race = GetRaceBlueprint();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    return race != nullptr && groups != nullptr ? groups->GetGroup("racebps\\" + race->name)
+                                                : nullptr;
+}
+
 const StartingMarkerExtInfo* ModPlayer::GetStartingMarker(const Entity& entity)
 {
     const PropertyBagGroup* blueprint = entity.GetBlueprint();

@@ -129,6 +129,8 @@ public:
     void SetRace(uint8_t raceId, bool keepState);
     uint8_t GetRaceID() const { return m_raceID; }
     const RaceBlueprint* GetRaceBlueprint() const;
+    // The race's blueprint group ("racebps\<name>"); null without a race.
+    const PropertyBagGroup* GetRaceGroup() const;
     int32_t GetHeroIndex() const { return m_heroIndex; }
     bool GetWasRandom() const { return m_wasRandom; }
     bool IsReferee() const { return m_isReferee; }

@@ -311,6 +311,12 @@ int32_t ModWorldRules::GetProductionAvailability(uint32_t playerID,
                              : ModPlayer::kAvailabilityDefault;
 }
 
+const PropertyBagGroup* ModWorldRules::GetPlayerRace(uint32_t playerID) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr ? player->GetRaceGroup() : nullptr;
+}
+
 int32_t ModWorldRules::GetSquadAvailabilityLeft(uint32_t playerID,
                                                 const PropertyBagGroup* squadBlueprint) const
 {

@@ -61,6 +61,7 @@ public:
                                       const PropertyBagGroup* blueprint) const override;
     int32_t GetSquadAvailabilityLeft(uint32_t playerID,
                                      const PropertyBagGroup* squadBlueprint) const override;
+    const PropertyBagGroup* GetPlayerRace(uint32_t playerID) const override;
     bool IsSquadAtAlliedReinforcePoint(const Squad& squad, uint32_t playerID) const override;
     const Entity* FindNearestOwnReinforcePoint(
         uint32_t playerID, const Math::Vector3f& position,

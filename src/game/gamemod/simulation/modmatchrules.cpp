@@ -144,6 +144,11 @@ int32_t ModMatchRules::GetProductionAvailability(uint32_t, const PropertyBagGrou
     return 3;
 }
 
+const PropertyBagGroup* ModMatchRules::GetPlayerRace(uint32_t) const
+{
+    return nullptr;
+}
+
 int32_t ModMatchRules::GetSquadAvailabilityLeft(uint32_t, const PropertyBagGroup*) const
 {
     return -1;

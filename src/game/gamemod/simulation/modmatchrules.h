@@ -132,6 +132,8 @@ public:
     // limit.
     virtual int32_t GetSquadAvailabilityLeft(uint32_t playerID,
                                              const PropertyBagGroup* squadBlueprint) const;
+    // The player's race blueprint ("race_bag"); none by default.
+    virtual const PropertyBagGroup* GetPlayerRace(uint32_t playerID) const;
     // Whether the squad stands where the player or its team may reinforce it; false by
     // default.
     virtual bool IsSquadAtAlliedReinforcePoint(const Squad& squad, uint32_t playerID) const;

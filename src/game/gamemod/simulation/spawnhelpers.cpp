@@ -84,11 +84,6 @@ int32_t SizeClassOf(const PropertyBagGroup* entityBlueprint)
     return BlueprintAccess::Instance().HasBag(entityBlueprint, "moving_ext") ? 1 : kNoSizeClass;
 }
 
-float TerrainHeight(float x, float z)
-{
-    return g_World != nullptr ? g_World->GetCollisionSystem().QueryTerrainHeight(x, z, 3) : 0.0f;
-}
-
 // The unit vector of (x, z), or `fallback` when it is (nearly) zero.
 bool Normalise(float x, float z, Math::Vector2f& out)
 {
@@ -102,6 +97,13 @@ bool Normalise(float x, float z, Math::Vector2f& out)
     return true;
 }
 }  // namespace
+
+float GroundHeightAt(float x, float z)
+{
+    return g_World != nullptr
+               ? g_World->GetCollisionSystem().QueryTerrainHeight(x, z, CollisionSystem::QT_All)
+               : 0.0f;
+}
 
 // ---- members ----
 
@@ -127,7 +129,7 @@ Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,
         return nullptr;
     }
     return g_World->CreateEntity(blueprint, player,
-                                 {position.x, TerrainHeight(position.x, position.z), position.z});
+                                 {position.x, GroundHeightAt(position.x, position.z), position.z});
 }
 
 Squad* CreateSquadEntities(const Math::Vector2f* position, uint32_t player,
@@ -145,7 +147,7 @@ Squad* CreateSquadEntities(const Math::Vector2f* position, uint32_t player,
     }
     const float x = position != nullptr ? position->x : 0.0f;
     const float z = position != nullptr ? position->y : 0.0f;
-    const Math::Vector3f ground{x, TerrainHeight(x, z), z};
+    const Math::Vector3f ground{x, GroundHeightAt(x, z), z};
     const bool limited = countLimit > 0;
     int32_t remaining = countLimit;
     std::vector<Entity*> members;
@@ -326,7 +328,7 @@ void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::V
                            const Math::Vector3f& facingPoint, const std::vector<Entity*>* subset,
                            bool faceAlongSquad)
 {
-    const float height = TerrainHeight(at.x, at.y);
+    const float height = GroundHeightAt(at.x, at.y);
     std::vector<Entity*> unspawned;
     for (Entity* member : GetSquadMembers(&squad, false))
     {
@@ -361,7 +363,7 @@ void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::V
             continue;
         }
         const Math::Vector2f slot = slots[i];
-        Math::Vector3f place{slot.x, TerrainHeight(slot.x, slot.y), slot.y};
+        Math::Vector3f place{slot.x, GroundHeightAt(slot.x, slot.y), slot.y};
         const int32_t sizeClass = SizeClassOf(entity.GetBlueprint());
         if (GroundDynamicsUtils::GetEntityGroundDynamics(&entity) != nullptr &&
             sizeClass != kNoSizeClass)
@@ -378,7 +380,7 @@ void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::V
                 FindEntitySpawnPoint(facingPoint, entity.GetBlueprint(), {0.0f, 0.0f, 0.0f},
                                      sizeClass, found);
             }
-            place = {found.x, TerrainHeight(found.x, found.z), found.z};
+            place = {found.x, GroundHeightAt(found.x, found.z), found.z};
         }
         Math::Vector2f heading{0.0f, 1.0f};
         const bool aimed =
@@ -555,7 +557,7 @@ const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity)
 // ---- costs ----
 
 ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
-                                   const PropertyBagGroup* excluded)
+                                   const PropertyBagGroup* excluded, const Player* player)
 {
     ResourceAmount total;
     for (const SquadLoadoutEntry& entry :
@@ -572,9 +574,10 @@ ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
             continue;
         }
         const int32_t count = entry.num - (entry.entityBlueprint == excluded ? 1 : 0);
+        const ResourceAmount each = cost->GetCostForPlayer(*entry.entityBlueprint, player);
         for (size_t kind = 0; kind < 4; ++kind)
         {
-            total[kind] += cost->cost[kind] * static_cast<float>(count);
+            total[kind] += each[kind] * static_cast<float>(count);
         }
     }
     return total;

@@ -26,6 +26,7 @@ class EntityExtInfo;
 class Extension;
 class HealthExtInfo;
 class HoldExtInfo;
+class Player;
 class PropertyBagGroup;
 class Squad;
 
@@ -33,6 +34,8 @@ class Squad;
 // An entity's placement: its heading flattened onto the ground plane (+Z without one) as the Z
 // axis, the world's up as the Y axis, its position as the translation.
 Math::Matrix43f GetEntityPlacement(const Entity& entity);
+// The ground's height at x, z (terrain and walkable surfaces); 0 without a world.
+float GroundHeightAt(float x, float z);
 // The blueprint's entity at the position's x and z with y on the terrain, unspawned; null when
 // the world makes none.
 Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,
@@ -109,9 +112,11 @@ const HealthExtInfo* GetEntityHealthExtInfo(const Entity* entity);
 const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity);
 
 // Costs
-// The entries' cost times "num" (one fewer of the excluded blueprint); zero without a loadout.
+// The entries' cost for the player (requisition and power through its cost entries; as written
+// without a player) times "num" (one fewer of the excluded blueprint); zero without a loadout.
 ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
-                                   const PropertyBagGroup* excluded);
+                                   const PropertyBagGroup* excluded,
+                                   const Player* player = nullptr);
 // What one more member costs: zero without "squad_reinforce_ext"; otherwise the "cost_ext" of the
 // loadout's reinforcing blueprint (its first valid entry without a leader bag). The reinforce
 // bag carries no cost factor of its own yet, so the factor is 1.

@@ -70,6 +70,10 @@ protected:
                      "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
                      "target = \"position\", range = 40 }" +
                          run);
+        WriteAbility("hail",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"squad\", range = 40 }" +
+                         run);
         WriteAbility("stray",
                      "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
                      "target = \"position\", range = 40 }" +
@@ -200,6 +204,15 @@ TEST_F(AbilityQueriesTest, MakeAbilityTargetByKinds)
     EXPECT_EQ(out.GetKind(), Target::TK_Position);
     EXPECT_FALSE(MakeTargetForAbility(At(3.0f, 3.0f), out, 0xFFFFFFu));
     EXPECT_EQ(out.GetKind(), Target::TK_None);
+    // A squad target is its squad for a squad ability, its position for a position ability and
+    // nothing for an ability on lone entities.
+    Target onSquad;
+    onSquad.SetSquad(*squad);
+    ASSERT_TRUE(MakeTargetForAbility(onSquad, out, Group("ability\\hail")->GetID()));
+    EXPECT_EQ(out.GetSquad(), squad);
+    ASSERT_TRUE(MakeTargetForAbility(onSquad, out, Group("ability\\rally")->GetID()));
+    EXPECT_EQ(out.GetKind(), Target::TK_Position);
+    EXPECT_FALSE(MakeTargetForAbility(onSquad, out, Group("ability\\mark")->GetID()));
     // The squad-level test over an order's targets.
     EXPECT_TRUE(CanSquadUseAbilityOnTargets(*squad, *Group("ability\\rally"), {At(4.0f, 4.0f)},
                                             true, false));

@@ -48,6 +48,10 @@ protected:
                      "targeted = { target = \"position\", range = 20, directional_type = "
                      "\"user_specified_no_facing\" }");
         WriteAbility("timed", "activation = \"timed\", squad_caster = \"one_entity\"");
+        WriteAbility("tag",
+                     "activation = \"targeted\", squad_caster = \"one_entity\", "
+                     "targeted = { target = \"entity\", range = 20 }");
+        m_folder.Write("EBPs/crate.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         Begin();
         thrower = SpawnAt("ebps\\grenadier", kVendrake, 0.0f, 0.0f);
         thrower->SetHeading({0.0f, 0.0f, 1.0f});
@@ -138,6 +142,36 @@ TEST_F(StateAbilityTest, DecodesTheFourKindsAndRefusesTheRest)
         Order(AbilityID("ability\\timed"), Position(1.0f, 1.0f)), order));
     EXPECT_FALSE(StateAbility::DecodeAbilityOrder(Order(grenade, Target()), order));
     EXPECT_GE(trace.Count("Command 13 refused: ability"), 3u);
+}
+
+// Each target of an order becomes the ability's own: an entity on a position ability its
+// position, a position on an entity ability nothing, target by target; an order whose first
+// target the ability cannot take is refused.
+TEST_F(StateAbilityTest, OrderTargetsBecomeTheAbilitysTargets)
+{
+    Entity* crate = SpawnAt("ebps\\crate", kVendrake, 6.0f, 2.0f);
+    Target onCrate;
+    onCrate.SetEntity(*crate);
+    AbilityOrder order;
+    ASSERT_TRUE(
+        StateAbility::DecodeAbilityOrder(Order(AbilityID("ability\\grenade"), onCrate), order));
+    EXPECT_EQ(order.primary[0], Position(6.0f, 2.0f));
+
+    WorldCommand list(CMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+    AbilityTargetListData data;
+    data.abilityID = AbilityID("ability\\tag");
+    data.targets = {onCrate, Position(1.0f, 1.0f), onCrate, Target(), Target()};
+    ASSERT_TRUE(PackCustomData(list, data));
+    ASSERT_TRUE(StateAbility::DecodeAbilityOrder(list, order));
+    EXPECT_EQ(order.primary[0], onCrate);
+    EXPECT_EQ(order.primary[1].GetKind(), Target::TK_None);
+    EXPECT_EQ(order.primary[2], onCrate);
+    EXPECT_EQ(order.primary[3].GetKind(), Target::TK_None);
+
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(StateAbility::DecodeAbilityOrder(
+        Order(AbilityID("ability\\tag"), Position(1.0f, 1.0f)), order));
+    EXPECT_EQ(trace.Count("the ability takes no such target"), 1u);
 }
 
 // The skip-cost flag is dropped unless cheats are allowed; another player's order is refused

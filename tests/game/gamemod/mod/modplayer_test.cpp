@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -201,6 +203,24 @@ TEST_F(ModPlayerTest, RaceGivesItsStartingResources)
     m_setup.SetGameType(2);  // a campaign reads the campaign table
     P(2)->SetRace(0, false);
     EXPECT_EQ(P(2)->GetResources().requisition, 1.0f);
+}
+
+// The race's blueprint group, which the match rules give the simulation: none for a race
+// without a blueprint or an unknown player.
+TEST_F(ModPlayerTest, TheRaceGroupIsTheRacesBlueprintForTheMatchRules)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("RaceBPs/vesk.attr", "race_bag = { race_id = 5 }\n");
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroup* vesk = PropertyBagGroupManager::Instance()->GetGroup("racebps\\vesk");
+    ASSERT_NE(vesk, nullptr);
+    AddPlayers(2);
+    P(0)->SetRace(5, false);
+    P(1)->SetRace(0, false);
+    EXPECT_EQ(P(0)->GetRaceGroup(), vesk);
+    EXPECT_EQ(ModMatchRules::Instance().GetPlayerRace(P(0)->GetID()), vesk);
+    EXPECT_EQ(P(1)->GetRaceGroup(), nullptr) << "no blueprint of the race ordovar";
+    EXPECT_EQ(ModMatchRules::Instance().GetPlayerRace(kBase + 50), nullptr);
 }
 
 TEST_F(ModPlayerTest, KilledPlayersUnitsGoToAHumanTeamMateOnly)

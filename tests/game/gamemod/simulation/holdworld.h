@@ -35,6 +35,16 @@ inline PropertyBagGroup& Mutable(const PropertyBagGroup* blueprint)
     return const_cast<PropertyBagGroup&>(*blueprint);
 }
 
+// A new bag of the type on a test blueprint.
+template <typename Bag>
+Bag& AddBag(const PropertyBagGroup* blueprint)
+{
+    auto bag = std::make_unique<Bag>();
+    Bag& added = *bag;
+    Mutable(blueprint).AddBag(Bag::kKey, std::move(bag));
+    return added;
+}
+
 // A slot marker at (x, 2, z) of the hold's frame, facing +z unless rotated.
 inline SlotMarker Marker(uint32_t index, float x, float z, bool entrance = false,
                          int32_t fieldOfFire = 90, int32_t destructionLevel = -1)
@@ -70,10 +80,11 @@ struct HoldWorld
 
     Entity* Bunker(std::vector<SlotMarker> markers, const std::string& name = "bunker",
                    const std::function<void(HoldExtInfo&)>& configure = nullptr, float x = 0.0f,
-                   float z = 0.0f)
+                   float z = 0.0f, std::vector<std::string> extraBags = {})
     {
-        const PropertyBagGroup* blueprint =
-            sim.blueprints.Make(name, {"hold_ext", "marker_ext", "structure_ext", "health_ext"});
+        extraBags.insert(extraBags.end(),
+                         {"hold_ext", "marker_ext", "structure_ext", "health_ext"});
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, extraBags);
         auto info = std::make_unique<HoldExtInfo>();
         info->acceptableTypes.push_back(0);
         info->revertOwnership = false;

@@ -9,6 +9,7 @@
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -20,6 +21,19 @@ using GroundDynamicsUtils::WorldToCell;
 using testsupport::TraceCapture;
 
 // The play area is 64 x 32.
+// Every player production-cost entry adds 1 (a player's unit of 20 requisition costs 21).
+class DearerUnits : public BlueprintCostModifiers
+{
+public:
+    DearerUnits() { BlueprintCostModifiers::Install(this); }
+    ~DearerUnits() override { BlueprintCostModifiers::Install(nullptr); }
+    float ModifyPlayerProductionCost(uint32_t, const Player* player, uint32_t,
+                                     float value) const override
+    {
+        return player != nullptr ? value + 1.0f : value;
+    }
+};
+
 class SpawnTest : public ::testing::Test
 {
 protected:
@@ -194,6 +208,13 @@ TEST_F(SpawnTest, LoadoutCostLeavesOneOfTheExcludedBlueprintOut)
     EXPECT_EQ(GetSquadLoadoutCost(squad, leader), (ResourceAmount{80.0f, 0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(GetSquadLoadoutCost(squad, rifle), (ResourceAmount{120.0f, 15.0f, 0.0f, 0.0f}));
     EXPECT_EQ(GetSquadLoadoutCost(nullptr, nullptr), ResourceAmount{});
+
+    // For a player, each unit's requisition and power pass through its cost entries first.
+    DearerUnits dearer;
+    const Player* player = sim.world.GetPlayerFromID(simtest::kPlayerA);
+    EXPECT_EQ(GetSquadLoadoutCost(squad, nullptr, player),
+              (ResourceAmount{145.0f, 20.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(GetSquadLoadoutCost(squad, nullptr), (ResourceAmount{140.0f, 15.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(SpawnTest, MovingSpawnPointsAndAccessors)

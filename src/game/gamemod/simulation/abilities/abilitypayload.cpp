@@ -4,6 +4,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
+#include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -19,6 +20,23 @@ constexpr uint32_t kCampaignGameTypes = 0xA;
 bool IsEmpty(const Target& target)
 {
     return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
+}
+
+// A position outside the world is moved to its edge; the mark is kept.
+void MoveInsideWorld(Target& target)
+{
+    if (target.GetKind() != Target::TK_Position)
+    {
+        return;
+    }
+    Math::Vector3f position = target.GetPosition();
+    if (!GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z}))
+    {
+        GroundDynamicsUtils::ClampPositionInsideWorld(position);
+        const uint8_t mark = target.GetMark();
+        target.SetPosition(position);
+        target.SetMark(mark);
+    }
 }
 
 const PropertyBagGroup* FindAbilityBlueprint(uint32_t id)
@@ -105,19 +123,22 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
         RefuseAbilityOrder(command, abilityID, "not a targeted ability");
         return false;
     }
+    // Each target the order names becomes the ability's own target (an entity its squad or
+    // its holder, a position for a position ability...), up to the first empty one.
     for (Target& target : order.primary)
     {
-        if (target.GetKind() == Target::TK_Position)
+        if (IsEmpty(target))
         {
-            Math::Vector3f position = target.GetPosition();
-            if (!GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z}))
-            {
-                GroundDynamicsUtils::ClampPositionInsideWorld(position);
-                const uint8_t mark = target.GetMark();
-                target.SetPosition(position);
-                target.SetMark(mark);
-            }
+            break;
         }
+        MoveInsideWorld(target);
+        const Target source = target;
+        MakeTargetForAbility(source, target, abilityID);
+    }
+    if (IsEmpty(order.primary[0]))
+    {
+        RefuseAbilityOrder(command, abilityID, "the ability takes no such target");
+        return false;
     }
     const ModMatchRules& rules = ModMatchRules::Instance();
     order.useFlag = useFlag;

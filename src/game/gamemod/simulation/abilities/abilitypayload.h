@@ -4,9 +4,11 @@
 // and as many directions. Reading refuses (traced, naming the command, the ability and the
 // receiver) an unreadable record, a first target that is empty or names nothing in the world,
 // and an ability id that names no targeted ability; targets are copied up to the first empty
-// one (for kind 29 up to the first pair without a direction), and the skip-cost flag is kept
-// only while the match allows cheat commands. Positions that are not finite never unpack;
-// positions outside the world are moved inside.
+// one (for kind 29 up to the first pair without a direction) and each is made into the
+// ability's own target by its "target" kinds (MakeTargetForAbility); an order whose first
+// target the ability cannot take is refused. The skip-cost flag is kept only while the match
+// allows cheat commands. Positions that are not finite never unpack; positions outside the
+// world are moved inside.
 
 #include <array>
 #include <cstdint>

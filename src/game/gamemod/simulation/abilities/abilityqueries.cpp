@@ -295,7 +295,13 @@ bool MakeTargetForAbility(const Target& source, Target& out, uint32_t abilityID)
         return false;
     }
     const Math::Vector3f position = source.GetPosition();
+    // A squad target stands for its first spawned member, so that a squad ability keeps it.
     const Entity* entity = source.GetKind() == Target::TK_Entity ? source.GetEntity() : nullptr;
+    if (source.GetKind() == Target::TK_Squad)
+    {
+        const std::vector<Entity*> members = GetSquadMembers(source.GetSquad(), true);
+        entity = members.empty() ? nullptr : members.front();
+    }
     return MakeAbilityTarget(entity, *bag, out, source.IsSet() ? &position : nullptr);
 }
 

@@ -108,10 +108,15 @@ void HoldSlotManager::GetSyncToken(CRCBlock& block) const
     }
 }
 
-bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position,
-                             HoldSlot*& slot, Math::Vector3f& approach)
+namespace
 {
-    slot = nullptr;
+// Over the enabled slots with room, the one whose point (`pointOf`) is nearest by `distanceOf`,
+// the first of equals; null when none qualifies.
+template <typename PointOf, typename DistanceOf>
+HoldSlot* NearestFreeSlot(const HoldSlotManager& slots, PointOf pointOf, DistanceOf distanceOf,
+                          Math::Vector3f& point)
+{
+    HoldSlot* nearest = nullptr;
     float best = 0.0f;
     for (const std::shared_ptr<HoldSlot>& candidate : slots.GetSlots())
     {
@@ -119,17 +124,47 @@ bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f&
         {
             continue;
         }
-        const Math::Vector3f at = candidate->GetPosition(nullptr, HoldSlotManager::kApproachPush);
-        const Math::Vector3f d{at.x - position.x, at.y - position.y, at.z - position.z};
-        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-        if (slot == nullptr || distance < best)
+        const Math::Vector3f at = pointOf(*candidate);
+        const float distance = distanceOf(at);
+        if (nearest == nullptr || distance < best)
         {
-            slot = candidate.get();
+            nearest = candidate.get();
             best = distance;
-            approach = at;
+            point = at;
         }
     }
+    return nearest;
+}
+}  // namespace
+
+bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position,
+                             HoldSlot*& slot, Math::Vector3f& approach)
+{
+    slot = NearestFreeSlot(
+        slots,
+        [](const HoldSlot& candidate)
+        { return candidate.GetPosition(nullptr, HoldSlotManager::kApproachPush); },
+        [&](const Math::Vector3f& at)
+        {
+            const Math::Vector3f d{at.x - position.x, at.y - position.y, at.z - position.z};
+            return d.x * d.x + d.y * d.y + d.z * d.z;
+        },
+        approach);
     return slot != nullptr;
+}
+
+HoldSlot* FindFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position)
+{
+    Math::Vector3f at;
+    return NearestFreeSlot(
+        slots, [](const HoldSlot& candidate) { return candidate.GetPosition(); },
+        [&](const Math::Vector3f& point)
+        {
+            const float dx = point.x - position.x;
+            const float dz = point.z - position.z;
+            return dx * dx + dz * dz;
+        },
+        at);
 }
 
 bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,

@@ -60,6 +60,9 @@ private:
 // goes to `approach`. False when no slot qualifies.
 bool FindNearestFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position,
                              HoldSlot*& slot, Math::Vector3f& approach);
+// Over the enabled slots with room, the one whose position is nearest the point on the ground
+// (squared x and z distance; the first of equals); null when every slot is taken.
+HoldSlot* FindFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& position);
 // Whether at least `casterCount` enabled combat slots have a clear line of fire from their
 // firing position to the target (the can-shoot line, the hold and the target entity ignored);
 // without a can-shoot map every line is clear. False for an empty target.

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 std::string_view ProductionItem::GetName() const
 {
     const PropertyBagGroup* blueprint = GetBlueprint();
     return blueprint != nullptr ? std::string_view(blueprint->GetFilename()) : std::string_view();
+}
+
+bool IsProductionUnlocked(const Player* player, const PropertyBagGroup* blueprint)
+{
+    return player != nullptr && ModMatchRules::Instance().GetProductionAvailability(
+                                    player->GetID(), blueprint) == PA_Unlocked;
 }
 
 bool ProduceInstantly(const ProductionItem& item, const ProductionOwner& owner)

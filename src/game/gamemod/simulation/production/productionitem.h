@@ -9,10 +9,12 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/prerequisites/requirementtexts.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class Player;
 class PropertyBagGroup;
+struct UIInfoData;
 
 // Production result codes shared by the items and the queues.
 enum ProductionResult : int32_t
@@ -31,6 +33,17 @@ enum ProductionResult : int32_t
     PR_NoValidOwner = 14,
     PR_Allowed = 15,
 };
+
+// A player's production availability of a blueprint (ModMatchRules::GetProductionAvailability).
+enum ProductionAvailability : int32_t
+{
+    PA_Locked = 0,
+    PA_Unlocked = 1,  // its requirements are skipped
+    PA_Removed = 2,
+    PA_Default = 3,
+};
+// Whether the player has the blueprint unlocked outright; false without a player.
+bool IsProductionUnlocked(const Player* player, const PropertyBagGroup* blueprint);
 
 // A producer with its player: the owner's player, none when the owner has none and none for a
 // player owner.
@@ -91,6 +104,20 @@ public:
     {
         return true;
     }
+    // For the user interface: appends the requirements the owner does not meet, at most `limit`
+    // entries in `out` (-1 unlimited); nothing by default and nothing for a blueprint made
+    // available to the player outright.
+    virtual void CollectUnmetRequirements(const ProductionOwner& /*owner*/,
+                                          RequirementVector& /*out*/, int32_t /*limit*/) const
+    {
+    }
+    // The first answer of the item's actions to the slot-item query (AQ_Item); null for none.
+    virtual const PropertyBagGroup* GetActionQueryResult(const ProductionOwner& /*owner*/) const
+    {
+        return nullptr;
+    }
+    // The user-interface record of the item's blueprint; null without one.
+    virtual const UIInfoData* GetUIInfo() const { return nullptr; }
 
     // The queue's checks and hand-offs, each answering a production result where it answers.
     // `instant` is set during an instant production (ProduceInstantly). By default an item may

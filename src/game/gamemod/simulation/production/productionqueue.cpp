@@ -18,11 +18,6 @@
 
 namespace
 {
-// A player's production availability of a blueprint.
-constexpr int32_t kAvailabilityLocked = 0;
-constexpr int32_t kAvailabilityUnlocked = 1;
-constexpr int32_t kAvailabilityRemoved = 2;
-
 ProducibleListBuilder g_defaultBuilder;
 ProducibleListBuilder* g_builder = &g_defaultBuilder;
 }  // namespace
@@ -192,12 +187,12 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     }
     const int32_t availability = ModMatchRules::Instance().GetProductionAvailability(
         controlling.player->GetID(), item->GetBlueprint());
-    if (availability == kAvailabilityLocked)
+    if (availability == PA_Locked)
     {
         reasons.push_back(PR_NotAvailable);
         return false;
     }
-    if (availability == kAvailabilityRemoved)
+    if (availability == PA_Removed)
     {
         reasons.push_back(PR_NotProducible);
         return false;
@@ -211,7 +206,7 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     {
         reasons.push_back(own);
     }
-    if (availability != kAvailabilityUnlocked)
+    if (availability != PA_Unlocked)
     {
         if (!item->CheckRequirements(controlling, ProductionItem::RR_Display))
         {

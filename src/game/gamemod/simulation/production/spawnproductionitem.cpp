@@ -8,25 +8,40 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/math/intersection2.h"
+#include "engine/math/rotation.h"
+#include "engine/math/transform.h"
+#include "engine/math/vector2helpers.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/prerequisiteextinfo.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadavailabilityextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {
-// Far enough in front of the producer to leave its footprint.
-constexpr float kSpawnDistance = 6.0f;
-constexpr float kMaxTicks = 1.0e6f;
+constexpr int32_t kMaxTicks = 1000000;
+// The player's production-cost entry of a unit's build time, and its upgrade-cost entry of an
+// upgrade's.
+constexpr uint32_t kUnitBuildTimeModifier = 4;
+constexpr uint32_t kUpgradeTimeModifier = 2;
 
 const Entity* Producer(const ProductionOwner& owner)
 {
@@ -34,20 +49,36 @@ const Entity* Producer(const ProductionOwner& owner)
 }
 }  // namespace
 
-int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner&) const
+int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner& owner) const
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
-    float ticks = 0.0f;
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    int32_t ticks = 0;
     for (const SquadLoadoutEntry& entry : access.GetSquadLoadout(m_squadBlueprint))
     {
-        const float time =
-            access.GetValue(entry.entityBlueprint, "cost_ext", "time_cost/time", 0.0f);
-        if (std::isfinite(time) && time > 0.0f && entry.num > 0)
+        if (entry.entityBlueprint == nullptr || entry.num <= 0 ||
+            !access.HasBag(entry.entityBlueprint, "cost_ext"))
         {
-            ticks += time * static_cast<float>(entry.num);
+            continue;
+        }
+        const float time = modifiers.ModifyPlayerProductionCost(
+            kUnitBuildTimeModifier, owner.player, entry.entityBlueprint->GetID(),
+            access.GetValue(entry.entityBlueprint, "cost_ext", "time_cost/time", 0.0f));
+        ticks += ClampToTicks(time * static_cast<float>(entry.num));
+    }
+    if (const auto* upgrades = QueryOfGroupType<SquadUpgradeExtInfo>(m_squadBlueprint))
+    {
+        for (const PropertyBagGroup* upgrade : upgrades->defaults)
+        {
+            if (const UpgradeBag* bag = QueryOfGroupType<UpgradeBag>(upgrade))
+            {
+                ticks += ClampToTicks(modifiers.ModifyPlayerUpgradeCost(
+                    kUpgradeTimeModifier, owner.player, upgrade->GetID(),
+                    static_cast<float>(bag->time)));
+            }
         }
     }
-    return static_cast<int32_t>(std::clamp(ticks, 1.0f, kMaxTicks));
+    return std::clamp(ticks, -kMaxTicks, kMaxTicks);
 }
 
 int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner) const
@@ -59,9 +90,9 @@ int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner
     return spawner != nullptr ? std::max(spawner->postSpawnDelay, 0) : 0;
 }
 
-ResourceAmount SpawnProductionItem::GetCost(const ProductionOwner&) const
+ResourceAmount SpawnProductionItem::GetCost(const ProductionOwner& owner) const
 {
-    return GetSquadLoadoutCost(m_squadBlueprint, nullptr);
+    return GetSquadLoadoutCost(m_squadBlueprint, nullptr, owner.player);
 }
 
 PopulationPair SpawnProductionItem::GetPopulationCost(const ProductionOwner&) const
@@ -90,6 +121,34 @@ bool SpawnProductionItem::CheckRequirements(const ProductionOwner& owner, int32_
         }
     }
     return true;
+}
+
+void SpawnProductionItem::CollectUnmetRequirements(const ProductionOwner& owner,
+                                                   RequirementVector& out, int32_t limit) const
+{
+    if (IsProductionUnlocked(owner.player, m_squadBlueprint))
+    {
+        return;
+    }
+    if (const auto* squad = QueryOfGroupType<SquadPrerequisiteExtInfo>(m_squadBlueprint))
+    {
+        ::CollectUnmetRequirements(squad->requirements, m_squadBlueprint, owner.owner, out, limit);
+    }
+    for (const SquadLoadoutEntry& entry :
+         BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint))
+    {
+        if (const auto* unit = QueryOfGroupType<PrerequisiteExtInfo>(entry.entityBlueprint))
+        {
+            ::CollectUnmetRequirements(unit->requirements, entry.entityBlueprint, owner.owner, out,
+                                       limit);
+        }
+    }
+}
+
+const UIInfoData* SpawnProductionItem::GetUIInfo() const
+{
+    const SquadUIExtInfo* ui = QueryOfGroupType<SquadUIExtInfo>(m_squadBlueprint);
+    return ui != nullptr ? &ui->ui : nullptr;
 }
 
 int32_t SpawnProductionItem::GetMaxCount(const ProductionOwner& owner) const
@@ -128,13 +187,16 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     {
         return PR_NoValidOwner;
     }
-    if (!CheckRequirements(owner, RR_Display))
+    if (!IsProductionUnlocked(owner.player, m_squadBlueprint))
     {
-        return PR_DisplayRequirements;
-    }
-    if (!CheckRequirements(owner, RR_Usage))
-    {
-        return PR_UsageRequirements;
+        if (!CheckRequirements(owner, RR_Display))
+        {
+            return PR_DisplayRequirements;
+        }
+        if (!CheckRequirements(owner, RR_Usage))
+        {
+            return PR_UsageRequirements;
+        }
     }
     if (QueryOfGroupType<SquadAvailabilityExtInfo>(m_squadBlueprint) != nullptr &&
         ModMatchRules::Instance().GetSquadAvailabilityLeft(owner.player->GetID(),
@@ -142,16 +204,14 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     {
         return PR_MaxCount;
     }
-    const Math::Matrix43f placement = GetEntityPlacement(*producer);
-    const Math::Vector3f forward = placement.Row(2);
-    const SpawnerExtInfo* spawner = producer->GetBlueprint() != nullptr
-                                        ? QuerySpawnerExtInfo(*producer->GetBlueprint())
-                                        : nullptr;
-    const bool atEntry = spawner != nullptr && spawner->spawnAtMapEntryPoint;
-    const Math::Vector3f at =
-        atEntry ? producer->GetPosition() : producer->GetPosition() + forward * kSpawnDistance;
-    const Math::Vector3f facing = at + forward * kSpawnDistance;
-    Squad* squad = SpawnSquad(*producer, at, facing);
+    // Without a rally target the producer itself stands in for it.
+    const Target& rallyTarget = queue->GetRallyTarget();
+    const Math::Vector3f rally =
+        rallyTarget.IsSet() ? rallyTarget.GetPosition() : producer->GetPosition();
+    Math::Vector3f at;
+    Math::Vector2f direction;
+    const bool directed = GetSpawnPlacement(*producer, rally, at, direction);
+    Squad* squad = SpawnSquad(owner, at, rally, directed ? &direction : nullptr);
     if (squad == nullptr)
     {
         // No room: the queue tries again in the next update.
@@ -166,16 +226,67 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     return PR_Allowed;
 }
 
-Squad* SpawnProductionItem::SpawnSquad(const Entity& producer, const Math::Vector3f& at,
-                                       const Math::Vector3f& facing) const
+bool SpawnProductionItem::GetSpawnPlacement(const Entity& producer, const Math::Vector3f& rally,
+                                            Math::Vector3f& at, Math::Vector2f& facing) const
+{
+    at = producer.GetPosition();
+    const PropertyBagGroup* blueprint = producer.GetBlueprint();
+    const SpawnerExtInfo* spawner =
+        blueprint != nullptr ? QuerySpawnerExtInfo(*blueprint) : nullptr;
+    if (spawner != nullptr && spawner->spawnAtMapEntryPoint)
+    {
+        return false;
+    }
+    // A spawn marker of the art: the human points for squads that enter holds, the vehicle
+    // points for the others; the first one decides.
+    const MarkerExtInfo* markers = blueprint != nullptr ? QueryMarkerExtInfo(*blueprint) : nullptr;
+    const bool holdable = QueryOfGroupType<SquadHoldableExtInfo>(m_squadBlueprint) != nullptr;
+    if (markers != nullptr)
+    {
+        const auto& points = holdable ? markers->humanSpawnPoints : markers->vehicleSpawnPoints;
+        if (!points.empty())
+        {
+            const Math::Matrix43f placed = Math::Matrix43Multiply(
+                GetEntityPlacement(producer),
+                Math::Matrix43FromQuaternion(points.front().orientation, points.front().position));
+            at = placed.Row(3);
+            const Math::Vector3f forward = placed.Row(2);
+            Math::Vector2NormalizeSafe({forward.x, forward.z}, facing);
+            return true;
+        }
+    }
+    // Otherwise from a free slot of the producer's hold, out of its footprint on the way to the
+    // rally point.
+    if (const HoldExt* hold = GetEntityHoldExt(&producer))
+    {
+        if (const HoldSlot* slot = FindFreeHoldSlot(hold->GetHold().GetSlots(), at))
+        {
+            at = slot->GetPosition();
+        }
+    }
+    const Math::OBB2f& box = producer.GetFootprint();
+    const Math::Vector2f start{at.x, at.z};
+    const Math::Vector2f end{rally.x, rally.z};
+    Math::Vector2f exit;
+    if (Math::IsPointInOrientedRect(start, box) && !Math::IsPointInOrientedRect(end, box) &&
+        Math::Segment2IntersectOBB2f({start, end - start}, box, exit))
+    {
+        at = {exit.x, GroundHeightAt(exit.x, exit.y), exit.y};
+    }
+    return false;
+}
+
+Squad* SpawnProductionItem::SpawnSquad(const ProductionOwner& owner, const Math::Vector3f& at,
+                                       const Math::Vector3f& facingPoint,
+                                       const Math::Vector2f* facingDirection) const
 {
     const SquadLoadout& loadout = BlueprintAccess::Instance().GetSquadLoadout(m_squadBlueprint);
-    if (loadout.empty())
+    if (loadout.empty() || owner.player == nullptr)
     {
         return nullptr;
     }
-    return SpawnSquadAt(m_squadBlueprint, producer.GetOwnerID(), 0, at, facing, nullptr, loadout,
-                        false);
+    return SpawnSquadAt(m_squadBlueprint, owner.player->GetID(), 0, at, facingPoint,
+                        facingDirection, loadout, false);
 }
 
 void SpawnProductionItem::OnCompleteFailed(const ProductionOwner& owner, bool first,

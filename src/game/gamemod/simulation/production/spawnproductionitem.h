@@ -1,12 +1,13 @@
 #pragma once
 
 // The production item of a squad a producer spawns (item kind 1): it takes the sum of its
-// loadout's entity build times (at least one tick), waits the producer's post-spawn delay after
+// loadout's entity build times and its default upgrades' times, each through the player's
+// modifiers (0 produces at once), waits the producer's post-spawn delay after
 // the build, begins only while its population fits, and on completion checks the squad's
-// requirements and availability, spawns the squad beside the producer (at the producer itself
-// when it spawns at the map entry point) for the producer's owner, tells GE_BuildSquadComplete
-// and sends it to the producer's rally point. A first failed completion for the population
-// or squad cap tells GE_PopulationCapReached or GE_SquadCapReached.
+// requirements and availability, spawns the squad where GetSpawnPlacement puts it for the
+// order's player, tells GE_BuildSquadComplete and sends it to the producer's rally point. A first
+// failed completion for the population or squad cap tells GE_PopulationCapReached or
+// GE_SquadCapReached.
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,11 @@ public:
     // The squad blueprint's "squad_requirement_ext", then each loadout entity's
     // "requirement_ext", all for the reasons of the mask.
     bool CheckRequirements(const ProductionOwner& owner, int32_t mask) const override;
+    // The unmet requirements of the same lists, in the same order.
+    void CollectUnmetRequirements(const ProductionOwner& owner, RequirementVector& out,
+                                  int32_t limit) const override;
+    // The squad blueprint's "squad_ui_ext" record.
+    const UIInfoData* GetUIInfo() const override;
     // A producer that is an entity with an owner: anything else has no valid owner (14).
     int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
     // 8 while the population does not fit.
@@ -45,10 +51,19 @@ public:
                      bool instant) const override;
     void OnCompleteFailed(const ProductionOwner& owner, bool first, int32_t code) const override;
 
-    // The squad placed at `at` facing `facing` for the producer's owner; null without a loadout
-    // or room.
-    Squad* SpawnSquad(const Entity& producer, const Math::Vector3f& at,
-                      const Math::Vector3f& facing) const;
+    // Where a squad of the blueprint appears for the producer, and whether it gets a facing
+    // direction (else it faces the rally point): at the producer itself when it spawns at the
+    // map entry point; else at the first spawn marker of its art (the human points for a squad
+    // that enters holds, the vehicle points for others), facing the marker's forward direction
+    // on the ground; else at a free slot of its hold or its own position, moved to where the
+    // way to the rally point leaves its footprint.
+    bool GetSpawnPlacement(const Entity& producer, const Math::Vector3f& rally, Math::Vector3f& at,
+                           Math::Vector2f& facing) const;
+    // The squad placed at `at` for the owner's player, facing the direction when one is given,
+    // else the facing point; null without a loadout, a player or room.
+    Squad* SpawnSquad(const ProductionOwner& owner, const Math::Vector3f& at,
+                      const Math::Vector3f& facingPoint,
+                      const Math::Vector2f* facingDirection) const;
 
 private:
     const PropertyBagGroup* m_squadBlueprint;

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
@@ -32,6 +33,7 @@
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -48,6 +50,8 @@ constexpr float kMinMoveDistance = 2.0f;
 constexpr float kMaxMoveDistance = 5.0f;
 constexpr float kFullTurn = 6.2831855f;
 constexpr uint32_t kActionFlags = 3;
+// The steps the search for a member's return cell may take.
+constexpr int32_t kReinforceCellBudget = 128;
 
 const Squad* SquadOf(const ProductionOwner& owner)
 {
@@ -143,6 +147,12 @@ PopulationPair SquadReinforceProductionItem::GetPopulationCost(const ProductionO
         GetReinforcePopulation(squad, population);
     }
     return population;
+}
+
+const UIInfoData* SquadReinforceProductionItem::GetUIInfo() const
+{
+    const SquadReinforceExtInfo* reinforce = ReinforceOf(m_squadBlueprint);
+    return reinforce != nullptr ? &reinforce->ui : nullptr;
 }
 
 int32_t SquadReinforceProductionItem::CanProduce(const ProductionOwner& owner, bool instant) const
@@ -399,7 +409,7 @@ Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
         controller->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
     }
     MoveTarget move;
-    move.target.SetPosition(ReinforceMovePoint(squad, *entity));
+    move.target.SetPosition(ReinforceMovePoint(squad, *entity, place));
     move.approachDistance = kArrivalDistance;
     WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, squad.GetOwnerID());
     command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
@@ -410,10 +420,29 @@ Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
     return entity;
 }
 
-Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity)
+PathCell FindReinforceCell(const Squad& squad, const Entity& entity, const Math::Vector3f& spawn)
 {
     const Math::Vector3f squadPosition = GetSquadPosition(squad);
-    const PathCell cell = GroundDynamicsUtils::WorldToCell(squadPosition.x, squadPosition.z);
+    const PathCell squadCell = GroundDynamicsUtils::WorldToCell(squadPosition.x, squadPosition.z);
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->search == nullptr)
+    {
+        return squadCell;
+    }
+    const PathCell spawnCell = GroundDynamicsUtils::WorldToCell(spawn.x, spawn.z);
+    const PathCell last{GroundDynamicsUtils::GetGridWidth() - 1,
+                        GroundDynamicsUtils::GetGridHeight() - 1};
+    PathCell found;
+    return maps->search->FindNearestCell(PathRequest::ForEntity(entity), spawnCell, last, found,
+                                         squadCell, {0, 0}, kReinforceCellBudget)
+               ? found
+               : squadCell;
+}
+
+Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity,
+                                  const Math::Vector3f& spawn)
+{
+    const PathCell cell = FindReinforceCell(squad, entity, spawn);
     const int32_t width = GroundDynamicsUtils::GetGridWidth();
     const int32_t height = GroundDynamicsUtils::GetGridHeight();
     const Math::Vector2f point{static_cast<float>(cell.x - width / 2) + 0.5f,

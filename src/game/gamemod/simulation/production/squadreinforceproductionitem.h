@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 
 class Entity;
@@ -38,6 +39,8 @@ public:
     int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
+    // The "ui_info" of the squad's "squad_reinforce_ext".
+    const UIInfoData* GetUIInfo() const override;
 
     // In order: no squad, no or an empty loadout, or a held squad 14; no reinforce blueprint or
     // a full squad 11; a full squad counting the queued reinforcements 10; instant 15; away
@@ -78,9 +81,15 @@ int32_t CountLoadoutMembers(const Squad& squad);
 // first member. It is ordered (entity move, arrival within 1.5) to ReinforceMovePoint.
 Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
                          const PropertyBagGroup* entityBlueprint, bool useReinforcePoint);
-// The centre of the squad's cell, moved a random 2..5 m in a random direction (the synchronised
-// stream: "SPNA" then "SPND") to the nearest point with room for the entity; y is 0.
-Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity);
+// The cell a new member returns to: the nearest cell the entity can stand on, searched from
+// the squad's cell towards the spawn position's (128 steps); the squad's cell when the search
+// finds none or the world has no pathfinding maps.
+PathCell FindReinforceCell(const Squad& squad, const Entity& entity, const Math::Vector3f& spawn);
+// The centre of FindReinforceCell, moved a random 2..5 m in a random direction (the
+// synchronised stream: "SPNA" then "SPND") to the nearest point with room for the entity; y is
+// 0.
+Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity,
+                                  const Math::Vector3f& spawn);
 
 // The producible reinforcement: one item for a squad whose blueprint has
 // "squad_reinforce_ext" and a loadout with a reinforce entity blueprint.

@@ -1,14 +1,18 @@
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
@@ -140,6 +144,32 @@ bool UpgradeProductionItem::CheckRequirements(const ProductionOwner& owner, int3
            CheckPrerequisiteListForOwner(bag->requirements, m_upgrade, owner.owner, mask);
 }
 
+void UpgradeProductionItem::CollectUnmetRequirements(const ProductionOwner& owner,
+                                                     RequirementVector& out, int32_t limit) const
+{
+    const UpgradeBag* bag = Bag();
+    if (bag != nullptr && !IsProductionUnlocked(owner.player, m_upgrade))
+    {
+        ::CollectUnmetRequirements(bag->requirements, m_upgrade, owner.owner, out, limit);
+    }
+}
+
+const PropertyBagGroup* UpgradeProductionItem::GetActionQueryResult(
+    const ProductionOwner& owner) const
+{
+    const UpgradeBag* bag = Bag();
+    const PropertyBagGroup* item = nullptr;
+    return bag != nullptr && GatherFirstFromActionList(bag->actions, owner.owner, AQ_Item, &item)
+               ? item
+               : nullptr;
+}
+
+const UIInfoData* UpgradeProductionItem::GetUIInfo() const
+{
+    const UpgradeBag* bag = Bag();
+    return bag != nullptr ? &bag->ui : nullptr;
+}
+
 int32_t UpgradeProductionItem::CanProduce(const ProductionOwner& owner, bool) const
 {
     UpgradeContainer* container = FindContainer(owner);
@@ -215,6 +245,10 @@ void BuildUpgradeItems(ProductionItem::Kind kind, const ConstOwnerPointer& owner
             }
         }
     }
+    else if (kind == ProductionItem::PITEM_PlayerUpgrade)
+    {
+        GatherPlayerUpgradeItems(out, owner);
+    }
     else if (kind == ProductionItem::PITEM_SquadUpgrade &&
              owner.GetKind() == OwnerPointer::OP_Squad)
     {
@@ -231,6 +265,26 @@ void BuildUpgradeItems(ProductionItem::Kind kind, const ConstOwnerPointer& owner
                     out.push_back(std::make_unique<SquadUpgradeProductionItem>(upgrade));
                 }
             }
+        }
+    }
+}
+
+void GatherPlayerUpgradeItems(std::vector<std::unique_ptr<ProductionItem>>& out,
+                              const ConstOwnerPointer& owner)
+{
+    const Player* player = owner.GetKind() == OwnerPointer::OP_Player ? owner.GetPlayer() : nullptr;
+    const PropertyBagGroup* race =
+        player != nullptr ? ModMatchRules::Instance().GetPlayerRace(player->GetID()) : nullptr;
+    const RaceBag* bag = QueryOfGroupType<RaceBag>(race);
+    if (bag == nullptr)
+    {
+        return;
+    }
+    for (const PropertyBagGroup* upgrade : bag->upgrades)
+    {
+        if (upgrade != nullptr)
+        {
+            out.push_back(std::make_unique<PlayerUpgradeProductionItem>(upgrade));
         }
     }
 }

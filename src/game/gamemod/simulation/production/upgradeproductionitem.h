@@ -34,6 +34,12 @@ public:
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
     // The bag's "requirements"; met without a bag.
     bool CheckRequirements(const ProductionOwner& owner, int32_t mask) const override;
+    void CollectUnmetRequirements(const ProductionOwner& owner, RequirementVector& out,
+                                  int32_t limit) const override;
+    // The first slot item the bag's "actions" answer.
+    const PropertyBagGroup* GetActionQueryResult(const ProductionOwner& owner) const override;
+    // The bag's "ui_info".
+    const UIInfoData* GetUIInfo() const override;
 
     // 14 for another owner kind (an entity without "upgrade_ext" too) or no container, else
     // the container's CanApply.
@@ -85,7 +91,11 @@ public:
 };
 
 // The producible upgrade lists: kind 0 from an entity's "upgrade_ext" slot lists (each slot
-// kind in turn, each list in order), kind 2 from a squad's "squad_upgrade_ext" list. A player's
-// list (kind 4) is the race's, which the player's own queue gathers.
+// kind in turn, each list in order), kind 2 from a squad's "squad_upgrade_ext" list, kind 4
+// through GatherPlayerUpgradeItems.
 void BuildUpgradeItems(ProductionItem::Kind kind, const ConstOwnerPointer& owner,
                        std::vector<std::unique_ptr<ProductionItem>>& out);
+// For a player owner, one player upgrade item per upgrade of its race's "race_bag" list, in
+// order; nothing for other owners or a player without a race.
+void GatherPlayerUpgradeItems(std::vector<std::unique_ptr<ProductionItem>>& out,
+                              const ConstOwnerPointer& owner);

@@ -84,9 +84,9 @@ bool ReadOrder(const WorldCommand& command, const Squad& squad, AbilityOrder& or
         }
         order = AbilityOrder();
         order.ability = ability;
-        order.primary[0] = targets[0];
         order.useFlag = true;
-        return true;
+        order.checkOwnership = true;
+        return MakeTargetForAbility(targets[0], order.primary[0], ability->GetID());
     }
     return (id == SCMD_Ability || id == SCMD_DefaultAction) && UnpackAbilityPayload(command, order);
 }
