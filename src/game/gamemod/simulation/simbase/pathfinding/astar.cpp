@@ -194,6 +194,20 @@ GridAStar::Result GridAStar::Run(const std::vector<PathCell>& starts, const Path
     return kNoPath;
 }
 
+GridAStar::Result GridAStar::Run(const PathCell& start, const PathCell& goal, IAStarPolicy& policy,
+                                 int32_t budget)
+{
+    m_oneStart.assign(1, start);
+    return Run(m_oneStart, goal, policy, budget);
+}
+
+bool GridAStar::FindCell(const PathCell& start, const PathCell& goal, IAStarPolicy& policy,
+                         int32_t budget)
+{
+    m_oneStart.assign(1, start);
+    return FindCell(m_oneStart, goal, policy, budget);
+}
+
 bool GridAStar::FindCell(const std::vector<PathCell>& starts, const PathCell& goal,
                          IAStarPolicy& policy, int32_t budget)
 {

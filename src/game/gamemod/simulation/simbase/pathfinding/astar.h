@@ -94,6 +94,10 @@ public:
     // Find-cell mode without fallback: true and GetFoundCell when the goal test succeeds.
     bool FindCell(const std::vector<PathCell>& starts, const PathCell& goal, IAStarPolicy& policy,
                   int32_t budget);
+    // The same from one start cell, kept in the engine's own list so that no search allocates.
+    Result Run(const PathCell& start, const PathCell& goal, IAStarPolicy& policy, int32_t budget);
+    bool FindCell(const PathCell& start, const PathCell& goal, IAStarPolicy& policy,
+                  int32_t budget);
     // Appends the cells where the direction of the path changes, start first, goal last.
     void ExtractCorners(std::vector<PathCell>& corners);
 
@@ -117,6 +121,7 @@ private:
     AStarOpenList m_open;
     std::vector<AStarSuccessor> m_successors;
     std::vector<AStarNode*> m_starts;
+    std::vector<PathCell> m_oneStart;
     AStarNode* m_goalRecord = nullptr;
     std::vector<const AStarNode*> m_path;
     size_t m_pathCursor = 0;

@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -120,12 +121,15 @@ void GatherMeleeObstacles(const Entity& attacker, const Entity& target, float at
     }
     const float reach = 2.0f * attackerRadius + std::max(targetRadius, 0.0f) + kGatherMargin;
     const Math::Vector2f centre = target.GetPosition2D();
-    std::vector<uint32_t> first;
+    // Lent lists: a melee unit asks for its approach often, and the search must not allocate.
+    ScratchVector<uint32_t> firstList;
+    ScratchVector<uint32_t> secondList;
+    std::vector<uint32_t>& first = firstList.Get();
+    std::vector<uint32_t>& second = secondList.Get();
     if (const MeleeExt* melee = MeleeExt::Of(target))
     {
-        first = melee->GetAttackers();
+        first.assign(melee->GetAttackers().begin(), melee->GetAttackers().end());
     }
-    std::vector<uint32_t> second;
     const Squad* targetSquad = GetEntitySquad(target);
     if (const ModSquadController* controller = SquadControllerOf(target))
     {
