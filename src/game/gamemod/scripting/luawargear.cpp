@@ -317,8 +317,10 @@ bool IsInventoryItem(const Entity* entity)
 
 const char* GetWargearBlueprintName(const Entity* entity)
 {
-    DroppedWargear(entity, "Wargear_GetWargearBlueprintName");
-    return LuaWargear::GetEntityWargearDropExt(entity)->GetWargear()->GetFilename().c_str();
+    DroppedWargear(entity, "Wargear_GetWargearBlueprintName");  // refuses a drop without one
+    const WargearDropExt* drop = LuaWargear::GetEntityWargearDropExt(entity);
+    const PropertyBagGroup* wargear = drop != nullptr ? drop->GetWargear() : nullptr;
+    return wargear != nullptr ? wargear->GetFilename().c_str() : "";
 }
 
 float GetWeaponDPS(const PropertyBagGroup* weapon)

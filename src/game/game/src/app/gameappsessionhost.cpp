@@ -244,6 +244,10 @@ void GameAppSessionHost::RunMissionStartScripts()
         for (size_t index = 0; index < world->GetPlayerCount(); ++index)
         {
             const Player* player = world->GetPlayerAt(index);
+            if (player == nullptr)
+            {
+                continue;
+            }
             const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
             players.push_back({player->GetID(), modPlayer != nullptr
                                                     ? modPlayer->GetRaceID()
