@@ -73,6 +73,18 @@ TEST_F(GameAppExitTest, SettingsNamingAMissingDeviceStartOnTheFirstDevice)
     EXPECT_FALSE(Traced("GAME -- Unable to find valid hardware."));
 }
 
+// A limited run counts the frames of the started front end: even a limit of one frame sees
+// the start work on the loader thread finish first.
+TEST_F(GameAppExitTest, FrameLimitCountsTheFramesOfAStartedFrontEnd)
+{
+    SetSwitches({"-frontendframes", "1"});
+    TestApp app;
+    app.realFrontEnd = true;
+    EXPECT_EQ(AppMain(nullptr), 0);
+    EXPECT_TRUE(Traced("ScaleformFrontEnd::Process - threaded loading task complete"));
+    EXPECT_TRUE(Traced("APP -- 1 front-end frames run (switch 'frontendframes'), quitting"));
+}
+
 TEST_F(GameAppExitTest, FrontEndThatFailsToStartGivesCodeThree)
 {
     {

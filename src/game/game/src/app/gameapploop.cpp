@@ -234,7 +234,9 @@ bool GameApp::Loop()
     d.frameTotal->Stop();
     SubmitFrameStatistics(gameTime);
 
-    if (d.mode == MODE_FrontEnd)
+    // The frame limit counts the frames of a started front end: however long its start work
+    // takes on the loader thread, the limited run sees the front end at work.
+    if (d.mode == MODE_FrontEnd && (d.frontEnd == nullptr || !d.frontEnd->IsStarting()))
     {
         ++d.frontEndFrames;
         if (d.frontEndFrameLimit > 0 && d.frontEndFrames >= d.frontEndFrameLimit && d.running)

@@ -50,6 +50,8 @@ public:
     virtual void Quit() = 0;
     // False while the front end refuses to let the program quit.
     virtual bool CanQuit() = 0;
+    // True while the front end's start work still runs (on its loader thread).
+    virtual bool IsStarting() const { return false; }
     // Loads the graphics of the front end's screens.
     virtual void Precache() {}
     // The match the front end started has shut down (its replay, if recorded, is complete).

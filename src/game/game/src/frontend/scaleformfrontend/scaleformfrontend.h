@@ -39,6 +39,7 @@ public:
     void Render() override;
     void Quit() override;
     bool CanQuit() override;
+    bool IsStarting() const override { return m_loadTask != nullptr; }
     void Precache() override;
 
     State GetState() const { return m_state; }
