@@ -82,8 +82,9 @@ TEST_F(GameAppTest, RunsOnTheSampleDataAndCreatesTheUserFolders)
     GameApp app;
 
     EXPECT_EQ(AppMain(nullptr), 0);
-    // The sample data's run options bound the headless front end.
-    EXPECT_EQ(app.GetFrameCount(), 120);
+    // The sample data's run options bound the headless front end: 120 frames of the started
+    // front end, after the frames its start work took on the loader thread.
+    EXPECT_GE(app.GetFrameCount(), 120);
     EXPECT_EQ(app.GetFrontEndFrameCount(), 120);
     EXPECT_TRUE(Traced("APP -- 120 front-end frames run (switch 'frontendframes'), quitting"));
     EXPECT_TRUE(Traced("GameApp::Quit(0)"));
