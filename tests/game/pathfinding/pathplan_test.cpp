@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,34 @@ TEST_F(PathPlanTest, CellsTargetsAndTheSubstituteGoal)
         EXPECT_EQ(cell, 2147483647);
     }
     EXPECT_EQ(plan.endAct, 0u);
+}
+
+// A read plan is kept only with approach distances that are numbers and a known end action.
+TEST(PathPlanSaved, RefusesApproachesThatAreNoNumberAndUnknownEndActions)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float origAP;
+        float adjAP;
+        uint32_t endAct;
+        bool valid;
+    } cases[] = {
+        {0.0f, 5.0f, PathPlan::kEndActNone, true},
+        {2.0f, 2.0f, PathPlan::kEndActBlocked, true},
+        {nan, 1.0f, PathPlan::kEndActAsPlanned, false},
+        {1.0f, nan, PathPlan::kEndActAsPlanned, false},
+        {1.0f, 1.0f, PathPlan::kEndActBlocked + 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        PathPlan plan;
+        plan.origAP = c.origAP;
+        plan.adjAP = c.adjAP;
+        plan.endAct = c.endAct;
+        EXPECT_EQ(plan.HoldsValidSavedValues(), c.valid)
+            << c.origAP << " " << c.adjAP << " " << c.endAct;
+    }
 }
 
 TEST_F(PathPlanTest, SyncToken)

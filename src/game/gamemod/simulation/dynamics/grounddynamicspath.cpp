@@ -1001,7 +1001,8 @@ void GroundDynamicsPath::Load(WorldCommandReadStream& stream)
     stream.Transfer(path, previous, sectors);
     TransferSavedFields(*this, stream);
     if (stream.HasFailed() || !path.IsValid() || !previous.IsValid() || m_pathState < kNone ||
-        m_pathState > kFull || m_retryCount < 0 || !sectors.ApplyTo(m_sectorPath, m_sectorIndex))
+        m_pathState > kFull || m_retryCount < 0 || !m_plan.HoldsValidSavedValues() ||
+        !sectors.ApplyTo(m_sectorPath, m_sectorIndex))
     {
         stream.Fail();
         return;

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 
+#include <cmath>
+
 #include "engine/util/crc/synccheck.h"
 
 void PathPlan::Set(const Math::Vector3f& from, const ConstTarget* target, float approach)
@@ -63,6 +65,11 @@ void PathPlan::Assign(const PathPlan& other, const ConstTarget* requested)
     endAct = other.endAct;
     goalTarget = other.goalTarget;
     PointTargets(requested, other.HasSubstituteGoal());
+}
+
+bool PathPlan::HoldsValidSavedValues() const
+{
+    return !std::isnan(origAP) && !std::isnan(adjAP) && endAct <= kEndActBlocked;
 }
 
 void PathPlan::PointTargets(const ConstTarget* requested, bool substitute)

@@ -54,6 +54,8 @@ public:
                         self.origAP, self.adjAP, self.endAct, substitute, self.goalTarget);
     }
     void PointTargets(const ConstTarget* requested, bool substitute);
+    // A read plan holds approach distances that are numbers and a known end action.
+    bool HoldsValidSavedValues() const;
 
     // "PathPlan": "startCellX", "startCellY", "goalCellX", "goalCellY", each target's token
     // (or "noOrigTarget" / "noAdjTarget" 0), "origAP", "adjAP", "endAct", the own goal target's
