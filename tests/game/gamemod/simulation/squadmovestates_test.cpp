@@ -12,6 +12,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -20,12 +21,14 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -42,6 +45,7 @@
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "support/probeactions.h"
 
 namespace
 {
@@ -457,6 +461,38 @@ TEST_F(SquadStatesTest, StopThenMoveInOneFrameCarriesOutTheMove)
     sim.world.DoCommand(*Order(squad, SCMD_Stop));
     Step();
     EXPECT_EQ(Running(squad), &StateOf<SquadStateIdle>(squad));
+}
+
+TEST_F(SquadStatesTest, TheMoveTypesOnMoveActionsRunWhileTheSquadMoves)
+{
+    testsupport::RegisterProbeActions();
+    testsupport::Probes() = {};
+    testsupport::BlueprintFolder folder;
+    folder.Write("move_type_bag/dash.attr",
+                 "move_type_bag = { actions_performed_on_move = { "
+                 "<actions\\test\\probe> { tag = \"dash\", lifetime = -1 } } }\n");
+    ASSERT_TRUE(folder.Load());
+    const uint32_t dash =
+        PropertyBagGroupManager::Instance()->GetGroup("move_type_bag\\dash")->GetID();
+
+    Squad& squad = NewSquad();
+    SquadMoveTypeExt& moveType = *SquadMoveTypeExt::OfSquad(&squad);
+    moveType.SetBaseMoveType(dash);
+    EXPECT_FALSE(moveType.IsMoving());
+    sim.world.DoCommand(*Move(squad, 40.0f, 0.0f));
+    Step(2);
+    EXPECT_TRUE(moveType.IsMoving());
+    EXPECT_EQ(testsupport::Probes().Times("dash", "execute").size(), 1u);
+    // A second move ends the first and starts the actions once more.
+    sim.world.DoCommand(*Move(squad, 0.0f, 40.0f));
+    Step(2);
+    EXPECT_EQ(testsupport::Probes().Times("dash", "execute").size(), 2u);
+    EXPECT_EQ(testsupport::Probes().Times("dash", "stop").size(), 1u);
+    sim.world.DoCommand(*Order(squad, SCMD_Stop));
+    Step();
+    EXPECT_FALSE(moveType.IsMoving()) << "the move's end clears the mark";
+    EXPECT_EQ(testsupport::Probes().Times("dash", "stop").size(), 2u)
+        << "and stops the move type's actions";
 }
 
 class IdleReports : public GameEventSys::Listener

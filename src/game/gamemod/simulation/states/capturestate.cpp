@@ -82,7 +82,9 @@ void CaptureState::Update(const std::vector<Entity*>& /*members*/)
         Entity* point = GetPoint();
         const StrategicPointExt* ext = GetEntityStrategicPointExt(point);
         if (point != nullptr && ext != nullptr &&
-            ext->CanCapture(false, FindPlayer(m_squad.GetOwnerID())) && g_World != nullptr)
+            ext->CanCapture(false, FindPlayer(m_squad.GetOwnerID())) &&
+            StrategicPointExt::AcceptsCaptureType(point, GetSquadCaptureExt(&m_squad)) &&
+            g_World != nullptr)
         {
             std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Capture, newcomers);
             Target target;

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
@@ -572,6 +573,11 @@ int32_t SquadStateMove::OnMove(const Event& event)
         case SEV_Enter:
             if (m_destination.IsSet())
             {
+                // The move type's on-move actions run for as long as the move lasts.
+                if (SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&GetSquad()))
+                {
+                    moveType->SetMoving(true);
+                }
                 m_replanPending = false;
                 PlanMove();
                 m_processor.Enter();
@@ -586,6 +592,10 @@ int32_t SquadStateMove::OnMove(const Event& event)
             return UpdateMove();
         case SEV_Exit:
             m_processor.Exit();
+            if (SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&GetSquad()))
+            {
+                moveType->SetMoving(false);
+            }
             return NO_TRANSITION;
         case SEV_ExitRequested:
             m_processor.RequestExit();
