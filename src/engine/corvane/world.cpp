@@ -153,8 +153,9 @@ const WorldCommand* World::FindStepCommand(const WorldCommandReceiver& receiver,
                                            const uint32_t* commandID) const
 {
     const WorldCommand::Receiver wanted{receiver.GetType(), receiver.GetID()};
-    for (const WorldCommand& command : m_stepCommands)
+    for (size_t i = m_stepCommandsRun; i < m_stepCommands.size(); ++i)
     {
+        const WorldCommand& command = m_stepCommands[i];
         if (commandID != nullptr && command.GetCommandID() != *commandID)
         {
             continue;
@@ -182,15 +183,19 @@ bool World::IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t 
 
 void World::RunStepCommands()
 {
-    size_t run = 0;
-    while (!m_stepCommands.empty() && run < kMaxStepCommands)
+    // Run in order by index and drop the run ones at the end: erasing each from the front
+    // would move the whole list once per order.
+    m_stepCommandsRun = 0;
+    while (m_stepCommandsRun < m_stepCommands.size() && m_stepCommandsRun < kMaxStepCommands)
     {
-        // Taken out first: the command may append further orders.
-        const WorldCommand command = std::move(m_stepCommands.front());
-        m_stepCommands.erase(m_stepCommands.begin());
+        // Taken out first: the command may append further orders, which moves the list.
+        const WorldCommand command = std::move(m_stepCommands[m_stepCommandsRun]);
+        ++m_stepCommandsRun;
         DoCommand(command);
-        ++run;
     }
+    m_stepCommands.erase(m_stepCommands.begin(),
+                         m_stepCommands.begin() + static_cast<std::ptrdiff_t>(m_stepCommandsRun));
+    m_stepCommandsRun = 0;
     if (!m_stepCommands.empty())
     {
         dbTracef("SIM -- %zu orders made in step %u wait for the next step", m_stepCommands.size(),

@@ -75,7 +75,7 @@ public:
     // rest wait for the next step (traced).
     static constexpr size_t kMaxStepCommands = 4096;
     void QueueStepCommand(const WorldCommand& command);
-    size_t GetStepCommandCount() const { return m_stepCommands.size(); }
+    size_t GetStepCommandCount() const { return m_stepCommands.size() - m_stepCommandsRun; }
     // True while an order with that id for the receiver waits in the step list.
     bool IsStepCommandPending(const WorldCommandReceiver& receiver, uint32_t commandID) const;
     // The first order for the receiver waiting in the step list, null when none; valid until
@@ -128,6 +128,7 @@ private:
     CollisionSystem m_collision;
     CameraHeightMesh m_cameraMesh;
     std::vector<WorldCommand> m_stepCommands;
+    size_t m_stepCommandsRun = 0;  // while draining: the orders before this have run
     bool m_gameOverReported = false;
     bool m_loading = false;
 };

@@ -55,7 +55,7 @@ EntityManager::~EntityManager()
     while (!m_entities.empty())
     {
         const auto last = std::prev(m_entities.end());
-        m_byID.erase(last->first);
+        m_byID.Erase(last->first);
         m_entities.erase(last);
     }
 }
@@ -120,7 +120,7 @@ Entity* EntityManager::CreateEntityWithID(uint32_t id, const PropertyBagGroup* b
     {
         entity.SetCollisionAttributes(m_hooks->GetCollisionAttributes(entity));
     }
-    m_byID.emplace(id, made.get());
+    m_byID.Insert(id, made.get());
     m_entities.emplace_hint(slot, id, std::move(made));
     entity.SetActor(factory.CreateActor(entity));
     entity.SetController(factory.CreateController(entity));
@@ -239,7 +239,7 @@ bool EntityManager::DeleteEntity(uint32_t id)
         return false;
     }
     std::unique_ptr<Entity> entity = std::move(at->second);
-    m_byID.erase(id);
+    m_byID.Erase(id);
     m_entities.erase(at);
     NotifyGroupsGone(id);
     if (m_squads != nullptr && entity->GetSquadID() != Squad::InvalidID)
@@ -316,8 +316,7 @@ void EntityManager::ChangeEntityOwner(Entity& entity, uint32_t newOwnerID)
 
 Entity* EntityManager::GetEntityFromID(uint32_t id) const
 {
-    auto at = m_byID.find(id);
-    return at != m_byID.end() ? at->second : nullptr;
+    return m_byID.Find(id);
 }
 
 std::vector<Entity*> EntityManager::GetEntitiesInIdOrder() const

@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/corvane/idlookup.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
 
@@ -118,7 +118,7 @@ private:
     void FlushEntityDeletions();
 
     std::map<uint32_t, std::unique_ptr<Entity>> m_entities;  // id order: steps, saves, tokens
-    std::unordered_map<uint32_t, Entity*> m_byID;            // the same entities, for look-ups
+    IdLookup<Entity> m_byID;                                 // the same entities, for look-ups
     std::map<uint32_t, std::unique_ptr<Entity>> m_pendingDeletes;
     uint32_t m_nextID;
     int m_deferDepth = 0;

@@ -44,7 +44,7 @@ SquadManager::~SquadManager()
     while (!m_squads.empty())
     {
         const auto last = std::prev(m_squads.end());
-        m_byID.erase(last->first);
+        m_byID.Erase(last->first);
         m_squads.erase(last);
     }
 }
@@ -88,7 +88,7 @@ Squad* SquadManager::CreateSquadWithID(uint32_t id, const PropertyBagGroup* blue
     Squad& squad = *made;
     squad.SetOwnerID(ownerID);
     squad.SetSquadManager(this);
-    m_byID.emplace(id, made.get());
+    m_byID.Insert(id, made.get());
     m_squads.emplace(id, std::move(made));
     squad.SetController(factory.CreateController(squad));
     if (SquadController* controller = squad.GetController();
@@ -108,7 +108,7 @@ bool SquadManager::DeleteSquad(uint32_t id)
         return false;
     }
     std::unique_ptr<Squad> squad = std::move(at->second);
-    m_byID.erase(id);
+    m_byID.Erase(id);
     m_squads.erase(at);
     NotifyGroupsGone(id);
     const std::vector<uint32_t> members = squad->GetMemberIDs();
@@ -137,8 +137,7 @@ void SquadManager::EndSquadDeferral()
 
 Squad* SquadManager::GetSquadFromID(uint32_t id) const
 {
-    auto at = m_byID.find(id);
-    return at != m_byID.end() ? at->second : nullptr;
+    return m_byID.Find(id);
 }
 
 std::vector<Squad*> SquadManager::GetSquadsInIdOrder() const

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/corvane/idlookup.h"
 #include "engine/corvane/target/groupobs.h"
 
 class CommandPrioritizer;
@@ -70,7 +70,7 @@ protected:
 
 private:
     std::map<uint32_t, std::unique_ptr<Squad>> m_squads;  // id order: steps, saves, tokens
-    std::unordered_map<uint32_t, Squad*> m_byID;          // the same squads, for look-ups
+    IdLookup<Squad> m_byID;                               // the same squads, for look-ups
     std::map<uint32_t, std::unique_ptr<Squad>> m_pendingDeletes;
     uint32_t m_nextID;
     int m_deferDepth = 0;

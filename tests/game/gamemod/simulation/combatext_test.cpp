@@ -25,10 +25,14 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/meleerecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -219,6 +223,17 @@ TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
     EXPECT_EQ(weapon(0)->setupCalls, "STD");
     EXPECT_EQ(weapon(1)->setupCalls, "");
 
+    // Thrown, knocked out or killed: a weapon still set up is marked torn down at once; a
+    // packed one is left alone.
+    weapon(0)->setupCalls.clear();
+    weapon(0)->HoldBusy(0);  // its state is 0: off, which counts as packed
+    ForceTearDownUnpackedWeapons(*Member(squad));
+    EXPECT_EQ(weapon(0)->setupCalls, "");
+    weapon(0)->HoldBusy(3);  // cooling: set up and in use
+    ForceTearDownUnpackedWeapons(*Member(squad));
+    EXPECT_EQ(weapon(0)->setupCalls, "D");
+    EXPECT_EQ(weapon(1)->setupCalls, "") << "not a set-up weapon";
+
     // Melee weapons that are not striking are switched off.
     EXPECT_FALSE(combat.AreMeleeWeaponsDisabled());
     combat.StopMeleeWeapons();
@@ -227,6 +242,52 @@ TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
 }
 
 // Keeps the objects it ran against.
+TEST_F(CombatTest, AKnockedOutTeamTearsDownAndStandsUpTakingItsWeaponsStandUpTime)
+{
+    const PropertyBagGroup* tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 50.0f,
+                                                  [](WeaponBag& bag)
+                                                  {
+                                                      bag.setupTime = 10;
+                                                      bag.recoveryStandupTime = 7;
+                                                  });
+    const PropertyBagGroup* hero = simtest::MakeCombatUnit(sim.blueprints, "hero", 100.0f,
+                                                           {{TestWeaponBlueprints::Entry(tripod)}},
+                                                           [](HealthExtInfo& i)
+                                                           {
+                                                               i.unconsciousEnabled = true;
+                                                               i.healthRatioToRevive = 0.5f;
+                                                           },
+                                                           {"moving_ext"});
+    sim.blueprints.SetValue(hero, "moving_ext", "speed_max", 5.0f);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, hero, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& member = *Member(squad);
+    member.GetController()->RefreshStateProcessingRequired();
+    sim.world.Simulate();
+    simtest::TestWeapon& weapon = *simtest::CurrentTestWeapon(*Combat(member).FindHardpoint(0));
+    weapon.HoldBusy(50);  // set up and in use
+    weapon.setupCalls.clear();
+    auto* health = ExtensionCast<HealthExt*>(member.GetController()->QI(EXTID_Health));
+    ASSERT_NE(health, nullptr);
+    health->ApplyDamage(500.0f, 0, nullptr, nullptr);
+    ASSERT_TRUE(IsEntityUnconscious(&member));
+    sim.world.Simulate();
+    // (The test weapon keeps its state when marked, so a later check marks it again.)
+    EXPECT_EQ(weapon.setupCalls.substr(0, 1), "D")
+        << "knocked out, the weapon cannot be packed first";
+
+    auto* posture = ExtensionCast<PostureExt*>(member.GetController()->QI(EXTID_Posture));
+    ASSERT_NE(posture, nullptr);
+    posture->SetDecisionDelay(2);
+    health->SetHealth(80.0f);
+    for (int i = 0; i < 5 && IsEntityUnconscious(&member); ++i)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_FALSE(IsEntityUnconscious(&member));
+    EXPECT_GE(posture->GetDecisionDelay(), 6u) << "raised to the weapon's stand-up time";
+    EXPECT_LE(posture->GetDecisionDelay(), 7u);
+}
+
 class RecordingAction final : public ActionInfo
 {
 public:

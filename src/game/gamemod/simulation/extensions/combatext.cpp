@@ -736,6 +736,14 @@ void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown)
     }
 }
 
+void ForceTearDownUnpackedWeapons(Entity& entity)
+{
+    if (!CanEntityFireWithoutSetup(&entity, false, true))
+    {
+        NotifySetupWeapons(entity, false, false);
+    }
+}
+
 void NotifyGroupSetupWeapons(const std::vector<Entity*>& entities, bool setUp, bool tearDown)
 {
     for (Entity* entity : entities)

@@ -217,6 +217,9 @@ void RefreshSquadSetupWeaponsActive(const Squad& squad);
 // Every mounted weapon with a set-up or tear-down time: marked set up (`setUp`), else begins
 // its tear-down (`tearDown`), else marked torn down. The group form applies it to each entity.
 void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown);
+// A unit thrown, knocked out or killed cannot pack up: when it could not fire without setting
+// up (strictly), its set-up weapons are marked torn down at once.
+void ForceTearDownUnpackedWeapons(Entity& entity);
 void NotifyGroupSetupWeapons(const std::vector<Entity*>& entities, bool setUp, bool tearDown);
 
 // Whether the posture and pace (PostureExt's numbers) let an entity fire.

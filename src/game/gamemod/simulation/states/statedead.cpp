@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -103,6 +104,7 @@ int32_t StateDead::Begin(const WorldCommand* command)
     {
         return NO_TRANSITION;
     }
+    ForceTearDownUnpackedWeapons(GetEntity());
     if (m_permanentlyDead)
     {
         return STATE_DEAD;

@@ -387,6 +387,7 @@ int32_t StateKnockback::Begin(const WorldCommand* command)
     CopyCommandData();
     TakeCrushControl();
     ComputeThrow();
+    ForceTearDownUnpackedWeapons(GetEntity());
     ++g_knockbacks;
     return m_levitateTicks > 0 ? STATE_LEVITATE : STATE_KNOCKBACK;
 }

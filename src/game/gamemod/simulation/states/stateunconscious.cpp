@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
@@ -141,6 +142,7 @@ void StateUnconscious::EnterUnconscious()
     // a switch turned off here would be on again after a load and the match would diverge.
     if (auto* combat = ExtensionCast<CombatExt*>(controller.QI(EXTID_Combat)))
     {
+        ForceTearDownUnpackedWeapons(entity);
         combat->SetWeaponsDisabled(true);
     }
     const HealthExtInfo* info = HealthInfo(entity);
@@ -184,6 +186,13 @@ void StateUnconscious::Revive(bool announce)
     if (auto* combat = ExtensionCast<CombatExt*>(controller.QI(EXTID_Combat)))
     {
         combat->SetWeaponsDisabled(false);
+        // Getting up with the weapon in hand takes its stand-up time before a posture change.
+        const WeaponBag* bag = GetEntityCurrentWeaponBlueprint(&entity, nullptr);
+        PostureExt* posture = ExtensionCast<PostureExt*>(controller.QI(EXTID_Posture));
+        if (bag != nullptr && posture != nullptr && bag->recoveryStandupTime >= 1)
+        {
+            posture->RaiseDecisionDelay(static_cast<uint32_t>(bag->recoveryStandupTime));
+        }
     }
     m_actions.Clear();
     controller.OnAddToPathfinding();
