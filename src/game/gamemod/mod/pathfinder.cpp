@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "engine/debug/fatal.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/platform/options.h"
+#include "engine/util/logfile.h"
 #include "engine/util/perfblock.h"
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
@@ -478,21 +480,51 @@ void Pathfinder::SimulatePre()
     m_registry.batchBuildings = false;
 }
 
+Pathfinder::MemoryFigures Pathfinder::GetMemoryFigures() const
+{
+    MemoryFigures figures;
+    figures.preciseMap = m_precise.GetMemoryUse();
+    figures.sectorMap =
+        m_sectors.map->GetMemoryUsage() + sizeof(PathSectorMapHolder) + sizeof(PathSectorGen);
+    figures.sparseGrid = m_sparseGrid != nullptr ? m_sparseGrid->GetMemoryUse() : 0;
+    figures.pathPrecise = m_preciseSearch != nullptr ? sizeof(PathPrecise) : 0;
+    figures.pathHigh = m_high != nullptr ? sizeof(PathHigh) : 0;
+    figures.reservationMap =
+        sizeof(ReservationMap) + 4u * static_cast<size_t>(m_reservation.GetWidth()) *
+                                     static_cast<size_t>(m_reservation.GetHeight());
+    figures.predictionGrid = m_predictionGrid != nullptr ? m_predictionGrid->GetMemoryUse() : 0;
+    figures.total = sizeof(*this) + figures.preciseMap + figures.sectorMap + figures.sparseGrid +
+                    figures.pathPrecise + figures.pathHigh + figures.reservationMap +
+                    figures.predictionGrid;
+    return figures;
+}
+
 void Pathfinder::ReportMemory() const
 {
-    dbTracef("Preicse Cell Size:  %2.1f  Precise Width:  %4d  Precise Height:  %4d",
-             static_cast<double>(m_precise.GetCellSize()), static_cast<int>(m_precise.GetWidth()),
-             static_cast<int>(m_precise.GetHeight()));
-    dbTracef("Precise Map:      %16d", static_cast<int>(m_precise.GetMemoryUse()));
-    dbTracef("Path Sector Map:  %16d",
-             static_cast<int>(m_sectors.map->GetMemoryUsage() + sizeof(PathSectorMapHolder) +
-                              sizeof(PathSectorGen)));
-    const auto gridBytes = [](const SparseGrid* grid)
-    { return static_cast<int>(grid != nullptr ? grid->GetMemoryUse() : 0); };
-    dbTracef("Sparse Grid:      %16d", gridBytes(m_sparseGrid.get()));
-    dbTracef("Prediction Grid:  %16d", gridBytes(m_predictionGrid.get()));
-    dbTracef("----------------------------------");
-    dbTracef("Total:            %16d", static_cast<int>(GetMemoryUse()));
+    const MemoryFigures figures = GetMemoryFigures();
+    const auto line = [](const char* name, size_t bytes)
+    { return db::Format("%-18s%16d", name, static_cast<int>(bytes)); };
+    const std::string lines[] = {
+        db::Format("Preicse Cell Size:  %2.1f  Precise Width:  %4d  Precise Height:  %4d",
+                   static_cast<double>(m_precise.GetCellSize()),
+                   static_cast<int>(m_precise.GetWidth()), static_cast<int>(m_precise.GetHeight())),
+        line("Precise Map:", figures.preciseMap),
+        line("Path Sector Map:", figures.sectorMap),
+        line("Sparse Grid:", figures.sparseGrid),
+        line("Path Precise:", figures.pathPrecise),
+        line("Path High:", figures.pathHigh),
+        line("Reservation Map:", figures.reservationMap),
+        line("Prediction Grid:", figures.predictionGrid),
+        "----------------------------------",
+        line("Total:", figures.total),
+    };
+    LogFile log;
+    log.CreateLog("PathfinderMemory", "txt", LogFile::kNoDateStamp);
+    for (const std::string& text : lines)
+    {
+        log.printf("%s\n", text.c_str());
+        dbTracef("%s", text.c_str());
+    }
 }
 
 void Pathfinder::UpdateArea(const Math::OBB2f& box)
@@ -505,12 +537,7 @@ void Pathfinder::UpdateArea(const Math::OBB2f& box)
 
 size_t Pathfinder::GetMemoryUse() const
 {
-    size_t bytes = sizeof(*this) + m_precise.GetMemoryUse() + m_sectors.map->GetMemoryUsage();
-    for (const SparseGrid* grid : {m_sparseGrid.get(), m_predictionGrid.get()})
-    {
-        bytes += grid != nullptr ? grid->GetMemoryUse() : 0;
-    }
-    return bytes;
+    return GetMemoryFigures().total;
 }
 
 void Pathfinder::SavePreciseMap(fs::Chunky& chunky) const

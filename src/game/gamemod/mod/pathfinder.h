@@ -124,7 +124,20 @@ public:
     // sectors, adds the batched buildings and compacts again; after a load of both maps the
     // first call only compacts.
     void SimulatePre();
-    // The memory report (the log "PathfinderMemory" lines on the trace).
+    // The bytes of each part and their sum (with the pathfinder itself).
+    struct MemoryFigures
+    {
+        size_t preciseMap = 0;
+        size_t sectorMap = 0;
+        size_t sparseGrid = 0;
+        size_t pathPrecise = 0;
+        size_t pathHigh = 0;
+        size_t reservationMap = 0;
+        size_t predictionGrid = 0;
+        size_t total = 0;
+    };
+    MemoryFigures GetMemoryFigures() const;
+    // The memory report: the figures into the log "PathfinderMemory" and on the trace.
     void ReportMemory() const;
     // The step's statistics: 0 to "astarGrid" and "astarSector", the memory use to
     // "pathMemUsage" when that channel is enabled (else 0).

@@ -136,7 +136,7 @@ void SimWorld::ReEnterAllEntities()
     }
 }
 
-void SimWorld::TearDownPathfinding()
+void SimWorld::RemoveAllFromPathfinding()
 {
     if (m_pathfinder == nullptr || !m_pathfinder->IsGenerated())
     {
@@ -148,6 +148,15 @@ void SimWorld::TearDownPathfinding()
         RemoveFromPathfinding(*entity);
     }
     m_pathfinder->EndRemoveAll();
+}
+
+void SimWorld::TearDownPathfinding()
+{
+    if (m_pathfinder == nullptr || !m_pathfinder->IsGenerated())
+    {
+        return;
+    }
+    RemoveAllFromPathfinding();
     UninstallGroundMovementMaps();
     m_pathfinder->TearDown();
     m_inPathfinding.clear();
@@ -394,7 +403,7 @@ void SimWorld::OnSimulate()
 void SimWorld::OnPreDestroyAllEntities()
 {
     World::OnPreDestroyAllEntities();
-    TearDownPathfinding();
+    RemoveAllFromPathfinding();
 }
 
 void SimWorld::AddToPathfinding(Entity& entity)

@@ -98,9 +98,11 @@ public:
     // into sectors.
     void GeneratePathfinding();
     // Every entity leaves the pathfinding maps in id order (the sectors are not updated for the
-    // buildings, unless "pf_invalidate_test" is given; their footprints are given back to the
-    // impass, can-build and can-shoot maps), then the pathfinder lets its maps go: ground
-    // movement sees open land until they are generated or loaded again.
+    // buildings, unless "pf_invalidate_test" is given, and are cleared at the end; the
+    // buildings' footprints are given back to the impass, can-build and can-shoot maps).
+    void RemoveAllFromPathfinding();
+    // RemoveAllFromPathfinding, then the pathfinder lets its maps go: ground movement sees open
+    // land until they are generated or loaded again.
     void TearDownPathfinding();
     // Ground movement reads this world's maps from now on (after they were generated or
     // loaded); a new pathfinder or the teardown takes them back.
@@ -137,7 +139,8 @@ public:
     void GetSyncToken(CRCBlock& block) const override;
     void OnAddEntity(Entity& entity) override;
     void OnRemoveEntity(Entity& entity) override;
-    // The entities leave the pathfinding maps at once before they are destroyed.
+    // The entities leave the pathfinding maps at once before they are destroyed (the maps stay
+    // until the world goes).
     void OnPreDestroyAllEntities() override;
     // The pathfinder, the maps and the terrain go with the world.
     void OnDestroyWorld() override;

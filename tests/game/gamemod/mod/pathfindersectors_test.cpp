@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,8 +18,10 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/fatalhandler.h"
+#include "engine/debug/format.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/logfile.h"
 #include "engine/util/statgraph.h"
 #include "game/gamemod/mod/canbuildmap.h"
 #include "game/gamemod/mod/canshootmap.h"
@@ -564,6 +570,28 @@ TEST(PathfindingRegistry, ChannelsBadEntitiesAndOwnedEntries)
     EXPECT_EQ(newest(PathfindingRegistry::SC_PathMemUsage),
               static_cast<float>(world.GetPathfinder()->GetMemoryUse()));
     EXPECT_EQ(newest(PathfindingRegistry::SC_AStarGrid), 0.0f);
+
+    // The memory report goes to its log too, part by part and the total.
+    const Pathfinder::MemoryFigures figures = world.GetPathfinder()->GetMemoryFigures();
+    EXPECT_GT(figures.reservationMap, 4u * 32u * 32u);
+    EXPECT_GT(figures.total, figures.preciseMap + figures.sectorMap + figures.sparseGrid);
+    const std::string folder = LogFile::GetLogFolder();
+    const std::filesystem::path logs =
+        std::filesystem::temp_directory_path() / ("pfmem-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(logs);
+    LogFile::SetLogFolder(logs.string());
+    world.GetPathfinder()->ReportMemory();
+    LogFile::SetLogFolder(folder);
+    std::ifstream report(logs / "PathfinderMemory.txt");
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(report, text);)
+    {
+        lines.push_back(text);
+    }
+    std::filesystem::remove_all(logs);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6].substr(0, 18), "Reservation Map:  ");
+    EXPECT_EQ(lines[9], db::Format("Total:            %16d", static_cast<int>(figures.total)));
 
     // A building no sector takes (its footprint lies off the map) is traced as bad while the
     // entities are entered again.
