@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/base/crc.h"
 #include "engine/debug/trace.h"
@@ -11,6 +13,8 @@
 #include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 
 namespace
 {
@@ -199,6 +203,105 @@ void ImpassMap::RestoreBox(const Math::OBB2f& box, bool keepOverride)
                                 if (!keepOverride || (cell & kOverride) == 0)
                                 {
                                     cell = m_terrainCells[Index(x, y)];
+                                }
+                            }
+                        });
+}
+
+namespace
+{
+// The answer of a path sector for a run of its cells, looked up once per sector.
+template <class Decide>
+class SectorRun
+{
+public:
+    SectorRun(const PathSectorMap& sectors, Decide decide) : m_sectors(sectors), m_decide(decide) {}
+    // What the sector of the cell says (the same as for the cell before when its sector is).
+    const auto& At(int32_t x, int32_t y)
+    {
+        const uint16_t id = m_sectors.GetCell(x, y);
+        if (id != m_id)
+        {
+            m_id = id;
+            const PathSector* sector = m_sectors.GetSector(id);
+            static const std::vector<uint32_t> s_none;
+            m_answer = m_decide(sector != nullptr ? sector->buildings : s_none);
+        }
+        return m_answer;
+    }
+
+private:
+    const PathSectorMap& m_sectors;
+    Decide m_decide;
+    uint16_t m_id = PathSectorMap::kNoSector;
+    std::invoke_result_t<Decide, const std::vector<uint32_t>&> m_answer{};
+};
+}  // namespace
+
+void ImpassMap::PriorityStampBox(const Math::OBB2f& box, uint8_t value, uint32_t entityId,
+                                 const PathSectorMap& sectors, const BuildingFlags& flagsOf)
+{
+    const int32_t priority = value & 0x3E;
+    SectorRun run(sectors,
+                  [&](const std::vector<uint32_t>& buildings)
+                  {
+                      if (buildings.empty() || buildings.front() == 0)
+                      {
+                          return true;
+                      }
+                      const int32_t top = flagsOf(buildings.front()) & 0x3E;
+                      return priority > top || (priority == top && entityId < buildings.front());
+                  });
+    ForEachCellRowInBox(box, m_halfWidth, m_halfHeight, m_width, m_height,
+                        [&](int32_t y, int32_t x0, int32_t x1)
+                        {
+                            for (int32_t x = x0; x <= x1; ++x)
+                            {
+                                uint8_t& cell = m_cells[Index(x, y)];
+                                if ((cell & kOverride) == 0 && run.At(x, y))
+                                {
+                                    cell = value;
+                                }
+                            }
+                        });
+}
+
+void ImpassMap::PriorityRestoreBox(const Math::OBB2f& box, uint32_t entityId,
+                                   const PathSectorMap& sectors, const BuildingFlags& flagsOf)
+{
+    // Whether the sector's cells are affected, and what they get when they are (-1 the terrain).
+    struct Restore
+    {
+        bool affected = false;
+        int32_t value = -1;
+    };
+    SectorRun run(sectors,
+                  [&](const std::vector<uint32_t>& buildings)
+                  {
+                      Restore restore;
+                      restore.affected =
+                          buildings.empty() ? entityId == 0 : buildings.front() == entityId;
+                      if (restore.affected && buildings.size() >= 2)
+                      {
+                          restore.value = flagsOf(buildings[1]);
+                      }
+                      return restore;
+                  });
+    ForEachCellRowInBox(box, m_halfWidth, m_halfHeight, m_width, m_height,
+                        [&](int32_t y, int32_t x0, int32_t x1)
+                        {
+                            for (int32_t x = x0; x <= x1; ++x)
+                            {
+                                uint8_t& cell = m_cells[Index(x, y)];
+                                if ((cell & kOverride) != 0)
+                                {
+                                    continue;
+                                }
+                                const Restore& restore = run.At(x, y);
+                                if (restore.affected)
+                                {
+                                    cell = restore.value < 0 ? m_terrainCells[Index(x, y)]
+                                                             : static_cast<uint8_t>(restore.value);
                                 }
                             }
                         });

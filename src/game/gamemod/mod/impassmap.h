@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/math/shapes.h"
@@ -27,6 +28,7 @@ namespace fs
 class Chunky;
 }
 class ImpassTerrain;
+class PathSectorMap;
 
 class ImpassMap
 {
@@ -113,6 +115,19 @@ public:
     // them back their terrain bytes (with `keepOverride`, not cells that carry 0x40).
     void StampBox(const Math::OBB2f& box, uint8_t value, bool keepOverride);
     void RestoreBox(const Math::OBB2f& box, bool keepOverride);
+    // The stamps of buildings, decided by the buildings each path sector lies under (top
+    // first). PriorityStampBox writes `value` where the sector's top building gives way to
+    // building `entityId`: the sector lists none (or the id 0), or the priority (value AND 0x3E)
+    // is above the top's flags AND 0x3E, or equal with a smaller id. PriorityRestoreBox gives
+    // the cells whose sector's top building is `entityId` (or that list none, for the id 0) the
+    // flags of the next listed building, or the terrain byte without one. Cells carrying 0x40
+    // are left alone; the sector's answer is looked up once per run of cells in one sector.
+    // `flagsOf` gives a building's impass flags (0x3E for one without them).
+    using BuildingFlags = std::function<uint8_t(uint32_t entityId)>;
+    void PriorityStampBox(const Math::OBB2f& box, uint8_t value, uint32_t entityId,
+                          const PathSectorMap& sectors, const BuildingFlags& flagsOf);
+    void PriorityRestoreBox(const Math::OBB2f& box, uint32_t entityId, const PathSectorMap& sectors,
+                            const BuildingFlags& flagsOf);
 
     // The cell under a world position (x, z) by the game's one conversion; it may lie outside
     // the map.

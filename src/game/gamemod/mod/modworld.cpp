@@ -563,6 +563,10 @@ void ModWorld::OnSimulate()
     RunPendingEntityRebuilds(*this);
     for (size_t i = 0; i < std::size(kSteps); ++i)
     {
+        if (i == 0)
+        {
+            SimWorld::OnSimulate();
+        }
         if (i == kRulesBefore && ModME::Instance() == nullptr)
         {
             if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())

@@ -7,11 +7,14 @@
 #include <utility>
 
 #include "engine/debug/fatal.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/platform/options.h"
+#include "engine/util/logfile.h"
 #include "engine/util/perfblock.h"
 #include "game/gamemod/mod/terraincovermap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
 
 namespace
@@ -237,6 +240,7 @@ PreciseMap::PassTypes Pathfinder::PassTypes() const
 
 void Pathfinder::MakeGrids()
 {
+    m_registry.UnlinkEntries();
     m_sparseGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
     m_predictionGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
     m_reservation.Resize(m_precise.GetWidth(), m_precise.GetHeight());
@@ -257,7 +261,7 @@ void Pathfinder::Generate()
     m_precise.Generate(PassTypes(), m_map.GetWidth(), m_map.GetHeight());
     GenerateSectors();
     MakeGrids();
-    m_generated = true;
+    m_registry.mapsGenerated = true;
     dbTracef("Finished GeneratePathfinding...");
 }
 
@@ -301,64 +305,152 @@ void Pathfinder::OnBuildingConstructed(const SectorBuilding& building)
     {
         return;
     }
+    std::vector<SectorBuilding>& batched = m_registry.batchedBuildings;
     if (IsBatchingBuildings())
     {
         const bool queued =
-            std::any_of(m_batched.begin(), m_batched.end(),
+            std::any_of(batched.begin(), batched.end(),
                         [&](const SectorBuilding& other) { return other.id == building.id; });
-        if (!m_skipNextPreStep && !queued)
+        if (!m_registry.skipNextPreStep && !queued)
         {
-            m_batched.push_back(building);
+            batched.push_back(building);
         }
         return;
     }
     UpdateSectors(m_sectors.gen->AddBuilding(building));
+    if (!IsInSectors(building))
+    {
+        m_registry.RecordBadEntity(building.id);
+    }
 }
 
-bool Pathfinder::OnBuildingRemoved(const SectorBuilding& building)
+Pathfinder::RemovedBuilding Pathfinder::OnBuildingRemoved(const SectorBuilding& building)
 {
-    if (!m_sectorMapValid)
+    if (!m_sectorMapValid || m_registry.suppressSectorRemoval)
     {
-        return false;
+        return RB_SectorsKept;
     }
-    if (m_batchBuildings)
+    if (m_registry.batchBuildings)
     {
-        if (m_skipNextPreStep)
+        if (m_registry.skipNextPreStep)
         {
-            return false;
+            return RB_SectorsKept;
         }
+        std::vector<SectorBuilding>& batched = m_registry.batchedBuildings;
         const auto queued =
-            std::find_if(m_batched.begin(), m_batched.end(),
+            std::find_if(batched.begin(), batched.end(),
                          [&](const SectorBuilding& other) { return other.id == building.id; });
-        if (queued != m_batched.end())
+        if (queued != batched.end())
         {
-            m_batched.erase(queued);
-            return true;
+            batched.erase(queued);
+            return RB_Unbatched;
         }
     }
     UpdateSectors(m_sectors.gen->RemoveBuilding(building));
-    return false;
+    return RB_Removed;
+}
+
+bool Pathfinder::IsInSectors(const SectorBuilding& building) const
+{
+    bool found = false;
+    const PathSectorMap& map = *m_sectors.map;
+    ForEachCellRowInBox(building.box, static_cast<float>(map.GetWidth()) * 0.5f,
+                        static_cast<float>(map.GetHeight()) * 0.5f, map.GetWidth(), map.GetHeight(),
+                        [&](int32_t y, int32_t first, int32_t last)
+                        {
+                            for (int32_t x = first; x <= last && !found; ++x)
+                            {
+                                const PathSector* sector = map.GetSectorAt(x, y);
+                                found = sector != nullptr && sector->HasBuilding(building.id);
+                            }
+                        });
+    return found;
 }
 
 void Pathfinder::AddBatchedBuildings()
 {
     std::vector<SectorBuilding> batch;
-    batch.swap(m_batched);
-    if (m_sectorMapValid && !batch.empty())
+    batch.swap(m_registry.batchedBuildings);
+    if (!m_sectorMapValid || batch.empty())
     {
-        UpdateSectors(m_sectors.gen->AddBuildings(std::move(batch)));
+        return;
     }
+    std::vector<SectorBuilding> added =
+        m_registry.collectBadEntities ? batch : std::vector<SectorBuilding>{};
+    UpdateSectors(m_sectors.gen->AddBuildings(std::move(batch)));
+    for (const SectorBuilding& building : added)
+    {
+        if (!IsInSectors(building))
+        {
+            m_registry.RecordBadEntity(building.id);
+        }
+    }
+}
+
+void Pathfinder::BeginReMarking()
+{
+    m_registry.collectBadEntities = true;
+    m_registry.badEntities.clear();
+    m_registry.reMarking = true;
+}
+
+void Pathfinder::EndReMarking(const std::function<std::string(uint32_t entityId)>& nameOf)
+{
+    AddBatchedBuildings();
+    m_registry.reMarking = false;
+    m_registry.collectBadEntities = false;
+    for (const uint32_t id : m_registry.badEntities)
+    {
+        dbTracef("  Pathfinding - Bad entity '%s'", nameOf(id).c_str());
+    }
+    if (m_sectorMapValid)
+    {
+        m_sectors.gen->Compact();
+    }
+}
+
+void Pathfinder::BeginRemoveAll()
+{
+    m_registry.suppressSectorRemoval = !Plat::Options::Exist("pf_invalidate_test");
+}
+
+void Pathfinder::EndRemoveAll()
+{
+    m_registry.suppressSectorRemoval = false;
+    m_registry.batchedBuildings.clear();
+    m_sectors.map->Clear();
+    m_sectorMapValid = false;
+}
+
+void Pathfinder::TearDown()
+{
+    m_registry.UnlinkEntries();
+    m_high.reset();
+    m_preciseSearch.reset();
+    m_sparseGrid.reset();
+    m_predictionGrid.reset();
+    m_registry.mapsGenerated = false;
+    m_loaded = false;
+}
+
+void Pathfinder::SubmitStatistics() const
+{
+    m_registry.Submit(PathfindingRegistry::SC_AStarGrid, 0.0f);
+    m_registry.Submit(PathfindingRegistry::SC_AStarSector, 0.0f);
+    const bool memory = m_registry.IsChannelEnabled(PathfindingRegistry::SC_PathMemUsage);
+    m_registry.Submit(PathfindingRegistry::SC_PathMemUsage,
+                      memory ? static_cast<float>(GetMemoryUse()) : 0.0f);
 }
 
 void Pathfinder::SimulatePre()
 {
-    if (m_skipNextPreStep)
+    if (m_registry.skipNextPreStep)
     {
-        m_skipNextPreStep = false;
+        m_registry.skipNextPreStep = false;
     }
     else
     {
-        if (!m_generated)
+        if (!m_registry.mapsGenerated)
         {
             Generate();
         }
@@ -370,7 +462,7 @@ void Pathfinder::SimulatePre()
         if (timed)
         {
             dbTracef("Adding %d batched buildings in Pathfinder::SimulatePre...",
-                     static_cast<int>(m_batched.size()));
+                     static_cast<int>(m_registry.batchedBuildings.size()));
         }
         PerfBlock timer("");
         timer.Start();
@@ -385,29 +477,59 @@ void Pathfinder::SimulatePre()
     {
         m_sectors.gen->Compact();
     }
-    m_batchBuildings = false;
+    m_registry.batchBuildings = false;
+}
+
+Pathfinder::MemoryFigures Pathfinder::GetMemoryFigures() const
+{
+    MemoryFigures figures;
+    figures.preciseMap = m_precise.GetMemoryUse();
+    figures.sectorMap =
+        m_sectors.map->GetMemoryUsage() + sizeof(PathSectorMapHolder) + sizeof(PathSectorGen);
+    figures.sparseGrid = m_sparseGrid != nullptr ? m_sparseGrid->GetMemoryUse() : 0;
+    figures.pathPrecise = m_preciseSearch != nullptr ? sizeof(PathPrecise) : 0;
+    figures.pathHigh = m_high != nullptr ? sizeof(PathHigh) : 0;
+    figures.reservationMap =
+        sizeof(ReservationMap) + 4u * static_cast<size_t>(m_reservation.GetWidth()) *
+                                     static_cast<size_t>(m_reservation.GetHeight());
+    figures.predictionGrid = m_predictionGrid != nullptr ? m_predictionGrid->GetMemoryUse() : 0;
+    figures.total = sizeof(*this) + figures.preciseMap + figures.sectorMap + figures.sparseGrid +
+                    figures.pathPrecise + figures.pathHigh + figures.reservationMap +
+                    figures.predictionGrid;
+    return figures;
 }
 
 void Pathfinder::ReportMemory() const
 {
-    dbTracef("Preicse Cell Size:  %2.1f  Precise Width:  %4d  Precise Height:  %4d",
-             static_cast<double>(m_precise.GetCellSize()), static_cast<int>(m_precise.GetWidth()),
-             static_cast<int>(m_precise.GetHeight()));
-    dbTracef("Precise Map:      %16d", static_cast<int>(m_precise.GetMemoryUse()));
-    dbTracef("Path Sector Map:  %16d",
-             static_cast<int>(m_sectors.map->GetMemoryUsage() + sizeof(PathSectorMapHolder) +
-                              sizeof(PathSectorGen)));
-    const auto gridBytes = [](const SparseGrid* grid)
-    { return static_cast<int>(grid != nullptr ? grid->GetMemoryUse() : 0); };
-    dbTracef("Sparse Grid:      %16d", gridBytes(m_sparseGrid.get()));
-    dbTracef("Prediction Grid:  %16d", gridBytes(m_predictionGrid.get()));
-    dbTracef("----------------------------------");
-    dbTracef("Total:            %16d", static_cast<int>(GetMemoryUse()));
+    const MemoryFigures figures = GetMemoryFigures();
+    const auto line = [](const char* name, size_t bytes)
+    { return db::Format("%-18s%16d", name, static_cast<int>(bytes)); };
+    const std::string lines[] = {
+        db::Format("Preicse Cell Size:  %2.1f  Precise Width:  %4d  Precise Height:  %4d",
+                   static_cast<double>(m_precise.GetCellSize()),
+                   static_cast<int>(m_precise.GetWidth()), static_cast<int>(m_precise.GetHeight())),
+        line("Precise Map:", figures.preciseMap),
+        line("Path Sector Map:", figures.sectorMap),
+        line("Sparse Grid:", figures.sparseGrid),
+        line("Path Precise:", figures.pathPrecise),
+        line("Path High:", figures.pathHigh),
+        line("Reservation Map:", figures.reservationMap),
+        line("Prediction Grid:", figures.predictionGrid),
+        "----------------------------------",
+        line("Total:", figures.total),
+    };
+    LogFile log;
+    log.CreateLog("PathfinderMemory", "txt", LogFile::kNoDateStamp);
+    for (const std::string& text : lines)
+    {
+        log.printf("%s\n", text.c_str());
+        dbTracef("%s", text.c_str());
+    }
 }
 
 void Pathfinder::UpdateArea(const Math::OBB2f& box)
 {
-    if (m_generated)
+    if (m_registry.mapsGenerated)
     {
         m_precise.UpdateArea(box, PassTypes());
     }
@@ -415,12 +537,7 @@ void Pathfinder::UpdateArea(const Math::OBB2f& box)
 
 size_t Pathfinder::GetMemoryUse() const
 {
-    size_t bytes = sizeof(*this) + m_precise.GetMemoryUse() + m_sectors.map->GetMemoryUsage();
-    for (const SparseGrid* grid : {m_sparseGrid.get(), m_predictionGrid.get()})
-    {
-        bytes += grid != nullptr ? grid->GetMemoryUse() : 0;
-    }
-    return bytes;
+    return GetMemoryFigures().total;
 }
 
 void Pathfinder::SavePreciseMap(fs::Chunky& chunky) const
@@ -480,17 +597,17 @@ bool Pathfinder::Load(fs::Chunky& chunky)
     if (sectorsLoaded)
     {
         m_sectorMapValid = true;
-        m_skipNextPreStep = true;
+        m_registry.skipNextPreStep = true;
         dbTracef("SIM -- Path sector map loaded: %d sectors",
                  static_cast<int>(m_sectors.map->GetActiveCount()));
     }
     else
     {
-        m_skipNextPreStep = false;
+        m_registry.skipNextPreStep = false;
         GenerateSectors();
     }
     MakeGrids();
-    m_generated = true;
+    m_registry.mapsGenerated = true;
     m_loaded = true;
     return true;
 }

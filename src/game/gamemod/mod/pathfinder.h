@@ -9,12 +9,15 @@
 // found when every cell of it lets the footprint pass. Simulation thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/mod/impassmap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathfindingregistry.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectorhost.h"
@@ -83,8 +86,11 @@ public:
     // std::runtime_error with kOutOfSectors when the sector ids ran out (the map cannot be
     // played), so a map being loaded fails to load.
     void Generate();
-    bool IsGenerated() const { return m_generated; }
+    bool IsGenerated() const { return m_registry.mapsGenerated; }
     bool IsLoaded() const { return m_loaded; }
+    // Releases the occupancy grids and the searches and forgets the maps, after every entity
+    // left them (the world's teardown): what uses the maps next must generate or load them.
+    void TearDown();
     // The precise map again under a footprint whose impass cells changed.
     void UpdateArea(const Math::OBB2f& box);
 
@@ -93,18 +99,51 @@ public:
     // it is carved into the sectors at once. Running out of sector ids during a match stops
     // the program (the machines could no longer agree) after writing the step's sync dump.
     void OnBuildingConstructed(const SectorBuilding& building);
-    // True when the building was only taken out of the batch (never carved or stamped).
-    bool OnBuildingRemoved(const SectorBuilding& building);
-    bool IsBatchingBuildings() const { return m_batchBuildings || m_reMarking; }
-    void SetReMarking(bool reMarking) { m_reMarking = reMarking; }
-    size_t GetBatchedCount() const { return m_batched.size(); }
+    // What became of a building leaving the maps: only taken out of the batch (never carved or
+    // stamped), left in the sectors while every entity leaves them at a teardown, or removed.
+    enum RemovedBuilding
+    {
+        RB_Unbatched,
+        RB_SectorsKept,
+        RB_Removed,
+    };
+    RemovedBuilding OnBuildingRemoved(const SectorBuilding& building);
+    bool IsBatchingBuildings() const { return m_registry.IsBatchingBuildings(); }
+    // Re-marking batches the buildings and collects the ones no sector took; ending it traces
+    // them by id ("  Pathfinding - Bad entity '%s'" with the name the callback gives).
+    void BeginReMarking();
+    void EndReMarking(const std::function<std::string(uint32_t entityId)>& nameOf);
+    size_t GetBatchedCount() const { return m_registry.batchedBuildings.size(); }
     void AddBatchedBuildings();
+    // Every entity is about to leave the maps at once: building removals leave the sectors
+    // alone (unless the option "pf_invalidate_test" is given) and the sector map is cleared
+    // when it ends.
+    void BeginRemoveAll();
+    void EndRemoveAll();
     // Once per step before the entities: generates the maps when missing, compacts the
     // sectors, adds the batched buildings and compacts again; after a load of both maps the
     // first call only compacts.
     void SimulatePre();
-    // The memory report (the log "PathfinderMemory" lines on the trace).
+    // The bytes of each part and their sum (with the pathfinder itself).
+    struct MemoryFigures
+    {
+        size_t preciseMap = 0;
+        size_t sectorMap = 0;
+        size_t sparseGrid = 0;
+        size_t pathPrecise = 0;
+        size_t pathHigh = 0;
+        size_t reservationMap = 0;
+        size_t predictionGrid = 0;
+        size_t total = 0;
+    };
+    MemoryFigures GetMemoryFigures() const;
+    // The memory report: the figures into the log "PathfinderMemory" and on the trace.
     void ReportMemory() const;
+    // The step's statistics: 0 to "astarGrid" and "astarSector", the memory use to
+    // "pathMemUsage" when that channel is enabled (else 0).
+    void SubmitStatistics() const;
+    PathfindingRegistry& GetRegistry() { return m_registry; }
+    const PathfindingRegistry& GetRegistry() const { return m_registry; }
 
     const std::vector<uint8_t>& GetPassMasks() const { return m_passMasks; }
     const PreciseMap& GetPreciseMap() const { return m_precise; }
@@ -139,6 +178,8 @@ private:
 
     void MakeGrids();
     void GenerateSectors();
+    // Some sector under the building's footprint lists it.
+    bool IsInSectors(const SectorBuilding& building) const;
     // Runs a sector update; ids running out stop the program.
     void UpdateSectors(bool updated);
     PreciseMap::PassTypes PassTypes() const;
@@ -156,11 +197,8 @@ private:
     IBuildingHooks* m_hooks = nullptr;
     std::unique_ptr<SectorHost> m_sectorHost;
     PathSectorMapHolder m_sectors;
-    std::vector<SectorBuilding> m_batched;  // in construction order
-    bool m_generated = false;
+    // After the grids: its entries leave them before they go.
+    PathfindingRegistry m_registry;
     bool m_loaded = false;
     bool m_sectorMapValid = false;
-    bool m_batchBuildings = true;
-    bool m_reMarking = false;
-    bool m_skipNextPreStep = false;
 };

@@ -54,6 +54,7 @@ void SimWorld::RegenerateImpassMap(bool applyOverride)
 
 void SimWorld::InstallPathfindingMaps()
 {
+    TearDownPathfinding();
     UninstallGroundMovementMaps();
     m_pathfinder = std::make_unique<Pathfinder>(m_impassMap, GetPathfinderPassMasks());
     m_pathfinder->SetCoverMap(&m_coverMap);
@@ -68,6 +69,7 @@ void SimWorld::GeneratePathfinding()
     {
         InstallPathfindingMaps();
     }
+    TearDownPathfinding();
     m_pathfinder->Generate();
     InstallGroundMovementMaps();
     ReEnterAllEntities();
@@ -88,6 +90,7 @@ void SimWorld::InstallGroundMovementMaps()
     m_groundMaps.high = m_pathfinder->GetPathHigh();
     m_groundMaps.sectors = m_groundMaps.high != nullptr ? &m_pathfinder->GetSectorMap() : nullptr;
     m_groundMaps.cover = &m_groundCover;
+    m_groundMaps.registry = &m_pathfinder->GetRegistry();
     GroundMovementMaps::SetInstance(&m_groundMaps);
 }
 
@@ -114,7 +117,7 @@ void SimWorld::ReEnterAllEntities()
     }
     if (m_pathfinder != nullptr)
     {
-        m_pathfinder->SetReMarking(true);
+        m_pathfinder->BeginReMarking();
     }
     for (Entity* entity : GetEntitiesInIdOrder())
     {
@@ -122,13 +125,42 @@ void SimWorld::ReEnterAllEntities()
     }
     if (m_pathfinder != nullptr)
     {
-        m_pathfinder->AddBatchedBuildings();
-        m_pathfinder->SetReMarking(false);
-        if (m_pathfinder->HasSectorMap())
-        {
-            m_pathfinder->GetSectors().gen->Compact();
-        }
+        m_pathfinder->EndReMarking(
+            [this](uint32_t id)
+            {
+                const Entity* entity = GetEntityFromID(id);
+                const PropertyBagGroup* blueprint =
+                    entity != nullptr ? entity->GetBlueprint() : nullptr;
+                return blueprint != nullptr ? blueprint->GetFilename() : std::string();
+            });
     }
+}
+
+void SimWorld::RemoveAllFromPathfinding()
+{
+    if (m_pathfinder == nullptr || !m_pathfinder->IsGenerated())
+    {
+        return;
+    }
+    m_pathfinder->BeginRemoveAll();
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        RemoveFromPathfinding(*entity);
+    }
+    m_pathfinder->EndRemoveAll();
+}
+
+void SimWorld::TearDownPathfinding()
+{
+    if (m_pathfinder == nullptr || !m_pathfinder->IsGenerated())
+    {
+        return;
+    }
+    RemoveAllFromPathfinding();
+    UninstallGroundMovementMaps();
+    m_pathfinder->TearDown();
+    m_inPathfinding.clear();
+    m_buildings.clear();
 }
 
 SimWorld::PathfindingMembers SimWorld::TakePathfindingMembers()
@@ -273,10 +305,28 @@ const Entity* SimWorld::FindBuilding(uint32_t id) const
     return found != m_buildings.end() ? found->second : GetEntityFromID(id);
 }
 
+uint8_t SimWorld::GetBuildingImpassFlags(uint32_t entityId) const
+{
+    const Entity* entity = FindBuilding(entityId);
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    const ImpassExtInfo* impass = blueprint != nullptr ? QueryImpassExtInfo(*blueprint) : nullptr;
+    return impass != nullptr ? impass->flags : ImpassExtInfo::kAbsentFlags;
+}
+
 void SimWorld::OnConstructBuilding(const SectorBuilding& building)
 {
     const Entity* entity = FindBuilding(building.id);
-    if (const uint8_t flags = entity != nullptr ? StaticImpassFlags(*entity) : 0; flags != 0)
+    const uint8_t flags = entity != nullptr ? StaticImpassFlags(*entity) : 0;
+    if (flags == 0)
+    {
+        return;
+    }
+    if (m_pathfinder != nullptr)
+    {
+        m_impassMap.PriorityStampBox(building.box, flags, building.id, m_pathfinder->GetSectorMap(),
+                                     [this](uint32_t id) { return GetBuildingImpassFlags(id); });
+    }
+    else
     {
         m_impassMap.StampBox(building.box, flags, true);
     }
@@ -291,7 +341,16 @@ void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
     }
     if (StaticImpassFlags(*entity) != 0)
     {
-        m_impassMap.RestoreBox(building.box, true);
+        if (m_pathfinder != nullptr && !m_pathfinder->GetRegistry().suppressSectorRemoval)
+        {
+            m_impassMap.PriorityRestoreBox(building.box, building.id, m_pathfinder->GetSectorMap(),
+                                           [this](uint32_t id)
+                                           { return GetBuildingImpassFlags(id); });
+        }
+        else
+        {
+            m_impassMap.RestoreBox(building.box, true);
+        }
     }
     UnstampBuilding(*entity);
 }
@@ -323,9 +382,28 @@ void SimWorld::Simulate()
 {
     if (m_pathfinder != nullptr)
     {
+        if (!m_pathfinder->IsGenerated())
+        {
+            GeneratePathfinding();
+        }
         m_pathfinder->SimulatePre();
     }
     World::Simulate();
+}
+
+void SimWorld::OnSimulate()
+{
+    World::OnSimulate();
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->SubmitStatistics();
+    }
+}
+
+void SimWorld::OnPreDestroyAllEntities()
+{
+    World::OnPreDestroyAllEntities();
+    RemoveAllFromPathfinding();
 }
 
 void SimWorld::AddToPathfinding(Entity& entity)
@@ -371,10 +449,22 @@ void SimWorld::RemoveFromPathfinding(Entity& entity)
         {
             entity.GetController()->OnRemoveFromPathfinding();
             // A building still waiting in the batch was never stamped: only what its adding
-            // counted is taken back.
-            if (IsBuilding(entity) && m_pathfinder->OnBuildingRemoved(AsSectorBuilding(entity)))
+            // counted is taken back. One that leaves while every entity does stays in the
+            // sectors, which go next, but gives its footprint back to the maps.
+            if (IsBuilding(entity))
             {
-                UnstampBuilding(entity);
+                const SectorBuilding building = AsSectorBuilding(entity);
+                const Pathfinder::RemovedBuilding removed =
+                    m_pathfinder->OnBuildingRemoved(building);
+                if (removed == Pathfinder::RB_Unbatched)
+                {
+                    UnstampBuilding(entity);
+                }
+                else if (removed == Pathfinder::RB_SectorsKept &&
+                         m_pathfinder->GetRegistry().suppressSectorRemoval)
+                {
+                    OnRemoveBuilding(building);
+                }
             }
             m_buildings.erase(entity.GetID());
         }

@@ -93,9 +93,17 @@ public:
     };
     PathfindingMembers TakePathfindingMembers();
     void RestorePathfindingMembers(PathfindingMembers members);
-    // Generates the pathfinder's maps and enters the entities. Throws std::runtime_error
-    // (Pathfinder::kOutOfSectors) when the map cannot be cut into sectors.
+    // Generates the pathfinder's maps (torn down first when they exist) and enters the
+    // entities. Throws std::runtime_error (Pathfinder::kOutOfSectors) when the map cannot be cut
+    // into sectors.
     void GeneratePathfinding();
+    // Every entity leaves the pathfinding maps in id order (the sectors are not updated for the
+    // buildings, unless "pf_invalidate_test" is given, and are cleared at the end; the
+    // buildings' footprints are given back to the impass, can-build and can-shoot maps).
+    void RemoveAllFromPathfinding();
+    // RemoveAllFromPathfinding, then the pathfinder lets its maps go: ground movement sees open
+    // land until they are generated or loaded again.
+    void TearDownPathfinding();
     // Ground movement reads this world's maps from now on (after they were generated or
     // loaded); a new pathfinder or the teardown takes them back.
     void InstallGroundMovementMaps();
@@ -121,13 +129,19 @@ public:
     const CameraHeightField& GetCameraHeightField() const { return m_cameraHeights; }
     void GenerateCameraMesh();
 
-    // The pathfinder's step set-up, then the core's step.
+    // The pathfinder's step set-up (its maps generated first when there are none), then the
+    // core's step.
     void Simulate() override;
+    // The step's pathfinding statistics.
+    void OnSimulate() override;
 
     // World: the core's token, then "Num Sectors" with a sector map, else "No Sector Map".
     void GetSyncToken(CRCBlock& block) const override;
     void OnAddEntity(Entity& entity) override;
     void OnRemoveEntity(Entity& entity) override;
+    // The entities leave the pathfinding maps at once before they are destroyed (the maps stay
+    // until the world goes).
+    void OnPreDestroyAllEntities() override;
     // The pathfinder, the maps and the terrain go with the world.
     void OnDestroyWorld() override;
 
@@ -143,6 +157,8 @@ private:
     bool GetBuildFootprint(const Entity& entity, Math::OBB2f& box) const;
     // A building in pathfinding by id (else the world's entity of that id), or null.
     const Entity* FindBuilding(uint32_t id) const;
+    // Its impass bits; those of an entity without the bag for one without them.
+    uint8_t GetBuildingImpassFlags(uint32_t entityId) const;
     // Takes back what NotifyAddBuilding counted.
     void UnstampBuilding(const Entity& entity);
 

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,15 +18,21 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/fatalhandler.h"
+#include "engine/debug/format.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/util/logfile.h"
+#include "engine/util/statgraph.h"
 #include "game/gamemod/mod/canbuildmap.h"
 #include "game/gamemod/mod/canshootmap.h"
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simworld.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathfindingregistry.h"
+#include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 
 namespace
 {
@@ -155,7 +165,8 @@ TEST(PathfinderSectors, BuildingsWaitInTheBatchUntilTheFirstStep)
     EXPECT_EQ(pathfinder.GetBatchedCount(), 2u);
     EXPECT_TRUE(hooks.constructed.empty());
     // Removed while batched: only taken out of the batch.
-    EXPECT_TRUE(pathfinder.OnBuildingRemoved({7, CellBox(40, 40, 5, 5, 7, 7)}));
+    EXPECT_EQ(pathfinder.OnBuildingRemoved({7, CellBox(40, 40, 5, 5, 7, 7)}),
+              Pathfinder::RB_Unbatched);
     EXPECT_TRUE(hooks.removed.empty());
 
     pathfinder.SimulatePre();
@@ -169,7 +180,8 @@ TEST(PathfinderSectors, BuildingsWaitInTheBatchUntilTheFirstStep)
     // From now on at once; a removal restores the cells.
     pathfinder.OnBuildingConstructed({11, CellBox(40, 40, 30, 5, 31, 6)});
     EXPECT_TRUE(sectors.GetSectorAt(30, 5)->HasBuilding(11));
-    EXPECT_FALSE(pathfinder.OnBuildingRemoved({9, CellBox(40, 40, 20, 20, 23, 21)}));
+    EXPECT_EQ(pathfinder.OnBuildingRemoved({9, CellBox(40, 40, 20, 20, 23, 21)}),
+              Pathfinder::RB_Removed);
     EXPECT_EQ(hooks.removed, std::vector<uint32_t>{9});
     EXPECT_FALSE(sectors.GetSectorAt(21, 20)->HasBuilding(9));
     EXPECT_EQ(map.GetCell(21, 20), ImpassMap::kBuildable);
@@ -324,11 +336,13 @@ TEST(CanShootMap, BlockersExclusionsAndTheSavedGrid)
 // A building entity: building dynamics and an impass bag that bars land and building.
 struct BuildingEntity
 {
-    BuildingEntity(uint32_t id, float x, float z)
+    BuildingEntity(uint32_t id, float x, float z,
+                   uint8_t flags = ImpassMap::kLand | ImpassMap::kCantBuild, float halfSize = 0.0f)
         : blueprint("ebps\\hut", "ebps\\hut", 0, 1), entity(id, &blueprint)
     {
+        entity.SetSize({halfSize, 1.0f, halfSize});
         auto impass = std::make_unique<ImpassExtInfo>();
-        impass->flags = ImpassMap::kLand | ImpassMap::kCantBuild;
+        impass->flags = flags;
         blueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
         blueprint.SetLoadComplete();
         entity.SetEntityFlag(Entity::EF_PathfindingObstacle);
@@ -387,5 +401,231 @@ TEST(SimWorldBuildings, ABuildingRemovedFromTheBatchGivesBackItsCounts)
     EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
     EXPECT_FALSE(
         world.GetPathfinder()->GetSectorMap().GetSectorAt(cell.x, cell.y)->HasBuilding(22));
+}
+// Overlapping buildings: the cells take the flags of the top building of their sector (higher
+// priority, then the smaller id), stamped as each is constructed, alone or in one batch, and
+// given back to the next building or the terrain as they go; the override layer stays.
+TEST(SimWorldBuildings, OverlappingFootprintsFollowTheMapPriority)
+{
+    constexpr uint8_t kLow = ImpassMap::kLand | ImpassMap::kCantBuild;  // priority 0x20
+    constexpr uint8_t kHigh = 0xBE;                                     // priority 0x3E
+    struct Case
+    {
+        const char* name;
+        uint8_t lowFlags;
+        bool batched;
+        bool lowFirst;
+        uint8_t overlap;    // the shared cells with both
+        uint8_t afterLow;   // ... once the low one is gone
+        uint8_t afterHigh;  // ... once the high one is gone
+    };
+    const Case cases[] = {
+        {"higher priority, one by one", kLow, false, true, kHigh, kHigh, kLow},
+        {"higher priority, one by one, reversed", kLow, false, false, kHigh, kHigh, kLow},
+        {"higher priority, in one batch", kLow, true, true, kHigh, kHigh, kLow},
+        {"equal priority: the smaller id", 0x3E, false, false, kHigh, kHigh, 0x3E},
+    };
+    for (const Case& c : cases)
+    {
+        SimWorld world;
+        world.SetHeightField(HeightField(33, 33, 1.0f));
+        world.Initialise();
+        if (!c.batched)
+        {
+            world.Simulate();
+        }
+        // Footprints four cells wide, sharing the two columns at world x 2 to 4.
+        BuildingEntity high(30, 4.0f, 2.0f, kHigh, 2.0f);
+        BuildingEntity low(31, 2.0f, 2.0f, c.lowFlags, 2.0f);
+        const ImpassMap::Cell shared = world.GetImpassMap().WorldToCell(3.0f, 2.0f);
+        const ImpassMap::Cell lowOnly = world.GetImpassMap().WorldToCell(1.0f, 2.0f);
+        const ImpassMap::Cell highOnly = world.GetImpassMap().WorldToCell(5.0f, 2.0f);
+        world.AddToPathfinding(c.lowFirst ? low.entity : high.entity);
+        world.AddToPathfinding(c.lowFirst ? high.entity : low.entity);
+        if (c.batched)
+        {
+            world.Simulate();
+        }
+        const auto at = [&](const ImpassMap::Cell& cell)
+        { return static_cast<int>(world.GetImpassCell(cell.x, cell.y)); };
+        EXPECT_EQ(at(shared), c.overlap) << c.name;
+        EXPECT_EQ(at(lowOnly), c.lowFlags) << c.name;
+        EXPECT_EQ(at(highOnly), kHigh) << c.name;
+
+        world.RemoveFromPathfinding(high.entity);
+        EXPECT_EQ(at(shared), c.afterHigh) << c.name;
+        EXPECT_EQ(at(highOnly), ImpassMap::kBuildable) << c.name;
+        world.AddToPathfinding(high.entity);
+        world.RemoveFromPathfinding(low.entity);
+        EXPECT_EQ(at(shared), c.afterLow) << c.name;
+        EXPECT_EQ(at(lowOnly), ImpassMap::kBuildable) << c.name;
+        world.RemoveFromPathfinding(high.entity);
+        EXPECT_EQ(at(shared), ImpassMap::kBuildable) << c.name;
+    }
+
+    // A cell of the override layer keeps its byte through stamps and restores.
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    world.Simulate();
+    BuildingEntity hut(32, 2.5f, 2.5f, kHigh);
+    const ImpassMap::Cell painted = world.GetImpassMap().WorldToCell(2.0f, 2.0f);
+    world.GetImpassMap().SetCell(painted, ImpassMap::kOverride | ImpassMap::kLand);
+    world.AddToPathfinding(hut.entity);
+    EXPECT_EQ(world.GetImpassCell(painted.x, painted.y), ImpassMap::kOverride | ImpassMap::kLand);
+    world.RemoveFromPathfinding(hut.entity);
+    EXPECT_EQ(world.GetImpassCell(painted.x, painted.y), ImpassMap::kOverride | ImpassMap::kLand);
+}
+
+// The world's entities leave the maps at a teardown (their footprints given back, the grids
+// gone, ground movement on open land), and the next step generates the maps again and enters
+// them once more.
+TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
+    auto impass = std::make_unique<ImpassExtInfo>();
+    impass->flags = ImpassMap::kLand;
+    rockBlueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+    rockBlueprint.SetLoadComplete();
+    BuildingEntity hutTemplate(1, 0.0f, 0.0f);
+    Entity* rock = world.CreateEntityWithID(40, &rockBlueprint, 0, {2.5f, 0.0f, 2.5f});
+    Entity* hut = world.CreateEntityWithID(41, &hutTemplate.blueprint, 0, {-4.5f, 0.0f, 3.5f});
+    ASSERT_NE(rock, nullptr);
+    ASSERT_NE(hut, nullptr);
+    hut->SetController(
+        std::make_unique<EntityController>(*hut, std::make_unique<StillBuildingDynamics>(*hut)));
+    for (Entity* entity : {rock, hut})
+    {
+        entity->SetEntityFlag(Entity::EF_PathfindingObstacle);
+        world.AddToPathfinding(*entity);
+    }
+    world.Simulate();
+    const ImpassMap::Cell rockCell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    const ImpassMap::Cell hutCell = world.GetImpassMap().WorldToCell(-4.5f, 3.5f);
+    const auto stamped = [&]
+    {
+        return world.GetImpassCell(rockCell.x, rockCell.y) == ImpassMap::kLand &&
+               world.GetImpassCell(hutCell.x, hutCell.y) ==
+                   (ImpassMap::kLand | ImpassMap::kCantBuild) &&
+               !world.GetCanBuildMap().IsBuildable(hutCell.x, hutCell.y);
+    };
+    ASSERT_TRUE(stamped());
+    ASSERT_NE(GroundMovementMaps::Instance(), nullptr);
+
+    world.TearDownPathfinding();
+    Pathfinder& pathfinder = *world.GetPathfinder();
+    EXPECT_FALSE(pathfinder.IsGenerated());
+    EXPECT_FALSE(pathfinder.HasSectorMap());
+    EXPECT_EQ(pathfinder.GetSparseGrid(), nullptr);
+    EXPECT_EQ(pathfinder.GetPathPrecise(), nullptr);
+    EXPECT_EQ(GroundMovementMaps::Instance(), nullptr);
+    EXPECT_FALSE(world.IsInPathfinding(*rock));
+    EXPECT_FALSE(world.IsInPathfinding(*hut));
+    EXPECT_EQ(world.GetImpassCell(rockCell.x, rockCell.y), ImpassMap::kBuildable);
+    EXPECT_EQ(world.GetImpassCell(hutCell.x, hutCell.y), ImpassMap::kBuildable);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(hutCell.x, hutCell.y));
+    world.TearDownPathfinding();  // a second teardown changes nothing
+
+    world.Simulate();
+    EXPECT_TRUE(pathfinder.IsGenerated());
+    EXPECT_NE(GroundMovementMaps::Instance(), nullptr);
+    EXPECT_TRUE(world.IsInPathfinding(*rock));
+    EXPECT_TRUE(world.IsInPathfinding(*hut));
+    EXPECT_TRUE(stamped());
+    EXPECT_TRUE(pathfinder.GetSectorMap().GetSectorAt(hutCell.x, hutCell.y)->HasBuilding(41));
+    // Counted once: removing it frees the cell for building again.
+    world.RemoveFromPathfinding(*hut);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(hutCell.x, hutCell.y));
+    world.DestroyWorld();
+}
+
+// The registry's statistics channels, its bad entities and the entries it owns.
+TEST(PathfindingRegistry, ChannelsBadEntitiesAndOwnedEntries)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    PathfindingRegistry& registry = world.GetPathfinder()->GetRegistry();
+    for (size_t i = 0; i < PathfindingRegistry::SC_Count; ++i)
+    {
+        StatGraph::Channel channel;
+        ASSERT_TRUE(StatGraph::GetChannel(
+            registry.GetChannel(static_cast<PathfindingRegistry::StatChannel>(i)), channel));
+        EXPECT_EQ(channel.name, PathfindingRegistry::kChannelNames[i]);
+    }
+    const auto newest = [&](PathfindingRegistry::StatChannel which)
+    {
+        StatGraph::Channel channel;
+        StatGraph::GetChannel(registry.GetChannel(which), channel);
+        return channel
+            .samples[(channel.writeIndex + StatGraph::kSampleCount - 1) % StatGraph::kSampleCount];
+    };
+    world.Simulate();
+    EXPECT_EQ(newest(PathfindingRegistry::SC_PathMemUsage), 0.0f);  // channel off
+    StatGraph::ChannelEnable(registry.GetChannel(PathfindingRegistry::SC_PathMemUsage), true);
+    world.Simulate();
+    EXPECT_EQ(newest(PathfindingRegistry::SC_PathMemUsage),
+              static_cast<float>(world.GetPathfinder()->GetMemoryUse()));
+    EXPECT_EQ(newest(PathfindingRegistry::SC_AStarGrid), 0.0f);
+
+    // The memory report goes to its log too, part by part and the total.
+    const Pathfinder::MemoryFigures figures = world.GetPathfinder()->GetMemoryFigures();
+    EXPECT_GT(figures.reservationMap, 4u * 32u * 32u);
+    EXPECT_GT(figures.total, figures.preciseMap + figures.sectorMap + figures.sparseGrid);
+    const std::string folder = LogFile::GetLogFolder();
+    const std::filesystem::path logs =
+        std::filesystem::temp_directory_path() / ("pfmem-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(logs);
+    LogFile::SetLogFolder(logs.string());
+    world.GetPathfinder()->ReportMemory();
+    LogFile::SetLogFolder(folder);
+    std::ifstream report(logs / "PathfinderMemory.txt");
+    std::vector<std::string> lines;
+    for (std::string text; std::getline(report, text);)
+    {
+        lines.push_back(text);
+    }
+    std::filesystem::remove_all(logs);
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[6].substr(0, 18), "Reservation Map:  ");
+    EXPECT_EQ(lines[9], db::Format("Total:            %16d", static_cast<int>(figures.total)));
+
+    // A building no sector takes (its footprint lies off the map) is traced as bad while the
+    // entities are entered again.
+    Pathfinder& pathfinder = *world.GetPathfinder();
+    pathfinder.BeginReMarking();
+    pathfinder.OnBuildingConstructed({5, CellBox(33, 33, 60, 60, 62, 62)});
+    pathfinder.OnBuildingConstructed({6, CellBox(33, 33, 4, 4, 6, 6)});
+    std::vector<uint32_t> named;
+    pathfinder.EndReMarking(
+        [&](uint32_t id)
+        {
+            named.push_back(id);
+            return std::string("ebps\\lost");
+        });
+    EXPECT_EQ(named, std::vector<uint32_t>{5});
+    EXPECT_FALSE(pathfinder.IsBatchingBuildings());
+
+    // Entries the registry owns leave their grid with it, without the stop for an entry
+    // destroyed in a grid; the grid's rows stay whole.
+    SparseGrid grid(20, 40);
+    {
+        PathfindingRegistry owner;
+        SparseGridEntry& entry = owner.GetEntry(12);
+        entry.SetSize(3);
+        grid.Insert({10, 10}, entry);
+        ASSERT_TRUE(entry.inGrid);
+        EXPECT_EQ(owner.FindEntry(12), &entry);
+        EXPECT_EQ(owner.FindEntry(13), nullptr);
+        EXPECT_EQ(grid.GetCellClearance(10, 10, 2), 0);
+    }
+    EXPECT_EQ(grid.GetCellClearance(10, 10, 2), SparseGridEntry::kFree);
+    SparseGridEntry other(1);
+    grid.Insert({10, 10}, other);
+    EXPECT_EQ(grid.GetCellClearance(10, 10, 2), 0);
+    grid.Remove(other);
 }
 }  // namespace

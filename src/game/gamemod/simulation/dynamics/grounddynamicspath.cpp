@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathfindingregistry.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
@@ -287,6 +288,8 @@ void GroundDynamicsPath::RunManipulators(bool partial)
 
 int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
 {
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    const PathfindingRegistry::RequestScope timed(maps != nullptr ? maps->registry : nullptr);
     m_lastNewPath = Now();
     const Target& goal = m_owner.GetGoal();
     const Entity& entity = m_owner.GetEntity();
@@ -330,7 +333,6 @@ int32_t GroundDynamicsPath::RequestPath(bool fullSearchOnly)
         }
         return result;
     };
-    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
     if (fullSearchOnly || !HasSectorRoutes(maps) || IsEmptyGoal(goal))
     {
         // Searched whole: asked so, or no sector map to route over.

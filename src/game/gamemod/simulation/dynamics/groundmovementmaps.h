@@ -13,6 +13,7 @@
 
 class ICellBytes;
 class IPathCells;
+class PathfindingRegistry;
 class PathHigh;
 class PathPrecise;
 class PathSectorMap;
@@ -31,6 +32,8 @@ struct GroundMovementMaps
     PathHigh* high = nullptr;
     // The terrain cover type of each precise cell (null: no cover map).
     const ICellBytes* cover = nullptr;
+    // The pathfinder's state record, whose timer brackets the path requests (null: untimed).
+    PathfindingRegistry* registry = nullptr;
 
     // The installed record, null for open land.
     static const GroundMovementMaps* Instance();

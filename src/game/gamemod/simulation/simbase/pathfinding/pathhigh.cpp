@@ -5,12 +5,12 @@
 
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
 
 namespace
 {
-constexpr float kDiagonalExtra = 0.41421354f;
 constexpr float kUnknownSector = 999999.0f;
 
 // Sector ids ride in the engine's cells as (id, 0).
@@ -56,7 +56,7 @@ public:
         float dx = 0.0f;
         float dy = 0.0f;
         BoxDistance(*sector, m_owner.m_request.goal, dx, dy);
-        return std::max(dx, dy) + kDiagonalExtra * std::min(dx, dy);
+        return std::max(dx, dy) + PathHeuristics::Sqrt2Minus1() * std::min(dx, dy);
     }
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override

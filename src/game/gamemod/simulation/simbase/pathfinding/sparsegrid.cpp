@@ -141,7 +141,7 @@ void SparseGrid::Insert(const PathCell& cell, SparseGridEntry& entry)
     entry.inGrid = true;
 }
 
-void SparseGrid::Remove(SparseGridEntry& entry)
+void SparseGrid::Unlink(SparseGridEntry& entry)
 {
     if (!entry.inGrid)
     {

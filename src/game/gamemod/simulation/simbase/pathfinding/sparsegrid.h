@@ -45,7 +45,9 @@ public:
     // Links the entry's spans around the centre cell; nothing when it is in a grid already or
     // its footprint does not fit between the centre and the grid's edges.
     void Insert(const PathCell& cell, SparseGridEntry& entry);
-    void Remove(SparseGridEntry& entry);
+    void Remove(SparseGridEntry& entry) { Unlink(entry); }
+    // Takes an entry out of whichever grid holds it (that grid must still exist).
+    static void Unlink(SparseGridEntry& entry);
 
     // See the header comment for the result. `self` is never in its own way; `collect` (when
     // given) gets every soft blocker once.
