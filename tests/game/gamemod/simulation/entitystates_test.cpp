@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -31,6 +32,7 @@
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -631,5 +633,76 @@ TEST_F(EntityStatesTest, ADeployedSetUpWeaponEndsTheMoveWithNoTarget)
     const float stopped = entity.GetPosition().z;
     Step(3);
     EXPECT_FLOAT_EQ(entity.GetPosition().z, stopped);
+}
+}  // namespace
+
+namespace
+{
+// A walking gun team: one hardpoint with a tripod weapon that takes 10 ticks to set up.
+struct GunTeam
+{
+    explicit GunTeam(simtest::SimWorld& sim)
+    {
+        tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 30.0f,
+                              [](WeaponBag& bag) { bag.setupTime = 10; });
+        blueprint = simtest::MakeCombatUnit(sim.blueprints, "gun_team", 100.0f,
+                                            {{simtest::TestWeaponBlueprints::Entry(tripod)}},
+                                            nullptr, {"moving_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+    }
+    static simtest::TestWeapon& Tripod(const Entity& entity)
+    {
+        return *simtest::CurrentTestWeapon(*CombatExt::Of(entity)->FindHardpoint(0));
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* tripod = nullptr;
+    const PropertyBagGroup* blueprint = nullptr;
+};
+
+// The evacuee asks its deployed tripod to come down at every update and stays put until it is
+// down; then it walks.
+TEST_F(EntityStatesTest, AnEvacueeAsksItsDeployedSetUpWeaponDownAndWaitsForIt)
+{
+    GunTeam team(sim);
+    Entity& entity = *sim.Spawn(team.blueprint, kPlayerA, 0.0f, 0.0f);
+    simtest::TestWeapon& tripod = GunTeam::Tripod(entity);
+    tripod.HoldBusy(1000);  // deployed: cooling down
+    tripod.setupCalls.clear();
+    sim.world.DoCommand(*EvacuateOrder(entity, 1, 0.0f, 10.0f));
+    Step(3);
+    EXPECT_EQ(Evacuate(entity).GetCurrentState(), StateEvacuate::STATE_EVACUATING);
+    EXPECT_EQ(tripod.setupCalls, "TTT");
+    EXPECT_FLOAT_EQ(entity.GetPosition().z, 0.0f);
+
+    tripod.HoldBusy(0);  // down
+    Step(3);
+    EXPECT_EQ(tripod.setupCalls, "TTT");
+    EXPECT_GT(entity.GetPosition().z, 0.0f);
+}
+
+// A squad member whose tripod is deployed goes on walking while its weapon could fire at the
+// goal from where it stands, and ends the move with "no target" once the goal is out of its
+// reach (the tripod reaches 30).
+TEST_F(EntityStatesTest, ADeployedSquadMemberWalksOnOnlyWhileItsWeaponReachesTheGoal)
+{
+    GunTeam team(sim);
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("gun_squad");
+    for (const float goal : {20.0f, 40.0f})
+    {
+        SCOPED_TRACE(goal);
+        Squad* squad = sim.SpawnSquad(squadBlueprint, team.blueprint, kPlayerA, 1, 0.0f, 0.0f);
+        Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+        GunTeam::Tripod(member).HoldBusy(1000);
+        sim.world.DoCommand(*Order(member, CMD_Move, To(0.0f, goal)));
+        Step(3);
+        const bool inReach = goal < 30.0f;
+        EXPECT_EQ(Move(member).IsActive(), inReach);
+        if (!inReach)
+        {
+            EXPECT_EQ(Move(member).GetMoveExitState(), StateMove::MES_NoTarget);
+        }
+    }
 }
 }  // namespace

@@ -13,8 +13,10 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -102,6 +104,11 @@ int32_t StateDead::Begin(const WorldCommand* command)
     if (command == nullptr)
     {
         return NO_TRANSITION;
+    }
+    // A deployed set-up weapon comes down with its bearer at once.
+    if (!CanEntityFireWithoutSetup(&GetEntity(), false, true))
+    {
+        NotifySetupWeapons(GetEntity(), false, false);
     }
     if (m_permanentlyDead)
     {

@@ -54,13 +54,6 @@ bool IsFiniteInsideWorld(const Math::Vector3f& position)
            GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z});
 }
 
-// The squad may engage the target: its members can fire without set-up (the engagement
-// classes of the members arrive with the combat subsystem).
-bool SquadCanEngageTarget(const Squad* squad, const Target& /*target*/, bool /*flag*/)
-{
-    return CanSquadFireWithoutSetup(squad, true, false);
-}
-
 // The signed angle (counter-clockwise positive, in -pi..pi) from one unit direction to another.
 float SignedAngle(const Math::Vector2f& from, const Math::Vector2f& to)
 {
@@ -471,9 +464,11 @@ bool StateMove::IsMoveTargetUsable() const
     {
         return false;
     }
+    // A squad engages the goal when its members fire without set-up, or when a member's
+    // deployed weapon can fire at it from where it stands, turning if it must.
     if (const Squad* squad = GetEntitySquad(GetEntity()))
     {
-        return SquadCanEngageTarget(squad, m_target, true);
+        return CanSquadAttackTargetFromSetup(squad, m_target, true);
     }
     return CanEntityFireWithoutSetup(&GetEntity(), true, false);
 }
