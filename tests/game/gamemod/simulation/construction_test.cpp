@@ -18,6 +18,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -429,5 +430,24 @@ TEST_F(ConstructionTest, AHalfBuiltStructureSavesItsWorkBuildersAndSquads)
     EXPECT_EQ(Ext(copy).GetBuilderSquad(), crew);
     EXPECT_EQ(Ext(copy).GetOnConstructionSquad(), crew);
     EXPECT_TRUE(Ext(copy).IsConstructionEnabled());
+}
+}  // namespace
+
+namespace
+{
+// A structure with sight does not see while it is built, and sees once it is finished.
+TEST_F(ConstructionTest, AStructureSeesOnlyOnceFinished)
+{
+    const PropertyBagGroup* tower =
+        sim.blueprints.Make("tower", {"construction_ext", "cost_ext", "sight_ext"});
+    sim.blueprints.SetValue(tower, "cost_ext", "time", 10.0f);
+    Entity& site = *sim.Spawn(tower, kPlayerA, 20.0f, 20.0f);
+    EntityController& controller = *site.GetController();
+    ASSERT_NE(controller.QIDisabled(EXTID_Sight), nullptr);
+    EXPECT_TRUE(controller.IsEnabledExtension(EXTID_Sight));
+    Ext(site).BeginConstruction();
+    EXPECT_FALSE(controller.IsEnabledExtension(EXTID_Sight));
+    Ext(site).CompleteNow();
+    EXPECT_TRUE(controller.IsEnabledExtension(EXTID_Sight));
 }
 }  // namespace
