@@ -135,13 +135,21 @@ TEST_F(StateDeadTest, AWreckTakesTheCorpsesPlaceWithOrWithoutItsOwner)
         float x;  // where the tank dies
         uint32_t owner;
         bool wrecked;
+        bool blocked = false;  // a walker stands where the wreck would
     };
-    // The wreck stands 2 ahead of the tank (it faces +z); past the edge there is none.
+    // The wreck stands 2 ahead of the tank (it faces +z); past the edge there is none, nor
+    // where its footprint would stick out over the edge or onto another unit.
     const Case cases[] = {{0.0f, 0.0f, Player::InvalidID, true},
                           {1.0f, 5.0f, kPlayerA, true},
-                          {1.0f, 40.0f, kPlayerA, false}};
+                          {1.0f, 40.0f, kPlayerA, false},
+                          {1.0f, 31.6f, kPlayerA, false},
+                          {1.0f, 10.0f, kPlayerA, false, true}};
     for (const Case& c : cases)
     {
+        if (c.blocked)
+        {
+            sim.Spawn(walker, kPlayerA, c.x, 2.0f);
+        }
         const PropertyBagGroup* tank = sim.blueprints.Make("tank", {"moving_ext", "health_ext"});
         sim.blueprints.SetNamedBlueprint(tank, "health_ext", "wreck_entity", wreck);
         sim.blueprints.SetValue(tank, "health_ext", "wreck_offset_z", 2.0f);
