@@ -16,11 +16,14 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
@@ -449,5 +452,71 @@ TEST_F(ConstructionTest, AStructureSeesOnlyOnceFinished)
     EXPECT_FALSE(controller.IsEnabledExtension(EXTID_Sight));
     Ext(site).CompleteNow();
     EXPECT_TRUE(controller.IsEnabledExtension(EXTID_Sight));
+}
+}  // namespace
+
+namespace
+{
+// A running action that counts its ticks and its stop.
+struct TickCounts
+{
+    int updates = 0;
+    int stops = 0;
+    int runs = 0;
+};
+class CountingAction final : public Action
+{
+public:
+    explicit CountingAction(TickCounts& counts) : m_counts(counts) {}
+    void Stop() override { ++m_counts.stops; }
+    bool Update() override
+    {
+        ++m_counts.updates;
+        return true;
+    }
+    bool IsAlive() const override { return true; }
+    const char* GetName() const override { return "CountingAction"; }
+
+private:
+    TickCounts& m_counts;
+};
+class CountingActionInfo final : public ActionInfo
+{
+public:
+    explicit CountingActionInfo(TickCounts& counts) : m_counts(counts) {}
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target&,
+                                    const ActionExecuteContext&) const override
+    {
+        ++m_counts.runs;
+        return std::make_unique<CountingAction>(m_counts);
+    }
+
+private:
+    TickCounts& m_counts;
+};
+
+// The engineer's "in_construction_actions" start once, as it begins to build, run while it
+// builds and stop when it leaves.
+TEST_F(ConstructionTest, TheEngineersConstructionActionsRunWhileItBuilds)
+{
+    TickCounts counts;
+    CountingActionInfo action(counts);
+    auto info = std::make_unique<EngineerExtInfo>();
+    info->inConstructionActions.push_back(&action);
+    const_cast<PropertyBagGroup&>(*engineer).AddBag(EngineerExtInfo::kKey, std::move(info));
+    Entity& site = Site(Structure("long_site", 100.0f));
+    Entity& builder = Engineer();
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    Step(5);
+    ASSERT_TRUE(State(builder).IsConstructing());
+    EXPECT_EQ(counts.runs, 1);
+    EXPECT_GE(counts.updates, 4);
+    EXPECT_EQ(counts.stops, 0);
+    sim.world.DoCommand(*BuildOrder(builder, site, CMD_Stop));
+    Step(2);
+    EXPECT_FALSE(State(builder).IsActive());
+    EXPECT_EQ(counts.stops, 1);
+    EXPECT_EQ(counts.runs, 1);
 }
 }  // namespace
