@@ -1,6 +1,6 @@
 // Strategic-point capture: the point's capture states and ownership over the world's steps,
 // the squad capture extension that joins and leaves a point's capturers, the capture
-// queries, and the entity capture state with its sync token.
+// queries, the entity capture state with its sync token, and the captured actions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "countingaction.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -26,6 +27,7 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statecapture.h"
 
@@ -387,5 +389,37 @@ TEST_F(CaptureTest, ThePointsCaptureSurvivesASaveAndTheSquadExtensionWritesNoTok
     CRCBlock token;
     Capture(squad).GetSyncToken(token);
     EXPECT_EQ(token.GetCRCValue(), CRCBlock().GetCRCValue());
+}
+}  // namespace
+
+namespace
+{
+// The captured actions run on the point from the capture on, at its placement for a point that
+// starts owned, and stop when the point is lost.
+TEST_F(CaptureTest, TheCapturedActionsRunWhileThePointIsHeld)
+{
+    simtest::TickCounts counts;
+    simtest::CountingActionInfo action(counts);
+    auto info = std::make_unique<StrategicPointExtInfo>();
+    info->capturedActions.push_back(&action);
+    const_cast<PropertyBagGroup&>(*point).AddBag(StrategicPointExtInfo::kKey, std::move(info));
+
+    Entity& held = NewPoint(kEnemy);  // captured at creation, its actions start when placed
+    EXPECT_EQ(counts.runs, 1);
+    Step(3);
+    EXPECT_EQ(counts.updates, 3);
+    Point(held).ForceCooldown();
+    EXPECT_EQ(counts.stops, 1);
+
+    Entity& free = NewPoint();
+    Squad& squad = NewSquad(kPlayerA);
+    ASSERT_TRUE(Capture(squad).CanPointAcceptSquad(&free));
+    Step(9);
+    EXPECT_EQ(counts.runs, 1);
+    Step(1);
+    ASSERT_EQ(Point(free).GetCaptureState(), SP::CS_Captured);
+    EXPECT_EQ(counts.runs, 2);
+    sim.world.KillEntity(free, 0, true);
+    EXPECT_EQ(counts.stops, 2);
 }
 }  // namespace

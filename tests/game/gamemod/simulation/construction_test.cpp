@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "countingaction.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/target/target.h"
@@ -16,8 +17,6 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -457,51 +456,12 @@ TEST_F(ConstructionTest, AStructureSeesOnlyOnceFinished)
 
 namespace
 {
-// A running action that counts its ticks and its stop.
-struct TickCounts
-{
-    int updates = 0;
-    int stops = 0;
-    int runs = 0;
-};
-class CountingAction final : public Action
-{
-public:
-    explicit CountingAction(TickCounts& counts) : m_counts(counts) {}
-    void Stop() override { ++m_counts.stops; }
-    bool Update() override
-    {
-        ++m_counts.updates;
-        return true;
-    }
-    bool IsAlive() const override { return true; }
-    const char* GetName() const override { return "CountingAction"; }
-
-private:
-    TickCounts& m_counts;
-};
-class CountingActionInfo final : public ActionInfo
-{
-public:
-    explicit CountingActionInfo(TickCounts& counts) : m_counts(counts) {}
-    bool Load(AttributesInterface&) override { return true; }
-    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target&,
-                                    const ActionExecuteContext&) const override
-    {
-        ++m_counts.runs;
-        return std::make_unique<CountingAction>(m_counts);
-    }
-
-private:
-    TickCounts& m_counts;
-};
-
 // The engineer's "in_construction_actions" start once, as it begins to build, run while it
 // builds and stop when it leaves.
 TEST_F(ConstructionTest, TheEngineersConstructionActionsRunWhileItBuilds)
 {
-    TickCounts counts;
-    CountingActionInfo action(counts);
+    simtest::TickCounts counts;
+    simtest::CountingActionInfo action(counts);
     auto info = std::make_unique<EngineerExtInfo>();
     info->inConstructionActions.push_back(&action);
     const_cast<PropertyBagGroup&>(*engineer).AddBag(EngineerExtInfo::kKey, std::move(info));
