@@ -3,9 +3,12 @@
 // queries, the entity capture state with its sync token, and the captured actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "countingaction.h"
@@ -20,6 +23,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "fakerecords.h"
 #include "game/gamemod/simulation/capturequeries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -421,5 +425,41 @@ TEST_F(CaptureTest, TheCapturedActionsRunWhileThePointIsHeld)
     EXPECT_EQ(counts.runs, 2);
     sim.world.KillEntity(free, 0, true);
     EXPECT_EQ(counts.stops, 2);
+}
+}  // namespace
+
+namespace
+{
+// The point's state machine takes the captured state for Captured and Reverting and the
+// uncaptured state otherwise, once at each change of the capture state.
+TEST_F(CaptureTest, ThePointsAnimationFollowsItsCaptureState)
+{
+    simtest::RecordingAnimator animator;
+    auto info = std::make_unique<StrategicPointExtInfo>();
+    info->stateMachineName = dca::GetKey("flag");
+    info->capturedState = dca::GetKey("raised");
+    info->uncapturedState = dca::GetKey("lowered");
+    const_cast<PropertyBagGroup&>(*point).AddBag(StrategicPointExtInfo::kKey, std::move(info));
+    // The point's own machine; the soldiers set theirs too.
+    auto flagStates = [&animator]
+    {
+        animator.Take();
+        std::vector<std::string> flags;
+        std::copy_if(animator.states.begin(), animator.states.end(), std::back_inserter(flags),
+                     [](const std::string& state) { return state.rfind("flag:", 0) == 0; });
+        return flags;
+    };
+    Entity& entity = NewPoint(kPlayerA);
+    Step(2);
+    EXPECT_EQ(flagStates(), (std::vector<std::string>{"flag:raised@0.000000"}));
+    Squad& enemy = NewSquad(kEnemy);
+    ASSERT_TRUE(Capture(enemy).CanPointAcceptSquad(&entity));  // reverting: still raised
+    Step(2);
+    EXPECT_EQ(flagStates().size(), 2u);
+    Point(entity).ForceCooldown();
+    Step(1);
+    EXPECT_EQ(flagStates(),
+              (std::vector<std::string>{"flag:raised@0.000000", "flag:raised@0.000000",
+                                        "flag:lowered@0.000000"}));
 }
 }  // namespace

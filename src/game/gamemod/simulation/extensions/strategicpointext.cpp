@@ -505,10 +505,41 @@ Squad* StrategicPointExt::FirstAllowedCapturer(bool uncapture)
 void StrategicPointExt::Step()
 {
     m_runningActions.Update();
-    if (!IsCapturable(false))
+    if (IsCapturable(false))
+    {
+        StepCaptureState();
+    }
+    AnimateCaptureState();
+}
+
+void StrategicPointExt::AnimateCaptureState()
+{
+    if (m_captureState == m_lastAnimatedState)
     {
         return;
     }
+    m_lastAnimatedState = m_captureState;
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const StrategicPointExtInfo* info =
+        blueprint != nullptr ? QueryStrategicPointExtInfo(*blueprint) : nullptr;
+    if (info == nullptr || info->stateMachineName == dca::Key::INVALID)
+    {
+        return;
+    }
+    dca::Key state = info->uncapturedState;
+    if (m_captureState == CS_Captured || m_captureState == CS_Reverting)
+    {
+        state = info->capturedState;
+    }
+    else if (m_captureState == CS_Secured)
+    {
+        state = info->securedState;
+    }
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), info->stateMachineName, state, 0.0f);
+}
+
+void StrategicPointExt::StepCaptureState()
+{
     const float captureTicks = static_cast<float>(CaptureTicks());
     const float uncaptureTicks = static_cast<float>(UncaptureTicks());
     const bool timesValid = captureTicks >= 1.0f && uncaptureTicks >= 1.0f;

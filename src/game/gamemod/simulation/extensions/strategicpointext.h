@@ -136,7 +136,13 @@ private:
     // The extension's version while it saved nothing.
     static constexpr uint32_t kVersionWithoutCapture = 1;
 
+    // The running actions, the capture state's step while the point is capturable, then the
+    // animation of a changed state.
     void Step();
+    void StepCaptureState();
+    // The blueprint's state machine takes the captured, secured or uncaptured state when the
+    // capture state changed since it was last set (and on the first step after a load).
+    void AnimateCaptureState();
     void SetOwnerTeam(int32_t team, bool force);
     void SetCaptured(int32_t team, bool force);
     void StartCapture();
@@ -152,8 +158,9 @@ private:
     void SendChanged(int32_t kind, const Player* player, uint32_t squad) const;
 
     int32_t m_captureState = CS_Invalid;
-    bool m_listenForStartActions = false;  // the start actions run at the next placement
-    std::vector<uint32_t> m_capturers;     // squad ids, in arrival order
+    bool m_listenForStartActions = false;      // the start actions run at the next placement
+    int32_t m_lastAnimatedState = CS_Invalid;  // not saved
+    std::vector<uint32_t> m_capturers;         // squad ids, in arrival order
     int32_t m_teamCapping;
     float m_captureProgress = 0.0f;  // in ticks of capture, 0 .. capture_time
     float m_upgradeProgress = 0.0f;
