@@ -27,10 +27,12 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
+#include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "testweapon.h"
 
@@ -703,6 +705,49 @@ TEST_F(EntityStatesTest, ADeployedSquadMemberWalksOnOnlyWhileItsWeaponReachesThe
         {
             EXPECT_EQ(Move(member).GetMoveExitState(), StateMove::MES_NoTarget);
         }
+    }
+}
+}  // namespace
+
+namespace
+{
+// A unit whose moving bag lets it jump leaps the row of jumpable cells across its way, lands
+// past it and walks on to its goal; without jumping it walks through them (the stand-in's
+// land). The jump's landing is the last free cell within the post-obstacle distance.
+TEST_F(EntityStatesTest, AJumperLeapsAnObstacleOnItsWayAndWalksOn)
+{
+    TestBlockMap map;
+    for (int32_t x = 126; x <= 130; ++x)
+    {
+        map.bits[{x, 133}] = 32;  // z from 5 to 6, may be jumped
+    }
+    for (const bool jumping : {true, false})
+    {
+        SCOPED_TRACE(jumping);
+        const PropertyBagGroup* jumper = sim.blueprints.Make("jumper", {"moving_ext"});
+        sim.blueprints.SetValue(jumper, "moving_ext", "speed_max", 5.0f);
+        sim.blueprints.SetValue(jumper, "moving_ext", "rotation_rate", 3.0f);
+        auto info = std::make_unique<MovingExtInfo>();
+        info->jumpingEnabled = jumping;
+        const_cast<PropertyBagGroup&>(*jumper).AddBag(MovingExtInfo::kKey, std::move(info));
+        Entity& entity = *sim.Spawn(jumper, kPlayerA, 0.0f, 0.0f);
+        sim.world.DoCommand(*Order(entity, CMD_Move, To(0.0f, 20.0f)));
+        Step(2);
+        StateMove& move = Move(entity);
+        const auto* jump = static_cast<StateJump*>(entity.GetController()->QIState(ESID_Jump));
+        ASSERT_NE(jump, nullptr);
+        EXPECT_EQ(jump->IsActive(), jumping);
+        if (jumping)
+        {
+            EXPECT_EQ(move.GetCurrentState(), StateMove::STATE_JUMP);
+            // Past the row by at most the post-obstacle distance (5 x 0.5).
+            EXPECT_GT(jump->GetTargetPosition().z, 6.0f);
+            EXPECT_LT(jump->GetTargetPosition().z, 8.6f);
+        }
+        Step(200);
+        EXPECT_FALSE(move.IsActive());
+        EXPECT_EQ(move.GetMoveExitState(), StateMove::MES_ReachedTarget);
+        EXPECT_NEAR(entity.GetPosition().z, 20.0f, 0.5f);
     }
 }
 }  // namespace

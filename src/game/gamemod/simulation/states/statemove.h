@@ -109,7 +109,10 @@ private:
     void RestorePosture() const;
     void StopDynamics() const;
     bool IsMoveTargetUsable() const;
-    bool FindJumpPoint() const;
+    // For an entity whose moving bag lets it jump: an obstacle that may be jumped (impassability
+    // bit 32 without 16) within its look-ahead along the way ahead, and past it, within the
+    // post-obstacle distance, the last free cell (neither bit) as the landing point.
+    bool FindJumpPoint(Math::Vector3f& landing) const;
     // The capability of the entity's moving extension; -1 without one.
     int32_t GetCapability() const;
     StraightLineDynamics* GetGroundDynamics() const;
