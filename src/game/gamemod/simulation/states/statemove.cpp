@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fidgetmoves.h"
@@ -259,6 +260,15 @@ std::vector<uint8_t> StateMove::SaveMembers() const
                             m_waypointsVisited, m_fidgeting, m_fidgetRight, m_fidgetDest,
                             m_issueHalt, m_isStale);
         });
+}
+
+void StateMove::OnRestored()
+{
+    MoveTypeExt* moveType = MoveTypeExt::Of(GetEntity());
+    if (IsActive() && moveType != nullptr)
+    {
+        moveType->SetMoveTypeWeights(m_order.moveType);
+    }
 }
 
 bool StateMove::RestoreMembers(std::span<const uint8_t> bytes)
@@ -591,6 +601,10 @@ bool StateMove::FindJumpPoint(Math::Vector3f& landing) const
 
 void StateMove::EnterMoveTo()
 {
+    if (MoveTypeExt* moveType = MoveTypeExt::Of(GetEntity()))
+    {
+        moveType->SetMoveTypeWeights(m_order.moveType);
+    }
     ApplyPosture();
     uint32_t flags = kPathPlain;
     if (m_order.posture != kPostureNone)

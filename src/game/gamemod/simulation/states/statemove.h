@@ -76,6 +76,8 @@ public:
     // The order under way: targets, the order's fields, waypoints, fidget and halt marks.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    // A move restored from a save gives the unit's path cost its move type's weights again.
+    void OnRestored() override;
     // The formation moves of the squad read the last run's target and order.
     bool KeepsMembersWhenIdle() const override { return true; }
 
