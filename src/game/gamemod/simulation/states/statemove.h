@@ -3,6 +3,9 @@
 // Entity state 3: moves one entity. It asks the entity's ground dynamics for a path to its
 // target, follows a list of waypoints (queued moves), turns to face a target, fidgets and
 // halts, and tells how the move ended through its exit state, which the squad sub-states read.
+// Each path request first gives the unit's path cost the weights of the order's move type
+// (MoveTypeExt), and a unit whose moving bag lets it jump leaps a jumpable obstacle on its way
+// through the nested jump state.
 //
 // Sync token: the section "StateMove" holds the state's own values first and the core part
 // last. A move to a point that is not finite or lies outside the world is refused: it never
