@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
+#include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
@@ -172,7 +173,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Type, "TypeExt", 1, &HasKey<kType>, &TypeExt::Make},
     {EXTID_Camouflage, "CamouflageExt", 2, &HasKey<kCamouflage>, &CamouflageExt::Make},
     {EXTID_Hold, "HoldExt", 4, &HasKey<kHold>, &HoldExt::Make},
-    {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, Placeholder},
+    {EXTID_MoveType, "MoveTypeExt", 0, &HasMoveType, &MoveTypeExt::Make},
     {EXTID_Posture, "PostureExt", 0, &HasPostureAndMoving, &PostureExt::Make},
     {EXTID_ActionApply, "ActionApplyExt", 0, &HasKey<kActionApply>, &ActionApplyExt::Make},
     {EXTID_Crush, "CrushExt", 2, &HasKey<kCrush>, &CrushExt::Make},

@@ -30,6 +30,10 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/constructionfacetostate.h"
 #include "game/gamemod/simulation/states/constructionstate.h"
@@ -418,5 +422,51 @@ TEST_F(ConstructionWorld, FinishingGathersMembersWithNoWayToTheLeader)
         TearDown();
         SetUp();
     }
+}
+}  // namespace
+
+namespace
+{
+// Completing a structure gives its owner the blueprint's gift and, for a "retreat_target", makes
+// it the owner's preferred retreat target; a structure finished silently gives neither.
+TEST_F(ConstructionWorld, AFinishedStructureGivesItsGiftAndBecomesItsOwnersRetreatTarget)
+{
+    auto& classes = const_cast<FamilyTable&>(
+        FamilyManager::Instance()->GetFamily(FamilyManager::kTypeUnitClass));
+    classes.typeNames.push_back("retreat_target");
+    const auto retreatType = static_cast<int32_t>(classes.typeNames.size() - 1);
+    auto& type = const_cast<TypeExtInfo&>(*QueryTypeExtInfo(*Group(kYard)));
+    type.unitTypes.push_back(retreatType);
+    const_cast<ConstructionExtInfo&>(*QueryConstructionExtInfo(*Group(kYard))).gift = {30.0f, 20.0f,
+                                                                                       0.0f, 0.0f};
+    ModPlayer& player = Player(kVendrake);
+    for (const bool silent : {false, true})
+    {
+        SCOPED_TRACE(silent);
+        player.GetRetreatTarget().Reset();
+        const float x = silent ? -20.0f : 0.0f;
+        const std::vector<Entity*> yards =
+            PlaceStructuresNow(player, 0, *Group(kYard), {x, 0.0f, 8.0f}, {x, 0.0f, 20.0f}, false);
+        ASSERT_EQ(yards.size(), 1u);
+        player.SetResources({100.0f, 100.0f, 0.0f, 0.0f});
+        const ResourceAmount before = player.GetResources();
+        ConstructionExt& construction = *GetEntityConstructionExt(*yards.front());
+        if (silent)
+        {
+            construction.CompleteNow();
+        }
+        else
+        {
+            construction.AddConstruction(yards.front(), construction.GetConstructionLeft() + 1.0f);
+        }
+        Step();
+        ASSERT_FALSE(construction.HasConstructionLeft());
+        const ResourceAmount after = player.GetResources();
+        EXPECT_FLOAT_EQ(after.requisition - before.requisition, silent ? 0.0f : 30.0f);
+        EXPECT_FLOAT_EQ(after.power - before.power, silent ? 0.0f : 20.0f);
+        EXPECT_EQ(player.GetRetreatTarget().GetEntity(), silent ? nullptr : yards.front());
+    }
+    type.unitTypes.pop_back();
+    classes.typeNames.pop_back();
 }
 }  // namespace

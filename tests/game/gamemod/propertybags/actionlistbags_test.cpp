@@ -1,6 +1,6 @@
 // The bags whose content is action lists: the wargear drop's pickup actions, the morale
 // tuning's retreat lists with their choice by game type and its retreat unit types, and the
-// squad capture bag beside them.
+// squad capture bag beside them; the engineer's in-construction actions.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -184,5 +184,26 @@ TEST_F(ActionListBags, SquadCaptureValuesAndDefaults)
     EXPECT_EQ(slow->captureRateMultiplier, 0.25f);
     // A squad without the bag: nothing to capture with.
     EXPECT_EQ(QuerySquadCaptureExtInfo(Group("sbps\\watcher")), nullptr);
+}
+}  // namespace
+
+namespace
+{
+// The engineer's in-construction actions: failed descriptions leave, the others keep their
+// order, and the list is handed over with the bag's dependencies.
+TEST_F(ActionListBags, EngineerInConstructionActions)
+{
+    m_folder.Write("EBPs/builder.attr", std::string(kEntityCore) + R"(engineer_ext = {
+	in_construction_actions = { <actions\test_mark> { tag = 1 },
+		<actions\test_mark> { tag = 90, valid = false }, <actions\test_mark> { tag = 2 } } })");
+    m_folder.Write("EBPs/idle_builder.attr", std::string(kEntityCore) + "engineer_ext = {}");
+    Load();
+    const EngineerExtInfo* builder = QueryEngineerExtInfo(Group("ebps\\builder"));
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(Tags(builder->inConstructionActions), (std::vector<int32_t>{1, 2}));
+    ActionListRecorder recorder;
+    builder->CollectDependencies(recorder);
+    EXPECT_EQ(recorder.lists, (std::vector<const void*>{&builder->inConstructionActions}));
+    EXPECT_TRUE(QueryEngineerExtInfo(Group("ebps\\idle_builder"))->inConstructionActions.empty());
 }
 }  // namespace

@@ -1,13 +1,17 @@
 // Strategic-point capture: the point's capture states and ownership over the world's steps,
 // the squad capture extension that joins and leaves a point's capturers, the capture
-// queries, and the entity capture state with its sync token.
+// queries, the entity capture state with its sync token, and the captured actions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "countingaction.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -19,6 +23,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "fakerecords.h"
 #include "game/gamemod/simulation/capturequeries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -26,6 +31,7 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statecapture.h"
 
@@ -387,5 +393,73 @@ TEST_F(CaptureTest, ThePointsCaptureSurvivesASaveAndTheSquadExtensionWritesNoTok
     CRCBlock token;
     Capture(squad).GetSyncToken(token);
     EXPECT_EQ(token.GetCRCValue(), CRCBlock().GetCRCValue());
+}
+}  // namespace
+
+namespace
+{
+// The captured actions run on the point from the capture on, at its placement for a point that
+// starts owned, and stop when the point is lost.
+TEST_F(CaptureTest, TheCapturedActionsRunWhileThePointIsHeld)
+{
+    simtest::TickCounts counts;
+    simtest::CountingActionInfo action(counts);
+    auto info = std::make_unique<StrategicPointExtInfo>();
+    info->capturedActions.push_back(&action);
+    const_cast<PropertyBagGroup&>(*point).AddBag(StrategicPointExtInfo::kKey, std::move(info));
+
+    Entity& held = NewPoint(kEnemy);  // captured at creation, its actions start when placed
+    EXPECT_EQ(counts.runs, 1);
+    Step(3);
+    EXPECT_EQ(counts.updates, 3);
+    Point(held).ForceCooldown();
+    EXPECT_EQ(counts.stops, 1);
+
+    Entity& free = NewPoint();
+    Squad& squad = NewSquad(kPlayerA);
+    ASSERT_TRUE(Capture(squad).CanPointAcceptSquad(&free));
+    Step(9);
+    EXPECT_EQ(counts.runs, 1);
+    Step(1);
+    ASSERT_EQ(Point(free).GetCaptureState(), SP::CS_Captured);
+    EXPECT_EQ(counts.runs, 2);
+    sim.world.KillEntity(free, 0, true);
+    EXPECT_EQ(counts.stops, 2);
+}
+}  // namespace
+
+namespace
+{
+// The point's state machine takes the captured state for Captured and Reverting and the
+// uncaptured state otherwise, once at each change of the capture state.
+TEST_F(CaptureTest, ThePointsAnimationFollowsItsCaptureState)
+{
+    simtest::RecordingAnimator animator;
+    auto info = std::make_unique<StrategicPointExtInfo>();
+    info->stateMachineName = dca::GetKey("flag");
+    info->capturedState = dca::GetKey("raised");
+    info->uncapturedState = dca::GetKey("lowered");
+    const_cast<PropertyBagGroup&>(*point).AddBag(StrategicPointExtInfo::kKey, std::move(info));
+    // The point's own machine; the soldiers set theirs too.
+    auto flagStates = [&animator]
+    {
+        animator.Take();
+        std::vector<std::string> flags;
+        std::copy_if(animator.states.begin(), animator.states.end(), std::back_inserter(flags),
+                     [](const std::string& state) { return state.rfind("flag:", 0) == 0; });
+        return flags;
+    };
+    Entity& entity = NewPoint(kPlayerA);
+    Step(2);
+    EXPECT_EQ(flagStates(), (std::vector<std::string>{"flag:raised@0.000000"}));
+    Squad& enemy = NewSquad(kEnemy);
+    ASSERT_TRUE(Capture(enemy).CanPointAcceptSquad(&entity));  // reverting: still raised
+    Step(2);
+    EXPECT_EQ(flagStates().size(), 2u);
+    Point(entity).ForceCooldown();
+    Step(1);
+    EXPECT_EQ(flagStates(),
+              (std::vector<std::string>{"flag:raised@0.000000", "flag:raised@0.000000",
+                                        "flag:lowered@0.000000"}));
 }
 }  // namespace

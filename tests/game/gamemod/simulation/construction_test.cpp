@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "countingaction.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/target/target.h"
@@ -18,8 +19,10 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
@@ -429,5 +432,51 @@ TEST_F(ConstructionTest, AHalfBuiltStructureSavesItsWorkBuildersAndSquads)
     EXPECT_EQ(Ext(copy).GetBuilderSquad(), crew);
     EXPECT_EQ(Ext(copy).GetOnConstructionSquad(), crew);
     EXPECT_TRUE(Ext(copy).IsConstructionEnabled());
+}
+}  // namespace
+
+namespace
+{
+// A structure with sight does not see while it is built, and sees once it is finished.
+TEST_F(ConstructionTest, AStructureSeesOnlyOnceFinished)
+{
+    const PropertyBagGroup* tower =
+        sim.blueprints.Make("tower", {"construction_ext", "cost_ext", "sight_ext"});
+    sim.blueprints.SetValue(tower, "cost_ext", "time", 10.0f);
+    Entity& site = *sim.Spawn(tower, kPlayerA, 20.0f, 20.0f);
+    EntityController& controller = *site.GetController();
+    ASSERT_NE(controller.QIDisabled(EXTID_Sight), nullptr);
+    EXPECT_TRUE(controller.IsEnabledExtension(EXTID_Sight));
+    Ext(site).BeginConstruction();
+    EXPECT_FALSE(controller.IsEnabledExtension(EXTID_Sight));
+    Ext(site).CompleteNow();
+    EXPECT_TRUE(controller.IsEnabledExtension(EXTID_Sight));
+}
+}  // namespace
+
+namespace
+{
+// The engineer's "in_construction_actions" start once, as it begins to build, run while it
+// builds and stop when it leaves.
+TEST_F(ConstructionTest, TheEngineersConstructionActionsRunWhileItBuilds)
+{
+    simtest::TickCounts counts;
+    simtest::CountingActionInfo action(counts);
+    auto info = std::make_unique<EngineerExtInfo>();
+    info->inConstructionActions.push_back(&action);
+    const_cast<PropertyBagGroup&>(*engineer).AddBag(EngineerExtInfo::kKey, std::move(info));
+    Entity& site = Site(Structure("long_site", 100.0f));
+    Entity& builder = Engineer();
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    Step(5);
+    ASSERT_TRUE(State(builder).IsConstructing());
+    EXPECT_EQ(counts.runs, 1);
+    EXPECT_GE(counts.updates, 4);
+    EXPECT_EQ(counts.stops, 0);
+    sim.world.DoCommand(*BuildOrder(builder, site, CMD_Stop));
+    Step(2);
+    EXPECT_FALSE(State(builder).IsActive());
+    EXPECT_EQ(counts.stops, 1);
+    EXPECT_EQ(counts.runs, 1);
 }
 }  // namespace

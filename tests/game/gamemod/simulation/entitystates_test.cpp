@@ -22,15 +22,19 @@
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateidle.h"
+#include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -631,5 +635,119 @@ TEST_F(EntityStatesTest, ADeployedSetUpWeaponEndsTheMoveWithNoTarget)
     const float stopped = entity.GetPosition().z;
     Step(3);
     EXPECT_FLOAT_EQ(entity.GetPosition().z, stopped);
+}
+}  // namespace
+
+namespace
+{
+// A walking gun team: one hardpoint with a tripod weapon that takes 10 ticks to set up.
+struct GunTeam
+{
+    explicit GunTeam(simtest::SimWorld& sim)
+    {
+        tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 30.0f,
+                              [](WeaponBag& bag) { bag.setupTime = 10; });
+        blueprint = simtest::MakeCombatUnit(sim.blueprints, "gun_team", 100.0f,
+                                            {{simtest::TestWeaponBlueprints::Entry(tripod)}},
+                                            nullptr, {"moving_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+    }
+    static simtest::TestWeapon& Tripod(const Entity& entity)
+    {
+        return *simtest::CurrentTestWeapon(*CombatExt::Of(entity)->FindHardpoint(0));
+    }
+
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* tripod = nullptr;
+    const PropertyBagGroup* blueprint = nullptr;
+};
+
+// The evacuee asks its deployed tripod to come down at every update and stays put until it is
+// down; then it walks.
+TEST_F(EntityStatesTest, AnEvacueeAsksItsDeployedSetUpWeaponDownAndWaitsForIt)
+{
+    GunTeam team(sim);
+    Entity& entity = *sim.Spawn(team.blueprint, kPlayerA, 0.0f, 0.0f);
+    simtest::TestWeapon& tripod = GunTeam::Tripod(entity);
+    tripod.HoldBusy(1000);  // deployed: cooling down
+    tripod.setupCalls.clear();
+    sim.world.DoCommand(*EvacuateOrder(entity, 1, 0.0f, 10.0f));
+    Step(3);
+    EXPECT_EQ(Evacuate(entity).GetCurrentState(), StateEvacuate::STATE_EVACUATING);
+    EXPECT_EQ(tripod.setupCalls, "TTT");
+    EXPECT_FLOAT_EQ(entity.GetPosition().z, 0.0f);
+
+    tripod.HoldBusy(0);  // down
+    Step(3);
+    EXPECT_EQ(tripod.setupCalls, "TTT");
+    EXPECT_GT(entity.GetPosition().z, 0.0f);
+}
+
+// A squad member whose tripod is deployed goes on walking while its weapon could fire at the
+// goal from where it stands, and ends the move with "no target" once the goal is out of its
+// reach (the tripod reaches 30).
+TEST_F(EntityStatesTest, ADeployedSquadMemberWalksOnOnlyWhileItsWeaponReachesTheGoal)
+{
+    GunTeam team(sim);
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("gun_squad");
+    for (const float goal : {20.0f, 40.0f})
+    {
+        SCOPED_TRACE(goal);
+        Squad* squad = sim.SpawnSquad(squadBlueprint, team.blueprint, kPlayerA, 1, 0.0f, 0.0f);
+        Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+        GunTeam::Tripod(member).HoldBusy(1000);
+        sim.world.DoCommand(*Order(member, CMD_Move, To(0.0f, goal)));
+        Step(3);
+        const bool inReach = goal < 30.0f;
+        EXPECT_EQ(Move(member).IsActive(), inReach);
+        if (!inReach)
+        {
+            EXPECT_EQ(Move(member).GetMoveExitState(), StateMove::MES_NoTarget);
+        }
+    }
+}
+}  // namespace
+
+namespace
+{
+// A unit whose moving bag lets it jump leaps the row of jumpable cells across its way, lands
+// past it and walks on to its goal; without jumping it walks through them (the stand-in's
+// land). The jump's landing is the last free cell within the post-obstacle distance.
+TEST_F(EntityStatesTest, AJumperLeapsAnObstacleOnItsWayAndWalksOn)
+{
+    TestBlockMap map;
+    for (int32_t x = 126; x <= 130; ++x)
+    {
+        map.bits[{x, 133}] = 32;  // z from 5 to 6, may be jumped
+    }
+    for (const bool jumping : {true, false})
+    {
+        SCOPED_TRACE(jumping);
+        const PropertyBagGroup* jumper = sim.blueprints.Make("jumper", {"moving_ext"});
+        sim.blueprints.SetValue(jumper, "moving_ext", "speed_max", 5.0f);
+        sim.blueprints.SetValue(jumper, "moving_ext", "rotation_rate", 3.0f);
+        auto info = std::make_unique<MovingExtInfo>();
+        info->jumpingEnabled = jumping;
+        const_cast<PropertyBagGroup&>(*jumper).AddBag(MovingExtInfo::kKey, std::move(info));
+        Entity& entity = *sim.Spawn(jumper, kPlayerA, 0.0f, 0.0f);
+        sim.world.DoCommand(*Order(entity, CMD_Move, To(0.0f, 20.0f)));
+        Step(2);
+        StateMove& move = Move(entity);
+        const auto* jump = static_cast<StateJump*>(entity.GetController()->QIState(ESID_Jump));
+        ASSERT_NE(jump, nullptr);
+        EXPECT_EQ(jump->IsActive(), jumping);
+        if (jumping)
+        {
+            EXPECT_EQ(move.GetCurrentState(), StateMove::STATE_JUMP);
+            // Past the row by at most the post-obstacle distance (5 x 0.5).
+            EXPECT_GT(jump->GetTargetPosition().z, 6.0f);
+            EXPECT_LT(jump->GetTargetPosition().z, 8.6f);
+        }
+        Step(200);
+        EXPECT_FALSE(move.IsActive());
+        EXPECT_EQ(move.GetMoveExitState(), StateMove::MES_ReachedTarget);
+        EXPECT_NEAR(entity.GetPosition().z, 20.0f, 0.5f);
+    }
 }
 }  // namespace

@@ -1,10 +1,13 @@
 // The squad order and status actions that change the match around a squad: a reveal of the
 // fog of war that ends after its duration, the retreat prohibitions of a player, a formation
-// override that makes a standing squad re-form, and the HUD texts an upgrade alters.
+// override that makes a standing squad re-form, the HUD texts an upgrade alters, and the move
+// types' weights in a unit's path cost.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -14,6 +17,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -38,6 +43,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/squaduiext.h"
@@ -48,6 +54,7 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "simworld.h"
 #include "support/contentcapture.h"
 #include "support/probeactions.h"
@@ -779,5 +786,74 @@ TEST_F(OrderActions, AMemberThatFellToASynchronisedKillIsReplacedDead)
     ASSERT_EQ(members.size(), 2u);
     EXPECT_TRUE(members[0]->HasEntityFlag(Entity::EF_Alive));
     EXPECT_FALSE(members[1]->HasEntityFlag(Entity::EF_Alive)) << "killed in its new form";
+}
+}  // namespace
+
+namespace
+{
+// A unit with a speed-changing cover table gets a move-type extension while the tuning turns the
+// speed and safety costs on; a move takes its move type's weights into the unit's path cost,
+// and the default move type stands for -1.
+TEST_F(OrderActions, AMoveTakesItsMoveTypesWeightsIntoTheUnitsPathCost)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("move_type_bag/careful.attr",
+                 "move_type_bag = { safety_multiplier_for_pathfinding_weights = 0.5, "
+                 "speed_multiplier_for_pathfinding_weights = 0.25 }\n");
+    folder.Write("move_type_bag/plain.attr", "move_type_bag = {}\n");
+    ASSERT_TRUE(folder.Load());
+    const uint32_t plain =
+        PropertyBagGroupManager::Instance()->GetGroup("move_type_bag\\plain")->GetID();
+    const uint32_t careful =
+        PropertyBagGroupManager::Instance()->GetGroup("move_type_bag\\careful")->GetID();
+    const PropertyBagGroup* scout = sim.blueprints.Make("ebps\\scout", {"moving_ext", "cover_ext"});
+    sim.blueprints.SetValue(scout, "moving_ext", "speed_max", 5.0f);
+    sim.blueprints.SetValue(scout, "cover_ext", "has_speed_modifiers", 1.0f);
+    EXPECT_EQ(MoveTypeExt::Of(*sim.Spawn(scout, kPlayerA, 0.0f, 0.0f)), nullptr)
+        << "the tuning leaves the costs off";
+
+    sim.blueprints.SetTuning("pathfinding", "enable_speed_and_safety_cost_function", 1.0f);
+    Entity& unit = *sim.Spawn(scout, kPlayerA, 2.0f, 0.0f);
+    MoveTypeExt* moveType = MoveTypeExt::Of(unit);
+    ASSERT_NE(moveType, nullptr);
+    EXPECT_EQ(MoveTypeExt::Of(*sim.Spawn(walker, kPlayerA, 4.0f, 0.0f)), nullptr)
+        << "no cover table";
+    EXPECT_FLOAT_EQ(moveType->GetPathCost().GetSafetyMultiplier(), 0.0f);
+    Target goal;
+    goal.SetPosition({2.0f, 0.0f, 20.0f});
+    MoveTarget order = InitMoveTarget(goal);
+    order.moveType = static_cast<int32_t>(careful);
+    auto command = std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    command->AddReceiver(WorldCommandReceiver::RT_Entity, unit.GetID());
+    ASSERT_TRUE(PackMoveTarget(*command, order));
+    sim.world.DoCommand(*command);
+    EXPECT_FLOAT_EQ(moveType->GetPathCost().GetSafetyMultiplier(), 0.5f);
+    EXPECT_FLOAT_EQ(moveType->GetPathCost().GetSpeedMultiplier(), 0.25f);
+    // An unknown move type (and, here, the default: the tuning names none) leaves them.
+    moveType->SetMoveTypeWeights(-1);
+    EXPECT_FLOAT_EQ(moveType->GetPathCost().GetSafetyMultiplier(), 0.5f);
+    // The weights are not saved: a move restored from a save sets its own again.
+    moveType->SetMoveTypeWeights(static_cast<int32_t>(plain));
+    EXPECT_FLOAT_EQ(moveType->GetPathCost().GetSafetyMultiplier(), 0.0f);
+    BaseState* move = unit.GetController()->QIState(ESID_Move);
+    ASSERT_TRUE(move->IsActive());
+    move->OnRestored();
+    EXPECT_FLOAT_EQ(moveType->GetPathCost().GetSafetyMultiplier(), 0.5f);
+
+    // Saved, the weights load into another unit's extension: save, load, save gives the same
+    // bytes; a cut chunk or a weight that is no number is refused and changes nothing.
+    const std::vector<uint8_t> bytes = SaveExtension(*moveType);
+    MoveTypeExt& other = *MoveTypeExt::Of(*sim.Spawn(scout, kPlayerA, 6.0f, 0.0f));
+    ASSERT_TRUE(LoadExtension(other, bytes));
+    EXPECT_EQ(SaveExtension(other), bytes);
+    EXPECT_FLOAT_EQ(other.GetPathCost().GetSpeedMultiplier(), 0.25f);
+    MoveTypeExt& fresh = *MoveTypeExt::Of(*sim.Spawn(scout, kPlayerA, 8.0f, 0.0f));
+    const std::vector<uint8_t> untouched = SaveExtension(fresh);
+    EXPECT_FALSE(LoadExtension(fresh, {bytes.begin(), bytes.end() - 5}));
+    std::vector<uint8_t> notANumber = bytes;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(notANumber.data() + notANumber.size() - 8, &nan, sizeof(nan));
+    EXPECT_FALSE(LoadExtension(fresh, notANumber));
+    EXPECT_EQ(SaveExtension(fresh), untouched);
 }
 }  // namespace

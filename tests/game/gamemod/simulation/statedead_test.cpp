@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -25,6 +26,7 @@
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -133,13 +135,21 @@ TEST_F(StateDeadTest, AWreckTakesTheCorpsesPlaceWithOrWithoutItsOwner)
         float x;  // where the tank dies
         uint32_t owner;
         bool wrecked;
+        bool blocked = false;  // a walker stands where the wreck would
     };
-    // The wreck stands 2 ahead of the tank (it faces +z); past the edge there is none.
+    // The wreck stands 2 ahead of the tank (it faces +z); past the edge there is none, nor
+    // where its footprint would stick out over the edge or onto another unit.
     const Case cases[] = {{0.0f, 0.0f, Player::InvalidID, true},
                           {1.0f, 5.0f, kPlayerA, true},
-                          {1.0f, 40.0f, kPlayerA, false}};
+                          {1.0f, 40.0f, kPlayerA, false},
+                          {1.0f, 31.6f, kPlayerA, false},
+                          {1.0f, 10.0f, kPlayerA, false, true}};
     for (const Case& c : cases)
     {
+        if (c.blocked)
+        {
+            sim.Spawn(walker, kPlayerA, c.x, 2.0f);
+        }
         const PropertyBagGroup* tank = sim.blueprints.Make("tank", {"moving_ext", "health_ext"});
         sim.blueprints.SetNamedBlueprint(tank, "health_ext", "wreck_entity", wreck);
         sim.blueprints.SetValue(tank, "health_ext", "wreck_offset_z", 2.0f);
@@ -322,5 +332,32 @@ TEST_F(StateDeadTest, TheTokenIsTheCorePartThenItsValues)
     dead.AppendDebugString(text);
     EXPECT_EQ(text,
               "begin(" + std::to_string(sim.world.GetTick()) + ") count(0) dead(0) instant(1)\n");
+}
+}  // namespace
+
+namespace
+{
+// A deployed set-up weapon is torn down at once by its bearer's death; one already down is
+// left alone.
+TEST_F(StateDeadTest, ADeathTearsADeployedSetUpWeaponDownAtOnce)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 30.0f,
+                                                  [](WeaponBag& bag) { bag.teardownTime = 4; });
+    const PropertyBagGroup* team = simtest::MakeCombatUnit(
+        sim.blueprints, "gun_team", 100.0f, {{simtest::TestWeaponBlueprints::Entry(tripod)}});
+    for (const bool deployed : {true, false})
+    {
+        SCOPED_TRACE(deployed);
+        Entity& entity = *sim.Spawn(team, kPlayerA, 0.0f, 0.0f);
+        simtest::TestWeapon& weapon =
+            *simtest::CurrentTestWeapon(*CombatExt::Of(entity)->FindHardpoint(0));
+        weapon.HoldBusy(deployed ? 1000 : 0);
+        weapon.setupCalls.clear();
+        sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
+        ASSERT_TRUE(Dead(entity).IsActive());
+        EXPECT_EQ(weapon.setupCalls, deployed ? "D" : "");
+    }
 }
 }  // namespace

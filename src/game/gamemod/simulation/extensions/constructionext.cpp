@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/corvane/command/customdatarecord.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -10,6 +12,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/math/basis.h"
 #include "engine/math/rotation.h"
@@ -19,19 +22,23 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/playerresources.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -45,6 +52,7 @@ constexpr uint32_t kChunkVersion = 6;
 // More builders than that in a save are garbage.
 constexpr uint32_t kMaxSavedBuilders = 4096;
 constexpr char kConstructionBag[] = "construction_ext";
+constexpr char kSightBag[] = "sight_ext";
 constexpr uint32_t kEntityModifierCostTicks = 4;
 
 float Tuning(const char* field)
@@ -236,6 +244,11 @@ void ConstructionExt::BeginConstruction()
     {
         combat->SetWeaponsDisabled(true);
     }
+    // A structure does not see while it is built.
+    if (BlueprintAccess::Instance().HasBag(GetEntity().GetBlueprint(), kSightBag))
+    {
+        GetController().SetEnabledExtension(EXTID_Sight, false);
+    }
     GetController().EnableExtensionExecute(EXTID_Construction);
     // Below its threshold a structure begun is no obstacle yet.
     const float threshold = BlueprintAccess::Instance().GetValue(
@@ -382,6 +395,10 @@ void ConstructionExt::OnConstructionComplete(bool silent)
     }
     RunActions(true);
     GetController().SendModEvent(StructureNotifyEvent(&GetEntity(), 0));
+    if (BlueprintAccess::Instance().HasBag(GetEntity().GetBlueprint(), kSightBag))
+    {
+        GetController().SetEnabledExtension(EXTID_Sight, true);
+    }
     if (CombatExt* combat = CombatExt::Of(GetEntity()))
     {
         combat->SetWeaponsDisabled(false);
@@ -390,9 +407,40 @@ void ConstructionExt::OnConstructionComplete(bool silent)
     GetController().DisableExtensionExecute(EXTID_Construction);
     if (!silent)
     {
+        GrantCompletionRewards();
         SendEvent(GameEventSys::GE_ConstructionComplete, 0);
     }
     m_constructionEnabled = false;
+}
+
+void ConstructionExt::GrantCompletionRewards() const
+{
+    const Entity& entity = GetEntity();
+    const Player* owner =
+        g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr;
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (owner == nullptr || blueprint == nullptr)
+    {
+        return;
+    }
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(*blueprint);
+    PlayerResources* resources = PlayerResources::Of(owner);
+    if (info != nullptr && resources != nullptr && info->gift != ResourceAmount{})
+    {
+        resources->AddResources(PlayerResources::RK_Gift, info->gift);
+    }
+    // A retreat target becomes its owner's preferred one, through the owner's own command.
+    const TypeExtInfo* types = QueryTypeExtInfo(*blueprint);
+    if (types != nullptr && types->IsRetreatTarget())
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandPlayer(PCMD_SetPreferredRetreatTarget, false, owner, *owner);
+        if (command != nullptr &&
+            PackCustomData(*command, RetreatTargetData{ConstEntityPointer(&entity)}))
+        {
+            g_World->DoCommand(*command);
+        }
+    }
 }
 
 void ConstructionExt::RemoveBuilder(const Entity& builder)

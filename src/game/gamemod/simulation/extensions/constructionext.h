@@ -134,6 +134,9 @@ private:
     // The bag's "on_construction_start_actions" (the first work) or "on_construction_actions"
     // (completed), on the structure by the structure.
     void RunActions(bool completed) const;
+    // The blueprint's gift to the owner and, for a "retreat_target", the owner's preferred
+    // retreat target.
+    void GrantCompletionRewards() const;
     void OnConstructionComplete(bool silent);
     void SendEvent(int32_t code, uint32_t squad) const;
     // The spot's world position; false for an index without a marker.

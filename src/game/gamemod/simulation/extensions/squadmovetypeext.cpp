@@ -25,26 +25,27 @@ namespace
 constexpr int32_t kMoveTypeGroupType = 14;
 constexpr uint8_t kFlagDataKind = 5;
 
-uint32_t DefaultMoveType()
+}  // namespace
+
+uint32_t SquadMoveTypeExt::GetDefaultMoveType()
 {
     const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
     const int32_t id =
         tuning != nullptr ? tuning->moveTypes[ModTuning::PathfindingInfo::MT_Default] : -1;
-    return id >= 0 ? static_cast<uint32_t>(id) : SquadMoveTypeExt::kNoMoveType;
+    return id >= 0 ? static_cast<uint32_t>(id) : kNoMoveType;
 }
 
-const MoveTypeBag* MoveTypeBagOf(uint32_t moveType)
+const MoveTypeBag* SquadMoveTypeExt::FindMoveTypeBag(uint32_t moveType)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* group = groups != nullptr && moveType != SquadMoveTypeExt::kNoMoveType
+    const PropertyBagGroup* group = groups != nullptr && moveType != kNoMoveType
                                         ? groups->GetGroup(kMoveTypeGroupType, moveType)
                                         : nullptr;
     return group != nullptr && group->IsLoadComplete() ? RequireMoveTypeBag(*group) : nullptr;
 }
-}  // namespace
 
 SquadMoveTypeExt::SquadMoveTypeExt(SquadController& controller)
-    : SquadExtension(controller, EXTF_ExecuteAtStart), m_baseMoveType(DefaultMoveType())
+    : SquadExtension(controller, EXTF_ExecuteAtStart), m_baseMoveType(GetDefaultMoveType())
 {
 }
 
@@ -146,7 +147,7 @@ void SquadMoveTypeExt::StopGroup(int32_t& handle)
 
 int32_t SquadMoveTypeExt::RunOnSquad(bool onMove)
 {
-    const MoveTypeBag* bag = MoveTypeBagOf(GetCurrentMoveType());
+    const MoveTypeBag* bag = FindMoveTypeBag(GetCurrentMoveType());
     Squad& squad = GetSquad();
     if (bag == nullptr || !Player::IsValidID(squad.GetOwnerID()))
     {

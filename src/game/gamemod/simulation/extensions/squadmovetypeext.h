@@ -23,6 +23,8 @@
 class Squad;
 struct SquadExtensionEntry;
 
+class MoveTypeBag;
+
 class SquadMoveTypeExt : public SquadExtension
 {
 public:
@@ -36,6 +38,10 @@ public:
     explicit SquadMoveTypeExt(SquadController& controller);
     static std::unique_ptr<Extension> Make(SquadController& controller,
                                            const SquadExtensionEntry& entry);
+    // The pathfinding tuning's "default_move_type"; kNoMoveType without one.
+    static uint32_t GetDefaultMoveType();
+    // The bag of the move-type group of that id, or null.
+    static const MoveTypeBag* FindMoveTypeBag(uint32_t moveType);
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadMoveTypeExt"; }

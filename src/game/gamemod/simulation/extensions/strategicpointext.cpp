@@ -9,6 +9,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/ownerpointer.h"
+#include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
@@ -25,6 +27,7 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -111,6 +114,13 @@ void StrategicPointExt::OnEvent(const SimEvent& event)
             break;
         }
         case SimEvent::SE_Placed:
+            // The actions of a capture made before the point was in the world start now.
+            if (m_listenForStartActions &&
+                (m_captureState == CS_Captured || m_captureState == CS_Secured))
+            {
+                RunStartActions(m_captureState == CS_Secured);
+            }
+            m_listenForStartActions = false;
             SetProgress(m_captureProgress);
             break;
         case SimEvent::SE_Killed:
@@ -119,6 +129,7 @@ void StrategicPointExt::OnEvent(const SimEvent& event)
             m_teamCapping = kNeutral;
             SetOwnerTeam(kNeutral, false);
             m_captureProgress = 0.0f;
+            m_runningActions.Clear();
             break;
         case SimEvent::SE_Execute:
             Step();
@@ -378,6 +389,14 @@ void StrategicPointExt::SetCaptured(int32_t team, bool force)
     SetOwnerTeam(team, force);
     m_capturers.clear();
     SetProgress(static_cast<float>(CaptureTicks()));
+    if (GetEntity().IsAliveAndSpawned())
+    {
+        RunStartActions(false);
+    }
+    else
+    {
+        m_listenForStartActions = true;
+    }
 }
 
 void StrategicPointExt::ResetToUncaptured()
@@ -387,6 +406,28 @@ void StrategicPointExt::ResetToUncaptured()
     m_teamCapping = kNeutral;
     SetOwnerTeam(kNeutral, false);
     SetProgress(0.0f);
+    m_runningActions.Clear();
+    if (!GetEntity().IsAliveAndSpawned())
+    {
+        m_listenForStartActions = true;
+    }
+}
+
+void StrategicPointExt::RunStartActions(bool secured)
+{
+    m_runningActions.Clear();
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const StrategicPointExtInfo* info =
+        blueprint != nullptr ? QueryStrategicPointExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return;
+    }
+    Target self;
+    self.SetEntity(GetEntity());
+    m_runningActions.AddActionList(secured ? info->securedActions : info->capturedActions,
+                                   ConstOwnerPointer(&GetEntity()), self,
+                                   DefaultActionExecuteContext(), 3);
 }
 
 void StrategicPointExt::StartCapture()
@@ -438,6 +479,7 @@ void StrategicPointExt::ForceCooldown()
     }
     SetOwnerTeam(kNeutral, false);
     SetProgress(fraction * static_cast<float>(CaptureTicks()) * 0.99f);
+    m_runningActions.Clear();
 }
 
 Squad* StrategicPointExt::FirstAllowedCapturer(bool uncapture)
@@ -462,10 +504,42 @@ Squad* StrategicPointExt::FirstAllowedCapturer(bool uncapture)
 
 void StrategicPointExt::Step()
 {
-    if (!IsCapturable(false))
+    m_runningActions.Update();
+    if (IsCapturable(false))
+    {
+        StepCaptureState();
+    }
+    AnimateCaptureState();
+}
+
+void StrategicPointExt::AnimateCaptureState()
+{
+    if (m_captureState == m_lastAnimatedState)
     {
         return;
     }
+    m_lastAnimatedState = m_captureState;
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const StrategicPointExtInfo* info =
+        blueprint != nullptr ? QueryStrategicPointExtInfo(*blueprint) : nullptr;
+    if (info == nullptr || info->stateMachineName == dca::Key::INVALID)
+    {
+        return;
+    }
+    dca::Key state = info->uncapturedState;
+    if (m_captureState == CS_Captured || m_captureState == CS_Reverting)
+    {
+        state = info->capturedState;
+    }
+    else if (m_captureState == CS_Secured)
+    {
+        state = info->securedState;
+    }
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), info->stateMachineName, state, 0.0f);
+}
+
+void StrategicPointExt::StepCaptureState()
+{
     const float captureTicks = static_cast<float>(CaptureTicks());
     const float uncaptureTicks = static_cast<float>(UncaptureTicks());
     const bool timesValid = captureTicks >= 1.0f && uncaptureTicks >= 1.0f;
@@ -554,7 +628,7 @@ void StrategicPointExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_upgrade = keyedCRCEntry::s_dictionary.GetKey("UpgradeProgress");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_listen, false);
+    AddCRCValue(block, s_listen, m_listenForStartActions);
     AddCRCValue(block, s_state, m_captureState);
     for (uint32_t squad : m_capturers)
     {
@@ -570,7 +644,7 @@ void StrategicPointExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("STPD", kSaveVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteBool(false);  // no start actions wait
+    out.WriteBool(m_listenForStartActions);
     out.WriteInt32(m_captureState);
     out.WriteInt32(m_teamCapping);
     out.WriteFloat(m_captureProgress);
@@ -599,7 +673,7 @@ bool StrategicPointExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         return false;
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    in.ReadBool();
+    const bool listen = in.ReadBool();
     const int32_t state = in.ReadInt32();
     const int32_t team = in.ReadInt32();
     const float progress = in.ReadFloat();
@@ -614,6 +688,7 @@ bool StrategicPointExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
+    m_listenForStartActions = listen;
     m_captureState = state;
     m_teamCapping = team;
     m_captureProgress = progress;

@@ -12,8 +12,10 @@
 // Only the first capturer's rate counts: two squads of one team capture no faster than one.
 // Saved in chunk "STPD".
 //
-// Secured points (finished structures on the point), the captured and secured actions and the
-// players' point lists arrive with the structures on points; none of them is kept yet.
+// A capture runs the blueprint's "captured_actions" on the point (at its placement when it was
+// captured before); they stop when the point is lost. Secured points (finished structures on
+// the point, which run the "secured_actions") and the players' point lists arrive with the
+// structures on points.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/extensionentry.h"
 
 class Player;
@@ -133,11 +136,19 @@ private:
     // The extension's version while it saved nothing.
     static constexpr uint32_t kVersionWithoutCapture = 1;
 
+    // The running actions, the capture state's step while the point is capturable, then the
+    // animation of a changed state.
     void Step();
+    void StepCaptureState();
+    // The blueprint's state machine takes the captured, secured or uncaptured state when the
+    // capture state changed since it was last set (and on the first step after a load).
+    void AnimateCaptureState();
     void SetOwnerTeam(int32_t team, bool force);
     void SetCaptured(int32_t team, bool force);
     void StartCapture();
     void SetProgress(float progress);
+    // Stops the running actions and starts the captured (or secured) actions on the point.
+    void RunStartActions(bool secured);
     // Drops capturers from the front whose bag forbids the capture (`uncapture`: reverting);
     // squads without the bag stay. The first capturer left, or null.
     Squad* FirstAllowedCapturer(bool uncapture);
@@ -147,11 +158,14 @@ private:
     void SendChanged(int32_t kind, const Player* player, uint32_t squad) const;
 
     int32_t m_captureState = CS_Invalid;
-    std::vector<uint32_t> m_capturers;  // squad ids, in arrival order
+    bool m_listenForStartActions = false;      // the start actions run at the next placement
+    int32_t m_lastAnimatedState = CS_Invalid;  // not saved
+    std::vector<uint32_t> m_capturers;         // squad ids, in arrival order
     int32_t m_teamCapping;
     float m_captureProgress = 0.0f;  // in ticks of capture, 0 .. capture_time
     float m_upgradeProgress = 0.0f;
     std::vector<uint32_t> m_addons;
+    ActionUpdater m_runningActions;  // the captured or secured actions' running states
 };
 
 // The entity's StrategicPointExt, or null (null entity, no controller, no extension).

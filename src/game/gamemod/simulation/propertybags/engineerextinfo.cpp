@@ -60,6 +60,9 @@ void EngineerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
     attributes.LeaveTable();
     prop::GetFloatWithDefault(attributes, "construction_rate_multiplier", 0.001f, 1000.0f, 1.0f,
                               constructionRateMultiplier);
+    attributes.EnterTable("in_construction_actions");
+    LoadActionList(inConstructionActions, attributes, ActionInfoRegistry::Global(), false);
+    attributes.LeaveTable();
     structures.clear();
     prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
     prop::GetIntWithDefault(attributes, "build_menu_start_index", 0, buildMenuStartIndex);
@@ -83,6 +86,7 @@ void EngineerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
 
 void EngineerExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 {
+    ValidateActionList(ActionInfoRegistry::Global(), group, inConstructionActions);
     if (maxRangeIndicator == nullptr || Query<AreaOutlineCircleBag>(*maxRangeIndicator) == nullptr)
     {
         dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
@@ -93,6 +97,7 @@ void EngineerExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 
 void EngineerExtInfo::CollectDependencies(IPBGDependencyCollector& collector) const
 {
+    collector.AddActionList(&inConstructionActions);
     for (const PropertyBagGroup* structure : structures)
     {
         collector.AddGroup(structure);

@@ -14,14 +14,14 @@
 //       team_builder = false,
 //       max_build_radius = 40,                 -- 0 or less: no limit
 //       user_interface = { max_range_indicator = "ui\area_outlines\shapes\circle\range_ring" },
+//       in_construction_actions = { ... },     -- run on the engineer while it builds
 //   }
-//
-// The in-construction action list comes with the action lists.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class EngineerExtInfo final : public PropertyBagTemplate<EngineerExtInfo, 0, false>
@@ -45,6 +45,7 @@ public:
 
     PropertyBagVector<ConstructionMenuEntry> constructionMenus;
     float constructionRateMultiplier = 1.0f;
+    ActionList inConstructionActions;
     std::vector<const PropertyBagGroup*> structures;
     int32_t buildMenuStartIndex = 0;
     bool teamBuilder = false;

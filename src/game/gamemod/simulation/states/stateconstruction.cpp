@@ -9,6 +9,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/state/savedmembers.h"
+#include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -24,6 +25,7 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 
 namespace
@@ -197,6 +199,7 @@ int32_t StateConstruction::OnConstruct(const Event& event)
     if (AreWeaponsDown() && !m_constructing)
     {
         m_constructing = true;
+        StartConstructionActions();
         if (hasBag)
         {
             SetConstructionAnimation(true);
@@ -206,6 +209,7 @@ int32_t StateConstruction::OnConstruct(const Event& event)
     {
         return NO_TRANSITION;  // its weapons are still coming down
     }
+    m_actions.Update();
     if (hasBag)
     {
         RaiseDecisionDelay();
@@ -222,6 +226,20 @@ int32_t StateConstruction::OnConstruct(const Event& event)
         GetEntity().GetBlueprint(), kEngineerBag, "construction_rate_multiplier", 1.0f);
     construction->AddConstruction(&GetEntity(), rate);
     return NO_TRANSITION;
+}
+
+void StateConstruction::StartConstructionActions()
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const EngineerExtInfo* info = blueprint != nullptr ? QueryEngineerExtInfo(*blueprint) : nullptr;
+    if (info == nullptr)
+    {
+        return;
+    }
+    Target self;
+    self.SetEntity(GetEntity());
+    m_actions.AddActionList(info->inConstructionActions, ConstOwnerPointer(&GetEntity()), self,
+                            DefaultActionExecuteContext(), 3);
 }
 
 std::vector<uint8_t> StateConstruction::SaveMembers() const

@@ -56,6 +56,8 @@ private:
     void SetWeaponsDown(bool down) const;
     void RaiseDecisionDelay() const;
     void SetConstructionAnimation(bool active) const;
+    // The engineer's "in_construction_actions", on itself, as it begins to build.
+    void StartConstructionActions();
 
     uint32_t m_buildingID = 0;  // 0 when none
     const PropertyBagGroup* m_buildingBlueprint = nullptr;

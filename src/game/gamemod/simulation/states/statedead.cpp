@@ -13,6 +13,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -104,6 +105,7 @@ int32_t StateDead::Begin(const WorldCommand* command)
     {
         return NO_TRANSITION;
     }
+    // A deployed set-up weapon comes down with its bearer at once.
     ForceTearDownUnpackedWeapons(GetEntity());
     if (m_permanentlyDead)
     {
@@ -271,8 +273,15 @@ bool StateDead::SwapForWreck()
     Math::Vector3f point = entity.GetPosition();
     point.x += offsetX * heading.z + offsetZ * heading.x;
     point.z += -offsetX * heading.x + offsetZ * heading.z;
+    // The wreck fits when its footprint lies inside the world and no one else stands on it.
+    const int32_t size = GroundDynamicsUtils::GetBlueprintPathSize(m_wreck);
+    const Math::Vector2f at{point.x, point.z};
     if (g_World == nullptr ||
-        !GroundDynamicsUtils::IsPointInsideWorld2D(Math::Vector2f{point.x, point.z}))
+        !GroundDynamicsUtils::IsCircleInsideWorld2D(at, 0.5f * static_cast<float>(size)) ||
+        GroundDynamicsUtils::SparseGridTestCell(
+            GroundDynamicsUtils::WorldToCell(point.x, point.z), size,
+            GroundDynamicsUtils::kOccupantGround | GroundDynamicsUtils::kOccupantOther, 0,
+            &entity) != 0)
     {
         return false;
     }

@@ -79,7 +79,8 @@ private:
     // it); otherwise the corpse is deleted when "delete_when_dead" says so.
     void FinishCorpse();
     void DeleteCorpse();
-    // False when the wreck's place lies outside the world.
+    // False when the wreck's footprint at its place does not lie inside the world or another
+    // unit stands on it.
     bool SwapForWreck();
     void StartFade() const;
 

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -170,11 +171,15 @@ int32_t StateEvacuate::OnEvacuating(const Event& event)
         }
         return NO_TRANSITION;
     }
-    // A set-up weapon keeps the entity in place until it is down (its tear-down request
-    // arrives with the weapons).
+    // A set-up weapon keeps the entity in place until it is down; it is asked to come down
+    // at every update until it is.
     if (CanEntityFireWithoutSetup(&GetEntity(), false, true))
     {
         StartEvacuationMove();
+    }
+    else
+    {
+        NotifySetupWeapons(GetEntity(), false, true);
     }
     return NO_TRANSITION;
 }

@@ -356,29 +356,6 @@ void StateGarrison::SetWeapons(bool on) const
     }
 }
 
-void StateGarrison::ForEachSetupWeapon(bool force) const
-{
-    const CombatExt* combat = CombatExt::Of(GetEntity());
-    if (combat == nullptr)
-    {
-        return;
-    }
-    for (Weapon* weapon : combat->GetActiveWeapons())
-    {
-        if (weapon != nullptr && WeaponNeedsSetup(weapon))
-        {
-            if (force)
-            {
-                weapon->ForceTornDown();
-            }
-            else
-            {
-                weapon->RequestTeardown();
-            }
-        }
-    }
-}
-
 void StateGarrison::ParkAtHold()
 {
     if (const Entity* hold = GetHold())
@@ -691,7 +668,7 @@ int32_t StateGarrison::OnUnload(const Event& event)
         case SEV_Enter:
             InstallOverride();
             SetWeapons(true);
-            ForEachSetupWeapon(false);
+            NotifySetupWeapons(GetEntity(), false, true);
             return NO_TRANSITION;
         case SEV_Update:
             InstallOverride();  // a restored state finds the dynamics made anew
@@ -703,7 +680,7 @@ int32_t StateGarrison::OnUnload(const Event& event)
             return NO_TRANSITION;
         case SEV_Exit:
             RemoveOverride();
-            ForEachSetupWeapon(true);
+            NotifySetupWeapons(GetEntity(), false, false);
             return NO_TRANSITION;
         default:
             return NO_TRANSITION;

@@ -118,7 +118,6 @@ private:
     void RemoveOverride();
     void RemoveAnyOverride() const;
     void SetWeapons(bool on) const;
-    void ForEachSetupWeapon(bool force) const;
     void ParkAtHold();
     float MoveSpeed() const;
     int32_t TicksFor(const Math::Vector3f& from, const Math::Vector3f& to, float speed) const;

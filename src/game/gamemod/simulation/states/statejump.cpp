@@ -196,8 +196,25 @@ bool StateJump::CanJumpTo(const Math::Vector2f& target) const
     return dx * dx + dz * dz >= kMinJumpDistanceSquared;
 }
 
+void StateJump::SetNextJump(const Math::Vector3f& target, const JumpInfo& info)
+{
+    m_hasNextJump = true;
+    m_nextTarget = target;
+    m_nextInfo = info;
+}
+
 bool StateJump::ReadCommand(const WorldCommand* command)
 {
+    if (command == nullptr && m_hasNextJump)
+    {
+        m_hasNextJump = false;
+        m_info = m_nextInfo;
+        m_useMeleeLeapActions = false;
+        m_skipFacing = m_info.skipFacing;
+        m_originalTarget = m_nextTarget;
+        m_crushMode = CrushLevelFromPassType(m_info.jumpPassType);
+        return true;
+    }
     JumpData data;
     if (command == nullptr || command->GetCommandID() != CMD_Jump ||
         !UnpackCustomData(*command, data))

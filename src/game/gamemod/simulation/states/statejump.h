@@ -54,6 +54,9 @@ public:
     // The landing point for a target: the nearest passable point for the entity, with the
     // terrain's height there; false when there is none.
     bool SetDestination(const Math::Vector3f& target);
+    // The jump the next entry without a command makes (the move state nests this state to jump
+    // over an obstacle on its way); the entry takes it once.
+    void SetNextJump(const Math::Vector3f& target, const JumpInfo& info);
     // Orders the entity to jump there (from its owner, at once); false when it cannot.
     static bool IssueJumpCommand(Entity& entity, const JumpInfo& info,
                                  const Math::Vector3f& target);
@@ -96,4 +99,8 @@ private:
     int32_t m_crushMode = 0;
     JumpInfo m_info;
     JumpDynamicsOverride m_flight;
+    // Set by SetNextJump and taken by the next entry (within the same transition).
+    bool m_hasNextJump = false;
+    Math::Vector3f m_nextTarget;
+    JumpInfo m_nextInfo;
 };

@@ -16,8 +16,13 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fidgetmoves.h"
@@ -26,6 +31,10 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+#include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/syncvectors.h"
 
 namespace
@@ -54,13 +63,6 @@ bool IsFiniteInsideWorld(const Math::Vector3f& position)
            GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z});
 }
 
-// The squad may engage the target: its members can fire without set-up (the engagement
-// classes of the members arrive with the combat subsystem).
-bool SquadCanEngageTarget(const Squad* squad, const Target& /*target*/, bool /*flag*/)
-{
-    return CanSquadFireWithoutSetup(squad, true, false);
-}
-
 // The signed angle (counter-clockwise positive, in -pi..pi) from one unit direction to another.
 float SignedAngle(const Math::Vector2f& from, const Math::Vector2f& to)
 {
@@ -71,6 +73,48 @@ float SignedAngle(const Math::Vector2f& from, const Math::Vector2f& to)
     }
     return angle;
 }
+
+// Impassability bits of the jump check: a cell that may be jumped, and one that blocks.
+constexpr uint8_t kImpassJumpable = 32;
+constexpr uint8_t kImpassBlocked = 16;
+
+// The cells of a line whose impassability bits hold one of `required` (any cell when 0) and
+// none of `forbidden`, inside the map: the first (`stopAtFirst`) or the last one's centre.
+class FindImpassLineDraw final : public ILineDrawUse
+{
+public:
+    FindImpassLineDraw(uint8_t required, uint8_t forbidden, bool stopAtFirst)
+        : m_required(required), m_forbidden(forbidden), m_stopAtFirst(stopAtFirst)
+    {
+    }
+    void Visit(const PathCell& cell, float /*length*/) override
+    {
+        if (IsDone() || !GroundDynamicsUtils::IsCellInsideGrid(cell))
+        {
+            return;
+        }
+        const PathBlockMap* map = PathBlockMap::Instance();
+        const uint8_t bits = map != nullptr ? map->GetImpassBits(cell) : 0;
+        if ((m_required == 0 || (bits & m_required) != 0) && (bits & m_forbidden) == 0)
+        {
+            const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+            m_point = maps != nullptr ? maps->CentreOf(cell) : GroundMovementMaps{}.CentreOf(cell);
+            m_found = true;
+        }
+    }
+    bool IsDone() const override { return m_stopAtFirst && m_found; }
+    void SetDistance(float /*distance*/) override {}
+    void OnFail() override {}
+    bool Found() const { return m_found; }
+    const Math::Vector2f& GetPoint() const { return m_point; }
+
+private:
+    uint8_t m_required;
+    uint8_t m_forbidden;
+    bool m_stopAtFirst;
+    bool m_found = false;
+    Math::Vector2f m_point;
+};
 
 // Every field alike (the absorbed repeated move).
 bool IsSameOrder(const MoveTarget& a, const MoveTarget& b)
@@ -216,6 +260,15 @@ std::vector<uint8_t> StateMove::SaveMembers() const
                             m_waypointsVisited, m_fidgeting, m_fidgetRight, m_fidgetDest,
                             m_issueHalt, m_isStale);
         });
+}
+
+void StateMove::OnRestored()
+{
+    MoveTypeExt* moveType = MoveTypeExt::Of(GetEntity());
+    if (IsActive() && moveType != nullptr)
+    {
+        moveType->SetMoveTypeWeights(m_order.moveType);
+    }
 }
 
 bool StateMove::RestoreMembers(std::span<const uint8_t> bytes)
@@ -471,22 +524,87 @@ bool StateMove::IsMoveTargetUsable() const
     {
         return false;
     }
+    // A squad engages the goal when its members fire without set-up, or when a member's
+    // deployed weapon can fire at it from where it stands, turning if it must.
     if (const Squad* squad = GetEntitySquad(GetEntity()))
     {
-        return SquadCanEngageTarget(squad, m_target, true);
+        return CanSquadAttackTargetFromSetup(squad, m_target, true);
     }
     return CanEntityFireWithoutSetup(&GetEntity(), true, false);
 }
 
-bool StateMove::FindJumpPoint() const
+bool StateMove::FindJumpPoint(Math::Vector3f& landing) const
 {
-    // Jumping needs the "jumping" table of the moving bag, which the blueprint data do not
-    // carry yet: the jump branch stays dormant.
-    return false;
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const MovingExtInfo* info = blueprint != nullptr ? QueryMovingExtInfo(*blueprint) : nullptr;
+    const auto* moving = ExtensionCast<const MovingExt*>(GetEntityController().QI(EXTID_Moving));
+    if (GetEntityController().QIState(ESID_Jump) == nullptr || info == nullptr ||
+        moving == nullptr || !info->jumpingEnabled || info->burrowMode)
+    {
+        return false;
+    }
+    const float speed = moving->GetMaxSpeed();
+    float budget = speed * info->lookAheadTime;
+    if (!(budget > 0.0f))
+    {
+        return false;
+    }
+    // The way ahead: the ground path from its current point, else the line to the goal.
+    std::vector<Math::Vector2f> way{GetEntity().GetPosition2D()};
+    if (const auto* ground = dynamic_cast<const GroundDynamics*>(GetGroundDynamics()))
+    {
+        const SimPath& path = ground->GetPathState().GetPath();
+        for (size_t i = path.GetCurrentWaypoint(); i < path.GetSize(); ++i)
+        {
+            way.push_back(path[i].position);
+        }
+    }
+    else
+    {
+        const Math::Vector3f goal = m_target.GetPosition();
+        way.push_back({goal.x, goal.z});
+    }
+    FindImpassLineDraw obstacle(kImpassJumpable, kImpassBlocked, true);
+    Math::Vector2f direction;
+    for (size_t i = 0; i + 1 < way.size() && budget > 0.0f; ++i)
+    {
+        const Math::Vector2f step = way[i + 1] - way[i];
+        const float length = std::sqrt(step.x * step.x + step.y * step.y);
+        if (!(length > 0.0f))
+        {
+            continue;
+        }
+        direction = step * (1.0f / length);
+        const Math::Vector2f end = length > budget ? way[i] + direction * budget : way[i + 1];
+        GroundDynamicsUtils::DoWorldLineDraw(way[i], end, obstacle);
+        if (obstacle.Found())
+        {
+            break;
+        }
+        budget -= length;
+    }
+    if (!obstacle.Found())
+    {
+        return false;
+    }
+    FindImpassLineDraw free(0, kImpassJumpable | kImpassBlocked, false);
+    const Math::Vector2f from = obstacle.GetPoint();
+    GroundDynamicsUtils::DoWorldLineDraw(from, from + direction * (speed * info->postObstacleTime),
+                                         free);
+    if (!free.Found())
+    {
+        return false;
+    }
+    landing = {free.GetPoint().x, 0.0f, free.GetPoint().y};
+    return true;
 }
 
 void StateMove::EnterMoveTo()
 {
+    if (MoveTypeExt* moveType = MoveTypeExt::Of(GetEntity()))
+    {
+        moveType->SetMoveTypeWeights(m_order.moveType);
+    }
     ApplyPosture();
     uint32_t flags = kPathPlain;
     if (m_order.posture != kPostureNone)
@@ -549,9 +667,15 @@ int32_t StateMove::OnMoveTo(const Event& event)
             m_exitState = MES_NoTarget;
             return END_STATE;
         }
-        if (FindJumpPoint())
+        Math::Vector3f landing;
+        if (FindJumpPoint(landing))
         {
+            m_jumpTarget.Reset();
+            m_jumpTarget.SetPosition(landing);
             StopDynamics();
+            const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+            auto* jump = static_cast<StateJump*>(GetEntityController().QIState(ESID_Jump));
+            jump->SetNextJump(landing, QueryMovingExtInfo(*blueprint)->jumpInfo);
             return STATE_JUMP;
         }
         if (const Entity* entity = m_target.GetEntity())

@@ -3,6 +3,9 @@
 // Entity state 3: moves one entity. It asks the entity's ground dynamics for a path to its
 // target, follows a list of waypoints (queued moves), turns to face a target, fidgets and
 // halts, and tells how the move ended through its exit state, which the squad sub-states read.
+// Each path request first gives the unit's path cost the weights of the order's move type
+// (MoveTypeExt), and a unit whose moving bag lets it jump leaps a jumpable obstacle on its way
+// through the nested jump state.
 //
 // Sync token: the section "StateMove" holds the state's own values first and the core part
 // last. A move to a point that is not finite or lies outside the world is refused: it never
@@ -76,6 +79,8 @@ public:
     // The order under way: targets, the order's fields, waypoints, fidget and halt marks.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    // A move restored from a save gives the unit's path cost its move type's weights again.
+    void OnRestored() override;
     // The formation moves of the squad read the last run's target and order.
     bool KeepsMembersWhenIdle() const override { return true; }
 
@@ -109,7 +114,10 @@ private:
     void RestorePosture() const;
     void StopDynamics() const;
     bool IsMoveTargetUsable() const;
-    bool FindJumpPoint() const;
+    // For an entity whose moving bag lets it jump: an obstacle that may be jumped (impassability
+    // bit 32 without 16) within its look-ahead along the way ahead, and past it, within the
+    // post-obstacle distance, the last free cell (neither bit) as the landing point.
+    bool FindJumpPoint(Math::Vector3f& landing) const;
     // The capability of the entity's moving extension; -1 without one.
     int32_t GetCapability() const;
     StraightLineDynamics* GetGroundDynamics() const;
