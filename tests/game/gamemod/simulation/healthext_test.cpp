@@ -16,6 +16,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
@@ -27,8 +28,12 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
@@ -38,6 +43,8 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/switchprerequisite.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -128,10 +135,25 @@ protected:
         return dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))
             ->GetLimitBreakPoints();
     }
+    // Lists an ability that costs `cost` limit-break points for the squad, with a requirement
+    // that holds while `met`.
+    void GrantLimitBreakAbility(const Squad* squad, float cost, bool met = true)
+    {
+        abilities.push_back(std::make_unique<PropertyBagGroup>(
+            "abilities\\fury", "fury", 6, static_cast<uint32_t>(900 + abilities.size())));
+        auto bag = std::make_unique<AbilityBag>();
+        bag->limitBreakPointsCost = cost;
+        bag->requirements.push_back(std::make_shared<simtest::SwitchPrerequisite>(met));
+        abilities.back()->AddBag(AbilityBag::kKey, std::move(bag));
+        abilities.back()->SetLoadComplete();
+        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))
+            ->GrantAbility(abilities.back().get());
+    }
 
     RecordingAnimator animator;
     simtest::SimWorld sim;
     const PropertyBagGroup* squadBlueprint = nullptr;
+    std::vector<std::unique_ptr<PropertyBagGroup>> abilities;
 };
 
 TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
@@ -168,6 +190,7 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
         SCOPED_TRACE(c.name);
         const PropertyBagGroup* unit = Unit("unit" + std::to_string(n++), 100.0f, c.configure);
         Squad* squad = SquadOf(unit, kEnemy, 1, 0.0f);
+        GrantLimitBreakAbility(squad, 1000.0f);
         HealthExt& health = Health(*Member(squad, 0));
         health.SetInvulnerableBelow(c.floor, 100);
         for (float hit : c.hits)
@@ -176,6 +199,39 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
         }
         EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
         EXPECT_FLOAT_EQ(LimitBreak(squad), c.limitBreak);
+    }
+}
+
+TEST_F(HealthTest, LimitBreakPointsGatherForAnAbilityWithinReachUpToTheLargestCost)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<float, bool>> abilities;  // cost, requirement met
+        float limitBreak;
+    };
+    const Case cases[] = {
+        {"no ability costs points", {{0.0f, true}}, 0.0f},
+        {"the largest cost caps the points", {{25.0f, true}, {40.0f, true}}, 40.0f},
+        {"a costly ability out of reach", {{50.0f, false}}, 0.0f},
+        {"one within reach is enough; the cap is the largest cost",
+         {{50.0f, false}, {10.0f, true}},
+         45.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Squad* squad = SquadOf(Unit("unit" + std::to_string(n++), 100.0f), kEnemy, 1, 0.0f);
+        for (const auto& [cost, met] : c.abilities)
+        {
+            GrantLimitBreakAbility(squad, cost, met);
+        }
+        HealthExt& health = Health(*Member(squad, 0));
+        health.ApplyDamage(30.0f, 0, nullptr, nullptr);
+        health.ApplyDamage(15.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(LimitBreak(squad), c.limitBreak);
+        EXPECT_FLOAT_EQ(health.GetHealth(), 55.0f);
     }
 }
 
@@ -545,6 +601,124 @@ TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
     EXPECT_EQ(sim.rules.paid[0].first, kEnemy);
     EXPECT_EQ(sim.rules.paid[1].first, kPlayerA);
     EXPECT_FLOAT_EQ(sim.rules.paid[1].second.requisition, 40.0f);
+}
+
+TEST_F(HealthTest, ATimedUnconsciousDeathIsPaidWhenTheEntityDiesForGood)
+{
+    const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.unconsciousEnabled = true;
+                                            i.timeUntilDeath = 3;
+                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
+                                        });
+    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+    Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
+    Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
+    HealthExt& health = Health(*entity);
+    health.ApplyDamage(100.0f, 0, attacker, nullptr);
+    ASSERT_TRUE(health.IsUnconscious());
+    EXPECT_FALSE(health.WereDeathRewardsGranted());
+    EXPECT_TRUE(sim.rules.paid.empty()) << "nothing is paid while it may still get up";
+    const uint32_t id = entity->GetID();
+    for (int tick = 0; tick < 10 && sim.rules.paid.empty(); ++tick)
+    {
+        sim.world.Simulate();
+    }
+    const Entity* left = sim.world.GetEntityFromID(id);
+    EXPECT_TRUE(left == nullptr || !left->HasEntityFlag(Entity::EF_Alive));
+    ASSERT_EQ(sim.rules.paid.size(), 2u) << "the dead state pays once it dies";
+    EXPECT_EQ(sim.rules.paid[1].first, kPlayerA);
+}
+
+namespace
+{
+struct DropRequest
+{
+    uint32_t playerID;
+    int32_t dropType;
+    int32_t level;
+};
+std::vector<DropRequest> g_dropRequests;
+const PropertyBagGroup* RecordDropRequest(const Player& player, int32_t dropType, int32_t level)
+{
+    g_dropRequests.push_back({player.GetID(), dropType, level});
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(HealthTest, ADeathAsksForTheWargearOfItsDropTypeForTheFirstPlayerInCampaignsOnly)
+{
+    SetDeathWargearSelector(&RecordDropRequest);
+    g_dropRequests.clear();
+    const PropertyBagGroup* raider = Unit("raider", 100.0f,
+                                          [](HealthExtInfo& i)
+                                          {
+                                              i.unconsciousEnabled = true;
+                                              i.wargearDropType = 1;
+                                          });
+    auto down = [&](uint32_t owner)
+    { Health(*sim.Spawn(raider, owner, 0.0f, 0.0f)).ApplyDamage(100.0f, 0, nullptr, nullptr); };
+    down(kEnemy);
+    EXPECT_TRUE(g_dropRequests.empty()) << "a skirmish never drops";
+    sim.rules.gameType = 0x2;
+    down(kPlayerA);
+    down(simtest::kAllyOfA);
+    EXPECT_TRUE(g_dropRequests.empty()) << "nothing for the first player's own or allied units";
+    down(kEnemy);
+    ASSERT_EQ(g_dropRequests.size(), 1u);
+    EXPECT_EQ(g_dropRequests[0].playerID, sim.world.GetPlayerAt(0)->GetID());
+    EXPECT_EQ(g_dropRequests[0].dropType, 1);
+    EXPECT_EQ(g_dropRequests[0].level, 0);
+    SetDeathWargearSelector(nullptr);
+}
+
+TEST_F(HealthTest, DeathTakesTheEntityOutOfPathfindingOnlyWhenItsBlueprintSaysSo)
+{
+    const PropertyBagGroup* bunker = Unit("bunker", 100.0f);
+    const PropertyBagGroup* hut =
+        Unit("hut", 100.0f, [](HealthExtInfo& i) { i.removeFromPathfindingOnDeath = false; });
+    Entity* removed = sim.Spawn(bunker, kEnemy, 0.0f, 0.0f);
+    Entity* kept = sim.Spawn(hut, kEnemy, 5.0f, 0.0f);
+    for (Entity* entity : {removed, kept})
+    {
+        entity->SetEntityFlag(Entity::EF_PathfindingObstacle);
+        Health(*entity).ApplyDamage(100.0f, 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(sim.world.unpathed, std::vector<uint32_t>{removed->GetID()});
+    EXPECT_FALSE(removed->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_TRUE(kept->HasEntityFlag(Entity::EF_PathfindingObstacle));
+}
+
+TEST_F(HealthTest, AnExplodingDeathRunsTheExtremeDeathItsTableEnables)
+{
+    testsupport::TempFolder folder;
+    folder.Write("attributes.attr",
+                 "attrib 1\nextremekill_ids = { \"ek_fall\", \"explode_into_pieces\" }\n");
+    fs::FilePath::AddAlias("ExplodeTest", "folder", folder.Path(), 0);
+    ASSERT_TRUE(FamilyManager::Create("ExplodeTest:"));
+    CountingAction pieces;
+    auto withTable = [&](const std::string& name, bool enabled)
+    {
+        const PropertyBagGroup* unit = Unit(name, 100.0f);
+        auto extreme = std::make_unique<ExtremeDeathExtInfo>();
+        extreme->tableOfDeath.resize(2);
+        extreme->tableOfDeath[1].enabled = enabled;
+        extreme->tableOfDeath[1].actionsToRun = {&pieces};
+        Mutable(unit).AddBag(ExtremeDeathExtInfo::kKey, std::move(extreme));
+        return sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    };
+    Entity* shattered = withTable("shattered", true);
+    Entity* plain = withTable("plain", true);
+    Entity* whole = withTable("whole", false);
+    Health(*shattered).Kill(HealthExt::DK_Explode, nullptr, nullptr, true, false);
+    Health(*plain).Kill(0, nullptr, nullptr, true, false);
+    Health(*whole).Kill(HealthExt::DK_Explode, nullptr, nullptr, true, false);
+    EXPECT_EQ(pieces.targets, std::vector<uint32_t>{shattered->GetID()});
+    EXPECT_FALSE(animator.Heard(std::to_string(shattered->GetID()) + " text death_type=fatal"));
+    EXPECT_TRUE(animator.Heard(std::to_string(plain->GetID()) + " text death_type=fatal"));
+    FamilyManager::Destroy();
+    fs::FilePath::RemoveAlias("ExplodeTest");
 }
 
 TEST_F(HealthTest, TheLastCrewMemberTakesTheTeamWeaponWithIt)
