@@ -16,7 +16,6 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
@@ -31,9 +30,9 @@
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
-#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
@@ -42,9 +41,9 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/switchprerequisite.h"
-#include "support/tempfolder.h"
 
 namespace
 {
@@ -121,6 +120,24 @@ protected:
     static HealthExt& Health(const Entity& entity)
     {
         return *dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
+    }
+    // An unconscious-on-death hero worth 40 requisition when it dies, struck down by a rifleman
+    // of player A; the hero first, then the rifleman.
+    std::pair<Entity*, Entity*> DownedHero(int32_t timeUntilDeath)
+    {
+        const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                            [](HealthExtInfo& i)
+                                            {
+                                                i.unconsciousEnabled = true;
+                                                i.resourcesGrantedOnDeath.requisition = 40.0f;
+                                            });
+        const_cast<HealthExtInfo*>(QueryHealthExtInfo(*hero))->timeUntilDeath = timeUntilDeath;
+        WorthXP(hero, 100.0f);
+        const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+        Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
+        Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
+        Health(*entity).ApplyDamage(100.0f, 0, attacker, nullptr);
+        return {entity, attacker};
     }
     Squad* SquadOf(const PropertyBagGroup* unit, uint32_t owner, int count, float x)
     {
@@ -582,19 +599,9 @@ TEST_F(HealthTest, TheReviveCostDepreciatesWhileUnconscious)
 
 TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
 {
-    const PropertyBagGroup* hero = Unit("hero", 100.0f,
-                                        [](HealthExtInfo& i)
-                                        {
-                                            i.unconsciousEnabled = true;
-                                            i.timeUntilDeath = 0;
-                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
-                                        });
-    WorthXP(hero, 100.0f);
-    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
-    Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
-    Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
-    Health(*entity).ApplyDamage(100.0f, 0, attacker, nullptr);
+    Entity* entity = DownedHero(0).first;
     EXPECT_TRUE(Health(*entity).IsUnconscious());
+    EXPECT_TRUE(Health(*entity).WereDeathRewardsGranted());
     EXPECT_EQ(Health(*entity).GetDeathDeadline(), 0);
     // The owner gets its share, the attacker's player its own.
     ASSERT_EQ(sim.rules.paid.size(), 2u);
@@ -605,18 +612,8 @@ TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
 
 TEST_F(HealthTest, ATimedUnconsciousDeathIsPaidWhenTheEntityDiesForGood)
 {
-    const PropertyBagGroup* hero = Unit("hero", 100.0f,
-                                        [](HealthExtInfo& i)
-                                        {
-                                            i.unconsciousEnabled = true;
-                                            i.timeUntilDeath = 3;
-                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
-                                        });
-    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
-    Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
-    Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
+    Entity* entity = DownedHero(3).first;
     HealthExt& health = Health(*entity);
-    health.ApplyDamage(100.0f, 0, attacker, nullptr);
     ASSERT_TRUE(health.IsUnconscious());
     EXPECT_FALSE(health.WereDeathRewardsGranted());
     EXPECT_TRUE(sim.rules.paid.empty()) << "nothing is paid while it may still get up";
@@ -692,11 +689,9 @@ TEST_F(HealthTest, DeathTakesTheEntityOutOfPathfindingOnlyWhenItsBlueprintSaysSo
 
 TEST_F(HealthTest, AnExplodingDeathRunsTheExtremeDeathItsTableEnables)
 {
-    testsupport::TempFolder folder;
-    folder.Write("attributes.attr",
-                 "attrib 1\nextremekill_ids = { \"ek_fall\", \"explode_into_pieces\" }\n");
-    fs::FilePath::AddAlias("ExplodeTest", "folder", folder.Path(), 0);
-    ASSERT_TRUE(FamilyManager::Create("ExplodeTest:"));
+    const simtest::ScopedFamilies families(
+        "ExplodeTest", "attrib 1\nextremekill_ids = { \"ek_fall\", \"explode_into_pieces\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
     CountingAction pieces;
     auto withTable = [&](const std::string& name, bool enabled)
     {
@@ -717,8 +712,6 @@ TEST_F(HealthTest, AnExplodingDeathRunsTheExtremeDeathItsTableEnables)
     EXPECT_EQ(pieces.targets, std::vector<uint32_t>{shattered->GetID()});
     EXPECT_FALSE(animator.Heard(std::to_string(shattered->GetID()) + " text death_type=fatal"));
     EXPECT_TRUE(animator.Heard(std::to_string(plain->GetID()) + " text death_type=fatal"));
-    FamilyManager::Destroy();
-    fs::FilePath::RemoveAlias("ExplodeTest");
 }
 
 TEST_F(HealthTest, TheLastCrewMemberTakesTheTeamWeaponWithIt)

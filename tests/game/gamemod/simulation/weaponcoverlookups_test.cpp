@@ -9,19 +9,17 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/filesystem/filepath.h"
 #include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
-#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/weapon.h"
-#include "support/tempfolder.h"
 
 namespace
 {
@@ -236,18 +234,14 @@ TEST_F(LookupTest, UnknownGroundCountsAsTheDefaultCoverType)
 {
     // The family's default type "tp_open" is its second name here: unknown ground takes its
     // damage multipliers (1 light), and accuracy still ignores the ground.
-    testsupport::TempFolder folder;
-    folder.Write("attributes.attr",
-                 "attrib 1\ntype_cover = { \"tp_heavy\", \"tp_open\", \"tp_light\" }\n");
-    fs::FilePath::AddAlias("CoverDefaultTest", "folder", folder.Path(), 0);
-    ASSERT_TRUE(FamilyManager::Create("CoverDefaultTest:"));
+    const simtest::ScopedFamilies families(
+        "CoverDefaultTest", "attrib 1\ntype_cover = { \"tp_heavy\", \"tp_open\", \"tp_light\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
     cover.terrain = CoverQueries::kNoCover;
     cover.objects = {};
     EXPECT_EQ(Multipliers(shooter), (std::vector<float>{0.75f, 0.8f, 1.0f}));
     cover.terrain = 2;
     EXPECT_EQ(Multipliers(shooter), (std::vector<float>{0.5f, 0.6f, 1.0f}));
-    FamilyManager::Destroy();
-    fs::FilePath::RemoveAlias("CoverDefaultTest");
 }
 
 TEST_F(LookupTest, ASquadHeldInAHoldTakesTheHoldsCoverOnlyOnceInside)
