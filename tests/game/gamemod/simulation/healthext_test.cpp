@@ -19,6 +19,8 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
@@ -83,6 +85,22 @@ public:
         return nullptr;
     }
     mutable std::vector<uint32_t> targets;
+};
+
+// An ability that runs from the moment it is made.
+class RunningAbility final : public Ability
+{
+public:
+    RunningAbility(const PropertyBagGroup& blueprint, const AbilityContainer& container)
+        : Ability(blueprint, *RequireAbilityBag(blueprint), OwnerWithPlayer{container.GetOwner()},
+                  AbilityTargets{}, nullptr, true)
+    {
+        Start();
+    }
+    int32_t GetStatus() const override { return AbilityContainer::kActive; }
+
+protected:
+    void DoActivate() override {}
 };
 
 class HealthTest : public ::testing::Test
@@ -250,6 +268,15 @@ TEST_F(HealthTest, LimitBreakPointsGatherForAnAbilityWithinReachUpToTheLargestCo
         EXPECT_FLOAT_EQ(LimitBreak(squad), c.limitBreak);
         EXPECT_FLOAT_EQ(health.GetHealth(), 55.0f);
     }
+
+    // While an ability that spends the points runs, hits add none.
+    Squad* squad = SquadOf(Unit("runner", 100.0f), kEnemy, 1, 0.0f);
+    GrantLimitBreakAbility(squad, 50.0f);
+    auto& container =
+        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))->GetAbilities();
+    container.AddAbility(std::make_unique<RunningAbility>(*abilities.back(), container));
+    Health(*Member(squad, 0)).ApplyDamage(30.0f, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(LimitBreak(squad), 0.0f);
 }
 
 TEST_F(HealthTest, ASyncKillHitNeverKills)
