@@ -32,6 +32,8 @@ uint32_t WorldBase::GetCollisionAttributes(const Entity& entity) const
 
 void WorldBase::CheckPathfinding(Entity& /*entity*/) {}
 
+void WorldBase::RemoveFromPathfinding(Entity& /*entity*/) {}
+
 void WorldBase::OnPreDestroyWorld() {}
 
 void WorldBase::OnPreDestroyAllEntities() {}

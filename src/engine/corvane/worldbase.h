@@ -37,6 +37,9 @@ public:
     virtual uint32_t GetCollisionAttributes(const Entity& entity) const;
     // After an entity was spawned: the game enters it into its pathfinding maps.
     virtual void CheckPathfinding(Entity& entity);
+    // Takes the entity out of the game's pathfinding maps (a death that frees the ground it
+    // held); nothing by default.
+    virtual void RemoveFromPathfinding(Entity& entity);
 
     // Teardown (World::DestroyWorld), in this order: OnPreDestroyWorld, OnPreDestroyAllEntities,
     // squads and entities destroyed, OnDestroyWorld.

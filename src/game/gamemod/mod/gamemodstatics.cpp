@@ -6,6 +6,7 @@
 #include "game/gamemod/mod/wargeardropselection.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -52,6 +53,7 @@ bool RegisterGameModStatics()
     InstallModifierActionRunner();
     SetPlayerSlotItemFinder(&FindPlayerSlotItems);
     SetWargearDropSelector(&SelectWargearDropForPlayer);
+    SetDeathWargearSelector(&SelectDeathWargearForPlayer);
     InternDcaKeys();
     // The state creators stay registered for the rest of the program.
     if (!g_stateCreatorsRegistered)

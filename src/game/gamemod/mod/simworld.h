@@ -76,7 +76,7 @@ public:
     // an obstacle, before the maps are generated, or twice). Removing before the maps exist only
     // forgets the entity.
     void AddToPathfinding(Entity& entity);
-    void RemoveFromPathfinding(Entity& entity);
+    void RemoveFromPathfinding(Entity& entity) override;
     bool IsInPathfinding(const Entity& entity) const;
     void SetPathfindingUpdatesEnabled(bool enabled) { m_pathfindingUpdates = enabled; }
     bool ArePathfindingUpdatesEnabled() const { return m_pathfindingUpdates; }

@@ -9,8 +9,19 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 
-const PropertyBagGroup* SelectWargearDropForPlayer(const Player& player,
-                                                   const std::vector<float>& weights, int32_t level)
+namespace
+{
+// What both selections need: the world that allows drops, the player's race group and the
+// tuning's wargear. False when one is missing.
+struct DropContext
+{
+    ModWorld* world = nullptr;
+    const PropertyBagGroup* race = nullptr;
+    ModTuning::WargearInfo* tuning = nullptr;
+    ModTuning::WargearInfo::DropWorld drops;
+};
+
+bool MakeDropContext(const Player& player, DropContext& out)
 {
     ModWorld* world = ModWorld::Instance();
     const auto* modPlayer = dynamic_cast<const ModPlayer*>(&player);
@@ -20,12 +31,33 @@ const PropertyBagGroup* SelectWargearDropForPlayer(const Player& player,
     if (world == nullptr || !world->AllowsWargearDrops() || race == nullptr || groups == nullptr ||
         tuning == nullptr)
     {
-        return nullptr;
+        return false;
     }
-    const PropertyBagGroup* raceGroup = groups->GetGroup("racebps\\" + race->name);
-    ModTuning::WargearInfo::DropWorld drops;
-    drops.wargearDropMask = world->GetWargearDropMask();
+    out.world = world;
+    out.race = groups->GetGroup("racebps\\" + race->name);
     // The selection keeps its candidate lists between calls; the tuning is otherwise read-only.
-    return const_cast<ModTuning::WargearInfo*>(tuning)->SelectWeightedDrop(*world, drops, raceGroup,
-                                                                           weights, level);
+    out.tuning = const_cast<ModTuning::WargearInfo*>(tuning);
+    out.drops.wargearDropMask = world->GetWargearDropMask();
+    return true;
+}
+}  // namespace
+
+const PropertyBagGroup* SelectWargearDropForPlayer(const Player& player,
+                                                   const std::vector<float>& weights, int32_t level)
+{
+    DropContext context;
+    return MakeDropContext(player, context)
+               ? context.tuning->SelectWeightedDrop(*context.world, context.drops, context.race,
+                                                    weights, level)
+               : nullptr;
+}
+
+const PropertyBagGroup* SelectDeathWargearForPlayer(const Player& player, int32_t dropType,
+                                                    int32_t level)
+{
+    DropContext context;
+    return MakeDropContext(player, context)
+               ? context.tuning->SelectDrop(*context.world, context.drops, context.race, dropType,
+                                            level, false)
+               : nullptr;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The mod's pick of a dropped wargear item for a player: the wargear tuning chooses among the
-// drop types by their weights, from the items of the player's race whose level window holds the
-// unit's level, while the world allows the kinds it drops. Installed for the drop action
-// (SetWargearDropSelector).
+// The mod's picks of a dropped wargear item for a player: the wargear tuning chooses among the
+// drop types by their weights (the drop action's pick, SetWargearDropSelector), or within the
+// killed unit's drop type by the type's drop chance (the death's pick, SetDeathWargearSelector),
+// from the items of the player's race whose level window holds the unit's level, while the world
+// allows the kinds it drops.
 
 #include <cstdint>
 #include <vector>
@@ -15,3 +16,5 @@ class PropertyBagGroup;
 const PropertyBagGroup* SelectWargearDropForPlayer(const Player& player,
                                                    const std::vector<float>& weights,
                                                    int32_t level);
+const PropertyBagGroup* SelectDeathWargearForPlayer(const Player& player, int32_t dropType,
+                                                    int32_t level);

@@ -20,3 +20,11 @@ float PostureLocomotionTable::GetTransitionSeconds(uint32_t oldPosture, uint32_t
     const uint32_t index = GetPostureTransitionIndex(oldPosture, oldPace, newPosture, newPace);
     return index < kPairs * kPairs ? transitionSeconds[index] : 0.0f;
 }
+
+float PostureLocomotionTable::GetWeaponPauseSeconds(uint32_t oldPosture, uint32_t oldPace,
+                                                    uint32_t newPosture, uint32_t newPace) const
+{
+    const uint32_t index = GetPostureTransitionIndex(oldPosture, oldPace, newPosture, newPace);
+    return index < kPairs * kPairs && transitionWeaponPause[index] ? transitionSeconds[index]
+                                                                   : 0.0f;
+}

@@ -20,6 +20,8 @@ struct PostureLocomotionTable
     dca::Key locomotion[kPostures][kPaces][2];
     // Seconds, [old pair * kPairs + new pair].
     float transitionSeconds[kPairs * kPairs] = {};
+    // The transition's "weapon_pause": the weapons wait for it to end. Same indices.
+    bool transitionWeaponPause[kPairs * kPairs] = {};
 
     // The transition entry of the change; kPairs * kPairs when either pair is not allowed.
     static uint32_t GetPostureTransitionIndex(uint32_t oldPosture, uint32_t oldPace,
@@ -27,4 +29,7 @@ struct PostureLocomotionTable
     // The transition's duration; 0 for a change between pairs that are not allowed.
     float GetTransitionSeconds(uint32_t oldPosture, uint32_t oldPace, uint32_t newPosture,
                                uint32_t newPace) const;
+    // The duration of a transition that pauses the weapons; 0 for one that does not.
+    float GetWeaponPauseSeconds(uint32_t oldPosture, uint32_t oldPace, uint32_t newPosture,
+                                uint32_t newPace) const;
 };

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -52,11 +53,21 @@ int32_t CurrentCoverType(const Entity& target)
     return cover != nullptr ? cover->GetEntityCoverType(target) : CoverQueries::kNoCover;
 }
 
+// The terrain cover type under the target; where no terrain cover is known (off the map, or no
+// map), the default type of the "type_cover" family.
 int32_t TerrainCoverType(const Entity& target)
 {
     const CoverQueries* cover = CoverQueries::Installed();
     const Math::Vector3f& at = target.GetPosition();
-    return cover != nullptr ? cover->GetCoverTypeAt({at.x, at.z}) : CoverQueries::kNoCover;
+    const int32_t type =
+        cover != nullptr ? cover->GetCoverTypeAt({at.x, at.z}) : CoverQueries::kNoCover;
+    const FamilyManager* families = FamilyManager::Instance();
+    if (type >= 0 || families == nullptr ||
+        families->GetFamilyCount() <= static_cast<size_t>(FamilyManager::kTypeCover))
+    {
+        return type;
+    }
+    return families->GetFamily(FamilyManager::kTypeCover).defaultIndex;
 }
 
 std::vector<int32_t> BlockingCoverTypes(const Entity& target, const Entity& shooter)

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/meleerecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/posturelocomotiontable.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -451,6 +452,31 @@ TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
     }
     EXPECT_FALSE(CanFireInPostureAndPace(4, 0));
     EXPECT_FALSE(CanFireInPostureAndPace(0, 6));
+}
+
+TEST_F(CombatTest, OnlyATransitionMarkedWeaponPausePausesTheWeapons)
+{
+    // Posture 2 from pace 0 to pace 3 (pairs 7 and 9) pauses; posture 1 to 2 at pace 0 (pairs 2
+    // and 7) lasts as long but lets the weapons be.
+    PostureLocomotionTable postures;
+    postures.transitionSeconds[7 * 12 + 9] = 0.45f;
+    postures.transitionWeaponPause[7 * 12 + 9] = true;
+    postures.transitionSeconds[2 * 12 + 7] = 0.45f;
+    sim.blueprints.SetPostureLocomotion(gunner, postures);
+    Entity* entity = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    CombatExt& combat = Combat(*entity);
+    EntityController& controller = *entity->GetController();
+    const Weapon* weapon = combat.GetRangedWeapon();
+    ASSERT_NE(weapon, nullptr);
+
+    controller.SendModEvent(EntityLocomotionChangeEvent(entity, 1, 0, 2, 0));
+    EXPECT_EQ(combat.GetCombatTicks(), 0);
+    EXPECT_TRUE(weapon->IsEnabled());
+    controller.SendModEvent(EntityLocomotionChangeEvent(entity, 2, 0, 2, 3));
+    EXPECT_EQ(combat.GetCombatTicks(), 4);
+    EXPECT_TRUE(weapon->IsPaused());
+    EXPECT_FLOAT_EQ(postures.GetTransitionSeconds(1, 0, 2, 0), 0.45f);
+    EXPECT_FLOAT_EQ(postures.GetWeaponPauseSeconds(1, 0, 2, 0), 0.0f);
 }
 
 TEST_F(CombatTest, TheAutoFaceStepRunsEverySeventhTickSpreadByEntityID)

@@ -19,6 +19,8 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
@@ -27,8 +29,12 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
@@ -37,7 +43,9 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/switchprerequisite.h"
 
 namespace
 {
@@ -79,6 +87,22 @@ public:
     mutable std::vector<uint32_t> targets;
 };
 
+// An ability that runs from the moment it is made.
+class RunningAbility final : public Ability
+{
+public:
+    RunningAbility(const PropertyBagGroup& blueprint, const AbilityContainer& container)
+        : Ability(blueprint, *RequireAbilityBag(blueprint), OwnerWithPlayer{container.GetOwner()},
+                  AbilityTargets{}, nullptr, true)
+    {
+        Start();
+    }
+    int32_t GetStatus() const override { return AbilityContainer::kActive; }
+
+protected:
+    void DoActivate() override {}
+};
+
 class HealthTest : public ::testing::Test
 {
 protected:
@@ -115,6 +139,24 @@ protected:
     {
         return *dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
     }
+    // An unconscious-on-death hero worth 40 requisition when it dies, struck down by a rifleman
+    // of player A; the hero first, then the rifleman.
+    std::pair<Entity*, Entity*> DownedHero(int32_t timeUntilDeath)
+    {
+        const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                            [](HealthExtInfo& i)
+                                            {
+                                                i.unconsciousEnabled = true;
+                                                i.resourcesGrantedOnDeath.requisition = 40.0f;
+                                            });
+        const_cast<HealthExtInfo*>(QueryHealthExtInfo(*hero))->timeUntilDeath = timeUntilDeath;
+        WorthXP(hero, 100.0f);
+        const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+        Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
+        Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
+        Health(*entity).ApplyDamage(100.0f, 0, attacker, nullptr);
+        return {entity, attacker};
+    }
     Squad* SquadOf(const PropertyBagGroup* unit, uint32_t owner, int count, float x)
     {
         return sim.SpawnSquad(squadBlueprint, unit, owner, count, x, 0.0f);
@@ -128,10 +170,25 @@ protected:
         return dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))
             ->GetLimitBreakPoints();
     }
+    // Lists an ability that costs `cost` limit-break points for the squad, with a requirement
+    // that holds while `met`.
+    void GrantLimitBreakAbility(const Squad* squad, float cost, bool met = true)
+    {
+        abilities.push_back(std::make_unique<PropertyBagGroup>(
+            "abilities\\fury", "fury", 6, static_cast<uint32_t>(900 + abilities.size())));
+        auto bag = std::make_unique<AbilityBag>();
+        bag->limitBreakPointsCost = cost;
+        bag->requirements.push_back(std::make_shared<simtest::SwitchPrerequisite>(met));
+        abilities.back()->AddBag(AbilityBag::kKey, std::move(bag));
+        abilities.back()->SetLoadComplete();
+        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))
+            ->GrantAbility(abilities.back().get());
+    }
 
     RecordingAnimator animator;
     simtest::SimWorld sim;
     const PropertyBagGroup* squadBlueprint = nullptr;
+    std::vector<std::unique_ptr<PropertyBagGroup>> abilities;
 };
 
 TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
@@ -168,6 +225,7 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
         SCOPED_TRACE(c.name);
         const PropertyBagGroup* unit = Unit("unit" + std::to_string(n++), 100.0f, c.configure);
         Squad* squad = SquadOf(unit, kEnemy, 1, 0.0f);
+        GrantLimitBreakAbility(squad, 1000.0f);
         HealthExt& health = Health(*Member(squad, 0));
         health.SetInvulnerableBelow(c.floor, 100);
         for (float hit : c.hits)
@@ -177,6 +235,48 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
         EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
         EXPECT_FLOAT_EQ(LimitBreak(squad), c.limitBreak);
     }
+}
+
+TEST_F(HealthTest, LimitBreakPointsGatherForAnAbilityWithinReachUpToTheLargestCost)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<float, bool>> abilities;  // cost, requirement met
+        float limitBreak;
+    };
+    const Case cases[] = {
+        {"no ability costs points", {{0.0f, true}}, 0.0f},
+        {"the largest cost caps the points", {{25.0f, true}, {40.0f, true}}, 40.0f},
+        {"a costly ability out of reach", {{50.0f, false}}, 0.0f},
+        {"one within reach is enough; the cap is the largest cost",
+         {{50.0f, false}, {10.0f, true}},
+         45.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Squad* squad = SquadOf(Unit("unit" + std::to_string(n++), 100.0f), kEnemy, 1, 0.0f);
+        for (const auto& [cost, met] : c.abilities)
+        {
+            GrantLimitBreakAbility(squad, cost, met);
+        }
+        HealthExt& health = Health(*Member(squad, 0));
+        health.ApplyDamage(30.0f, 0, nullptr, nullptr);
+        health.ApplyDamage(15.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(LimitBreak(squad), c.limitBreak);
+        EXPECT_FLOAT_EQ(health.GetHealth(), 55.0f);
+    }
+
+    // While an ability that spends the points runs, hits add none.
+    Squad* squad = SquadOf(Unit("runner", 100.0f), kEnemy, 1, 0.0f);
+    GrantLimitBreakAbility(squad, 50.0f);
+    auto& container =
+        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability))->GetAbilities();
+    container.AddAbility(std::make_unique<RunningAbility>(*abilities.back(), container));
+    Health(*Member(squad, 0)).ApplyDamage(30.0f, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(LimitBreak(squad), 0.0f);
 }
 
 TEST_F(HealthTest, ASyncKillHitNeverKills)
@@ -526,25 +626,119 @@ TEST_F(HealthTest, TheReviveCostDepreciatesWhileUnconscious)
 
 TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
 {
-    const PropertyBagGroup* hero = Unit("hero", 100.0f,
-                                        [](HealthExtInfo& i)
-                                        {
-                                            i.unconsciousEnabled = true;
-                                            i.timeUntilDeath = 0;
-                                            i.resourcesGrantedOnDeath.requisition = 40.0f;
-                                        });
-    WorthXP(hero, 100.0f);
-    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
-    Entity* attacker = Member(SquadOf(rifle, kPlayerA, 1, 5.0f), 0);
-    Entity* entity = Member(SquadOf(hero, kEnemy, 1, 0.0f), 0);
-    Health(*entity).ApplyDamage(100.0f, 0, attacker, nullptr);
+    Entity* entity = DownedHero(0).first;
     EXPECT_TRUE(Health(*entity).IsUnconscious());
+    EXPECT_TRUE(Health(*entity).WereDeathRewardsGranted());
     EXPECT_EQ(Health(*entity).GetDeathDeadline(), 0);
     // The owner gets its share, the attacker's player its own.
     ASSERT_EQ(sim.rules.paid.size(), 2u);
     EXPECT_EQ(sim.rules.paid[0].first, kEnemy);
     EXPECT_EQ(sim.rules.paid[1].first, kPlayerA);
     EXPECT_FLOAT_EQ(sim.rules.paid[1].second.requisition, 40.0f);
+}
+
+TEST_F(HealthTest, ATimedUnconsciousDeathIsPaidWhenTheEntityDiesForGood)
+{
+    Entity* entity = DownedHero(3).first;
+    HealthExt& health = Health(*entity);
+    ASSERT_TRUE(health.IsUnconscious());
+    EXPECT_FALSE(health.WereDeathRewardsGranted());
+    EXPECT_TRUE(sim.rules.paid.empty()) << "nothing is paid while it may still get up";
+    const uint32_t id = entity->GetID();
+    for (int tick = 0; tick < 10 && sim.rules.paid.empty(); ++tick)
+    {
+        sim.world.Simulate();
+    }
+    const Entity* left = sim.world.GetEntityFromID(id);
+    EXPECT_TRUE(left == nullptr || !left->HasEntityFlag(Entity::EF_Alive));
+    ASSERT_EQ(sim.rules.paid.size(), 2u) << "the dead state pays once it dies";
+    EXPECT_EQ(sim.rules.paid[1].first, kPlayerA);
+}
+
+namespace
+{
+struct DropRequest
+{
+    uint32_t playerID;
+    int32_t dropType;
+    int32_t level;
+};
+std::vector<DropRequest> g_dropRequests;
+const PropertyBagGroup* RecordDropRequest(const Player& player, int32_t dropType, int32_t level)
+{
+    g_dropRequests.push_back({player.GetID(), dropType, level});
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(HealthTest, ADeathAsksForTheWargearOfItsDropTypeForTheFirstPlayerInCampaignsOnly)
+{
+    SetDeathWargearSelector(&RecordDropRequest);
+    g_dropRequests.clear();
+    const PropertyBagGroup* raider = Unit("raider", 100.0f,
+                                          [](HealthExtInfo& i)
+                                          {
+                                              i.unconsciousEnabled = true;
+                                              i.wargearDropType = 1;
+                                          });
+    auto down = [&](uint32_t owner)
+    { Health(*sim.Spawn(raider, owner, 0.0f, 0.0f)).ApplyDamage(100.0f, 0, nullptr, nullptr); };
+    down(kEnemy);
+    EXPECT_TRUE(g_dropRequests.empty()) << "a skirmish never drops";
+    sim.rules.gameType = 0x2;
+    down(kPlayerA);
+    down(simtest::kAllyOfA);
+    EXPECT_TRUE(g_dropRequests.empty()) << "nothing for the first player's own or allied units";
+    down(kEnemy);
+    ASSERT_EQ(g_dropRequests.size(), 1u);
+    EXPECT_EQ(g_dropRequests[0].playerID, sim.world.GetPlayerAt(0)->GetID());
+    EXPECT_EQ(g_dropRequests[0].dropType, 1);
+    EXPECT_EQ(g_dropRequests[0].level, 0);
+    SetDeathWargearSelector(nullptr);
+}
+
+TEST_F(HealthTest, DeathTakesTheEntityOutOfPathfindingOnlyWhenItsBlueprintSaysSo)
+{
+    const PropertyBagGroup* bunker = Unit("bunker", 100.0f);
+    const PropertyBagGroup* hut =
+        Unit("hut", 100.0f, [](HealthExtInfo& i) { i.removeFromPathfindingOnDeath = false; });
+    Entity* removed = sim.Spawn(bunker, kEnemy, 0.0f, 0.0f);
+    Entity* kept = sim.Spawn(hut, kEnemy, 5.0f, 0.0f);
+    for (Entity* entity : {removed, kept})
+    {
+        entity->SetEntityFlag(Entity::EF_PathfindingObstacle);
+        Health(*entity).ApplyDamage(100.0f, 0, nullptr, nullptr);
+    }
+    EXPECT_EQ(sim.world.unpathed, std::vector<uint32_t>{removed->GetID()});
+    EXPECT_FALSE(removed->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_TRUE(kept->HasEntityFlag(Entity::EF_PathfindingObstacle));
+}
+
+TEST_F(HealthTest, AnExplodingDeathRunsTheExtremeDeathItsTableEnables)
+{
+    const simtest::ScopedFamilies families(
+        "ExplodeTest", "attrib 1\nextremekill_ids = { \"ek_fall\", \"explode_into_pieces\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    CountingAction pieces;
+    auto withTable = [&](const std::string& name, bool enabled)
+    {
+        const PropertyBagGroup* unit = Unit(name, 100.0f);
+        auto extreme = std::make_unique<ExtremeDeathExtInfo>();
+        extreme->tableOfDeath.resize(2);
+        extreme->tableOfDeath[1].enabled = enabled;
+        extreme->tableOfDeath[1].actionsToRun = {&pieces};
+        Mutable(unit).AddBag(ExtremeDeathExtInfo::kKey, std::move(extreme));
+        return sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    };
+    Entity* shattered = withTable("shattered", true);
+    Entity* plain = withTable("plain", true);
+    Entity* whole = withTable("whole", false);
+    Health(*shattered).Kill(HealthExt::DK_Explode, nullptr, nullptr, true, false);
+    Health(*plain).Kill(0, nullptr, nullptr, true, false);
+    Health(*whole).Kill(HealthExt::DK_Explode, nullptr, nullptr, true, false);
+    EXPECT_EQ(pieces.targets, std::vector<uint32_t>{shattered->GetID()});
+    EXPECT_FALSE(animator.Heard(std::to_string(shattered->GetID()) + " text death_type=fatal"));
+    EXPECT_TRUE(animator.Heard(std::to_string(plain->GetID()) + " text death_type=fatal"));
 }
 
 TEST_F(HealthTest, TheLastCrewMemberTakesTheTeamWeaponWithIt)

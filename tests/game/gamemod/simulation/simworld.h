@@ -44,6 +44,9 @@ public:
         return hidden.count(entity.GetID()) == 0;
     }
     std::set<uint32_t> hidden;
+    // The entities taken out of pathfinding, in order.
+    void RemoveFromPathfinding(Entity& entity) override { unpathed.push_back(entity.GetID()); }
+    std::vector<uint32_t> unpathed;
 };
 
 // A listener on the world's own GameEventSys that keeps what it hears.

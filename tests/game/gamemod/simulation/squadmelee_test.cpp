@@ -21,6 +21,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -37,6 +38,7 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapon.h"
 
 namespace
 {
@@ -420,6 +422,19 @@ TEST_F(SquadMeleeTest, ASquadAttackingAnEnemyThatFightsItInMeleeTurnsToMelee)
     EXPECT_TRUE(MeleeState(*shooters).GetTarget() == target);
     Step();
     EXPECT_TRUE(AnyEngagement(*shooters)) << "the shooters take melee opponents";
+    // Under melee attack a member whose melee weapon is live fights with it; the others keep
+    // their ranged weapon.
+    ASSERT_TRUE(IsSquadUnderMeleeAttack(shooters));
+    size_t withBlade = 0;
+    for (Entity* member : Members(*shooters))
+    {
+        const CombatExt& combat = *CombatExt::Of(*member);
+        Weapon* expected =
+            combat.GetMeleeWeapon() != nullptr ? combat.GetMeleeWeapon() : combat.GetRangedWeapon();
+        withBlade += combat.GetMeleeWeapon() != nullptr ? 1 : 0;
+        EXPECT_EQ(combat.GetCurrentWeapon(), expected);
+    }
+    EXPECT_GT(withBlade, 0u);
 }
 
 TEST_F(SquadMeleeTest, WithTheCloseAttackerFlagOnlyMembersFoughtInMeleeStrike)

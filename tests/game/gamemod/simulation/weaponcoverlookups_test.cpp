@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/weapon.h"
 
@@ -227,6 +228,20 @@ TEST_F(LookupTest, CoverMultipliersFromTheGroundTheObjectsAndTheOwnCover)
     GetCoverAccuracyMultiplier(shooter, *bare, damage, &a);
     EXPECT_EQ(d, -1.0f);
     EXPECT_EQ(a, -1.0f);
+}
+
+TEST_F(LookupTest, UnknownGroundCountsAsTheDefaultCoverType)
+{
+    // The family's default type "tp_open" is its second name here: unknown ground takes its
+    // damage multipliers (1 light), and accuracy still ignores the ground.
+    const simtest::ScopedFamilies families(
+        "CoverDefaultTest", "attrib 1\ntype_cover = { \"tp_heavy\", \"tp_open\", \"tp_light\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    cover.terrain = CoverQueries::kNoCover;
+    cover.objects = {};
+    EXPECT_EQ(Multipliers(shooter), (std::vector<float>{0.75f, 0.8f, 1.0f}));
+    cover.terrain = 2;
+    EXPECT_EQ(Multipliers(shooter), (std::vector<float>{0.5f, 0.6f, 1.0f}));
 }
 
 TEST_F(LookupTest, ASquadHeldInAHoldTakesTheHoldsCoverOnlyOnceInside)

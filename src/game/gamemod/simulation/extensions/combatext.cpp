@@ -47,6 +47,7 @@
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
@@ -67,7 +68,6 @@ int32_t SquadWeaponStance(const Squad* squad)
 }
 
 // The squad fights in melee stance (its stance resolves to melee, which needs a melee member).
-// Being under melee attack joins with the melee extension.
 bool IsSquadInMeleeFight(const Squad* squad)
 {
     return SquadWeaponStance(squad) == kMeleeStance;
@@ -399,7 +399,15 @@ Weapon* CombatExt::GetCurrentWeapon() const
     {
         return m_forcedWeapon;
     }
-    return IsSquadInMeleeFight(GetEntitySquad(GetEntity())) ? m_meleeWeapon : m_rangedWeapon;
+    const Squad* squad = GetEntitySquad(GetEntity());
+    if (IsSquadInMeleeFight(squad))
+    {
+        return m_meleeWeapon;
+    }
+    // Under melee attack an entity without a live melee weapon keeps its ranged one: it would
+    // have no weapon at all otherwise.
+    return m_meleeWeapon != nullptr && IsSquadUnderMeleeAttack(squad) ? m_meleeWeapon
+                                                                      : m_rangedWeapon;
 }
 
 size_t CombatExt::GetHardpointRecordCount() const
@@ -859,7 +867,7 @@ void CombatExt::OnModEvent(const ModEvent& event)
             const auto& change = static_cast<const EntityLocomotionChangeEvent&>(event);
             const PostureLocomotionTable* table =
                 BlueprintAccess::Instance().GetPostureLocomotion(GetEntity().GetBlueprint());
-            const float seconds = table != nullptr ? table->GetTransitionSeconds(
+            const float seconds = table != nullptr ? table->GetWeaponPauseSeconds(
                                                          change.transitionA, change.transitionB,
                                                          change.transitionC, change.transitionD)
                                                    : 0.0f;

@@ -4,7 +4,8 @@
 // hardpoints and the list of the weapons mounted on them now, keeps the attack target and a
 // locked target (a weapon action's, which overrides it while set) and hands them to the
 // weapons, decides each tick whether the entity may fire at all (execution, posture, the ticks
-// after a pivot or a posture change) and whether its melee or its ranged weapons are live,
+// after a pivot or a posture change whose transition sets "weapon_pause") and whether its melee
+// or its ranged weapons are live,
 // drops targets that are no longer valid, and turns an idle entity towards its weapon's target
 // through a face order made inside the step (queued with the world, never recorded or sent).
 //
@@ -95,7 +96,8 @@ public:
     // While set, the current weapon whatever the fight (null: none).
     void SetForcedWeapon(Weapon* weapon) { m_forcedWeapon = weapon; }
     Weapon* GetForcedWeapon() const { return m_forcedWeapon; }
-    // The forced weapon, else melee while the squad fights in melee, else the ranged weapon.
+    // The forced weapon, else melee while the squad fights in melee stance, or while it is
+    // under melee attack and the melee weapon is live; else the ranged weapon.
     Weapon* GetCurrentWeapon() const override;
     float GetMaxWeaponRange() const override;
     // CombatWeaponsRecord: the hardpoints in order with their current weapons (the mounted

@@ -16,12 +16,15 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -29,22 +32,28 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
+#include "game/gamemod/simulation/extremedeath.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
@@ -602,9 +611,39 @@ void HealthExt::AddLimitBreakPoints(float damage)
     {
         return;
     }
-    // Which abilities take limit-break points comes with the ability issue; the points keep
-    // growing meanwhile.
-    abilities->SetLimitBreakPoints(std::max(abilities->GetLimitBreakPoints() + damage, 0.0f));
+    // Points gather only while no running ability of the squad or of this entity spends them,
+    // and while some listed ability that costs them passes its requirements for its owner.
+    const AbilityExt* own = FindAbilityExt(&GetEntity());
+    auto spending = [](const AbilityContainer& container)
+    {
+        return std::any_of(container.GetActive().begin(), container.GetActive().end(),
+                           [](const std::unique_ptr<Ability>& ability)
+                           {
+                               return ability->GetAbilityState() == Ability::kRunning &&
+                                      ability->GetBag().limitBreakPointsCost > 0.0f;
+                           });
+    };
+    if (spending(abilities->GetAbilities()) || (own != nullptr && spending(own->GetAbilities())))
+    {
+        return;
+    }
+    auto reachable =
+        [](const std::vector<const PropertyBagGroup*>& blueprints, const ConstOwnerPointer& owner)
+    {
+        return std::any_of(blueprints.begin(), blueprints.end(),
+                           [&owner](const PropertyBagGroup* blueprint)
+                           {
+                               const AbilityBag* bag =
+                                   blueprint != nullptr ? RequireAbilityBag(*blueprint) : nullptr;
+                               return bag != nullptr && bag->limitBreakPointsCost > 0.0f &&
+                                      CheckAbilityRequirements(bag, owner);
+                           });
+    };
+    if (reachable(abilities->GetAbilityBlueprints(), ConstOwnerPointer(squad)) ||
+        (own != nullptr && reachable(own->GetAbilityBlueprints(), ConstOwnerPointer(&GetEntity()))))
+    {
+        abilities->AddLimitBreakPoints(damage);
+    }
 }
 
 void HealthExt::RecordDamage(float before)
@@ -927,7 +966,6 @@ void HealthExt::RunDeathActions()
 
 void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
 {
-    (void)killer;
     AnimatorDispatch& animator = AnimatorDispatch::Instance();
     const uint32_t id = GetEntity().GetID();
     const HealthExtInfo* info = FindInfo();
@@ -951,6 +989,10 @@ void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
     {
         animator.SetTextVariable(id, "death_type", "fatal");
     }
+    else
+    {
+        ExplodeIntoPieces(killer);
+    }
     if (HasBag(GetEntity(), "flight_ext"))
     {
         animator.SetTextVariable(id, "OOC_Critical", "Red");
@@ -960,6 +1002,20 @@ void HealthExt::SetDeathAnimatorState(int32_t kind, const Entity* killer)
         animator.FireEvent(id, "Death");
     }
     animator.SetVariable(id, "Health", 0.0f);
+}
+
+void HealthExt::ExplodeIntoPieces(const Entity* killer)
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const ExtremeDeathExtInfo* extreme =
+        blueprint != nullptr ? QueryExtremeDeathExtInfo(*blueprint) : nullptr;
+    const int32_t kill = FindFamilyTypeIndex(FamilyManager::kExtremeKillIds, "explode_into_pieces");
+    if (extreme != nullptr && kill >= 0 &&
+        static_cast<size_t>(kill) < extreme->tableOfDeath.size() &&
+        extreme->tableOfDeath[static_cast<size_t>(kill)].enabled)
+    {
+        RunExtremeDeath(GetEntity(), kill, *extreme, killer);
+    }
 }
 
 void HealthExt::GoUnconscious()
@@ -998,7 +1054,7 @@ void HealthExt::FinalDeath(bool flag1, bool flag2)
     Entity& entity = GetEntity();
     if (Info().removeFromPathfindingOnDeath)
     {
-        entity.ClearEntityFlag(Entity::EF_PathfindingObstacle);
+        RemoveFromPathfinding();
     }
     const bool instant = IsSquadInHold(GetSquad()) || flag2;
     // The core's kill sends controller event 2 and clears the alive flag; the dead state and
@@ -1007,6 +1063,16 @@ void HealthExt::FinalDeath(bool flag1, bool flag2)
     {
         g_World->KillEntity(entity, flag1 ? 1 : 0, instant);
     }
+}
+
+void HealthExt::RemoveFromPathfinding()
+{
+    Entity& entity = GetEntity();
+    if (g_World != nullptr)
+    {
+        g_World->RemoveFromPathfinding(entity);
+    }
+    entity.ClearEntityFlag(Entity::EF_PathfindingObstacle);
 }
 
 void HealthExt::Reset()
@@ -1125,7 +1191,13 @@ std::vector<ExperienceGrant> HealthExt::GrantDeathRewards()
         AwardKillExperience(tables != nullptr ? tables->grantingMethod
                                               : LevelXPTableSet::GM_AttackersByDamageInflicted);
     AwardKillResources();
+    DropWargearOnDeath();
     return grants;
+}
+
+bool HealthExt::WereDeathRewardsGranted() const
+{
+    return m_isUnconscious && Info().timeUntilDeath < 1;
 }
 
 std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod)
@@ -1271,6 +1343,17 @@ const Player* HealthExt::GetWargearDropReceiver(bool worldAllowsDrops) const
                                                                                           : nullptr;
 }
 
+uint32_t HealthExt::DropWargearOnDeath() const
+{
+    const Player* player = GetWargearDropReceiver(true);
+    const int32_t level = static_cast<int32_t>(GetLevel(&GetEntity()));
+    const PropertyBagGroup* wargear =
+        player != nullptr ? SelectDeathWargear(*player, Info().wargearDropType, level) : nullptr;
+    return wargear != nullptr
+               ? CreateWargearDrop(GetEntity().GetPosition(), player, wargear, &GetEntity())
+               : 0;
+}
+
 // ---- events ----
 
 void HealthExt::OnEvent(const SimEvent& event)
@@ -1370,7 +1453,7 @@ void HealthExt::OnModEvent(const ModEvent& event)
     {
         if (Info().removeFromPathfindingOnDeath && !m_useUnconscious)
         {
-            GetEntity().ClearEntityFlag(Entity::EF_PathfindingObstacle);
+            RemoveFromPathfinding();
         }
     }
 }

@@ -178,10 +178,13 @@ public:
     float GetDepreciationProgress() const;
 
     // Rewards
-    // The experience (by the active levelling tables' granting method) and the resources the
-    // death grants: at once for an unconscious entity that never dies on its own, else when the
-    // dead state takes the entity. Answers the experience grants made.
+    // The experience (by the active levelling tables' granting method), the resources and the
+    // wargear drop the death grants: at once for an unconscious entity that never dies on its
+    // own, else when the dead state takes the entity. Answers the experience grants made.
     std::vector<ExperienceGrant> GrantDeathRewards();
+    // The entity went unconscious with no time until its death and was paid for then; the dead
+    // state grants nothing more for it.
+    bool WereDeathRewardsGranted() const;
     // The experience the death grants, by the granting method, added to each receiving squad's
     // levelling state; answers the grants made.
     std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod);
@@ -191,6 +194,9 @@ public:
     // The player a wargear drop is for (the world's first player, in campaign-type games,
     // when it neither owns nor is allied with the entity), else null.
     const Player* GetWargearDropReceiver(bool worldAllowsDrops) const;
+    // The drop for that player, chosen by the mod's death selector for the blueprint's
+    // "wargear_drop_type" and the entity's level, at the entity; its id, 0 when nothing drops.
+    uint32_t DropWargearOnDeath() const;
 
     // The resistance totals per weapon damage bag that hits are scaled by.
     DamageResistances& GetDamageResistances() { return m_damageResistances; }
@@ -221,7 +227,11 @@ private:
     void NoteAttackerSquad();
     void RunDeathActions();
     void SetDeathAnimatorState(int32_t kind, const Entity* killer);
+    // The extreme death "explode_into_pieces" when the blueprint's extreme-death table enables it.
+    void ExplodeIntoPieces(const Entity* killer);
     void GoUnconscious();
+    // Out of the world's pathfinding maps, and no longer an obstacle.
+    void RemoveFromPathfinding();
     void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
     // The killing weapon's "on_kill_actions": on the killer, then on this entity.
     void RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo);

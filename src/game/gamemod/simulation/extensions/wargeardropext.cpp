@@ -30,6 +30,7 @@
 
 namespace
 {
+DeathWargearSelector s_deathSelector = nullptr;
 constexpr uint32_t kActionFlags = 3;
 constexpr int32_t kNoTeam = 10000;
 constexpr std::string_view kQualityNames[] = {"common", "rare", "epic", "legendary"};
@@ -342,4 +343,14 @@ uint32_t CreateWargearDrop(const Math::Vector3f& position, const Player* player,
     ext->SetWargear(wargear);
     g_World->SpawnEntity(*drop, drop->GetPosition());
     return drop->GetID();
+}
+
+void SetDeathWargearSelector(DeathWargearSelector selector)
+{
+    s_deathSelector = selector;
+}
+
+const PropertyBagGroup* SelectDeathWargear(const Player& player, int32_t dropType, int32_t level)
+{
+    return s_deathSelector != nullptr ? s_deathSelector(player, dropType, level) : nullptr;
 }

@@ -73,3 +73,11 @@ private:
 // new drop entity's id; 0 when the tuning names no drop entity or none could be made.
 uint32_t CreateWargearDrop(const Math::Vector3f& position, const Player* player,
                            const PropertyBagGroup* wargear, const Entity* killed);
+
+// The wargear a killed unit of the drop type ("unit_wargear_drop_type" index) and level leaves
+// for the player, by the wargear tuning's chance and choice, or null. The choice belongs to the
+// mod, which installs it (SetDeathWargearSelector; without one nothing drops).
+using DeathWargearSelector = const PropertyBagGroup* (*)(const Player& player, int32_t dropType,
+                                                         int32_t level);
+void SetDeathWargearSelector(DeathWargearSelector selector);
+const PropertyBagGroup* SelectDeathWargear(const Player& player, int32_t dropType, int32_t level);

@@ -165,6 +165,7 @@ void PostureBag::LoadTransitions(AttributesInterface& attributes)
                               static_cast<double>(t.motionDelay), static_cast<double>(t.stopTime));
             }
             m_table.transitionSeconds[from * kStates + to] = t.totalTime;
+            m_table.transitionWeaponPause[from * kStates + to] = t.weaponPause;
         }
     }
 }

@@ -193,9 +193,9 @@ void StateDead::AnnounceDeath()
         {
             killerPlayerID = killer->GetOwnerID();
         }
-        // An unconscious entity was paid for when it went down. The death's value is the
-        // experience it grants.
-        if (!health->IsUnconscious())
+        // An entity that went unconscious for good was paid for when it went down. The death's
+        // value is the experience it grants.
+        if (!health->WereDeathRewardsGranted())
         {
             for (const ExperienceGrant& grant : health->GrantDeathRewards())
             {
