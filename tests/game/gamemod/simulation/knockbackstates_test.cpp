@@ -14,15 +14,18 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -276,6 +279,38 @@ TEST_F(KnockbackStatesTest, CrushControlSetsItsBitsAndReleasesThem)
         Step(40);
         EXPECT_EQ(Knockback(entity).GetCrushControl(), 0u);
         EXPECT_EQ(controller.QI(EXTID_Crush), nullptr) << "disabled again";
+    }
+}
+
+TEST_F(KnockbackStatesTest, TheCrushModeWhileThrownIsTheOverridingPassTypesLevel)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("passability/grinder.attr",
+                 "passability_bag = { land = true, medium_crushing = true }\n");
+    folder.Write("passability/walker.attr", "passability_bag = { land = true }\n");
+    ASSERT_TRUE(folder.Load());
+    const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
+    struct Case
+    {
+        const char* passType;
+        int32_t mode;
+    };
+    float x = -40.0f;
+    for (const Case& c : {Case{"passability\\grinder", CrushExt::Crush_Medium},
+                          Case{"passability\\walker", CrushExt::Crush_Off}})
+    {
+        Entity& entity = Spawn(crusher, x, 0.0f);
+        x += 15.0f;
+        Step(1);
+        StateKnockback::Flags flags;
+        flags.overridingPassType = static_cast<int32_t>(groups.GetGroup(c.passType)->GetID());
+        ASSERT_TRUE(
+            Throw(entity, {entity.GetPosition().x + 5.0f, 0.0f, 0.0f}, 0, 1.0f, 0.0f, flags));
+        Step(1);  // in flight
+        EXPECT_EQ(CrushExt::Of(entity)->GetCrushMode(), c.mode) << c.passType;
+        Step(40);
+        EXPECT_EQ(CrushExt::Of(entity)->GetCrushMode(), CrushExt::Crush_Off)
+            << "back to the blueprint's";
     }
 }
 

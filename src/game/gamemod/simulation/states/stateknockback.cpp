@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/math/obb.h"
@@ -31,7 +32,9 @@
 #include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/jumpinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
+#include "game/gamemod/simulation/propertybags/passtypebag.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
@@ -514,7 +517,14 @@ void StateKnockback::ApplyCrushMode()
     }
     if (auto* crush = ExtensionCast<CrushExt*>(GetEntityController().QI(EXTID_Crush)))
     {
-        crush->SetCrushMode(CrushExt::Crush_Light);
+        // The crush level the overriding pass type stands for, as a jump's is.
+        const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
+        const PropertyBagGroup* passType =
+            manager != nullptr && m_overridingPassType >= 0
+                ? manager->GetGroup(PassTypeBag::kGroupType,
+                                    static_cast<uint32_t>(m_overridingPassType))
+                : nullptr;
+        crush->SetCrushMode(CrushLevelFromPassType(passType));
         crush->RefreshExecution();
     }
 }
