@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
@@ -132,6 +133,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                             [](const MeleeExtInfo& b) { return b.meleeBaseSize; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
+        Named<ObjCoverExtInfo>("cant_shoot_from_cover",
+                               [](const ObjCoverExtInfo& b) { return b.cantShootFromCover; }),
         Named<PostureExtInfo>("can_fidget", [](const PostureExtInfo& b) { return b.canFidget; }),
         Named<SquadCaptureExtInfo>("can_capture",
                                    [](const SquadCaptureExtInfo& b) { return b.canCapture; }),
