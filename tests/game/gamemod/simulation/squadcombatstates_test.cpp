@@ -1,6 +1,7 @@
 // The rules of the squad combat, attack-move and idle fight states in small fixtures: what the
 // states accept and absorb, the targetting cache, re-targeting, the stationary attack, a target
-// that dies, the keep-fighting truth table, the retaliation window and the target leash.
+// that dies, re-targeting held by a cease-fire, the keep-fighting truth table, the retaliation
+// window and the target leash.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +19,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -248,6 +250,31 @@ TEST_F(SquadCombatStatesTest, NoRescanForAForcedTarget)
     const int32_t before = nested.GetTargetScanTime();
     Step(12);
     EXPECT_GT(nested.GetTargetScanTime(), before);
+}
+
+TEST_F(SquadCombatStatesTest, NoRescanDuringACeaseFire)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* near = MakeSquad(kEnemy, 12.0f, 0.0f);
+    Squad* far = MakeSquad(kEnemy, 40.0f, 0.0f);
+    Step(10);  // the close-enemy scan
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.SetTick(200);
+    combat.StartAttack(On(*far), 0, false, false);
+    ASSERT_EQ(combat.GetTargetScanTime(), 210);
+    sim.world.SetTick(215);
+    SquadCombatStanceExt& stance = *GetSquadCombatStance(squad);
+    stance.AddCeaseFire();
+    combat.RescanTarget();
+    EXPECT_EQ(combat.GetTargetScanTime(), 210);
+    EXPECT_EQ(combat.GetTarget(), On(*far));
+    // The fire resumes: the next scan is due in 10 ticks and the squad takes the nearer enemy.
+    stance.RemoveCeaseFire();
+    combat.RescanTarget();
+    EXPECT_EQ(combat.GetTargetScanTime(), 225);
+    EXPECT_EQ(combat.GetTarget(), On(*near));
+    EXPECT_EQ(combat.GetNoTargetTicks(), SquadStateCombat::kNoTargetTicksLimit);
+    combat.Exit();
 }
 
 TEST_F(SquadCombatStatesTest, AttackMoveCommands)
