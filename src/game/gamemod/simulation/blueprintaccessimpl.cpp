@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -115,6 +116,11 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<SquadCombatBehaviourExtInfo>("call_for_help_distance",
                                            [](const SquadCombatBehaviourExtInfo& b)
                                            { return b.callForHelpDistance; }),
+        Named<SquadFormationExtInfo>("idle_cover_search_radius", [](const SquadFormationExtInfo& b)
+                                     { return b.idleCoverSearchRadius; }),
+        Named<SquadFormationExtInfo>("move_dest_cover_search_radius",
+                                     [](const SquadFormationExtInfo& b)
+                                     { return b.moveDestCoverSearchRadius; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
         Named<ModTuning::CombatInfo>("suppression_recovery_threshold",

@@ -1,9 +1,10 @@
 // The rules of the squad combat, attack-move and idle fight states in small fixtures: what the
 // states accept and absorb, the targetting cache, re-targeting, the stationary attack, a target
-// that dies, re-targeting held by a cease-fire, the keep-fighting truth table, the retaliation
-// window and the target leash.
+// that dies, re-targeting held by a cease-fire, the range movement's facing and cover search, the
+// keep-fighting truth table, the retaliation window and the target leash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/combatstate.h"
+#include "game/gamemod/simulation/states/destinationformationstate.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
@@ -275,6 +277,56 @@ TEST_F(SquadCombatStatesTest, NoRescanDuringACeaseFire)
     EXPECT_EQ(combat.GetTarget(), On(*near));
     EXPECT_EQ(combat.GetNoTargetTicks(), SquadStateCombat::kNoTargetTicksLimit);
     combat.Exit();
+}
+
+TEST_F(SquadCombatStatesTest, TheRangeMovementFacesTheAttackersAndSearchesCoverForTheLeader)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 60.0f, 0.0f);   // beyond the rifles' 20
+    Squad* flank = MakeSquad(kEnemy, 0.0f, 100.0f);  // beyond the close-enemy reach
+    Entity* shooter = sim.world.GetEntityFromID(flank->GetMemberIDs()[0]);
+    SquadCombatBehaviourExt& behaviour = *GetSquadCombatBehaviourExt(squad);
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    const DestinationFormationState& range = combat.GetRangeMovement();
+    sim.world.SetTick(300);
+    // An idle fight does not walk to its target: the formation steps ahead by the range.
+    behaviour.ClearLeashAnchor();
+    ASSERT_EQ(combat.StartAttack(On(*enemy), 0, false, true), SquadStateCombat::STATE_COMBAT);
+    ASSERT_TRUE(range.IsEnabled());
+    EXPECT_EQ(range.GetTicksToConsiderAttackers(), SquadStateCombat::kTicksToConAtts);
+    EXPECT_TRUE(range.GetSearchCoverForLeader());
+    EXPECT_FALSE(range.GetIgnoreLeader());
+    EXPECT_EQ(range.GetCoverSearchRadius(), 10.0f);  // "idle_cover_search_radius" by default
+    const Math::Vector2f destination = range.GetDestinationPoint();
+    EXPECT_NEAR(destination.x, 20.0f, 1.5f);
+    // Nobody attacked it and no enemy is close: the formation faces the target.
+    EXPECT_NEAR(range.GetHeading().x, 1.0f, 1e-3f);
+    combat.Exit();
+
+    // Shot at from the flank within the last 40 ticks, it faces the shooter instead.
+    sim.world.SetTick(280);
+    behaviour.OnAttackedBy(shooter);
+    sim.world.SetTick(300);
+    behaviour.ClearLeashAnchor();
+    combat.StartAttack(On(*enemy), 0, false, true);
+    const Math::Vector2f at = range.GetDestinationPoint();
+    const Math::Vector2f toShooter{shooter->GetPosition().x - at.x,
+                                   shooter->GetPosition().z - at.y};
+    const float length = std::sqrt(toShooter.x * toShooter.x + toShooter.y * toShooter.y);
+    EXPECT_NEAR(range.GetHeading().x, toShooter.x / length, 1e-4f);
+    EXPECT_NEAR(range.GetHeading().y, toShooter.y / length, 1e-4f);
+    combat.Exit();
+
+    // The turn itself: an attack older than the window is forgotten, and a mean that lies on
+    // the destination leaves the heading as it was.
+    Math::Vector2f heading{0.0f, 1.0f};
+    sim.world.SetTick(321);
+    EXPECT_FALSE(TurnHeadingToAttackers(40, *squad, heading, 0.0f, 0.0f));
+    EXPECT_TRUE(TurnHeadingToAttackers(41, *squad, heading, 0.0f, 0.0f));
+    heading = {0.0f, -1.0f};
+    EXPECT_FALSE(TurnHeadingToAttackers(41, *squad, heading, shooter->GetPosition().x,
+                                        shooter->GetPosition().z));
+    EXPECT_EQ(heading.y, -1.0f);
 }
 
 TEST_F(SquadCombatStatesTest, AttackMoveCommands)

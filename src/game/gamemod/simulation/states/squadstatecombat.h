@@ -72,7 +72,7 @@ public:
     static constexpr int32_t kRetaliationWindow = 20;
     static constexpr int32_t kNoTargetTicksLimit = 3;
     static constexpr int32_t kEndMovementUpdates = 4;
-    static constexpr int32_t kTicksToConAtts = 40;
+    static constexpr uint32_t kTicksToConAtts = 40;
     static constexpr float kFiringRangeFactor = 1.5f;
     static constexpr int32_t kMeleeReachableTestPeriod = 15;
     // An idle fight takes no retaliation plan this many ticks after the squad jumped.
