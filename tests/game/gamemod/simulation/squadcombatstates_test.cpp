@@ -1,4 +1,5 @@
-// The rules of the squad combat, attack-move and idle fight states in small fixtures: what the
+// The rules of the squad combat, attack-move and idle fight states in small fixtures (and a
+// heavy-weapon team that sets up to fight and packs up to move): what the
 // states accept and absorb, the targetting cache, re-targeting, the stationary attack, a target
 // that dies, re-targeting held by a cease-fire, the range movement's facing and cover search, the
 // keep-fighting truth table, the retaliation window and the target leash.
@@ -22,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -327,6 +329,101 @@ TEST_F(SquadCombatStatesTest, TheRangeMovementFacesTheAttackersAndSearchesCoverF
     EXPECT_FALSE(TurnHeadingToAttackers(41, *squad, heading, shooter->GetPosition().x,
                                         shooter->GetPosition().z));
     EXPECT_EQ(heading.y, -1.0f);
+}
+
+// A heavy-weapon team with a real weapon that sets up in 8 ticks and tears down in 6.
+TEST(SquadCombatHeavyWeapon, TheTeamSetsUpToFightAndTearsDownToMove)
+{
+    simtest::SimWorld sim;
+    simtest::TestWeaponBlueprints weapons;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    sim.world.UnLockRandom();
+    const PropertyBagGroup* gun =
+        weapons.Make("weapons\\team_gun", 10.0f, 5, 30.0f,
+                     [](WeaponBag& bag)
+                     {
+                         bag.setupTime = 8;
+                         bag.teardownTime = 6;
+                         bag.setupRotationRate = -1.0f;
+                         bag.rangeDistances = {0.0f, 0.0f, 0.0f, 1000.0f};
+                         bag.damageHpRangeModifier = {1.0f, 1.0f, 1.0f, 1.0f};
+                     });
+    const PropertyBagGroup* crew = simtest::MakeCombatUnit(
+        sim.blueprints, "crew", 60.0f, {{simtest::TestWeaponBlueprints::Entry(gun)}}, nullptr,
+        {"moving_ext"});
+    sim.blueprints.SetValue(crew, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetValue(crew, "moving_ext", "rotation_rate", 3.0f);
+    sim.blueprints.SetValue(crew, "combat_ext", "max_range", 30.0f);
+    const PropertyBagGroup* squadBlueprint =
+        sim.SquadBlueprint("team", {"squad_combat_behaviour_ext"});
+    Squad* team = sim.SpawnSquad(squadBlueprint, crew, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    // Targets that take many hits and never fire back.
+    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 10000.0f, {});
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, dummy, kEnemy, 2, 0.0f, 20.0f, 2.0f);
+    for (Squad* squad : {team, enemy})
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+    }
+    const Weapon* weapon =
+        CombatExt::Of(*sim.world.GetEntityFromID(team->GetMemberIDs()[0]))->GetCurrentWeapon();
+    ASSERT_NE(weapon, nullptr);
+    std::unique_ptr<WorldCommand> attack =
+        WorldDoCommandSquad(SCMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *team);
+    Target target;
+    target.SetSquad(*enemy);
+    ASSERT_TRUE(SetCommandSingleTargetData(*attack, target));
+    sim.world.DoCommand(*attack);
+    auto& combat = *dynamic_cast<SquadStateCombat*>(team->GetController()->QIState(SSID_Combat));
+    // The fight sets the weapon up (8 ticks) before it fires.
+    int setupTicks = 0;
+    bool transition = false;
+    int firstShot = -1;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        sim.world.Simulate();
+        transition =
+            transition || (combat.IsActive() &&
+                           combat.GetCurrentState() == SquadStateCombat::STATE_WEAPONTRANSITION);
+        setupTicks += weapon->GetWeaponState() == WeaponRecord::WS_Setup ? 1 : 0;
+        if (firstShot < 0 && weapon->GetWeaponState() == WeaponRecord::WS_Firing)
+        {
+            firstShot = tick;
+        }
+    }
+    EXPECT_TRUE(transition);
+    EXPECT_EQ(setupTicks, 8);
+    EXPECT_GT(firstShot, 0);
+    ASSERT_TRUE(combat.IsActive());
+    EXPECT_EQ(combat.GetCurrentState(), SquadStateCombat::STATE_COMBAT);
+    const Entity* hit = sim.world.GetEntityFromID(enemy->GetMemberIDs()[0]);
+    const Entity* other = sim.world.GetEntityFromID(enemy->GetMemberIDs()[1]);
+    EXPECT_LT(
+        static_cast<const HealthExt*>(hit->GetController()->QI(EXTID_Health))->GetHealth() +
+            static_cast<const HealthExt*>(other->GetController()->QI(EXTID_Health))->GetHealth(),
+        20000.0f);
+
+    // A move order packs the weapon up first (6 ticks), then the move begins.
+    std::unique_ptr<WorldCommand> move =
+        WorldDoCommandSquad(SCMD_Move, false, sim.world.GetPlayerFromID(kPlayerA), *team);
+    Target away;
+    away.SetPosition({0.0f, 0.0f, -40.0f});
+    ASSERT_TRUE(SetCommandSingleTargetData(*move, away));
+    sim.world.DoCommand(*move);
+    std::string trail;
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        sim.world.Simulate();
+        const BaseState* state = team->GetController()->GetStateProcessor().GetCurrentState();
+        trail += std::to_string(state != nullptr ? state->GetCurrentState() : -1) + ":" +
+                 std::to_string(weapon->GetWeaponState()) + " ";
+    }
+    // Move state: 2 the weapon transition, 1 the move; weapon: 2 tearing down, 3 torn down.
+    EXPECT_EQ(trail, "2:2 2:2 2:2 2:2 2:2 2:3 1:3 1:3 ");
+    EXPECT_FALSE(combat.IsActive());
 }
 
 TEST_F(SquadCombatStatesTest, AttackMoveCommands)
