@@ -149,7 +149,7 @@ TEST_F(FaceToStateTest, TheDestinationFollowsAnEntityThatMovesMoreThanTwoUnits)
         Target target;
         target.SetEntity(*followed);
         DestinationFormationState destination(*squad);
-        destination.Configure(target, {0.0f, 1.0f}, false, 0.0f, 0.0f);
+        destination.Configure(target, {0.0f, 1.0f}, false, 0, false, 0.0f);
         const Math::Vector3f before = destination.GetSpot(squad->GetMemberIDs()[1]);
         followed->SetPosition({40.0f + c.moveBy, 0.0f, 0.0f});
         destination.SetCurrentGroup(squad->GetMemberIDs());
@@ -163,7 +163,7 @@ TEST_F(FaceToStateTest, TheDestinationFollowsAnEntityThatMovesMoreThanTwoUnits)
     Target target;
     target.SetEntity(*followed);
     DestinationFormationState destination(*squad);
-    destination.Configure(target, {0.0f, 1.0f}, false, 0.0f, 0.0f);
+    destination.Configure(target, {0.0f, 1.0f}, false, 0, false, 0.0f);
     followed->SetPosition({45.0f, 0.0f, 0.0f});
     destination.SetCurrentGroup(squad->GetMemberIDs());
     destination.Update({});  // follows it to x = 45

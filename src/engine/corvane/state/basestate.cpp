@@ -14,8 +14,9 @@ namespace
 // More transitions than this in one call is a loop between handlers.
 constexpr int kMaxTransitionsPerCall = 64;
 constexpr uint32_t kStateChunkVersion = 1;
-// Version 2: saved targets keep their positions.
-constexpr uint32_t kMembersChunkVersion = 2;
+// Version 2: saved targets keep their positions. Version 3: the destination formation keeps
+// its ticks to consider attackers and its leader cover search.
+constexpr uint32_t kMembersChunkVersion = 3;
 }  // namespace
 
 BaseState::BaseState(int32_t stateID, const char* name)

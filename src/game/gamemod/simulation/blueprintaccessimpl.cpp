@@ -19,9 +19,11 @@
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -114,6 +116,11 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<SquadCombatBehaviourExtInfo>("call_for_help_distance",
                                            [](const SquadCombatBehaviourExtInfo& b)
                                            { return b.callForHelpDistance; }),
+        Named<SquadFormationExtInfo>("idle_cover_search_radius", [](const SquadFormationExtInfo& b)
+                                     { return b.idleCoverSearchRadius; }),
+        Named<SquadFormationExtInfo>("move_dest_cover_search_radius",
+                                     [](const SquadFormationExtInfo& b)
+                                     { return b.moveDestCoverSearchRadius; }),
         Named<ModTuning::CombatInfo>("target_scan_min_distance", [](const ModTuning::CombatInfo& b)
                                      { return b.targetScanMinDistance; }),
         Named<ModTuning::CombatInfo>("suppression_recovery_threshold",
@@ -132,6 +139,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                             [](const MeleeExtInfo& b) { return b.meleeBaseSize; }),
         Named<LineOfSightExtInfo>("is_shot_blocking",
                                   [](const LineOfSightExtInfo& b) { return b.isShotBlocking; }),
+        Named<ObjCoverExtInfo>("cant_shoot_from_cover",
+                               [](const ObjCoverExtInfo& b) { return b.cantShootFromCover; }),
         Named<PostureExtInfo>("can_fidget", [](const PostureExtInfo& b) { return b.canFidget; }),
         Named<SquadCaptureExtInfo>("can_capture",
                                    [](const SquadCaptureExtInfo& b) { return b.canCapture; }),

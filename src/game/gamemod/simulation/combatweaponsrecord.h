@@ -67,7 +67,7 @@ public:
     // kind none when there is none.
     virtual Target GetAttackTarget() const { return Target(); }
     // Puts the weapons that need setting up in a set-up mode (1 allowed to set up, 0 held torn
-    // down); nothing by default.
+    // down; `flag` set: torn down at once); nothing by default.
     virtual void SetSetupWeaponsMode(int32_t /*mode*/, int32_t /*flag*/) {}
 
     // The first hardpoint weapon that is enabled and melee (or not melee); null when none.

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/shotlinemap.h"
 #include "game/gamemod/simulation/simentity.h"
@@ -369,7 +370,9 @@ int32_t ClassifyShot(const Weapon& weapon, const Math::Vector3f& position, const
     {
         return WeaponRecord::AT_OutOfRange;
     }
-    if (CheckLineOfFire(&holder, position, target, nullptr))
+    // A weapon whose blueprint sets "ignore_los" fires over whatever stands in the way.
+    const WeaponBag* bag = weapon.GetWeaponBag();
+    if ((bag == nullptr || !bag->ignoreLOS) && CheckLineOfFire(&holder, position, target, nullptr))
     {
         return WeaponRecord::AT_NoLineOfFire;
     }

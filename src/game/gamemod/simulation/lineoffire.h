@@ -47,7 +47,8 @@ bool CheckLineOfFireFromEntity(const Entity* entity, const Target& target);
 
 // The weapon's shot classification from a position (WeaponRecord::AttackTest): an invalid
 // target, out of range (ground-plane distance from the position beyond the maximum range),
-// no line of fire, outside the firing arc, or the shot can be taken. `skipValidation` leaves
+// no line of fire (never for a weapon whose blueprint sets "ignore_los"), outside the firing
+// arc, or the shot can be taken. `skipValidation` leaves
 // out the attack-target rules, `skipVisibility` is kept for the weapons' own classification
 // (nothing here hides a target yet).
 int32_t ClassifyShot(const Weapon& weapon, const Math::Vector3f& position, const Target& target,

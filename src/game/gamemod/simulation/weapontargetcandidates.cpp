@@ -41,6 +41,8 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/shootingweapon.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
 {
@@ -188,8 +190,12 @@ void WeaponTargetCandidates::Consider(Entity* entity)
     {
         return;
     }
-    // The cover rule (a holder in object cover that cannot shoot from it) waits for the cover
-    // extension: until then no holder sits in object cover.
+    // A shooter in the cover of an object that forbids shooting from it considers nobody.
+    if (dynamic_cast<const ShootingWeapon*>(&m_weapon) != nullptr &&
+        CannotShootFromCover(*m_holder))
+    {
+        return;
+    }
     if (entity->GetOwnerID() == Player::InvalidID &&
         !(m_requested.GetKind() == Target::TK_Entity && m_requested.GetEntity() == entity))
     {

@@ -36,7 +36,8 @@ public:
 
     WeaponTargetCandidates(const Weapon& weapon, const Target& requested);
 
-    // Appends the entity with its score when it passes the candidate rules.
+    // Appends the entity with its score when it passes the candidate rules (none passes for a
+    // shooting weapon whose holder takes the cover of an object that forbids shooting from it).
     void Consider(Entity* entity);
     // The first candidate, by score and then by discovery, that the weapon may auto-target,
     // can damage and has inside its firing arc; null when none.

@@ -195,6 +195,12 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
         "cover_ext = { cover_table = { tp_open = {}, tp_heavy = { speed_multiplier = 0.5 } } }\n"
         "impass_ext = { stages = { 1, 2, 3 } }\n");
     WriteEntity("plain", {"type_ext"}, "type_ext = { armour_type = \"infantry\" }");
+    WriteEntity("slit", {"obj_cover_ext"}, "obj_cover_ext = { cant_shoot_from_cover = true }");
+    WriteSquad(
+        "team", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
+        "squad_loadout_ext = { unit_list = { { type = \"ebps\\walker\", max = 1, num = 1 } } }\n"
+        "squad_formation_ext = { idle_cover_search_radius = 6, "
+        "move_dest_cover_search_radius = 2 }");
     ASSERT_TRUE(Load());
     const PropertyBagGroup* walker = Group("ebps\\walker");
     const BlueprintAccess& access = BlueprintAccess::Instance();
@@ -211,6 +217,13 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     EXPECT_EQ(access.GetValue(Group("ebps\\plain"), "type_ext", "armour_type", -1.0f), -1.0f);
     EXPECT_EQ(access.GetValue(nullptr, "moving_ext", "speed_max", -1.0f), -1.0f);
     EXPECT_TRUE(access.GetIndexList(walker, "moving_ext", "speed_max").empty());
+    EXPECT_EQ(access.GetValue(Group("ebps\\slit"), "obj_cover_ext", "cant_shoot_from_cover", 0.0f),
+              1.0f);
+    const PropertyBagGroup* team = Group("sbps\\team");
+    EXPECT_EQ(access.GetValue(team, "squad_formation_ext", "idle_cover_search_radius", 10.0f),
+              6.0f);
+    EXPECT_EQ(access.GetValue(team, "squad_formation_ext", "move_dest_cover_search_radius", 3.0f),
+              2.0f);
     EXPECT_EQ(access.GetTuningValue("pathfinding", "posture_ticks", 0.0f), 4.0f);
     EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 32.0f);
     // The cover's speed multiplier and the tuning switch give the move-type extension.

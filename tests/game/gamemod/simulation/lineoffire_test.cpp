@@ -190,6 +190,18 @@ TEST_F(LineOfFireTest, ClassifyShotAndFiringFromAPlace)
     {
         EXPECT_EQ(ClassifyShot(*weapon, c.from, c.target, false, false), c.answer) << c.name;
     }
+    // A weapon that ignores the line of sight takes the shot from behind the wall.
+    const PropertyBagGroup* lobber = weapons.Make("weapons\\lobber", 10.0f, 5, 30.0f,
+                                                  [](WeaponBag& bag) { bag.ignoreLOS = true; });
+    const Entity* thrower =
+        sim.Spawn(simtest::MakeCombatUnit(sim.blueprints, "thrower", 100.0f,
+                                          {{simtest::TestWeaponBlueprints::Entry(lobber)}}),
+                  kPlayerA, 0.0f, 10.0f);
+    const Weapon* lob = CombatExt::Of(*thrower)->GetActiveWeapons().front();
+    EXPECT_EQ(ClassifyShot(*lob, {0.0f, 0.0f, 10.0f}, On(*victim), false, false),
+              WeaponRecord::AT_CanAttack);
+    EXPECT_EQ(ClassifyShot(*lob, {-11.0f, 0.0f, 0.0f}, On(*victim), false, false),
+              WeaponRecord::AT_OutOfRange);
     EXPECT_TRUE(CheckLineOfFireFromPosition(On(*enemies), shooter, {0.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(CheckLineOfFireFromPosition(On(*enemies), shooter, {0.0f, 0.0f, 10.0f}));
     EXPECT_TRUE(CheckLineOfFireFromEntity(shooter, On(*victim)));

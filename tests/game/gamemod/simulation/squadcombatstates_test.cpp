@@ -1,8 +1,11 @@
-// The rules of the squad combat, attack-move and idle fight states in small fixtures: what the
+// The rules of the squad combat, attack-move and idle fight states in small fixtures (and a
+// heavy-weapon team that sets up to fight and packs up to move): what the
 // states accept and absorb, the targetting cache, re-targeting, the stationary attack, a target
-// that dies, the keep-fighting truth table, the retaliation window and the target leash.
+// that dies, re-targeting held by a cease-fire, the range movement's facing and cover search, the
+// keep-fighting truth table, the retaliation window and the target leash.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,12 +21,15 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/combatstate.h"
+#include "game/gamemod/simulation/states/destinationformationstate.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
@@ -248,6 +254,176 @@ TEST_F(SquadCombatStatesTest, NoRescanForAForcedTarget)
     const int32_t before = nested.GetTargetScanTime();
     Step(12);
     EXPECT_GT(nested.GetTargetScanTime(), before);
+}
+
+TEST_F(SquadCombatStatesTest, NoRescanDuringACeaseFire)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* near = MakeSquad(kEnemy, 12.0f, 0.0f);
+    Squad* far = MakeSquad(kEnemy, 40.0f, 0.0f);
+    Step(10);  // the close-enemy scan
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.SetTick(200);
+    combat.StartAttack(On(*far), 0, false, false);
+    ASSERT_EQ(combat.GetTargetScanTime(), 210);
+    sim.world.SetTick(215);
+    SquadCombatStanceExt& stance = *GetSquadCombatStance(squad);
+    stance.AddCeaseFire();
+    combat.RescanTarget();
+    EXPECT_EQ(combat.GetTargetScanTime(), 210);
+    EXPECT_EQ(combat.GetTarget(), On(*far));
+    // The fire resumes: the next scan is due in 10 ticks and the squad takes the nearer enemy.
+    stance.RemoveCeaseFire();
+    combat.RescanTarget();
+    EXPECT_EQ(combat.GetTargetScanTime(), 225);
+    EXPECT_EQ(combat.GetTarget(), On(*near));
+    EXPECT_EQ(combat.GetNoTargetTicks(), SquadStateCombat::kNoTargetTicksLimit);
+    combat.Exit();
+}
+
+TEST_F(SquadCombatStatesTest, TheRangeMovementFacesTheAttackersAndSearchesCoverForTheLeader)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(kEnemy, 60.0f, 0.0f);   // beyond the rifles' 20
+    Squad* flank = MakeSquad(kEnemy, 0.0f, 100.0f);  // beyond the close-enemy reach
+    Entity* shooter = sim.world.GetEntityFromID(flank->GetMemberIDs()[0]);
+    SquadCombatBehaviourExt& behaviour = *GetSquadCombatBehaviourExt(squad);
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    const DestinationFormationState& range = combat.GetRangeMovement();
+    sim.world.SetTick(300);
+    // An idle fight does not walk to its target: the formation steps ahead by the range.
+    behaviour.ClearLeashAnchor();
+    ASSERT_EQ(combat.StartAttack(On(*enemy), 0, false, true), SquadStateCombat::STATE_COMBAT);
+    ASSERT_TRUE(range.IsEnabled());
+    EXPECT_EQ(range.GetTicksToConsiderAttackers(), SquadStateCombat::kTicksToConAtts);
+    EXPECT_TRUE(range.GetSearchCoverForLeader());
+    EXPECT_FALSE(range.GetIgnoreLeader());
+    EXPECT_EQ(range.GetCoverSearchRadius(), 10.0f);  // "idle_cover_search_radius" by default
+    const Math::Vector2f destination = range.GetDestinationPoint();
+    EXPECT_NEAR(destination.x, 20.0f, 1.5f);
+    // Nobody attacked it and no enemy is close: the formation faces the target.
+    EXPECT_NEAR(range.GetHeading().x, 1.0f, 1e-3f);
+    combat.Exit();
+
+    // Shot at from the flank within the last 40 ticks, it faces the shooter instead.
+    sim.world.SetTick(280);
+    behaviour.OnAttackedBy(shooter);
+    sim.world.SetTick(300);
+    behaviour.ClearLeashAnchor();
+    combat.StartAttack(On(*enemy), 0, false, true);
+    const Math::Vector2f at = range.GetDestinationPoint();
+    const Math::Vector2f toShooter{shooter->GetPosition().x - at.x,
+                                   shooter->GetPosition().z - at.y};
+    const float length = std::sqrt(toShooter.x * toShooter.x + toShooter.y * toShooter.y);
+    EXPECT_NEAR(range.GetHeading().x, toShooter.x / length, 1e-4f);
+    EXPECT_NEAR(range.GetHeading().y, toShooter.y / length, 1e-4f);
+    combat.Exit();
+
+    // The turn itself: an attack older than the window is forgotten, and a mean that lies on
+    // the destination leaves the heading as it was.
+    Math::Vector2f heading{0.0f, 1.0f};
+    sim.world.SetTick(321);
+    EXPECT_FALSE(TurnHeadingToAttackers(40, *squad, heading, 0.0f, 0.0f));
+    EXPECT_TRUE(TurnHeadingToAttackers(41, *squad, heading, 0.0f, 0.0f));
+    heading = {0.0f, -1.0f};
+    EXPECT_FALSE(TurnHeadingToAttackers(41, *squad, heading, shooter->GetPosition().x,
+                                        shooter->GetPosition().z));
+    EXPECT_EQ(heading.y, -1.0f);
+}
+
+// A heavy-weapon team with a real weapon that sets up in 8 ticks and tears down in 6.
+TEST(SquadCombatHeavyWeapon, TheTeamSetsUpToFightAndTearsDownToMove)
+{
+    simtest::SimWorld sim;
+    simtest::TestWeaponBlueprints weapons;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    sim.world.UnLockRandom();
+    const PropertyBagGroup* gun =
+        weapons.Make("weapons\\team_gun", 10.0f, 5, 30.0f,
+                     [](WeaponBag& bag)
+                     {
+                         bag.setupTime = 8;
+                         bag.teardownTime = 6;
+                         bag.setupRotationRate = -1.0f;
+                         bag.rangeDistances = {0.0f, 0.0f, 0.0f, 1000.0f};
+                         bag.damageHpRangeModifier = {1.0f, 1.0f, 1.0f, 1.0f};
+                     });
+    const PropertyBagGroup* crew = simtest::MakeCombatUnit(
+        sim.blueprints, "crew", 60.0f, {{simtest::TestWeaponBlueprints::Entry(gun)}}, nullptr,
+        {"moving_ext"});
+    sim.blueprints.SetValue(crew, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetValue(crew, "moving_ext", "rotation_rate", 3.0f);
+    sim.blueprints.SetValue(crew, "combat_ext", "max_range", 30.0f);
+    const PropertyBagGroup* squadBlueprint =
+        sim.SquadBlueprint("team", {"squad_combat_behaviour_ext"});
+    Squad* team = sim.SpawnSquad(squadBlueprint, crew, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    // Targets that take many hits and never fire back.
+    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 10000.0f, {});
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, dummy, kEnemy, 2, 0.0f, 20.0f, 2.0f);
+    for (Squad* squad : {team, enemy})
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+    }
+    const Weapon* weapon =
+        CombatExt::Of(*sim.world.GetEntityFromID(team->GetMemberIDs()[0]))->GetCurrentWeapon();
+    ASSERT_NE(weapon, nullptr);
+    std::unique_ptr<WorldCommand> attack =
+        WorldDoCommandSquad(SCMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *team);
+    Target target;
+    target.SetSquad(*enemy);
+    ASSERT_TRUE(SetCommandSingleTargetData(*attack, target));
+    sim.world.DoCommand(*attack);
+    auto& combat = *dynamic_cast<SquadStateCombat*>(team->GetController()->QIState(SSID_Combat));
+    // The fight sets the weapon up (8 ticks) before it fires.
+    int setupTicks = 0;
+    bool transition = false;
+    int firstShot = -1;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        sim.world.Simulate();
+        transition =
+            transition || (combat.IsActive() &&
+                           combat.GetCurrentState() == SquadStateCombat::STATE_WEAPONTRANSITION);
+        setupTicks += weapon->GetWeaponState() == WeaponRecord::WS_Setup ? 1 : 0;
+        if (firstShot < 0 && weapon->GetWeaponState() == WeaponRecord::WS_Firing)
+        {
+            firstShot = tick;
+        }
+    }
+    EXPECT_TRUE(transition);
+    EXPECT_EQ(setupTicks, 8);
+    EXPECT_GT(firstShot, 0);
+    ASSERT_TRUE(combat.IsActive());
+    EXPECT_EQ(combat.GetCurrentState(), SquadStateCombat::STATE_COMBAT);
+    const Entity* hit = sim.world.GetEntityFromID(enemy->GetMemberIDs()[0]);
+    const Entity* other = sim.world.GetEntityFromID(enemy->GetMemberIDs()[1]);
+    EXPECT_LT(
+        static_cast<const HealthExt*>(hit->GetController()->QI(EXTID_Health))->GetHealth() +
+            static_cast<const HealthExt*>(other->GetController()->QI(EXTID_Health))->GetHealth(),
+        20000.0f);
+
+    // A move order packs the weapon up first (6 ticks), then the move begins.
+    std::unique_ptr<WorldCommand> move =
+        WorldDoCommandSquad(SCMD_Move, false, sim.world.GetPlayerFromID(kPlayerA), *team);
+    Target away;
+    away.SetPosition({0.0f, 0.0f, -40.0f});
+    ASSERT_TRUE(SetCommandSingleTargetData(*move, away));
+    sim.world.DoCommand(*move);
+    std::string trail;
+    for (int tick = 0; tick < 8; ++tick)
+    {
+        sim.world.Simulate();
+        const BaseState* state = team->GetController()->GetStateProcessor().GetCurrentState();
+        trail += std::to_string(state != nullptr ? state->GetCurrentState() : -1) + ":" +
+                 std::to_string(weapon->GetWeaponState()) + " ";
+    }
+    // Move state: 2 the weapon transition, 1 the move; weapon: 2 tearing down, 3 torn down.
+    EXPECT_EQ(trail, "2:2 2:2 2:2 2:2 2:2 2:3 1:3 1:3 ");
+    EXPECT_FALSE(combat.IsActive());
 }
 
 TEST_F(SquadCombatStatesTest, AttackMoveCommands)

@@ -298,6 +298,30 @@ TEST_F(SquadMeleeTest, RefusedOrdersLeaveTheCurrentOrderRunning)
         << "an invalid target kind is fought as none";
 }
 
+TEST_F(SquadMeleeTest, InMeleeStanceTheCombatStateLeavesAnAttackToTheMeleeState)
+{
+    Squad* fighters = MakeSquad(rifleAndBlade, kPlayerA, 0.0f, 0.0f);
+    Squad* enemy = MakeSquad(fighter, kEnemy, 0.0f, 15.0f);
+    Step();
+    Target target;
+    target.SetSquad(*enemy);
+    const auto& combat =
+        *dynamic_cast<const SquadStateCombat*>(fighters->GetController()->QIState(SSID_Combat));
+    auto attack = Order(SCMD_Attack, *fighters, target, kPlayerA);
+    ASSERT_TRUE(combat.AcceptsCommand(attack.get())) << "in the ranged stance it fights";
+    GetSquadCombatStance(fighters)->SetRangeStance(1);
+    ASSERT_TRUE(MeleeState(*fighters).AcceptsCommand(attack.get()));
+    EXPECT_FALSE(combat.AcceptsCommand(attack.get()));
+    sim.world.DoCommand(*attack);
+    EXPECT_EQ(StateOf(*fighters), SSID_Melee) << "the melee state takes the order";
+    // An order the melee state refuses stays with the combat state: a ground attack.
+    Target ground;
+    ground.SetPosition({5.0f, 0.0f, 5.0f});
+    auto position = Order(SCMD_Attack, *fighters, ground, kPlayerA);
+    EXPECT_FALSE(MeleeState(*fighters).AcceptsCommand(position.get()));
+    EXPECT_TRUE(combat.AcceptsCommand(position.get()));
+}
+
 TEST_F(SquadMeleeTest, AMemberIsLookedAtForTheChargeOnlyEveryThirdTickByID)
 {
     Squad* single = sim.SpawnSquad(squadBlueprint, fighter, kPlayerA, 1, 0.0f, 0.0f);

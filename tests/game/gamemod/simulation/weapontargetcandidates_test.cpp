@@ -1,6 +1,7 @@
 // Weapon target selection: ground targets, the order of the candidates (score, then the order
 // they were found in, so ties go to the nearest and then the lowest id), the owner and
-// camouflage rules of automatic fire, the damage table, and the range tests.
+// camouflage rules of automatic fire, the cover that forbids shooting, the damage table, and the
+// range tests.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -13,14 +14,18 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapons/rangedweapon.h"
 #include "game/gamemod/simulation/weapontargetcandidates.h"
 #include "support/tracecapture.h"
 
@@ -154,6 +159,55 @@ TEST_F(WeaponTargetTest, BestScoreThenNearestThenLowestId)
     const Entity* lonely = sim.Spawn(unit, kPlayerA, 60.0f, -60.0f);
     EXPECT_EQ(Find(*lonely, score), nullptr);
     EXPECT_EQ(score, -1.0f);
+}
+
+TEST_F(WeaponTargetTest, AShooterInCoverThatForbidsShootingFindsNoTarget)
+{
+    // A soldier with a real shooting weapon, and a crate whose cover allows or forbids shooting.
+    const PropertyBagGroup* soldier =
+        simtest::MakeCombatUnit(sim.blueprints, "soldier", 100.0f,
+                                {{TestWeaponBlueprints::Entry(rifle)}}, nullptr, {"cover_ext"});
+    auto coverInfo = std::make_unique<CoverExtInfo>();
+    coverInfo->entries.resize(1);
+    const_cast<PropertyBagGroup&>(*soldier).AddBag(CoverExtInfo::kKey, std::move(coverInfo));
+    auto Crate = [&](const std::string& name, bool forbids)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"obj_cover_ext"});
+        const_cast<PropertyBagGroup&>(*blueprint)
+            .AddBag(ObjCoverExtInfo::kKey, std::make_unique<ObjCoverExtInfo>());
+        sim.blueprints.SetValue(blueprint, "obj_cover_ext", "cant_shoot_from_cover",
+                                forbids ? 1.0f : 0.0f);
+        return sim.Spawn(blueprint, kPlayerA, 1.0f, 1.0f);
+    };
+    const Entity* open = Crate("crate", false);
+    const Entity* closed = Crate("bunker_slit", true);
+    Entity* holder = sim.Spawn(soldier, kPlayerA, 0.0f, 0.0f);
+    Entity* enemy = sim.Spawn(unit, kEnemy, 10.0f, 0.0f);
+    sim.Spawn(unit, kEnemy, 0.0f, 12.0f);
+    CombatExtInfo::HardpointInfo hardpoint;
+    RangedWeapon weapon(*holder->GetController(), TestWeaponBlueprints::Entry(rifle), hardpoint);
+    weapon.SetEnabled(true);
+    CoverExt& cover = *CoverExt::Of(*holder);
+    struct Case
+    {
+        const char* name;
+        uint32_t object;
+        bool finds;
+    };
+    for (const Case& c : {Case{"in the open", 0u, true}, Case{"at a crate", open->GetID(), true},
+                          Case{"at a slit that forbids it", closed->GetID(), false}})
+    {
+        cover.ApplyCover({0u, c.object});
+        Target found;
+        float score = 0.0f;
+        EXPECT_EQ(FindWeaponTarget(Target{}, &weapon, found, score), c.finds) << c.name;
+        EXPECT_EQ(found.GetKind() == Target::TK_Entity && found.GetEntity() == enemy, c.finds)
+            << c.name;
+    }
+    // The weapon's own test of a target says the same: no line of fire from that cover.
+    EXPECT_EQ(weapon.CheckTarget(On(*enemy)), WeaponRecord::AT_NoLineOfFire);
+    cover.ApplyCover({0u, open->GetID()});
+    EXPECT_EQ(weapon.CheckTarget(On(*enemy)), WeaponRecord::AT_CanAttack);
 }
 
 TEST_F(WeaponTargetTest, SquadHolderChoosesAmongItsCloseEnemies)

@@ -716,6 +716,29 @@ void RefreshSquadSetupWeaponsActive(const Squad& squad)
     }
 }
 
+void CombatExt::SetSetupWeaponsMode(int32_t mode, int32_t flag)
+{
+    for (Weapon* weapon : std::vector<Weapon*>(m_activeWeapons))
+    {
+        if (!weapon->IsSetupWeapon())
+        {
+            continue;
+        }
+        if (flag != 0)
+        {
+            weapon->ForceTornDown();
+        }
+        else if (mode == 1)
+        {
+            weapon->RequestSetup();
+        }
+        else
+        {
+            weapon->RequestTeardown();
+        }
+    }
+}
+
 void NotifySetupWeapons(Entity& entity, bool setUp, bool tearDown)
 {
     CombatExt* combat = CombatExt::Of(entity);

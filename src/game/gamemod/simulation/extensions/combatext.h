@@ -105,6 +105,9 @@ public:
     size_t GetHardpointRecordCount() const override;
     Hardpoint GetHardpointRecord(size_t index) const override;
     Target GetAttackTarget() const override { return GetTarget(); }
+    // The mounted weapons with a set-up or tear-down time: torn down at once (`flag` set),
+    // else allowed to set up (mode 1), else held torn down (they tear down and stay packed).
+    void SetSetupWeaponsMode(int32_t mode, int32_t flag) override;
     float GetCurrentWeaponMaxRange() const;
     float GetCurrentWeaponMinRange() const;
     void RefreshStanceWeapons();

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/states/destinationformationstate.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -8,8 +9,10 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
+#include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -23,21 +26,76 @@ namespace
 constexpr float kTwoPi = 6.28318530718f;
 }  // namespace
 
+bool TurnHeadingToAttackers(int32_t ticks, const Squad& squad, Math::Vector2f& heading, float x,
+                            float z)
+{
+    if (g_World == nullptr)
+    {
+        return false;
+    }
+    float sumX = 0.0f;
+    float sumZ = 0.0f;
+    uint32_t count = 0;
+    auto add = [&](uint32_t id)
+    {
+        const Entity* entity = g_World->GetEntityFromID(id);
+        if (entity != nullptr && entity->IsAliveAndSpawned())
+        {
+            sumX += entity->GetPosition().x;
+            sumZ += entity->GetPosition().z;
+            ++count;
+        }
+    };
+    if (const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&squad))
+    {
+        const int32_t since = static_cast<int32_t>(g_World->GetTick()) - ticks;
+        for (uint32_t id : behaviour->GetAttackMemory().GetMemories(since))
+        {
+            add(id);
+        }
+    }
+    if (count == 0)
+    {
+        if (const auto* controller = dynamic_cast<const ModSquadController*>(squad.GetController()))
+        {
+            for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+            {
+                add(id);
+            }
+        }
+    }
+    if (count == 0)
+    {
+        return false;
+    }
+    const float dx = sumX / static_cast<float>(count) - x;
+    const float dz = sumZ / static_cast<float>(count) - z;
+    const float lengthSqr = dx * dx + dz * dz;
+    if (lengthSqr <= 0.0f)
+    {
+        return false;
+    }
+    const float length = std::sqrt(lengthSqr);
+    heading = {dx / length, dz / length};
+    return true;
+}
+
 DestinationFormationState::DestinationFormationState(const Squad& squad)
     : SquadParallelState(PSID_DestinationFormation), m_squad(squad)
 {
 }
 
 void DestinationFormationState::Configure(const Target& destination, const Math::Vector2f& heading,
-                                          bool ignoreLeader, float faceEnemies,
-                                          float coverSearchRadius)
+                                          bool ignoreLeader, uint32_t ticksToConsiderAttackers,
+                                          bool searchCoverForLeader, float coverSearchRadius)
 {
     m_destination = destination;
     const Math::Vector3f point = destination.GetPosition();
     m_destinationPoint = {point.x, point.z};
     m_heading = heading;
     m_ignoreLeader = ignoreLeader;
-    m_faceEnemies = faceEnemies;
+    m_ticksToConsiderAttackers = ticksToConsiderAttackers;
+    m_searchCoverForLeader = searchCoverForLeader;
     m_coverSearchRadius = coverSearchRadius;
     m_hasFacing = false;
     m_ordered.clear();
@@ -55,6 +113,11 @@ void DestinationFormationState::SetFacing(const Math::Vector3f& point,
 
 void DestinationFormationState::RefreshSpots()
 {
+    if (m_ticksToConsiderAttackers != 0)
+    {
+        TurnHeadingToAttackers(static_cast<int32_t>(m_ticksToConsiderAttackers), m_squad, m_heading,
+                               m_destinationPoint.x, m_destinationPoint.y);
+    }
     std::vector<uint32_t> members;
     for (uint32_t id : m_squad.GetMemberIDs())
     {
@@ -123,8 +186,8 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
     }
     else
     {
-        PlaceFormationByElements(m_destinationPoint, group, *formation, m_heading, true,
-                                 m_coverSearchRadius, true, placement);
+        PlaceFormationByElements(m_destinationPoint, group, *formation, m_heading,
+                                 m_searchCoverForLeader, m_coverSearchRadius, true, placement);
     }
     std::vector<Math::Vector2f> spots(members.size(), m_destinationPoint);
     for (size_t i = 0; i < members.size(); ++i)
@@ -250,7 +313,9 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_hx = keyedCRCEntry::s_dictionary.GetKey("HeadingX");
     static const Dictionary::Key s_hz = keyedCRCEntry::s_dictionary.GetKey("HeadingZ");
     static const Dictionary::Key s_ignore = keyedCRCEntry::s_dictionary.GetKey("Ign Ldr");
-    static const Dictionary::Key s_face = keyedCRCEntry::s_dictionary.GetKey("FaceEnemies");
+    static const Dictionary::Key s_ticks = keyedCRCEntry::s_dictionary.GetKey("TicksToConAtts");
+    static const Dictionary::Key s_coverLeader =
+        keyedCRCEntry::s_dictionary.GetKey("Search Cover for Leader");
     static const Dictionary::Key s_cover = keyedCRCEntry::s_dictionary.GetKey("CovSrchRad");
     static const Dictionary::Key s_dirEn = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt En");
     static const Dictionary::Key s_dirX = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt x");
@@ -272,7 +337,8 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_hx, m_heading.x);
     AddCRCValue(block, s_hz, m_heading.y);
     AddCRCValue(block, s_ignore, m_ignoreLeader);
-    AddCRCValue(block, s_face, m_faceEnemies);
+    AddCRCValue(block, s_ticks, m_ticksToConsiderAttackers);
+    AddCRCValue(block, s_coverLeader, m_searchCoverForLeader);
     AddCRCValue(block, s_cover, m_coverSearchRadius);
     AddCRCValue(block, s_dirEn, m_hasFacing);
     AddCRCValue(block, s_dirX, m_facingDirection.x);
@@ -297,17 +363,19 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
 void DestinationFormationState::SaveTo(WorldCommandWriteStream& stream) const
 {
     SquadParallelState::SaveTo(stream);
-    stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader, m_faceEnemies,
-                    m_coverSearchRadius, m_hasFacing, m_facingPoint, m_facingDirection,
-                    m_preserveSpots, m_spots, savedmembers::Wrap<savedmembers::Id>(m_ordered));
+    stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
+                    m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
+                    m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
+                    savedmembers::Wrap<savedmembers::Id>(m_ordered));
 }
 
 void DestinationFormationState::LoadFrom(WorldCommandReadStream& stream)
 {
     SquadParallelState::LoadFrom(stream);
     std::vector<savedmembers::Id> ordered;
-    stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader, m_faceEnemies,
-                    m_coverSearchRadius, m_hasFacing, m_facingPoint, m_facingDirection,
-                    m_preserveSpots, m_spots, ordered);
+    stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
+                    m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
+                    m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
+                    ordered);
     m_ordered = savedmembers::Unwrap<uint32_t>(ordered);
 }

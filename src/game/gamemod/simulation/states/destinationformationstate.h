@@ -17,10 +17,16 @@
 // position.
 //
 // With the preserve-spots mode on, a member keeps the spot it was given first while the spots
-// are refreshed. The face-enemies value and the facing point are kept for the facing sub-state.
+// are refreshed. The facing point is kept for the facing sub-state.
+//
+// When the spots are laid out with "TicksToConAtts" above 0, the heading first turns towards
+// the squad's attackers remembered within that many ticks, or its close enemies when it
+// remembers none (TurnHeadingToAttackers). "Search Cover for Leader" lets the squad leader
+// take a cover spot too.
 //
 // Sync token: the base's, then "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
-// "FaceEnemies", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt" x/y/z, "PreserveFormations",
+// "TicksToConAtts", "Search Cover for Leader", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt"
+// x/y/z, "PreserveFormations",
 // "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "OrderedCount", "Ordered",
 // "Dest Point" x/z.
 
@@ -33,6 +39,13 @@
 
 class Squad;
 
+// Turns `heading` to the unit ground direction from the destination (x, z) to the mean position
+// of the entities that attacked the squad within `ticks` ticks, or of its close enemies when it
+// remembers none. False, and the heading unchanged, when there are none or the mean is the
+// destination.
+bool TurnHeadingToAttackers(int32_t ticks, const Squad& squad, Math::Vector2f& heading, float x,
+                            float z);
+
 class DestinationFormationState : public SquadParallelState
 {
 public:
@@ -42,7 +55,8 @@ public:
 
     // The destination and its set-up; computes the spots for the squad's members now.
     void Configure(const Target& destination, const Math::Vector2f& heading, bool ignoreLeader,
-                   float faceEnemies, float coverSearchRadius);
+                   uint32_t ticksToConsiderAttackers, bool searchCoverForLeader,
+                   float coverSearchRadius);
     // The optional facing point and the direction from the destination towards it.
     void SetFacing(const Math::Vector3f& point, const Math::Vector3f& direction);
     void SetPreserveSpots(bool preserve) { m_preserveSpots = preserve; }
@@ -55,6 +69,11 @@ public:
                                                    const Math::Vector2f& heading);
 
     const Target& GetDestination() const { return m_destination; }
+    const Math::Vector2f& GetHeading() const { return m_heading; }
+    uint32_t GetTicksToConsiderAttackers() const { return m_ticksToConsiderAttackers; }
+    bool GetSearchCoverForLeader() const { return m_searchCoverForLeader; }
+    float GetCoverSearchRadius() const { return m_coverSearchRadius; }
+    bool GetIgnoreLeader() const { return m_ignoreLeader; }
     // The point the spots are laid around.
     const Math::Vector2f& GetDestinationPoint() const { return m_destinationPoint; }
     // The spot of the member; the destination for a member without one (it is never claimed).
@@ -97,7 +116,8 @@ private:
     Math::Vector2f m_destinationPoint{0.0f, 0.0f};
     Math::Vector2f m_heading{0.0f, 1.0f};
     bool m_ignoreLeader = false;
-    float m_faceEnemies = 0.0f;
+    uint32_t m_ticksToConsiderAttackers = 0;
+    bool m_searchCoverForLeader = false;
     float m_coverSearchRadius = 0.0f;
     bool m_hasFacing = false;
     Math::Vector3f m_facingPoint{0.0f, 0.0f, 0.0f};

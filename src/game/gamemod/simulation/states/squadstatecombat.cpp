@@ -968,7 +968,11 @@ void SquadStateCombat::ConfigureMovement()
     const float dz = (targetPosition.z - squadPosition.z) / distance;
     Target destination;
     destination.SetPosition({squadPosition.x + dx * range, 0.0f, squadPosition.z + dz * range});
-    m_rangeMovement.Configure(destination, {dx, dz}, false, 1.0f, 10.0f);
+    // The formation turns to the squad's attackers, the leader may take cover too, and the
+    // members look for cover within the squad's idle cover search radius.
+    const float coverRadius = BlueprintAccess::Instance().GetValue(
+        GetSquad().GetBlueprint(), "squad_formation_ext", "idle_cover_search_radius", 10.0f);
+    m_rangeMovement.Configure(destination, {dx, dz}, false, kTicksToConAtts, true, coverRadius);
     m_rangeMovement.SetFacing(targetPosition, {dx, 0.0f, dz});
 }
 

@@ -72,7 +72,7 @@ public:
     static constexpr int32_t kRetaliationWindow = 20;
     static constexpr int32_t kNoTargetTicksLimit = 3;
     static constexpr int32_t kEndMovementUpdates = 4;
-    static constexpr int32_t kTicksToConAtts = 40;
+    static constexpr uint32_t kTicksToConAtts = 40;
     static constexpr float kFiringRangeFactor = 1.5f;
     static constexpr int32_t kMeleeReachableTestPeriod = 15;
     // An idle fight takes no retaliation plan this many ticks after the squad jumped.
@@ -119,6 +119,10 @@ public:
     // The targetting cache refresh, at most once per tick.
     void UpdateTargettingCache();
     bool ShouldMoveToTarget(bool initial);
+    // The automatic re-targeting of a fight on a target that was not forced: nothing while the
+    // squad holds its fire (cease-fire); else the next scan in kTargetScanPeriod ticks and the
+    // best squad target, which the members are ordered to attack when it is another.
+    void RescanTarget();
     const CombatState& GetFireState() const { return m_fire; }
     const CombatMoveToLOSState& GetLOSMovement() const { return m_losMovement; }
     const DestinationFormationState& GetRangeMovement() const { return m_rangeMovement; }
@@ -151,7 +155,6 @@ private:
     bool IsSquadFiringInRange() const;
     bool IsTargetHiddenSquad() const;
     bool IsAnyMemberInRange() const;
-    void RescanTarget();
     int32_t CheckTransitions();
     int32_t ContinueAfterSubstate(bool initial);
     // STATE_PLANCOMBAT with the plan state set up on the combat plan, else `otherwise`.

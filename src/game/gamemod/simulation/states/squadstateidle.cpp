@@ -434,7 +434,7 @@ int32_t SquadStateIdle::OnTakeCover(const Event& event)
             {
                 heading = {0.0f, 1.0f};
             }
-            m_destinationFormation.Configure(m_coverTarget, heading, false, 1.0f, 10.0f);
+            m_destinationFormation.Configure(m_coverTarget, heading, false, 0, true, 10.0f);
             m_destinationFormation.SetEnabled(true);
             m_processor.Enter();
             return NO_TRANSITION;

@@ -31,7 +31,7 @@ namespace
 constexpr float kFallbackOuterRadius = 30.0f;
 constexpr float kFallbackInnerRadius = 20.0f;
 constexpr float kRadiusGap = 7.0f;
-constexpr float kFaceEnemiesValue = 40.0f;
+constexpr uint32_t kTicksToConsiderAttackers = 40;
 constexpr float kFacingTargetDistance = 10.0f;
 constexpr int32_t kSquadEventMemberJoined = 5;
 constexpr int32_t kSquadEventFormationChanged = 16;
@@ -416,7 +416,8 @@ void SquadStateMove::PlanMove()
                    0.0f, 10.0f);
     m_destinationFormation.SetEnabled(true);
     m_destinationFormation.Configure(m_destination, heading, m_ignoreLeaderDestForm,
-                                     m_faceEnemiesAtDest ? kFaceEnemiesValue : 0.0f, coverRadius);
+                                     m_faceEnemiesAtDest ? kTicksToConsiderAttackers : 0u, true,
+                                     coverRadius);
     if (m_useFacing)
     {
         m_faceTo.SetFacePosition(m_facingPos);

@@ -128,7 +128,7 @@ int32_t SquadStatePickup::Begin(const WorldCommand* command)
                                              "move_dest_cover_search_radius", 3.0f),
         0.0f, 10.0f);
     m_formation.SetEnabled(true);
-    m_formation.Configure(target, heading, false, 0.0f, coverRadius);
+    m_formation.Configure(target, heading, false, 0, true, coverRadius);
     return IsWithinReach() ? STATE_PICKUP : STATE_MOVE;
 }
 

@@ -109,7 +109,7 @@ void SquadStateWorship::SetUp()
     Math::Vector2f heading;
     Math::Vector2NormalizeSafe({place.x - from.x, place.z - from.z}, heading);
     m_destination.SetEnabled(true);
-    m_destination.Configure(m_target, heading, false, 0.0f, 0.0f);
+    m_destination.Configure(m_target, heading, false, 0, false, 0.0f);
     m_destination.SetFacing({place.x, 0.0f, place.z}, {heading.x, 0.0f, heading.y});
     m_destination.SetPreserveSpots(true);
     m_facing.SetEnabled(true);

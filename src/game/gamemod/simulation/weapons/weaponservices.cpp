@@ -12,6 +12,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -122,9 +123,17 @@ bool IsEntityInDirectFireMode(const Entity& entity)
     return squad == nullptr || CanSquadTakeManualOrders(squad);
 }
 
-bool CannotShootFromCover(const Entity& /*entity*/)
+bool CannotShootFromCover(const Entity& entity)
 {
-    return false;
+    const CoverExt* cover = CoverExt::Of(entity);
+    if (cover == nullptr || cover->GetCoverObjectID() == 0 || g_World == nullptr)
+    {
+        return false;
+    }
+    const Entity* object = g_World->GetEntityFromID(cover->GetCoverObjectID());
+    return object != nullptr &&
+           BlueprintAccess::Instance().GetValue(object->GetBlueprint(), "obj_cover_ext",
+                                                "cant_shoot_from_cover", 0.0f) != 0.0f;
 }
 
 bool IsEntityInMeleeStrike(const Entity& entity)

@@ -21,8 +21,8 @@ class Target;
 class Weapon;
 class WeaponBag;
 
-// The entity stands at a cover object whose blueprint forbids shooting from it; no cover
-// objects are placed yet.
+// The entity takes the cover of an object (its CoverExt names one) whose "obj_cover_ext" sets
+// "cant_shoot_from_cover".
 bool CannotShootFromCover(const Entity& entity);
 
 // The automatic scan: the nearest spawned enemy entity (3D distance, then id) within the
