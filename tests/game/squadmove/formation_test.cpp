@@ -25,6 +25,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -33,11 +34,13 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 namespace
@@ -691,6 +694,56 @@ TEST_F(ElementFormationTest, AMemberJoiningAStandingSquadThatKeepsItsSpotsFormsI
         const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
         EXPECT_EQ(state != nullptr && state->GetStateID() == SSID_Move, preserve);
     }
+}
+
+// Cover type 1 east of x = 50, none elsewhere.
+class EastCover final : public CoverQueries
+{
+public:
+    int32_t GetEntityCoverType(const Entity&) const override { return kNoCover; }
+    int32_t GetCoverTypeAt(const Math::Vector2f& position) const override
+    {
+        return position.x > 50.0f ? 1 : kNoCover;
+    }
+};
+
+TEST_F(ElementFormationTest, AMoveLaysTheSquadOutInItsFormationForTheAreaAtTheDestination)
+{
+    EastCover cover;
+    CoverQueries::Install(&cover);
+    const PropertyBagGroup* blueprint = SquadWith("", {2, 0, 0, 0});
+    const PropertyBagGroup* open =
+        QueryOfGroupType<SquadFormationExtInfo>(blueprint)->coverFormationTable[0];
+    const PropertyBagGroup* covered =
+        sim.blueprints.Make("formation\\covered", {"formation_bag"}, 2);
+    const_cast<PropertyBagGroup*>(covered)->AddBag(FormationBag::kKey,
+                                                   std::make_unique<FormationBag>());
+    const_cast<SquadFormationExtInfo*>(QueryOfGroupType<SquadFormationExtInfo>(blueprint))
+        ->coverFormationTable.push_back(covered);
+    Squad* squad = sim.world.CreateSquad(blueprint, kPlayerA);
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
+    squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
+    struct Case
+    {
+        float x;
+        const PropertyBagGroup* formation;
+    };
+    for (const Case& c : {Case{60.0f, covered}, Case{-40.0f, open}})
+    {
+        WorldCommand move(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+        move.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        MoveTargetDistanceData data;
+        data.target.SetPosition({c.x, 0.0f, 0.0f});
+        data.approachDistance = 0.5f;  // below 1: in formation at the end
+        ASSERT_TRUE(PackCustomData(move, data));
+        sim.world.DoCommand(move);
+        const auto* state = static_cast<const SquadStateMove*>(
+            squad->GetController()->GetStateProcessor().GetCurrentState());
+        ASSERT_NE(state, nullptr);
+        ASSERT_EQ(state->GetStateID(), SSID_Move);
+        EXPECT_EQ(state->GetDestinationFormation().GetFormationGroup(), c.formation) << c.x;
+    }
+    CoverQueries::Install(nullptr);
 }
 
 TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeepsPreferredSpots)

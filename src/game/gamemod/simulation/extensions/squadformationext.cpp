@@ -108,6 +108,14 @@ const PropertyBagGroup* SquadFormationExt::GetFormationGroupForCoverType(int32_t
     return group != nullptr && QueryOfGroupType<FormationBag>(group) != nullptr ? group : nullptr;
 }
 
+const PropertyBagGroup* SquadFormationExt::GetFormationGroupForArea(
+    const Math::Vector2f& point) const
+{
+    const CoverQueries* cover = CoverQueries::Installed();
+    return GetFormationGroupForCoverType(cover != nullptr ? cover->GetCoverTypeAt(point)
+                                                          : CoverQueries::kNoCover);
+}
+
 const FormationBag* SquadFormationExt::GetFormation() const
 {
     const PropertyBagGroup* group = m_override != nullptr ? m_override : m_current;

@@ -120,6 +120,9 @@ public:
     const PropertyBagGroup* GetCurrentFormationGroup() const { return m_current; }
     // The formation group of the cover type (the override when set); null when none has a bag.
     const PropertyBagGroup* GetFormationGroupForCoverType(int32_t coverType) const;
+    // The formation group for the area at a point: the cover type there (the installed cover
+    // queries; none counts as the default cover type) chooses it, the override when set.
+    const PropertyBagGroup* GetFormationGroupForArea(const Math::Vector2f& point) const;
 
     // Spreads the members over the elements and elects the leaders.
     void DistributeElements();

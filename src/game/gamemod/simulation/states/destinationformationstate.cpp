@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
@@ -13,6 +14,7 @@
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -164,9 +166,11 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
     const std::vector<uint32_t>& members) const
 {
     const SquadFormationExt* formationExt = SquadFormationExt::OfSquad(&m_squad);
-    const FormationBag* formation =
-        formationExt != nullptr ? formationExt->GetFormation() : nullptr;
-    if (formation == nullptr || g_World == nullptr)
+    const FormationBag* formation = m_formation != nullptr
+                                        ? QueryOfGroupType<FormationBag>(m_formation)
+                                    : formationExt != nullptr ? formationExt->GetFormation()
+                                                              : nullptr;
+    if (formation == nullptr || formationExt == nullptr || g_World == nullptr)
     {
         return LayOutSpots(members.size(), m_destinationPoint, m_heading);
     }
@@ -363,19 +367,26 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
 void DestinationFormationState::SaveTo(WorldCommandWriteStream& stream) const
 {
     SquadParallelState::SaveTo(stream);
+    const uint32_t formation = m_formation != nullptr ? m_formation->GetID() : kNoFormation;
     stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
                     m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
                     m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
-                    savedmembers::Wrap<savedmembers::Id>(m_ordered));
+                    savedmembers::Wrap<savedmembers::Id>(m_ordered), formation);
 }
 
 void DestinationFormationState::LoadFrom(WorldCommandReadStream& stream)
 {
     SquadParallelState::LoadFrom(stream);
     std::vector<savedmembers::Id> ordered;
+    uint32_t formation = kNoFormation;
     stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
                     m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
                     m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
-                    ordered);
+                    ordered, formation);
     m_ordered = savedmembers::Unwrap<uint32_t>(ordered);
+    // A formation the blueprints no longer have lays the squad's current one out.
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    m_formation = formation != kNoFormation && groups != nullptr
+                      ? groups->GetGroup(FormationBag::kGroupType, formation)
+                      : nullptr;
 }

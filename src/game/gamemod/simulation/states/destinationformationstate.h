@@ -37,6 +37,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 
+class PropertyBagGroup;
 class Squad;
 
 // Turns `heading` to the unit ground direction from the destination (x, z) to the mean position
@@ -54,6 +55,10 @@ public:
     explicit DestinationFormationState(const Squad& squad);
 
     // The destination and its set-up; computes the spots for the squad's members now.
+    // The formation whose spots the members take (a formation blueprint); null: the squad's
+    // current one. Set before Configure, which lays the spots out.
+    void SetFormation(const PropertyBagGroup* formation) { m_formation = formation; }
+    const PropertyBagGroup* GetFormationGroup() const { return m_formation; }
     void Configure(const Target& destination, const Math::Vector2f& heading, bool ignoreLeader,
                    uint32_t ticksToConsiderAttackers, bool searchCoverForLeader,
                    float coverSearchRadius);
@@ -90,6 +95,7 @@ public:
     void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
+    static constexpr uint32_t kNoFormation = 0xFFFFFFFF;
     // The members' spots in member order: the squad formation's element-anchored placement
     // (formationplacement.h), or the stand-in ring for a squad without a formation bag.
     std::vector<Math::Vector2f> LayOutFormationSpots(const std::vector<uint32_t>& members) const;
@@ -123,6 +129,7 @@ private:
     Math::Vector3f m_facingPoint{0.0f, 0.0f, 0.0f};
     Math::Vector3f m_facingDirection{0.0f, 0.0f, 0.0f};
     bool m_preserveSpots = false;
+    const PropertyBagGroup* m_formation = nullptr;
     std::vector<Spot> m_spots;        // in member order
     std::vector<uint32_t> m_ordered;  // ascending
 };

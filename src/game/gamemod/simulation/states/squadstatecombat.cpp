@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -972,6 +973,11 @@ void SquadStateCombat::ConfigureMovement()
     // members look for cover within the squad's idle cover search radius.
     const float coverRadius = BlueprintAccess::Instance().GetValue(
         GetSquad().GetBlueprint(), "squad_formation_ext", "idle_cover_search_radius", 10.0f);
+    const SquadFormationExt* formation = SquadFormationExt::OfSquad(&GetSquad());
+    m_rangeMovement.SetFormation(
+        formation != nullptr ? formation->GetFormationGroupForArea(
+                                   {destination.GetPosition().x, destination.GetPosition().z})
+                             : nullptr);
     m_rangeMovement.Configure(destination, {dx, dz}, false, kTicksToConAtts, true, coverRadius);
     m_rangeMovement.SetFacing(targetPosition, {dx, 0.0f, dz});
 }

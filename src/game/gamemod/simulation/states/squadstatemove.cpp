@@ -409,7 +409,13 @@ void SquadStateMove::PlanMove()
         return;
     }
     m_faceTo.SetEnabled(m_useFacing);
-    m_hasSquadFormation = formation != nullptr;
+    // The squad's formation for the area at the destination.
+    const Math::Vector3f destination = m_destination.GetPosition();
+    const PropertyBagGroup* destinationFormation =
+        formation != nullptr ? formation->GetFormationGroupForArea({destination.x, destination.z})
+                             : nullptr;
+    m_hasSquadFormation = destinationFormation != nullptr;
+    m_destinationFormation.SetFormation(destinationFormation);
     const float coverRadius =
         std::clamp(BlueprintAccess::Instance().GetValue(squad.GetBlueprint(), "squad_formation_ext",
                                                         "move_dest_cover_search_radius", 3.0f),
