@@ -585,7 +585,7 @@ void ModWorld::OnSimulate()
         }
         if (i == kUpdateFoW)
         {
-            UpdateFogOfWar(false);
+            UpdateFogOfWar();
         }
         if (i == kModifiers)
         {
@@ -653,7 +653,7 @@ const std::vector<std::vector<Entity*>>& ModWorld::EntitiesByPlayer() const
     return m_entitiesByPlayer;
 }
 
-void ModWorld::UpdateFogOfWar(bool allPlayers)
+void ModWorld::UpdateFogOfWar()
 {
     if (m_fogGrid == nullptr)
     {
@@ -664,10 +664,11 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
     {
         m_fowRebuildPending = false;
         m_fogGrid->AndMaskCells(PlayerFOW::kExploredBits);
+        // Players out of the game are reset too: they are updated below like the others, and
+        // counts kept over cells whose bits the mask cleared would leave their sight dark.
         for (size_t p = 0; p < GetPlayerCount(); ++p)
         {
-            auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
-            if (modPlayer != nullptr && !modPlayer->IsOutOfGame())
+            if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
             {
                 modPlayer->GetFOW().ResetSight(owned[p]);
             }
@@ -675,8 +676,7 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
     }
     for (size_t p = 0; p < GetPlayerCount(); ++p)
     {
-        auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
-        if (modPlayer != nullptr && (allPlayers || !modPlayer->IsOutOfGame()))
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
         {
             modPlayer->GetFOW().Update(owned[p]);
         }
@@ -705,7 +705,7 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
 {
     SimWorld::OnSimulatePreEnd(newGame);
     m_fowRebuildPending = true;
-    UpdateFogOfWar(false);
+    UpdateFogOfWar();
 }
 
 void ModWorld::OnRemoveEntity(Entity& entity)
@@ -715,6 +715,14 @@ void ModWorld::OnRemoveEntity(Entity& entity)
         owner->GetFOW().RemoveEntitySight(&entity);
     }
     SimWorld::OnRemoveEntity(entity);
+}
+
+void ModWorld::OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t /*newOwnerID*/)
+{
+    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(oldOwnerID)))
+    {
+        owner->GetFOW().RemoveEntitySight(&entity);
+    }
 }
 
 void ModWorld::OnPreDestroyWorld()
@@ -757,7 +765,7 @@ void ModWorld::OnGameOver()
                                            PlayerFOW::kWholeMap);
         }
     }
-    UpdateFogOfWar(true);
+    UpdateFogOfWar();
 }
 
 bool ModWorld::EnableWargearDrops(uint32_t kind)

@@ -27,6 +27,11 @@ class PropertyBagGroup;
 class SightExt;
 class Squad;
 
+namespace fs
+{
+class Chunky;
+}
+
 // A scripted reveal of a disc (or of the whole map, radius kWholeMap).
 struct FOWRevealArea
 {
@@ -135,6 +140,14 @@ public:
                             const Math::Vector3f& heading) const;
     // World rectangle [minX, maxX] x [minZ, maxZ].
     bool IsRectangleVisible(float minX, float minZ, float maxX, float maxZ) const;
+
+    // Persistence of the sources the grid's cells cannot give back: the vision mask, the reveal
+    // areas, and the revealed and tagged entities that still exist, in the data chunk "PFOW".
+    // Counts and applied flags are not saved: the world's rebuild after a load applies every
+    // source anew. Load throws fs::Chunky::Exception on a damaged chunk, changing nothing.
+    static constexpr uint32_t kSaveVersion = 1;
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
     // State, for the tests and the summary
     int16_t GetSightCount(uint32_t column, uint32_t row) const;
