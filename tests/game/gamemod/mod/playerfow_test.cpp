@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/scopedcontrollogdisabler.h"
@@ -278,6 +279,7 @@ TEST_F(PlayerFOWTest, RevealedEntitiesKeepOneRecordWithTheLaterExpiry)
 {
     ASSERT_TRUE(GameModStatics::RegisterGameModStatics());
     Entity* enemy = Unit(kBase + 2, CellCentre(20), CellCentre(20), UnitSight{0.0f});
+    enemy->SetActor(std::make_unique<ModActor>(nullptr, *enemy));  // as the game's factory
     ModActor* actor = ModActor::Of(*enemy);
     ASSERT_NE(actor, nullptr);
     const auto markers = [actor]
