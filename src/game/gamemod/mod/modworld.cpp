@@ -655,6 +655,11 @@ const std::vector<std::vector<Entity*>>& ModWorld::EntitiesByPlayer() const
 
 void ModWorld::UpdateFogOfWar()
 {
+    UpdateFogOfWar(static_cast<int32_t>(GetTick()));
+}
+
+void ModWorld::UpdateFogOfWar(int32_t now)
+{
     if (m_fogGrid == nullptr)
     {
         return;
@@ -678,7 +683,7 @@ void ModWorld::UpdateFogOfWar()
     {
         if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
         {
-            modPlayer->GetFOW().Update(owned[p]);
+            modPlayer->GetFOW().Update(owned[p], now);
         }
     }
 }
@@ -705,7 +710,10 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
 {
     SimWorld::OnSimulatePreEnd(newGame);
     m_fowRebuildPending = true;
-    UpdateFogOfWar();
+    // A saved game was saved after its last step's fog update: the rebuild expires the timed
+    // sources as of that step's tick, and the next step expires what it would have.
+    const int32_t tick = static_cast<int32_t>(GetTick());
+    UpdateFogOfWar(newGame || tick == 0 ? tick : tick - 1);
 }
 
 void ModWorld::OnRemoveEntity(Entity& entity)

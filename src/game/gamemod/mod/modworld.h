@@ -85,6 +85,8 @@ public:
     // its sources anew), then, in player order, every player, those out of the game included,
     // updates its view from its entities in id order.
     void UpdateFogOfWar();
+    // The same with the timed sources expiring as of `now`.
+    void UpdateFogOfWar(int32_t now);
     // Whether the fog of war is shown (on at the start); the unlogged visibility helpers
     // apply it only while it is. A change also goes to the fog-of-war texture's display mode.
     void SetFogOfWarEnabled(bool shown);

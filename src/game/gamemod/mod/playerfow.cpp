@@ -525,9 +525,8 @@ void PlayerFOW::UpdateTaggedEntities()
     }
 }
 
-void PlayerFOW::UpdateRevealAreas()
+void PlayerFOW::UpdateRevealAreas(int32_t now)
 {
-    const int32_t now = CurrentTick();
     for (size_t i = 0; i < m_revealAreas.size();)
     {
         FOWRevealArea& area = m_revealAreas[i];
@@ -551,9 +550,8 @@ void PlayerFOW::UpdateRevealAreas()
     }
 }
 
-void PlayerFOW::UpdateRevealedEntities()
+void PlayerFOW::UpdateRevealedEntities(int32_t now)
 {
-    const int32_t now = CurrentTick();
     // Records with an entity by its id, then by expiry; records of gone entities last.
     std::stable_sort(m_revealedEntities.begin(), m_revealedEntities.end(),
                      [](const FOWRevealedEntity& a, const FOWRevealedEntity& b)
@@ -618,6 +616,11 @@ void PlayerFOW::UpdateRevealedEntities()
 
 void PlayerFOW::Update(const std::vector<Entity*>& entities)
 {
+    Update(entities, CurrentTick());
+}
+
+void PlayerFOW::Update(const std::vector<Entity*>& entities, int32_t now)
+{
     for (Entity* entity : entities)
     {
         if (entity != nullptr)
@@ -626,8 +629,8 @@ void PlayerFOW::Update(const std::vector<Entity*>& entities)
         }
     }
     UpdateTaggedEntities();
-    UpdateRevealAreas();
-    UpdateRevealedEntities();
+    UpdateRevealAreas(now);
+    UpdateRevealedEntities(now);
 }
 
 void PlayerFOW::ResetSight(const std::vector<Entity*>& entities)

@@ -106,6 +106,9 @@ public:
     // Per-step maintenance (the world calls these)
     // The entities' own sight, then tagged entities, reveal areas and revealed entities.
     void Update(const std::vector<Entity*>& entities);
+    // The same with the timed sources expiring as of `now` (a loaded game's rebuild runs as of
+    // the tick the saved step updated at, so nothing expires before the step that would).
+    void Update(const std::vector<Entity*>& entities, int32_t now);
     // Counts to 0 and every source unapplied (the world masked the grid to the explored
     // bits first); the next Update applies every source anew.
     void ResetSight(const std::vector<Entity*>& entities);
@@ -187,8 +190,8 @@ private:
     void UpdateSource(const Registration& last, WorldFOW::CellIndex cell, float sight, float keen);
     void UpdateEntitySight(Entity& entity);
     void UpdateTaggedEntities();
-    void UpdateRevealAreas();
-    void UpdateRevealedEntities();
+    void UpdateRevealAreas(int32_t now);
+    void UpdateRevealedEntities(int32_t now);
     bool IsRevealed(const Entity& entity) const;
     bool TestCell(const Math::Vector3f& position, uint32_t bits) const;
 

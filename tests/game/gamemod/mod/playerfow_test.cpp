@@ -681,4 +681,23 @@ TEST_F(PlayerFOWTest, SourcesSurviveSaveAndLoadAndADamagedChunkChangesNothing)
     LoadBytes(oneArea(1, PlayerFOW::kWholeMap, PlayerFOW::kChannelRevealAll), Fow(1));
     EXPECT_EQ(Fow(1).GetRevealAreas().size(), 1u) << "the whole map is a finite radius";
 }
+
+// A game saved after the step of tick 40 is rebuilt as of that tick: what expires at tick 41
+// is still revealed when the first resumed step begins, and that step expires it.
+TEST_F(PlayerFOWTest, ALoadedGamesRebuildExpiresNothingBeforeTheNextStep)
+{
+    Entity* enemy = Unit(kBase + 2, CellCentre(20), CellCentre(20), UnitSight{0.0f});
+    m_world->SetTick(31);
+    Fow(0).RevealEntity(enemy, 10);  // expires at 41
+    Fow(0).RevealArea(9, PlayerFOW::kChannelSight, CellCentre(5), CellCentre(25), 6.0f);  // 40
+    m_world->UpdateFogOfWar();
+    m_world->SetTick(41);  // the saved game's tick
+    m_world->OnSimulatePreEnd(false);
+    EXPECT_TRUE(Fow(0).IsVisible(enemy, false));
+    EXPECT_TRUE(Visible(0, 5, 25)) << "an area lasts through its expiry tick";
+    m_world->UpdateFogOfWar();  // the step of tick 41
+    EXPECT_FALSE(Fow(0).IsVisible(enemy, false));
+    EXPECT_FALSE(Visible(0, 5, 25));
+    EXPECT_TRUE(Fow(0).GetRevealAreas().empty());
+}
 }  // namespace

@@ -156,7 +156,7 @@ TEST_F(CamouflageTest, AnEntitySeenByAnEnemyIsOnlyPartlyHidden)
     Step(2);
     EXPECT_EQ(Camo(unsensed).GetCamouflageState(), CamouflageExt::CS_Concealed);
     sight.undetected.clear();
-    Step(1);
+    Step(CamouflageExt::kPlacedGraceTicks);  // nothing reveals it in its grace ticks
     EXPECT_EQ(Camo(unsensed).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed);
 }
 

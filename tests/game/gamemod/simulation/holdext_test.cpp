@@ -253,7 +253,7 @@ TEST_F(HoldExtTest, AnOccupiedEnemyHoldIsHostileOnlyWhileAnOccupantIsSeen)
         }
         std::set<uint32_t> hidden;
     } sight;
-    Entity* bunker = sim.Spawn(HoldBlueprint("bunker"), kPlayerA, 0.0f, 0.0f);
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
     const Player* enemy = sim.world.GetPlayerFromID(kEnemy);
     const Player* ally = sim.world.GetPlayerFromID(kAllyOfA);
     sight.hidden.insert(bunker->GetID());

@@ -1286,7 +1286,7 @@ void RevealOnShot(const Entity& shooter, const Entity& target, const Player* tar
     const PropertyBagGroup* squadBlueprint =
         shooterSquad != nullptr ? shooterSquad->GetBlueprint() : nullptr;
     if (const SquadCombatBehaviourExtInfo* behaviour =
-            squadBlueprint != nullptr ? QuerySquadCombatBehaviourExtInfo(*squadBlueprint) : nullptr;
+            QueryOfGroupType<SquadCombatBehaviourExtInfo>(squadBlueprint);
         behaviour != nullptr && behaviour->revealSelfAttackerTimeUse)
     {
         ticks = behaviour->revealSelfAttackerTime;
