@@ -70,7 +70,7 @@ public:
                 m_units.push_back({entity, Next(-0.5f, 0.5f), Next(-0.5f, 0.5f)});
             }
         }
-        m_world->UpdateFogOfWar(false);
+        m_world->UpdateFogOfWar();
     }
 
     // Every source moves by its own step (turning back at the map's edge).
@@ -93,7 +93,7 @@ public:
         }
     }
 
-    void Incremental() { m_world->UpdateFogOfWar(false); }
+    void Incremental() { m_world->UpdateFogOfWar(); }
 
     // Every cell of every player against every disc of its sources; the visible bits.
     void Naive(std::vector<uint32_t>& bits) const

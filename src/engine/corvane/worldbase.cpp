@@ -12,6 +12,10 @@ void WorldBase::OnRmvPlayer(Player& /*player*/) {}
 void WorldBase::OnAddEntity(Entity& /*entity*/) {}
 
 void WorldBase::OnRemoveEntity(Entity& /*entity*/) {}
+void WorldBase::OnEntityOwnerChanging(Entity& /*entity*/, uint32_t /*oldOwnerID*/,
+                                      uint32_t /*newOwnerID*/)
+{
+}
 
 void WorldBase::OnRestoreEntity(Entity& /*entity*/) {}
 

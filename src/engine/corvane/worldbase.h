@@ -27,6 +27,8 @@ public:
     virtual void OnAddEntity(Entity& entity);
     // When a deleted entity is finally taken out (after its despawn), before it is freed.
     virtual void OnRemoveEntity(Entity& entity);
+    // Before the entity passes from one owner to another (SE_OwnerChanging already sent).
+    virtual void OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID);
     // After a saved game put the entity back.
     virtual void OnRestoreEntity(Entity& entity);
     // Whether the player sees the entity; true by default.

@@ -25,6 +25,8 @@ bool SegmentIntersectsPlane(const Segmentf& segment, const Planef& plane, Vector
 // False for the back side, a determinant within +-1e-6, or a miss.
 bool RayIntersectsTriangle(const Rayf& ray, const Vector3f& p, const Vector3f& e1,
                            const Vector3f& e2, Vector3f& point);
+// The squared distance from the point to the box's closest point (0 inside it).
+float PointAABBDistanceSq(const Vector3f& point, const AABBf& box);
 // The squared distance from the centre to the box is at most the squared radius.
 bool SphereIntersectsAABB(const Spheref& sphere, const AABBf& box);
 bool OBBIntersectsSphere(const OBBf& box, const Spheref& sphere);

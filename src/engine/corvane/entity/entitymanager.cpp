@@ -303,6 +303,10 @@ void EntityManager::ChangeEntityOwner(Entity& entity, uint32_t newOwnerID)
         changing.values[1] = newOwnerID;
         controller->SendEvent(changing);
     }
+    if (m_hooks != nullptr)
+    {
+        m_hooks->OnEntityOwnerChanging(entity, oldOwnerID, newOwnerID);
+    }
     entity.SetOwnerID(newOwnerID);
     entity.UpdateCollisionProxy();
     if (controller != nullptr)

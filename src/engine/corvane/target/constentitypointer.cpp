@@ -10,6 +10,13 @@ ConstEntityPointer::ConstEntityPointer(const Entity* entity)
 {
 }
 
+ConstEntityPointer ConstEntityPointer::FromSavedID(uint32_t id)
+{
+    ConstEntityPointer pointer;
+    pointer.m_id = id;
+    return pointer;
+}
+
 const Entity* ConstEntityPointer::Get() const
 {
     return m_id != Entity::InvalidID && g_World != nullptr ? g_World->GetEntityFromID(m_id)

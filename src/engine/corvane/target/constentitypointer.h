@@ -18,6 +18,9 @@ class ConstEntityPointer
 public:
     ConstEntityPointer() = default;
     explicit ConstEntityPointer(const Entity* entity);
+    // The entity a saved game names by id; the reference resolves when read, so the entity
+    // may be loaded after it.
+    static ConstEntityPointer FromSavedID(uint32_t id);
 
     const Entity* Get() const;
     uint32_t GetID() const { return m_id; }

@@ -1262,6 +1262,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
     SaveRetreatProhibitions(chunky);
     SaveNoBuildMarkers(chunky);
+    m_fow.Save(chunky);
     chunky.PopChunk();
 }
 
@@ -1651,6 +1652,12 @@ void ModPlayer::Load(fs::Chunky& chunky)
     }
     LoadRetreatProhibitions(chunky);
     LoadNoBuildMarkers(chunky);
+    // Saves from before the fog of war's sources were kept end here.
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("PFOW"))
+    {
+        m_fow.Load(chunky);
+    }
     chunky.PopChunk();
 }
 

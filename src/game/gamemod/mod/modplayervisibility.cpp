@@ -15,6 +15,26 @@ bool ModPlayerVisibility::IsEntityVisibleToPlayer(const Player* player, const En
            ::IsEntityVisibleToPlayer(modPlayer, &entity, useFogOfWar, ignoreAlwaysRevealed);
 }
 
+bool ModPlayerVisibility::IsEntityDetectedByPlayer(const Player* player, const Entity& entity) const
+{
+    if (player == nullptr)
+    {
+        return false;
+    }
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    return modPlayer == nullptr || modPlayer->GetFOW().IsEntityDetected(&entity);
+}
+
+bool ModPlayerVisibility::IsEntityInFogOfWarView(const Player* player, const Entity& entity) const
+{
+    if (player == nullptr)
+    {
+        return false;
+    }
+    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    return modPlayer == nullptr || modPlayer->GetFOW().IsVisible(&entity, false);
+}
+
 bool ModPlayerVisibility::IsPositionVisibleToPlayer(const Player* player,
                                                     const Math::Vector3f& position) const
 {

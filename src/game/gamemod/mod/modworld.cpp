@@ -589,7 +589,7 @@ void ModWorld::OnSimulate()
         }
         if (i == kUpdateFoW)
         {
-            UpdateFogOfWar(false);
+            UpdateFogOfWar();
         }
         if (i == kModifiers)
         {
@@ -657,7 +657,12 @@ const std::vector<std::vector<Entity*>>& ModWorld::EntitiesByPlayer() const
     return m_entitiesByPlayer;
 }
 
-void ModWorld::UpdateFogOfWar(bool allPlayers)
+void ModWorld::UpdateFogOfWar()
+{
+    UpdateFogOfWar(static_cast<int32_t>(GetTick()));
+}
+
+void ModWorld::UpdateFogOfWar(int32_t now)
 {
     if (m_fogGrid == nullptr)
     {
@@ -668,10 +673,11 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
     {
         m_fowRebuildPending = false;
         m_fogGrid->AndMaskCells(PlayerFOW::kExploredBits);
+        // Players out of the game are reset too: they are updated below like the others, and
+        // counts kept over cells whose bits the mask cleared would leave their sight dark.
         for (size_t p = 0; p < GetPlayerCount(); ++p)
         {
-            auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
-            if (modPlayer != nullptr && !modPlayer->IsOutOfGame())
+            if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
             {
                 modPlayer->GetFOW().ResetSight(owned[p]);
             }
@@ -679,10 +685,9 @@ void ModWorld::UpdateFogOfWar(bool allPlayers)
     }
     for (size_t p = 0; p < GetPlayerCount(); ++p)
     {
-        auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p));
-        if (modPlayer != nullptr && (allPlayers || !modPlayer->IsOutOfGame()))
+        if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
         {
-            modPlayer->GetFOW().Update(owned[p]);
+            modPlayer->GetFOW().Update(owned[p], now);
         }
     }
 }
@@ -709,7 +714,10 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
 {
     SimWorld::OnSimulatePreEnd(newGame);
     m_fowRebuildPending = true;
-    UpdateFogOfWar(false);
+    // A saved game was saved after its last step's fog update: the rebuild expires the timed
+    // sources as of that step's tick, and the next step expires what it would have.
+    const int32_t tick = static_cast<int32_t>(GetTick());
+    UpdateFogOfWar(newGame || tick == 0 ? tick : tick - 1);
 }
 
 void ModWorld::OnRemoveEntity(Entity& entity)
@@ -719,6 +727,14 @@ void ModWorld::OnRemoveEntity(Entity& entity)
         owner->GetFOW().RemoveEntitySight(&entity);
     }
     SimWorld::OnRemoveEntity(entity);
+}
+
+void ModWorld::OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t /*newOwnerID*/)
+{
+    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(oldOwnerID)))
+    {
+        owner->GetFOW().RemoveEntitySight(&entity);
+    }
 }
 
 void ModWorld::OnPreDestroyWorld()
@@ -761,7 +777,7 @@ void ModWorld::OnGameOver()
                                            PlayerFOW::kWholeMap);
         }
     }
-    UpdateFogOfWar(true);
+    UpdateFogOfWar();
 }
 
 bool ModWorld::EnableWargearDrops(uint32_t kind)

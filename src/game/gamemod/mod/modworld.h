@@ -81,10 +81,12 @@ public:
     WorldFOW* GetFogGrid() { return m_fogGrid.get(); }
 
     // The fog-of-war update of the step: first the full rebuild when one was asked for (every
-    // cell masked to its explored bits, then every player still in the game applies all its
-    // sources anew), then, in player order, each player in the game (every player with
-    // `allPlayers`) updates its view from its entities in id order.
-    void UpdateFogOfWar(bool allPlayers);
+    // cell masked to its explored bits, then every player's counts reset so that it applies all
+    // its sources anew), then, in player order, every player, those out of the game included,
+    // updates its view from its entities in id order.
+    void UpdateFogOfWar();
+    // The same with the timed sources expiring as of `now`.
+    void UpdateFogOfWar(int32_t now);
     // Whether the fog of war is shown (on at the start); the unlogged visibility helpers
     // apply it only while it is. A change also goes to the fog-of-war texture's display mode.
     void SetFogOfWarEnabled(bool shown);
@@ -190,6 +192,8 @@ public:
     void OnSimulatePreEnd(bool newGame) override;
     // An entity taken out of the world takes its sight off its owner's fog of war.
     void OnRemoveEntity(Entity& entity) override;
+    // The entity's sight leaves the old owner's view; the new owner's next update adds it.
+    void OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID) override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
     // The players' views let go of the fog grid, the grid goes, then the movement world's

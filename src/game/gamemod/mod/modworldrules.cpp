@@ -203,6 +203,23 @@ void ModWorldRules::UnrevealAreaForTeam(uint32_t playerID, float x, float z, flo
     }
 }
 
+void ModWorldRules::RevealEntityForTeam(uint32_t playerID, const Entity& entity,
+                                        int32_t ticks) const
+{
+    for (ModPlayer* player : TeamPlayers(playerID))
+    {
+        player->GetFOW().RevealEntity(&entity, ticks);
+    }
+}
+
+void ModWorldRules::RevealSquadForTeam(uint32_t playerID, const Squad& squad, int32_t ticks) const
+{
+    for (ModPlayer* player : TeamPlayers(playerID))
+    {
+        player->GetFOW().RevealSquad(&squad, ticks);
+    }
+}
+
 std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyModifiers(
     const std::vector<const Modifier*>& modifiers, Entity& target) const
 {

@@ -41,6 +41,8 @@ public:
                            uint8_t kind) const override;
     void UnrevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
                              uint8_t kind) const override;
+    void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const override;
+    void RevealSquadForTeam(uint32_t playerID, const Squad& squad, int32_t ticks) const override;
     // Through the modifier applier, each application kept in an applied-modifier list.
     std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const override;

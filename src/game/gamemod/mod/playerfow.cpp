@@ -10,9 +10,13 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
+#include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
@@ -521,9 +525,8 @@ void PlayerFOW::UpdateTaggedEntities()
     }
 }
 
-void PlayerFOW::UpdateRevealAreas()
+void PlayerFOW::UpdateRevealAreas(int32_t now)
 {
-    const int32_t now = CurrentTick();
     for (size_t i = 0; i < m_revealAreas.size();)
     {
         FOWRevealArea& area = m_revealAreas[i];
@@ -547,9 +550,8 @@ void PlayerFOW::UpdateRevealAreas()
     }
 }
 
-void PlayerFOW::UpdateRevealedEntities()
+void PlayerFOW::UpdateRevealedEntities(int32_t now)
 {
-    const int32_t now = CurrentTick();
     // Records with an entity by its id, then by expiry; records of gone entities last.
     std::stable_sort(m_revealedEntities.begin(), m_revealedEntities.end(),
                      [](const FOWRevealedEntity& a, const FOWRevealedEntity& b)
@@ -581,20 +583,30 @@ void PlayerFOW::UpdateRevealedEntities()
             first.entity = ConstEntityPointer();
         }
     }
-    // The reveal marker ("UI/FOW_Reveal" under kRevealTag) is presentation: the record's
-    // applied flag says whether it is on.
+    // The reveal marker: the animator action "UI/FOW_Reveal" the entity's actor runs under
+    // kRevealTag while the record lasts.
     for (FOWRevealedEntity& record : m_revealedEntities)
     {
-        if (record.entity.Get() == nullptr)
+        const Entity* entity = record.entity.Get();
+        if (entity == nullptr)
         {
             continue;
         }
+        ModActor* actor = ModActor::Of(*entity);
         if (record.expiry <= now)
         {
+            if (actor != nullptr)
+            {
+                actor->StopTaggedAction(kRevealTag);
+            }
             record.applied = false;
         }
         else if (!record.applied)
         {
+            if (actor != nullptr)
+            {
+                actor->StartTaggedAction(kRevealTag, GameModStatics::GetDcaKeys().fowReveal);
+            }
             record.applied = true;
         }
     }
@@ -604,6 +616,11 @@ void PlayerFOW::UpdateRevealedEntities()
 
 void PlayerFOW::Update(const std::vector<Entity*>& entities)
 {
+    Update(entities, CurrentTick());
+}
+
+void PlayerFOW::Update(const std::vector<Entity*>& entities, int32_t now)
+{
     for (Entity* entity : entities)
     {
         if (entity != nullptr)
@@ -612,8 +629,8 @@ void PlayerFOW::Update(const std::vector<Entity*>& entities)
         }
     }
     UpdateTaggedEntities();
-    UpdateRevealAreas();
-    UpdateRevealedEntities();
+    UpdateRevealAreas(now);
+    UpdateRevealedEntities(now);
 }
 
 void PlayerFOW::ResetSight(const std::vector<Entity*>& entities)
@@ -1053,4 +1070,95 @@ int16_t PlayerFOW::GetKeenSenseCount(uint32_t column, uint32_t row) const
         return 0;
     }
     return m_keenSenseCounts[static_cast<size_t>(row) * m_grid->GetWidth() + column];
+}
+
+// ---- persistence ----
+
+namespace
+{
+constexpr uint64_t kSavedAreaBytes = 4 * 4 + 1;
+constexpr uint64_t kSavedRevealedBytes = 4 + 4;
+constexpr uint64_t kSavedTaggedBytes = 4;
+constexpr uint8_t kKnownChannelBits = PlayerFOW::kChannelRevealAll | PlayerFOW::kChannelKeenSense;
+}  // namespace
+
+void PlayerFOW::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("PFOW", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_visionMask);
+    out.WriteUInt32(static_cast<uint32_t>(m_revealAreas.size()));
+    for (const FOWRevealArea& area : m_revealAreas)
+    {
+        out.WriteFloat(area.x);
+        out.WriteFloat(area.z);
+        out.WriteFloat(area.radius);
+        out.WriteInt32(area.expiry);
+        out.WriteUInt8(area.channel);
+    }
+    const auto live = [](const auto& record) { return record.entity.Get() != nullptr; };
+    out.WriteUInt32(static_cast<uint32_t>(
+        std::count_if(m_revealedEntities.begin(), m_revealedEntities.end(), live)));
+    for (const FOWRevealedEntity& record : m_revealedEntities)
+    {
+        if (live(record))
+        {
+            out.WriteUInt32(record.entity.GetID());
+            out.WriteInt32(record.expiry);
+        }
+    }
+    out.WriteUInt32(static_cast<uint32_t>(
+        std::count_if(m_taggedEntities.begin(), m_taggedEntities.end(), live)));
+    for (const FOWTaggedEntity& record : m_taggedEntities)
+    {
+        if (live(record))
+        {
+            out.WriteUInt32(record.entity.GetID());
+        }
+    }
+    chunky.PopChunk();
+}
+
+void PlayerFOW::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadDataChunk("PFOW", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        throw fs::Chunky::Exception("PFOW: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t visionMask = in.ReadUInt32();
+    std::vector<FOWRevealArea> areas(chunky.ReadCount(kSavedAreaBytes, "reveal areas"));
+    for (FOWRevealArea& area : areas)
+    {
+        area.x = in.ReadFloat();
+        area.z = in.ReadFloat();
+        area.radius = in.ReadFloat();
+        area.expiry = in.ReadInt32();
+        area.channel = in.ReadUInt8();
+        if (!std::isfinite(area.x) || !std::isfinite(area.z) || !std::isfinite(area.radius))
+        {
+            throw fs::Chunky::Exception("PFOW: a reveal area that is not finite");
+        }
+        if ((area.channel & ~kKnownChannelBits) != 0)
+        {
+            throw fs::Chunky::Exception("PFOW: a reveal area of an unknown channel");
+        }
+    }
+    std::vector<FOWRevealedEntity> revealed(
+        chunky.ReadCount(kSavedRevealedBytes, "revealed entities"));
+    for (FOWRevealedEntity& record : revealed)
+    {
+        record.entity = ConstEntityPointer::FromSavedID(in.ReadUInt32());
+        record.expiry = in.ReadInt32();
+    }
+    std::vector<FOWTaggedEntity> tagged(chunky.ReadCount(kSavedTaggedBytes, "tagged entities"));
+    for (FOWTaggedEntity& record : tagged)
+    {
+        record.entity = ConstEntityPointer::FromSavedID(in.ReadUInt32());
+    }
+    chunky.PopChunk();
+    m_visionMask = visionMask;
+    m_revealAreas = std::move(areas);
+    m_revealedEntities = std::move(revealed);
+    m_taggedEntities = std::move(tagged);
 }

@@ -27,6 +27,11 @@ class PropertyBagGroup;
 class SightExt;
 class Squad;
 
+namespace fs
+{
+class Chunky;
+}
+
 // A scripted reveal of a disc (or of the whole map, radius kWholeMap).
 struct FOWRevealArea
 {
@@ -101,6 +106,9 @@ public:
     // Per-step maintenance (the world calls these)
     // The entities' own sight, then tagged entities, reveal areas and revealed entities.
     void Update(const std::vector<Entity*>& entities);
+    // The same with the timed sources expiring as of `now` (a loaded game's rebuild runs as of
+    // the tick the saved step updated at, so nothing expires before the step that would).
+    void Update(const std::vector<Entity*>& entities, int32_t now);
     // Counts to 0 and every source unapplied (the world masked the grid to the explored
     // bits first); the next Update applies every source anew.
     void ResetSight(const std::vector<Entity*>& entities);
@@ -135,6 +143,14 @@ public:
                             const Math::Vector3f& heading) const;
     // World rectangle [minX, maxX] x [minZ, maxZ].
     bool IsRectangleVisible(float minX, float minZ, float maxX, float maxZ) const;
+
+    // Persistence of the sources the grid's cells cannot give back: the vision mask, the reveal
+    // areas, and the revealed and tagged entities that still exist, in the data chunk "PFOW".
+    // Counts and applied flags are not saved: the world's rebuild after a load applies every
+    // source anew. Load throws fs::Chunky::Exception on a damaged chunk, changing nothing.
+    static constexpr uint32_t kSaveVersion = 1;
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
     // State, for the tests and the summary
     int16_t GetSightCount(uint32_t column, uint32_t row) const;
@@ -174,8 +190,8 @@ private:
     void UpdateSource(const Registration& last, WorldFOW::CellIndex cell, float sight, float keen);
     void UpdateEntitySight(Entity& entity);
     void UpdateTaggedEntities();
-    void UpdateRevealAreas();
-    void UpdateRevealedEntities();
+    void UpdateRevealAreas(int32_t now);
+    void UpdateRevealedEntities(int32_t now);
     bool IsRevealed(const Entity& entity) const;
     bool TestCell(const Math::Vector3f& position, uint32_t bits) const;
 

@@ -1,11 +1,16 @@
 #include "game/gamemod/mod/visibilityhelpers.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/math/intersection3.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 
@@ -164,8 +169,8 @@ bool IsEntityHostileToPlayer(const Entity* entity, const ModPlayer* player)
     {
         return false;
     }
-    // A hold with squads inside lets its occupants decide once holds arrive.
-    return Mutual(*player, entity->GetOwnerID()) == ModAlliance::R_ENEMY;
+    return Mutual(*player, entity->GetOwnerID()) == ModAlliance::R_ENEMY &&
+           PassesHoldOccupantTest(*entity, *player);
 }
 
 bool IsSquadHostileToPlayer(const ModPlayer* player, const Squad* squad)
@@ -247,4 +252,80 @@ float GetSquadMaxSightRadius(const Squad* squad)
                       return true;
                   });
     return largest;
+}
+
+namespace
+{
+// The squared distance from the point to the target's closest point to it: an entity's box, the
+// nearest box of a squad's spawned members, else the target's position. False for a target
+// without a place (none, a direction, a player) or a squad without a spawned member.
+bool DistanceSqToClosestPoint(const Math::Vector3f& point, const Target& target, float& out)
+{
+    switch (target.GetKind())
+    {
+        case Target::TK_Entity:
+        {
+            const Entity* entity = target.GetEntity();
+            if (entity == nullptr)
+            {
+                return false;
+            }
+            out = Math::PointAABBDistanceSq(point, entity->GetBounds());
+            return true;
+        }
+        case Target::TK_Squad:
+        {
+            const Squad* squad = target.GetSquad();
+            bool found = false;
+            if (squad != nullptr)
+            {
+                ForEachMember(*squad,
+                              [&](const Entity& member)
+                              {
+                                  if (member.HasEntityFlag(Entity::EF_Spawned))
+                                  {
+                                      const float d =
+                                          Math::PointAABBDistanceSq(point, member.GetBounds());
+                                      out = found ? std::min(out, d) : d;
+                                      found = true;
+                                  }
+                                  return true;
+                              });
+            }
+            return found;
+        }
+        case Target::TK_Position:
+        {
+            const Math::Vector3f offset = target.GetPosition() - point;
+            out = Math::Dot(offset, offset);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+bool WithinRadius(const Math::Vector3f& point, float radius, const Target& target)
+{
+    float distanceSq = 0.0f;
+    return radius > 0.0f && DistanceSqToClosestPoint(point, target, distanceSq) &&
+           distanceSq < radius * radius;
+}
+}  // namespace
+
+bool IsTargetWithinSightRadius(const Entity* entity, const Target& target)
+{
+    const SightExt* sight = entity != nullptr ? SightExt::Of(*entity) : nullptr;
+    return sight != nullptr && WithinRadius(entity->GetPosition(), sight->GetSightRadius(), target);
+}
+
+bool IsTargetWithinSquadSightRadius(const Squad* squad, const Target& target)
+{
+    if (squad == nullptr)
+    {
+        return false;
+    }
+    Target at;
+    at.SetSquad(*squad);
+    return WithinRadius(at.GetPosition(), GetSquadMaxSightRadius(squad), target);
 }

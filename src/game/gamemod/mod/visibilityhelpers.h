@@ -15,6 +15,7 @@
 class Entity;
 class ModPlayer;
 class Squad;
+class Target;
 
 // Visibility
 // Own or controllable entities are seen; a camouflaged one only by its owner and mutual
@@ -51,3 +52,8 @@ bool CanPlayerControlAllSquads(const ModPlayer* player, const std::vector<const 
 bool IsSquadFullyCamouflaged(const Squad* squad);
 // The largest sight radius of the members, despawned ones included; 0 without any.
 float GetSquadMaxSightRadius(const Squad* squad);
+// The sight radius (of the entity, or the largest of the squad's members measured from the
+// squad's position) reaches past the target's closest point: an entity's box, the nearest box
+// of a squad's spawned members, or a position. False for a target without a place.
+bool IsTargetWithinSightRadius(const Entity* entity, const Target& target);
+bool IsTargetWithinSquadSightRadius(const Squad* squad, const Target& target);

@@ -6,6 +6,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/math/intersection3.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptworld.h"
@@ -43,11 +44,7 @@ bool IsWithinTicks(int32_t tick, int32_t ticks)
 }
 float DistanceSqToBox(const Math::Vector3f& p, const Entity& target)
 {
-    const Math::AABBf box = target.GetBounds();
-    const float dx = p.x - std::clamp(p.x, box.minimum.x, box.maximum.x);
-    const float dy = p.y - std::clamp(p.y, box.minimum.y, box.maximum.y);
-    const float dz = p.z - std::clamp(p.z, box.minimum.z, box.maximum.z);
-    return dx * dx + dy * dy + dz * dz;
+    return Math::PointAABBDistanceSq(p, target.GetBounds());
 }
 
 std::vector<Entity*> SquadMembers(const Squad& squad, bool spawnedOnly)

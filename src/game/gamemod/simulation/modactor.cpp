@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/modactor.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
@@ -44,6 +46,32 @@ void ModActor::SetTargetVisual(std::string_view name, const ModActor& other)
 bool ModActor::TryStartAction(dca::Key allyAction, dca::Key enemyAction, float delaySeconds)
 {
     return StartAction(allyAction, enemyAction, 0, delaySeconds) != 0;
+}
+
+void ModActor::StartTaggedAction(uint32_t tag, dca::Key action)
+{
+    StopTaggedAction(tag);
+    if (const uint32_t handle = StartAction(action, 1, 0.0f); handle != 0)
+    {
+        m_taggedActions.emplace_back(tag, handle);
+    }
+}
+
+void ModActor::StopTaggedAction(uint32_t tag)
+{
+    const auto at = std::find_if(m_taggedActions.begin(), m_taggedActions.end(),
+                                 [tag](const auto& pair) { return pair.first == tag; });
+    if (at != m_taggedActions.end())
+    {
+        StopAction(at->second);
+        m_taggedActions.erase(at);
+    }
+}
+
+bool ModActor::HasTaggedAction(uint32_t tag) const
+{
+    return std::any_of(m_taggedActions.begin(), m_taggedActions.end(),
+                       [tag](const auto& pair) { return pair.first == tag; });
 }
 
 void ModActor::SetVariable(std::string_view name, float value)

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/corvane/entity/entityactor.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
@@ -42,6 +44,12 @@ public:
     void SetTargetVisual(std::string_view name, const ModActor& other);
     // A start that is not kept (persist 0); false when nothing started.
     bool TryStartAction(dca::Key allyAction, dca::Key enemyAction, float delaySeconds);
+    // Actions kept under a tag (the fog of war's reveal marker): a start replaces the action
+    // running under the tag, a stop ends it and forgets the tag. Not saved, as running actions
+    // are not: a load starts them again.
+    void StartTaggedAction(uint32_t tag, dca::Key action);
+    void StopTaggedAction(uint32_t tag);
+    bool HasTaggedAction(uint32_t tag) const;
 
     // Told to the visual
     void SetVariable(std::string_view name, float value);
@@ -73,4 +81,5 @@ private:
     Math::Vector3f m_position;
     Math::Vector3f m_heading{0.0f, 0.0f, 1.0f};
     EntityAnimator m_entityAnimator;
+    std::vector<std::pair<uint32_t, uint32_t>> m_taggedActions;  // (tag, handle), started order
 };

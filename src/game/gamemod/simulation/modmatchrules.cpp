@@ -91,6 +91,10 @@ bool ModMatchRules::HasFogOfWarView(uint32_t) const
 
 void ModMatchRules::RevealAreaForTeam(uint32_t, float, float, float, int32_t, uint8_t) const {}
 
+void ModMatchRules::RevealEntityForTeam(uint32_t, const Entity&, int32_t) const {}
+
+void ModMatchRules::RevealSquadForTeam(uint32_t, const Squad&, int32_t) const {}
+
 void ModMatchRules::UnrevealAreaForTeam(uint32_t, float, float, float, uint8_t) const {}
 
 bool ModMatchRules::IsInfantryCrushSuppressed() const

@@ -93,6 +93,11 @@ public:
                                    uint8_t kind) const;
     virtual void UnrevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
                                      uint8_t kind) const;
+    // The entity (each member of the squad, despawned ones too) stays revealed in the
+    // fog-of-war view of every player on the game team of `playerID` for `ticks` (negative: for
+    // ever; 0: not at all). Nothing for the neutral team, and nothing by default.
+    virtual void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const;
+    virtual void RevealSquadForTeam(uint32_t playerID, const Squad& squad, int32_t ticks) const;
     // The match-wide switch that stops every infantry crush; off by default.
     virtual bool IsInfantryCrushSuppressed() const;
     // Applies the modifiers to the entity (for no time limit) and returns the applications for

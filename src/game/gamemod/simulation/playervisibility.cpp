@@ -16,6 +16,16 @@ bool PlayerVisibility::IsEntityVisibleToPlayer(const Player*, const Entity&, boo
     return true;
 }
 
+bool PlayerVisibility::IsEntityDetectedByPlayer(const Player* player, const Entity& entity) const
+{
+    return IsEntityVisibleToPlayer(player, entity, true, true);
+}
+
+bool PlayerVisibility::IsEntityInFogOfWarView(const Player*, const Entity&) const
+{
+    return true;
+}
+
 bool PlayerVisibility::IsPositionVisibleToPlayer(const Player*, const Math::Vector3f&) const
 {
     return true;

@@ -22,6 +22,12 @@ public:
     // `ignoreAlwaysRevealed` leaves out what is revealed to everyone. False for a null entity.
     virtual bool IsEntityVisibleToPlayer(const Player* player, const Entity& entity,
                                          bool useFogOfWar, bool ignoreAlwaysRevealed) const;
+    // Whether the player's keen sense finds the entity (what reveals camouflage); by default
+    // the fog-of-war visibility above, ignoring what is revealed to everyone.
+    virtual bool IsEntityDetectedByPlayer(const Player* player, const Entity& entity) const;
+    // Whether the player's fog of war itself shows the entity (no control or camouflage test);
+    // by default it does, as nothing is hidden.
+    virtual bool IsEntityInFogOfWarView(const Player* player, const Entity& entity) const;
     // False only when the player has a fog-of-war map in which the position is hidden.
     virtual bool IsPositionVisibleToPlayer(const Player* player,
                                            const Math::Vector3f& position) const;

@@ -2,14 +2,21 @@
 // queries and what they log, the world's per-step update, rebuild and game-over reveal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/scopedcontrollogdisabler.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/debug/fatalhandler.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "fogtestworld.h"
+#include "game/gamemod/mod/gamemodstatics.h"
+#include "game/gamemod/simulation/modactor.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -126,7 +133,7 @@ TEST_F(PlayerFOWTest, OverlappingSightAndMovingUnitsKeepCountsBalanced)
     Entity* b = Unit(kBase, CellCentre(14), CellCentre(10));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     EXPECT_EQ(Fow(0).GetSightCount(12, 10), 2);  // both discs of 5 cells
     EXPECT_TRUE(SightExt::Of(*a)->inFOW);
     EXPECT_EQ(SightExt::Of(*a)->lastFOW.cX, 10);
@@ -155,7 +162,7 @@ TEST_F(PlayerFOWTest, OverlappingSightAndMovingUnitsKeepCountsBalanced)
     m_world->DespawnEntity(*a);
     const uint32_t explored = CountExplored(0);
     m_world->RequestFogRebuild();
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     EXPECT_FALSE(m_world->IsFogRebuildPending());
     EXPECT_EQ(CountExplored(0), explored);
     EXPECT_EQ(Fow(0).CountVisibleCells(), disc);
@@ -169,7 +176,7 @@ TEST_F(PlayerFOWTest, StepwiseMovesLeaveWhatAFreshRebuildGives)
     UnitSight keen;
     keen.keen = 6.0f;
     Entity* unit = Unit(kBase, CellCentre(2), CellCentre(2), keen);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     const struct
     {
         int32_t column;
@@ -178,7 +185,7 @@ TEST_F(PlayerFOWTest, StepwiseMovesLeaveWhatAFreshRebuildGives)
     for (const auto& to : path)
     {
         unit->SetPosition({CellCentre(to.column), 0.0f, CellCentre(to.row)});
-        m_world->UpdateFogOfWar(false);
+        m_world->UpdateFogOfWar();
         std::vector<uint32_t> moved;
         Grid().CopyCells(moved);
         std::vector<int16_t> counts;
@@ -191,7 +198,7 @@ TEST_F(PlayerFOWTest, StepwiseMovesLeaveWhatAFreshRebuildGives)
             }
         }
         m_world->RequestFogRebuild();
-        m_world->UpdateFogOfWar(false);
+        m_world->UpdateFogOfWar();
         std::vector<uint32_t> rebuilt;
         Grid().CopyCells(rebuilt);
         EXPECT_EQ(moved, rebuilt) << to.column << "," << to.row;
@@ -215,7 +222,7 @@ TEST_F(PlayerFOWTest, KeenSenseFollowsTheUnitAndDetectorsHaveNone)
     UnitSight detector = keen;
     detector.detector = true;
     Unit(kBase, CellCentre(25), CellCentre(25), detector);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     EXPECT_EQ(Fow(0).GetKeenSenseCount(5, 5), 1);
     EXPECT_EQ(Fow(0).GetKeenSenseCount(25, 25), 0);
     EXPECT_NE(Grid().GetCell(5, 5) & Fow(0).GetFieldMask() & PlayerFOW::kKeenSenseBits, 0u);
@@ -270,7 +277,18 @@ TEST_F(PlayerFOWTest, RevealAreasKeepTheLaterExpiryAndExpireAfterTheirTick)
 
 TEST_F(PlayerFOWTest, RevealedEntitiesKeepOneRecordWithTheLaterExpiry)
 {
+    ASSERT_TRUE(GameModStatics::RegisterGameModStatics());
     Entity* enemy = Unit(kBase + 2, CellCentre(20), CellCentre(20), UnitSight{0.0f});
+    enemy->SetActor(std::make_unique<ModActor>(nullptr, *enemy));  // as the game's factory
+    ModActor* actor = ModActor::Of(*enemy);
+    ASSERT_NE(actor, nullptr);
+    const auto markers = [actor]
+    {
+        const auto& running = actor->GetAnimator()->GetRunningActions();
+        return std::count_if(running.begin(), running.end(),
+                             [](const EntityAnimator::RunningAction& a)
+                             { return a.allyAction == dca::GetKey("UI/FOW_Reveal"); });
+    };
     m_world->SetTick(100);
     EXPECT_EQ(Fow(0).RevealEntity(enemy, 0), 0);  // nothing
     EXPECT_TRUE(Fow(0).GetRevealedEntities().empty());
@@ -284,6 +302,9 @@ TEST_F(PlayerFOWTest, RevealedEntitiesKeepOneRecordWithTheLaterExpiry)
     ASSERT_EQ(Fow(0).GetRevealedEntities().size(), 1u);
     EXPECT_EQ(Fow(0).GetRevealedEntities()[0].expiry, 150);
     EXPECT_TRUE(Fow(0).GetRevealedEntities()[0].applied);
+    // The marker runs once on the entity's actor, under its tag, however often it was revealed.
+    EXPECT_TRUE(actor->HasTaggedAction(PlayerFOW::kRevealTag));
+    EXPECT_EQ(markers(), 1);
     std::vector<uint32_t> ids{99};
     Fow(0).GetRevealedEntityIDs(ids);
     EXPECT_EQ(ids, std::vector<uint32_t>{enemy->GetID()});
@@ -294,6 +315,8 @@ TEST_F(PlayerFOWTest, RevealedEntitiesKeepOneRecordWithTheLaterExpiry)
     Fow(0).Update({});
     EXPECT_TRUE(Fow(0).GetRevealedEntities().empty());
     EXPECT_FALSE(Fow(0).IsVisible(enemy, false));
+    EXPECT_FALSE(actor->HasTaggedAction(PlayerFOW::kRevealTag));
+    EXPECT_EQ(markers(), 0);
 }
 
 TEST_F(PlayerFOWTest, TaggedEntitiesLendTheirSightUntilTheyAreGone)
@@ -413,7 +436,7 @@ TEST_F(PlayerFOWTest, EntityTestOutcomesAndWhatTheyLog)
     UnitSight beacon = blind;
     beacon.alwaysRevealed = true;
     Entity* revealedBeacon = Unit(kBase + 2, CellCentre(12), CellCentre(25), beacon);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
 
     EXPECT_FALSE(Fow(0).IsVisible(nullptr, false));
     EXPECT_TRUE(Fow(0).IsVisible(own, false));
@@ -466,16 +489,19 @@ TEST_F(PlayerFOWTest, EntityTestOutcomesAndWhatTheyLog)
     m_world->DisableControlLogging();
 }
 
-TEST_F(PlayerFOWTest, WorldUpdatesPlayersInTheGameAndGameOverRevealsAll)
+TEST_F(PlayerFOWTest, WorldUpdatesEveryPlayerAndGameOverRevealsAll)
 {
     Unit(kBase, CellCentre(4), CellCentre(4));
     Unit(kBase + 2, CellCentre(20), CellCentre(20));
     P(2)->SetOutOfGame(true);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     EXPECT_TRUE(Visible(0, 4, 4));
-    EXPECT_FALSE(Visible(2, 20, 20));  // out of the game: not updated
-    m_world->UpdateFogOfWar(true);
+    EXPECT_TRUE(Visible(2, 20, 20));  // out of the game, still updated
+    // A rebuild resets the player out of the game as well: its sight comes back, counted once.
+    m_world->RequestFogRebuild();
+    m_world->UpdateFogOfWar();
     EXPECT_TRUE(Visible(2, 20, 20));
+    EXPECT_EQ(Fow(2).GetSightCount(20, 20), 1);
     // A radius of 10 m lights 97 cells; at cell (4, 4) the map edge cuts it to 87.
     EXPECT_NE(m_world->DescribeMatchState().find(", fog cells seen/explored 87/8% 0/0% 97/9%"),
               std::string::npos)
@@ -489,10 +515,32 @@ TEST_F(PlayerFOWTest, WorldUpdatesPlayersInTheGameAndGameOverRevealsAll)
     }
 }
 
+TEST_F(PlayerFOWTest, AnOwnerChangeMovesTheSightAtOnce)
+{
+    Entity* unit = Unit(kBase, CellCentre(10), CellCentre(10));
+    ASSERT_NE(unit, nullptr);
+    m_world->UpdateFogOfWar();
+    ASSERT_TRUE(Visible(0, 10, 10));
+    m_world->ChangeEntityOwner(*unit, kBase + 2);
+    // The old owner's disc came off with the change, the explored bits stay.
+    EXPECT_FALSE(Visible(0, 10, 10));
+    EXPECT_TRUE(Explored(0, 10, 10));
+    EXPECT_EQ(Fow(0).GetSightCount(10, 10), 0);
+    m_world->UpdateFogOfWar();
+    EXPECT_TRUE(Visible(2, 10, 10));
+    EXPECT_EQ(Fow(2).GetSightCount(10, 10), 1);
+    EXPECT_FALSE(Visible(0, 10, 10));
+    // Back to no owner: nobody keeps its sight.
+    m_world->ChangeEntityOwner(*unit, Player::InvalidID);
+    m_world->UpdateFogOfWar();
+    EXPECT_EQ(Fow(2).GetSightCount(10, 10), 0);
+    EXPECT_FALSE(Visible(2, 10, 10));
+}
+
 TEST_F(PlayerFOWTest, AReloadedGridLosesItsVisibleBitsUntilTheRebuild)
 {
     Unit(kBase, CellCentre(4), CellCentre(4));
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     // As a loaded game: the saved cells carry visible bits, the new views have zero counts.
     const uint32_t explored = CountExplored(0);
     Fow(0).ResetSight({});
@@ -500,7 +548,7 @@ TEST_F(PlayerFOWTest, AReloadedGridLosesItsVisibleBitsUntilTheRebuild)
     EXPECT_EQ(Fow(0).CountVisibleCells(), 0u);
     EXPECT_EQ(CountExplored(0), explored);
     m_world->RequestFogRebuild();
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     EXPECT_TRUE(Visible(0, 4, 4));
     EXPECT_EQ(Fow(0).GetSightCount(4, 4), 1);
 }
@@ -508,7 +556,7 @@ TEST_F(PlayerFOWTest, AReloadedGridLosesItsVisibleBitsUntilTheRebuild)
 TEST_F(PlayerFOWTest, TeardownDetachesTheViewsBeforeTheGridGoes)
 {
     Unit(kBase, CellCentre(4), CellCentre(4));
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     ASSERT_NE(Fow(0).GetGrid(), nullptr);
     m_world->DestroyWorld();
     EXPECT_EQ(m_world->GetFogGrid(), nullptr);
@@ -518,5 +566,138 @@ TEST_F(PlayerFOWTest, TeardownDetachesTheViewsBeforeTheGridGoes)
         Fow(p).RemoveEntitySight(nullptr);
         Fow(p).Update({});  // nothing without a grid
     }
+}
+
+std::vector<uint8_t> SaveBytes(const PlayerFOW& fow)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    {
+        fs::Chunky writer(stream);
+        fow.Save(writer);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+void LoadBytes(std::vector<uint8_t> bytes, PlayerFOW& fow)
+{
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    fow.Load(reader);
+}
+
+TEST_F(PlayerFOWTest, SourcesSurviveSaveAndLoadAndADamagedChunkChangesNothing)
+{
+    Entity* revealed = Unit(kBase + 2, CellCentre(20), CellCentre(20), UnitSight{0.0f});
+    Entity* tagged = Unit(kBase + 2, CellCentre(28), CellCentre(4));
+    Entity* gone = Unit(kBase + 2, CellCentre(21), CellCentre(20), UnitSight{0.0f});
+    Fow(0).RevealArea(50, PlayerFOW::kChannelSight, CellCentre(10), CellCentre(25), 6.0f);
+    Fow(0).RevealArea(-1, PlayerFOW::kChannelKeenSense, CellCentre(2), CellCentre(2), 4.0f);
+    Fow(0).RevealEntity(revealed, 30);
+    Fow(0).RevealEntity(gone, 30);
+    Fow(0).TagEntity(tagged);
+    Fow(0).AddVisionMask(Fow(2).GetFieldMask());
+    m_world->UpdateFogOfWar();
+    m_world->DeleteEntity(gone->GetID());
+    const std::vector<uint8_t> bytes = SaveBytes(Fow(0));
+
+    // Into another view, as a loaded game's player: the same sources, not yet applied; the
+    // gone entity's record was not saved.
+    LoadBytes(bytes, Fow(1));
+    EXPECT_EQ(Fow(1).GetVisionMask(), Fow(0).GetVisionMask());
+    ASSERT_EQ(Fow(1).GetRevealAreas().size(), 2u);
+    EXPECT_EQ(Fow(1).GetRevealAreas()[0].expiry, 50);
+    EXPECT_EQ(Fow(1).GetRevealAreas()[1].expiry, PlayerFOW::kNever);
+    EXPECT_EQ(Fow(1).GetRevealAreas()[1].channel, PlayerFOW::kChannelKeenSense);
+    EXPECT_FALSE(Fow(1).GetRevealAreas()[0].applied);
+    std::vector<uint32_t> ids;
+    Fow(1).GetRevealedEntityIDs(ids);
+    EXPECT_EQ(ids, std::vector<uint32_t>{revealed->GetID()});
+    ASSERT_EQ(Fow(1).GetTaggedEntities().size(), 1u);
+    EXPECT_EQ(Fow(1).GetTaggedEntities()[0].entity.GetID(), tagged->GetID());
+    EXPECT_EQ(SaveBytes(Fow(1)), bytes);
+    m_world->UpdateFogOfWar();
+    EXPECT_TRUE(Visible(1, 10, 25)) << "the loaded reveal area is applied";
+    EXPECT_TRUE(Visible(1, 28, 4)) << "the loaded tag lends its sight";
+
+    // Cut anywhere, or with a bad value, the chunk is refused and the view keeps its sources.
+    const std::vector<uint8_t> kept = SaveBytes(Fow(1));
+    for (size_t cut = 1; cut < bytes.size(); ++cut)
+    {
+        EXPECT_THROW(LoadBytes({bytes.begin(), bytes.begin() + static_cast<long>(cut)}, Fow(1)),
+                     fs::Chunky::Exception)
+            << cut;
+    }
+    const auto damaged = [&](const std::function<void(fs::Chunky&)>& write)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(256));
+        {
+            fs::Chunky writer(stream);
+            write(writer);
+        }
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    const auto oneArea = [&](uint32_t version, float radius, uint8_t channel)
+    {
+        return damaged(
+            [=](fs::Chunky& out)
+            {
+                out.WriteDataChunk("PFOW", version);
+                out.GetAdapter().WriteUInt32(0xF);
+                out.GetAdapter().WriteUInt32(1);
+                for (const float value : {0.0f, 0.0f, radius})
+                {
+                    out.GetAdapter().WriteFloat(value);
+                }
+                out.GetAdapter().WriteInt32(10);
+                out.GetAdapter().WriteUInt8(channel);
+                out.GetAdapter().WriteUInt32(0);
+                out.GetAdapter().WriteUInt32(0);
+                out.PopChunk();
+            });
+    };
+    const std::vector<uint8_t> refused[] = {
+        oneArea(2, 4.0f, PlayerFOW::kChannelSight),
+        oneArea(1, std::numeric_limits<float>::infinity(), PlayerFOW::kChannelSight),
+        oneArea(1, std::numeric_limits<float>::quiet_NaN(), PlayerFOW::kChannelSight),
+        oneArea(1, 4.0f, 0x40),
+        damaged(
+            [](fs::Chunky& out)
+            {
+                out.WriteDataChunk("PFOW", 1);
+                out.GetAdapter().WriteUInt32(0xF);
+                out.GetAdapter().WriteUInt32(0x40000000);  // more areas than the chunk holds
+                out.PopChunk();
+            }),
+    };
+    for (const std::vector<uint8_t>& bad : refused)
+    {
+        EXPECT_THROW(LoadBytes(bad, Fow(1)), fs::Chunky::Exception);
+    }
+    EXPECT_EQ(SaveBytes(Fow(1)), kept);
+    LoadBytes(oneArea(1, PlayerFOW::kWholeMap, PlayerFOW::kChannelRevealAll), Fow(1));
+    EXPECT_EQ(Fow(1).GetRevealAreas().size(), 1u) << "the whole map is a finite radius";
+}
+
+// A game saved after the step of tick 40 is rebuilt as of that tick: what expires at tick 41
+// is still revealed when the first resumed step begins, and that step expires it.
+TEST_F(PlayerFOWTest, ALoadedGamesRebuildExpiresNothingBeforeTheNextStep)
+{
+    Entity* enemy = Unit(kBase + 2, CellCentre(20), CellCentre(20), UnitSight{0.0f});
+    m_world->SetTick(31);
+    Fow(0).RevealEntity(enemy, 10);  // expires at 41
+    Fow(0).RevealArea(9, PlayerFOW::kChannelSight, CellCentre(5), CellCentre(25), 6.0f);  // 40
+    m_world->UpdateFogOfWar();
+    m_world->SetTick(41);  // the saved game's tick
+    m_world->OnSimulatePreEnd(false);
+    EXPECT_TRUE(Fow(0).IsVisible(enemy, false));
+    EXPECT_TRUE(Visible(0, 5, 25)) << "an area lasts through its expiry tick";
+    m_world->UpdateFogOfWar();  // the step of tick 41
+    EXPECT_FALSE(Fow(0).IsVisible(enemy, false));
+    EXPECT_FALSE(Visible(0, 5, 25));
+    EXPECT_TRUE(Fow(0).GetRevealAreas().empty());
 }
 }  // namespace

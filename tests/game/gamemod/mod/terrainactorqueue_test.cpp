@@ -146,7 +146,7 @@ protected:
     {
         FogWorld::SetUp();
         Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -20.0f, 6.0f);
-        m_world->UpdateFogOfWar(false);
+        m_world->UpdateFogOfWar();
         m_queue.SetAnimator(&m_animator);
         m_queue.SetDecalRevealer(&m_decals);
     }
@@ -188,7 +188,7 @@ TEST_F(TerrainActorFogTest, AnActionIsHiddenWhereTheLocalPlayerCannotSeeUnlessIt
 
     // Once its owner's sight reaches it, the fogged action shows.
     Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, 20.0f, 20.0f, 6.0f);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     m_animator.lines.clear();
     m_queue.Update(P(0));
     EXPECT_EQ(Hidden()[1], "hidden " + std::to_string(fogged) + " 0");

@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
 #include "fogtestworld.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/playervisibility.h"
 
 namespace
@@ -60,7 +62,7 @@ TEST_F(VisibilityHelpersTest, CamouflageDecidesBeforeTheFogOfWar)
     Camouflage(*enemy);
     Camouflage(*ally);
     Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, CellCentre(8), CellCentre(8), 12.0f);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
 
     EXPECT_TRUE(IsEntityVisibleToPlayer(P(0), plainEnemy, true, false));
     EXPECT_FALSE(IsEntityVisibleToPlayer(P(0), enemy, true, false));  // revealed, still hidden
@@ -86,7 +88,7 @@ TEST_F(VisibilityHelpersTest, SquadsOverTheirSpawnedMembers)
     Unit(kBase, CellCentre(4), CellCentre(4));
     Entity* seen = Unit(kBase + 2, CellCentre(5), CellCentre(4), blind);
     Entity* hidden = Unit(kBase + 2, CellCentre(25), CellCentre(25), blind);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     Squad* mixed = SquadOf(kBase + 2, {seen, hidden});
     const struct
     {
@@ -152,7 +154,7 @@ TEST_F(VisibilityHelpersTest, RelationshipsMustBeMutual)
 TEST_F(VisibilityHelpersTest, PositionsFollowThePlayersFogOfWar)
 {
     Unit(kBase, CellCentre(4), CellCentre(4));
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     EXPECT_TRUE(IsPositionVisibleToPlayer(P(0), {CellCentre(4), 0.0f, CellCentre(4)}));
     EXPECT_TRUE(IsPositionVisibleToPlayer(P(1), {CellCentre(4), 0.0f, CellCentre(4)}));
     EXPECT_FALSE(IsPositionVisibleToPlayer(P(2), {CellCentre(4), 0.0f, CellCentre(4)}));
@@ -177,7 +179,7 @@ TEST_F(VisibilityHelpersTest, UnloggedQueriesOnAnotherThreadLeaveTheSimulationLo
     Unit(kBase, CellCentre(4), CellCentre(4));
     Entity* seen = Unit(kBase + 2, CellCentre(5), CellCentre(4), blind);
     Entity* hidden = Unit(kBase + 2, CellCentre(25), CellCentre(25), blind);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
 
     const auto simulate = [&]
     {
@@ -217,5 +219,136 @@ TEST_F(VisibilityHelpersTest, UnloggedQueriesOnAnotherThreadLeaveTheSimulationLo
     ui.join();
     EXPECT_EQ(together, alone);
     EXPECT_GT(asked.load(), 0u);
+}
+
+TEST_F(VisibilityHelpersTest, SightRadiusReachesTheTargetsClosestPoint)
+{
+    const UnitSight blind{0.0f};
+    Entity* viewer = Unit(kBase, 0.0f, 0.0f, {10.0f});
+    UnitSight none;
+    none.hasSight = false;
+    Entity* sightless = Unit(kBase, 0.0f, -4.0f, none);
+    Entity* wide = Unit(kBase + 2, 12.0f, 0.0f, blind);
+    wide->SetSize({2.5f, 0.5f, 2.5f});                     // its box begins 9.5 from the viewer
+    Entity* narrow = Unit(kBase + 2, 0.0f, 10.6f, blind);  // its box begins 10.1 from it
+    const auto entity = [](const Entity* e)
+    {
+        Target t;
+        t.SetEntity(*e);
+        return t;
+    };
+    const auto squad = [](const Squad* q)
+    {
+        Target t;
+        t.SetSquad(*q);
+        return t;
+    };
+    const auto position = [](float z)
+    {
+        Target t;
+        t.SetPosition({0.0f, 0.0f, z});
+        return t;
+    };
+    Target player;
+    player.SetPlayer(*P(2));
+    const struct
+    {
+        const Entity* viewer;
+        Target target;
+        bool within;
+    } cases[] = {
+        {viewer, entity(wide), true},
+        {viewer, entity(narrow), false},
+        {viewer, squad(SquadOf(kBase + 2, {narrow, wide})), true},  // its nearest member
+        {viewer, squad(SquadOf(kBase + 2, {narrow})), false},
+        {viewer, position(9.9f), true},
+        {viewer, position(10.0f), false},  // the radius must be greater
+        {viewer, player, false},
+        {viewer, Target(), false},
+        {sightless, entity(wide), false},
+        {nullptr, position(0.0f), false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(IsTargetWithinSightRadius(cases[i].viewer, cases[i].target), cases[i].within)
+            << i;
+    }
+    // A squad measures from its centre with its members' largest sight: members at x -20 and 0
+    // with sights 30 and 4 see from (-10, 0) up to 30 away.
+    const Squad* pair =
+        SquadOf(kBase, {Unit(kBase, -20.0f, 0.0f, {30.0f}), Unit(kBase, 0.0f, 0.0f, {4.0f})});
+    Target near;
+    near.SetPosition({19.9f, 0.0f, 0.0f});
+    Target far;
+    far.SetPosition({20.5f, 0.0f, 0.0f});
+    EXPECT_TRUE(IsTargetWithinSquadSightRadius(pair, near));
+    EXPECT_FALSE(IsTargetWithinSquadSightRadius(pair, far));
+    EXPECT_FALSE(IsTargetWithinSquadSightRadius(nullptr, near));
+}
+
+TEST_F(VisibilityHelpersTest, KeenSenseNotSightDetects)
+{
+    // Player 1002's scout sees 20 m and senses 6 m around cell (8, 8).
+    UnitSight scout;
+    scout.sight = 20.0f;
+    scout.keen = 6.0f;
+    Unit(kBase + 2, CellCentre(8), CellCentre(8), scout);
+    const UnitSight blind{0.0f};
+    Entity* close = Unit(kBase, CellCentre(9), CellCentre(8), blind);
+    Entity* seenOnly = Unit(kBase, CellCentre(14), CellCentre(8), blind);
+    UnitSight marked = blind;
+    marked.alwaysRevealed = true;
+    Entity* beacon = Unit(kBase, CellCentre(28), CellCentre(28), marked);
+    m_world->UpdateFogOfWar();
+    const PlayerVisibility& answers = PlayerVisibility::Instance();
+    const struct
+    {
+        const Entity* entity;
+        bool inView;
+        bool detected;
+    } cases[] = {{close, true, true}, {seenOnly, true, false}, {beacon, true, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(answers.IsEntityInFogOfWarView(P(2), *c.entity), c.inView) << c.entity->GetID();
+        EXPECT_EQ(answers.IsEntityDetectedByPlayer(P(2), *c.entity), c.detected)
+            << c.entity->GetID();
+    }
+    // Its own units and its allies' count as detected.
+    EXPECT_TRUE(answers.IsEntityDetectedByPlayer(P(1), *seenOnly));
+}
+
+TEST_F(VisibilityHelpersTest, AShotRevealsTheShooterToTheTargetsTeamAndBack)
+{
+    // 1000's shooter stands far in 1002's fog; 1002's target sees 10 m.
+    Entity* shooter = Unit(kBase, CellCentre(25), CellCentre(25), UnitSight{0.0f});
+    Entity* mate = Unit(kBase, CellCentre(26), CellCentre(25), UnitSight{0.0f});
+    Entity* target = Unit(kBase + 2, CellCentre(4), CellCentre(4), {10.0f});
+    SquadOf(kBase, {shooter, mate});
+    SquadOf(kBase + 2, {target});
+    m_world->UpdateFogOfWar();
+    ASSERT_FALSE(Fow(2).IsVisible(shooter, false));
+    ASSERT_FALSE(Fow(0).IsVisible(target, false));
+
+    RevealOnShot(*shooter, *target, P(2));
+    std::vector<uint32_t> ids;
+    Fow(2).GetRevealedEntityIDs(ids);
+    EXPECT_EQ(ids, (std::vector<uint32_t>{shooter->GetID(), mate->GetID()})) << "its squad";
+    EXPECT_TRUE(Fow(2).IsVisible(mate, false));
+    for (size_t p : {0u, 1u})  // the shooter's whole team sees the target's squad
+    {
+        Fow(p).GetRevealedEntityIDs(ids);
+        EXPECT_EQ(ids, std::vector<uint32_t>{target->GetID()}) << p;
+    }
+
+    // A shooter already in view is not revealed again; an unowned target reveals nothing to it.
+    Entity* seen = Unit(kBase, CellCentre(5), CellCentre(4), UnitSight{0.0f});
+    m_world->UpdateFogOfWar();
+    const size_t before = Fow(2).GetRevealedEntities().size();
+    RevealOnShot(*seen, *target, P(2));
+    EXPECT_EQ(Fow(2).GetRevealedEntities().size(), before);
+    Entity* stray = Unit(Player::InvalidID, CellCentre(20), CellCentre(4), UnitSight{0.0f});
+    RevealOnShot(*stray, *target, nullptr);
+    Fow(2).GetRevealedEntityIDs(ids);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), stray->GetID()), 0);
 }
 }  // namespace

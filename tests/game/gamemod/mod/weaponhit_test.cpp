@@ -38,7 +38,7 @@ protected:
         holder.AttachLocalPlayer(P(0));
         holder.GetTerrainActorQueue().SetAnimator(&m_animator);
         Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -20.0f, 8.0f);
-        m_world->UpdateFogOfWar(false);
+        m_world->UpdateFogOfWar();
         AnimatorDispatch::Instance().Clear();
         m_record = WeaponFxRecord::Defaults();
         m_record.munitionName = dca::GetKey("bolt");
@@ -167,7 +167,7 @@ TEST_F(WeaponHitTest, ATracerDelaysTheEffectOfAWeaponWithoutProjectile)
     m_record.tracerSpeed = 40.0f;
     const Math::Vector3f twentyAway{-20.0f, 0.0f, -40.0f};
     Fow(0).RevealArea(-1, PlayerFOW::kChannelSight, -20.0f, -30.0f, 12.0f);
-    m_world->UpdateFogOfWar(false);
+    m_world->UpdateFogOfWar();
     WeaponHit::DoHitEffect(attacker, nullptr, nullptr, twentyAway, nullptr, m_record, true, false);
     const std::vector<std::string> late = Ground();
     ASSERT_EQ(late.size(), 3u);

@@ -29,7 +29,14 @@ public:
     {
         return hidden.count(entity.GetID()) == 0;
     }
+    // Seen, but out of every enemy's keen sense.
+    bool IsEntityDetectedByPlayer(const Player* player, const Entity& entity) const override
+    {
+        return undetected.count(entity.GetID()) == 0 &&
+               PlayerVisibility::IsEntityDetectedByPlayer(player, entity);
+    }
     std::set<uint32_t> hidden;
+    std::set<uint32_t> undetected;
 };
 
 struct CamouflageTest : ::testing::Test
@@ -143,6 +150,14 @@ TEST_F(CamouflageTest, AnEntitySeenByAnEnemyIsOnlyPartlyHidden)
     Step(2);
     EXPECT_EQ(Camo(detectorsOnly).GetCamouflageState(), CamouflageExt::CS_Concealed)
         << "only detectors reveal it";
+    // In the enemies' sight but not in their keen sense: the camouflage holds.
+    Entity* unsensed = SpawnScout(nullptr, false);
+    sight.undetected.insert(unsensed->GetID());
+    Step(2);
+    EXPECT_EQ(Camo(unsensed).GetCamouflageState(), CamouflageExt::CS_Concealed);
+    sight.undetected.clear();
+    Step(CamouflageExt::kPlacedGraceTicks);  // nothing reveals it in its grace ticks
+    EXPECT_EQ(Camo(unsensed).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed);
 }
 
 TEST_F(CamouflageTest, ASaveKeepsPermanentCamouflageAndARevealForGood)

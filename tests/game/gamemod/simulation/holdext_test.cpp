@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,14 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -235,6 +238,33 @@ TEST_F(HoldExtTest, TheMinimumHoldTimeCountsFromTheLoad)
     Step(1);  // tick 151
     EXPECT_TRUE(Ext(bunker).IsSquadReadyToLeave(*squad));
     EXPECT_TRUE(Ext(bunker).HasSquadReadyToLeave());
+}
+
+TEST_F(HoldExtTest, AnOccupiedEnemyHoldIsHostileOnlyWhileAnOccupantIsSeen)
+{
+    // Every entity is seen but those in `hidden`.
+    struct Sight : PlayerVisibility
+    {
+        Sight() { PlayerVisibility::SetInstance(this); }
+        ~Sight() override { PlayerVisibility::SetInstance(nullptr); }
+        bool IsEntityVisibleToPlayer(const Player*, const Entity& entity, bool, bool) const override
+        {
+            return hidden.count(entity.GetID()) == 0;
+        }
+        std::set<uint32_t> hidden;
+    } sight;
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    const Player* enemy = sim.world.GetPlayerFromID(kEnemy);
+    const Player* ally = sim.world.GetPlayerFromID(kAllyOfA);
+    sight.hidden.insert(bunker->GetID());
+    EXPECT_TRUE(IsEntityHostileToPlayer(bunker, enemy)) << "empty: no occupant test";
+    Squad* squad = MakeSquad(kPlayerA);
+    Ext(bunker).LoadSquadImmediately(*squad, false, false);
+    ASSERT_TRUE(Ext(bunker).IsSquadHeld(*squad));
+    EXPECT_FALSE(IsEntityHostileToPlayer(bunker, enemy)) << "its occupants are not seen";
+    sight.hidden.clear();
+    EXPECT_TRUE(IsEntityHostileToPlayer(bunker, enemy));
+    EXPECT_FALSE(IsEntityHostileToPlayer(bunker, ally));
 }
 
 TEST_F(HoldExtTest, ANeutralHoldWithRevertOwnershipIsTakenAndGivenBack)

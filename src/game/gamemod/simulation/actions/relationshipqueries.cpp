@@ -6,6 +6,8 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/hold/hold.h"
 
 namespace
 {
@@ -65,7 +67,15 @@ bool IsEntityHostileToPlayer(const Entity* entity, const Player* player)
     {
         return false;
     }
-    return RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, kAtWar);
+    return RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, kAtWar) &&
+           PassesHoldOccupantTest(*entity, *player);
+}
+
+bool PassesHoldOccupantTest(const Entity& entity, const Player& player)
+{
+    const HoldExt* hold = GetEntityHoldExt(&entity);
+    return hold == nullptr || !hold->GetHold().HasSquadsHeld() ||
+           hold->GetHold().HasVisibleOccupant(&player);
 }
 
 bool IsSquadHostileToPlayer(const Player* player, const Squad* squad)

@@ -19,6 +19,9 @@ bool IsEntityOwnedOrAllied(const Player* player, const Entity* entity);
 bool IsSquadOwnedOrAllied(const Player* player, const Squad* squad);
 
 // The player does not control it and its owner and the player are enemies both ways; false for
-// an unowned object.
+// an unowned object. A hold with squads inside is hostile only by its occupant test.
 bool IsEntityHostileToPlayer(const Entity* entity, const Player* player);
+// The occupant test of a hold with squads inside: the player sees one of its occupants
+// (Hold::HasVisibleOccupant). True for an entity that holds no squads.
+bool PassesHoldOccupantTest(const Entity& entity, const Player& player);
 bool IsSquadHostileToPlayer(const Player* player, const Squad* squad);

@@ -258,7 +258,7 @@ bool CamouflageExt::IsSeenByEnemy() const
     {
         const Player* player = g_World->GetPlayerAt(i);
         if (player != owner && g_World->QueryRelationship(*owner, *player) == 0 &&
-            IsEntityVisibleToPlayer(player, &entity, true, true))
+            PlayerVisibility::Instance().IsEntityDetectedByPlayer(player, entity))
         {
             return true;
         }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Concealment (entity extension 14, on entities with "camouflage_ext"): an activated entity
-// conceals itself (state 3), drops to partially revealed (2) when an enemy sees it and to
-// revealed (1) when it is detected, and after attacking waits a revert time that grows with
+// conceals itself (state 3), drops to partially revealed (2) when an enemy's keen sense finds it
+// (PlayerVisibility::IsEntityDetectedByPlayer) and to revealed (1) when a mine detector finds
+// it, and after attacking waits a revert time that grows with
 // every attack before it conceals again. Each change of state runs the blueprint's action list
 // for it. Activation comes from the blueprint ("permanently_activated") and from entity
 // modifier 13, each counting one.

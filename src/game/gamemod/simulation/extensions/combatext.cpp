@@ -15,6 +15,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -39,11 +40,15 @@
 #include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/posturelocomotiontable.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/fogofwarinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -1310,4 +1315,49 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         }
     }
     return true;
+}
+
+void RevealOnShot(const Entity& shooter, const Entity& target, const Player* targetPlayer)
+{
+    const ModTuning::FogOfWarInfo* tuning = GetFogOfWarTuningBag();
+    int32_t ticks = tuning != nullptr ? tuning->attackerRevealTime : 1;
+    const Squad* shooterSquad = GetEntitySquad(shooter);
+    const PropertyBagGroup* squadBlueprint =
+        shooterSquad != nullptr ? shooterSquad->GetBlueprint() : nullptr;
+    if (const SquadCombatBehaviourExtInfo* behaviour =
+            QueryOfGroupType<SquadCombatBehaviourExtInfo>(squadBlueprint);
+        behaviour != nullptr && behaviour->revealSelfAttackerTimeUse)
+    {
+        ticks = behaviour->revealSelfAttackerTime;
+    }
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    if (targetPlayer != nullptr &&
+        !PlayerVisibility::Instance().IsEntityInFogOfWarView(targetPlayer, shooter))
+    {
+        const SquadHoldableExt* holdable =
+            IsEntitySquadInHold(&shooter) ? GetSquadHoldableExt(shooterSquad) : nullptr;
+        const Entity* hold = holdable != nullptr ? holdable->GetHoldEntity() : nullptr;
+        if (hold != nullptr)
+        {
+            const PropertyBagGroup* holdBlueprint = hold->GetBlueprint();
+            const EntityExtInfo* box =
+                holdBlueprint != nullptr ? Query<EntityExtInfo>(*holdBlueprint) : nullptr;
+            const float radius = box != nullptr ? std::max(box->simBoxX, box->simBoxZ) : 0.0f;
+            rules.RevealAreaForTeam(targetPlayer->GetID(), hold->GetPosition().x,
+                                    hold->GetPosition().z, radius, ticks, 2);
+        }
+        else if (shooterSquad != nullptr)
+        {
+            rules.RevealSquadForTeam(targetPlayer->GetID(), *shooterSquad, ticks);
+        }
+        else
+        {
+            rules.RevealEntityForTeam(targetPlayer->GetID(), shooter, ticks);
+        }
+    }
+    const Squad* targetSquad = GetEntitySquad(target);
+    if (shooter.GetOwnerID() != Player::InvalidID && targetSquad != nullptr)
+    {
+        rules.RevealSquadForTeam(shooter.GetOwnerID(), *targetSquad, ticks);
+    }
 }

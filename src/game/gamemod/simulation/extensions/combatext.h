@@ -233,3 +233,10 @@ bool CanFireInPostureAndPace(uint32_t posture, uint32_t pace);
 // cannot fire at its target from where it faces; `holdOccupant` lets a target inside a hold
 // stand for the hold. True when an order was queued.
 bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant);
+
+// A shot of `shooter` at `target` (owned by `targetPlayer`, null for none): when that player's
+// fog of war does not show the shooter, its team sees the shooter for the reveal time (a circle
+// around its hold while its squad sits in one, else its squad, else the entity); the shooter's
+// player's team sees the target's squad for the same time. The reveal time is the fog-of-war
+// tuning's "attacker_reveal_time" unless the shooter's squad blueprint overrides it.
+void RevealOnShot(const Entity& shooter, const Entity& target, const Player* targetPlayer);

@@ -293,16 +293,7 @@ void HoldExt::ChangeOwner(uint32_t newOwner)
     {
         return;
     }
-    SimEvent changing(SimEvent::SE_OwnerChanging);
-    changing.values[0] = oldOwner;
-    changing.values[1] = newOwner;
-    GetController().SendEvent(changing);
-    entity.SetOwnerID(newOwner);
-    entity.UpdateCollisionProxy();
-    SimEvent changed(SimEvent::SE_OwnerChanged);
-    changed.values[0] = oldOwner;
-    changed.values[1] = newOwner;
-    GetController().SendEvent(changed);
+    g_World->ChangeEntityOwner(entity, newOwner);
 }
 
 void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity)

@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/flightextinfo.h"
+#include "game/gamemod/simulation/propertybags/fogofwarinfo.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/hitmaterialbag.h"

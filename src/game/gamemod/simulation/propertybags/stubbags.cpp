@@ -10,7 +10,6 @@ const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
-const PropertyBagKey ModTuning::FogOfWarInfo::kKey{"fog_of_war", true};
 const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};
 const PropertyBagKey ModTuning::SquadInfo::kKey{"squad", true};
 const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};

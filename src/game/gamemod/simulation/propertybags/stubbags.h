@@ -53,7 +53,6 @@ namespace ModTuning
 {
 AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
 
-AFL2_STUB_PROPERTY_BAG(FogOfWarInfo, 7, true);  // "fog_of_war"
 AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);      // "hold"
 AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);     // "squad"
 AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);  // "victory_point"

@@ -223,6 +223,13 @@ uint32_t TriggerAreaEffect(ExplosionArea* manager, const Math::Vector3f& centre,
                 IssueExplosionReactions(reacting, effective);
             }
         }
+        if (attacker != nullptr)
+        {
+            for (Entity* entity : group)
+            {
+                RevealOnShot(*attacker, *entity, g_World->GetPlayerFromID(entity->GetOwnerID()));
+            }
+        }
     }
     // 3. to 5. The direct hit, an airburst or the ground effect
     const bool directCounts =

@@ -15,6 +15,8 @@
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/healthrecord.h"
@@ -161,6 +163,21 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
     {
         m_burstSpreadTarget.SetEntity(*e);
     }
+    // 12. Afterwards, whatever the shot did: the shooter's camouflage reacts to its attack and
+    // the shot reveals it to the side it fired at.
+    const auto afterwards = [this, &owner, e]
+    {
+        if (CamouflageExt* camouflage = CamouflageExt::Of(owner);
+            camouflage != nullptr && !IsManualFire())
+        {
+            camouflage->OnAttack(e);
+        }
+        if (e != nullptr)
+        {
+            RevealOnShot(owner, *e, g_World->GetPlayerFromID(e->GetOwnerID()));
+        }
+        return true;
+    };
     // 6. Resolution
     HitResult result;
     ResolveHitForWeapon(aim, owner.GetPosition(), *this, &owner, e, false,
@@ -195,12 +212,12 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
             }
         }
         m_shots.push_back({true, aim});
-        return true;
+        return afterwards();
     }
     const Target::Kind kind = shotTarget.GetKind();
     if (kind == Target::TK_None || kind == Target::TK_Direction || kind == Target::TK_Player)
     {
-        return true;
+        return afterwards();
     }
     const Player* player = g_World->GetPlayerFromID(owner.GetOwnerID());
     const bool hidden = kind == Target::TK_Entity
@@ -220,7 +237,7 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
     }
     if (!GroundDynamicsUtils::IsPointInsideWorld2D({aim.x, aim.z}))
     {
-        return true;
+        return afterwards();
     }
     const bool show = ShowEffect();
     const bool stopped = TraceMissedShot(muzzle, aim, show);
@@ -233,7 +250,7 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
         }
     }
     m_shots.push_back({false, aim});
-    return true;
+    return afterwards();
 }
 
 bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f& aimPoint,
