@@ -156,12 +156,19 @@ void BaseState::Follow(int32_t answer)
 
 void BaseState::Enter(const WorldCommand* command)
 {
-    m_command = command != nullptr ? std::make_unique<WorldCommand>(*command) : nullptr;
+    if (command != nullptr)
+    {
+        m_command = *command;  // copied into the kept record, also when it is that record
+    }
+    else
+    {
+        m_command.reset();
+    }
     m_active = true;
     m_exitRequested = false;
     m_exitDelivered = false;
     m_ending = false;
-    const int32_t first = Begin(m_command.get());
+    const int32_t first = Begin(GetCommand());
     if (first == NO_TRANSITION || first == END_STATE || FindInternal(first) == nullptr)
     {
         m_active = false;
@@ -310,8 +317,8 @@ void BaseState::Save(fs::Chunky& chunky) const
     out.WriteBool(m_exitDelivered);
     out.WriteBool(m_newsDelivered);
     out.WriteBool(m_busy);
-    out.WriteBool(m_command != nullptr);
-    if (m_command != nullptr)
+    out.WriteBool(m_command.has_value());
+    if (m_command.has_value())
     {
         WorldCommandSave::Write(out, *m_command);
     }
@@ -405,7 +412,14 @@ void BaseState::Restore(SavedState saved)
     m_newsDelivered = saved.newsDelivered;
     m_busy = saved.busy;
     m_ending = false;
-    m_command = std::move(saved.command);
+    if (saved.command != nullptr)
+    {
+        m_command = std::move(*saved.command);
+    }
+    else
+    {
+        m_command.reset();
+    }
     if (!saved.members.empty() && !RestoreMembers(saved.members))
     {
         dbTracef("SIM -- State '%s': its saved members (%zu bytes) are refused", m_name.c_str(),

@@ -16,13 +16,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "engine/corvane/worldcommand.h"
+
 class ControllerBase;
 class CRCBlock;
-class WorldCommand;
 struct SimEvent;
 
 namespace fs
@@ -118,7 +120,7 @@ public:
     BaseState* GetActiveSubstate() const;
     void RequestSubstateExit();
     // The command the state was entered with, null without one.
-    const WorldCommand* GetCommand() const { return m_command.get(); }
+    const WorldCommand* GetCommand() const { return m_command ? &*m_command : nullptr; }
     int32_t GetTimerLeft() const { return m_timer; }
 
     // The section "BaseState": "StateID", "Internal", "ExitRequested", "TimerLeft".
@@ -191,7 +193,7 @@ private:
     std::string m_name;
     std::vector<InternalState> m_internal;
     ControllerBase* m_controller = nullptr;
-    std::unique_ptr<WorldCommand> m_command;
+    std::optional<WorldCommand> m_command;  // held in place: a usual command takes no heap memory
     int32_t m_current = NO_TRANSITION;
     int32_t m_timer = 0;
     bool m_active = false;
