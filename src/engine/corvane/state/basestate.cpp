@@ -146,7 +146,7 @@ void BaseState::Follow(int32_t answer)
         {
             m_active = false;
             m_current = NO_TRANSITION;
-            m_command.reset();
+            m_hasCommand = false;
             return;
         }
         m_current = answer;
@@ -154,15 +154,28 @@ void BaseState::Follow(int32_t answer)
     }
 }
 
+void BaseState::KeepCommand(const WorldCommand& command)
+{
+    if (m_command == nullptr)
+    {
+        m_command = std::make_unique<WorldCommand>(command);
+    }
+    else
+    {
+        *m_command = command;
+    }
+    m_hasCommand = true;
+}
+
 void BaseState::Enter(const WorldCommand* command)
 {
     if (command != nullptr)
     {
-        m_command = *command;  // copied into the kept record, also when it is that record
+        KeepCommand(*command);
     }
     else
     {
-        m_command.reset();
+        m_hasCommand = false;
     }
     m_active = true;
     m_exitRequested = false;
@@ -174,7 +187,7 @@ void BaseState::Enter(const WorldCommand* command)
         m_active = false;
         m_ending = true;
         m_current = NO_TRANSITION;
-        m_command.reset();
+        m_hasCommand = false;
         return;
     }
     m_current = first;
@@ -270,7 +283,7 @@ void BaseState::Exit()
     LeaveCurrent(END_STATE);
     m_active = false;
     m_current = NO_TRANSITION;
-    m_command.reset();
+    m_hasCommand = false;
 }
 
 bool BaseState::ProcessCommand(const WorldCommand& /*command*/)
@@ -317,8 +330,8 @@ void BaseState::Save(fs::Chunky& chunky) const
     out.WriteBool(m_exitDelivered);
     out.WriteBool(m_newsDelivered);
     out.WriteBool(m_busy);
-    out.WriteBool(m_command.has_value());
-    if (m_command.has_value())
+    out.WriteBool(m_hasCommand);
+    if (m_hasCommand)
     {
         WorldCommandSave::Write(out, *m_command);
     }
@@ -414,11 +427,11 @@ void BaseState::Restore(SavedState saved)
     m_ending = false;
     if (saved.command != nullptr)
     {
-        m_command = std::move(*saved.command);
+        KeepCommand(*saved.command);
     }
     else
     {
-        m_command.reset();
+        m_hasCommand = false;
     }
     if (!saved.members.empty() && !RestoreMembers(saved.members))
     {
@@ -456,5 +469,5 @@ void BaseState::Deactivate()
     m_exitDelivered = false;
     m_newsDelivered = false;
     m_ending = false;
-    m_command.reset();
+    m_hasCommand = false;
 }

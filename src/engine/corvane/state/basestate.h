@@ -16,15 +16,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "engine/corvane/worldcommand.h"
-
 class ControllerBase;
 class CRCBlock;
+class WorldCommand;
 struct SimEvent;
 
 namespace fs
@@ -120,7 +118,7 @@ public:
     BaseState* GetActiveSubstate() const;
     void RequestSubstateExit();
     // The command the state was entered with, null without one.
-    const WorldCommand* GetCommand() const { return m_command ? &*m_command : nullptr; }
+    const WorldCommand* GetCommand() const { return m_hasCommand ? m_command.get() : nullptr; }
     int32_t GetTimerLeft() const { return m_timer; }
 
     // The section "BaseState": "StateID", "Internal", "ExitRequested", "TimerLeft".
@@ -188,12 +186,17 @@ private:
     void LeaveCurrent(int32_t next);
     // Sets up the current internal state's nested state or timer; answers its SEV_Enter.
     int32_t EnterCurrent();
+    // Copies the command into the kept record (also when it is that record).
+    void KeepCommand(const WorldCommand& command);
 
     int32_t m_stateID;
     std::string m_name;
     std::vector<InternalState> m_internal;
     ControllerBase* m_controller = nullptr;
-    std::optional<WorldCommand> m_command;  // held in place: a usual command takes no heap memory
+    // The command the state runs for. The record is made at the state's first command and
+    // reused after, so that entering a state takes no heap memory once warm.
+    std::unique_ptr<WorldCommand> m_command;
+    bool m_hasCommand = false;
     int32_t m_current = NO_TRANSITION;
     int32_t m_timer = 0;
     bool m_active = false;
