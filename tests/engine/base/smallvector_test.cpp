@@ -359,6 +359,6 @@ TEST_F(SmallVectorTest, EqualWhenTheElementsAreEqualInOrderWhereverTheyAreStored
     spilled.resize(2);
     spilled[1] = 4;
     EXPECT_FALSE(inlineOnes == spilled);
-    EXPECT_TRUE(ast::smallvector<int, 2>() == ast::smallvector<int, 2>());
+    EXPECT_TRUE((ast::smallvector<int, 2>() == ast::smallvector<int, 2>()));
 }
 }  // namespace
