@@ -3,14 +3,14 @@
 // ten squads of its race beside its start position; every 300 frames each squad is sent by an
 // attack-move to the start position of the next player, so the armies cross the map and fight
 // on the way. The world steps as fast as it can for 3,000 frames after a 100-frame warm-up,
-// taking its checksum every frame as a match does. Printed per scene: simulated frames per
-// second and the multiple of real time (10 frames a second), the shares of the step spent in
-// movement and pathfinding, in the extensions (combat and weapons), in the state machines and
-// in the sync token, heap allocations per frame in each of those phases, and heap bytes per
-// entity. The scene runs with 1, 2, 4 and 6 players' armies (the sample map has six start
-// positions), so the table shows how the cost grows. Goals: at least 50 times real time on one
-// core, the sync token under 5% of the step, and no heap allocation per frame in movement and
-// combat after the warm-up.
+// taking its checksum and draining the presentation hand-off every frame as a match does.
+// Printed per scene: simulated frames per second and the multiple of real time (10 frames a
+// second), the shares of the step spent in movement and pathfinding, in the extensions (combat
+// and weapons), in the state machines and in the sync token, heap allocations per frame in
+// each of those phases, and heap bytes per entity. The scene runs with 1, 2, 4 and 6 players'
+// armies (the sample map has six start positions), so the table shows how the cost grows.
+// Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
+// heap allocation per frame in movement and combat after the warm-up.
 #include <malloc.h>
 
 #include <algorithm>
@@ -30,6 +30,7 @@
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -186,13 +187,17 @@ SceneResult RunScene(size_t players)
         const uint64_t before = g_heapAllocations.load();
         world->Simulate();
         const uint64_t afterStep = g_heapAllocations.load();
+        // The session drains the presentation hand-off between steps (into the default sink,
+        // which drops it), so the step reuses the hand-off's nodes as it does in a match.
+        AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
+        const uint64_t afterHandOff = g_heapAllocations.load();
         const auto syncStart = std::chrono::steady_clock::now();
         testsupport::WorldChecksum(*world);
         const auto syncEnd = std::chrono::steady_clock::now();
         if (measured)
         {
             result.syncSeconds += std::chrono::duration<double>(syncEnd - syncStart).count();
-            result.syncAllocations += g_heapAllocations.load() - afterStep;
+            result.syncAllocations += g_heapAllocations.load() - afterHandOff;
             result.frameAllocations += afterStep - before;
         }
     };

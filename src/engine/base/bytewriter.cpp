@@ -1,5 +1,7 @@
 #include "engine/base/bytewriter.h"
 
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "engine/base/endian.h"
@@ -11,13 +13,24 @@ namespace
 constexpr size_t kMaxCount = std::numeric_limits<uint32_t>::max();
 }  // namespace
 
-ByteWriter::ByteWriter(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+ByteWriter::ByteWriter(std::vector<uint8_t>& bytes)
+    : ByteWriter(
+          &bytes,
+          [](const void* vector)
+          { return static_cast<const std::vector<uint8_t>*>(vector)->size(); },
+          [](void* vector, size_t size)
+          {
+              auto& grown = *static_cast<std::vector<uint8_t>*>(vector);
+              grown.resize(size);
+              return grown.data();
+          })
+{
+}
 
 uint8_t* ByteWriter::Append(size_t count)
 {
-    const size_t oldSize = m_bytes.size();
-    m_bytes.resize(oldSize + count);
-    return m_bytes.data() + oldSize;
+    const size_t oldSize = GetPosition();
+    return m_resize(m_bytes, oldSize + count) + oldSize;
 }
 
 template <typename T>
@@ -132,7 +145,7 @@ bool ByteWriter::WriteByteArray(std::string_view bytes)
         return false;
     }
     WriteU32(static_cast<uint32_t>(bytes.size()));
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    WriteBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     return true;
 }
 
@@ -147,21 +160,34 @@ void ByteWriter::WriteUtf16Units(std::u16string_view text)
 
 void ByteWriter::WriteBytes(std::span<const uint8_t> bytes)
 {
-    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    if (bytes.empty())
+    {
+        return;
+    }
+    // The bytes may be some of those written already, which growing can move.
+    const size_t oldSize = GetPosition();
+    const uint8_t* start = Data();
+    const std::less<const uint8_t*> before;
+    const bool own = !before(bytes.data(), start) && before(bytes.data(), start + oldSize);
+    const size_t offset = own ? static_cast<size_t>(bytes.data() - start) : 0;
+    uint8_t* at = Append(bytes.size());
+    const uint8_t* from = own ? at - oldSize + offset : bytes.data();
+    std::memcpy(at, from, bytes.size());
 }
 
 void ByteWriter::WriteZeros(size_t count)
 {
-    m_bytes.resize(m_bytes.size() + count, 0);
+    Append(count);
 }
 
 bool ByteWriter::Patch(size_t position, uint64_t value, size_t width)
 {
-    if (position > m_bytes.size() || width > m_bytes.size() - position)
+    const size_t size = GetPosition();
+    if (position > size || width > size - position)
     {
         return false;
     }
-    WriteUIntLE(m_bytes.data() + position, value, width);
+    WriteUIntLE(Data() + position, value, width);
     return true;
 }
 

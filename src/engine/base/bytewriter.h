@@ -2,13 +2,18 @@
 
 // The writing twin of base::ByteReader: appends fields to a byte vector in the same encoding
 // (little-endian unless the name ends in BE; counted strings and byte arrays behind a 32-bit
-// count). Every binary writer writes its fields through it, field by field.
+// count). Every binary writer writes its fields through it, field by field. It appends to a
+// std::vector or to an ast::smallvector, whose first bytes stay inside the object (short records
+// made at a high rate, such as a command's custom data, then take no heap memory).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "engine/base/smallvector.h"
 
 namespace base
 {
@@ -17,6 +22,8 @@ class ByteWriter
 public:
     // Appends after what `bytes` holds; `bytes` must outlive the writer.
     explicit ByteWriter(std::vector<uint8_t>& bytes);
+    template <uint32_t N>
+    explicit ByteWriter(ast::smallvector<uint8_t, N>& bytes);
 
     // Little-endian fields
     void WriteU8(uint8_t value);
@@ -55,14 +62,57 @@ public:
     bool PatchU32(size_t position, uint32_t value);
 
     // Where the next field goes: the size of the vector.
-    size_t GetPosition() const { return m_bytes.size(); }
+    size_t GetPosition() const { return m_size(m_bytes); }
 
 private:
+    // The vector is reached through two plain functions, so one writer serves both kinds:
+    // its size, and growing it to a size (new bytes zero), answering where its bytes begin.
+    using SizeFunction = size_t (*)(const void* bytes);
+    using ResizeFunction = uint8_t* (*)(void* bytes, size_t size);
+
+    ByteWriter(void* bytes, SizeFunction size, ResizeFunction resize)
+        : m_bytes(bytes), m_size(size), m_resize(resize)
+    {
+    }
+    template <uint32_t N>
+    static uint8_t* ResizeSmall(void* bytes, size_t size);
+    uint8_t* Data() { return m_resize(m_bytes, GetPosition()); }
     uint8_t* Append(size_t count);
     template <typename T>
     void WriteAs(T value, size_t width, bool bigEndian);
     bool Patch(size_t position, uint64_t value, size_t width);
 
-    std::vector<uint8_t>& m_bytes;
+    void* m_bytes;  // the vector written to, not owned
+    SizeFunction m_size;
+    ResizeFunction m_resize;
 };
+
+template <uint32_t N>
+ByteWriter::ByteWriter(ast::smallvector<uint8_t, N>& bytes)
+    : ByteWriter(
+          &bytes,
+          [](const void* vector)
+          { return size_t{static_cast<const ast::smallvector<uint8_t, N>*>(vector)->size()}; },
+          &ResizeSmall<N>)
+{
+}
+
+// Past the inline bytes the block at least doubles, so appending field by field stays linear.
+template <uint32_t N>
+uint8_t* ByteWriter::ResizeSmall(void* bytes, size_t size)
+{
+    auto& vector = *static_cast<ast::smallvector<uint8_t, N>*>(bytes);
+    if (size > UINT32_MAX)
+    {
+        base::FatalStop(__FILE__, __LINE__, "A small byte vector cannot hold 0x%zx bytes", size);
+    }
+    const auto wanted = static_cast<uint32_t>(size);
+    if (wanted > vector.capacity())
+    {
+        const uint64_t doubled = std::min<uint64_t>(uint64_t{vector.capacity()} * 2, UINT32_MAX);
+        vector.reserve(std::max(wanted, static_cast<uint32_t>(doubled)));
+    }
+    vector.resize(wanted, 0);
+    return vector.data();
+}
 }  // namespace base

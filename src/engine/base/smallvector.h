@@ -75,6 +75,12 @@ public:
     // Erases every element and gives the heap block back (the inline buffer is used again).
     void clear();
 
+    // Equal when both hold equal elements in the same order (where they are stored aside).
+    friend bool operator==(const smallvector& a, const smallvector& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
 private:
     static_assert(N > 0, "smallvector needs room for at least one inline element");
     static_assert(std::allocator_traits<Allocator>::is_always_equal::value,

@@ -24,6 +24,20 @@ void WorldCommand::AddReceiver(const WorldCommandReceiver& receiver)
     AddReceiver(receiver.GetType(), receiver.GetID());
 }
 
+void WorldCommand::SetReceivers(std::span<const Receiver> receivers)
+{
+    if (receivers.data() == m_receivers.data())
+    {
+        return;
+    }
+    m_receivers.clear();
+    m_receivers.reserve(static_cast<uint32_t>(receivers.size()));
+    for (const Receiver& receiver : receivers)
+    {
+        m_receivers.push_back(receiver);
+    }
+}
+
 bool WorldCommand::SetCustomDataRaw(uint8_t type, const void* data, size_t length)
 {
     const bool none = type == kNoCustomData || type == kNoneKind;
@@ -36,7 +50,7 @@ bool WorldCommand::SetCustomDataRaw(uint8_t type, const void* data, size_t lengt
         type = kNoCustomData;
     }
     m_customDataType = type;
-    m_customData.resize(length);
+    m_customData.resize(static_cast<uint32_t>(length));
     if (length > 0)
     {
         std::memcpy(m_customData.data(), data, length);

@@ -5,12 +5,17 @@
 // flag. Players and receivers are held by id, never by pointer, so a command can be built and
 // queued on another thread than the one that steps the world; the world resolves them when it
 // executes the command.
+//
+// A command is copied on its way (the world's step list, the receiver's current command, the
+// state that runs it): up to kInlineReceivers receivers and kInlineCustomDataSize bytes of
+// custom data live inside the object, so copying a usual command takes no heap memory.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
+#include "engine/base/smallvector.h"
 #include "engine/corvane/worldcommandreceiver.h"
 
 class WorldCommand
@@ -37,6 +42,12 @@ public:
     static constexpr size_t kMaxCustomDataSize = 32767;
     using Reserved = std::array<uint8_t, 4>;
 
+    // Held inside the command up to these counts (a squad's members, a move target record).
+    static constexpr uint32_t kInlineReceivers = 4;
+    static constexpr uint32_t kInlineCustomDataSize = 64;
+    using ReceiverList = ast::smallvector<Receiver, kInlineReceivers>;
+    using CustomDataBytes = ast::smallvector<uint8_t, kInlineCustomDataSize>;
+
     // playerId: Player::InvalidID for a command without player.
     WorldCommand(uint32_t commandId, ProcessType processType, uint32_t playerId);
 
@@ -50,9 +61,9 @@ public:
     // Receivers, in the order added.
     void AddReceiver(uint32_t type, uint32_t id);
     void AddReceiver(const WorldCommandReceiver& receiver);
-    const std::vector<Receiver>& GetReceivers() const { return m_receivers; }
+    const ReceiverList& GetReceivers() const { return m_receivers; }
     size_t GetReceiverCount() const { return m_receivers.size(); }
-    void SetReceivers(std::vector<Receiver> receivers) { m_receivers = std::move(receivers); }
+    void SetReceivers(std::span<const Receiver> receivers);
 
     // Custom data. False (and nothing changed) when length exceeds kMaxCustomDataSize, when
     // data is null with a non-zero length, or when type is kNoCustomData or kNoneKind with
@@ -60,7 +71,7 @@ public:
     bool SetCustomDataRaw(uint8_t type, const void* data, size_t length);
     bool HasCustomData() const { return m_customDataType != kNoCustomData; }
     uint8_t GetCustomDataType() const { return m_customDataType; }
-    const std::vector<uint8_t>& GetCustomData() const { return m_customData; }
+    const CustomDataBytes& GetCustomData() const { return m_customData; }
 
     const Reserved& GetReserved() const { return m_reserved; }
     void SetReserved(const Reserved& reserved) { m_reserved = reserved; }
@@ -77,9 +88,9 @@ private:
     uint32_t m_commandId;
     ProcessType m_processType;
     uint32_t m_playerId;
-    std::vector<Receiver> m_receivers;
+    ReceiverList m_receivers;
     uint8_t m_customDataType = kNoCustomData;
-    std::vector<uint8_t> m_customData;
+    CustomDataBytes m_customData;
     Reserved m_reserved{};
     bool m_trusted = true;
 };

@@ -14,6 +14,7 @@
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
 #include "engine/base/endian.h"
+#include "engine/base/smallvector.h"
 
 // The largest single allocation made while a test watches: a reader must not allocate what a
 // hostile count claims before checking it.
@@ -369,5 +370,49 @@ TEST(ByteCursorTest, WriterAndReaderRoundTrip)
     EXPECT_EQ(Bytes(readTag.begin(), readTag.end()), tag);
     EXPECT_EQ(readTag.data(), bytes.data() + 2 + 4 + 4 + 4 + 2 * text.size() + 4 + 4 + 4 + 4);
     EXPECT_EQ(last, 42u);
+}
+
+// A small vector takes the same bytes as a vector: inside the object up to its inline size,
+// then in a block that at least doubles; patches and copies of its own bytes stay right when
+// the block moves.
+TEST(ByteCursorTest, WriterAppendsToASmallVectorAsToAVector)
+{
+    const auto writeAll = [](ByteWriter& writer)
+    {
+        writer.WriteU8(1);
+        writer.WriteU32(0);  // patched below
+        writer.WriteF32(2.5f);
+        EXPECT_TRUE(writer.WriteUtf16(u"inline"));
+        writer.WriteZeros(2);
+    };
+    Bytes plain;
+    ByteWriter plainWriter(plain);
+    writeAll(plainWriter);
+    ast::smallvector<uint8_t, 32> small;
+    ByteWriter smallWriter(small);
+    writeAll(smallWriter);
+    EXPECT_EQ(Bytes(small.begin(), small.end()), plain);
+    EXPECT_TRUE(small.is_inline());
+    EXPECT_EQ(smallWriter.GetPosition(), plain.size());
+
+    // Past the inline bytes: the block grows by doubling, not by each field.
+    const uint32_t before = small.size();
+    for (uint32_t i = 0; i < 100; ++i)
+    {
+        smallWriter.WriteU8(static_cast<uint8_t>(i));
+        plainWriter.WriteU8(static_cast<uint8_t>(i));
+    }
+    EXPECT_FALSE(small.is_inline());
+    EXPECT_EQ(small.capacity(), 128u);
+    EXPECT_EQ(small.size(), before + 100);
+
+    // Its own bytes appended again, while the block has to move for them.
+    const std::span<const uint8_t> own(small.data(), small.size());
+    smallWriter.WriteBytes(own);
+    plainWriter.WriteBytes(Bytes(plain));
+    EXPECT_TRUE(smallWriter.PatchU32(1, 0xC0FFEEu));
+    EXPECT_TRUE(plainWriter.PatchU32(1, 0xC0FFEEu));
+    EXPECT_FALSE(smallWriter.PatchU32(small.size() - 3, 1));
+    EXPECT_EQ(Bytes(small.begin(), small.end()), plain);
 }
 }  // namespace

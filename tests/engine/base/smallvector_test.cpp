@@ -343,4 +343,22 @@ TEST_F(SmallVectorTest, CopiesAndMoves)
     big.push_back("again");  // a moved-from vector is usable
     EXPECT_EQ(Names(big), "again");
 }
+
+TEST_F(SmallVectorTest, EqualWhenTheElementsAreEqualInOrderWhereverTheyAreStored)
+{
+    ast::smallvector<int, 2> inlineOnes;
+    inlineOnes.push_back(1);
+    inlineOnes.push_back(2);
+    ast::smallvector<int, 2> spilled;
+    spilled.reserve(8);
+    spilled.push_back(1);
+    spilled.push_back(2);
+    EXPECT_TRUE(inlineOnes == spilled);
+    spilled.push_back(3);
+    EXPECT_FALSE(inlineOnes == spilled);  // a longer list
+    spilled.resize(2);
+    spilled[1] = 4;
+    EXPECT_FALSE(inlineOnes == spilled);
+    EXPECT_TRUE((ast::smallvector<int, 2>() == ast::smallvector<int, 2>()));
+}
 }  // namespace

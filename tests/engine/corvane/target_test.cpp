@@ -19,6 +19,7 @@
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -270,7 +271,7 @@ TEST_F(TargetFixture, CustomDataRecordsRefuseOtherKindsAndLeftOverBytes)
     EXPECT_EQ(flags.GetFlags(), 77u);
     EXPECT_EQ(trace.Count("custom data of type 1"), 1u);
 
-    std::vector<uint8_t> longer = command.GetCustomData();
+    std::vector<uint8_t> longer = testsupport::AsVector(command.GetCustomData());
     longer.push_back(0);
     command.SetCustomDataRaw(SingleTargetData::kDataType, longer.data(), longer.size());
     EXPECT_FALSE(SingleTargetData::Read(command, single));

@@ -129,4 +129,49 @@ TEST(WorldCommandManagerTest, CancelsReachTheObserversInAttachOrder)
     EXPECT_EQ(log, (std::vector<std::string>{"a 7", "b 7", "b 7"}));
     EXPECT_EQ(manager.GetReceiverFromID(WorldCommandReceiver::RT_Player, 1000), nullptr);
 }
+
+// A usual command (a few receivers, a move record) lives wholly inside the object, so copying
+// it on its way through the step takes no heap memory; a larger one spills and copies apart.
+TEST(WorldCommandTest, UsualCommandsLiveInsideTheObjectAndLargerOnesCopyApart)
+{
+    const auto make = [](uint32_t receivers, size_t bytes)
+    {
+        WorldCommand command(3, WorldCommand::PT_Queued, Player::Base_PlayerID);
+        for (uint32_t id = 1; id <= receivers; ++id)
+        {
+            command.AddReceiver(WorldCommandReceiver::RT_Entity, id);
+        }
+        const std::vector<uint8_t> data(bytes, 0x5A);
+        EXPECT_TRUE(command.SetCustomDataRaw(24, data.data(), data.size()));
+        return command;
+    };
+    const WorldCommand usual =
+        make(WorldCommand::kInlineReceivers, WorldCommand::kInlineCustomDataSize);
+    const WorldCommand copy = usual;
+    EXPECT_TRUE(copy.IsSameCommand(usual));
+    EXPECT_TRUE(copy.GetReceivers().is_inline());
+    EXPECT_TRUE(copy.GetCustomData().is_inline());
+
+    const WorldCommand larger =
+        make(WorldCommand::kInlineReceivers + 1, WorldCommand::kInlineCustomDataSize + 1);
+    EXPECT_FALSE(larger.GetReceivers().is_inline());
+    EXPECT_FALSE(larger.GetCustomData().is_inline());
+    WorldCommand larger2 = larger;
+    EXPECT_TRUE(larger2.IsSameCommand(larger));
+    EXPECT_NE(larger2.GetCustomData().data(), larger.GetCustomData().data());
+    const uint8_t other[] = {1, 2, 3};
+    ASSERT_TRUE(larger2.SetCustomDataRaw(24, other, sizeof(other)));
+    EXPECT_EQ(larger.GetCustomData().size(), WorldCommand::kInlineCustomDataSize + 1);
+
+    // A kept record takes the next command whole, smaller or larger than the one it held.
+    WorldCommand kept = larger;
+    kept = usual;
+    EXPECT_TRUE(kept.IsSameCommand(usual));
+    kept = larger;
+    EXPECT_TRUE(kept.IsSameCommand(larger));
+    const WorldCommand::Receiver shorter[] = {{WorldCommandReceiver::RT_Squad, 9}};
+    kept.SetReceivers(shorter);
+    ASSERT_EQ(kept.GetReceiverCount(), 1u);
+    EXPECT_EQ(kept.GetReceivers()[0], shorter[0]);
+}
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -257,7 +258,7 @@ TEST(GroundLookAhead, TheSavedRecordReadsBackToTheSameBytesAndDamageIsRefused)
     ASSERT_EQ(lookAhead.GetMode(), GroundLookAhead::kWayCrossed);
     WorldCommandWriteStream first{WorldCommandWriteStream::SavedRecord{}};
     lookAhead.Save(first);
-    const std::vector<uint8_t> bytes = first.GetBytes();
+    const std::vector<uint8_t> bytes = testsupport::AsVector(first.GetBytes());
 
     FakeHost loadedHost;
     GroundLookAhead loaded(loadedHost);
@@ -266,7 +267,7 @@ TEST(GroundLookAhead, TheSavedRecordReadsBackToTheSameBytesAndDamageIsRefused)
     EXPECT_TRUE(reader.Finish("avoidance"));
     WorldCommandWriteStream second{WorldCommandWriteStream::SavedRecord{}};
     loaded.Save(second);
-    EXPECT_EQ(second.GetBytes(), bytes);
+    EXPECT_EQ(testsupport::AsVector(second.GetBytes()), bytes);
     EXPECT_EQ(loaded.GetBlockers(), lookAhead.GetBlockers());
 
     // Truncated, a mode out of range, a blocker count beyond 24, a position that is not a number:

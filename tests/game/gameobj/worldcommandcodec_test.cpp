@@ -9,6 +9,7 @@
 #include "engine/corvane/testworld.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -202,7 +203,7 @@ TEST(WorldCommandCodecTest, ResolvingAgainstTheWorldDropsWhatItDoesNotKnow)
     auto decoded = WorldCommandCodec::DecodeRecord(encoded.data(), encoded.size(), length, &world);
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->GetPlayerID(), kBase + 1);
-    EXPECT_EQ(decoded->GetReceivers(),
+    EXPECT_EQ(testsupport::AsVector(decoded->GetReceivers()),
               (std::vector<WorldCommand::Receiver>{{WorldCommandReceiver::RT_Player, kBase}}));
 
     WorldCommand stranger(1, WorldCommand::PT_Immediate, kBase + 50);
@@ -230,7 +231,8 @@ TEST(WorldCommandCodecTest, AnItemDecodesRecordByRecordAndAcceptsTheFourByteCoun
     ASSERT_EQ(commands.size(), 3u);
     EXPECT_TRUE(commands[0]->IsSameCommand(MakeCommand(3, 5)));
     EXPECT_TRUE(commands[1]->IsSameCommand(MakeCommand(1, 200)));
-    EXPECT_EQ(commands[2]->GetReceivers(), (std::vector<WorldCommand::Receiver>{{0, 1}, {2, 2}}));
+    EXPECT_EQ(testsupport::AsVector(commands[2]->GetReceivers()),
+              (std::vector<WorldCommand::Receiver>{{0, 1}, {2, 2}}));
 
     EXPECT_TRUE(WorldCommandCodec::DecodeItem({}, commands));
     EXPECT_TRUE(commands.empty());

@@ -308,7 +308,8 @@ TEST(MeleeGoal, BandsObstaclesAndLineTest)
     TestCells cells(20, 20);  // cell (10, 10) centres at (0.5, 0.5)
     const PathGoal base = PositionGoal(cells, {3, 10}, {10, 10});
     MeleeGoal goal;
-    BuildMeleeGoal(goal, base, {0.5f, 0.5f}, 3.0f, 0.5f, {Math::Circlef{{0.5f, 3.5f}, 0.5f}});
+    const std::vector<Math::Circlef> obstacles = {Math::Circlef{{0.5f, 3.5f}, 0.5f}};
+    BuildMeleeGoal(goal, base, {0.5f, 0.5f}, 3.0f, 0.5f, obstacles);
     struct Case
     {
         PathCell cell;

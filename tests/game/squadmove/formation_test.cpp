@@ -272,14 +272,19 @@ TEST_F(ElementFormationTest, SquadMovementTakesEachElementsRowOfTheFormation)
                   {2, 0, 0, 0}),
         kPlayerA);
     squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
-    const std::vector<Math::Vector2f> core = GetElementOffsets(*squad, 0, 5);
+    const auto offsets = [&](int32_t element, size_t count)
+    {
+        const std::span<const Math::Vector2f> spots = GetElementOffsets(*squad, element, count);
+        return std::vector<Math::Vector2f>(spots.begin(), spots.end());
+    };
+    const std::vector<Math::Vector2f> core = offsets(0, 5);
     ASSERT_EQ(core.size(), 2u);  // at most the row's spots; surplus members gather on the leader
     EXPECT_EQ(core[1].x, 1.0f);
     EXPECT_EQ(core[1].y, -2.0f);
-    const std::vector<Math::Vector2f> flank = GetElementOffsets(*squad, 2, 3);
+    const std::vector<Math::Vector2f> flank = offsets(2, 3);
     ASSERT_EQ(flank.size(), 1u);
     EXPECT_EQ(flank[0].x, -5.0f);
-    EXPECT_TRUE(GetElementOffsets(*squad, 1, 3).empty());
+    EXPECT_TRUE(offsets(1, 3).empty());
 }
 
 TEST_F(ElementFormationTest, FollowersDriftWithinTheCapAndTheSquadLeaderNever)

@@ -45,8 +45,9 @@ bool PackCustomData(WorldCommand& command, const Record& record,
     Record::Transfer(record, stream);
     if (!stream.ApplyTo(command))
     {
-        dbTracef("SIM -- The %s of command %u does not fit its custom data (%zu bytes)",
-                 Record::kName, command.GetCommandID(), stream.GetBytes().size());
+        dbTracef("SIM -- The %s of command %u does not fit its custom data (%u bytes)",
+                 Record::kName, command.GetCommandID(),
+                 static_cast<unsigned>(stream.GetBytes().size()));
         return false;
     }
     return true;

@@ -18,13 +18,13 @@ bool WorldCommandQueue::Push(const WorldCommand& command)
     return true;
 }
 
-std::unique_ptr<WorldCommand> WorldCommandQueue::PopNext()
+std::optional<WorldCommand> WorldCommandQueue::PopNext()
 {
     if (m_queued.empty())
     {
-        return nullptr;
+        return std::nullopt;
     }
-    auto next = std::make_unique<WorldCommand>(std::move(m_queued.front()));
+    std::optional<WorldCommand> next(std::move(m_queued.front()));
     m_queued.erase(m_queued.begin());
     return next;
 }
@@ -67,7 +67,7 @@ const WorldCommand* WorldCommandQueue::GetInflightCommand() const
 
 void WorldCommandQueue::SetCurrent(const WorldCommand& command)
 {
-    m_current = std::make_unique<WorldCommand>(command);
+    m_current = command;  // copied into the kept record, also when it is that record
 }
 
 void WorldCommandQueue::GetSyncToken(CRCBlock& block) const
@@ -81,5 +81,5 @@ void WorldCommandQueue::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_queued, command.GetCommandID());
     }
-    AddCRCValue(block, s_current, m_current != nullptr ? m_current->GetCommandID() : 0xFFFFFFFFu);
+    AddCRCValue(block, s_current, m_current.has_value() ? m_current->GetCommandID() : 0xFFFFFFFFu);
 }

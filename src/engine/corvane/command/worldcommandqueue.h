@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/corvane/worldcommand.h"
@@ -27,8 +27,8 @@ public:
 
     // A copy of the command; false (traced) when the queue is full.
     bool Push(const WorldCommand& command);
-    // The oldest queued command, null when none waits.
-    std::unique_ptr<WorldCommand> PopNext();
+    // The oldest queued command, none when none waits.
+    std::optional<WorldCommand> PopNext();
     // Drops the queued commands (not the current one).
     void Clear() { m_queued.clear(); }
     // Moves the queued commands out, oldest first, leaving the queue empty; Restore puts them
@@ -49,7 +49,7 @@ public:
     const WorldCommand* GetInflightCommand() const;
 
     // The command the running state took; null when no state runs for a command.
-    const WorldCommand* GetCurrentCommand() const { return m_current.get(); }
+    const WorldCommand* GetCurrentCommand() const { return m_current ? &*m_current : nullptr; }
     void SetCurrent(const WorldCommand& command);
     void ClearCurrent() { m_current.reset(); }
 
@@ -60,6 +60,6 @@ private:
     // Oldest first. A vector, not a deque: most receivers never queue, and an empty vector
     // costs no allocation when the receiver is made.
     std::vector<WorldCommand> m_queued;
-    std::unique_ptr<WorldCommand> m_current;
+    std::optional<WorldCommand> m_current;  // held in place, as each copy of a command is
     const WorldCommandReceiver* m_owner = nullptr;
 };

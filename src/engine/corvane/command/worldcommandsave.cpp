@@ -78,7 +78,7 @@ std::unique_ptr<WorldCommand> WorldCommandSave::Read(fs::Chunky& in)
                  commandID, customType, custom.size());
         return nullptr;
     }
-    command->SetReceivers(std::move(receivers));
+    command->SetReceivers(receivers);
     command->SetReserved(reserved);
     command->SetTrusted(trusted);
     return command;

@@ -13,9 +13,8 @@
 #include "engine/corvane/target/constentitypointer.h"
 #include "engine/corvane/target/constsquadpointer.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/math/vector.h"
-
-class WorldCommand;
 
 class WorldCommandWriteStream
 {
@@ -35,7 +34,7 @@ public:
 
     base::ByteWriter& GetWriter() { return m_writer; }
     uint8_t GetDataType() const { return m_dataType; }
-    const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
+    const WorldCommand::CustomDataBytes& GetBytes() const { return m_bytes; }
 
     // Fields in wire order, each in its natural width: bytes and bools one byte, 32-bit
     // integers and floats four, vectors their floats, targets packed, entity and squad
@@ -86,7 +85,8 @@ private:
     void Write(const Record& record) { Record::Transfer(record, *this); }
 
     uint8_t m_dataType;
-    std::vector<uint8_t> m_bytes;
+    // A command's usual record fits inside the stream, as it fits inside the command.
+    WorldCommand::CustomDataBytes m_bytes;
     base::ByteWriter m_writer;
     bool m_saved = false;
 };

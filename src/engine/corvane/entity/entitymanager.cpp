@@ -14,6 +14,7 @@
 #include "engine/corvane/worldbase.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 
 EntityFactory::~EntityFactory() = default;
 
@@ -345,8 +346,9 @@ void EntityManager::CollectEntities(std::vector<Entity*>& out, bool serializable
 
 void EntityManager::SimulateEntities()
 {
-    std::vector<uint32_t> ids;
-    ids.reserve(m_entities.size());
+    // The ids first (a step may add or remove entities), in a lent list: this runs every step.
+    ScratchVector<uint32_t> ids;
+    ids.Get().reserve(m_entities.size());
     for (const auto& [id, entity] : m_entities)
     {
         ids.push_back(id);

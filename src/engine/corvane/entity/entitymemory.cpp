@@ -54,13 +54,7 @@ bool EntityMemory::GetMostRecent(Memory& out) const
 std::vector<uint32_t> EntityMemory::GetMemories(int32_t since) const
 {
     std::vector<uint32_t> ids;
-    for (const Memory& memory : m_memories)
-    {
-        if (memory.tick >= since)
-        {
-            ids.push_back(memory.entityID);
-        }
-    }
+    VisitMemories(since, [&ids](uint32_t id) { ids.push_back(id); });
     return ids;
 }
 

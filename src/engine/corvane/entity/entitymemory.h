@@ -38,6 +38,18 @@ public:
     bool GetMostRecent(Memory& out) const;
     // The ids remembered at `since` or later, oldest first.
     std::vector<uint32_t> GetMemories(int32_t since) const;
+    // The same ids handed to `visit` (id) in turn, for code asking every step.
+    template <typename Visit>
+    void VisitMemories(int32_t since, Visit&& visit) const
+    {
+        for (const Memory& memory : m_memories)
+        {
+            if (memory.tick >= since)
+            {
+                visit(memory.entityID);
+            }
+        }
+    }
     const std::vector<Memory>& GetAll() const { return m_memories; }
     bool IsEmpty() const { return m_memories.empty(); }
     void Clear() { m_memories.clear(); }

@@ -9,6 +9,7 @@
 #include "engine/corvane/squad/squadfactory.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 
 SquadFactory::~SquadFactory() = default;
 
@@ -159,8 +160,9 @@ void SquadManager::CollectSquads(std::vector<Squad*>& out) const
 
 void SquadManager::SimulateSquads()
 {
-    std::vector<uint32_t> ids;
-    ids.reserve(m_squads.size());
+    // The ids first (a step may add or remove squads), in a lent list: this runs every step.
+    ScratchVector<uint32_t> ids;
+    ids.Get().reserve(m_squads.size());
     for (const auto& [id, squad] : m_squads)
     {
         ids.push_back(id);

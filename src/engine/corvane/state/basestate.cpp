@@ -147,7 +147,7 @@ void BaseState::Follow(int32_t answer)
         {
             m_active = false;
             m_current = NO_TRANSITION;
-            m_command.reset();
+            m_hasCommand = false;
             return;
         }
         m_current = answer;
@@ -155,20 +155,40 @@ void BaseState::Follow(int32_t answer)
     }
 }
 
+void BaseState::KeepCommand(const WorldCommand& command)
+{
+    if (m_command == nullptr)
+    {
+        m_command = std::make_unique<WorldCommand>(command);
+    }
+    else
+    {
+        *m_command = command;
+    }
+    m_hasCommand = true;
+}
+
 void BaseState::Enter(const WorldCommand* command)
 {
-    m_command = command != nullptr ? std::make_unique<WorldCommand>(*command) : nullptr;
+    if (command != nullptr)
+    {
+        KeepCommand(*command);
+    }
+    else
+    {
+        m_hasCommand = false;
+    }
     m_active = true;
     m_exitRequested = false;
     m_exitDelivered = false;
     m_ending = false;
-    const int32_t first = Begin(m_command.get());
+    const int32_t first = Begin(GetCommand());
     if (first == NO_TRANSITION || first == END_STATE || FindInternal(first) == nullptr)
     {
         m_active = false;
         m_ending = true;
         m_current = NO_TRANSITION;
-        m_command.reset();
+        m_hasCommand = false;
         return;
     }
     m_current = first;
@@ -264,7 +284,7 @@ void BaseState::Exit()
     LeaveCurrent(END_STATE);
     m_active = false;
     m_current = NO_TRANSITION;
-    m_command.reset();
+    m_hasCommand = false;
 }
 
 bool BaseState::ProcessCommand(const WorldCommand& /*command*/)
@@ -311,8 +331,8 @@ void BaseState::Save(fs::Chunky& chunky) const
     out.WriteBool(m_exitDelivered);
     out.WriteBool(m_newsDelivered);
     out.WriteBool(m_busy);
-    out.WriteBool(m_command != nullptr);
-    if (m_command != nullptr)
+    out.WriteBool(m_hasCommand);
+    if (m_hasCommand)
     {
         WorldCommandSave::Write(out, *m_command);
     }
@@ -406,7 +426,14 @@ void BaseState::Restore(SavedState saved)
     m_newsDelivered = saved.newsDelivered;
     m_busy = saved.busy;
     m_ending = false;
-    m_command = std::move(saved.command);
+    if (saved.command != nullptr)
+    {
+        KeepCommand(*saved.command);
+    }
+    else
+    {
+        m_hasCommand = false;
+    }
     if (!saved.members.empty() && !RestoreMembers(saved.members))
     {
         dbTracef("SIM -- State '%s': its saved members (%zu bytes) are refused", m_name.c_str(),
@@ -443,5 +470,5 @@ void BaseState::Deactivate()
     m_exitDelivered = false;
     m_newsDelivered = false;
     m_ending = false;
-    m_command.reset();
+    m_hasCommand = false;
 }

@@ -118,7 +118,7 @@ public:
     BaseState* GetActiveSubstate() const;
     void RequestSubstateExit();
     // The command the state was entered with, null without one.
-    const WorldCommand* GetCommand() const { return m_command.get(); }
+    const WorldCommand* GetCommand() const { return m_hasCommand ? m_command.get() : nullptr; }
     int32_t GetTimerLeft() const { return m_timer; }
 
     // The section "BaseState": "StateID", "Internal", "ExitRequested", "TimerLeft".
@@ -186,12 +186,17 @@ private:
     void LeaveCurrent(int32_t next);
     // Sets up the current internal state's nested state or timer; answers its SEV_Enter.
     int32_t EnterCurrent();
+    // Copies the command into the kept record (also when it is that record).
+    void KeepCommand(const WorldCommand& command);
 
     int32_t m_stateID;
     std::string m_name;
     std::vector<InternalState> m_internal;
     ControllerBase* m_controller = nullptr;
+    // The command the state runs for. The record is made at the state's first command and
+    // reused after, so that entering a state takes no heap memory once warm.
     std::unique_ptr<WorldCommand> m_command;
+    bool m_hasCommand = false;
     int32_t m_current = NO_TRANSITION;
     int32_t m_timer = 0;
     bool m_active = false;

@@ -78,7 +78,8 @@ std::vector<uint8_t> WriteRecord(Write write)
 {
     WorldCommandWriteStream stream{WorldCommandWriteStream::SavedRecord{}};
     write(stream);
-    return stream.GetBytes();
+    const WorldCommand::CustomDataBytes& bytes = stream.GetBytes();
+    return {bytes.begin(), bytes.end()};
 }
 
 // `read` (stream) reads into copies; `apply` () runs only when every byte read and none is left.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -177,8 +178,8 @@ void StateProcessor::Update()
     WorldCommandQueue& queue = m_controller.GetCommandQueue();
     while (GetCurrentState() == nullptr)
     {
-        std::unique_ptr<WorldCommand> next = queue.PopNext();
-        if (next == nullptr)
+        std::optional<WorldCommand> next = queue.PopNext();
+        if (!next)
         {
             break;
         }

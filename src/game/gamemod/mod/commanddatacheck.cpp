@@ -167,7 +167,7 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
         {
             // The count is checked against the bytes before the record is read, so a huge
             // count is refused here without anything being allocated.
-            const std::vector<uint8_t>& bytes = command.GetCustomData();
+            const WorldCommand::CustomDataBytes& bytes = command.GetCustomData();
             if (bytes.size() >= kSimPathHead)
             {
                 const uint32_t count = static_cast<uint32_t>(bytes[4]) |

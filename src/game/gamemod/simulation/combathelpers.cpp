@@ -865,7 +865,7 @@ bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& block
     }
     const float reach = MeleeBaseSize(*entity) - allowance;
     const Math::Vector2f at = entity->GetPosition2D();
-    for (Entity* candidate : GetSquadMembers(squad, true))
+    for (Entity* candidate : GetSquadMembersLent(squad, true))
     {
         if (candidate == entity || candidate == ignore)
         {

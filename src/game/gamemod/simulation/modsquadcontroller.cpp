@@ -160,14 +160,9 @@ bool ModSquadController::IsRefusedByOwner(const WorldCommand& command) const
 
 bool ModSquadController::AllMembersDespawned() const
 {
-    for (const Entity* entity : GetMembers(GetSquad()))
-    {
-        if (entity->HasEntityFlag(Entity::EF_Spawned))
-        {
-            return false;
-        }
-    }
-    return true;
+    return !AnySquadMember(&GetSquad(), false,
+                           [](const Entity* entity)
+                           { return entity->HasEntityFlag(Entity::EF_Spawned); });
 }
 
 bool ModSquadController::AcceptCommand(const WorldCommand& command)

@@ -56,11 +56,11 @@ bool IsSquadVisibleToPlayer(const Player* player, const Squad* squad, bool all, 
     {
         return false;
     }
-    const std::vector<Entity*> members = GetSquadMembers(squad, false);
     auto visible = [&](const Entity* member)
     { return IsEntityVisibleToPlayer(player, member, useFogOfWar, ignoreAlwaysRevealed); };
-    return all ? std::all_of(members.begin(), members.end(), visible)
-               : std::any_of(members.begin(), members.end(), visible);
+    return all ? !AnySquadMember(squad, false,
+                                 [&](const Entity* member) { return !visible(member); })
+               : AnySquadMember(squad, false, visible);
 }
 
 bool IsPositionVisibleToPlayer(const Player* player, const Math::Vector3f& position)

@@ -409,8 +409,8 @@ void Weapon::UpdateTargets(bool allowSearch)
         {
             return;
         }
-        std::vector<Entity*> members = GetSquadMembers(targetSquad, false);
-        ShuffleWeaponTargets(members);
+        ScratchVector<Entity*> members = GetSquadMembersLent(targetSquad, false);
+        ShuffleWeaponTargets(members.Get());
         for (Entity* member : members)
         {
             if (squad != nullptr &&

@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "shared/assist/taskinterface.h"
+#include "support/asvector.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -484,7 +485,7 @@ TEST_F(PlayerCommandsTest, AWaitObjectGoesOnOnceEveryLivingHumanReported)
     EXPECT_EQ(report.GetCommandID(), static_cast<uint32_t>(PCMD_WaitObjectDone));
     EXPECT_EQ(report.GetPlayerID(), kBase);
     EXPECT_EQ(report.GetCustomDataType(), 40);
-    EXPECT_EQ(report.GetCustomData(), U32(77));
+    EXPECT_EQ(testsupport::AsVector(report.GetCustomData()), U32(77));
     m_world->DoCommand(report);
     EXPECT_FALSE(events.IsWaitDone(77));  // 1001 and 1002 are human too
     Run(PCMD_WaitObjectDone, 1, 1, 40, U32(77));

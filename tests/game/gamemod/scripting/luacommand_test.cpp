@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/worldwaypoints.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -65,7 +66,7 @@ protected:
                 m_seen.push_back({command.GetCommandID(),
                                   command.GetProcessType() == WorldCommand::PT_Queued,
                                   command.GetReceiverCount(), command.GetCustomDataType(),
-                                  command.GetCustomData()});
+                                  testsupport::AsVector(command.GetCustomData())});
             });
         ASSERT_EQ(Run("p = World_GetPlayerAt(1) all = SGroup_Create('all')"), "");
     }

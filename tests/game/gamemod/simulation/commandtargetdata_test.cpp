@@ -11,6 +11,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandtargetdata.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -107,7 +108,7 @@ TEST(CommandTargetDataTest, ADamagedRecordGivesNothing)
     data.abilityID = 42;
     data.target = At(5);
     ASSERT_TRUE(PackCustomData(full, data));
-    const std::vector<uint8_t>& bytes = full.GetCustomData();
+    const std::vector<uint8_t> bytes = testsupport::AsVector(full.GetCustomData());
     for (size_t size = 0; size < bytes.size(); ++size)
     {
         WorldCommand cut = Command();

@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/customdatakinds.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "support/asvector.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -33,6 +34,7 @@ using customdatatest::AllKindCases;
 using customdatatest::KindCase;
 using customdatatest::PositionTarget;
 using simtest::kPlayerA;
+using testsupport::AsVector;
 
 constexpr uint32_t kCommand = 60;
 
@@ -110,7 +112,7 @@ TEST_F(CustomDataTest, AMoveWithADistanceComesBackBitForBit)
     WorldCommand command = Empty();
     ASSERT_TRUE(PackCustomData(command, MoveTargetDistanceData{position, 12.5f}));
     EXPECT_EQ(command.GetCustomDataType(), 18);
-    EXPECT_EQ(command.GetCustomData(), Concat({Packed(position), FloatBytes(12.5f)}));
+    EXPECT_EQ(AsVector(command.GetCustomData()), Concat({Packed(position), FloatBytes(12.5f)}));
     MoveTargetDistanceData read;
     ASSERT_TRUE(UnpackCustomData(command, read));
     EXPECT_EQ(read.target, position);
@@ -127,7 +129,8 @@ TEST_F(CustomDataTest, AbilityKindsWithAndWithoutADirectionDifferByOnePackedTarg
     WorldCommand withDirection = Empty();
     ASSERT_TRUE(PackCustomData(single, data, 26));
     ASSERT_TRUE(PackCustomData(withDirection, data, 27));
-    EXPECT_EQ(withDirection.GetCustomData(), Concat({single.GetCustomData(), Packed(direction)}));
+    EXPECT_EQ(AsVector(withDirection.GetCustomData()),
+              Concat({AsVector(single.GetCustomData()), Packed(direction)}));
 
     AbilityCommandData read;
     ASSERT_TRUE(UnpackCustomData(single, read));
@@ -161,7 +164,7 @@ TEST_F(CustomDataTest, AbilityListTargetsTravelInTheOrderOfTheirTwoArrays)
             expected = Concat({expected, Packed(target)});
         }
     }
-    EXPECT_EQ(command.GetCustomData(), expected);
+    EXPECT_EQ(AsVector(command.GetCustomData()), expected);
 }
 
 TEST_F(CustomDataTest, EveryTruncationLeftOverByteAndForeignKindIsRefused)
@@ -170,7 +173,7 @@ TEST_F(CustomDataTest, EveryTruncationLeftOverByteAndForeignKindIsRefused)
     {
         WorldCommand packed = Empty();
         ASSERT_TRUE(c.packSample(packed));
-        const Bytes& sample = packed.GetCustomData();
+        const Bytes sample = AsVector(packed.GetCustomData());
         WorldCommand fresh = Empty();
         c.unpackRepack(Empty(), fresh);
 
@@ -289,7 +292,7 @@ TEST_F(CustomDataTest, AJumpNamesAPassTypeOnlyThroughAKnownBlueprint)
     jump.target = PositionTarget(1.0f, 0.0f, 1.0f);
     WorldCommand command = Empty();
     ASSERT_TRUE(PackCustomData(command, jump));
-    Bytes bytes = command.GetCustomData();
+    Bytes bytes = AsVector(command.GetCustomData());
     const size_t idAt = 14 + 6 * 4 + 3 * 4 + 3;
     JumpData read;
     ASSERT_TRUE(UnpackCustomData(command, read));
@@ -327,7 +330,7 @@ TEST(CustomDataJump, APassTypeBlueprintTravelsAsItsIdAndCrushLevel)
     ASSERT_TRUE(UnpackCustomData(command, read));
     EXPECT_EQ(read.jumpInfo.jumpPassType, passType);
 
-    Bytes otherCrush = command.GetCustomData();
+    Bytes otherCrush = AsVector(command.GetCustomData());
     otherCrush[2 + 6 * 4 + 3 * 4 + 3 + 4] = 1;  // the crush level after the id: light, not none
     EXPECT_FALSE(UnpackCustomData(Command(37, otherCrush), read));
 }
@@ -499,7 +502,7 @@ TEST_F(CustomDataTest, TheFuzzSeedsAreTheRoundTripOutputs)
     {
         WorldCommand command = Empty();
         ASSERT_TRUE(c.packSample(command));
-        Bytes seed = Concat({{c.kind}, command.GetCustomData()});
+        Bytes seed = Concat({{c.kind}, AsVector(command.GetCustomData())});
         const std::string name =
             "kind" + std::string(c.kind < 10 ? "0" : "") + std::to_string(c.kind) + ".bin";
         if (write)

@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -145,7 +146,7 @@ struct HoldMatch
         }
         data.overload = overload;
         EXPECT_TRUE(PackCustomData(command, data));
-        std::vector<uint8_t> bytes = command.GetCustomData();
+        std::vector<uint8_t> bytes = testsupport::AsVector(command.GetCustomData());
         bytes.resize(bytes.size() - cut);
         command.SetCustomDataRaw(command.GetCustomDataType(), bytes.data(), bytes.size());
         return command;
@@ -377,7 +378,7 @@ TEST_F(HoldTest, InstantLoadIgnoresDamagedAndForeignCommands)
         EXPECT_TRUE(holdable.PerformCommand(InstantLoad(bunker, false, cut))) << cut;
     }
     WorldCommand longer = InstantLoad(bunker, false);
-    std::vector<uint8_t> bytes = longer.GetCustomData();
+    std::vector<uint8_t> bytes = testsupport::AsVector(longer.GetCustomData());
     bytes.push_back(0);
     longer.SetCustomDataRaw(20, bytes.data(), bytes.size());
     EXPECT_TRUE(holdable.PerformCommand(longer));

@@ -425,10 +425,17 @@ TEST_F(OrderActions, AJumpIsOrderedOnceAndLandsShortByTheRunsDirection)
     EXPECT_FLOAT_EQ(at.z, 6.0f) << "short by the direction";
     EXPECT_EQ(static_cast<const SquadStateJump*>(state)->GetJumpOrder(), 1);
 
+    // The queue keeps its current command in one record, so the orders are told by content.
+    const WorldCommand firstOrder = *first;
     jump->Execute(owner, landing, withDirection);
-    EXPECT_EQ(queue.GetCurrentCommand(), first) << "the same jump is not ordered again";
+    ASSERT_NE(queue.GetCurrentCommand(), nullptr);
+    EXPECT_TRUE(queue.GetCurrentCommand()->IsSameCommand(firstOrder))
+        << "the same jump is not ordered again";
+    EXPECT_EQ(squad->GetController()->GetStateProcessor().GetCurrentState(), state);
+    EXPECT_EQ(static_cast<const SquadStateJump*>(state)->GetJumpOrder(), 1);
     jump->Execute(owner, landing, DefaultActionExecuteContext());
-    EXPECT_NE(queue.GetCurrentCommand(), first) << "another destination is";
+    ASSERT_NE(queue.GetCurrentCommand(), nullptr);
+    EXPECT_FALSE(queue.GetCurrentCommand()->IsSameCommand(firstOrder)) << "another destination is";
 }
 
 class RecordingHotkeys : public HotkeyGroups

@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -331,7 +332,7 @@ TEST_F(ProjectileTest, LaunchDataReaderRefusesWhatTheWorldDoesNotHold)
     // A short record is refused as well.
     WorldCommand command(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
     ASSERT_TRUE(SetCommandProjectileData(command, good));
-    std::vector<uint8_t> bytes = command.GetCustomData();
+    std::vector<uint8_t> bytes = testsupport::AsVector(command.GetCustomData());
     bytes.pop_back();
     command.SetCustomDataRaw(35, bytes.data(), bytes.size());
     ProjectileData out;

@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
+#include "support/asvector.h"
 
 namespace
 {
@@ -328,7 +329,7 @@ TEST_F(BehaviourTest, TheSurpriseCommandReadsItsRecordWithChecks)
 
     // Damaged records: handled, and nothing changes.
     const WorldCommand good = command({7.0f, 8.0f, 9.0f}, false);
-    const std::vector<uint8_t>& bytes = good.GetCustomData();
+    const std::vector<uint8_t> bytes = testsupport::AsVector(good.GetCustomData());
     std::vector<std::vector<uint8_t>> damaged = {
         {},                                                    // no data
         std::vector<uint8_t>(bytes.begin(), bytes.end() - 1),  // short
@@ -337,7 +338,7 @@ TEST_F(BehaviourTest, TheSurpriseCommandReadsItsRecordWithChecks)
     };
     damaged[2].push_back(0);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    damaged[3] = command({nan, 0.0f, 0.0f}, false).GetCustomData();
+    damaged[3] = testsupport::AsVector(command({nan, 0.0f, 0.0f}, false).GetCustomData());
     behaviour.SetForceReactionCounter(5);
     for (const std::vector<uint8_t>& record : damaged)
     {

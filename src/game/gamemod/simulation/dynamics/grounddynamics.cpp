@@ -1607,7 +1607,8 @@ std::vector<uint8_t> GroundDynamics::SaveState() const
         m_avoidance->Save(stream);
     }
     m_path.Save(stream);
-    return stream.GetBytes();
+    const WorldCommand::CustomDataBytes& bytes = stream.GetBytes();
+    return {bytes.begin(), bytes.end()};
 }
 
 bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)

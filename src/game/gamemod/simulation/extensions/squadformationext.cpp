@@ -122,23 +122,21 @@ const FormationBag* SquadFormationExt::GetFormation() const
     return group != nullptr ? QueryOfGroupType<FormationBag>(group) : nullptr;
 }
 
-std::vector<Math::Vector2f> SquadFormationExt::GetElementOffsets(int32_t element,
-                                                                 size_t count) const
+std::span<const Math::Vector2f> SquadFormationExt::GetElementOffsets(int32_t element,
+                                                                     size_t count) const
 {
-    std::vector<Math::Vector2f> offsets;
     const FormationBag* formation = GetFormation();
     if (formation == nullptr)
     {
+        m_fixedOffsets.clear();
         for (size_t k = 0; element == 0 && k < count; ++k)
         {
-            offsets.push_back(GetFormationSpaceOffset(static_cast<uint32_t>(k)));
+            m_fixedOffsets.push_back(GetFormationSpaceOffset(static_cast<uint32_t>(k)));
         }
-        return offsets;
+        return m_fixedOffsets;
     }
     const PropertyBagVector<Math::Vector2f>& row = formation->GetElementRow(element);
-    offsets.assign(row.begin(),
-                   row.begin() + static_cast<std::ptrdiff_t>(std::min(count, row.size())));
-    return offsets;
+    return std::span<const Math::Vector2f>(row).first(std::min(count, row.size()));
 }
 
 Math::Vector2f SquadFormationExt::GetFormationSpaceOffset(uint32_t slot) const
@@ -579,7 +577,8 @@ void SquadFormationExt::UpdateFormationChoice()
     }
     // The cover type most members stand in; ties go to the lower type.
     const CoverQueries* covers = CoverQueries::Installed();
-    std::vector<int32_t> counts;
+    std::vector<int32_t>& counts = m_coverTypeCounts;
+    counts.clear();
     for (uint32_t id : GetSquad().GetMemberIDs())
     {
         const Entity* entity = MemberEntity(id);

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/corvane/controller/squadextension.h"
@@ -150,8 +151,9 @@ public:
     Math::Vector2f GetFormationSpaceOffset(uint32_t slot) const;
     // The first `count` offsets of the element's spots in formation space: the anchor, then
     // each further spot relative to it; the fixed arrangement's slots for element 0 without a
-    // formation bag, none for other elements then.
-    std::vector<Math::Vector2f> GetElementOffsets(int32_t element, size_t count) const;
+    // formation bag, none for other elements then. Valid until the next call or a change of
+    // the formation.
+    std::span<const Math::Vector2f> GetElementOffsets(int32_t element, size_t count) const;
 
 private:
     Math::Vector2f m_heading{0.0f, 1.0f};
@@ -163,4 +165,9 @@ private:
     int32_t m_formTimer = kFormTimerIdle;
     int32_t m_formWantTimer = 0;
     const PropertyBagGroup* m_current = nullptr;
+
+    // Scratch of the step, reused so that it takes no heap memory once warm; not saved and no
+    // part of the sync token: the members per cover type, the fixed arrangement's offsets.
+    std::vector<int32_t> m_coverTypeCounts;
+    mutable std::vector<Math::Vector2f> m_fixedOffsets;
 };

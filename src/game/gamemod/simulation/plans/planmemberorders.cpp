@@ -46,8 +46,8 @@ Math::Vector3f Ground(const Math::Vector2f& point)
 
 void OrderMove(const Entity& member, const Math::Vector2f& destination, float speedMultiplier)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {member.GetID()});
-    if (command == nullptr)
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {member.GetID()});
+    if (!command)
     {
         return;
     }
@@ -64,8 +64,8 @@ void OrderMove(const Entity& member, const Math::Vector2f& destination, float sp
 void OrderJump(const Entity& member, const Math::Vector2f& destination, const JumpInfo& jump,
                bool meleeLeap)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Jump, {member.GetID()});
-    if (command == nullptr)
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Jump, {member.GetID()});
+    if (!command)
     {
         return;
     }

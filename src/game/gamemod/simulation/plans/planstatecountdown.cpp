@@ -6,6 +6,7 @@
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 
 PlanStateCountdown::PlanStateCountdown(std::shared_ptr<const SquadPlanStateInfo> info,
@@ -53,7 +54,9 @@ bool PlanStateCountdown::AcceptsEntity(const Entity& /*entity*/) const
 
 void PlanStateCountdown::Update()
 {
-    const std::vector<uint32_t> current = GetCurrentEntities();
+    // A lent copy: completing an entity changes the current list.
+    ScratchVector<uint32_t> current;
+    current.Get().assign(GetCurrentEntities().begin(), GetCurrentEntities().end());
     m_fight.Update(current);
     if (m_settings.perEntity)
     {

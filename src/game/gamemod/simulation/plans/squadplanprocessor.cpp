@@ -15,6 +15,7 @@
 #include "engine/debug/format.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/squadplanstate.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -165,11 +166,13 @@ void SquadPlanProcessor::DistributeEntities(const std::vector<uint32_t>& entitie
 
 void SquadPlanProcessor::SyncMembers(const std::vector<uint32_t>& squadMembers)
 {
-    std::vector<uint32_t> sorted = squadMembers;
+    // Lent lists: the sync runs every step.
+    ScratchVector<uint32_t> sorted;
+    sorted.Get().assign(squadMembers.begin(), squadMembers.end());
     std::sort(sorted.begin(), sorted.end());
     // Members that left (or whose entity is gone).
-    std::vector<uint32_t> kept;
-    kept.reserve(m_members.size());
+    ScratchVector<uint32_t> kept;
+    kept.Get().reserve(m_members.size());
     for (uint32_t id : m_members)
     {
         const bool inSquad = std::binary_search(sorted.begin(), sorted.end(), id) &&
@@ -184,12 +187,12 @@ void SquadPlanProcessor::SyncMembers(const std::vector<uint32_t>& squadMembers)
             step->RemoveEntity(id);
         }
     }
-    m_members.swap(kept);
+    m_members.swap(kept.Get());
     if (m_currentPhase < 0)
     {
         return;
     }
-    std::vector<uint32_t> joined;
+    ScratchVector<uint32_t> joined;
     for (uint32_t id : sorted)
     {
         if (!std::binary_search(m_members.begin(), m_members.end(), id) && g_World != nullptr &&
@@ -202,10 +205,10 @@ void SquadPlanProcessor::SyncMembers(const std::vector<uint32_t>& squadMembers)
     {
         return;
     }
-    std::vector<uint32_t> merged;
+    ScratchVector<uint32_t> merged;
     std::merge(m_members.begin(), m_members.end(), joined.begin(), joined.end(),
-               std::back_inserter(merged));
-    m_members.swap(merged);
+               std::back_inserter(merged.Get()));
+    m_members.swap(merged.Get());
     DistributeEntities(joined, 0);
 }
 
@@ -222,7 +225,8 @@ void SquadPlanProcessor::Update(const std::vector<uint32_t>& squadMembers)
         return;
     }
     // Steps are held for the walk: a step may not end the phase under itself.
-    const std::vector<std::shared_ptr<SquadPlanState>> steps = m_steps;
+    ScratchVector<std::shared_ptr<SquadPlanState>> steps;
+    steps.Get().assign(m_steps.begin(), m_steps.end());
     for (size_t i = 0; i < steps.size(); ++i)
     {
         steps[i]->Update();

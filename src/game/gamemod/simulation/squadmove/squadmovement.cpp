@@ -171,11 +171,11 @@ void AssignElementFormationSlots(std::vector<const Entity*>& group,
     }
 }
 
-std::vector<Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count)
+std::span<const Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count)
 {
     const SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
     return formation != nullptr ? formation->GetElementOffsets(element, count)
-                                : std::vector<Math::Vector2f>{};
+                                : std::span<const Math::Vector2f>{};
 }
 
 SquadMovement::SquadMovement(const Squad& squad) : m_squad(&squad)
@@ -445,7 +445,8 @@ void SquadMovement::GroupEntitiesByElement()
                              { return spotOf(a) < spotOf(b); });
             continue;
         }
-        const std::vector<Math::Vector2f> offsets = GetElementOffsets(*m_squad, e, group.size());
+        const std::span<const Math::Vector2f> offsets =
+            GetElementOffsets(*m_squad, e, group.size());
         const Math::Vector2f anchor = group.front()->GetPosition2D();
         std::vector<Math::Vector2f> spots;
         for (size_t k = 1; k < offsets.size(); ++k)
@@ -587,7 +588,8 @@ void SquadMovement::ComputeEntityOrders()
             }
             continue;
         }
-        const std::vector<Math::Vector2f> offsets = GetElementOffsets(*m_squad, e, group.size());
+        const std::span<const Math::Vector2f> offsets =
+            GetElementOffsets(*m_squad, e, group.size());
         const Math::Vector2f first = offsets.empty() ? Math::Vector2f{0.0f, 0.0f} : offsets[0];
         InsertOrder(group.front()->GetID(),
                     ComputeElementLeaderOrder(e, *group.front(), first, kFollowerMoveSlop, angle));
@@ -918,8 +920,8 @@ void SquadMovement::OrderEntityMove(const Entity& entity, const Target& target,
     {
         return;
     }
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {entity.GetID()});
-    if (command == nullptr)
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {entity.GetID()});
+    if (!command)
     {
         return;
     }

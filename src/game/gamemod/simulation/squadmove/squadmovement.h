@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -182,5 +183,6 @@ void AssignElementFormationSlots(std::vector<const Entity*>& group,
                                  const std::vector<Math::Vector2f>& spots);
 // The first `count` spot offsets of the element in the squad formation, in formation space (+y
 // forward, +x right): the anchor first, the rest relative to it (SquadFormationExt's element
-// offsets).
-std::vector<Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element, size_t count);
+// offsets; valid until the next call).
+std::span<const Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t element,
+                                                  size_t count);

@@ -86,10 +86,10 @@ void CaptureState::Update(const std::vector<Entity*>& /*members*/)
             StrategicPointExt::AcceptsCaptureType(point, GetSquadCaptureExt(&m_squad)) &&
             g_World != nullptr)
         {
-            std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Capture, newcomers);
+            std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Capture, newcomers);
             Target target;
             target.SetEntity(*point);
-            if (command != nullptr && SetCommandSingleTargetData(*command, target))
+            if (command.has_value() && SetCommandSingleTargetData(*command, target))
             {
                 g_World->QueueStepCommand(*command);
             }

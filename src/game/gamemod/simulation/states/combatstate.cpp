@@ -25,9 +25,9 @@ void CombatState::Update(const std::vector<Entity*>& members)
     const std::vector<uint32_t> newcomers = GetNewcomers();
     if (!newcomers.empty() && m_target.IsSet() && g_World != nullptr)
     {
-        std::unique_ptr<WorldCommand> command =
+        std::optional<WorldCommand> command =
             MakeEntityGroupCommand(m_forcedTarget ? CMD_AttackForced : CMD_Attack, newcomers);
-        if (command != nullptr && SetCommandSingleTargetData(*command, m_target))
+        if (command.has_value() && SetCommandSingleTargetData(*command, m_target))
         {
             g_World->DoCommand(*command);
         }

@@ -55,10 +55,10 @@ void ConstructionState::Update(const std::vector<Entity*>& members)
         FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Construction, true);
     if (structure != nullptr && !builders.empty() && g_World != nullptr)
     {
-        std::unique_ptr<WorldCommand> order = MakeEntityGroupCommand(CMD_BuildStructure, builders);
+        std::optional<WorldCommand> order = MakeEntityGroupCommand(CMD_BuildStructure, builders);
         Target target;
         target.SetEntity(*structure);
-        if (order != nullptr && SetCommandSingleTargetData(*order, target))
+        if (order.has_value() && SetCommandSingleTargetData(*order, target))
         {
             g_World->QueueStepCommand(*order);
         }

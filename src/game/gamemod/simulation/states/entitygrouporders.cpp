@@ -28,16 +28,17 @@ Entity* FindEntity(uint32_t id)
 }
 }  // namespace
 
-std::unique_ptr<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
-                                                     const std::vector<uint32_t>& entityIDs)
+std::optional<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
+                                                   std::span<const uint32_t> entityIDs)
 {
     if (entityIDs.empty())
     {
-        return nullptr;
+        return std::nullopt;
     }
     const Entity* first = FindEntity(entityIDs.front());
     const uint32_t player = first != nullptr ? first->GetOwnerID() : 0;
-    auto command = std::make_unique<WorldCommand>(commandID, WorldCommand::PT_Immediate, player);
+    std::optional<WorldCommand> command(std::in_place, commandID, WorldCommand::PT_Immediate,
+                                        player);
     for (uint32_t id : entityIDs)
     {
         command->AddReceiver(WorldCommandReceiver::RT_Entity, id);
@@ -45,11 +46,16 @@ std::unique_ptr<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
     return command;
 }
 
+std::optional<WorldCommand> MakeEntityGroupCommand(uint32_t commandID, uint32_t entityID)
+{
+    return MakeEntityGroupCommand(commandID, std::span<const uint32_t>(&entityID, 1));
+}
+
 void OrderEntityGroupMove(const std::vector<uint32_t>& entityIDs, const Target& target,
                           float approachDistance, uint32_t moveType)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, entityIDs);
-    if (command == nullptr || g_World == nullptr)
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, entityIDs);
+    if (!command || g_World == nullptr)
     {
         return;
     }
@@ -64,8 +70,8 @@ void OrderEntityGroupMove(const std::vector<uint32_t>& entityIDs, const Target& 
 
 void OrderEntityGroupFace(const std::vector<uint32_t>& entityIDs, const Math::Vector3f& position)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Face, entityIDs);
-    if (command == nullptr || g_World == nullptr)
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Face, entityIDs);
+    if (!command || g_World == nullptr)
     {
         return;
     }
@@ -79,8 +85,8 @@ void OrderEntityGroupFace(const std::vector<uint32_t>& entityIDs, const Math::Ve
 
 void OrderEntityGroupStop(const std::vector<uint32_t>& entityIDs)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Stop, entityIDs);
-    if (command != nullptr && g_World != nullptr)
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Stop, entityIDs);
+    if (command.has_value() && g_World != nullptr)
     {
         g_World->DoCommand(*command);
     }
@@ -90,8 +96,7 @@ std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
                                       const std::vector<uint32_t>& previous, int32_t stateID,
                                       bool reissue)
 {
-    std::vector<uint32_t> out;
-    out.reserve(current.size());
+    std::vector<uint32_t> out;  // most steps find none: no memory taken then
     for (uint32_t id : current)
     {
         if (!std::binary_search(previous.begin(), previous.end(), id))

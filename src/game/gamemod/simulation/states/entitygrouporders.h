@@ -10,14 +10,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
+#include "engine/corvane/worldcommand.h"
 #include "engine/math/vector.h"
 
 class Entity;
 class Squad;
 class Target;
-class WorldCommand;
 
 // CMD_Move for the group with the move record of the target (the fresh record of
 // InitMoveTarget with the approach distance and the move type), queued for the step.
@@ -27,9 +29,11 @@ void OrderEntityGroupMove(const std::vector<uint32_t>& entityIDs, const Target& 
 void OrderEntityGroupFace(const std::vector<uint32_t>& entityIDs, const Math::Vector3f& position);
 // CMD_Stop for the group, at once.
 void OrderEntityGroupStop(const std::vector<uint32_t>& entityIDs);
-// A command of the first member's owner for the group (null for an empty group).
-std::unique_ptr<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
-                                                     const std::vector<uint32_t>& entityIDs);
+// A command of the first member's owner for the group (none for an empty group), and for one
+// entity.
+std::optional<WorldCommand> MakeEntityGroupCommand(uint32_t commandID,
+                                                   std::span<const uint32_t> entityIDs);
+std::optional<WorldCommand> MakeEntityGroupCommand(uint32_t commandID, uint32_t entityID);
 
 // The members taken out of `current` that were in `previous` come back when `reissue` is set
 // and their current entity state is another than `stateID`, or the move state with its stale

@@ -99,12 +99,12 @@ void JumpState::Update(const std::vector<Entity*>& members)
             continue;
         }
         const Math::Vector3f landing = GetLandingPoint(member->GetID());
-        std::unique_ptr<WorldCommand> order = MakeEntityGroupCommand(CMD_Jump, {member->GetID()});
+        std::optional<WorldCommand> order = MakeEntityGroupCommand(CMD_Jump, {member->GetID()});
         JumpData data;
         data.target.SetPosition(landing);
         data.jumpInfo = m_info;
         data.skipFacing = m_info.skipFacing;
-        if (order == nullptr || !PackCustomData(*order, data))
+        if (!order || !PackCustomData(*order, data))
         {
             continue;
         }

@@ -60,11 +60,10 @@ bool IsPostureLocked(const Entity& member)
 
 void OrderMeleeAttack(const Entity& member, const Entity& opponent)
 {
-    std::unique_ptr<WorldCommand> command =
-        MakeEntityGroupCommand(CMD_MeleeAttack, {member.GetID()});
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_MeleeAttack, {member.GetID()});
     Target target;
     target.SetEntity(opponent);
-    if (command != nullptr && SetCommandSingleTargetData(*command, target))
+    if (command.has_value() && SetCommandSingleTargetData(*command, target))
     {
         Carry(*command);
     }
@@ -72,7 +71,7 @@ void OrderMeleeAttack(const Entity& member, const Entity& opponent)
 
 void OrderMeleeMove(const Entity& member, const Entity* opponent, const Math::Vector3f& point)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {member.GetID()});
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {member.GetID()});
     Target target;
     if (opponent != nullptr)
     {
@@ -82,7 +81,7 @@ void OrderMeleeMove(const Entity& member, const Entity* opponent, const Math::Ve
     {
         target.SetPosition(point);
     }
-    if (command != nullptr && PackMoveTarget(*command, InitMoveTarget(target)))
+    if (command.has_value() && PackMoveTarget(*command, InitMoveTarget(target)))
     {
         Carry(*command);
     }
@@ -90,10 +89,10 @@ void OrderMeleeMove(const Entity& member, const Entity* opponent, const Math::Ve
 
 void OrderMeleeFace(const Entity& member, const Math::Vector3f& position)
 {
-    std::unique_ptr<WorldCommand> command = MakeEntityGroupCommand(CMD_Face, {member.GetID()});
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Face, {member.GetID()});
     Target target;
     target.SetPosition(position);
-    if (command != nullptr && PackMoveTarget(*command, InitMoveTarget(target)))
+    if (command.has_value() && PackMoveTarget(*command, InitMoveTarget(target)))
     {
         Carry(*command);
     }

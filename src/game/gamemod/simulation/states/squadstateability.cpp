@@ -140,8 +140,8 @@ Math::Vector3f NearestPointOnOutline(const Entity& entity, const Math::Vector3f&
 
 void StopMembers(const Squad& squad)
 {
-    std::unique_ptr<WorldCommand> stop = MakeEntityGroupCommand(CMD_Stop, squad.GetMemberIDs());
-    if (stop != nullptr && g_World != nullptr)
+    std::optional<WorldCommand> stop = MakeEntityGroupCommand(CMD_Stop, squad.GetMemberIDs());
+    if (stop.has_value() && g_World != nullptr)
     {
         g_World->QueueStepCommand(*stop);
     }

@@ -406,9 +406,9 @@ void SquadStateCombat::IssueAttackToMembers()
     {
         return;
     }
-    std::unique_ptr<WorldCommand> command =
+    std::optional<WorldCommand> command =
         MakeEntityGroupCommand(m_isForcedTarget ? CMD_AttackForced : CMD_Attack, members);
-    if (command != nullptr && SetCommandSingleTargetData(*command, m_target))
+    if (command.has_value() && SetCommandSingleTargetData(*command, m_target))
     {
         g_World->DoCommand(*command);
     }
@@ -426,9 +426,9 @@ void SquadStateCombat::StopAttack()
 void SquadStateCombat::StopMembersAttacking()
 {
     m_fire.SetTarget(Target{});
-    std::unique_ptr<WorldCommand> command =
+    std::optional<WorldCommand> command =
         MakeEntityGroupCommand(CMD_AttackStop, GetSquad().GetMemberIDs());
-    if (command != nullptr && g_World != nullptr)
+    if (command.has_value() && g_World != nullptr)
     {
         g_World->DoCommand(*command);
     }

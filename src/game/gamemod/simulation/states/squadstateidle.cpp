@@ -225,9 +225,9 @@ void SquadStateIdle::AutoAttack()
     {
         return;
     }
-    std::unique_ptr<WorldCommand> command =
+    std::optional<WorldCommand> command =
         MakeEntityGroupCommand(CMD_Attack, GetSquad().GetMemberIDs());
-    if (command != nullptr && SetCommandSingleTargetData(*command, target))
+    if (command.has_value() && SetCommandSingleTargetData(*command, target))
     {
         g_World->QueueStepCommand(*command);
     }

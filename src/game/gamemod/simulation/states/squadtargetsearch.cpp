@@ -226,7 +226,7 @@ struct ScoreReference
     Math::Vector3f meleePosition{0.0f, 0.0f, 0.0f};
     float meleeSize = 0.0f;
     bool weighted = false;
-    std::vector<const Entity*> engaged;
+    ScratchVector<const Entity*> engaged;  // lent: targets are chosen every step
     Math::Vector3f centre{0.0f, 0.0f, 0.0f};
     float range = 0.0f;
     float damage = kLowest;
@@ -407,10 +407,8 @@ void GatherTargetCandidates(std::vector<Entity*>& out, const Squad& squad, int32
         for (const EntityMemory* memory :
              {&behaviour->GetAttackMemory(), &behaviour->GetAllyAttackMemory()})
         {
-            for (uint32_t id : memory->GetMemories(kMemorySince))
-            {
-                group.AddWithin(g_World->GetEntityFromID(id), radius);
-            }
+            memory->VisitMemories(kMemorySince, [&](uint32_t id)
+                                  { group.AddWithin(g_World->GetEntityFromID(id), radius); });
         }
     }
     const auto* combat =

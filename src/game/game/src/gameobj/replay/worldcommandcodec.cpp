@@ -128,7 +128,7 @@ bool WorldCommandCodec::Encode(const WorldCommand& command, std::vector<uint8_t>
     record.WriteU8(playerByte);
     record.WriteBytes(command.GetReserved());
 
-    const std::vector<WorldCommand::Receiver>& receivers = command.GetReceivers();
+    const WorldCommand::ReceiverList& receivers = command.GetReceivers();
     if (receivers.size() == 1)
     {
         record.WriteU32BE((receivers[0].type << kTypeShift) | receivers[0].id);
@@ -154,7 +154,7 @@ bool WorldCommandCodec::Encode(const WorldCommand& command, std::vector<uint8_t>
     record.WriteU8(command.GetCustomDataType());
     if (command.HasCustomData())
     {
-        const std::vector<uint8_t>& data = command.GetCustomData();
+        const WorldCommand::CustomDataBytes& data = command.GetCustomData();
         if (data.size() < 128)
         {
             record.WriteU8(static_cast<uint8_t>(data.size()));
@@ -246,7 +246,7 @@ std::unique_ptr<WorldCommand> WorldCommandCodec::DecodeRecord(const uint8_t* dat
         std::erase_if(receivers, [world](const WorldCommand::Receiver& receiver)
                       { return world->GetReceiverFromID(receiver.type, receiver.id) == nullptr; });
     }
-    command->SetReceivers(std::move(receivers));
+    command->SetReceivers(receivers);
     // Kind 0 with bytes is no record.
     if (!command->SetCustomDataRaw(customType, customData.data(), customData.size()))
     {

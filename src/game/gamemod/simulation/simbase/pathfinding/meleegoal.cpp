@@ -8,13 +8,13 @@
 namespace
 {
 void SetBands(MeleeGoal& goal, const PathGoal& base, float radius, float attackerRadius,
-              std::vector<Math::Circlef> obstacles)
+              std::span<const Math::Circlef> obstacles)
 {
     goal.base = base;
     goal.base.range = 0.0f;
     goal.radius = radius;
     goal.attackerRadius = attackerRadius;
-    goal.obstacles = std::move(obstacles);
+    goal.obstacles = obstacles;
     const float band = 0.49f * static_cast<float>(base.params.size);
     goal.innerSq = (radius - band) * (radius - band);
     goal.outerSq = (radius + band) * (radius + band);
@@ -96,9 +96,9 @@ bool LineTestCellsClearance(const IPathCells& cells, const PathCell& from, const
 }
 
 void BuildMeleeGoal(MeleeGoal& goal, const PathGoal& base, const Math::Vector2f& targetPosition,
-                    float radius, float attackerRadius, std::vector<Math::Circlef> obstacles)
+                    float radius, float attackerRadius, std::span<const Math::Circlef> obstacles)
 {
-    SetBands(goal, base, radius, attackerRadius, std::move(obstacles));
+    SetBands(goal, base, radius, attackerRadius, obstacles);
     goal.targetPosition = targetPosition;
     goal.measureToBox = false;
     goal.meleeCost.emplace(*base.cost, base.cells->GetOffsetX(), base.cells->GetOffsetY(),
@@ -107,9 +107,10 @@ void BuildMeleeGoal(MeleeGoal& goal, const PathGoal& base, const Math::Vector2f&
 }
 
 void BuildMeleeGoalOther(MeleeGoal& goal, const PathGoal& base, const Math::OBB2f& targetBox,
-                         float radius, float attackerRadius, std::vector<Math::Circlef> obstacles)
+                         float radius, float attackerRadius,
+                         std::span<const Math::Circlef> obstacles)
 {
-    SetBands(goal, base, radius, attackerRadius, std::move(obstacles));
+    SetBands(goal, base, radius, attackerRadius, obstacles);
     goal.targetPosition = targetBox.centre;
     goal.targetFootprint = targetBox;
     goal.measureToBox = true;

@@ -8,7 +8,7 @@
 // when the straight line of cells from the goal cell to it keeps the unit's clearance.
 
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "engine/math/shapes.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
@@ -20,24 +20,26 @@ struct MeleeGoal
     Math::Vector2f targetPosition;
     Math::OBB2f targetFootprint;  // the "other" variant measures to this box
     bool measureToBox = false;
-    float radius = 0.0f;          // R
-    float attackerRadius = 0.0f;  // added to each obstacle's radius
-    std::vector<Math::Circlef> obstacles;
-    float innerSq = 0.0f;  // (R - 0.49 s)^2
-    float outerSq = 0.0f;  // (R + 0.49 s)^2
-    float farSq = 0.0f;    // (R + 5)^2
+    float radius = 0.0f;                       // R
+    float attackerRadius = 0.0f;               // added to each obstacle's radius
+    std::span<const Math::Circlef> obstacles;  // the caller's, kept while the search runs
+    float innerSq = 0.0f;                      // (R - 0.49 s)^2
+    float outerSq = 0.0f;                      // (R + 0.49 s)^2
+    float farSq = 0.0f;                        // (R + 5)^2
     float radiusSq = 0.0f;
     std::optional<MeleeCostFunctor> meleeCost;  // the position variant's cost functor
     bool mayBeBest = false;                     // set by each goal test
 };
 
 // The position variant: base.cost becomes a MeleeCostFunctor wrapping the given functor. The
-// goal does not move afterwards (base.cost points into it).
+// goal does not move afterwards (base.cost points into it), and the obstacles are not copied:
+// they must outlive the goal.
 void BuildMeleeGoal(MeleeGoal& goal, const PathGoal& base, const Math::Vector2f& targetPosition,
-                    float radius, float attackerRadius, std::vector<Math::Circlef> obstacles);
+                    float radius, float attackerRadius, std::span<const Math::Circlef> obstacles);
 // The box variant, without the cost change.
 void BuildMeleeGoalOther(MeleeGoal& goal, const PathGoal& base, const Math::OBB2f& targetBox,
-                         float radius, float attackerRadius, std::vector<Math::Circlef> obstacles);
+                         float radius, float attackerRadius,
+                         std::span<const Math::Circlef> obstacles);
 
 bool MeleeGoalReached(MeleeGoal& goal, const PathCell& cell);
 bool MeleeGoalReachedOther(MeleeGoal& goal, const PathCell& cell);
