@@ -1077,7 +1077,7 @@ int16_t PlayerFOW::GetKeenSenseCount(uint32_t column, uint32_t row) const
 namespace
 {
 constexpr uint64_t kSavedAreaBytes = 4 * 4 + 1;
-constexpr uint64_t kSavedRevealedBytes = 4 + 4;
+constexpr uint64_t kSavedRevealedBytes = 4 + 4 + 1;
 constexpr uint64_t kSavedTaggedBytes = 4;
 constexpr uint8_t kKnownChannelBits = PlayerFOW::kChannelRevealAll | PlayerFOW::kChannelKeenSense;
 }  // namespace
@@ -1105,6 +1105,9 @@ void PlayerFOW::Save(fs::Chunky& chunky) const
         {
             out.WriteUInt32(record.entity.GetID());
             out.WriteInt32(record.expiry);
+            // Whether its marker was started: a loaded game must not start it again, since
+            // starting takes one of the actor's saved animator handles.
+            out.WriteBool(record.applied);
         }
     }
     out.WriteUInt32(static_cast<uint32_t>(
@@ -1150,6 +1153,7 @@ void PlayerFOW::Load(fs::Chunky& chunky)
     {
         record.entity = ConstEntityPointer::FromSavedID(in.ReadUInt32());
         record.expiry = in.ReadInt32();
+        record.applied = in.ReadBool();
     }
     std::vector<FOWTaggedEntity> tagged(chunky.ReadCount(kSavedTaggedBytes, "tagged entities"));
     for (FOWTaggedEntity& record : tagged)
