@@ -13,7 +13,6 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
