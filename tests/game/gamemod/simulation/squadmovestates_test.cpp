@@ -44,6 +44,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/statecapture.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "support/probeactions.h"
 
@@ -874,11 +875,13 @@ TEST_F(SquadCaptureTest, TheCaptureClaimTest)
     Entity& second = Member(squad, 1);
 
     capture.SetPoint(&point);
-    EXPECT_TRUE(capture.HasWorkFor(near));
-    // One member at a time: the one taken stays, the next is not taken.
-    capture.SetCurrentGroup({near.GetID()});
+    // One member at a time: with both in range and nobody capturing, only the first is taken.
     EXPECT_TRUE(capture.HasWorkFor(near));
     EXPECT_FALSE(capture.HasWorkFor(second));
+    // The one taken stays while it may, the other is not taken.
+    capture.SetCurrentGroup({second.GetID()});
+    EXPECT_FALSE(capture.HasWorkFor(near));
+    EXPECT_TRUE(capture.HasWorkFor(second));
     capture.SetCurrentGroup({});
     // Out of range.
     capture.SetCaptureRadiusSqr(1.0f);
@@ -900,26 +903,75 @@ TEST_F(SquadCaptureTest, TheCaptureClaimTest)
 
 TEST_F(SquadCaptureTest, OneMemberCapturesAndThePointChangesOwner)
 {
-    Squad& squad = NewSquad(kPlayerA, 3, -10.0f, 0.0f);
+    // Walking in one by one, and the whole squad inside the radius from the start.
+    for (const float startX : {-10.0f, -2.0f})
+    {
+        Squad& squad = NewSquad(kPlayerA, 3, startX, startX < -5.0f ? 0.0f : 30.0f);
+        Entity& point = NewPoint(6.0f);
+        Step();  // the point sets itself up
+        sim.world.DoCommand(*Capture(squad, point));
+        const SquadStateCapture& capture = StateOf<SquadStateCapture>(squad);
+        int capturing = 0;
+        for (int i = 0; i < 400 && Running(squad) == &capture; ++i)
+        {
+            Step();
+            int inCapture = 0;
+            for (size_t m = 0; m < 3; ++m)
+            {
+                inCapture += GetEntityStateID(Member(squad, m)) == ESID_Capture ? 1 : 0;
+            }
+            EXPECT_LE(inCapture, 1) << startX << " " << i;
+            capturing += inCapture;
+        }
+        EXPECT_GT(capturing, 10) << startX << ": capture_time is 10";
+        EXPECT_EQ(GetEntityStrategicPointExt(&point)->GetOwnerTeam(),
+                  ModMatchRules::Instance().GetGameTeamID(kPlayerA))
+            << startX;
+        EXPECT_FALSE(GetEntityStrategicPointExt(&point)->HasCapturers()) << startX;
+        EXPECT_NE(Running(squad), &capture) << startX;
+    }
+}
+
+TEST_F(SquadCaptureTest, ACaptureLoadedMidWayGoesOnWhereItStood)
+{
+    Squad& squad = NewSquad(kPlayerA, 2, -2.0f, 30.0f);
     Entity& point = NewPoint(6.0f);
+    Step();
     sim.world.DoCommand(*Capture(squad, point));
-    const SquadStateCapture& capture = StateOf<SquadStateCapture>(squad);
-    int capturing = 0;
-    for (int i = 0; i < 400 && Running(squad) == &capture; ++i)
+    SquadStateCapture& capture = StateOf<SquadStateCapture>(squad);
+    Step(4);
+    ASSERT_EQ(capture.GetCurrentState(), SquadStateCapture::STATE_CAPTURE);
+    Entity& capturer = Member(squad, 0);
+    ASSERT_EQ(GetEntityStateID(capturer), ESID_Capture);
+    const std::vector<uint8_t> squadBytes = simtest::SaveBytes(*squad.GetController());
+    const std::vector<uint8_t> memberBytes = simtest::SaveBytes(*capturer.GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*squad.GetController(), squadBytes));
+    ASSERT_TRUE(simtest::LoadBytes(*capturer.GetController(), memberBytes));
+    EXPECT_EQ(simtest::SaveBytes(*squad.GetController()), squadBytes);
+    EXPECT_EQ(simtest::SaveBytes(*capturer.GetController()), memberBytes);
+    // The point, its radius and the capturing member came back with the state.
+    EXPECT_EQ(capture.GetPoint(), &point);
+    EXPECT_EQ(capture.GetCaptureState().GetPoint(), &point);
+    EXPECT_EQ(capture.GetCaptureState().GetCaptureRadiusSqr(), 36.0f);
+    EXPECT_EQ(capture.GetCaptureState().GetCurrentGroup(), std::vector<uint32_t>{capturer.GetID()});
+    const auto* entityCapture =
+        static_cast<const StateCapture*>(capturer.GetController()->QIState(ESID_Capture));
+    ASSERT_NE(entityCapture, nullptr);
+    EXPECT_EQ(entityCapture->GetCaptureTarget(), &point);
+    for (int i = 0; i < 100 && Running(squad) == &capture; ++i)
     {
         Step();
-        int inCapture = 0;
-        for (size_t m = 0; m < 3; ++m)
-        {
-            inCapture += GetEntityStateID(Member(squad, m)) == ESID_Capture ? 1 : 0;
-        }
-        EXPECT_LE(inCapture, 1) << i;
-        capturing += inCapture;
+        EXPECT_NE(GetEntityStateID(Member(squad, 1)), ESID_Capture) << i;
     }
-    EXPECT_GT(capturing, 0);
     EXPECT_EQ(GetEntityStrategicPointExt(&point)->GetOwnerTeam(),
               ModMatchRules::Instance().GetGameTeamID(kPlayerA));
-    EXPECT_NE(Running(squad), &capture);
+    // The squad's capture extension kept the point: stopping left the point's capturers.
+    EXPECT_FALSE(GetEntityStrategicPointExt(&point)->HasCapturers());
+    // A cut squad save is refused.
+    EXPECT_FALSE(simtest::LoadBytes(
+        *squad.GetController(),
+        std::vector<uint8_t>(squadBytes.begin(),
+                             squadBytes.begin() + static_cast<long>(squadBytes.size() - 8))));
 }
 
 // ---- sync tokens ----

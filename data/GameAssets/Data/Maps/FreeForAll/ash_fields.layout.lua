@@ -6,7 +6,8 @@
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
 -- script's race (circles). A waypoint path of five points loops through the open south for the
 -- script's patrol. The first player has a field bunker west of its start and a low wall of
--- heavy cover on its way north.
+-- heavy cover on its way north. A neutral strategic point lies east of the first player's
+-- start.
 Layout =
 {
 	players =
@@ -30,6 +31,8 @@ Layout =
 		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 28, y = 0, z = -8 }, heading = { x = 0, z = 1 }, owner = 1000 },
 		-- A low wall on the first player's way north, giving heavy cover on both long sides.
 		{ blueprint = "ebps\\neutral\\ash_wall", position = { x = 36, y = 0, z = 18 }, heading = { x = 1, z = 0 } },
+		-- A neutral strategic point east of the first player's start.
+		{ blueprint = "ebps\\neutral\\strategic_point", position = { x = 50, y = 0, z = 8 }, heading = { x = 0, z = 1 } },
 	},
 	heights =
 	{

@@ -5,6 +5,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/capturequeries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
@@ -37,6 +38,34 @@ void SquadCaptureExt::OnEvent(const SimEvent& event)
 }
 
 void SquadCaptureExt::GetSyncToken(CRCBlock& /*block*/) const {}
+
+void SquadCaptureExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SCPX", kSaveVersion);
+    chunky.GetAdapter().WriteUInt32(m_pointID);
+    chunky.PopChunk();
+}
+
+bool SquadCaptureExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;  // saved before the current point was kept
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SCPX", kSaveVersion);
+    if (header.GetVersion() != kSaveVersion || header.GetSize() < sizeof(uint32_t))
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    m_pointID = chunky.GetAdapter().ReadUInt32();
+    chunky.PopChunk();
+    return true;
+}
 
 Entity* SquadCaptureExt::GetCurrentPoint() const
 {

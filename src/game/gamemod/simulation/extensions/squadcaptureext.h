@@ -3,7 +3,9 @@
 // Lets a squad capture strategic points (squad extension 2, on squads whose blueprint has
 // "squad_capture_strategic_point_ext"): its members may take the entity capture order, it
 // joins a point's capturers when a member starts capturing there and leaves them when the
-// capture stops or the squad dies out. It writes nothing into sync tokens.
+// capture stops or the squad dies out. It writes nothing into sync tokens. A saved game keeps
+// its current point ("SCPX" version 2; version 1 saved nothing and still loads), so a capture
+// loaded mid-way still leaves the point's capturers when it stops.
 
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,10 @@ public:
     void OnEvent(const SimEvent& event) override;
     // Nothing at all, not even the base's entries.
     void GetSyncToken(CRCBlock& block) const override;
+    static constexpr uint32_t kSaveVersion = 2;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Start capturing: offers the squad to the point's StrategicPointExt as a capturer and
     // answers whether it took it; false for no point or one without the extension. The point

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/capturestate.h"
 
+#include <algorithm>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
@@ -59,17 +61,36 @@ bool CaptureState::HasWorkFor(const Entity& member) const
     {
         return false;
     }
-    // One member at a time: the one already capturing stays, nobody else joins it.
+    // Near enough, and the point is not already ours.
+    const auto mayCapture = [&](const Entity& candidate)
+    {
+        return DistanceSqr2D(candidate.GetPosition(), point->GetPosition()) <= m_captureRadiusSqr &&
+               ext->GetOwnerTeam() != ourTeam;
+    };
+    if (!mayCapture(member))
+    {
+        return false;
+    }
+    // One member at a time: the one already capturing stays while it may; otherwise the first
+    // member, in the order the members are offered, that may capture. The group is rebuilt at
+    // every update, so the choice is made here rather than by who was offered first.
     const std::vector<uint32_t>& current = GetCurrentGroup();
-    if (!current.empty() && !(current.size() == 1 && current.front() == member.GetID()))
+    uint32_t chosen = 0;
+    for (const uint32_t id : m_squad.GetMemberIDs())
     {
-        return false;
+        const Entity* candidate = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (candidate == nullptr || !mayCapture(*candidate))
+        {
+            continue;
+        }
+        if (std::binary_search(current.begin(), current.end(), id))
+        {
+            chosen = id;
+            break;
+        }
+        chosen = chosen == 0 ? id : chosen;
     }
-    if (DistanceSqr2D(member.GetPosition(), point->GetPosition()) > m_captureRadiusSqr)
-    {
-        return false;
-    }
-    return ext->GetOwnerTeam() != ourTeam;
+    return chosen == member.GetID();
 }
 
 void CaptureState::Update(const std::vector<Entity*>& /*members*/)
@@ -106,6 +127,18 @@ void CaptureState::Exit()
         capture->ReleaseCapture();
     }
     SquadParallelState::Exit();
+}
+
+void CaptureState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_pointID, m_captureRadiusSqr);
+}
+
+void CaptureState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_pointID, m_captureRadiusSqr);
 }
 
 void CaptureState::GetSyncToken(CRCBlock& block) const

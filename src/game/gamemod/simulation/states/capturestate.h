@@ -38,6 +38,9 @@ public:
     void Update(const std::vector<Entity*>& members) override;
     void Exit() override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The groups, then the point's id and the radius squared.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     const Squad& m_squad;

@@ -1,10 +1,12 @@
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -180,6 +182,47 @@ int32_t SquadStateCapture::OnCapture(const Event& event)
         default:
             return NO_TRANSITION;
     }
+}
+
+std::vector<uint8_t> SquadStateCapture::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_pointID, m_captureRadius);
+            m_capture.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+}
+
+bool SquadStateCapture::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    uint32_t point = 0;
+    float radius = kDefaultSecureRadius;
+    const bool read = savedmembers::ReadRecord(
+        bytes, "squad capture state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(point, radius);
+            m_capture.LoadFrom(stream);
+            m_processor.LoadWithFixed(stream);
+        },
+        [] {});
+    if (!read || !std::isfinite(radius) || radius < 0.0f)
+    {
+        return false;
+    }
+    m_pointID = point;
+    m_captureRadius = radius;
+    return true;
 }
 
 void SquadStateCapture::AppendDebugString(std::string& text) const

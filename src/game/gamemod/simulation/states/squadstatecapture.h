@@ -13,10 +13,15 @@
 //
 // Sync token: section "SquadStateCapture": the core part, the processor's token, "EntToCapID"
 // (0 without a point).
+//
+// A saved game keeps, while the state runs, the point, its radius, the capture sub-state's
+// groups and the processor's members, so a loaded capture goes on where it stood.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "game/gamemod/simulation/states/capturestate.h"
 #include "game/gamemod/simulation/states/modsquadparallelstateprocessor.h"
@@ -46,6 +51,8 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     Entity* GetPoint() const;
     float GetCaptureRadius() const { return m_captureRadius; }

@@ -2,6 +2,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -117,6 +118,29 @@ int32_t StateCapture::OnDefault(const Event& event)
     const Player* owner =
         g_World != nullptr ? g_World->GetPlayerFromID(GetEntity().GetOwnerID()) : nullptr;
     return GetPlayerTeamID(owner) == ownerTeam ? END_STATE : NO_TRANSITION;
+}
+
+std::vector<uint8_t> StateCapture::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { stream.Transfer(m_targetID); });
+}
+
+bool StateCapture::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    uint32_t target = 0;
+    return savedmembers::ReadRecord(
+        bytes, "entity capture state",
+        [&](WorldCommandReadStream& stream) { stream.Transfer(target); },
+        [&] { m_targetID = target; });
 }
 
 void StateCapture::GetSyncToken(CRCBlock& block) const

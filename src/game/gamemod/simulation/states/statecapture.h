@@ -5,10 +5,13 @@
 // entering the state offers the entity's squad to the point as a capturer. Only members of a
 // squad with a SquadCaptureExt take the order. The state ends at the first update after the
 // point's owner team becomes the entity's, when the point is gone or when its exit is asked.
-// Its sync token writes "Capture Target" after the core part, with no section of its own.
+// Its sync token writes "Capture Target" after the core part, with no section of its own. A
+// saved game keeps the point's id while the state runs.
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -29,6 +32,8 @@ public:
     bool AcceptsCommand(const WorldCommand* command) const override;
     int32_t Begin(const WorldCommand* command) override;
     void GetSyncToken(CRCBlock& block) const override;
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // The point, null once it is gone.
     Entity* GetCaptureTarget() const;
