@@ -55,10 +55,10 @@ TEST_F(SampleData, TheSampleMapIsListedAndItsFileLoads)
         const std::unique_ptr<EngineWorld> loaded = world.LoadWorld(scenario);
         ASSERT_NE(loaded, nullptr) << name;
         // One map player per start position, each owning its marker; Ash Fields also has the
-        // first player's field bunker and the low wall on its way north.
+        // first player's field bunker, the low wall on its way north and the strategic point.
         const size_t players = name[0] == 'e' ? 2u : 6u;
         EXPECT_EQ(loaded->GetWorld()->GetPlayerCount(), players) << name;
-        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), players + (name[0] == 'a' ? 2u : 0u))
+        EXPECT_EQ(loaded->GetWorld()->GetEntityCount(), players + (name[0] == 'a' ? 3u : 0u))
             << name;
         for (size_t i = 0; i < players; ++i)
         {

@@ -12,17 +12,22 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
 #include "game/gamemod/simulation/actions/setpathfindingplaneactioninfo.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/rightofway.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/stateoutofcontrol.h"
 #include "groundworld.h"
@@ -201,6 +206,33 @@ TEST_F(RightOfWayTest, AVehicleOutOfControlPushesTheUnitsOnItsRun)
     Entity* inTheWay = Soldier(std::floor(next.x) + 0.5f, std::floor(next.y) + 0.5f);
     ground.Step();
     EXPECT_NE(EvacuationOf(*inTheWay), nullptr) << "the out-of-control update clears the way";
+}
+
+TEST_F(RightOfWayTest, AnOrderedMoveClearsTheWayOnlyForAUnitThatDoesNotGiveWay)
+{
+    // A truck (footprint 5: movement class 3) and a soldier (class 1), each ordered east past
+    // a soldier standing two metres ahead of its front.
+    struct Case
+    {
+        const char* what;
+        const PropertyBagGroup* blueprint;
+        bool pushes;
+    };
+    const Case cases[] = {{"truck", truck, true}, {"soldier", soldier, false}};
+    float z = -40.5f;
+    for (const Case& c : cases)
+    {
+        Entity* mover = ground.Unit(c.blueprint, -20.5f, z);
+        mover->SetHeading({1.0f, 0.0f, 0.0f});
+        Entity* inTheWay = Soldier(-20.5f + mover->GetSize().x + 2.0f, z);
+        WorldCommand order(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+        order.AddReceiver(WorldCommandReceiver::RT_Entity, mover->GetID());
+        ASSERT_TRUE(PackMoveTarget(order, InitMoveTarget(GroundWorld::At(20.5f, z))));
+        ground.sim.world.DoCommand(order);
+        ground.Step(3);
+        EXPECT_EQ(EvacuationOf(*inTheWay) != nullptr, c.pushes) << c.what;
+        z += 20.0f;
+    }
 }
 
 TEST_F(RightOfWayTest, ThePathfindingPlaneActionMovesUnitsBetweenPlanesWhileItRuns)

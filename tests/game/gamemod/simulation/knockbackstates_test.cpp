@@ -6,11 +6,13 @@
 // during a throw; the knockback action's loading, its origins and its straight-up throw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -36,6 +38,7 @@
 #include "game/gamemod/simulation/states/stateunconscious.h"
 #include "support/contentcapture.h"
 
+#include "../../squadmove/synclabels.h"
 namespace
 {
 using simtest::kEnemy;
@@ -339,6 +342,109 @@ TEST_F(KnockbackStatesTest, DeathThrowsAbandonFarFromTheirLanding)
         Step(200);
         EXPECT_EQ(StateOf(entity), ESID_Dead) << c.height;
     }
+}
+
+TEST_F(KnockbackStatesTest, DeathThrowsAbandonOnAnAltitudeJumpOrAFarDropBelowThePeak)
+{
+    // Bodies thrown 12 m east from x = 0, each over its own strip of ground: flat; a trench 20
+    // deep across x 5 .. 7 (the altitude jumps by more than 5 in one tick); a valley from x 5
+    // down to its bottom at x 8 and up again to x 12, 11 deep (the altitude climbs, then falls
+    // more than 10 below its peak, never more than 5 in a tick) or 7.7 deep (it falls less).
+    struct Case
+    {
+        const char* what;
+        float z;
+        float trench;
+        float valley;
+        bool abandoned;
+    };
+    const Case cases[] = {
+        {"flat ground", -40.0f, 0.0f, 0.0f, false},
+        {"a trench", -20.0f, 20.0f, 0.0f, true},
+        {"a deep valley", 0.0f, 0.0f, 11.0f, true},
+        {"a shallow valley", 20.0f, 0.0f, 7.7f, false},
+    };
+    HeightField field(129, 129, 1.0f);
+    for (int32_t row = 0; row < field.GetHeight(); ++row)
+    {
+        for (int32_t column = 0; column < field.GetWidth(); ++column)
+        {
+            const float x = field.GetMinX() + static_cast<float>(column);
+            const float z = field.GetMinZ() + static_cast<float>(row);
+            float height = 0.0f;
+            for (const Case& c : cases)
+            {
+                if (std::fabs(z - c.z) > 5.0f)
+                {
+                    continue;
+                }
+                if (x >= 5.0f && x <= 7.0f)
+                {
+                    height -= c.trench;
+                }
+                if (x > 5.0f && x < 12.0f)
+                {
+                    height -= c.valley * (x <= 8.0f ? (x - 5.0f) / 3.0f : (12.0f - x) / 4.0f);
+                }
+            }
+            field.SetHeightAt(column, row, height);
+        }
+    }
+    sim.world.GetHeightFieldForDeformation() = field;
+    for (const Case& c : cases)
+    {
+        Entity& entity = Spawn(ragdoll, 0.0f, c.z);
+        Step(1);
+        ASSERT_TRUE(Throw(entity, {12.0f, 0.0f, c.z}, 0, 0.4f)) << c.what;
+        Step(1);
+        sim.world.KillEntity(entity, 0, false);
+        StateKnockback& state = Knockback(entity);
+        bool abandonedInFlight = false;
+        for (int i = 0; i < 30 && state.GetCurrentState() == StateKnockback::STATE_KNOCKBACK; ++i)
+        {
+            Step(1);
+            if (state.GetCurrentState() == StateKnockback::STATE_KNOCKBACK || i == 0)
+            {
+                abandonedInFlight = state.IsThrowAbandoned();
+            }
+        }
+        EXPECT_TRUE(state.IsInDeathThrow()) << c.what;
+        EXPECT_EQ(abandonedInFlight, c.abandoned) << c.what;
+    }
+}
+
+TEST_F(KnockbackStatesTest, TheKnockbackStateWritesItsSyncTokenLabelsInOrder)
+{
+    Entity& entity = Spawn(soldier, 0.0f, 0.0f);
+    Step(1);
+    ASSERT_TRUE(Throw(entity, {6.0f, 0.0f, 0.0f}));
+    Step(1);
+    const std::string labels = squadmovetest::JoinedLabels(Knockback(entity));
+    EXPECT_EQ(labels.find(" StateKnockback BaseState "), 0u) << labels;
+    EXPECT_TRUE(squadmovetest::HasInOrder(labels, {"StateKnockback",
+                                                   "BaseState",
+                                                   "m_knockbackStartTimeTicks",
+                                                   "m_passType",
+                                                   "m_inDeathThrow",
+                                                   "m_abandonedThrowForFullRagdoll",
+                                                   "m_lastActualAltitude",
+                                                   "m_peakAltitude",
+                                                   "m_levitateDuration",
+                                                   "m_levitateAngle",
+                                                   "m_flyTargetPosition",
+                                                   "m_flyDuration",
+                                                   "m_loft",
+                                                   "m_slideTargetPosition",
+                                                   "m_slideDuration",
+                                                   "m_dominoStrength",
+                                                   "m_StateEndTime",
+                                                   "m_deferredDeathCommand",
+                                                   "m_overridingPassType",
+                                                   "m_controllingCrushMode",
+                                                   "KnockbackDynamicsOverride",
+                                                   "SlideDynamicsOverride"}))
+        << labels;
+    EXPECT_EQ(labels.substr(labels.size() - 2), "/ ") << labels;
 }
 
 TEST_F(KnockbackStatesTest, DominoesNeedStrengthAboveTheVictimsThreshold)

@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
+#include "game/gamemod/simulation/rightofway.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/syncvectors.h"
@@ -654,6 +655,11 @@ int32_t StateMove::OnMoveTo(const Event& event)
     if (GetCapability() != MovingExt::CAP_Mobile)
     {
         return STATE_HALT;
+    }
+    // Units that do not give way (melee right of way, large footprints) clear the way ahead.
+    if (GroundDynamicsUtils::GetEntityMovementClass(&GetEntity()) > 1)
+    {
+        RightOfWay::DoRightOfWay(GetEntity());
     }
     const EntityDynamics* dynamics = GetEntityController().GetDynamics();
     const int32_t status =
