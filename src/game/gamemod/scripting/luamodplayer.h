@@ -25,7 +25,10 @@
 //   Player_ClearAvailabilities, Player_FindFirstEnemyPlayer, Player_Add/RemoveAbilityLockoutZone
 //   (player, abilityId, marker) and the Any forms, Player_SetPopCapOverride /
 //   Player_ClearPopCapOverride, Player_GetUpgradeCost(player, id, resource),
-//   Player_GetNumSlotItem, Player_Get/SetSimVariable, Player_SetCommonRallyPointToSquad.
+//   Player_GetNumSlotItem, Player_Get/SetSimVariable, Player_SetCommonRallyPointToSquad,
+//   Player_GetSlotItemCount, Player_GetSlotItemAt(player, slot) (from 1), Player_GiveSlotItem,
+//   Player_ReplenishSlotItem (as the squad forms), Player_NumUpgradeComplete(player, name)
+//   ("Upgrade with name %s not found"), Player_HasUpgrade(player, id) (completed ones).
 // Resource indices outside 0..3 and cap types outside 0..1 are script errors; so are blueprint
 // ids that name no blueprint of the kind.
 
