@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/unitclassifiers.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
@@ -165,6 +166,20 @@ SGroupRef GetSquads(const ModPlayer* player)
     for (const Squad* squad : SquadsOf(*player))
     {
         group.Add(squad->GetID());
+    }
+    return SGroupRef{&group};
+}
+
+// The squads of its hero entities, in entity id order (each squad once).
+SGroupRef GetHero(const ModPlayer* player)
+{
+    GMGroupBase& group = PlayerGroup(CurrentVesk().GetSGroupManager(), "__Player%dHero", *player);
+    for (const Entity* entity : EntitiesOf(*player))
+    {
+        if (entity->GetSquadID() != Squad::InvalidID && IsHeroEntity(entity))
+        {
+            group.Add(entity->GetSquadID());
+        }
     }
     return SGroupRef{&group};
 }
@@ -658,6 +673,7 @@ bool LuaModPlayer::Register(Velloc& state)
     bind("Player_IsValid", &IsValid);
     bind("Player_GetSquadCount", &GetSquadCount);
     bind("Player_GetSquads", &GetSquads);
+    bind("Player_GetHero", &GetHero);
     bind("Player_GetEntities", &GetEntities);
     bind("Player_GetRaceName", &GetRaceName);
     bind("Player_GetRaceString", &GetRaceName);

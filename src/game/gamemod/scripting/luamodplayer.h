@@ -11,7 +11,8 @@
 //   Player_GetEntityCount(player)  the entities it owns, squad members included
 //   Player_IsValid, Player_GetSquadCount, Player_GetUnitCount (members of its squads),
 //   Player_GetSquads / Player_GetEntities (its groups "__Player%dSquads" and
-//   "__Player%dEntities", refilled on every call; entities outside squads),
+//   "__Player%dEntities", refilled on every call; entities outside squads), Player_GetHero
+//   ("__Player%dHero": the squads of its hero entities, by entity id),
 //   Player_GetRaceName / Player_GetRaceString, Player_GetRace (race index, -1 none),
 //   Player_GetEntityName(player, index) (0-based; -1 "NULL Entity"), Player_GetResource,
 //   Player_GetResourceRate (last income x 10), Player_SetResource (by the difference, through

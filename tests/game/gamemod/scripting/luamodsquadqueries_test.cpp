@@ -283,4 +283,30 @@ TEST_F(SquadQueriesTest, CamouflagedMembersAndTickerOption)
             << index;
     }
 }
+
+// The unit types ("hero") come with the family tables.
+class SquadFamiliesTest : public SquadQueriesTest
+{
+protected:
+    static void SetUpTestSuite() { s_withFamilies = true; }
+    static void TearDownTestSuite() { s_withFamilies = false; }
+};
+
+// The player's hero group holds the squads of its hero entities, refilled on every call.
+TEST_F(SquadFamiliesTest, PlayerHeroGroup)
+{
+    ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modplayer"));
+    RunCases({
+        {"hero = World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ford_warden') "
+         "line = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))",
+         ""},
+        {"assert(SGroup_Count(Player_GetHero(p)) == 0)", ""},
+        {"warden = Squad_CreateAndSpawn(hero, p, 0, World_Pos(10, 0, 0)) "
+         "local g = Player_GetHero(p) "
+         "assert(SGroup_Count(g) == 1 and SGroup_GetSpawnedSquadAt(g, 1).id == warden.id)",
+         ""},
+        {"assert(SGroup_Count(Player_GetHero(World_GetPlayerAt(2))) == 0)", ""},
+        {"Squad_Destroy(warden) assert(SGroup_Count(Player_GetHero(p)) == 0)", ""},
+    });
+}
 }  // namespace
