@@ -11,10 +11,9 @@
 #include <cstdio>
 #include <string>
 
+#include "../tests/support/ashfieldsscript.h"
 #include "../tests/support/ashfieldsstart.h"
 #include "engine/corvane/controller/stepphasetimers.h"
-#include "game/game/src/gameobj/scenarioscriptsetup.h"
-#include "game/gamemod/mod/modlualibraries.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 
@@ -25,7 +24,6 @@
 namespace
 {
 constexpr int kFrames = 600;
-constexpr const char* kScript = "DATA:Maps\\FreeForAll\\ash_fields";
 
 struct MatchResult
 {
@@ -37,24 +35,6 @@ struct MatchResult
     bool gameOver = false;
     uint32_t lastChecksum = 0;
 };
-
-// The libraries and files of the match loader's two scripting steps.
-bool LoadScenarioScript(Vesk& vesk)
-{
-    Velloc& state = vesk.GetState();
-    ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetModSet());
-    ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetWorldSet());
-    ScenarioScriptSetup::RegisterScenarioLibraries(state);
-    std::string base;
-    std::string folder;
-    ScenarioScriptSetup::SplitScriptPath(std::string(kScript) + ".vesk", base, folder);
-    const bool loaded = ScenarioScriptSetup::LoadScenarioScript(vesk, base, folder) &&
-                        ScenarioScriptSetup::LoadScenarioIdScript(vesk, kScript);
-    ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetSimulationSet());
-    ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetPostSimulationSet());
-    ScenarioScriptSetup::RegisterScenarioStepLibraries(state);
-    return loaded;
-}
 
 MatchResult RunMatch(bool withScript)
 {
@@ -68,7 +48,7 @@ MatchResult RunMatch(bool withScript)
     result.loaded = true;
     if (withScript)
     {
-        result.scriptLoaded = LoadScenarioScript(*world->GetVesk());
+        result.scriptLoaded = testsupport::LoadAshFieldsScript(*world->GetVesk());
     }
     world->SimulatePre(true);
     StepPhaseTimers timers;

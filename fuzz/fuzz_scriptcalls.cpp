@@ -3,8 +3,10 @@
 // picks, call by call, a function and up to ten arguments (nil, booleans, numbers, strings,
 // plain tables, handles of live and of deleted objects, forged handles, functions). A call may
 // fail only with a script error; it never crashes, and the state's stack is as it was after
-// each call.
+// each call. A call may also name its function (0xFF, the name, a zero byte), which the seeds
+// do so that they keep calling the same functions as the libraries grow.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -91,7 +93,26 @@ std::vector<std::string> BoundNames(Velloc& state)
         }
     }
     state.PopTable();
+    // In name order, so that an input calls the same functions whatever order the table keeps.
+    std::sort(names.begin(), names.end());
     return names;
+}
+
+constexpr uint8_t kByName = 0xFF;
+constexpr size_t kMaxNameLength = 64;
+
+// The position of the zero byte ending a name that starts at `from`; `size` when there is
+// none within kMaxNameLength bytes.
+size_t NameEnd(const uint8_t* data, size_t size, size_t from)
+{
+    for (size_t i = from; i < size && i <= from + kMaxNameLength; ++i)
+    {
+        if (data[i] == 0)
+        {
+            return i;
+        }
+    }
+    return size;
 }
 }  // namespace
 
@@ -152,7 +173,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t at = 0;
         while (at + 2 <= size && !names.empty())
         {
-            const std::string& function = names[data[at] % names.size()];
+            std::string function = names[data[at] % names.size()];
+            if (data[at] == kByName)
+            {
+                // A seed names its function: 0xFF, the name, a zero byte; a name that is not
+                // bound calls the function the 0xFF byte picks.
+                const size_t end = NameEnd(data, size, at + 1);
+                if (end < size)
+                {
+                    const std::string named(reinterpret_cast<const char*>(data) + at + 1,
+                                            end - at - 1);
+                    if (std::binary_search(names.begin(), names.end(), named))
+                    {
+                        function = named;
+                    }
+                    at = end;
+                }
+                if (at + 2 > size)
+                {
+                    break;
+                }
+            }
             const size_t count = data[at + 1] % 11;
             at += 2;
             std::string call = "return " + function + "(";

@@ -36,43 +36,6 @@ using ::testing::HasSubstr;
 
 namespace
 {
-// A visual side that answers: fades, weather and a camera, each request recorded.
-class FakeVisuals : public GameVisualSide
-{
-public:
-    bool HasFadeController() const override { return fades; }
-    uint32_t StartScreenFade(const std::string& name, float a, float b, float c) override
-    {
-        started.push_back(name + " " + std::to_string(a + b + c));
-        return static_cast<uint32_t>(started.size()) + 10;
-    }
-    bool ChangeScreenFade(uint32_t id, float, float, float) override { return id == 11; }
-    void RemoveScreenFade(uint32_t id) override { removed.push_back(id); }
-    bool GetGameCamera(Math::Camera& out) const override
-    {
-        out = camera;
-        return true;
-    }
-    int32_t GetSplashQuality() const override { return quality; }
-    void SetSplashQuality(uint32_t value) override { quality = static_cast<int32_t>(value); }
-    int32_t GetRainMode() const override { return rain; }
-    void SetRainMode(int32_t mode) override { rain = mode; }
-    void ClearRainSplashes() override { ++cleared; }
-    void TakeScreenshot(const std::string& name) override { screenshots.push_back(name); }
-    bool IsWorldSceneCurrent() const override { return true; }
-    void TakeSuperScreenshot(uint32_t size) override { superSizes.push_back(size); }
-
-    bool fades = true;
-    Math::Camera camera;
-    std::vector<std::string> started;
-    std::vector<uint32_t> removed;
-    int32_t quality = 1;
-    int32_t rain = 0;
-    int cleared = 0;
-    std::vector<std::string> screenshots;
-    std::vector<uint32_t> superSizes;
-};
-
 class GameMiscLibsTest : public AppTestFolder
 {
 protected:

@@ -294,6 +294,12 @@ bool GetFloatWithDefault(const AttributesInterface& attributes, std::string_view
     return ReadFloat(attributes, name, attributes.FindValue(name), defaultValue, out);
 }
 
+bool GetFloatAtIndexWithDefault(const AttributesInterface& attributes, size_t index,
+                                float defaultValue, float& out)
+{
+    return ReadFloat(attributes, IndexKey(index), attributes.GetChild(index), defaultValue, out);
+}
+
 bool GetFloatWithDefault(const AttributesInterface& attributes, std::string_view name,
                          float defaultValue, float maximum, float& out)
 {

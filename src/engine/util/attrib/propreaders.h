@@ -59,6 +59,8 @@ bool GetIntAtIndexWithDefault(const AttributesInterface& attributes, size_t inde
                               int32_t defaultValue, int32_t& out);
 bool GetFloatWithDefault(const AttributesInterface& attributes, std::string_view name,
                          float defaultValue, float& out);
+bool GetFloatAtIndexWithDefault(const AttributesInterface& attributes, size_t index,
+                                float defaultValue, float& out);
 // The two-number form: the default, and a maximum (no minimum).
 bool GetFloatWithDefault(const AttributesInterface& attributes, std::string_view name,
                          float defaultValue, float maximum, float& out);

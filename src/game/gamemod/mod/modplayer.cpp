@@ -1263,6 +1263,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveRetreatProhibitions(chunky);
     SaveNoBuildMarkers(chunky);
     m_fow.Save(chunky);
+    SaveRevealRequests(chunky);
     chunky.PopChunk();
 }
 
@@ -1372,6 +1373,75 @@ void ModPlayer::LoadNoBuildMarkers(fs::Chunky& chunky)
     }
     chunky.PopChunk();
     m_noBuildMarkers = std::move(markers);
+}
+
+void ModPlayer::SaveRevealRequests(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("RVRQ", kRevealRequestsVersion);
+    chunky.GetAdapter().WriteUInt8(m_revealRequestsEnabled ? 1 : 0);
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadRevealRequests(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("RVRQ"))
+    {
+        m_revealRequestsEnabled = true;
+        return;
+    }
+    if (chunky.ReadDataChunk("RVRQ", kRevealRequestsVersion).GetVersion() != kRevealRequestsVersion)
+    {
+        throw fs::Chunky::Exception("RVRQ: unknown version");
+    }
+    const uint8_t enabled = chunky.GetAdapter().ReadUInt8();
+    if (enabled > 1)
+    {
+        throw fs::Chunky::Exception("RVRQ: a switch that is neither 0 nor 1");
+    }
+    chunky.PopChunk();
+    m_revealRequestsEnabled = enabled == 1;
+}
+
+void ModPlayer::RequestRevealEntity(const Entity* entity, int32_t ticks)
+{
+    const ModWorld* world = ModWorld::Instance();
+    if (!m_revealRequestsEnabled || entity == nullptr || world == nullptr)
+    {
+        return;
+    }
+    const ModAlliance& alliance = world->GetAlliance();
+    const ModAlliance::TeamID team = alliance.GetGameTeamID(GetID());
+    if (team == ModAlliance::TEAM_NEUTRAL)
+    {
+        return;
+    }
+    if (team == ModAlliance::kNoTeam)
+    {
+        m_fow.RevealEntity(entity, ticks);
+        return;
+    }
+    for (size_t i = 0; i < world->GetPlayerCount(); ++i)
+    {
+        auto* other = dynamic_cast<ModPlayer*>(world->GetPlayerAt(i));
+        if (other != nullptr && alliance.GetGameTeamID(other->GetID()) == team)
+        {
+            other->GetFOW().RevealEntity(entity, ticks);
+        }
+    }
+}
+
+void ModPlayer::RequestRevealSquad(const Squad* squad, int32_t ticks)
+{
+    const ModWorld* world = ModWorld::Instance();
+    if (squad == nullptr || world == nullptr)
+    {
+        return;
+    }
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        RequestRevealEntity(world->GetEntityFromID(id), ticks);
+    }
 }
 
 void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
@@ -1658,6 +1728,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     {
         m_fow.Load(chunky);
     }
+    LoadRevealRequests(chunky);
     chunky.PopChunk();
 }
 
@@ -1711,6 +1782,8 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
         return;
     }
     AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
+    static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
+    AddCRCValue(block, s_revealRequests, m_revealRequestsEnabled);
     AddCRCValue(block, s_captured, 0u);  // strategic points arrive with their extension
     PushCRCSection(block, s_fow);
     PopCRCSection(block);

@@ -243,6 +243,14 @@ public:
 
     PlayerFOW& GetFOW() { return m_fow; }
     const PlayerFOW& GetFOW() const { return m_fow; }
+    // Reveal requests: while enabled (from the player's creation), the entity, or each entity
+    // of the squad, is revealed for `ticks` in the fog of war of every player of this
+    // player's game team, in player order. Nothing for a player of no team (TEAM_NEUTRAL); a
+    // player without a map team counts as a team of its own.
+    void EnableRevealRequests(bool enable) { m_revealRequestsEnabled = enable; }
+    bool AreRevealRequestsEnabled() const { return m_revealRequestsEnabled; }
+    void RequestRevealEntity(const Entity* entity, int32_t ticks);
+    void RequestRevealSquad(const Squad* squad, int32_t ticks);
 
     // Team changes
     // The alliance gave this player, or one of its team mates, a new game team.
@@ -421,8 +429,13 @@ private:
     // a folder without the chunk leaves no markers.
     void SaveNoBuildMarkers(fs::Chunky& chunky) const;
     void LoadNoBuildMarkers(fs::Chunky& chunky);
+    // "RVRQ" inside SIGP, the reveal-request switch; a folder without it keeps it enabled.
+    static constexpr uint32_t kRevealRequestsVersion = 1;
+    void SaveRevealRequests(fs::Chunky& chunky) const;
+    void LoadRevealRequests(fs::Chunky& chunky);
 
     PlayerFOW m_fow;
+    bool m_revealRequestsEnabled = true;
     uint8_t m_raceID = 255;
     int32_t m_heroIndex = -1;
     bool m_wasRandom = false;

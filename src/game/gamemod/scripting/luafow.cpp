@@ -267,6 +267,11 @@ void SetFOW(bool on)
     SimulationGuard::CheckChange("FOW_SetFOW");
     ScriptWorld().SetFogOfWarEnabled(on);
 }
+void EnableRevealRequests(ModPlayer* player, bool enable)
+{
+    SimulationGuard::CheckChange("FOW_EnableRevealEntitySquadRequests");
+    player->EnableRevealRequests(enable);
+}
 }  // namespace
 
 bool LuaFOW::Register(Velloc& state)
@@ -286,5 +291,6 @@ bool LuaFOW::Register(Velloc& state)
     bind("FOW_RevealAll", &RevealAll);
     bind("FOW_UnRevealAll", &UnRevealAll);
     bind("FOW_SetFOW", &SetFOW);
+    bind("FOW_EnableRevealEntitySquadRequests", &EnableRevealRequests);
     return true;
 }

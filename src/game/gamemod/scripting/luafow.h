@@ -9,6 +9,8 @@
 //   FOW_RevealEGroupOnly / FOW_RevealSGroupOnly(group, seconds)  the entities themselves
 //   FOW_TagSGroup(player, group), FOW_UnTagSGroup(player, group)  for that player only
 //   FOW_RevealAll(), FOW_UnRevealAll(), FOW_SetFOW(on)
+//   FOW_EnableRevealEntitySquadRequests(player, enable)  whether the player's reveal requests
+//                                       reach its team (ModPlayer::RequestRevealEntity)
 // Area seconds <= 0 reveal for good, else at least one tick (10 a second, truncated); the
 // entity-only forms add nothing for 0 ticks and reveal for good below 0.
 

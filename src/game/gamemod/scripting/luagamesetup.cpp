@@ -3,6 +3,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr float kDefaultTickerValue = 500.0f;
-
 void SetPlayerName(ModPlayer* player, const LocString& name)
 {
     SimulationGuard::CheckChange("Setup_SetPlayerName");
@@ -59,9 +58,15 @@ void SetPlayerOnlineLevel(ModPlayer* player, int level)
     player->SetOnlineLevel(level);
 }
 
+// The value the match's victory-point ticker option selects from the tuning's list; 500
+// without a set-up or a tuning blueprint.
 float GetVictoryPointTickerOption()
 {
-    return kDefaultTickerValue;
+    const ModSetup* setup = ModSetup::Instance();
+    const int32_t index = setup != nullptr ? setup->GetOption(Option_victoryPointTicker) : 0;
+    const ModTuning::VictoryPoint* tuning = GetVictoryPointTuningBag();
+    return tuning != nullptr ? tuning->GetTickerOptionValue(index)
+                             : ModTuning::VictoryPoint::kDefaultTickerValue;
 }
 }  // namespace
 

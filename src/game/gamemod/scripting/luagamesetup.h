@@ -9,8 +9,9 @@
 //                                            "Setup_SetPlayerRace: no race at index %d"
 //   Setup_SetPlayerTeam(player, team)        the player's game team (vision follows)
 //   Setup_SetPlayerOnlineLevel(player, level)
-//   Setup_GetVictoryPointTickerOption()      500: the tuning gives no ticker values yet, so
-//                                            the list holds its one default
+//   Setup_GetVictoryPointTickerOption()      the tuning's "ticker_option_values" entry the
+//                                            set-up's ticker option selects (the first for
+//                                            an index past the list; 500 without tuning)
 // and R_ENEMY 1, R_ALLY 2.
 
 #include "engine/velloc/lualibrary.h"

@@ -1,5 +1,6 @@
 #include "game/gamemod/scripting/luamodplayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,12 +19,15 @@
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
 #include "game/gamemod/scripting/modparmtraits.h"
+#include "game/gamemod/scripting/scriptslotitems.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/unitclassifiers.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -162,6 +166,20 @@ SGroupRef GetSquads(const ModPlayer* player)
     for (const Squad* squad : SquadsOf(*player))
     {
         group.Add(squad->GetID());
+    }
+    return SGroupRef{&group};
+}
+
+// The squads of its hero entities, in entity id order (each squad once).
+SGroupRef GetHero(const ModPlayer* player)
+{
+    GMGroupBase& group = PlayerGroup(CurrentVesk().GetSGroupManager(), "__Player%dHero", *player);
+    for (const Entity* entity : EntitiesOf(*player))
+    {
+        if (entity->GetSquadID() != Squad::InvalidID && IsHeroEntity(entity))
+        {
+            group.Add(entity->GetSquadID());
+        }
     }
     return SGroupRef{&group};
 }
@@ -533,6 +551,55 @@ unsigned GetNumSlotItem(ModPlayer* player, unsigned itemId)
     return item != nullptr ? static_cast<unsigned>(player->GetSlotItems().CountItems(item)) : 0u;
 }
 
+unsigned GetSlotItemCount(ModPlayer* player)
+{
+    return static_cast<unsigned>(player->GetSlotItems().GetItems().size());
+}
+
+// Slots count from 1.
+unsigned long GetSlotItemAt(ModPlayer* player, unsigned long index)
+{
+    const std::string owner = "Player '" + std::to_string(player->GetID()) + "'";
+    return ScriptSlotItems::ItemAt(&player->GetSlotItems(), index, "Player_GetSlotItemAt", owner);
+}
+
+void GiveSlotItem(ModPlayer* player, unsigned long itemId)
+{
+    SimulationGuard::CheckChange("Player_GiveSlotItem");
+    ScriptSlotItems::Give(&player->GetSlotItems(), itemId, "Player_GiveSlotItem");
+}
+
+void ReplenishSlotItem(ModPlayer* player, unsigned long itemId)
+{
+    SimulationGuard::CheckChange("Player_ReplenishSlotItem");
+    ScriptSlotItems::Replenish(&player->GetSlotItems(), itemId, "Player_ReplenishSlotItem");
+}
+
+// How many of the named upgrade the player has completed.
+int NumUpgradeComplete(const ModPlayer* player, const char* upgradeName)
+{
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* upgrade =
+        blueprints != nullptr ? blueprints->GetGroup(upgradeName) : nullptr;
+    if (upgrade == nullptr)
+    {
+        ThrowLuaBindingException("Upgrade with name %.255s not found", upgradeName);
+    }
+    return player->GetUpgradeCount(upgrade->GetID(), true);
+}
+
+// Whether the upgrade is among the player's completed (held) upgrades.
+bool HasUpgrade(ModPlayer* player, int upgradeId)
+{
+    const PropertyBagGroup* upgrade = FindBlueprint(kUpgradeGroupType, upgradeId);
+    if (upgrade == nullptr)
+    {
+        return false;
+    }
+    const auto& held = player->GetUpgrades().GetCompleted();
+    return std::find(held.begin(), held.end(), upgrade) != held.end();
+}
+
 float GetSimVariable(ModPlayer* player, unsigned key)
 {
     return player->GetSimVars().GetSimVar(key);
@@ -606,6 +673,7 @@ bool LuaModPlayer::Register(Velloc& state)
     bind("Player_IsValid", &IsValid);
     bind("Player_GetSquadCount", &GetSquadCount);
     bind("Player_GetSquads", &GetSquads);
+    bind("Player_GetHero", &GetHero);
     bind("Player_GetEntities", &GetEntities);
     bind("Player_GetRaceName", &GetRaceName);
     bind("Player_GetRaceString", &GetRaceName);
@@ -644,6 +712,12 @@ bool LuaModPlayer::Register(Velloc& state)
     bind("Player_GetUpgradeCost", &GetUpgradeCost);
     bind("Player_ClearAvailabilities", &ClearAvailabilities);
     bind("Player_GetNumSlotItem", &GetNumSlotItem);
+    bind("Player_GetSlotItemCount", &GetSlotItemCount);
+    bind("Player_GetSlotItemAt", &GetSlotItemAt);
+    bind("Player_GiveSlotItem", &GiveSlotItem);
+    bind("Player_ReplenishSlotItem", &ReplenishSlotItem);
+    bind("Player_NumUpgradeComplete", &NumUpgradeComplete);
+    bind("Player_HasUpgrade", &HasUpgrade);
     bind("Player_GetSimVariable", &GetSimVariable);
     bind("Player_SetSimVariable", &SetSimVariable);
     bind("Player_SetCommonRallyPointToSquad", &SetCommonRallyPointToSquad);

@@ -11,7 +11,8 @@
 //   Player_GetEntityCount(player)  the entities it owns, squad members included
 //   Player_IsValid, Player_GetSquadCount, Player_GetUnitCount (members of its squads),
 //   Player_GetSquads / Player_GetEntities (its groups "__Player%dSquads" and
-//   "__Player%dEntities", refilled on every call; entities outside squads),
+//   "__Player%dEntities", refilled on every call; entities outside squads), Player_GetHero
+//   ("__Player%dHero": the squads of its hero entities, by entity id),
 //   Player_GetRaceName / Player_GetRaceString, Player_GetRace (race index, -1 none),
 //   Player_GetEntityName(player, index) (0-based; -1 "NULL Entity"), Player_GetResource,
 //   Player_GetResourceRate (last income x 10), Player_SetResource (by the difference, through
@@ -25,7 +26,10 @@
 //   Player_ClearAvailabilities, Player_FindFirstEnemyPlayer, Player_Add/RemoveAbilityLockoutZone
 //   (player, abilityId, marker) and the Any forms, Player_SetPopCapOverride /
 //   Player_ClearPopCapOverride, Player_GetUpgradeCost(player, id, resource),
-//   Player_GetNumSlotItem, Player_Get/SetSimVariable, Player_SetCommonRallyPointToSquad.
+//   Player_GetNumSlotItem, Player_Get/SetSimVariable, Player_SetCommonRallyPointToSquad,
+//   Player_GetSlotItemCount, Player_GetSlotItemAt(player, slot) (from 1), Player_GiveSlotItem,
+//   Player_ReplenishSlotItem (as the squad forms), Player_NumUpgradeComplete(player, name)
+//   ("Upgrade with name %s not found"), Player_HasUpgrade(player, id) (completed ones).
 // Resource indices outside 0..3 and cap types outside 0..1 are script errors; so are blueprint
 // ids that name no blueprint of the kind.
 

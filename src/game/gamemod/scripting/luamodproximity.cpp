@@ -16,6 +16,7 @@
 #include "game/gamemod/scripting/luamarker.h"
 #include "game/gamemod/scripting/modparmtraits.h"
 #include "game/gamemod/scripting/scriptworld.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -50,8 +51,15 @@ std::vector<Math::Vector3f> SquadPositions(const SGroupRef& group)
     return positions;
 }
 
-// Every member of every squad of the player, squad by squad.
-std::vector<const Entity*> PlayerMembers(const ModPlayer& player)
+bool IsCamouflageActivated(const Entity& entity)
+{
+    const CamouflageExt* camouflage = CamouflageExt::Of(entity);
+    return camouflage != nullptr && camouflage->GetActivationCount() > 0;
+}
+
+// Every member of every squad of the player, squad by squad; without includeCamouflaged, none
+// whose camouflage is activated.
+std::vector<const Entity*> PlayerMembers(const ModPlayer& player, bool includeCamouflaged)
 {
     std::vector<const Entity*> members;
     for (const Squad* squad : ScriptWorld().GetSquadsInIdOrder())
@@ -62,7 +70,8 @@ std::vector<const Entity*> PlayerMembers(const ModPlayer& player)
         }
         for (uint32_t id : squad->GetMemberIDs())
         {
-            if (const Entity* member = ScriptWorld().GetEntityFromID(id))
+            const Entity* member = ScriptWorld().GetEntityFromID(id);
+            if (member != nullptr && (includeCamouflaged || !IsCamouflageActivated(*member)))
             {
                 members.push_back(member);
             }
@@ -100,13 +109,13 @@ bool SquadsNearPosition(SGroupRef group, Math::Vector3f position, float range, b
                  [&](const Math::Vector3f& p) { return WithinRange(p, position, range); });
 }
 bool MembersNearPosition(ModPlayer* player, Math::Vector3f position, float range, bool all,
-                         bool /*includeCamouflaged*/)
+                         bool includeCamouflaged)
 {
     if (!(range > 0.0f))
     {
         return false;
     }
-    return Count(PlayerMembers(*player), all,
+    return Count(PlayerMembers(*player, includeCamouflaged), all,
                  [&](const Entity* e) { return WithinRange(e->GetPosition(), position, range); });
 }
 bool MembersNearMarker(ModPlayer* player, const MarkerObj* marker, bool all,
@@ -126,7 +135,7 @@ bool MembersNearMarker(ModPlayer* player, const MarkerObj* marker, bool all,
     {
         return false;
     }
-    return Count(PlayerMembers(*player), all,
+    return Count(PlayerMembers(*player, includeCamouflaged), all,
                  [&](const Entity* e)
                  {
                      const Math::Vector3f p = e->GetPosition();

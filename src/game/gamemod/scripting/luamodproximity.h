@@ -9,8 +9,8 @@
 //   _Prox_ArePlayerMembersNearPosition(player, position, range, all, includeCamouflaged)
 // With all, false at the first member that is not near (so true for none); without, true at
 // the first that is. Distances are three-dimensional; a player's members are the entities of
-// its squads in squad id order, and a range <= 0 is never near. The player forms count every
-// member: no entity can be camouflaged yet, so the last argument changes nothing.
+// its squads in squad id order, and a range <= 0 is never near. The player forms leave out
+// members whose camouflage is activated unless includeCamouflaged is true.
 
 #include "engine/velloc/lualibrary.h"
 

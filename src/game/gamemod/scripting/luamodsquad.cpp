@@ -31,6 +31,7 @@
 #include "game/gamemod/scripting/luaconstants.h"
 #include "game/gamemod/scripting/scriptargs.h"
 #include "game/gamemod/scripting/scriptentity.h"
+#include "game/gamemod/scripting/scriptslotitems.h"
 #include "game/gamemod/scripting/scriptteamcolours.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
@@ -1027,18 +1028,10 @@ void SetSimVariable(Squad* squad, unsigned key, float value)
 
 // ---- slot items ----
 
-constexpr int32_t kSlotItemGroupType = 12;
-
 SquadItemSlotExt* SlotsOf(const Squad& squad)
 {
     return squad.GetController() != nullptr
                ? ExtensionCast<SquadItemSlotExt*>(squad.GetController()->QI(SEXTID_ItemSlot))
-               : nullptr;
-}
-const PropertyBagGroup* SlotItemBlueprint(unsigned long id)
-{
-    return id <= UINT32_MAX
-               ? ScriptEntity::FindBlueprint(kSlotItemGroupType, static_cast<int64_t>(id))
                : nullptr;
 }
 unsigned GetSlotItemCount(const Squad* squad)
@@ -1049,67 +1042,33 @@ unsigned GetSlotItemCount(const Squad* squad)
 unsigned GetNumSlotItem(const Squad* squad, unsigned long itemId)
 {
     const SquadItemSlotExt* slots = SlotsOf(*squad);
-    const PropertyBagGroup* item = SlotItemBlueprint(itemId);
+    const PropertyBagGroup* item = ScriptSlotItems::Blueprint(itemId);
     return slots != nullptr && item != nullptr
                ? static_cast<unsigned>(slots->GetSlotItems().CountItems(item))
                : 0;
 }
+SlotItemContainer* SlotItemsOf(const Squad& squad)
+{
+    SquadItemSlotExt* slots = SlotsOf(squad);
+    return slots != nullptr ? &slots->GetSlotItems() : nullptr;
+}
 // Slots count from 1; 4294967295 without the extension.
 unsigned long GetSlotItemAt(const Squad* squad, unsigned long index)
 {
-    const SquadItemSlotExt* slots = SlotsOf(*squad);
-    if (slots == nullptr)
-    {
-        return 0xFFFFFFFFu;
-    }
-    const auto& items = slots->GetSlotItems().GetItems();
-    if (index == 0 || index > items.size())
-    {
-        ThrowLuaBindingException(
-            "Squad_GetSlotItemAt: Squad '%s', index %d out of range. There "
-            "are %d slots.",
-            squad->GetBlueprint() != nullptr ? squad->GetBlueprint()->GetFilename().c_str() : "",
-            static_cast<int>(std::min<unsigned long>(index, INT32_MAX)),
-            static_cast<int>(items.size()));
-    }
-    const PropertyBagGroup* item = items[index - 1].item;
-    return item != nullptr ? item->GetID() : 0xFFFFFFFFu;
+    const std::string owner =
+        std::string("Squad '") +
+        (squad->GetBlueprint() != nullptr ? squad->GetBlueprint()->GetFilename() : "") + "'";
+    return ScriptSlotItems::ItemAt(SlotItemsOf(*squad), index, "Squad_GetSlotItemAt", owner);
 }
 void GiveSlotItem(Squad* squad, unsigned long itemId)
 {
     SimulationGuard::CheckChange("Squad_GiveSlotItem");
-    const PropertyBagGroup* item = SlotItemBlueprint(itemId);
-    if (item == nullptr)
-    {
-        ThrowLuaBindingException("Squad_GiveSlotItem: invalid itemID (%d)",
-                                 static_cast<int>(std::min<unsigned long>(itemId, INT32_MAX)));
-    }
-    if (SquadItemSlotExt* slots = SlotsOf(*squad))
-    {
-        slots->GetSlotItems().AddItem(item);
-    }
+    ScriptSlotItems::Give(SlotItemsOf(*squad), itemId, "Squad_GiveSlotItem");
 }
-
-// Every stack of the item (or of a kind of it) gains its replenish uses.
 void ReplenishSlotItem(Squad* squad, unsigned long itemId)
 {
     SimulationGuard::CheckChange("Squad_ReplenishSlotItem");
-    const PropertyBagGroup* item = SlotItemBlueprint(itemId);
-    if (item == nullptr)
-    {
-        ThrowLuaBindingException("Squad_ReplenishSlotItem: invalid itemID (%d)",
-                                 static_cast<int>(std::min<unsigned long>(itemId, INT32_MAX)));
-    }
-    if (FindSlotItemBag(item) == nullptr)
-    {
-        ThrowLuaBindingException(
-            "Squad_ReplenishSlotItem: invalid itemID -- SlotItemBag required (%s)",
-            item->GetFilename().c_str());
-    }
-    if (SquadItemSlotExt* slots = SlotsOf(*squad))
-    {
-        slots->GetSlotItems().Replenish(item);
-    }
+    ScriptSlotItems::Replenish(SlotItemsOf(*squad), itemId, "Squad_ReplenishSlotItem");
 }
 
 // ---- name, loadout, abilities, revival and reinforcement ----

@@ -6,6 +6,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simdebug.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/math/basis.h"
 #include "engine/math/matrix.h"
@@ -15,6 +16,7 @@
 #include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
 
@@ -188,6 +190,16 @@ float GetRadius(const Entity* entity)
     return std::max({bounds.maximum.x - p.x, bounds.minimum.x - p.x, bounds.maximum.z - p.z,
                      bounds.minimum.z - p.z});
 }
+// The actor is the presentation's: the request goes through the hand-off, and an entity
+// without actor ignores it.
+void VisHide(const Entity* entity, bool hide)
+{
+    AnimatorDispatch::Instance().SetHidden(entity->GetID(), hide);
+}
+void TagDebug(const Entity* entity)
+{
+    SimDebug::TagDebugEntity(entity);
+}
 }  // namespace
 
 bool LuaSimEntity::Register(Velloc& state)
@@ -212,5 +224,7 @@ bool LuaSimEntity::Register(Velloc& state)
     bind("Entity_SetPosition", &SetPosition);
     bind("Entity_SetHeading", &SetHeading);
     bind("Entity_GetRadius", &GetRadius);
+    bind("Entity_VisHide", &VisHide);
+    bind("Entity_TagDebug", &TagDebug);
     return true;
 }

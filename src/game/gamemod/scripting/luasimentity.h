@@ -14,6 +14,9 @@
 //   Entity_SetPosition(e, position)  (clamped into the world), Entity_SetHeading(e, heading)
 //     (the ground part; none leaves the entity as it is), Entity_GetRadius(e) (the box's
 //     largest reach from the position on x and z)
+//   Entity_VisHide(e, hide)  hides or shows the entity's actor (through the presentation
+//     hand-off; the simulation's entity is unchanged)
+//   Entity_TagDebug(e)  makes the entity the simulation's debug focus (SimDebug)
 // Positions and headings that are not finite numbers are script errors.
 // A handle of an entity that is gone is the binder's argument error.
 

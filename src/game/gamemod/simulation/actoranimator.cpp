@@ -23,6 +23,7 @@ void ActorAnimator::StartHandledAction(uint32_t, uint32_t, dca::Key, dca::Key, u
 }
 void ActorAnimator::StopHandledAction(uint32_t, uint32_t) {}
 void ActorAnimator::SetActionParameter(uint32_t, dca::Key, dca::Key) {}
+void ActorAnimator::SetHidden(uint32_t, bool) {}
 
 ActorAnimator& ActorAnimator::Instance()
 {

@@ -46,6 +46,9 @@ public:
     virtual void StopHandledAction(uint32_t entityID, uint32_t handle);
     // Sets a parameter of the actor's animator actions to a value (both keys).
     virtual void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
+    // Hides the entity's actor or shows it again (a script's choice; the fog of war and the
+    // entity's own visibility still apply to a shown actor).
+    virtual void SetHidden(uint32_t entityID, bool hidden);
 
     static ActorAnimator& Instance();
     // Whether a sink other than the default is installed.

@@ -147,6 +147,15 @@ AnimatorRequest AnimatorRequest::ActionParameter(uint32_t entityID, dca::Key par
     return request;
 }
 
+AnimatorRequest AnimatorRequest::Hidden(uint32_t entityID, bool hidden)
+{
+    AnimatorRequest request;
+    request.kind = AR_Hidden;
+    request.entityID = entityID;
+    request.flag = hidden ? 1 : 0;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -181,6 +190,9 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_ActionParameter:
             sink.SetActionParameter(entityID, action, state);
             break;
+        case AR_Hidden:
+            sink.SetHidden(entityID, flag != 0);
+            break;
     }
 }
 
@@ -214,6 +226,8 @@ std::string AnimatorRequest::Describe() const
             return out + " stop #" + std::to_string(handle);
         case AR_ActionParameter:
             return out + " parameter " + KeyText(action) + "=" + KeyText(state);
+        case AR_Hidden:
+            return out + " hidden " + std::to_string(flag);
     }
     return out;
 }

@@ -39,6 +39,7 @@ struct AnimatorRequest
                                    // value (the delay in seconds)
         AR_StopHandled = 8,        // handle
         AR_ActionParameter = 9,    // action (the parameter), state (its value)
+        AR_Hidden = 10,            // flag (1 hidden, 0 shown)
     };
 
     Kind kind = AR_Event;
@@ -74,13 +75,14 @@ struct AnimatorRequest
                                          float delaySeconds);
     static AnimatorRequest StopHandled(uint32_t entityID, uint32_t handle);
     static AnimatorRequest ActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
+    static AnimatorRequest Hidden(uint32_t entityID, bool hidden);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
     // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
     // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
     // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
-    // stance=low".
+    // stance=low", "7 hidden 1".
     std::string Describe() const;
 };
 

@@ -60,3 +60,8 @@ void RequestAnimator::SetActionParameter(uint32_t entityID, dca::Key parameter, 
 {
     Take(AnimatorRequest::ActionParameter(entityID, parameter, value));
 }
+
+void RequestAnimator::SetHidden(uint32_t entityID, bool hidden)
+{
+    Take(AnimatorRequest::Hidden(entityID, hidden));
+}

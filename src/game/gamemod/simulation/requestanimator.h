@@ -29,6 +29,7 @@ public:
                             float delaySeconds) override;
     void StopHandledAction(uint32_t entityID, uint32_t handle) override;
     void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value) override;
+    void SetHidden(uint32_t entityID, bool hidden) override;
 
 protected:
     virtual void Take(AnimatorRequest&& request) = 0;

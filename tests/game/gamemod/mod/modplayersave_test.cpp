@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
@@ -17,8 +18,10 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
@@ -444,5 +447,54 @@ TEST_F(ModPlayerSaveTest, NoBuildMarkersComeBackAndADamagedChunkLeavesThemAlone)
     fresh.RemoveNoBuildMarker(5);
     EXPECT_THROW(Read(damaged, fresh), fs::Chunky::Exception);
     EXPECT_EQ(fresh.GetNoBuildMarkers().size(), 1u);
+}
+}  // namespace
+
+namespace
+{
+// Reveal requests reach every player of the requester's game team while they are enabled;
+// the switch is saved (save -> load -> save alike), a save without it enables them, and a
+// damaged switch is refused.
+TEST_F(ModPlayerSaveTest, RevealRequestsReachTheTeamAndTheSwitchIsSaved)
+{
+    m_world.AddPlayer(m_world.CreateModPlayer(kBase + 2));
+    ModAlliance& alliance = m_world.GetAlliance();
+    alliance.SetPlayerTeam(&P(0), 1);
+    alliance.SetPlayerTeam(&P(1), 1);
+    alliance.SetPlayerTeam(&P(2), 2);
+    Entity* entity = m_world.CreateEntity(nullptr, kBase + 2, Math::Vector3f{});
+    ASSERT_NE(entity, nullptr);
+    const auto revealed = [&](size_t i) { return P(i).GetFOW().GetRevealedEntities().size(); };
+
+    EXPECT_TRUE(P(0).AreRevealRequestsEnabled());
+    P(0).RequestRevealEntity(entity, 30);
+    EXPECT_EQ(revealed(0), 1u);
+    EXPECT_EQ(revealed(1), 1u);
+    EXPECT_EQ(revealed(2), 0u) << "another team";
+    P(0).RequestRevealEntity(entity, 0);  // no time: nothing
+    EXPECT_EQ(revealed(0), 1u);
+
+    P(0).EnableRevealRequests(false);
+    P(0).RequestRevealEntity(entity, 30);
+    P(1).RequestRevealEntity(entity, 30);  // the team mate still reveals
+    EXPECT_EQ(revealed(0), 2u);
+    alliance.SetPlayerTeam(&P(2), ModAlliance::TEAM_NEUTRAL);
+    P(2).RequestRevealEntity(entity, 30);
+    EXPECT_EQ(revealed(2), 0u) << "a player of no team reveals to nobody";
+
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { P(0).Save(out); });
+    Read(bytes, P(1));
+    EXPECT_FALSE(P(1).AreRevealRequestsEnabled());
+    EXPECT_EQ(Write([&](fs::Chunky& out) { P(1).Save(out); }), bytes);
+    Read(OldSave(2001, 2003, 0), P(1));
+    EXPECT_TRUE(P(1).AreRevealRequestsEnabled()) << "a save from before the switch";
+
+    // The switch is the last byte of the "RVRQ" chunk, which ends the folder.
+    P(1).EnableRevealRequests(false);
+    std::vector<uint8_t> damaged = bytes;
+    ASSERT_EQ(damaged.back(), 0);
+    damaged.back() = 7;
+    EXPECT_THROW(Read(damaged, P(1)), fs::Chunky::Exception);
+    EXPECT_FALSE(P(1).AreRevealRequestsEnabled());
 }
 }  // namespace

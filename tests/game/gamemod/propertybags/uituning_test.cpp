@@ -2,6 +2,9 @@
 // army painter lists, the performance-test races, highlight reticules and decorator modifiers.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
@@ -137,5 +140,55 @@ TEST(UITuning, AReticuleTextureLeftEmptyKeepsTheNameItHad)
     ReadRangeReticuleDisplay(reticule, attributes);
     EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture1], "ui/old");
     EXPECT_EQ(reticule.textures[RangeReticuleDisplay::kTexture2], "ui/new");
+}
+
+// The victory-point ticker values: read in order, a non-number as the default, the default
+// alone for an absent or empty list, and at most 64 kept.
+TEST(VictoryPointTuning, TickerOptionValues)
+{
+    std::string many = "ticker_option_values = {";
+    for (int i = 1; i <= 70; ++i)
+    {
+        many += std::to_string(i) + ",";
+    }
+    many += "}";
+    struct Case
+    {
+        std::string body;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"ticker_option_values = { 100, 250, \"x\" }", {100.0f, 250.0f, 500.0f}},
+        {"ticker_option_values = {}", {500.0f}},
+        {"", {500.0f}},
+        {"ticker_option_values = 7", {500.0f}},
+    };
+    testsupport::ContentCapture capture;  // the warnings
+    const auto read = [](const std::string& body)
+    {
+        AttributeTree tree;
+        AttrReadError error;
+        EXPECT_TRUE(AttrText::Parse("attrib 1\nbag = {\n" + body + "\n}\n", tree, error))
+            << error.message;
+        AttributesInterface attributes(tree, "tuning\\tuning");
+        attributes.EnterTable("bag");
+        ModTuning::VictoryPoint bag;
+        PropertyBagGroup group("tuning\\tuning", "tuning\\tuning", 7, 1);
+        bag.Load(attributes, group);
+        EXPECT_EQ(attributes.GetDepth(), 1u) << body;
+        return bag.tickerOptionValues;
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(read(c.body), c.values) << c.body;
+    }
+    const std::vector<float> kept = read(many);
+    ASSERT_EQ(kept.size(), ModTuning::VictoryPoint::kMaxTickerValues);
+    EXPECT_EQ(kept.back(), 64.0f);
+    ModTuning::VictoryPoint bag;
+    bag.tickerOptionValues = {100.0f, 250.0f};
+    EXPECT_EQ(bag.GetTickerOptionValue(1), 250.0f);
+    EXPECT_EQ(bag.GetTickerOptionValue(3), 100.0f);
+    EXPECT_EQ(bag.GetTickerOptionValue(-1), 100.0f);
 }
 }  // namespace

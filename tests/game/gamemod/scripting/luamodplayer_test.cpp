@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -20,6 +21,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "support/sampleblueprints.h"
 
 namespace
@@ -250,6 +252,40 @@ TEST_F(PlayerLibraryTest, CommandsLockoutZonesAndRallyPoint)
     lua_setglobal(L, "squad");
     ASSERT_EQ(Error("Player_SetCommonRallyPointToSquad(p, squad)"), "");
     EXPECT_EQ(player.GetRallyTarget().GetKind(), Target::TK_Squad);
+}
+
+// The player's slot items by slot number and its completed upgrades by name and id. The sample
+// data has no slot items, so their ids are refused; a completed upgrade is found by both.
+TEST_F(PlayerLibraryTest, SlotItemsAndCompletedUpgrades)
+{
+    const testsupport::SampleBlueprints blueprints(AFL2_SAMPLE_DATA);
+    ASSERT_TRUE(blueprints.IsLoaded());
+    const PropertyBagGroup* plates =
+        PropertyBagGroupManager::Instance()->GetGroup("upgrade\\vendrake\\tempered_plates");
+    ASSERT_NE(plates, nullptr);
+    const std::string id = std::to_string(plates->GetID());
+    ModPlayer& player = At(kFirst);
+    const std::string name = "'upgrade\\\\vendrake\\\\tempered_plates'";
+    Check({
+        {"Player_GetSlotItemCount(p)", "0"},
+        {"Player_GetSlotItemAt(p, 0)",
+         "error: Player_GetSlotItemAt: Player '1000', index 0 out of range. There are 0 slots."},
+        {"Player_GetSlotItemAt(p, 1)", "error: index 1 out of range"},
+        {"Player_GiveSlotItem(p, 99999)", "error: Player_GiveSlotItem: invalid itemID (99999)"},
+        {"Player_ReplenishSlotItem(p, 4294967295)",
+         "error: Player_ReplenishSlotItem: invalid itemID"},
+        {"Player_NumUpgradeComplete(p, " + name + ")", "0"},
+        {"Player_NumUpgradeComplete(p, 'upgrade\\\\nothing')",
+         "error: Upgrade with name upgrade\\nothing not found"},
+        {"Player_HasUpgrade(p, " + id + ")", "false"},
+        {"Player_HasUpgrade(p, -1)", "false"},
+    });
+    player.GetUpgrades().Complete(&player, plates, false);
+    Check({
+        {"Player_HasUpgrade(p, " + id + ")", "true"},
+        {"Player_NumUpgradeComplete(p, " + name + ")", "1"},
+        {"Player_HasUpgrade(World_GetPlayerAt(2), " + id + ")", "false"},
+    });
 }
 
 TEST_F(PlayerLibraryTest, BlueprintsByIdAndMenusByName)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -246,5 +247,66 @@ TEST_F(SquadQueriesTest, TeamColours)
     EXPECT_EQ(Run("Squad_SetTeamColourByChapter(s, 'vendrake_tide') "
                   "Entity_SetTeamColourByIndex(e, 0, 0, 0, 0, 0, 0)"),
               "");
+}
+
+// Members whose camouflage is activated are left out of the player proximity forms unless
+// asked for; the ticker option reads the tuning's list at the set-up's index.
+TEST_F(SquadQueriesTest, CamouflagedMembersAndTickerOption)
+{
+    ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modproximity"));
+    const PropertyBagGroup* raider = Group("ebps\\vendrake\\cinder_raider");
+    ASSERT_NE(raider, nullptr);
+    auto* camouflage = const_cast<CamouflageExtInfo*>(QueryCamouflageExtInfo(*raider));
+    ASSERT_NE(camouflage, nullptr);
+    camouflage->permanentlyActivated = true;
+    RunCases({
+        {"s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))", ""},
+        // Every member is camouflaged: none counts, so "all" holds and "any" does not.
+        {"assert(_Prox_ArePlayerMembersNearPosition(p, World_Pos(60, 0, 60), 5, true, false))", ""},
+        {"assert(not _Prox_ArePlayerMembersNearPosition(p, World_Pos(60, 0, 60), 5, true, true))",
+         ""},
+        {"assert(not _Prox_ArePlayerMembersNearPosition(p, World_Pos(0, 0, 0), 9, false, false))",
+         ""},
+        {"assert(_Prox_ArePlayerMembersNearPosition(p, World_Pos(0, 0, 0), 9, false, true))", ""},
+        // The sample tuning gives no values: the one default.
+        {"assert(Setup_GetVictoryPointTickerOption() == 500)", ""},
+    });
+    auto* tuning = const_cast<ModTuning::VictoryPoint*>(GetVictoryPointTuningBag());
+    ASSERT_NE(tuning, nullptr);
+    tuning->tickerOptionValues = {100.0f, 250.0f};
+    const uint32_t ticker = ModSetup::GetOptionID(Option_victoryPointTicker);
+    for (const auto& [index, value] : {std::pair{1, "250"}, {3, "100"}, {0, "100"}})
+    {
+        m_setup.SetOption(ticker, index);
+        EXPECT_EQ(Run(std::string("assert(Setup_GetVictoryPointTickerOption() == ") + value + ")"),
+                  "")
+            << index;
+    }
+}
+
+// The unit types ("hero") come with the family tables.
+class SquadFamiliesTest : public SquadQueriesTest
+{
+protected:
+    static void SetUpTestSuite() { s_withFamilies = true; }
+    static void TearDownTestSuite() { s_withFamilies = false; }
+};
+
+// The player's hero group holds the squads of its hero entities, refilled on every call.
+TEST_F(SquadFamiliesTest, PlayerHeroGroup)
+{
+    ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modplayer"));
+    RunCases({
+        {"hero = World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ford_warden') "
+         "line = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))",
+         ""},
+        {"assert(SGroup_Count(Player_GetHero(p)) == 0)", ""},
+        {"warden = Squad_CreateAndSpawn(hero, p, 0, World_Pos(10, 0, 0)) "
+         "local g = Player_GetHero(p) "
+         "assert(SGroup_Count(g) == 1 and SGroup_GetSpawnedSquadAt(g, 1).id == warden.id)",
+         ""},
+        {"assert(SGroup_Count(Player_GetHero(World_GetPlayerAt(2))) == 0)", ""},
+        {"Squad_Destroy(warden) assert(SGroup_Count(Player_GetHero(p)) == 0)", ""},
+    });
 }
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/simdebug.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -17,6 +19,8 @@
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "support/sampleblueprints.h"
 
 namespace
@@ -204,5 +208,36 @@ TEST_F(ProximityFowTest, EntityAndSquadReadsAndObjectsThatAreGone)
         const std::string error = Run(text);
         EXPECT_NE(error.find("type expected="), std::string::npos) << text << ": " << error;
     }
+}
+
+// The presentation and debug calls of the entity library and the reveal-request switch: hiding
+// reaches the hand-off only, the debug tag names the entity until it is gone, and the switch
+// is the player's.
+TEST_F(ProximityFowTest, HideTagAndRevealRequestSwitch)
+{
+    AnimatorDispatch::Instance().Clear();
+    ASSERT_EQ(Run("e = World_GetEntity(1) Entity_VisHide(e, true) Entity_VisHide(e, false) "
+                  "Entity_TagDebug(e) FOW_EnableRevealEntitySquadRequests(q, false)"),
+              "");
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    const Entity* entity = m_world->GetEntityFromID(2);
+    ASSERT_NE(entity, nullptr);
+    const std::string id = std::to_string(entity->GetID());
+    EXPECT_EQ(sink.Describe(), (std::vector<std::string>{id + " hidden 1", id + " hidden 0"}));
+    EXPECT_EQ(SimDebug::GetDebugEntity(), entity);
+    auto* second = dynamic_cast<ModPlayer*>(m_world->GetPlayerFromID(kSecond));
+    auto* first = dynamic_cast<ModPlayer*>(m_world->GetPlayerFromID(kFirst));
+    EXPECT_FALSE(second->AreRevealRequestsEnabled());
+    EXPECT_TRUE(first->AreRevealRequestsEnabled());
+    for (const char* text : {"FOW_EnableRevealEntitySquadRequests(nil, true)",
+                             "FOW_EnableRevealEntitySquadRequests(q, 'yes')", "Entity_VisHide(nil)",
+                             "Entity_TagDebug(q)"})
+    {
+        EXPECT_NE(Run(text), "") << text;
+    }
+    ASSERT_EQ(Run("Squad_Destroy(SGroup_GetSpawnedSquadAt(both, 2))"), "");
+    EXPECT_EQ(SimDebug::GetDebugEntity(), nullptr) << "the tagged entity is gone";
+    SimDebug::TagDebugEntity(nullptr);
 }
 }  // namespace

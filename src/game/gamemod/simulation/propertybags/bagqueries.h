@@ -104,6 +104,7 @@
 #include "game/gamemod/simulation/propertybags/undulateextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
+#include "game/gamemod/simulation/propertybags/victorypointinfo.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargeardropextinfo.h"

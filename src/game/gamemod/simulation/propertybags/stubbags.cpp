@@ -12,5 +12,4 @@ const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
 const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};
 const PropertyBagKey ModTuning::SquadInfo::kKey{"squad", true};
-const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
 const PropertyBagKey AITuningInfo::kKey{"ai_tuning_bag", true};

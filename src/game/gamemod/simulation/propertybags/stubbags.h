@@ -53,9 +53,8 @@ namespace ModTuning
 {
 AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
 
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);      // "hold"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);     // "squad"
-AFL2_STUB_PROPERTY_BAG(VictoryPoint, 7, true);  // "victory_point"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);   // "hold"
+AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);  // "squad"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);  // "ai_tuning_bag"
