@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/game/src/gameobj/precache/precacheitemlist.h"
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
@@ -278,7 +279,7 @@ void GameObj::RegisterGameLoad()
     add("Session Precache", 1.0f);
     add(
         "Blueprint System", 1.0f,
-        []
+        [this]
         {
             dbTracef("GAME -- Loading Animators");
             // The scenario's blueprints with everything they depend on. The list may still
@@ -305,6 +306,10 @@ void GameObj::RegisterGameLoad()
                 }
             }
             PrecacheList::ClearPrecacheBlueprints();
+            if (const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance())
+            {
+                PrecacheCollection::CollectForGameType(collector, Info(), *database);
+            }
             int passes = 0;
             collector.CollectAllDependentPBGs(passes);
             dbTracef("GAME -- Precache: %u blueprint groups, %u action lists in %d passes",
