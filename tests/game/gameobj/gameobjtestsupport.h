@@ -71,8 +71,13 @@ public:
         world = made.get();
         return EngineWorld::AroundCoreWorld(std::move(made));
     }
-    void SetExitRunning() override { endCode = 1; }
+    void SetExitRunning() override
+    {
+        endCode = 1;
+        won = false;
+    }
     void SetEndCode(int32_t code) override { endCode = code; }
+    void SetExitWon(bool isWon) override { won = isWon; }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
     bool ReportMatchStatistics() override
@@ -114,6 +119,7 @@ public:
     int worldPlayers = 2;  // -1: no world
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
+    bool won = false;
     int stopRequests = 0;
     int matchReports = 0;
     int simulationReports = 0;

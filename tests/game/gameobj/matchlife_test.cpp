@@ -24,6 +24,7 @@
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/loopbackhub.h"
@@ -291,18 +292,49 @@ TEST_F(MatchLifeTest, ARankedMatchLeftToOneHumanTeamEnds)
         {"the last enemy human leaves",
          {{GameInfo::LocalHuman, kLocal, 0},
           {GameInfo::RemoteHuman, kLow, 1},
-          {GameInfo::RemoteHuman, kOther, 0}},
+          {GameInfo::RemoteHuman, kOther, 0},
+          {GameInfo::RemoteComputer, kOther, 2}},
          true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Start(GT_MULTIPLAYER_SKIRMISH, c.slots, true);
+        struct Outcomes : GameEventSys::Listener
+        {
+            void OnGameEvent(const GameEventSys::Event& event) override
+            {
+                if (event.code == GameEventSys::GE_PlayerWin ||
+                    event.code == GameEventSys::GE_PlayerLose)
+                {
+                    seen.push_back({event.code, event.player->GetID()});
+                }
+            }
+            std::vector<std::pair<int32_t, uint32_t>> seen;
+        } outcomes;
+        ASSERT_NE(GameEventSys::Instance(), nullptr);
+        GameEventSys::Instance()->AddListener(&outcomes);
         removed.push_back({kLow, 3});
         FramesUntil(5);
+        GameEventSys::Instance()->RemoveListener(&outcomes);
         EXPECT_EQ(host.endCode, c.ends ? GameObj::kEndCodeGameOver : GameObj::kEndCodeRunning);
         EXPECT_EQ(WorldPlayer(1)->IsKilled(), c.ends);
         EXPECT_EQ(WorldPlayer(0)->HasPlayerWon(), c.ends);
+        if (c.ends)
+        {
+            // The dropped player's team is killed (type 0: reason 5); the human team wins with
+            // game event 106; the computer of a third team loses with 107 and kill reason 2.
+            EXPECT_EQ(WorldPlayer(1)->GetKillType(), 5);
+            EXPECT_EQ(WorldPlayer(3)->GetKillType(), 2);
+            EXPECT_EQ(outcomes.seen, (std::vector<std::pair<int32_t, uint32_t>>{
+                                         {GameEventSys::GE_PlayerWin, WorldPlayer(0)->GetID()},
+                                         {GameEventSys::GE_PlayerWin, WorldPlayer(2)->GetID()},
+                                         {GameEventSys::GE_PlayerLose, WorldPlayer(3)->GetID()}}));
+        }
+        else
+        {
+            EXPECT_TRUE(outcomes.seen.empty());
+        }
         Stop();
     }
 }

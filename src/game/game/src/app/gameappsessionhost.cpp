@@ -153,6 +153,11 @@ void GameAppSessionHost::SetEndCode(int32_t code)
     m_app.GetGameExitInfo().endCode = code;
 }
 
+void GameAppSessionHost::SetExitWon(bool won)
+{
+    m_app.GetGameExitInfo().won = won;
+}
+
 int32_t GameAppSessionHost::GetEndCode() const
 {
     return m_app.GetGameExitInfo().endCode;

@@ -23,6 +23,7 @@ public:
     GameRecorder* GetRecorder() override;
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;
+    void SetExitWon(bool won) override;
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
     bool ReportMatchStatistics() override;

@@ -162,8 +162,10 @@ public:
     // kill reason mapped from `type` (MapKillType).
     void SimKillPlayer(int32_t playerId, int32_t type);
     static int32_t MapKillType(int32_t type);
-    // Declares a world player a winner outside the command stream (network game or replay).
+    // Declares a world player a winner (game event 106) or beaten (game event 107, killed with
+    // the kill reason 2) outside the command stream, in a network game or a replay.
     void SimSetPlayerWon(uint32_t playerId);
+    void SimSetPlayerLost(uint32_t playerId);
     // Hands slot `slot` to the computer player of `station` (a computer player of this
     // machine when it is the local station). Applied at the frame boundary.
     void MigrateAIPlayer(size_t slot, uint64_t station);
@@ -379,6 +381,7 @@ private:
     void StopComputerPlayers();
     void RecordKill(int32_t playerId, uint32_t type);
     void RecordWin(int32_t playerId);
+    void RecordLoss(int32_t playerId);
     // The lobby listener's per-frame update while playing: a pending co-operative join, an
     // end reason that ends the match, the account notice (gameobjend.cpp).
     void LobbyUpdate();

@@ -16,12 +16,16 @@
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
 
 namespace
 {
 constexpr uint32_t kKillingTypes = GT_MULTIPLAYER_CAMPAIGN | GameInfo::kBastionTypes;
 constexpr uint64_t kNoStation = ~uint64_t{0};
 constexpr uint8_t kNoTeam = 255;
+constexpr int32_t kKillTeamLost = 2;  // the kill reason of a team that lost
 // The chat's system line of a player voted out.
 constexpr const char16_t* kVotedOutLine = u"1760";
 }  // namespace
@@ -570,6 +574,25 @@ bool GameObj::IsSessionLost() const
     return m_data->sessionLost;
 }
 
+namespace
+{
+// Game events 106 and 107 of an ending the session decides, under the mod's "annihilate".
+void SendOutcomeEvent(int32_t code, const Player& player)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const int32_t winCondition =
+        setup != nullptr ? setup->FindWinConditionByName("annihilate") : -1;
+    dbTracef("GAME -- game event %d: player %u %s (win condition %d)", static_cast<int>(code),
+             player.GetID(), code == GameEventSys::GE_PlayerWin ? "won" : "lost",
+             static_cast<int>(winCondition));
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        GameEventSys::SimulationScope simulation;
+        events->SendEvent(PlayerOutcomeEvent(code, &player, winCondition));
+    }
+}
+}  // namespace
+
 void GameObj::SimSetPlayerWon(uint32_t playerId)
 {
     Data& d = *m_data;
@@ -582,7 +605,38 @@ void GameObj::SimSetPlayerWon(uint32_t playerId)
     {
         d.world->UnLockRandom();
         player->SetPlayerWon();
+        SendOutcomeEvent(GameEventSys::GE_PlayerWin, *player);
         d.world->LockRandom();
+    }
+}
+
+void GameObj::SimSetPlayerLost(uint32_t playerId)
+{
+    Data& d = *m_data;
+    if ((!IsNetworkGame() && Info().GetGameType() != GT_PLAYBACK) || d.world == nullptr)
+    {
+        return;
+    }
+    Player* player = d.world->GetPlayerFromID(playerId);
+    if (player != nullptr && !player->IsKilled() && !player->HasPlayerWon())
+    {
+        d.world->UnLockRandom();
+        SendOutcomeEvent(GameEventSys::GE_PlayerLose, *player);
+        if (!player->IsKilled())
+        {
+            player->KillPlayer(kKillTeamLost);
+        }
+        d.world->LockRandom();
+    }
+}
+
+void GameObj::RecordLoss(int32_t playerId)
+{
+    Data& d = *m_data;
+    GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
+    if (recorder != nullptr && recorder->IsRecording())
+    {
+        recorder->RecordCommand(RecordedPlayerLostCmd(static_cast<uint32_t>(playerId)));
     }
 }
 

@@ -77,6 +77,8 @@ public:
     // The application's end-of-match record and its transitions
     virtual void SetExitRunning() {}
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
+    // Whether the local player won the match that ended (the record's "won" flag).
+    virtual void SetExitWon(bool won) { static_cast<void>(won); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
     // The stop to the campaign hub; a program without one stops the game.
