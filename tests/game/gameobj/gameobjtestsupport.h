@@ -102,6 +102,8 @@ public:
         messages.emplace_back(text);
         messageThreads.push_back(std::this_thread::get_id());
     }
+    void HideMessage(const char* text) override { hiddenMessages.emplace_back(text); }
+    bool IsRenderDeviceLost() const override { return deviceLost; }
     void ShowHudNotice(const HudNotice& notice) override { hudNotices.push_back(notice); }
     float GetFrameRate() const override { return frameRate; }
     bool IsMultithreadLoading() const override { return loaderThread; }
@@ -120,6 +122,8 @@ public:
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
     bool won = false;
+    bool deviceLost = false;
+    std::vector<std::string> hiddenMessages;
     int stopRequests = 0;
     int matchReports = 0;
     int simulationReports = 0;

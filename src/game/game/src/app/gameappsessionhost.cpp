@@ -1,5 +1,7 @@
 #include "game/game/src/app/gameappsessionhost.h"
 
+#include "engine/prismel/device.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -156,6 +158,12 @@ void GameAppSessionHost::SetEndCode(int32_t code)
 void GameAppSessionHost::SetExitWon(bool won)
 {
     m_app.GetGameExitInfo().won = won;
+}
+
+bool GameAppSessionHost::IsRenderDeviceLost() const
+{
+    const pm::Device* device = pm::Device::Instance();
+    return device != nullptr && device->HasMode() && !device->IsUsable();
 }
 
 int32_t GameAppSessionHost::GetEndCode() const

@@ -24,6 +24,7 @@ public:
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;
     void SetExitWon(bool won) override;
+    bool IsRenderDeviceLost() const override;
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
     bool ReportMatchStatistics() override;

@@ -239,7 +239,6 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
 
 int32_t GameObj::Update(bool active, bool overlayShown, float dt)
 {
-    static_cast<void>(overlayShown);
     Data& d = *m_data;
     if (!d.running)
     {
@@ -278,6 +277,12 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         dbTracef("GAME -- Game over at tick %u", GetTick());
         OnGameOver();
     }
+    // 7.-8. The focus rule and the error displays of the last pauses
+    if (!d.quitting)
+    {
+        ApplyFocusRule(active, overlayShown);
+    }
+    ShowPendingErrors();
     // 9. A pending pause, once no step job runs
     if (d.pausePending && !(d.stepOnWorker && IsStepJobRunning()))
     {

@@ -181,8 +181,16 @@ public:
     // `playerId`, whose computer player goes to the old local player, at the frame boundary.
     // True for the own id; false without a local player or for another kind of slot.
     bool SwitchLocalPlayer(int32_t playerId);
-    // A computer player's script error: the match pauses (mode 2).
+    // A computer player's script error: the match pauses (mode 2) and the next update shows
+    // the error's HUD line.
     void OnAIError();
+    // The scenario script's error: the match pauses (mode 3); the next update shows the HUD
+    // line and the error text, or, with "silentbugreport", stops the program. Main thread.
+    void OnVeskFatal(const std::string& text);
+    // Called by every update of a running match: a single-player match in the background or
+    // under the platform overlay pauses (mode 0, or 6 for the overlay); the pause lifts by
+    // itself on return only when the render device was lost.
+    void ApplyFocusRule(bool active, bool overlayShown);
     const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
     std::vector<ScheduledDrop> GetDropSchedule() const;
     // The stations reported lost and not yet scheduled.
@@ -393,6 +401,8 @@ private:
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
     void ApplyCoopJoinAnswer();
+    // The pending error displays of the script and the computer players (gameobjpause.cpp).
+    void ShowPendingErrors();
     void ResetPauseState();
     // Kills the local player as a leave does (type 1).
     void KillLocalPlayerForLeave();

@@ -93,6 +93,13 @@ struct GameObj::Data
     bool pauseMenuShown = false;
     std::map<uint64_t, std::vector<int64_t>> pauseRequestTimes;  // station, seconds
     int32_t refusedPauseRequests = 0;
+    bool autoPaused = false;  // the focus rule paused and lifts the pause
+    // The error displays: the script's (HUD line 1754) and the computer players' (1757).
+    bool veskErrorShown = false;
+    bool veskErrorPending = false;
+    std::string veskErrorText;
+    bool aiErrorShown = false;
+    bool aiErrorPending = false;
     // The statistics reports of the match (gameobjend.cpp)
     bool matchStatsReported = false;
     bool simStatsReported = false;

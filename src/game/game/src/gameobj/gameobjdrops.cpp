@@ -667,4 +667,6 @@ void GameObj::OnAIError()
 {
     dbTracef("GAME -- The computer player reported an error");
     Pause(2, true, 0);
+    m_data->aiErrorShown = true;
+    m_data->aiErrorPending = true;
 }

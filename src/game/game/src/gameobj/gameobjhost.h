@@ -93,6 +93,8 @@ public:
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+    // Takes a line shown with ShowMessage away again (the HUD's line of a lifted pause).
+    virtual void HideMessage(const char* text) { static_cast<void>(text); }
     // A message box with two buttons (localised ids); the answer is the button pressed. The
     // program's host answers the first button.
     virtual int32_t AskMessageBox(uint32_t title, uint32_t text, int32_t first, int32_t second)
@@ -124,6 +126,9 @@ public:
         bool flag = false;
     };
     virtual void ShowHudNotice(const HudNotice& notice);
+    // Whether the render device is lost (it has a mode but cannot draw): a single-player match
+    // paused in the background while it is resumes by itself when the window is back.
+    virtual bool IsRenderDeviceLost() const { return false; }
     // Frames per second over the performance recorder's last measuring window; 0 before one
     // ended.
     virtual float GetFrameRate() const { return 0.0f; }

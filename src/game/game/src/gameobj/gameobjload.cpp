@@ -150,7 +150,8 @@ Vesk* FindVesk(World* world)
 // The scenario's scripting state: the warning handler, the libraries, then the scenario's
 // script files. A path that is not safe loads nothing (traced); a missing file is skipped. The
 // step succeeds either way: a scenario need not have a script.
-bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info)
+bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info,
+                    std::function<void(std::string)> onScriptError)
 {
     Vesk* vesk = FindVesk(world);
     if (vesk == nullptr)
@@ -158,12 +159,13 @@ bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info)
         return true;
     }
     vesk->SetWarningHandler(
-        [host](const char* text)
+        [host, onScriptError = std::move(onScriptError)](const char* text)
         {
             if (host != nullptr && host->HasSwitch("veskWarnings"))
             {
                 host->ShowMessage(text);
             }
+            onScriptError(text);
         });
     Velloc& state = vesk->GetState();
     ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetModSet());
@@ -331,7 +333,16 @@ void GameObj::RegisterGameLoad()
         });
     add(
         "Vesk System", 1.0f,
-        [this] { return FromBool(LoadVeskSystem(m_data->world, m_data->host, Info())); }, [] {});
+        [this]
+        {
+            // A script error pauses the match; it may come from a step on the worker, so the
+            // pause is made on the main thread.
+            return FromBool(
+                LoadVeskSystem(m_data->world, m_data->host, Info(),
+                               [this](std::string text)
+                               { QueuePresentation([this, text] { OnVeskFatal(text); }); }));
+        },
+        [] {});
     add(
         "Simulation", 1.0f, [this] { return FromBool(LoadSimulation()); },
         [this] { UnloadSimulation(); });
