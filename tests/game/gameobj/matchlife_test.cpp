@@ -192,6 +192,7 @@ TEST_F(MatchLifeTest, DropsPerGameTypeAreKilledOrHandedOverAtTheirFrame)
         SCOPED_TRACE(c.what);
         TestHost fresh;
         host.info = fresh.info;
+        host.hudNotices.clear();
         Start(c.type, {{GameInfo::LocalHuman, kLocal, 0},
                        {c.droppedKind, kLow, 1},
                        {GameInfo::RemoteHuman, kOther, 1}});
@@ -207,6 +208,17 @@ TEST_F(MatchLifeTest, DropsPerGameTypeAreKilledOrHandedOverAtTheirFrame)
         EXPECT_EQ(SlotAt(1).stationAddress, c.stationAfter);
         EXPECT_TRUE(session.GetAIPlayers().empty());  // the target is another machine
         EXPECT_FALSE(WorldPlayer(2)->IsKilled());
+        // The in-game UI was told once which player dropped (a computer player's station is
+        // named without a player: the slots are searched for people only).
+        const int32_t playerId = c.droppedKind == GameInfo::RemoteHuman ? SlotAt(1).playerId : 0;
+        const auto dropped =
+            std::count_if(host.hudNotices.begin(), host.hudNotices.end(),
+                          [playerId](const GameObjHost::HudNotice& notice)
+                          {
+                              return notice.kind == GameObjHost::HudNotice::kPlayerDropped &&
+                                     notice.station == kLow && notice.playerId == playerId;
+                          });
+        EXPECT_EQ(dropped, 1);
         Stop();
     }
 }

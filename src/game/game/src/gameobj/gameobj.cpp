@@ -87,9 +87,10 @@ Plat::RecursiveMutex& GameObjHost::GetScriptMutex()
 
 void GameObjHost::ShowHudNotice(const HudNotice& notice)
 {
-    dbTracef("GAME -- HUD notice %d: station %I64u, asker %I64u, player %d, flag %d",
+    dbTracef("GAME -- HUD notice %d: station %I64u, asker %I64u, player %d, flag %d, reason %d",
              static_cast<int>(notice.kind), notice.station, notice.asker,
-             static_cast<int>(notice.playerId), notice.flag ? 1 : 0);
+             static_cast<int>(notice.playerId), notice.flag ? 1 : 0,
+             static_cast<int>(notice.reason));
 }
 
 bool GameObjHost::HasSwitch(const char* name) const

@@ -378,6 +378,9 @@ private:
     // Drops (gameobjdrops.cpp)
     // Each simulated frame of a network game: the drops whose frame has come.
     void KillDroppedPlayers();
+    // Tells the in-game UI that the players of `station` dropped, and the chat when they were
+    // voted out (main thread).
+    void ShowPlayerDropped(uint64_t station, uint32_t leaveReason);
     // The lowest station with a living world player that has not left by this frame.
     uint64_t ChooseMigrationTarget(uint64_t departing) const;
     static void ApplyMigrations(void* self);

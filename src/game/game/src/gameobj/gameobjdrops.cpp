@@ -62,16 +62,7 @@ void GameObj::OnRemoteStationDisconnected(uint64_t station, int32_t reason, uint
             "GameObj::OnRemoteStationDisconnected - info, remote station [%I64d] is disconnected, "
             "disconnection reason code [%d].",
             station, static_cast<int>(reason));
-        const GameInfo::PlayerInfo* slot = Info().FindPlayerByAddress(station);
-        if (slot == nullptr)
-        {
-            dbTracef("Unable to find player with net ID [%d] in Game Info",
-                     static_cast<int>(station));
-        }
-        else if (leaveReason == kLeaveVotedOut && d.chat != nullptr)
-        {
-            d.chat->AddSystemLine(std::u16string(kVotedOutLine) + u" " + slot->name);
-        }
+        ShowPlayerDropped(station, leaveReason);
     }
     else
     {
@@ -79,6 +70,40 @@ void GameObj::OnRemoteStationDisconnected(uint64_t station, int32_t reason, uint
             "GameObj::OnRemoteStationDisconnected - info, remote station [%I64d] is disconnected "
             "while loading,  disconnection reason code given= [%d].",
             station, static_cast<int>(reason));
+    }
+}
+
+void GameObj::ShowPlayerDropped(uint64_t station, uint32_t leaveReason)
+{
+    Data& d = *m_data;
+    const GameInfo::PlayerInfo* slot = Info().FindPlayerByAddress(station);
+    if (slot == nullptr)
+    {
+        dbTracef("Unable to find player with net ID [%d] in Game Info", static_cast<int>(station));
+    }
+    if (d.host != nullptr)
+    {
+        GameObjHost::HudNotice notice;
+        notice.kind = GameObjHost::HudNotice::kPlayerDropped;
+        notice.station = station;
+        notice.playerId = slot != nullptr ? slot->playerId : 0;
+        notice.reason = static_cast<int32_t>(leaveReason);
+        d.host->ShowHudNotice(notice);
+    }
+    if (leaveReason != kLeaveVotedOut)
+    {
+        return;
+    }
+    if (slot == nullptr)
+    {
+        dbTracef(
+            "UIPlayerDropped - Player[%d] has already been migrated. Could not get drop "
+            "information",
+            static_cast<int>(station));
+    }
+    else if (d.chat != nullptr)
+    {
+        d.chat->AddSystemLine(std::u16string(kVotedOutLine) + u" " + slot->name);
     }
 }
 
@@ -131,19 +156,8 @@ void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
     {
         dbTracef("GameObj::SchedulePeerForDestruction - did not find peer.");
         dbTracef("GameObj::SchedulePeerForDestruction - handling UI call to inform user of drop.");
-        const GameInfo::PlayerInfo* slot = Info().FindPlayerByAddress(station);
-        if (leaveReason == kLeaveVotedOut && slot != nullptr)
-        {
-            const std::u16string line = std::u16string(kVotedOutLine) + u" " + slot->name;
-            QueuePresentation(
-                [this, line]
-                {
-                    if (m_data->chat != nullptr)
-                    {
-                        m_data->chat->AddSystemLine(line);
-                    }
-                });
-        }
+        QueuePresentation([this, station, leaveReason]
+                          { ShowPlayerDropped(station, leaveReason); });
     }
     d.departureFrames.emplace(station, frame);
     const GameInfo& info = Info();

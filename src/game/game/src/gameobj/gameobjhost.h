@@ -118,12 +118,15 @@ public:
             kConcedePending = 2,   // a concession of `playerId`'s team is pending
             kConcedeQuestion = 3,  // the concede question shown (`flag`) or closed
             kConcedeAnswer = 4,    // teammate `playerId` agreed (`flag`) or refused
+            kPlayerDropped = 5,    // `playerId` (0: the slot has none) of `station` dropped;
+                                   // `reason`: its announced leave reason (2 voted out)
         };
         Kind kind = kKickVote;
         uint64_t station = 0;
         uint64_t asker = 0;
         int32_t playerId = 0;
         bool flag = false;
+        int32_t reason = 0;
     };
     virtual void ShowHudNotice(const HudNotice& notice);
     // Whether the render device is lost (it has a mode but cannot draw): a single-player match
