@@ -108,6 +108,7 @@ public:
     float GetFrameRate() const override { return frameRate; }
     bool IsMultithreadLoading() const override { return loaderThread; }
     bool HasStatReader() const override { return true; }
+    StatReader::Service* GetStatReaderService() override { return statReaderService; }
     bool HasSwitch(const char* name) const override { return switches.count(name) != 0; }
     InitList::LoadResult LoadStep(const char* name) override
     {
@@ -123,6 +124,7 @@ public:
     int32_t endCode = 0;
     bool won = false;
     bool deviceLost = false;
+    StatReader::Service* statReaderService = nullptr;
     std::vector<std::string> hiddenMessages;
     int stopRequests = 0;
     int matchReports = 0;

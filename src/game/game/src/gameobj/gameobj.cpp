@@ -228,6 +228,14 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.loadCompleted = false;
     dbTracef("2 GameObj::m_loadState = LOAD_Stats");
     d.loadState = LOAD_Stats;
+    // The players' online statistics, read while the match waits in LOAD_Stats.
+    StatReader::Service* statistics = d.host != nullptr ? d.host->GetStatReaderService() : nullptr;
+    d.statReaderRunning = statistics != nullptr;
+    if (d.statReaderRunning)
+    {
+        d.statReader.Start(info, statistics);
+        d.statReaderState = d.statReader.GetState();
+    }
     d.loadStartTime = Plat::Time::GetTimeMilliseconds();
     Inv::Inventory::Flush();
     const std::string comment = "[MISSION_LOAD] '" + scenario + "'";
@@ -671,6 +679,21 @@ void GameObj::SetLobbyEndReason(int32_t reason)
 int32_t GameObj::GetLobbyEndReason() const
 {
     return m_data->lobbyEndReason;
+}
+
+void GameObj::OnStatisticsEvent(const StatReader::Event& event)
+{
+    Data& d = *m_data;
+    if (d.statReaderRunning)
+    {
+        d.statReader.OnLeaderboardEvent(event);
+        d.statReaderState = d.statReader.GetState();
+    }
+}
+
+const StatReader& GameObj::GetStatReader() const
+{
+    return m_data->statReader;
 }
 
 void GameObj::SetStatReaderState(int32_t state)

@@ -124,6 +124,10 @@ public:
     // The statistics reader's state: 0 reading, 1 failed, 2 read, kStatReaderNone when the
     // match has no reader (the match description's flag stays as it is).
     void SetStatReaderState(int32_t state);
+    // An answer of the statistics service to the session's reader; the reader's state (also
+    // while it is not running: done).
+    void OnStatisticsEvent(const StatReader::Event& event);
+    const StatReader& GetStatReader() const;
     void SetPresentationActive(bool enabled);
     // The camera hit testing, made with the gameplay camera: the session keeps it and hands it
     // to the in-game UI (null takes it back from both); it goes with the match.

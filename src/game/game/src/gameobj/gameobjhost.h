@@ -16,6 +16,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/gameobj/appchatinterface.h"
+#include "game/game/src/gameobj/network/statreader.h"
 
 class EngineWorld;
 class GameInfo;
@@ -150,6 +151,9 @@ public:
     // Whether a player-statistics reader runs for the match; without one the statistics
     // count as read at once and the flag of the match description stays as it is.
     virtual bool HasStatReader() const { return false; }
+    // The statistics service the session's reader asks (its answers go to
+    // GameObj::OnStatisticsEvent); null: no reader, as HasStatReader says.
+    virtual StatReader::Service* GetStatReaderService() { return nullptr; }
     virtual bool HasSwitch(const char* name) const;
 
     // The part of a load step that belongs to another subsystem; runs after the session's own
