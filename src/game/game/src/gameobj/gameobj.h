@@ -396,6 +396,7 @@ private:
     void StopComputerPlayers();
     void RecordKill(int32_t playerId, uint32_t type);
     void RecordWin(int32_t playerId);
+    void SimSetPlayerOutcome(uint32_t playerId, bool won);
     void RecordLoss(int32_t playerId);
     // The lobby listener's per-frame update while playing: a pending co-operative join, an
     // end reason that ends the match, the account notice (gameobjend.cpp).

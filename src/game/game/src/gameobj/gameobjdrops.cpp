@@ -609,22 +609,15 @@ void SendOutcomeEvent(int32_t code, const Player& player)
 
 void GameObj::SimSetPlayerWon(uint32_t playerId)
 {
-    Data& d = *m_data;
-    if ((!IsNetworkGame() && Info().GetGameType() != GT_PLAYBACK) || d.world == nullptr)
-    {
-        return;
-    }
-    Player* player = d.world->GetPlayerFromID(playerId);
-    if (player != nullptr && !player->IsKilled() && !player->HasPlayerWon())
-    {
-        d.world->UnLockRandom();
-        player->SetPlayerWon();
-        SendOutcomeEvent(GameEventSys::GE_PlayerWin, *player);
-        d.world->LockRandom();
-    }
+    SimSetPlayerOutcome(playerId, true);
 }
 
 void GameObj::SimSetPlayerLost(uint32_t playerId)
+{
+    SimSetPlayerOutcome(playerId, false);
+}
+
+void GameObj::SimSetPlayerOutcome(uint32_t playerId, bool won)
 {
     Data& d = *m_data;
     if ((!IsNetworkGame() && Info().GetGameType() != GT_PLAYBACK) || d.world == nullptr)
@@ -632,16 +625,25 @@ void GameObj::SimSetPlayerLost(uint32_t playerId)
         return;
     }
     Player* player = d.world->GetPlayerFromID(playerId);
-    if (player != nullptr && !player->IsKilled() && !player->HasPlayerWon())
+    if (player == nullptr || player->IsKilled() || player->HasPlayerWon())
     {
-        d.world->UnLockRandom();
+        return;
+    }
+    d.world->UnLockRandom();
+    if (won)
+    {
+        player->SetPlayerWon();
+        SendOutcomeEvent(GameEventSys::GE_PlayerWin, *player);
+    }
+    else
+    {
         SendOutcomeEvent(GameEventSys::GE_PlayerLose, *player);
-        if (!player->IsKilled())
+        if (!player->IsKilled())  // a listener may have killed it
         {
             player->KillPlayer(kKillTeamLost);
         }
-        d.world->LockRandom();
     }
+    d.world->LockRandom();
 }
 
 void GameObj::RecordLoss(int32_t playerId)
