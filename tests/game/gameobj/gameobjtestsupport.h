@@ -80,6 +80,7 @@ public:
     void SetExitWon(bool isWon) override { won = isWon; }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
+    void RequestStopToHub() override { ++hubStops; }
     bool ReportMatchStatistics() override
     {
         ++matchReports;
@@ -124,6 +125,7 @@ public:
     int32_t endCode = 0;
     bool won = false;
     bool deviceLost = false;
+    int hubStops = 0;
     StatReader::Service* statReaderService = nullptr;
     std::vector<std::string> hiddenMessages;
     int stopRequests = 0;

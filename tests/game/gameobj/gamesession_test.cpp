@@ -448,6 +448,19 @@ TEST_F(GameSessionTest, AScriptErrorPausesAndIsShownOnce)
     session.UnPause(0, 0);
     EXPECT_EQ(host.hiddenMessages, std::vector<std::string>{"1754"});
 
+    // A replay goes on: its match did not stop for the error.
+    {
+        TestHost replayHost;
+        replayHost.info.SetGameType(GT_PLAYBACK);
+        GameObj replay(&replayHost);
+        Start(replay);
+        ASSERT_TRUE(LoadUntilPlaying(replay));
+        replay.OnVeskFatal("rule 'Boom' failed");
+        replay.Update(true, false, 0.1f);
+        EXPECT_FALSE(replay.IsPausedOrPending());
+        EXPECT_EQ(std::count(replayHost.messages.begin(), replayHost.messages.end(), "1754"), 1);
+    }
+
     // In an automated run the error stops the program.
     host.switches.insert("silentbugreport");
     session.OnVeskFatal("again");

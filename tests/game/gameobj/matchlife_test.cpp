@@ -597,6 +597,35 @@ TEST_F(MatchLifeTest, LeavePathsSetTheirEndCodeOnceAndReportOnce)
     }
 }
 
+TEST_F(MatchLifeTest, LeavingToTheCampaignHubAsksFirstAndLeavesOnce)
+{
+    for (const int32_t answer : {2, 1})
+    {
+        SCOPED_TRACE(answer);
+        Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+        host.messageAnswer = answer;
+        host.askedTexts.clear();
+        host.hubStops = 0;
+        session.LeaveToHub(true);
+        Frame();
+        EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{9106326});  // the match holds
+        EXPECT_EQ(host.endCode, answer == 1 ? GameObj::kEndCodeAbort : GameObj::kEndCodeRunning);
+        EXPECT_EQ(host.hubStops, answer == 1 ? 1 : 0);
+        EXPECT_EQ(host.matchReports, answer == 1 ? 1 : 0);
+        EXPECT_EQ(session.IsQuitting(), answer == 1);
+        Stop();
+        host.matchReports = 0;
+    }
+    // Once the match broke, the question warns of leaving the match.
+    Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+    host.askedTexts.clear();
+    host.messageAnswer = 2;
+    network->GetMatch().SetConnected(false);
+    session.LeaveToHub(true);
+    Frame();
+    EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{550027});
+}
+
 TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
 {
     Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
@@ -834,6 +863,7 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         host.askedTexts.clear();
         host.messageAnswer = answer;
         host.stopRequests = 0;
+        host.hubStops = 0;
         Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
                                         {GameInfo::RemoteHuman, kLow, 0},
                                         {GameInfo::RemoteHuman, kOther, 0}});
@@ -853,7 +883,7 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         {
             EXPECT_TRUE(session.IsQuitting());
             EXPECT_EQ(host.endCode, GameObj::kEndCodeAbort);
-            EXPECT_EQ(host.stopRequests, 1);
+            EXPECT_EQ(host.hubStops, 1);  // the stop to the campaign hub
         }
         Stop();
     }

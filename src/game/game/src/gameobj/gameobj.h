@@ -188,8 +188,9 @@ public:
     // A computer player's script error: the match pauses (mode 2) and the next update shows
     // the error's HUD line.
     void OnAIError();
-    // The scenario script's error: the match pauses (mode 3); the next update shows the HUD
-    // line and the error text, or, with "silentbugreport", stops the program. Main thread.
+    // The scenario script's error: the match pauses (mode 3; a replay goes on); the next
+    // update shows the HUD line and the error text, or, with "silentbugreport", stops the
+    // program. Main thread.
     void OnVeskFatal(const std::string& text);
     // Called by every update of a running match: a single-player match in the background or
     // under the platform overlay pauses (mode 0, or 6 for the overlay); the pause lifts by
@@ -225,7 +226,9 @@ public:
     // 5 leaves for the campaign hub, any other answer resumes.
     void ShowCoopJoinRequest(const std::u16string& name);
     void SimSafeOnApproveCoopJoin(int32_t answer);
-    // The campaign's leave to its hub: end code 3, the statistics, the stop to the hub.
+    // The campaign's leave to its hub: `confirm` asks the user first; the answer is taken at
+    // the frame boundary: 1 leaves with end code 3, the statistics and the stop to the hub.
+    void LeaveToHub(bool confirm);
     void OnLeaveToHub(int32_t answer);
     int32_t GetPauseMode() const;
     bool IsPauseMenuShown() const;

@@ -8,6 +8,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -156,7 +157,12 @@ void GameObj::OnVeskFatal(const std::string& text)
 {
     Data& d = *m_data;
     dbTracef("GAME -- The scenario script reported an error: %s", text.c_str());
-    Pause(kPauseScriptError, true, 0);
+    // A replay goes on as its match did: the pause is no part of the recording, and a network
+    // match never stopped for it.
+    if (Info().GetGameType() != GT_PLAYBACK)
+    {
+        Pause(kPauseScriptError, true, 0);
+    }
     d.veskErrorShown = true;
     d.veskErrorPending = true;
     d.veskErrorText = text;
@@ -293,6 +299,9 @@ constexpr int32_t kButtonLeaveToHub = 5;
 constexpr int32_t kButtonKeepPlaying = 6;
 constexpr uint32_t kTextJoinTitle = 9108993;
 constexpr uint32_t kTextJoinRequest = 9150145;
+constexpr uint32_t kTextLeaveTitle = 550028;
+constexpr uint32_t kTextLeaveToHub = 9106326;
+constexpr uint32_t kTextLeaveMatch = 550027;
 }  // namespace
 
 void GameObj::ShowCoopJoinRequest(const std::u16string& name)
@@ -339,6 +348,33 @@ void GameObj::SimSafeOnApproveCoopJoin(int32_t answer)
         return;
     }
     UnPause(kPauseJoinRequest, 0);
+}
+
+void GameObj::LeaveToHub(bool confirm)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    dbTracef("GameObj::LeaveToHub");
+    d.leaveAnswer = 1;
+    if (confirm && d.host != nullptr)
+    {
+        // The usual question while the match holds (or there is none); the warning once the
+        // match broke.
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        const bool holding = network == nullptr || network->GetMatch().IsConnected();
+        d.leaveAnswer = d.host->AskMessageBox(kTextLeaveTitle,
+                                              holding ? kTextLeaveToHub : kTextLeaveMatch, 1, 2);
+    }
+    SimSafeCall(
+        [](void* self)
+        {
+            GameObj& session = *static_cast<GameObj*>(self);
+            session.OnLeaveToHub(session.m_data->leaveAnswer);
+        },
+        this);
 }
 
 void GameObj::OnLeaveToHub(int32_t answer)
