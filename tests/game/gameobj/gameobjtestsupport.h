@@ -71,10 +71,16 @@ public:
         world = made.get();
         return EngineWorld::AroundCoreWorld(std::move(made));
     }
-    void SetExitRunning() override { endCode = 1; }
+    void SetExitRunning() override
+    {
+        endCode = 1;
+        won = false;
+    }
     void SetEndCode(int32_t code) override { endCode = code; }
+    void SetExitWon(bool isWon) override { won = isWon; }
     int32_t GetEndCode() const override { return endCode; }
     void RequestGameStop() override { ++stopRequests; }
+    void RequestStopToHub() override { ++hubStops; }
     bool ReportMatchStatistics() override
     {
         ++matchReports;
@@ -97,10 +103,13 @@ public:
         messages.emplace_back(text);
         messageThreads.push_back(std::this_thread::get_id());
     }
+    void HideMessage(const char* text) override { hiddenMessages.emplace_back(text); }
+    bool IsRenderDeviceLost() const override { return deviceLost; }
     void ShowHudNotice(const HudNotice& notice) override { hudNotices.push_back(notice); }
     float GetFrameRate() const override { return frameRate; }
     bool IsMultithreadLoading() const override { return loaderThread; }
     bool HasStatReader() const override { return true; }
+    StatReader::Service* GetStatReaderService() override { return statReaderService; }
     bool HasSwitch(const char* name) const override { return switches.count(name) != 0; }
     InitList::LoadResult LoadStep(const char* name) override
     {
@@ -114,6 +123,11 @@ public:
     int worldPlayers = 2;  // -1: no world
     corvanetest::TestWorld* world = nullptr;
     int32_t endCode = 0;
+    bool won = false;
+    bool deviceLost = false;
+    int hubStops = 0;
+    StatReader::Service* statReaderService = nullptr;
+    std::vector<std::string> hiddenMessages;
     int stopRequests = 0;
     int matchReports = 0;
     int simulationReports = 0;

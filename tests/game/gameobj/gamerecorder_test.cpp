@@ -315,9 +315,12 @@ public:
         kills.push_back({player, reason});
     }
     void AddChatLine(const ChatLine& line) override { lines.push_back(line); }
+    void SetPlayerWon(uint32_t player) override { outcomes.push_back({player, true}); }
+    void SetPlayerLost(uint32_t player) override { outcomes.push_back({player, false}); }
 
     std::vector<std::pair<uint32_t, uint32_t>> kills;
     std::vector<ChatLine> lines;
+    std::vector<std::pair<uint32_t, bool>> outcomes;
 };
 
 TEST_F(GameRecorderTest, RecordedEventsExecuteOnlyWhenTheirPayloadHoldsTogether)
@@ -342,6 +345,10 @@ TEST_F(GameRecorderTest, RecordedEventsExecuteOnlyWhenTheirPayloadHoldsTogether)
         {"kill with bytes left over", {RecordedCmd::kKillPlayer, std::vector<uint8_t>(9)}, false},
         {"huge name count", {RecordedCmd::kChat, longName}, false},
         {"chat with bytes left over", {RecordedCmd::kChat, trailing}, false},
+        {"won", {RecordedCmd::kPlayerWon, RecordedPlayerWonCmd(1000).WritePayload()}, true},
+        {"lost", {RecordedCmd::kPlayerLost, RecordedPlayerLostCmd(1001).WritePayload()}, true},
+        {"short loss", {RecordedCmd::kPlayerLost, {1, 2, 3}}, false},
+        {"loss with bytes left over", {RecordedCmd::kPlayerLost, std::vector<uint8_t>(5)}, false},
     };
     for (const Case& c : cases)
     {
@@ -352,9 +359,13 @@ TEST_F(GameRecorderTest, RecordedEventsExecuteOnlyWhenTheirPayloadHoldsTogether)
             << c.what;
         if (!c.good)
         {
-            EXPECT_TRUE(log.kills.empty() && log.lines.empty()) << c.what;
+            EXPECT_TRUE(log.kills.empty() && log.lines.empty() && log.outcomes.empty()) << c.what;
         }
     }
+    EventLog outcomes;
+    ExecuteRecordedCommand({RecordedCmd::kPlayerLost, RecordedPlayerLostCmd(1001).WritePayload()},
+                           outcomes);
+    EXPECT_EQ(outcomes.outcomes, (std::vector<std::pair<uint32_t, bool>>{{1001, false}}));
     EventLog log;
     ExecuteRecordedCommand({RecordedCmd::kChat, chat}, log);
     ASSERT_EQ(log.lines.size(), 1u);

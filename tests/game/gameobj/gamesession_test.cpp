@@ -370,6 +370,104 @@ TEST_F(GameSessionTest, InactiveWindowStopsOnlySinglePlayerMatches)
     }
 }
 
+TEST_F(GameSessionTest, TheFocusRulePausesASinglePlayerMatchInTheBackground)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        bool overlay;
+        bool deviceLost;
+        bool pauses;
+        int32_t mode;
+        bool resumesByItself;
+    };
+    const Case cases[] = {
+        {"background", GT_SINGLEPLAYER_SKIRMISH, false, false, true, 0, false},
+        {"overlay", GT_SINGLEPLAYER_SKIRMISH, true, false, true, 6, false},
+        {"lost device", GT_SINGLEPLAYER_SKIRMISH, false, true, true, 0, true},
+        {"network match", GT_MULTIPLAYER_SKIRMISH, false, true, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestHost host;
+        host.info.SetGameType(c.type);
+        if (c.type == GT_MULTIPLAYER_SKIRMISH)
+        {
+            host.info.GetPlayer(1).kind = GameInfo::RemoteHuman;
+        }
+        GameObj session(&host);
+        Start(session);
+        ASSERT_TRUE(LoadUntilPlaying(session));
+        // Past the loading screen, which goes once two frames were simulated.
+        for (int i = 0; i < 100 && session.GetTick() < 3; ++i)
+        {
+            session.Update(true, false, 0.1f);
+        }
+        host.deviceLost = c.deviceLost;
+        for (int i = 0; i < 3; ++i)
+        {
+            session.Update(c.overlay, c.overlay, 0.1f);  // inactive, or under the overlay
+        }
+        EXPECT_EQ(session.IsPaused(), c.pauses);
+        if (!c.pauses)
+        {
+            continue;
+        }
+        EXPECT_EQ(session.GetPauseMode(), c.mode);
+        host.deviceLost = false;
+        session.Update(true, false, 0.1f);
+        EXPECT_EQ(session.IsPaused(), !c.resumesByItself);
+        session.UnPause(c.mode, 0);
+        EXPECT_FALSE(session.IsPaused());
+        const uint32_t tick = session.GetTick();
+        for (int i = 0; i < 4; ++i)
+        {
+            session.Update(true, false, 0.1f);
+        }
+        EXPECT_GT(session.GetTick(), tick);
+    }
+}
+
+TEST_F(GameSessionTest, AScriptErrorPausesAndIsShownOnce)
+{
+    TestHost host;
+    host.info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    GameObj session(&host);
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    session.Pause(0, true, 0);  // a user pause first: the error cannot pause again
+    session.Update(true, false, 0.1f);
+    session.OnVeskFatal("rule 'Boom' failed");
+    session.Update(true, false, 0.1f);
+    session.Update(true, false, 0.1f);
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), "1754"), 1);
+    EXPECT_EQ(std::count(host.messages.begin(), host.messages.end(), "rule 'Boom' failed"), 1);
+    EXPECT_EQ(session.GetPauseMode(), 0);
+    session.UnPause(0, 0);
+    EXPECT_EQ(host.hiddenMessages, std::vector<std::string>{"1754"});
+
+    // A replay goes on: its match did not stop for the error.
+    {
+        TestHost replayHost;
+        replayHost.info.SetGameType(GT_PLAYBACK);
+        GameObj replay(&replayHost);
+        Start(replay);
+        ASSERT_TRUE(LoadUntilPlaying(replay));
+        replay.OnVeskFatal("rule 'Boom' failed");
+        replay.Update(true, false, 0.1f);
+        EXPECT_FALSE(replay.IsPausedOrPending());
+        EXPECT_EQ(std::count(replayHost.messages.begin(), replayHost.messages.end(), "1754"), 1);
+    }
+
+    // In an automated run the error stops the program.
+    host.switches.insert("silentbugreport");
+    session.OnVeskFatal("again");
+    dbFatal::ScopedThrowingHandler throwing;
+    EXPECT_THROW(session.Update(true, false, 0.1f), dbFatal::FatalException);
+}
+
 void Count(void* argument)
 {
     ++*static_cast<int*>(argument);

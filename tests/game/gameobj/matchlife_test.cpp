@@ -24,6 +24,7 @@
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/loopbackhub.h"
@@ -191,6 +192,7 @@ TEST_F(MatchLifeTest, DropsPerGameTypeAreKilledOrHandedOverAtTheirFrame)
         SCOPED_TRACE(c.what);
         TestHost fresh;
         host.info = fresh.info;
+        host.hudNotices.clear();
         Start(c.type, {{GameInfo::LocalHuman, kLocal, 0},
                        {c.droppedKind, kLow, 1},
                        {GameInfo::RemoteHuman, kOther, 1}});
@@ -206,6 +208,17 @@ TEST_F(MatchLifeTest, DropsPerGameTypeAreKilledOrHandedOverAtTheirFrame)
         EXPECT_EQ(SlotAt(1).stationAddress, c.stationAfter);
         EXPECT_TRUE(session.GetAIPlayers().empty());  // the target is another machine
         EXPECT_FALSE(WorldPlayer(2)->IsKilled());
+        // The in-game UI was told once which player dropped (a computer player's station is
+        // named without a player: the slots are searched for people only).
+        const int32_t playerId = c.droppedKind == GameInfo::RemoteHuman ? SlotAt(1).playerId : 0;
+        const auto dropped =
+            std::count_if(host.hudNotices.begin(), host.hudNotices.end(),
+                          [playerId](const GameObjHost::HudNotice& notice)
+                          {
+                              return notice.kind == GameObjHost::HudNotice::kPlayerDropped &&
+                                     notice.station == kLow && notice.playerId == playerId;
+                          });
+        EXPECT_EQ(dropped, 1);
         Stop();
     }
 }
@@ -291,18 +304,49 @@ TEST_F(MatchLifeTest, ARankedMatchLeftToOneHumanTeamEnds)
         {"the last enemy human leaves",
          {{GameInfo::LocalHuman, kLocal, 0},
           {GameInfo::RemoteHuman, kLow, 1},
-          {GameInfo::RemoteHuman, kOther, 0}},
+          {GameInfo::RemoteHuman, kOther, 0},
+          {GameInfo::RemoteComputer, kOther, 2}},
          true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Start(GT_MULTIPLAYER_SKIRMISH, c.slots, true);
+        struct Outcomes : GameEventSys::Listener
+        {
+            void OnGameEvent(const GameEventSys::Event& event) override
+            {
+                if (event.code == GameEventSys::GE_PlayerWin ||
+                    event.code == GameEventSys::GE_PlayerLose)
+                {
+                    seen.push_back({event.code, event.player->GetID()});
+                }
+            }
+            std::vector<std::pair<int32_t, uint32_t>> seen;
+        } outcomes;
+        ASSERT_NE(GameEventSys::Instance(), nullptr);
+        GameEventSys::Instance()->AddListener(&outcomes);
         removed.push_back({kLow, 3});
         FramesUntil(5);
+        GameEventSys::Instance()->RemoveListener(&outcomes);
         EXPECT_EQ(host.endCode, c.ends ? GameObj::kEndCodeGameOver : GameObj::kEndCodeRunning);
         EXPECT_EQ(WorldPlayer(1)->IsKilled(), c.ends);
         EXPECT_EQ(WorldPlayer(0)->HasPlayerWon(), c.ends);
+        if (c.ends)
+        {
+            // The dropped player's team is killed (type 0: reason 5); the human team wins with
+            // game event 106; the computer of a third team loses with 107 and kill reason 2.
+            EXPECT_EQ(WorldPlayer(1)->GetKillType(), 5);
+            EXPECT_EQ(WorldPlayer(3)->GetKillType(), 2);
+            EXPECT_EQ(outcomes.seen, (std::vector<std::pair<int32_t, uint32_t>>{
+                                         {GameEventSys::GE_PlayerWin, WorldPlayer(0)->GetID()},
+                                         {GameEventSys::GE_PlayerWin, WorldPlayer(2)->GetID()},
+                                         {GameEventSys::GE_PlayerLose, WorldPlayer(3)->GetID()}}));
+        }
+        else
+        {
+            EXPECT_TRUE(outcomes.seen.empty());
+        }
         Stop();
     }
 }
@@ -553,6 +597,35 @@ TEST_F(MatchLifeTest, LeavePathsSetTheirEndCodeOnceAndReportOnce)
     }
 }
 
+TEST_F(MatchLifeTest, LeavingToTheCampaignHubAsksFirstAndLeavesOnce)
+{
+    for (const int32_t answer : {2, 1})
+    {
+        SCOPED_TRACE(answer);
+        Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+        host.messageAnswer = answer;
+        host.askedTexts.clear();
+        host.hubStops = 0;
+        session.LeaveToHub(true);
+        Frame();
+        EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{9106326});  // the match holds
+        EXPECT_EQ(host.endCode, answer == 1 ? GameObj::kEndCodeAbort : GameObj::kEndCodeRunning);
+        EXPECT_EQ(host.hubStops, answer == 1 ? 1 : 0);
+        EXPECT_EQ(host.matchReports, answer == 1 ? 1 : 0);
+        EXPECT_EQ(session.IsQuitting(), answer == 1);
+        Stop();
+        host.matchReports = 0;
+    }
+    // Once the match broke, the question warns of leaving the match.
+    Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
+    host.askedTexts.clear();
+    host.messageAnswer = 2;
+    network->GetMatch().SetConnected(false);
+    session.LeaveToHub(true);
+    Frame();
+    EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{550027});
+}
+
 TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
 {
     Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
@@ -790,6 +863,7 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         host.askedTexts.clear();
         host.messageAnswer = answer;
         host.stopRequests = 0;
+        host.hubStops = 0;
         Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
                                         {GameInfo::RemoteHuman, kLow, 0},
                                         {GameInfo::RemoteHuman, kOther, 0}});
@@ -809,7 +883,7 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         {
             EXPECT_TRUE(session.IsQuitting());
             EXPECT_EQ(host.endCode, GameObj::kEndCodeAbort);
-            EXPECT_EQ(host.stopRequests, 1);
+            EXPECT_EQ(host.hubStops, 1);  // the stop to the campaign hub
         }
         Stop();
     }

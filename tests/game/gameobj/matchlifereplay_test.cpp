@@ -144,3 +144,72 @@ TEST_F(MatchLifeReplayTest, ARecordedDropAndChatPlayBackAtTheirFrames)
     EXPECT_EQ(session.GetLastMatchSummary().syncErrors, 0u);
     EXPECT_GT(session.GetLastMatchSummary().verifiedChecksums, 0u);
 }
+
+TEST_F(MatchLifeReplayTest, ARankedEndingWithOneHumanTeamPlaysBackAtItsFrame)
+{
+    // The dropped human's team loses, the last human team wins, a third team's computer player
+    // loses: all recorded, so the replay applies them at the live frame.
+    host.info =
+        MakeGameInfo(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kStationA, 1000},
+                                               {GameInfo::RemoteHuman, kDropped, 1001},
+                                               {GameInfo::RemoteComputer, kStationB, 1002}});
+    host.info.SetOnlineId(kStationA);
+    host.info.SetRanked(true);
+    host.info.SetRecordGame(true);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        host.info.GetPlayer(i).team = i;
+    }
+    host.worldPlayers = 3;
+    host.recorder = &m_recorder;
+    struct Seen
+    {
+        uint32_t won = 0;
+        uint32_t lost = 0;
+        int32_t lostReason = 0;
+    } seen;
+    host.onStep = [&]
+    {
+        const Player* winner = host.world->GetPlayerFromID(1000);
+        const Player* loser = host.world->GetPlayerFromID(1002);
+        if (seen.won == 0 && winner != nullptr && winner->HasPlayerWon())
+        {
+            seen.won = host.world->GetTick();
+            host.world->SetGameOver();  // as the rules declare it once a team is left
+        }
+        if (seen.lost == 0 && loser != nullptr && loser->IsKilled())
+        {
+            seen.lost = host.world->GetTick();
+            seen.lostReason = loser->GetKillType();
+        }
+    };
+    std::vector<RemovedPeer> removed;
+    ASSERT_TRUE(session.StartGameObj(std::make_unique<DropOnce>(removed), nullptr, nullptr, nullptr,
+                                     nullptr));
+    ASSERT_TRUE(Load());
+    Run(4);
+    removed.push_back({kDropped, 8});
+    Run(20);
+    const Seen live = seen;
+    ASSERT_GT(live.won, 0u);
+    ASSERT_GT(live.lost, 0u);
+    EXPECT_EQ(live.lostReason, 2);
+    EXPECT_EQ(host.endCode, GameObj::kEndCodeGameOver);
+    EXPECT_TRUE(host.won);  // the record of the game's end: the local player won
+    session.ShutdownGameObj();
+
+    GameInfo read;
+    ASSERT_GT(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read), 5u);
+    host.info = read;
+    host.info.SetGameType(GT_PLAYBACK);
+    seen = {};
+    ASSERT_TRUE(session.StartGameObj(std::make_unique<PlaybackSynchronization>(m_recorder), nullptr,
+                                     nullptr, nullptr, nullptr));
+    ASSERT_TRUE(Load());
+    Run(100);
+    EXPECT_EQ(seen.won, live.won);
+    EXPECT_EQ(seen.lost, live.lost);
+    EXPECT_EQ(seen.lostReason, 2);
+    session.ShutdownGameObj();
+    EXPECT_EQ(session.GetLastMatchSummary().syncErrors, 0u);
+}

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/game/src/gameobj/arbitrators/setuparbitrator.h"
+#include "game/game/src/gameobj/arbitrators/startbuttonhelper.h"
+#include "shared/network/internal/interfaces/matchinfo.h"
 #include "shared/network/session/networkevents.h"
 
 namespace
@@ -226,4 +228,85 @@ TEST(SetupArbitratorTest, ClientsFollowOnlyTheHost)
     uint64_t user = 0;
     ASSERT_TRUE(SetupMessage(client.toHost[0]).ReadAck(user));
     EXPECT_EQ(user, 102u);
+}
+
+TEST(StartButtonHelperTest, LobbyChangesStopTheCountdownAndReadinessStartsIt)
+{
+    using MatchSetupHelpers::StartButtonHelper;
+    Net::MatchInfo record;
+    record.mapName = u"ash_fields";
+    record.slots.resize(2);
+    record.slots[0].userID = 101;
+    record.slots[1].userID = 102;
+    struct Case
+    {
+        const char* what;
+        int32_t setupKind;
+        int32_t kind;
+        void (*change)(Net::MatchInfo&);
+        bool stopped;
+        int markedNotReady;
+    };
+    const Case cases[] = {
+        {"a peer joins", 0, StartButtonHelper::kPeerJoined, nullptr, true, 0},
+        {"a peer leaves a ranked lobby", 1, StartButtonHelper::kPeerLeft, nullptr, false, 0},
+        {"a slot's team", 0, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) { m.slots[1].teamID = 3; }, true, 1},
+        {"a race in a ranked lobby", 1, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) { m.slots[0].raceID = 2; }, false, 0},
+        {"a race elsewhere", 0, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) { m.slots[0].raceID = 2; }, true, 1},
+        {"a hero change ignored", 0, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) { m.slots[0].heroIndex = 1; }, false, 0},
+        {"an option", 0, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) {
+             m.options.options.push_back({7, 1});
+         },
+         true, 1},
+        {"a slot more", 0, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) { m.slots.emplace_back(); }, true, 1},
+        {"nothing that matters", 0, StartButtonHelper::kMatchChanged,
+         [](Net::MatchInfo& m) { m.slots[0].isReady = true; }, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FakeHost host;
+        SetupArbitrator arbitrator(host, 10);
+        arbitrator.SetSetupKind(c.setupKind);
+        int markedNotReady = 0;
+        StartButtonHelper helper(
+            arbitrator, [&markedNotReady] { ++markedNotReady; }, true);
+        EXPECT_EQ(helper.GetMode(), StartButtonHelper::kModeHosting);
+        arbitrator.StartCountdown();
+        Net::MatchInfo after = record;
+        if (c.change != nullptr)
+        {
+            c.change(after);
+        }
+        helper.OnMatchEvent(c.kind, &record, &after);
+        EXPECT_EQ(!arbitrator.IsCountingDown(), c.stopped);
+        EXPECT_EQ(markedNotReady, c.markedNotReady);
+        EXPECT_EQ(helper.HasSeenMatchEvent(), c.kind != StartButtonHelper::kMatchChanged);
+    }
+
+    // Every player ready: the host starts at once, outside a ranked lobby.
+    for (const int32_t setupKind : {0, 1})
+    {
+        FakeHost host;
+        SetupArbitrator arbitrator(host, 10);
+        arbitrator.SetSetupKind(setupKind);
+        StartButtonHelper helper(arbitrator, {}, false);
+        arbitrator.StartCountdown();
+        helper.OnMatchEvent(StartButtonHelper::kReadyChanged, nullptr, nullptr);
+        EXPECT_EQ(arbitrator.IsStarted(), setupKind == 0) << setupKind;
+    }
+    // A client's helper never stops the host's countdown itself.
+    FakeHost client;
+    client.local = kClient;
+    SetupArbitrator clientArbitrator(client, 10);
+    StartButtonHelper clientHelper(clientArbitrator, {}, false);
+    EXPECT_EQ(clientHelper.GetMode(), StartButtonHelper::kModeJoined);
+    clientHelper.OnMatchEvent(StartButtonHelper::kPeerLeft, nullptr, nullptr);
+    EXPECT_TRUE(client.toHost.empty());
 }

@@ -237,6 +237,18 @@ int32_t ModSetup::FindWinConditionById(uint32_t id) const
     return -1;
 }
 
+int32_t ModSetup::FindWinConditionByName(std::string_view name) const
+{
+    for (size_t i = 0; i < m_winConditions.size(); ++i)
+    {
+        if (base::EqualsNoCase(m_winConditions[i].name, name))
+        {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 std::string ModSetup::GetWinConditionName(int32_t index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_winConditions.size())

@@ -180,6 +180,8 @@ public:
     // Win conditions of the mod
     // Index in the mod's list, -1 (traced) when unknown.
     int32_t FindWinConditionById(uint32_t id) const;
+    // Index of the win condition of that name (without case), -1 when none has it.
+    int32_t FindWinConditionByName(std::string_view name) const;
     // "" / 0 / cleared text for an index outside the list.
     std::string GetWinConditionName(int32_t index) const;
     uint32_t GetWinConditionId(int32_t index) const;

@@ -581,18 +581,7 @@ Entity* GetEntity(int index)
 int LuaModWorld::FindWinConditionIndex(const char* name)
 {
     const ModSetup* setup = ModSetup::Instance();
-    if (setup == nullptr || name == nullptr)
-    {
-        return -1;
-    }
-    for (size_t i = 0; i < setup->GetWinConditionCount(); ++i)
-    {
-        if (base::EqualsNoCase(setup->GetWinConditionName(static_cast<int32_t>(i)), name))
-        {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return setup != nullptr && name != nullptr ? setup->FindWinConditionByName(name) : -1;
 }
 
 void LuaModWorld::SetTeamWin(ModPlayer* player, const char* winCondition)

@@ -1,5 +1,7 @@
 #include "game/game/src/app/gameappsessionhost.h"
 
+#include "engine/prismel/device.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -151,6 +153,17 @@ void GameAppSessionHost::SetExitRunning()
 void GameAppSessionHost::SetEndCode(int32_t code)
 {
     m_app.GetGameExitInfo().endCode = code;
+}
+
+void GameAppSessionHost::SetExitWon(bool won)
+{
+    m_app.GetGameExitInfo().won = won;
+}
+
+bool GameAppSessionHost::IsRenderDeviceLost() const
+{
+    const pm::Device* device = pm::Device::Instance();
+    return device != nullptr && device->HasMode() && !device->IsUsable();
 }
 
 int32_t GameAppSessionHost::GetEndCode() const

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "game/game/src/app/stats/directmatchstatistics.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 class GameApp;
@@ -23,6 +24,9 @@ public:
     GameRecorder* GetRecorder() override;
     void SetExitRunning() override;
     void SetEndCode(int32_t code) override;
+    void SetExitWon(bool won) override;
+    bool IsRenderDeviceLost() const override;
+    StatReader::Service* GetStatReaderService() override { return &m_statistics; }
     int32_t GetEndCode() const override;
     void RequestGameStop() override;
     bool ReportMatchStatistics() override;
@@ -47,6 +51,7 @@ private:
     static constexpr const char* kLuaStep = "LUA";
 
     GameObj* m_session = nullptr;  // the match's, from its start to its end
+    DirectMatchStatistics m_statistics;
     std::unique_ptr<MatchLuaSession> m_luaSession;
     bool m_librariesInstalled = false;
 };

@@ -87,9 +87,10 @@ Plat::RecursiveMutex& GameObjHost::GetScriptMutex()
 
 void GameObjHost::ShowHudNotice(const HudNotice& notice)
 {
-    dbTracef("GAME -- HUD notice %d: station %I64u, asker %I64u, player %d, flag %d",
+    dbTracef("GAME -- HUD notice %d: station %I64u, asker %I64u, player %d, flag %d, reason %d",
              static_cast<int>(notice.kind), notice.station, notice.asker,
-             static_cast<int>(notice.playerId), notice.flag ? 1 : 0);
+             static_cast<int>(notice.playerId), notice.flag ? 1 : 0,
+             static_cast<int>(notice.reason));
 }
 
 bool GameObjHost::HasSwitch(const char* name) const
@@ -227,6 +228,14 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
     d.loadCompleted = false;
     dbTracef("2 GameObj::m_loadState = LOAD_Stats");
     d.loadState = LOAD_Stats;
+    // The players' online statistics, read while the match waits in LOAD_Stats.
+    StatReader::Service* statistics = d.host != nullptr ? d.host->GetStatReaderService() : nullptr;
+    d.statReaderRunning = statistics != nullptr;
+    if (d.statReaderRunning)
+    {
+        d.statReader.Start(info, statistics);
+        d.statReaderState = d.statReader.GetState();
+    }
     d.loadStartTime = Plat::Time::GetTimeMilliseconds();
     Inv::Inventory::Flush();
     const std::string comment = "[MISSION_LOAD] '" + scenario + "'";
@@ -239,7 +248,6 @@ bool GameObj::StartGameObj(std::unique_ptr<SynchronizationInterface> strategy,
 
 int32_t GameObj::Update(bool active, bool overlayShown, float dt)
 {
-    static_cast<void>(overlayShown);
     Data& d = *m_data;
     if (!d.running)
     {
@@ -278,6 +286,12 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         dbTracef("GAME -- Game over at tick %u", GetTick());
         OnGameOver();
     }
+    // 7.-8. The focus rule and the error displays of the last pauses
+    if (!d.quitting)
+    {
+        ApplyFocusRule(active, overlayShown);
+    }
+    ShowPendingErrors();
     // 9. A pending pause, once no step job runs
     if (d.pausePending && !(d.stepOnWorker && IsStepJobRunning()))
     {
@@ -665,6 +679,21 @@ void GameObj::SetLobbyEndReason(int32_t reason)
 int32_t GameObj::GetLobbyEndReason() const
 {
     return m_data->lobbyEndReason;
+}
+
+void GameObj::OnStatisticsEvent(const StatReader::Event& event)
+{
+    Data& d = *m_data;
+    if (d.statReaderRunning)
+    {
+        d.statReader.OnLeaderboardEvent(event);
+        d.statReaderState = d.statReader.GetState();
+    }
+}
+
+const StatReader& GameObj::GetStatReader() const
+{
+    return m_data->statReader;
 }
 
 void GameObj::SetStatReaderState(int32_t state)

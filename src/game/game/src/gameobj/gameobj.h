@@ -124,6 +124,10 @@ public:
     // The statistics reader's state: 0 reading, 1 failed, 2 read, kStatReaderNone when the
     // match has no reader (the match description's flag stays as it is).
     void SetStatReaderState(int32_t state);
+    // An answer of the statistics service to the session's reader; the reader's state (also
+    // while it is not running: done).
+    void OnStatisticsEvent(const StatReader::Event& event);
+    const StatReader& GetStatReader() const;
     void SetPresentationActive(bool enabled);
     // The camera hit testing, made with the gameplay camera: the session keeps it and hands it
     // to the in-game UI (null takes it back from both); it goes with the match.
@@ -162,8 +166,10 @@ public:
     // kill reason mapped from `type` (MapKillType).
     void SimKillPlayer(int32_t playerId, int32_t type);
     static int32_t MapKillType(int32_t type);
-    // Declares a world player a winner outside the command stream (network game or replay).
+    // Declares a world player a winner (game event 106) or beaten (game event 107, killed with
+    // the kill reason 2) outside the command stream, in a network game or a replay.
     void SimSetPlayerWon(uint32_t playerId);
+    void SimSetPlayerLost(uint32_t playerId);
     // Hands slot `slot` to the computer player of `station` (a computer player of this
     // machine when it is the local station). Applied at the frame boundary.
     void MigrateAIPlayer(size_t slot, uint64_t station);
@@ -179,8 +185,17 @@ public:
     // `playerId`, whose computer player goes to the old local player, at the frame boundary.
     // True for the own id; false without a local player or for another kind of slot.
     bool SwitchLocalPlayer(int32_t playerId);
-    // A computer player's script error: the match pauses (mode 2).
+    // A computer player's script error: the match pauses (mode 2) and the next update shows
+    // the error's HUD line.
     void OnAIError();
+    // The scenario script's error: the match pauses (mode 3; a replay goes on); the next
+    // update shows the HUD line and the error text, or, with "silentbugreport", stops the
+    // program. Main thread.
+    void OnVeskFatal(const std::string& text);
+    // Called by every update of a running match: a single-player match in the background or
+    // under the platform overlay pauses (mode 0, or 6 for the overlay); the pause lifts by
+    // itself on return only when the render device was lost.
+    void ApplyFocusRule(bool active, bool overlayShown);
     const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
     std::vector<ScheduledDrop> GetDropSchedule() const;
     // The stations reported lost and not yet scheduled.
@@ -211,7 +226,9 @@ public:
     // 5 leaves for the campaign hub, any other answer resumes.
     void ShowCoopJoinRequest(const std::u16string& name);
     void SimSafeOnApproveCoopJoin(int32_t answer);
-    // The campaign's leave to its hub: end code 3, the statistics, the stop to the hub.
+    // The campaign's leave to its hub: `confirm` asks the user first; the answer is taken at
+    // the frame boundary: 1 leaves with end code 3, the statistics and the stop to the hub.
+    void LeaveToHub(bool confirm);
     void OnLeaveToHub(int32_t answer);
     int32_t GetPauseMode() const;
     bool IsPauseMenuShown() const;
@@ -368,6 +385,9 @@ private:
     // Drops (gameobjdrops.cpp)
     // Each simulated frame of a network game: the drops whose frame has come.
     void KillDroppedPlayers();
+    // Tells the in-game UI that the players of `station` dropped, and the chat when they were
+    // voted out (main thread).
+    void ShowPlayerDropped(uint64_t station, uint32_t leaveReason);
     // The lowest station with a living world player that has not left by this frame.
     uint64_t ChooseMigrationTarget(uint64_t departing) const;
     static void ApplyMigrations(void* self);
@@ -379,6 +399,8 @@ private:
     void StopComputerPlayers();
     void RecordKill(int32_t playerId, uint32_t type);
     void RecordWin(int32_t playerId);
+    void SimSetPlayerOutcome(uint32_t playerId, bool won);
+    void RecordLoss(int32_t playerId);
     // The lobby listener's per-frame update while playing: a pending co-operative join, an
     // end reason that ends the match, the account notice (gameobjend.cpp).
     void LobbyUpdate();
@@ -390,6 +412,8 @@ private:
     // Performs a pending pause at the session update (gameobjpause.cpp).
     void DoPause();
     void ApplyCoopJoinAnswer();
+    // The pending error displays of the script and the computer players (gameobjpause.cpp).
+    void ShowPendingErrors();
     void ResetPauseState();
     // Kills the local player as a leave does (type 1).
     void KillLocalPlayerForLeave();

@@ -26,6 +26,7 @@
 #include "game/game/src/gameobj/network/ingamemessage2chatadapter.h"
 #include "game/game/src/gameobj/network/modmessagecontroller.h"
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
+#include "game/game/src/gameobj/network/statreader.h"
 #include "game/game/src/gameobj/replay/gamerecorder2chatadapter.h"
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
@@ -65,6 +66,8 @@ struct GameObj::Data
     int32_t endReason = 1;
     int32_t lobbyEndReason = kEndReasonNone;
     int32_t statReaderState = 0;
+    StatReader statReader;  // runs when the host has a statistics service
+    bool statReaderRunning = false;
     bool deletePanelWhenRunning = false;
     bool loadPanelShown = false;
     std::shared_ptr<LoadArbitrator> loadArbitrator;
@@ -93,6 +96,13 @@ struct GameObj::Data
     bool pauseMenuShown = false;
     std::map<uint64_t, std::vector<int64_t>> pauseRequestTimes;  // station, seconds
     int32_t refusedPauseRequests = 0;
+    bool autoPaused = false;  // the focus rule paused and lifts the pause
+    // The error displays: the script's (HUD line 1754) and the computer players' (1757).
+    bool veskErrorShown = false;
+    bool veskErrorPending = false;
+    std::string veskErrorText;
+    bool aiErrorShown = false;
+    bool aiErrorPending = false;
     // The statistics reports of the match (gameobjend.cpp)
     bool matchStatsReported = false;
     bool simStatsReported = false;

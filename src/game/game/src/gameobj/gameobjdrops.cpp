@@ -16,12 +16,16 @@
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/recordedcmd.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
 
 namespace
 {
 constexpr uint32_t kKillingTypes = GT_MULTIPLAYER_CAMPAIGN | GameInfo::kBastionTypes;
 constexpr uint64_t kNoStation = ~uint64_t{0};
 constexpr uint8_t kNoTeam = 255;
+constexpr int32_t kKillTeamLost = 2;  // the kill reason of a team that lost
 // The chat's system line of a player voted out.
 constexpr const char16_t* kVotedOutLine = u"1760";
 }  // namespace
@@ -58,16 +62,7 @@ void GameObj::OnRemoteStationDisconnected(uint64_t station, int32_t reason, uint
             "GameObj::OnRemoteStationDisconnected - info, remote station [%I64d] is disconnected, "
             "disconnection reason code [%d].",
             station, static_cast<int>(reason));
-        const GameInfo::PlayerInfo* slot = Info().FindPlayerByAddress(station);
-        if (slot == nullptr)
-        {
-            dbTracef("Unable to find player with net ID [%d] in Game Info",
-                     static_cast<int>(station));
-        }
-        else if (leaveReason == kLeaveVotedOut && d.chat != nullptr)
-        {
-            d.chat->AddSystemLine(std::u16string(kVotedOutLine) + u" " + slot->name);
-        }
+        ShowPlayerDropped(station, leaveReason);
     }
     else
     {
@@ -75,6 +70,40 @@ void GameObj::OnRemoteStationDisconnected(uint64_t station, int32_t reason, uint
             "GameObj::OnRemoteStationDisconnected - info, remote station [%I64d] is disconnected "
             "while loading,  disconnection reason code given= [%d].",
             station, static_cast<int>(reason));
+    }
+}
+
+void GameObj::ShowPlayerDropped(uint64_t station, uint32_t leaveReason)
+{
+    Data& d = *m_data;
+    const GameInfo::PlayerInfo* slot = Info().FindPlayerByAddress(station);
+    if (slot == nullptr)
+    {
+        dbTracef("Unable to find player with net ID [%d] in Game Info", static_cast<int>(station));
+    }
+    if (d.host != nullptr)
+    {
+        GameObjHost::HudNotice notice;
+        notice.kind = GameObjHost::HudNotice::kPlayerDropped;
+        notice.station = station;
+        notice.playerId = slot != nullptr ? slot->playerId : 0;
+        notice.reason = static_cast<int32_t>(leaveReason);
+        d.host->ShowHudNotice(notice);
+    }
+    if (leaveReason != kLeaveVotedOut)
+    {
+        return;
+    }
+    if (slot == nullptr)
+    {
+        dbTracef(
+            "UIPlayerDropped - Player[%d] has already been migrated. Could not get drop "
+            "information",
+            static_cast<int>(station));
+    }
+    else if (d.chat != nullptr)
+    {
+        d.chat->AddSystemLine(std::u16string(kVotedOutLine) + u" " + slot->name);
     }
 }
 
@@ -127,19 +156,8 @@ void GameObj::SchedulePeerForDestruction(uint64_t station, uint32_t frame)
     {
         dbTracef("GameObj::SchedulePeerForDestruction - did not find peer.");
         dbTracef("GameObj::SchedulePeerForDestruction - handling UI call to inform user of drop.");
-        const GameInfo::PlayerInfo* slot = Info().FindPlayerByAddress(station);
-        if (leaveReason == kLeaveVotedOut && slot != nullptr)
-        {
-            const std::u16string line = std::u16string(kVotedOutLine) + u" " + slot->name;
-            QueuePresentation(
-                [this, line]
-                {
-                    if (m_data->chat != nullptr)
-                    {
-                        m_data->chat->AddSystemLine(line);
-                    }
-                });
-        }
+        QueuePresentation([this, station, leaveReason]
+                          { ShowPlayerDropped(station, leaveReason); });
     }
     d.departureFrames.emplace(station, frame);
     const GameInfo& info = Info();
@@ -570,7 +588,36 @@ bool GameObj::IsSessionLost() const
     return m_data->sessionLost;
 }
 
+namespace
+{
+// Game events 106 and 107 of an ending the session decides, under the mod's "annihilate".
+void SendOutcomeEvent(int32_t code, const Player& player)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const int32_t winCondition =
+        setup != nullptr ? setup->FindWinConditionByName("annihilate") : -1;
+    dbTracef("GAME -- game event %d: player %u %s (win condition %d)", static_cast<int>(code),
+             player.GetID(), code == GameEventSys::GE_PlayerWin ? "won" : "lost",
+             static_cast<int>(winCondition));
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        GameEventSys::SimulationScope simulation;
+        events->SendEvent(PlayerOutcomeEvent(code, &player, winCondition));
+    }
+}
+}  // namespace
+
 void GameObj::SimSetPlayerWon(uint32_t playerId)
+{
+    SimSetPlayerOutcome(playerId, true);
+}
+
+void GameObj::SimSetPlayerLost(uint32_t playerId)
+{
+    SimSetPlayerOutcome(playerId, false);
+}
+
+void GameObj::SimSetPlayerOutcome(uint32_t playerId, bool won)
 {
     Data& d = *m_data;
     if ((!IsNetworkGame() && Info().GetGameType() != GT_PLAYBACK) || d.world == nullptr)
@@ -578,11 +625,34 @@ void GameObj::SimSetPlayerWon(uint32_t playerId)
         return;
     }
     Player* player = d.world->GetPlayerFromID(playerId);
-    if (player != nullptr && !player->IsKilled() && !player->HasPlayerWon())
+    if (player == nullptr || player->IsKilled() || player->HasPlayerWon())
     {
-        d.world->UnLockRandom();
+        return;
+    }
+    d.world->UnLockRandom();
+    if (won)
+    {
         player->SetPlayerWon();
-        d.world->LockRandom();
+        SendOutcomeEvent(GameEventSys::GE_PlayerWin, *player);
+    }
+    else
+    {
+        SendOutcomeEvent(GameEventSys::GE_PlayerLose, *player);
+        if (!player->IsKilled())  // a listener may have killed it
+        {
+            player->KillPlayer(kKillTeamLost);
+        }
+    }
+    d.world->LockRandom();
+}
+
+void GameObj::RecordLoss(int32_t playerId)
+{
+    Data& d = *m_data;
+    GameRecorder* recorder = d.host != nullptr ? d.host->GetRecorder() : nullptr;
+    if (recorder != nullptr && recorder->IsRecording())
+    {
+        recorder->RecordCommand(RecordedPlayerLostCmd(static_cast<uint32_t>(playerId)));
     }
 }
 
@@ -613,4 +683,6 @@ void GameObj::OnAIError()
 {
     dbTracef("GAME -- The computer player reported an error");
     Pause(2, true, 0);
+    m_data->aiErrorShown = true;
+    m_data->aiErrorPending = true;
 }

@@ -99,8 +99,8 @@ void GameObj::EndGameWithOnlyOneHumanTeam(uint32_t team, uint32_t humanTeam)
             }
             else
             {
-                RecordKill(slot.playerId, 2);
-                SimKillPlayer(slot.playerId, 2);
+                RecordLoss(slot.playerId);
+                SimSetPlayerLost(static_cast<uint32_t>(slot.playerId));
             }
         }
     }
@@ -273,6 +273,17 @@ void GameObj::OnGameOver()
         return;  // the replay's own end (OnReplayEnded)
     }
     SetEndCode(kEndCodeGameOver);
+    // The local player won when the world's game is over and it is among the winners.
+    const Player* local = d.world != nullptr && d.localPlayer != 0
+                              ? d.world->GetPlayerFromID(d.localPlayer)
+                              : nullptr;
+    const bool won =
+        d.world != nullptr && d.world->IsGameOver() && local != nullptr && local->HasPlayerWon();
+    dbTracef("GAME -- Game over: the local player %s", won ? "won" : "did not win");
+    if (d.host != nullptr)
+    {
+        d.host->SetExitWon(won);
+    }
     // The end screen reports the statistics.
     ReportStats();
 }

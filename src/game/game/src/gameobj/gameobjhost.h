@@ -16,6 +16,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "game/game/src/app/initlist/initlistentry.h"
 #include "game/game/src/gameobj/appchatinterface.h"
+#include "game/game/src/gameobj/network/statreader.h"
 
 class EngineWorld;
 class GameInfo;
@@ -77,6 +78,8 @@ public:
     // The application's end-of-match record and its transitions
     virtual void SetExitRunning() {}
     virtual void SetEndCode(int32_t code) { static_cast<void>(code); }
+    // Whether the local player won the match that ended (the record's "won" flag).
+    virtual void SetExitWon(bool won) { static_cast<void>(won); }
     virtual int32_t GetEndCode() const { return 1; }
     virtual void RequestGameStop() {}
     // The stop to the campaign hub; a program without one stops the game.
@@ -91,6 +94,8 @@ public:
     virtual void AddFileLogComment(const char* text) { static_cast<void>(text); }
     // A message box with the text (presentation; main thread).
     virtual void ShowMessage(const char* text) { static_cast<void>(text); }
+    // Takes a line shown with ShowMessage away again (the HUD's line of a lifted pause).
+    virtual void HideMessage(const char* text) { static_cast<void>(text); }
     // A message box with two buttons (localised ids); the answer is the button pressed. The
     // program's host answers the first button.
     virtual int32_t AskMessageBox(uint32_t title, uint32_t text, int32_t first, int32_t second)
@@ -114,14 +119,20 @@ public:
             kConcedePending = 2,   // a concession of `playerId`'s team is pending
             kConcedeQuestion = 3,  // the concede question shown (`flag`) or closed
             kConcedeAnswer = 4,    // teammate `playerId` agreed (`flag`) or refused
+            kPlayerDropped = 5,    // `playerId` (0: the slot has none) of `station` dropped;
+                                   // `reason`: its announced leave reason (2 voted out)
         };
         Kind kind = kKickVote;
         uint64_t station = 0;
         uint64_t asker = 0;
         int32_t playerId = 0;
         bool flag = false;
+        int32_t reason = 0;
     };
     virtual void ShowHudNotice(const HudNotice& notice);
+    // Whether the render device is lost (it has a mode but cannot draw): a single-player match
+    // paused in the background while it is resumes by itself when the window is back.
+    virtual bool IsRenderDeviceLost() const { return false; }
     // Frames per second over the performance recorder's last measuring window; 0 before one
     // ended.
     virtual float GetFrameRate() const { return 0.0f; }
@@ -140,6 +151,9 @@ public:
     // Whether a player-statistics reader runs for the match; without one the statistics
     // count as read at once and the flag of the match description stays as it is.
     virtual bool HasStatReader() const { return false; }
+    // The statistics service the session's reader asks (its answers go to
+    // GameObj::OnStatisticsEvent); null: no reader, as HasStatReader says.
+    virtual StatReader::Service* GetStatReaderService() { return nullptr; }
     virtual bool HasSwitch(const char* name) const;
 
     // The part of a load step that belongs to another subsystem; runs after the session's own

@@ -20,6 +20,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
+#include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/game/src/gameobj/precache/precacheitemlist.h"
 #include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/gameengine/fowtexture.h"
@@ -149,7 +150,8 @@ Vesk* FindVesk(World* world)
 // The scenario's scripting state: the warning handler, the libraries, then the scenario's
 // script files. A path that is not safe loads nothing (traced); a missing file is skipped. The
 // step succeeds either way: a scenario need not have a script.
-bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info)
+bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info,
+                    std::function<void(std::string)> onScriptError)
 {
     Vesk* vesk = FindVesk(world);
     if (vesk == nullptr)
@@ -157,12 +159,13 @@ bool LoadVeskSystem(World* world, GameObjHost* host, const GameInfo& info)
         return true;
     }
     vesk->SetWarningHandler(
-        [host](const char* text)
+        [host, onScriptError = std::move(onScriptError)](const char* text)
         {
             if (host != nullptr && host->HasSwitch("veskWarnings"))
             {
                 host->ShowMessage(text);
             }
+            onScriptError(text);
         });
     Velloc& state = vesk->GetState();
     ModLuaLibraries::RegisterSet(state, ModLuaLibraries::GetModSet());
@@ -278,7 +281,7 @@ void GameObj::RegisterGameLoad()
     add("Session Precache", 1.0f);
     add(
         "Blueprint System", 1.0f,
-        []
+        [this]
         {
             dbTracef("GAME -- Loading Animators");
             // The scenario's blueprints with everything they depend on. The list may still
@@ -305,6 +308,10 @@ void GameObj::RegisterGameLoad()
                 }
             }
             PrecacheList::ClearPrecacheBlueprints();
+            if (const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance())
+            {
+                PrecacheCollection::CollectForGameType(collector, Info(), *database);
+            }
             int passes = 0;
             collector.CollectAllDependentPBGs(passes);
             dbTracef("GAME -- Precache: %u blueprint groups, %u action lists in %d passes",
@@ -326,7 +333,16 @@ void GameObj::RegisterGameLoad()
         });
     add(
         "Vesk System", 1.0f,
-        [this] { return FromBool(LoadVeskSystem(m_data->world, m_data->host, Info())); }, [] {});
+        [this]
+        {
+            // A script error pauses the match; it may come from a step on the worker, so the
+            // pause is made on the main thread.
+            return FromBool(
+                LoadVeskSystem(m_data->world, m_data->host, Info(),
+                               [this](std::string text)
+                               { QueuePresentation([this, text] { OnVeskFatal(text); }); }));
+        },
+        [] {});
     add(
         "Simulation", 1.0f, [this] { return FromBool(LoadSimulation()); },
         [this] { UnloadSimulation(); });

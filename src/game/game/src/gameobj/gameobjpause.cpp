@@ -4,15 +4,23 @@
 #include <chrono>
 
 #include "engine/base/utf.h"
+#include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
+#include "shared/network/session/networksession.h"
 
 namespace
 {
 constexpr uint32_t kMenuOnlyTypes = 0x510;   // multiplayer skirmish and free-for-all
 constexpr uint32_t kNeverStopTypes = 0x550;  // ... and multiplayer survival
 constexpr int64_t kPauseRateWindowSeconds = 60;
+constexpr int32_t kPauseScriptError = 3;
+constexpr int32_t kPauseOverlay = 6;
+// The HUD lines of the pauses: "paused", the script's error, the computer player's error.
+constexpr const char* kLinePaused = "1750";
+constexpr const char* kLineScriptError = "1754";
+constexpr const char* kLineAIError = "1757";
 
 int64_t NowSeconds()
 {
@@ -63,7 +71,7 @@ void GameObj::Pause(int32_t mode, bool pauseMusic, uint64_t station)
              static_cast<int>(mode));
     if ((mode == 1 || mode == 6) && d.host != nullptr && d.gameVisStarted)
     {
-        d.host->ShowMessage("1750");
+        d.host->ShowMessage(kLinePaused);
     }
     if (mode == 0 || mode == 4)
     {
@@ -112,8 +120,102 @@ void GameObj::UnPause(int32_t mode, uint64_t station)
         {
             d.controller->Pause(false, station);
         }
+        if (mode == kPauseOverlay && d.gameVisStarted && d.host != nullptr)
+        {
+            d.host->HideMessage(kLinePaused);
+        }
+    }
+    if (d.paused)
+    {
+        return;
+    }
+    GameObjHost* ui = d.gameVisStarted ? d.host : nullptr;
+    if (d.pauseMode == 1 && !IsSyncErrorSeen() && ui != nullptr)
+    {
+        ui->HideMessage(kLinePaused);
+    }
+    if (d.veskErrorShown)
+    {
+        d.veskErrorShown = false;
+        if (ui != nullptr)
+        {
+            ui->HideMessage(kLineScriptError);
+        }
+    }
+    if (d.aiErrorShown)
+    {
+        d.aiErrorShown = false;
+        if (ui != nullptr)
+        {
+            ui->HideMessage(kLineAIError);
+        }
     }
     d.pauseMenuShown = false;
+}
+
+void GameObj::OnVeskFatal(const std::string& text)
+{
+    Data& d = *m_data;
+    dbTracef("GAME -- The scenario script reported an error: %s", text.c_str());
+    // A replay goes on as its match did: the pause is no part of the recording, and a network
+    // match never stopped for it.
+    if (Info().GetGameType() != GT_PLAYBACK)
+    {
+        Pause(kPauseScriptError, true, 0);
+    }
+    d.veskErrorShown = true;
+    d.veskErrorPending = true;
+    d.veskErrorText = text;
+}
+
+void GameObj::ShowPendingErrors()
+{
+    Data& d = *m_data;
+    if (d.host == nullptr || !d.gameVisStarted)
+    {
+        return;  // the in-game UI is not there yet: shown once it is
+    }
+    if (d.veskErrorPending)
+    {
+        if (d.host->HasSwitch("silentbugreport"))
+        {
+            dbFatalf("VESK error '%s' occured in automated test mode (-silentbugreport)!",
+                     d.veskErrorText.c_str());
+        }
+        d.veskErrorPending = false;
+        d.host->ShowMessage(kLineScriptError);
+        d.host->ShowMessage(d.veskErrorText.c_str());
+    }
+    if (d.aiErrorPending)
+    {
+        d.aiErrorPending = false;
+        d.host->ShowMessage(kLineAIError);
+    }
+}
+
+void GameObj::ApplyFocusRule(bool active, bool overlayShown)
+{
+    Data& d = *m_data;
+    if ((active && !overlayShown) || IsNetworkGame())
+    {
+        if (d.autoPaused)
+        {
+            d.autoPaused = false;
+            UnPause(0, 0);
+        }
+        return;
+    }
+    if (IsPausedOrPending() || d.loadPanelShown)
+    {
+        return;
+    }
+    Pause(overlayShown ? kPauseOverlay : 0, true, 0);
+    // Only a pause made while the device was lost is lifted when the focus returns; others
+    // wait for the user.
+    if (d.host != nullptr && d.host->IsRenderDeviceLost())
+    {
+        d.autoPaused = true;
+    }
 }
 
 void GameObj::OnMsgPauseRequest(bool paused, uint64_t station)
@@ -180,6 +282,12 @@ void GameObj::ResetPauseState()
     d.pauseRequestTimes.clear();
     d.refusedPauseRequests = 0;
     d.coopJoinAnswer = 0;
+    d.autoPaused = false;
+    d.veskErrorShown = false;
+    d.veskErrorPending = false;
+    d.veskErrorText.clear();
+    d.aiErrorShown = false;
+    d.aiErrorPending = false;
 }
 
 // The co-operative join request
@@ -191,6 +299,9 @@ constexpr int32_t kButtonLeaveToHub = 5;
 constexpr int32_t kButtonKeepPlaying = 6;
 constexpr uint32_t kTextJoinTitle = 9108993;
 constexpr uint32_t kTextJoinRequest = 9150145;
+constexpr uint32_t kTextLeaveTitle = 550028;
+constexpr uint32_t kTextLeaveToHub = 9106326;
+constexpr uint32_t kTextLeaveMatch = 550027;
 }  // namespace
 
 void GameObj::ShowCoopJoinRequest(const std::u16string& name)
@@ -237,6 +348,33 @@ void GameObj::SimSafeOnApproveCoopJoin(int32_t answer)
         return;
     }
     UnPause(kPauseJoinRequest, 0);
+}
+
+void GameObj::LeaveToHub(bool confirm)
+{
+    Data& d = *m_data;
+    if (!d.running)
+    {
+        return;
+    }
+    dbTracef("GameObj::LeaveToHub");
+    d.leaveAnswer = 1;
+    if (confirm && d.host != nullptr)
+    {
+        // The usual question while the match holds (or there is none); the warning once the
+        // match broke.
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        const bool holding = network == nullptr || network->GetMatch().IsConnected();
+        d.leaveAnswer = d.host->AskMessageBox(kTextLeaveTitle,
+                                              holding ? kTextLeaveToHub : kTextLeaveMatch, 1, 2);
+    }
+    SimSafeCall(
+        [](void* self)
+        {
+            GameObj& session = *static_cast<GameObj*>(self);
+            session.OnLeaveToHub(session.m_data->leaveAnswer);
+        },
+        this);
 }
 
 void GameObj::OnLeaveToHub(int32_t answer)

@@ -92,6 +92,11 @@ public:
     bool AllAcknowledged() const;
     void OnMessageEvent(const Net::Event& event);
 
+    // The host's answer: on the host only, with at least two peers, each ready (or, with
+    // `includeHost`, the local machine) and with the match's content.
+    bool AllPlayersReady(bool includeHost) const { return m_host.AllPlayersReady(includeHost); }
+    bool IsHosting() const { return m_host.IsHost(); }
+    int32_t GetSetupKind() const { return m_setupKind; }
     const CountdownState& GetCountdown() const { return m_state; }
     bool IsStarted() const { return m_started; }
     bool IsCountingDown() const { return m_countdownStart != 0; }

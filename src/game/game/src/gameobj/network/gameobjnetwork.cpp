@@ -270,6 +270,7 @@ public:
         m_session.SimKillPlayer(static_cast<int32_t>(player), static_cast<int32_t>(reason));
     }
     void SetPlayerWon(uint32_t player) override { m_session.SimSetPlayerWon(player); }
+    void SetPlayerLost(uint32_t player) override { m_session.SimSetPlayerLost(player); }
     void AddChatLine(const ChatLine& line) override
     {
         // A step on the worker must not reach the chat's observers: the line is shown between

@@ -73,12 +73,12 @@ void RecordedKillPlayerCmd::Write(fs::ByteStreamAdapter& out) const
     out.WriteUInt32(m_reason);
 }
 
-void RecordedPlayerWonCmd::Read(fs::ByteStreamAdapter& in)
+void RecordedPlayerOutcomeCmd::Read(fs::ByteStreamAdapter& in)
 {
     m_player = in.ReadUInt32();
 }
 
-void RecordedPlayerWonCmd::Write(fs::ByteStreamAdapter& out) const
+void RecordedPlayerOutcomeCmd::Write(fs::ByteStreamAdapter& out) const
 {
     out.WriteUInt32(m_player);
 }
@@ -128,6 +128,13 @@ bool ExecuteRecordedCommand(const RecordedCommandEntry& entry, RecordedCommandTa
                 RecordedPlayerWonCmd won;
                 won.ReadPayload(entry.payload);
                 target.SetPlayerWon(won.GetPlayer());
+                break;
+            }
+            case RecordedCmd::kPlayerLost:
+            {
+                RecordedPlayerLostCmd lost;
+                lost.ReadPayload(entry.payload);
+                target.SetPlayerLost(lost.GetPlayer());
                 break;
             }
             default:

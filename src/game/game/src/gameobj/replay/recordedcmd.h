@@ -30,6 +30,7 @@ public:
         kKillPlayer = 0,
         kChat = 1,
         kPlayerWon = 2,
+        kPlayerLost = 3,
     };
     // The largest payload of an event; a larger one throws while it is written.
     static constexpr size_t kMaxPayloadSize = 2048;
@@ -87,20 +88,38 @@ private:
     ChatLine m_line;
 };
 
-class RecordedPlayerWonCmd : public RecordedCmd
+// The end of a player's match decided outside the command stream: won (class 2) or lost
+// (class 3); both carry the player id.
+class RecordedPlayerOutcomeCmd : public RecordedCmd
 {
 public:
-    RecordedPlayerWonCmd() = default;
-    explicit RecordedPlayerWonCmd(uint32_t player) : m_player(player) {}
-
-    uint32_t GetClassId() const override { return kPlayerWon; }
     void Read(fs::ByteStreamAdapter& in) override;
     void Write(fs::ByteStreamAdapter& out) const override;
 
     uint32_t GetPlayer() const { return m_player; }
 
+protected:
+    RecordedPlayerOutcomeCmd() = default;
+    explicit RecordedPlayerOutcomeCmd(uint32_t player) : m_player(player) {}
+
 private:
     uint32_t m_player = 0;
+};
+
+class RecordedPlayerWonCmd : public RecordedPlayerOutcomeCmd
+{
+public:
+    RecordedPlayerWonCmd() = default;
+    explicit RecordedPlayerWonCmd(uint32_t player) : RecordedPlayerOutcomeCmd(player) {}
+    uint32_t GetClassId() const override { return kPlayerWon; }
+};
+
+class RecordedPlayerLostCmd : public RecordedPlayerOutcomeCmd
+{
+public:
+    RecordedPlayerLostCmd() = default;
+    explicit RecordedPlayerLostCmd(uint32_t player) : RecordedPlayerOutcomeCmd(player) {}
+    uint32_t GetClassId() const override { return kPlayerLost; }
 };
 
 // What the session does with a recorded event of a replay.
@@ -115,6 +134,8 @@ public:
     virtual void AddChatLine(const ChatLine& line) = 0;
     // Declares the player a winner, as the recording session did.
     virtual void SetPlayerWon(uint32_t player) { static_cast<void>(player); }
+    // Declares the player beaten (it is killed), as the recording session did.
+    virtual void SetPlayerLost(uint32_t player) { static_cast<void>(player); }
 };
 
 // Decodes a recorded event handed out by the playback strategy and hands it to `target`;

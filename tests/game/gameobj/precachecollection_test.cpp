@@ -1,0 +1,140 @@
+// The precache's collection rules by game type over a small blueprint database.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/game/src/gameobj/precache/precachecollection.h"
+#include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/mod/blueprintfolder.h"
+
+namespace
+{
+class PrecacheCollectionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder.Write("RaceBPs/vendrake.attr",
+                       "race_bag = { race_id = 0, race_path = { path_name = \"vendrakes\" }, "
+                       "hero_list = { { name = \"Warden\", unit_sbp = "
+                       "\"sbps\\pvp\\vendrakes\\heroes\\warden\" } } }");
+        m_folder.Write("RaceBPs/ordovar.attr",
+                       "race_bag = { race_id = 1, race_path = { path_name = \"ordovars\" } }");
+        for (const char* path :
+             {"EBPs/pvp/vendrakes/sentry.attr", "EBPs/PVP/Vendrakes/Bunker.attr",
+              "EBPs/pvp/vendrakes/heroes/warden.attr", "EBPs/pvp/ordovars/slinger.attr",
+              "EBPs/pvp/vendrakesX/odd.attr", "EBPs/core/spawner.attr", "EBPs/neutral/wall.attr"})
+        {
+            m_folder.Write(path, "entity_blueprint_ext = {}\n");
+        }
+        for (const char* path :
+             {"SBPs/pvp/vendrakes/watch.attr", "SBPs/pvp/vendrakes/heroes/warden.attr",
+              "SBPs/pvp/ordovars/line.attr", "SBPs/core/raiders.attr"})
+        {
+            m_folder.Write(path,
+                           "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+        }
+        const bool loaded = m_folder.Load();
+        for (const std::string& error : PropertyBagGroupManager::Instance()->GetLoadErrors())
+        {
+            ADD_FAILURE() << error;
+        }
+        ASSERT_TRUE(loaded);
+    }
+    void TearDown() override { BastionManager::Destroy(); }
+
+    static GameInfo Match(uint32_t type, std::vector<GameInfo::PlayerInfo> slots)
+    {
+        GameInfo info;
+        info.SetGameType(type);
+        info.SetPlayerCount(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            info.GetPlayer(i) = slots[i];
+        }
+        return info;
+    }
+    static GameInfo::PlayerInfo Slot(GameInfo::PlayerKind kind, uint8_t race, int32_t level,
+                                     std::u16string chapter, int32_t hero = -1)
+    {
+        GameInfo::PlayerInfo slot;
+        slot.kind = kind;
+        slot.raceId = race;
+        slot.onlineLevel = level;
+        slot.colours.chapterName = std::move(chapter);
+        slot.heroIndex = hero;
+        return slot;
+    }
+    // "name level kind" for each collected group, in collection order.
+    static std::vector<std::string> Collect(const GameInfo& info)
+    {
+        PrecacheItemList list;
+        PrecacheCollection::CollectForGameType(list, info, *PropertyBagGroupManager::Instance());
+        std::vector<std::string> names;
+        for (const PrecacheItemList::GroupPair& pair : list.GetGroups())
+        {
+            names.push_back(pair.what->GetFilename() + " " + std::to_string(pair.item.onlineLevel) +
+                            " " + std::to_string(pair.item.kind));
+        }
+        return names;
+    }
+
+    testsupport::BlueprintFolder m_folder;
+};
+}  // namespace
+
+TEST_F(PrecacheCollectionTest, AnArmySlotTakesItsRaceFoldersUnderItsLevelAndChapter)
+{
+    // Two Vendrake slots of one level and chapter share the groups; an Ordovar slot adds its
+    // own; an observer and an open slot add nothing; a hero slot adds its hero squad.
+    const GameInfo info = Match(
+        GT_MULTIPLAYER_FFA_SOLO,
+        {Slot(GameInfo::LocalHuman, 0, 3, u"Red", 0), Slot(GameInfo::RemoteComputer, 0, 3, u"Red"),
+         Slot(GameInfo::RemoteHuman, 1, -1, u""), Slot(GameInfo::LocalObserver, 1, 5, u"Blue"),
+         Slot(GameInfo::Open, 0, 7, u"")});
+    const std::vector<std::string> expected = {
+        "ebps\\pvp\\ordovars\\slinger -1 0",
+        "ebps\\pvp\\vendrakes\\bunker 3 0",
+        "ebps\\pvp\\vendrakes\\sentry 3 0",
+        // the prefix is a text prefix: a folder beginning with the race's name matches too
+        "ebps\\pvp\\vendrakesx\\odd 3 0",
+        // the hero squad, under the item applied last
+        "sbps\\pvp\\vendrakes\\heroes\\warden 3 0",
+        "sbps\\pvp\\ordovars\\line -1 0",
+        "sbps\\pvp\\vendrakes\\watch 3 0",
+    };
+    EXPECT_EQ(Collect(info), expected);
+}
+
+TEST_F(PrecacheCollectionTest, SurvivalTakesTheCoreAndCampaignWithoutACampaignNothing)
+{
+    const GameInfo survival =
+        Match(GT_MULTIPLAYER_BASTION, {Slot(GameInfo::LocalHuman, 0, 3, u"Red")});
+    EXPECT_EQ(Collect(survival), std::vector<std::string>{"ebps\\core\\spawner -1 2"});
+    BastionManager::Create();
+    BastionManager::Instance()->SetActive(true);
+    EXPECT_EQ(Collect(survival),
+              (std::vector<std::string>{"ebps\\core\\spawner -1 2", "sbps\\core\\raiders -1 2"}));
+
+    const GameInfo campaign =
+        Match(GT_MULTIPLAYER_CAMPAIGN, {Slot(GameInfo::LocalHuman, 0, 3, u"Red")});
+    EXPECT_TRUE(Collect(campaign).empty());
+}
+
+TEST(PrecacheCollectionPrefixTest, PrefixesAreKeptOnceAndTooLongOnesRefused)
+{
+    std::vector<PrecacheCollection::Prefix> prefixes;
+    EXPECT_TRUE(PrecacheCollection::AddPrefix(prefixes, {1, u"A", "sbps\\pvp\\x"}));
+    EXPECT_FALSE(PrecacheCollection::AddPrefix(prefixes, {1, u"A", "sbps\\pvp\\x"}));
+    EXPECT_TRUE(PrecacheCollection::AddPrefix(prefixes, {2, u"A", "sbps\\pvp\\x"}));
+    EXPECT_TRUE(PrecacheCollection::AddPrefix(
+        prefixes, {1, u"A", std::string(PrecacheCollection::kMaxPrefixLength, 'a')}));
+    EXPECT_FALSE(PrecacheCollection::AddPrefix(
+        prefixes, {1, u"A", std::string(PrecacheCollection::kMaxPrefixLength + 1, 'a')}));
+    EXPECT_EQ(prefixes.size(), 3u);
+    EXPECT_EQ(PrecacheCollection::CampaignRaceFolder("Ordovar"), "race_ordovar");
+    EXPECT_EQ(PrecacheCollection::CampaignRaceFolder("vendrake"), "");
+}
