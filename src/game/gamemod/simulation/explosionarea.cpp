@@ -23,24 +23,14 @@ namespace
 ExplosionArea* g_current = nullptr;
 constexpr int32_t kWeaponGroupType = 9;
 
-void WritePoint(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
 Math::Vector3f ReadFinitePoint(fs::ByteStreamAdapter& in)
 {
-    Math::Vector3f v;
-    v.x = in.ReadFloat();
-    v.y = in.ReadFloat();
-    v.z = in.ReadFloat();
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+    const Math::Vector3f point = ReadSavedPoint(in);
+    if (!IsFinitePoint(point))
     {
         throw fs::Chunky::Exception("EXPL: non-finite position");
     }
-    return v;
+    return point;
 }
 }  // namespace
 
@@ -168,9 +158,9 @@ void ExplosionArea::Save(fs::Chunky& chunky) const
         out.WriteInt32(effect->elapsedTicks);
         out.WriteInt32(effect->sweepDuration);
         out.WriteFloat(effect->outerRadius);
-        WritePoint(out, effect->centre);
-        WritePoint(out, effect->origin);
-        WritePoint(out, effect->direction);
+        WriteSavedPoint(out, effect->centre);
+        WriteSavedPoint(out, effect->origin);
+        WriteSavedPoint(out, effect->direction);
         out.WriteUInt32(effect->sourceID);
         out.WriteUInt32(effect->attackerID);
         out.WriteInt32(effect->hardpointIndex);
