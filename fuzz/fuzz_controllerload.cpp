@@ -25,7 +25,7 @@ struct Match
     {
         const PropertyBagGroup* soldier = sim.blueprints.Make(
             "soldier", {"health_ext", "construction_ext", "combat_ext", "moving_ext", "posture_ext",
-                        "strategic_point_ext", "leveling_ext"});
+                        "strategic_point_ext", "leveling_ext", "mine_ext"});
         // A squad blueprint is of group type 1, which the squad levelling reads its data from.
         const PropertyBagGroup* squadBlueprint =
             sim.blueprints.Make("squad",

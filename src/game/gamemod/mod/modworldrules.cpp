@@ -12,6 +12,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/playermasks.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -106,6 +107,12 @@ int32_t ModWorldRules::GetGameTeamID(uint32_t playerID) const
 {
     const ModWorld* world = ModWorld::Instance();
     return world != nullptr ? world->GetAlliance().GetGameTeamID(playerID) : ModAlliance::kNoTeam;
+}
+
+uint32_t ModWorldRules::GetEnemyPlayerMask(uint32_t playerID) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    return ::GetEnemyPlayerMask(world != nullptr ? world->GetPlayerFromID(playerID) : nullptr);
 }
 
 bool ModWorldRules::IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const

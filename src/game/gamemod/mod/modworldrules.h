@@ -23,6 +23,9 @@ public:
     bool AreCheatCommandsAllowed() const override;
     // The world's alliance (ModAlliance::kNoTeam without a world or team).
     int32_t GetGameTeamID(uint32_t playerID) const override;
+    // The alliance's players at war with the player's game team (GetEnemyPlayerMask of the
+    // player masks; the neutral team for no player).
+    uint32_t GetEnemyPlayerMask(uint32_t playerID) const override;
     // The player's difficulty multiplier (1 without a world or player).
     float GetDamageReceivedMultiplier(uint32_t playerID) const override;
     // The player's own list (allowed without a player).

@@ -27,7 +27,7 @@
 namespace
 {
 constexpr uint32_t kChecksumVersion = 2008;
-constexpr uint32_t kSaveVersion = 3;
+constexpr uint32_t kSaveVersion = 4;
 constexpr uint32_t kDeferredVersion = 1;
 constexpr uint32_t kAppliedModifiersVersion = 1;
 constexpr uint32_t kObjectivesVersion = 1;
@@ -252,6 +252,7 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
         deformation->Save(chunky, *this,
                           terrain != nullptr ? terrain->GetHeightField() : HeightField());
     }
+    m_explosions.Save(chunky);
     chunky.PopChunk();
 }
 
@@ -442,6 +443,10 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
     if (deformation == nullptr || !deformation->Load(chunky, *this))
     {
         SkipChunkIf(chunky, "TDFM");
+    }
+    if (save.GetVersion() >= 4)
+    {
+        m_explosions.Load(chunky);
     }
     chunky.PopChunk();
 }

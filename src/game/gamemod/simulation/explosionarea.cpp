@@ -1,12 +1,19 @@
 #include "game/gamemod/simulation/explosionarea.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
 #include "game/gamemod/simulation/actions/weaponareaeffect.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
 #include "game/gamemod/simulation/weapons/explosionareafunctor.h"
@@ -14,6 +21,17 @@
 namespace
 {
 ExplosionArea* g_current = nullptr;
+constexpr int32_t kWeaponGroupType = 9;
+
+Math::Vector3f ReadFinitePoint(fs::ByteStreamAdapter& in)
+{
+    const Math::Vector3f point = ReadSavedPoint(in);
+    if (!IsFinitePoint(point))
+    {
+        throw fs::Chunky::Exception("EXPL: non-finite position");
+    }
+    return point;
+}
 }  // namespace
 
 ExplosionArea::~ExplosionArea()
@@ -126,6 +144,109 @@ void ExplosionArea::Update()
     }
     std::erase_if(m_running,
                   [](const auto& effect) { return effect->elapsedTicks >= effect->sweepDuration; });
+}
+
+void ExplosionArea::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("EXPL", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_areaEffectCount);
+    out.WriteUInt32(static_cast<uint32_t>(m_running.size()));
+    for (const auto& effect : m_running)
+    {
+        out.WriteUInt32(effect->id);
+        out.WriteInt32(effect->elapsedTicks);
+        out.WriteInt32(effect->sweepDuration);
+        out.WriteFloat(effect->outerRadius);
+        WriteSavedPoint(out, effect->centre);
+        WriteSavedPoint(out, effect->origin);
+        WriteSavedPoint(out, effect->direction);
+        out.WriteUInt32(effect->sourceID);
+        out.WriteUInt32(effect->attackerID);
+        out.WriteInt32(effect->hardpointIndex);
+        out.WriteInt32(effect->weaponGroup != nullptr
+                           ? static_cast<int32_t>(effect->weaponGroup->GetID())
+                           : -1);
+        WriteSavedTarget(out, effect->aimTarget);
+        out.WriteUInt32(static_cast<uint32_t>(effect->handledEntities.size()));
+        for (const uint32_t id : effect->handledEntities)
+        {
+            out.WriteUInt32(id);
+        }
+    }
+    chunky.PopChunk();
+}
+
+void ExplosionArea::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadDataChunk("EXPL", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        throw fs::Chunky::Exception("EXPL: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const uint32_t count = in.ReadUInt32();
+    // An effect takes at least 64 bytes.
+    const uint32_t runningCount = chunky.ReadCount(64, "EXPL effects");
+    if (runningCount > kMaxSavedEffects)
+    {
+        throw fs::Chunky::Exception("EXPL: too many effects");
+    }
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    std::vector<std::shared_ptr<AnimatedExplosion>> running;
+    uint32_t lastID = 0;
+    for (uint32_t i = 0; i < runningCount; ++i)
+    {
+        auto effect = std::make_shared<AnimatedExplosion>();
+        effect->id = in.ReadUInt32();
+        effect->elapsedTicks = in.ReadInt32();
+        effect->sweepDuration = in.ReadInt32();
+        effect->outerRadius = in.ReadFloat();
+        if (effect->id <= lastID || effect->id > count || effect->sweepDuration < 1 ||
+            effect->sweepDuration > kMaxSavedSweepTicks || effect->elapsedTicks < 0 ||
+            effect->elapsedTicks >= effect->sweepDuration || !std::isfinite(effect->outerRadius))
+        {
+            throw fs::Chunky::Exception("EXPL: damaged effect " + std::to_string(i));
+        }
+        lastID = effect->id;
+        effect->centre = ReadFinitePoint(in);
+        effect->origin = ReadFinitePoint(in);
+        effect->direction = ReadFinitePoint(in);
+        effect->sourceID = in.ReadUInt32();
+        effect->attackerID = in.ReadUInt32();
+        effect->hardpointIndex = in.ReadInt32();
+        const int32_t weaponID = in.ReadInt32();
+        if (effect->hardpointIndex < -1 || weaponID < -1)
+        {
+            throw fs::Chunky::Exception("EXPL: damaged effect " + std::to_string(i));
+        }
+        if (weaponID >= 0)
+        {
+            effect->weaponGroup =
+                blueprints != nullptr
+                    ? blueprints->GetGroup(kWeaponGroupType, static_cast<uint32_t>(weaponID))
+                    : nullptr;
+            effect->weaponBag = GetWeaponBagOrNull(effect->weaponGroup);
+            if (effect->weaponBag == nullptr)
+            {
+                throw fs::Chunky::Exception("EXPL: unknown weapon " + std::to_string(weaponID));
+            }
+        }
+        effect->aimTarget = ReadSavedTarget(in, "EXPL");
+        const uint32_t handled = chunky.ReadCount(4, "EXPL handled entities");
+        if (handled > kMaxSavedHandled)
+        {
+            throw fs::Chunky::Exception("EXPL: too many handled entities");
+        }
+        effect->handledEntities.resize(handled);
+        for (uint32_t& id : effect->handledEntities)
+        {
+            id = in.ReadUInt32();
+        }
+        running.push_back(std::move(effect));
+    }
+    chunky.PopChunk();
+    m_areaEffectCount = count;
+    m_running = std::move(running);
 }
 
 void ExplosionArea::GetSyncToken(CRCBlock& block, bool detailed) const

@@ -5,7 +5,9 @@
 // next id of the area-effect counter (the first is 1); the world advances the running ones once
 // per step: each step searches its own slice of the sweep and the previous one, hits the
 // entities not yet handled, and the effect goes when its sweep is over. The world installs its
-// manager while it exists. Simulation thread.
+// manager while it exists. The counter and the running effects are saved (chunk "EXPL",
+// docs/formats/gameworld.md), so a resumed match sweeps on as the uninterrupted one does.
+// Simulation thread.
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +18,13 @@
 
 class CRCBlock;
 class Entity;
+class PropertyBagGroup;
 class WeaponBag;
+
+namespace fs
+{
+class Chunky;
+}
 
 class ExplosionArea
 {
@@ -33,11 +41,20 @@ public:
         int32_t hardpointIndex = -1;  // the weapon's that started it; -1 for none
         Math::Vector3f origin;
         const WeaponBag* weaponBag = nullptr;
+        // The weapon blueprint the bag belongs to, which a save names; null for a bare bag,
+        // whose effect then loads without one and hits nothing.
+        const PropertyBagGroup* weaponGroup = nullptr;
         int32_t elapsedTicks = 0;
         uint32_t id = 0;
         float outerRadius = 0.0f;
         int32_t sweepDuration = 0;  // ticks
     };
+
+    static constexpr uint32_t kSaveVersion = 1;
+    // Limits of a saved record.
+    static constexpr uint32_t kMaxSavedEffects = 4096;
+    static constexpr uint32_t kMaxSavedHandled = 65536;
+    static constexpr int32_t kMaxSavedSweepTicks = 100000;
 
     ~ExplosionArea();
 
@@ -59,6 +76,12 @@ public:
 
     uint32_t GetAreaEffectCount() const { return m_areaEffectCount; }
     const std::vector<std::shared_ptr<AnimatedExplosion>>& GetRunning() const { return m_running; }
+
+    // "EXPL": the counter, then each running effect in start order. Load resolves the weapon
+    // blueprints by id among the loaded ones and changes nothing unless the whole record is
+    // sound: throws fs::Chunky::Exception on a damaged, cut or out-of-range record.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
 
     // "NrAreaEffects"; the detailed form adds, per running effect in start order, the section
     // "AnimatedExplosion" with "NrHandledEntities".

@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/mineext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -181,7 +182,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_ObjCover, "ObjCoverExt", 0, &HasKey<kObjCover>, &ObjCoverExt::Make},
     {EXTID_Element, "ElementExt", 3, &HasKey<kMoving>, &ElementExt::Make},
     {EXTID_Attention, "AttentionExt", 2, &AttentionExt::IsWanted, &AttentionExt::Make},
-    {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, Placeholder},
+    {EXTID_Mine, "MineExt", 2, &HasKey<kMine>, &MineExt::Make},
     {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,
      &RepairEngineerExt::Make},
     {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, &RepairStationExt::Make},

@@ -3,6 +3,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/modgathercollisionattributes.h"
 
 namespace
 {
@@ -96,6 +97,25 @@ void ModMatchRules::RevealEntityForTeam(uint32_t, const Entity&, int32_t) const 
 void ModMatchRules::RevealSquadForTeam(uint32_t, const Squad&, int32_t) const {}
 
 void ModMatchRules::UnrevealAreaForTeam(uint32_t, float, float, float, uint8_t) const {}
+
+uint32_t ModMatchRules::GetEnemyPlayerMask(uint32_t playerID) const
+{
+    if (g_World == nullptr)
+    {
+        return 0;
+    }
+    const Player* player = g_World->GetPlayerFromID(playerID);
+    uint32_t mask = 0;
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* other = g_World->GetPlayerAt(i);
+        if (player == nullptr || g_World->QueryRelationship(*player, *other) == 0)
+        {
+            mask |= GetPlayerBit(other->GetID());
+        }
+    }
+    return mask;
+}
 
 bool ModMatchRules::IsInfantryCrushSuppressed() const
 {

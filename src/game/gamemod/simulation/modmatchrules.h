@@ -98,6 +98,10 @@ public:
     // ever; 0: not at all). Nothing for the neutral team, and nothing by default.
     virtual void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const;
     virtual void RevealSquadForTeam(uint32_t playerID, const Squad& squad, int32_t ticks) const;
+    // The player bits (GetPlayerBit) of every player at war with the player's game team; a
+    // player id of no player asks for the neutral team. By default the players the world's
+    // QueryRelationship calls at war (0) with the player, and every player for none.
+    virtual uint32_t GetEnemyPlayerMask(uint32_t playerID) const;
     // The match-wide switch that stops every infantry crush; off by default.
     virtual bool IsInfantryCrushSuppressed() const;
     // Applies the modifiers to the entity (for no time limit) and returns the applications for

@@ -1485,6 +1485,7 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
 weapons\weapon\cinder_glaive: rate 22.2222 (41B1C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 2.66667 (402AAAAB), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_machine_gun: rate 14 (41600000), accuracy 0.2 0.3 0.5 0.8 1
+weapons\weapon\ember_mine_charge: rate 140 (430C0000), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\ember_mortar: rate 18.75 (41960000), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\ember_rifle: rate 5.41353 (40AD3BAC), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_sniper_rifle: rate 9.6 (41199999), accuracy 0.2 0.3 0.5 0.8 1
@@ -1505,6 +1506,7 @@ ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 73, melee skill 0, charge
 ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 5, melee skill 40, charge 20
 ebps\vendrake\drill_yard: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_bunker: hp 1500, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ember_mine: hp 10, speed 0, turn 0, reach 3.5, melee skill 0, charge 0
 ebps\vendrake\ember_mortar_crew: hp 80, speed 4.5, turn 4.71239, reach 48, melee skill 0, charge 0
 ebps\vendrake\ember_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0

@@ -413,6 +413,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "  markers slots entrance_back(entrance)/0 window_01/1 window_02/2 window_03/3 "
         "window_04/4; "
         "spawn 0/0 synch 0 remnants 0 other 0\n"
+        "ebps\\vendrake\\ember_mine has no type or UI\n"
         "ebps\\vendrake\\ember_mortar_crew cost 40/0/0/0 pop 1/0 units line armour 0/21 minimap "
         "FFFF00FF\n"
         "ebps\\vendrake\\ember_mortar_shell has no type or UI\n"

@@ -30,6 +30,7 @@
 
 namespace
 {
+using simtest::kAllyOfA;
 using simtest::kEnemy;
 using simtest::kPlayerA;
 
@@ -198,10 +199,10 @@ TEST_F(DirectFire, AimOrdersLockTheTargetAndShootOffHandsTheRifleBack)
     Entity* victim = sim.Spawn(target, kEnemy, 0.0f, 10.0f);
     DirectFireExt& ext = *DirectFireExt::Of(*entity);
     CombatExt& combat = *CombatExt::Of(*entity);
-    auto aim = [&](const Target& point, const Target& at)
+    auto aim = [&](const Target& point, const Target& at, uint32_t player = kPlayerA)
     {
         std::unique_ptr<WorldCommand> order = WorldDoCommandEntity(
-            CMD_DirectControlAim, false, sim.world.GetPlayerFromID(kPlayerA), *entity);
+            CMD_DirectControlAim, false, sim.world.GetPlayerFromID(player), *entity);
         PackCustomData(*order, DirectControlAimData{point, at});
         return ext.PerformCommand(*order);
     };
@@ -210,6 +211,12 @@ TEST_F(DirectFire, AimOrdersLockTheTargetAndShootOffHandsTheRifleBack)
     Target onVictim;
     onVictim.SetEntity(*victim);
 
+    // Another player's aim, an ally's included, is refused.
+    for (const uint32_t stranger : {kAllyOfA, kEnemy})
+    {
+        EXPECT_FALSE(aim(point, Target(), stranger));
+        EXPECT_EQ(combat.GetLockedTarget(), Target());
+    }
     EXPECT_TRUE(aim(point, Target()));
     EXPECT_EQ(combat.GetLockedTarget(), point);
     EXPECT_TRUE(aim(point, onVictim));
@@ -218,6 +225,11 @@ TEST_F(DirectFire, AimOrdersLockTheTargetAndShootOffHandsTheRifleBack)
     EXPECT_TRUE(aim(point, onVictim));
     EXPECT_EQ(combat.GetLockedTarget(), point) << "a dead entity falls back to the point";
 
+    std::unique_ptr<WorldCommand> foreign = WorldDoCommandEntity(
+        CMD_DirectControlShoot, false, sim.world.GetPlayerFromID(kEnemy), *entity);
+    PackCustomData(*foreign, BoolData{false});
+    EXPECT_FALSE(ext.PerformCommand(*foreign));
+    EXPECT_TRUE(Rifle(*entity).IsManualFire()) << "still under the owner's hand";
     std::unique_ptr<WorldCommand> shoot = WorldDoCommandEntity(
         CMD_DirectControlShoot, false, sim.world.GetPlayerFromID(kPlayerA), *entity);
     PackCustomData(*shoot, BoolData{false});

@@ -12,6 +12,7 @@
 #include "game/gamemod/simulation/actions/occupantactions.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
@@ -20,9 +21,13 @@
 #include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "holdworld.h"
 #include "testshotlinemap.h"
 
@@ -384,5 +389,83 @@ TEST_F(HoldSlotsTest, OccupantActionsReachEveryHeldMemberAndDisableTheNearestSlo
     occupants.Execute(ConstOwnerPointer(executer), onSoldier, DefaultActionExecuteContext());
     slotAction.Execute(ConstOwnerPointer(), onBunker, DefaultActionExecuteContext());
     EXPECT_TRUE(recorder.targets.empty());
+}
+// A shell aimed at the windows of a hold lands 2.1 past the window of the slot nearest the
+// shooter, 0.1 above the slot; at a building without slots, on the building itself.
+TEST_F(HoldSlotsTest, WindowAimedShellsLandPastTheNearestSlotWindow)
+{
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* shell = sim.blueprints.Make("shell", {"projectile_ext"});
+    ProjectileExtInfo& info = holdtest::AddBag<ProjectileExtInfo>(shell);
+    info.flightKind = ProjectileExtInfo::kArtillery;
+    info.speedMin = 2.0f;
+    info.speedMax = 3.0f;
+    info.trajectoryHeightMin = 6.0f;
+    info.trajectoryHeightMax = 12.0f;
+    info.skewProgressFraction = 1.0f;
+    info.skewTailendSpeedFraction = 1.0f;
+    static const PropertyBagGroup* s_shell;
+    s_shell = shell;
+    const PropertyBagGroup* launcher = weapons.Make("weapons\\launcher", 10.0f, 5, 60.0f,
+                                                    [](WeaponBag& bag)
+                                                    {
+                                                        bag.projectile = s_shell;
+                                                        bag.rangeMin = 5.0f;
+                                                        bag.aimAtWindows = true;
+                                                        bag.aimAtMovingTargets = true;
+                                                        bag.fireConeHalfAngle = 180.0f;
+                                                        bag.tracking.maxLeft = -180.0f;
+                                                        bag.tracking.maxRight = 180.0f;
+                                                    });
+    // Mounted too: only a unit with a ranged weapon may attack a building.
+    const PropertyBagGroup* gunnerBlueprint = simtest::MakeCombatUnit(
+        sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(launcher)}});
+    Entity* gunner = sim.Spawn(gunnerBlueprint, simtest::kEnemy, 10.0f, 20.0f);
+    ProjectileWeapon weapon(*gunner->GetController(),
+                            simtest::TestWeaponBlueprints::Entry(launcher),
+                            CombatExtInfo::HardpointInfo());
+    weapon.SetEnabled(true);
+    weapon.SetCurrentWeapon(true);
+
+    struct Case
+    {
+        bool slots;
+        Math::Vector3f expected;
+    };
+    // Slot 4 stands at (1.5, 2, 3): the window (1.5, 2.1, 3) seen from the gunner at (10, 0, 20).
+    const Math::Vector3f window{1.5f, 2.1f, 3.0f};
+    const Math::Vector3f toward = window - gunner->GetPosition();
+    const Math::Vector3f past = window + toward * (2.1f / Math::Length(toward));
+    const Case cases[] = {{true, past}, {false, {-20.0f, 0.0f, 0.0f}}};
+    for (const Case& c : cases)
+    {
+        // Type data makes them targets.
+        Entity* building =
+            c.slots ? Bunker({Marker(0, 0.0f, -3.0f, true), Marker(1, -1.5f, 3.0f),
+                              Marker(2, -0.5f, 3.0f), Marker(3, 0.5f, 3.0f), Marker(4, 1.5f, 3.0f)},
+                             "bunker", nullptr, 0.0f, 0.0f, {"type_ext"})
+                    : Bunker({}, "shed", nullptr, -20.0f, 0.0f, {"type_ext"});
+        Target at;
+        at.SetEntity(*building);
+        weapon.AttackTarget(at, false, false);
+        const ProjectileExt* aimed = nullptr;
+        for (int tick = 0; tick < 100 && aimed == nullptr; ++tick)
+        {
+            sim.world.Simulate();
+            weapon.Tick(false);
+            for (const Entity* entity : sim.world.GetEntitiesInIdOrder())
+            {
+                const ProjectileExt* ext = ProjectileExt::Of(*entity);
+                if (ext != nullptr && ext->IsWindowAim() && ext->GetTargetEntity() == building)
+                {
+                    aimed = ext;
+                }
+            }
+        }
+        ASSERT_NE(aimed, nullptr) << c.slots << " launches " << weapon.GetLaunchCount();
+        EXPECT_NEAR(aimed->GetImpactPoint().x, c.expected.x, 1e-4f) << c.slots;
+        EXPECT_NEAR(aimed->GetImpactPoint().y, c.expected.y, 1e-4f) << c.slots;
+        EXPECT_NEAR(aimed->GetImpactPoint().z, c.expected.z, 1e-4f) << c.slots;
+    }
 }
 }  // namespace

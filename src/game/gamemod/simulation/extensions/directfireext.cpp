@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/action.h"
@@ -494,7 +495,16 @@ bool DirectFireExt::PerformCommand(const WorldCommand& command)
     {
         return false;
     }
-    switch (command.GetCommandID())
+    const uint32_t id = command.GetCommandID();
+    if ((id == CMD_DirectControlAim || id == CMD_DirectControlShoot) &&
+        GetEntity().GetOwnerID() != command.GetPlayerID())
+    {
+        // Only the owner aims its weapons by hand.
+        dbTracef("DirectFireExt: refused command %u of player %u for entity %u of player %u", id,
+                 command.GetPlayerID(), GetEntity().GetID(), GetEntity().GetOwnerID());
+        return false;
+    }
+    switch (id)
     {
         case CMD_DirectControlAim:
         {

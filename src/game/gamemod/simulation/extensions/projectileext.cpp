@@ -13,6 +13,7 @@
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 ProjectileExt::ProjectileExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
 {
@@ -68,27 +69,6 @@ namespace
 {
 constexpr int32_t kWeaponGroupType = 9;
 
-void WriteVector(fs::ByteStreamAdapter& out, const Math::Vector3f& v)
-{
-    out.WriteFloat(v.x);
-    out.WriteFloat(v.y);
-    out.WriteFloat(v.z);
-}
-
-Math::Vector3f ReadVector(fs::ByteStreamAdapter& in)
-{
-    Math::Vector3f v;
-    v.x = in.ReadFloat();
-    v.y = in.ReadFloat();
-    v.z = in.ReadFloat();
-    return v;
-}
-
-bool IsFinite(const Math::Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 const StateProjectile* StateOf(const EntityController& controller)
 {
     return ExtensionCast<const StateProjectile*>(controller.QIState(StateProjectile::kStateID));
@@ -104,7 +84,7 @@ void ProjectileExt::SaveExt(fs::Chunky& chunky) const
     out.WriteUInt32(m_targetID);
     out.WriteFloat(m_maxRange);
     out.WriteBool(m_windowAim);
-    WriteVector(out, m_impactPoint);
+    WriteSavedPoint(out, m_impactPoint);
     out.WriteInt32(m_weapon != nullptr ? static_cast<int32_t>(m_weapon->GetID()) : -1);
     const EntityController& controller = GetController();
     const auto* flight = dynamic_cast<const ModProjectileDynamics*>(controller.GetDynamics());
@@ -119,9 +99,9 @@ void ProjectileExt::SaveExt(fs::Chunky& chunky) const
     {
         const StateProjectile::Record record = state->GetRecord();
         out.WriteInt32(record.countdown);
-        WriteVector(out, record.collidedPos);
+        WriteSavedPoint(out, record.collidedPos);
         out.WriteUInt32(record.stuckID);
-        WriteVector(out, record.stuckOffset);
+        WriteSavedPoint(out, record.stuckOffset);
         out.WriteUInt32(record.handle);
         out.WriteBool(record.leftWorld);
     }
@@ -145,9 +125,9 @@ bool ProjectileExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const uint32_t target = in.ReadUInt32();
     const float range = in.ReadFloat();
     const bool window = in.ReadBool();
-    const Math::Vector3f impact = ReadVector(in);
+    const Math::Vector3f impact = ReadSavedPoint(in);
     const int32_t weaponID = in.ReadInt32();
-    if (!std::isfinite(range) || !IsFinite(impact))
+    if (!std::isfinite(range) || !IsFinitePoint(impact))
     {
         chunky.PopChunk();
         return false;
@@ -166,12 +146,13 @@ bool ProjectileExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     if (hasState)
     {
         record.countdown = in.ReadInt32();
-        record.collidedPos = ReadVector(in);
+        record.collidedPos = ReadSavedPoint(in);
         record.stuckID = in.ReadUInt32();
-        record.stuckOffset = ReadVector(in);
+        record.stuckOffset = ReadSavedPoint(in);
         record.handle = in.ReadUInt32();
         record.leftWorld = in.ReadBool();
-        if (record.countdown < 0 || !IsFinite(record.collidedPos) || !IsFinite(record.stuckOffset))
+        if (record.countdown < 0 || !IsFinitePoint(record.collidedPos) ||
+            !IsFinitePoint(record.stuckOffset))
         {
             chunky.PopChunk();
             return false;

@@ -8,6 +8,27 @@
 #include "engine/base/bytewriter.h"
 #include "engine/filesystem/chunky.h"
 
+void WriteSavedPoint(fs::ByteStreamAdapter& out, const Math::Vector3f& point)
+{
+    out.WriteFloat(point.x);
+    out.WriteFloat(point.y);
+    out.WriteFloat(point.z);
+}
+
+Math::Vector3f ReadSavedPoint(fs::ByteStreamAdapter& in)
+{
+    Math::Vector3f point;
+    point.x = in.ReadFloat();
+    point.y = in.ReadFloat();
+    point.z = in.ReadFloat();
+    return point;
+}
+
+bool IsFinitePoint(const Math::Vector3f& point)
+{
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
 void WriteSavedTarget(fs::ByteStreamAdapter& out, const Target& target)
 {
     std::vector<uint8_t> packed;
@@ -45,7 +66,7 @@ Target ReadSavedTarget(fs::ByteStreamAdapter& in, const char* owner)
     {
         Math::Vector3f kept;
         if (!reader.ReadF32(kept.x) || !reader.ReadF32(kept.y) || !reader.ReadF32(kept.z) ||
-            !std::isfinite(kept.x) || !std::isfinite(kept.y) || !std::isfinite(kept.z))
+            !IsFinitePoint(kept))
         {
             throw fs::Chunky::Exception(std::string(owner) + ": damaged target");
         }

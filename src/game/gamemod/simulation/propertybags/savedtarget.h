@@ -1,5 +1,7 @@
 #pragma once
 
+// Points and targets inside save chunks. A point is three floats, x, y, z.
+//
 // A target inside a save chunk: its packed size, then the packed bytes, and for an entity,
 // squad or player target the position it holds (three floats; older saves lack them). Readers
 // refuse a packed size over kMaxSavedTargetBytes and a target that does not unpack or has
@@ -11,6 +13,10 @@
 #include "engine/filesystem/bytestreamadapter.h"
 
 inline constexpr size_t kMaxSavedTargetBytes = 64;
+
+void WriteSavedPoint(fs::ByteStreamAdapter& out, const Math::Vector3f& point);
+Math::Vector3f ReadSavedPoint(fs::ByteStreamAdapter& in);
+bool IsFinitePoint(const Math::Vector3f& point);
 
 void WriteSavedTarget(fs::ByteStreamAdapter& out, const Target& target);
 // Throws fs::Chunky::Exception "<owner>: target too long" or "<owner>: damaged target".

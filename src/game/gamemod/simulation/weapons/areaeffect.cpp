@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -41,6 +42,21 @@ constexpr float kAirburstHeight = 1.0f;
 
 bool g_deformationEnabled = true;
 AreaEffectCounts g_counts;
+
+// The weapon blueprint the bag is of: the weapon's, else the projectile's launcher's; null when
+// neither holds it.
+const PropertyBagGroup* FindWeaponGroupOfBag(const Weapon* weapon, const Entity* source,
+                                             const WeaponBag& weaponBag)
+{
+    if (weapon != nullptr && weapon->GetWeaponBag() == &weaponBag)
+    {
+        return weapon->GetWeaponGroup();
+    }
+    const ProjectileExt* projectile = source != nullptr ? ProjectileExt::Of(*source) : nullptr;
+    const PropertyBagGroup* launcher =
+        projectile != nullptr ? projectile->GetWeaponGroup() : nullptr;
+    return launcher != nullptr && GetWeaponBagOrNull(launcher) == &weaponBag ? launcher : nullptr;
+}
 
 bool HasPosition(const Target& target)
 {
@@ -268,6 +284,7 @@ uint32_t TriggerAreaEffect(ExplosionArea* manager, const Math::Vector3f& centre,
         swept->sourceID = source != nullptr ? source->GetID() : 0;
         swept->attackerID = attacker != nullptr ? attacker->GetID() : 0;
         swept->weaponBag = &weaponBag;
+        swept->weaponGroup = FindWeaponGroupOfBag(weapon, source, weaponBag);
         swept->hardpointIndex = weapon != nullptr ? weapon->GetHardpointIndex() : -1;
         swept->outerRadius = area->outerRadius;
         swept->sweepDuration = effect.sweepDuration;

@@ -12,9 +12,14 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/content.h"
+#include "engine/math/scalar.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -159,6 +164,42 @@ int32_t ProjectileWeapon::GetLaunchAimAngles(float& horizontal, float& vertical)
     return GetAimAngles(current.GetPosition(), horizontal, vertical) ? 0 : 1;
 }
 
+namespace
+{
+// How far past the window, and how high above its slot, a window-aimed shot lands.
+constexpr float kPastWindow = 2.1f;
+constexpr float kAboveSlot = 0.1f;
+
+// The impact of a window-aimed shot at a hold: past the slot the shooter takes, else the slot
+// nearest it, seen from the shooter; `impact` stays when the building has no slot.
+void AimPastWindow(const Entity& building, const Entity& shooter, Math::Vector3f& impact)
+{
+    const HoldExt* hold = GetEntityHoldExt(&building);
+    if (hold == nullptr)
+    {
+        return;
+    }
+    const HoldSlotManager& slots = hold->GetHold().GetSlots();
+    const HoldSlot* slot = slots.FindSlotOf(shooter);
+    if (slot == nullptr)
+    {
+        slot = slots.FindNearestSlot(shooter.GetPosition());
+    }
+    if (slot == nullptr)
+    {
+        return;
+    }
+    Math::Vector3f window = slot->GetPosition();
+    window.y += kAboveSlot;
+    const Math::Vector3f toward = window - shooter.GetPosition();
+    const float squared = Math::Dot(toward, toward);
+    if (squared > 0.0f)
+    {
+        impact = window + toward * (Math::FastInverseSqrt(squared) * kPastWindow);
+    }
+}
+}  // namespace
+
 bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
 {
     const WeaponBag* bag = GetWeaponBag();
@@ -247,7 +288,8 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
     Math::Vector3f right;
     Math::Vector3f origin;
     GetMuzzleFrame(forward, right, origin);
-    // 10. Window aiming at a building: the impact is the building's position.
+    // 10. Window aiming at a building: the impact is the building's position, or just past the
+    // window of the hold slot the shooter takes (else the slot nearest it).
     bool windowAim = false;
     if (building && bag->aimAtWindows && aim.GetKind() == Target::TK_Entity &&
         aim.GetEntity() != nullptr)
@@ -255,6 +297,7 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
         impact = aim.GetEntity()->GetPosition();
         hasImpact = true;
         windowAim = true;
+        AimPastWindow(*aim.GetEntity(), shooter, impact);
     }
     // 11. The launch point, never below the terrain
     Math::Vector3f launch = origin + forward * (GetEntry().length * kBarrelShare);
