@@ -56,7 +56,7 @@ public:
         }
         sim.SquadBlueprint(crew->GetFilename());
         const PropertyBagGroup* member = sim.blueprints.Make("crewman", {"cost_ext"});
-        sim.blueprints.SetValue(member, "cost_ext", "time_cost/time", 2.0f);
+        sim.blueprints.SetValue(member, "cost_ext", "time", 2.0f);
         sim.blueprints.SetSquadLoadout(crew, {{1, 1, member}});
         sim.blueprints.SetTuning("building_info", "build_decrease", 0.25f);
 
