@@ -11,6 +11,8 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -19,6 +21,9 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/jumpextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 
 namespace
 {
@@ -99,6 +104,7 @@ StateJump::StateJump(EntityController& controller)
                     m_stateTime = 0;
                     m_stateEndTime = 0;
                     m_jumpStart = GetEntity().GetPosition();
+                    RunStartActions();
                     StartFlight();
                     SetMachine(GetEntity(), "melee_leap", "fly");
                     AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
@@ -130,7 +136,12 @@ StateJump::StateJump(EntityController& controller)
         STATE_TELEPORT, 0, IK_Plain,
         [this](const Event& event)
         {
-            if (event.type == SEV_Enter || event.type == SEV_Update)
+            if (event.type == SEV_Enter)
+            {
+                RunStartActions();
+                return static_cast<int32_t>(STATE_BREAKDOWN);
+            }
+            if (event.type == SEV_Update)
             {
                 return static_cast<int32_t>(STATE_BREAKDOWN);
             }
@@ -138,6 +149,7 @@ StateJump::StateJump(EntityController& controller)
             {
                 EntityDynamics* dynamics = GetEntityController().GetDynamics();
                 GetEntity().SetPosition(m_targetPosition);
+                RunCompletionActions(true);
                 if (dynamics != nullptr)
                 {
                     dynamics->RequestEntityFacing(m_direction);
@@ -157,6 +169,10 @@ StateJump::StateJump(EntityController& controller)
                     m_stateTime = 0;
                     SetMachine(GetEntity(), MachineOf(m_info.teleport),
                                m_info.teleport ? "breakdown" : "land");
+                    if (!m_info.teleport)
+                    {
+                        RunCompletionActions(false);
+                    }
                     if (!m_info.teleport && m_crushMode != 0)
                     {
                         if (CrushExt* crush = CrushExt::Of(GetEntity()))
@@ -210,6 +226,7 @@ bool StateJump::ReadCommand(const WorldCommand* command)
         m_hasNextJump = false;
         m_info = m_nextInfo;
         m_useMeleeLeapActions = false;
+        m_targetEntityID = 0;
         m_skipFacing = m_info.skipFacing;
         m_originalTarget = m_nextTarget;
         m_crushMode = CrushLevelFromPassType(m_info.jumpPassType);
@@ -223,6 +240,7 @@ bool StateJump::ReadCommand(const WorldCommand* command)
     }
     m_info = data.jumpInfo;
     m_useMeleeLeapActions = data.useMeleeLeapActions;
+    m_targetEntityID = data.target.GetEntity() != nullptr ? data.target.GetEntity()->GetID() : 0;
     m_skipFacing = data.skipFacing;
     m_originalTarget = data.target.GetPosition();
     m_crushMode = CrushLevelFromPassType(m_info.jumpPassType);
@@ -391,6 +409,70 @@ void StateJump::FinishJump(bool teleport)
         {
             crush->ResetCrushMode();
         }
+    }
+}
+
+void StateJump::RunStartActions() const
+{
+    const Entity& entity = GetEntity();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint == nullptr)
+    {
+        return;
+    }
+    Target self;
+    self.SetEntity(entity);
+    const ConstOwnerPointer owner(&entity);
+    if (m_useMeleeLeapActions)
+    {
+        if (const MeleeExtInfo* melee = QueryMeleeExtInfo(*blueprint))
+        {
+            ExecuteActionList(ActionExecuteContext(), melee->leapOnStartActions, owner, self, 3);
+        }
+    }
+    else if (const JumpExtInfo* jump = QueryJumpExtInfo(*blueprint))
+    {
+        ExecuteActionList(ActionExecuteContext(), jump->onStartActions, owner, self, 3);
+    }
+}
+
+void StateJump::RunCompletionActions(bool jumpBagOnly) const
+{
+    const Entity& entity = GetEntity();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint == nullptr)
+    {
+        return;
+    }
+    Target self;
+    self.SetEntity(entity);
+    const ConstOwnerPointer owner(&entity);
+    if (m_useMeleeLeapActions && !jumpBagOnly)
+    {
+        const MeleeExtInfo* melee = QueryMeleeExtInfo(*blueprint);
+        if (melee == nullptr)
+        {
+            return;
+        }
+        ExecuteActionList(ActionExecuteContext(), melee->leapOnCompletionActions, owner, self, 3);
+        const Entity* foe = m_targetEntityID != 0 && g_World != nullptr
+                                ? g_World->GetEntityFromID(m_targetEntityID)
+                                : nullptr;
+        if (foe != nullptr)
+        {
+            Target target;
+            target.SetEntity(*foe);
+            ExecuteActionList(ActionExecuteContext(), melee->leapOnCompletionTargetActions, owner,
+                              target, 3);
+        }
+        return;
+    }
+    if (const JumpExtInfo* jump = QueryJumpExtInfo(*blueprint))
+    {
+        ExecuteActionList(ActionExecuteContext(),
+                          m_info.useSpecialOnCompletionActions ? jump->specialOnCompletionActions
+                                                               : jump->onCompletionActions,
+                          owner, self, 3);
     }
 }
 
