@@ -27,6 +27,14 @@
 
 namespace
 {
+// Runs the list once for the entity against the target (flags 3).
+void RunOn(const Entity& entity, const ActionList& list, const Entity& target)
+{
+    Target at;
+    at.SetEntity(target);
+    ExecuteActionList(ActionExecuteContext(), list, ConstOwnerPointer(&entity), at, 3);
+}
+
 const char* MachineOf(bool teleport)
 {
     return teleport ? "teleport" : "melee_leap";
@@ -415,64 +423,42 @@ void StateJump::FinishJump(bool teleport)
 void StateJump::RunStartActions() const
 {
     const Entity& entity = GetEntity();
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    if (blueprint == nullptr)
-    {
-        return;
-    }
-    Target self;
-    self.SetEntity(entity);
-    const ConstOwnerPointer owner(&entity);
     if (m_useMeleeLeapActions)
     {
-        if (const MeleeExtInfo* melee = QueryMeleeExtInfo(*blueprint))
+        if (const auto* melee = QueryOfGroupType<MeleeExtInfo>(entity.GetBlueprint()))
         {
-            ExecuteActionList(ActionExecuteContext(), melee->leapOnStartActions, owner, self, 3);
+            RunOn(entity, melee->leapOnStartActions, entity);
         }
     }
-    else if (const JumpExtInfo* jump = QueryJumpExtInfo(*blueprint))
+    else if (const auto* jump = QueryOfGroupType<JumpExtInfo>(entity.GetBlueprint()))
     {
-        ExecuteActionList(ActionExecuteContext(), jump->onStartActions, owner, self, 3);
+        RunOn(entity, jump->onStartActions, entity);
     }
 }
 
 void StateJump::RunCompletionActions(bool jumpBagOnly) const
 {
     const Entity& entity = GetEntity();
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    if (blueprint == nullptr)
-    {
-        return;
-    }
-    Target self;
-    self.SetEntity(entity);
-    const ConstOwnerPointer owner(&entity);
     if (m_useMeleeLeapActions && !jumpBagOnly)
     {
-        const MeleeExtInfo* melee = QueryMeleeExtInfo(*blueprint);
-        if (melee == nullptr)
+        if (const auto* melee = QueryOfGroupType<MeleeExtInfo>(entity.GetBlueprint()))
         {
-            return;
+            RunOn(entity, melee->leapOnCompletionActions, entity);
+            const Entity* foe = m_targetEntityID != 0 && g_World != nullptr
+                                    ? g_World->GetEntityFromID(m_targetEntityID)
+                                    : nullptr;
+            if (foe != nullptr)
+            {
+                RunOn(entity, melee->leapOnCompletionTargetActions, *foe);
+            }
         }
-        ExecuteActionList(ActionExecuteContext(), melee->leapOnCompletionActions, owner, self, 3);
-        const Entity* foe = m_targetEntityID != 0 && g_World != nullptr
-                                ? g_World->GetEntityFromID(m_targetEntityID)
-                                : nullptr;
-        if (foe != nullptr)
-        {
-            Target target;
-            target.SetEntity(*foe);
-            ExecuteActionList(ActionExecuteContext(), melee->leapOnCompletionTargetActions, owner,
-                              target, 3);
-        }
-        return;
     }
-    if (const JumpExtInfo* jump = QueryJumpExtInfo(*blueprint))
+    else if (const auto* jump = QueryOfGroupType<JumpExtInfo>(entity.GetBlueprint()))
     {
-        ExecuteActionList(ActionExecuteContext(),
-                          m_info.useSpecialOnCompletionActions ? jump->specialOnCompletionActions
-                                                               : jump->onCompletionActions,
-                          owner, self, 3);
+        RunOn(entity,
+              m_info.useSpecialOnCompletionActions ? jump->specialOnCompletionActions
+                                                   : jump->onCompletionActions,
+              entity);
     }
 }
 
