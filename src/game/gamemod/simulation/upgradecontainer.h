@@ -74,7 +74,9 @@ public:
     // "Type: UpgradeContainer": "Player" (when there is one), "UpgradesQueued",
     // "UpgradesCompleted", then the queued and completed upgrade ids folded in.
     void GetSyncToken(CRCBlock& block) const;
-    // "Queued:" and "Completed:", each followed by its upgrades' file names, one a line.
+    // "Queued Upgrades:" and "Completed Upgrades:", each followed by one line per upgrade:
+    // "> " (a queued one's "-1: "), its file name and whether its requirements hold for the
+    // owner (" Prereqs: passed" or " Prereqs: un-satisfied").
     std::string GetDebugString() const;
 
 private:
