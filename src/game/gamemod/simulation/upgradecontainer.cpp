@@ -241,7 +241,7 @@ void UpgradeContainer::ApplyUpgrade(const PropertyBagGroup* upgrade)
     }
 }
 
-bool UpgradeContainer::IsReady(const PropertyBagGroup* upgrade) const
+bool UpgradeContainer::CanStart(const PropertyBagGroup* upgrade) const
 {
     return upgrade != nullptr && CountQueued(upgrade) > 0;
 }
@@ -253,7 +253,7 @@ bool UpgradeContainer::IsReequip(const PropertyBagGroup* upgrade) const
            IsWargearOwned(upgrade);
 }
 
-void UpgradeContainer::StartConstructionActions(const PropertyBagGroup* upgrade) const
+void UpgradeContainer::StartWhileConstructing(const PropertyBagGroup* upgrade) const
 {
     const UpgradeBag* bag = Bag(upgrade);
     if (bag != nullptr && m_owner.GetKind() != OwnerPointer::OP_None)
