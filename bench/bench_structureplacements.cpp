@@ -37,6 +37,8 @@ struct Map
         post.AddBag(EntityExtInfo::kKey, std::move(box));
         post.AddBag(ConstructionExtInfo::kKey, std::make_unique<ConstructionExtInfo>());
         post.AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
+        rock.SetLoadComplete();
+        post.SetLoadComplete();
         for (int i = 0; i < 200; ++i)
         {
             const Math::Vector3f at{static_cast<float>((i * 37) % 200) - 100.0f, 0.0f,

@@ -23,7 +23,9 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/structureplacement.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -35,6 +37,8 @@
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statestructurebuilding.h"
 
@@ -116,17 +120,54 @@ ConstructionPlanManager::ConstructionPlanManager(ModPlayer& player)
 {
 }
 
-bool ConstructionPlanManager::PayForStructure(ModPlayer& player, bool takeCost, bool reserve,
-                                              const PropertyBagGroup& blueprint)
+bool ConstructionPlanManager::PayStructureCost(const PropertyBagGroup& blueprint, ModPlayer& player,
+                                               const Squad* squad)
 {
-    if (takeCost)
+    const ResourceAmount cost = GetEntityBlueprintTotalCost(blueprint, 1, &player);
+    if (!ResourceAmount::CanAfford(cost, player.GetResources()))
     {
-        const ResourceAmount cost = GetEntityBlueprintTotalCost(blueprint, 1, &player);
-        if (!ResourceAmount::CanAfford(cost, player.GetResources()))
+        return false;
+    }
+    const CostExtInfo* costBag = QueryCostExtInfo(blueprint);
+    const float energy = costBag != nullptr ? costBag->energy : 0.0f;
+    SquadEnergyExt* pool = nullptr;
+    if (energy > 0.0f)
+    {
+        pool = FindSquadEnergyExt(squad);
+        if (pool == nullptr || energy > pool->GetAvailableEnergy())
         {
             return false;
         }
-        player.SubtractResources(cost);
+    }
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+    const PropertyBagGroup* item = info != nullptr ? info->useSlotItem : nullptr;
+    if (item != nullptr && squad != nullptr)
+    {
+        if (SlotItemContainer* container = FindSlotItemContainer(item, ConstOwnerPointer(squad)))
+        {
+            // A copy that is recharging or used up pays nothing, so it cannot pay either.
+            size_t index = 0;
+            if (container->FindItem(item, index) == nullptr || !container->IsItemReady(item))
+            {
+                return false;
+            }
+            container->UseItem(index);
+        }
+    }
+    player.SubtractResources(cost);
+    if (pool != nullptr)
+    {
+        pool->AddEnergy(-energy);
+    }
+    return true;
+}
+
+bool ConstructionPlanManager::PayForStructure(ModPlayer& player, const Squad* squad, bool takeCost,
+                                              bool reserve, const PropertyBagGroup& blueprint)
+{
+    if (takeCost && !PayStructureCost(blueprint, player, squad))
+    {
+        return false;
     }
     if (reserve)
     {
@@ -156,13 +197,15 @@ void ConstructionPlanManager::ReleaseReservation(ModPlayer& player,
 }
 
 void ConstructionPlanManager::RefundStructure(ModPlayer& player, const Math::Vector3f& position,
-                                              bool giveCost, bool release,
+                                              bool giveCost, bool release, const Squad* squad,
                                               const PropertyBagGroup& blueprint)
 {
     if (giveCost)
     {
         player.AddResources(ModPlayer::RK_Refund,
                             GetEntityBlueprintTotalCost(blueprint, 1, &player));
+        const CostExtInfo* costBag = QueryCostExtInfo(blueprint);
+        ReturnStructureSquadCharges(blueprint, squad, costBag != nullptr ? costBag->energy : 0.0f);
     }
     if (release)
     {
@@ -192,7 +235,7 @@ uint32_t ConstructionPlanManager::CreatePlan(int32_t kind, const PropertyBagGrou
     plan.builderSquadID = builder != nullptr ? builder->GetID() : 0;
     for (size_t i = 0; i < placements.size(); ++i)
     {
-        if (placements[i].valid && PayForStructure(m_player, pay, pay, blueprint))
+        if (placements[i].valid && PayForStructure(m_player, builder, pay, pay, blueprint))
         {
             StructurePlan structure;
             structure.structureHandle = static_cast<uint32_t>(i);
@@ -224,9 +267,13 @@ ConstructionPlan* ConstructionPlanManager::FindPlan(uint32_t handle)
 void ConstructionPlanManager::Refund(const ConstructionPlan& plan,
                                      const StructurePlan& structure) const
 {
+    const ModWorld* world = ModWorld::Instance();
+    const Squad* squad = world != nullptr && plan.builderSquadID != 0
+                             ? world->GetSquadFromID(plan.builderSquadID)
+                             : nullptr;
     if (plan.blueprint != nullptr)
     {
-        RefundStructure(m_player, structure.transform.Row(3), structure.paid, structure.paid,
+        RefundStructure(m_player, structure.transform.Row(3), structure.paid, structure.paid, squad,
                         *plan.blueprint);
     }
 }
@@ -365,7 +412,7 @@ std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
     for (const StructurePlacement& placement : placements)
     {
         if (!placement.valid ||
-            (pay && !ConstructionPlanManager::PayForStructure(player, true, false, blueprint)))
+            (pay && !ConstructionPlanManager::PayStructureCost(blueprint, player, nullptr)))
         {
             continue;
         }

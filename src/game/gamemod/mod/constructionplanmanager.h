@@ -109,13 +109,24 @@ public:
     // the pending squads of the loaded paid plans are counted again on the player.
     void Load(fs::Chunky& chunky);
 
-    // Payment helpers, also for the construction extension's refunds.
-    static bool PayForStructure(ModPlayer& player, bool takeCost, bool reserve,
+    // Payment helpers.
+    // The structure's charges, all or nothing: its cost from the player, its "cost_ext" energy
+    // from the squad's energy (a structure that costs energy needs a squad with enough), and one
+    // use of the construction bag's "use_slot_item" from the container the item designates for
+    // the squad (a container without a ready copy refuses; without a container nothing is
+    // taken). False, with nothing taken, when any of them cannot be paid.
+    static bool PayStructureCost(const PropertyBagGroup& blueprint, ModPlayer& player,
+                                 const Squad* squad);
+    // PayStructureCost (`takeCost`), then the population and pending squad reserved
+    // (`reserve`).
+    static bool PayForStructure(ModPlayer& player, const Squad* squad, bool takeCost, bool reserve,
                                 const PropertyBagGroup& blueprint);
-    // Gives the cost back (`giveCost`) and releases the reservation (`release`) of a structure
-    // that was to stand at `position`; game event 29.
+    // Gives the charges back (`giveCost`: the cost to the player, the slot item and energy to
+    // the squad) and releases the reservation (`release`) of a structure that was to stand at
+    // `position`; game event 29.
     static void RefundStructure(ModPlayer& player, const Math::Vector3f& position, bool giveCost,
-                                bool release, const PropertyBagGroup& blueprint);
+                                bool release, const Squad* squad,
+                                const PropertyBagGroup& blueprint);
     // The population reserved for the structure and its squad's pending count, given back.
     static void ReleaseReservation(ModPlayer& player, const PropertyBagGroup& blueprint);
 

@@ -922,6 +922,8 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
+    line +=
+        db::Format(", squads sent to rally points %u", ProductionQueueExt::GetRallyOrderCount());
     line += db::Format(", animator records %llu (terrain starts %llu)",
                        static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
                        static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));

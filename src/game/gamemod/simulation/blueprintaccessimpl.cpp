@@ -149,6 +149,20 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<SquadCaptureExtInfo>("capture_rate_multiplier", [](const SquadCaptureExtInfo& b)
                                    { return b.captureRateMultiplier; }),
         Named<CostExtInfo>("time", [](const CostExtInfo& b) { return b.time; }),  // ticks
+        Named<CostExtInfo>("energy", [](const CostExtInfo& b) { return b.energy; }),
+        Named<CostExtInfo>("time_cost/cost/requisition",
+                           [](const CostExtInfo& b) { return b.cost.requisition; }),
+        Named<CostExtInfo>("time_cost/cost/power",
+                           [](const CostExtInfo& b) { return b.cost.power; }),
+        Named<CostExtInfo>("time_cost/cost/popcap",
+                           [](const CostExtInfo& b) { return b.cost.popcap; }),
+        Named<CostExtInfo>("time_cost/cost/grakka",
+                           [](const CostExtInfo& b) { return b.cost.grakka; }),
+        Named<ConstructionExtInfo>("use_refund_percentage", [](const ConstructionExtInfo& b)
+                                   { return b.useRefundPercentage; }),
+        Named<ConstructionExtInfo>("cancel_refund_percentage",  // a fraction, 0..1
+                                   [](const ConstructionExtInfo& b)
+                                   { return b.cancelRefundPercentage; }),
         Named<ConstructionExtInfo>("crushability_threshold", [](const ConstructionExtInfo& b)
                                    { return b.crushabilityThreshold; }),
         Named<ConstructionExtInfo>("max_engineers",

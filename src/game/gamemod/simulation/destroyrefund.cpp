@@ -9,8 +9,13 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
 
 namespace
 {
@@ -87,19 +92,29 @@ void RefundDestroyedEntity(const Entity& entity)
     }
 }
 
-bool ComputeStructureRefund(const Entity& structure, float progress, ResourceAmount& out)
+bool ComputeStructureRefund(const Entity& structure, float progress, ResourceAmount& out,
+                            float* energy)
 {
     out = {};
+    if (energy != nullptr)
+    {
+        *energy = 0.0f;
+    }
     const BlueprintAccess& access = BlueprintAccess::Instance();
     if (structure.GetBlueprint() == nullptr || !access.HasBag(structure.GetBlueprint(), kCostBag))
     {
         return false;
     }
     out = GetCostForEntity(structure);
+    float energyBack = access.GetValue(structure.GetBlueprint(), kCostBag, "energy", 0.0f);
     const bool byPercentage = access.GetValue(structure.GetBlueprint(), "construction_ext",
                                               "use_refund_percentage", 1.0f) != 0.0f;
     if (!byPercentage)
     {
+        if (energy != nullptr)
+        {
+            *energy = energyBack;
+        }
         return true;
     }
     const float percentage = access.GetValue(structure.GetBlueprint(), "construction_ext",
@@ -107,6 +122,7 @@ bool ComputeStructureRefund(const Entity& structure, float progress, ResourceAmo
     if (!(percentage > 0.0f))
     {
         out = {};
+        energyBack = 0.0f;
     }
     else if (progress > 0.0f)
     {
@@ -115,6 +131,36 @@ bool ComputeStructureRefund(const Entity& structure, float progress, ResourceAmo
         {
             out[kind] *= share;
         }
+        energyBack *= share;
+    }
+    if (energy != nullptr)
+    {
+        *energy = energyBack;
     }
     return true;
+}
+
+void ReturnStructureSquadCharges(const PropertyBagGroup& blueprint, const Squad* squad,
+                                 float energy)
+{
+    if (squad == nullptr)
+    {
+        return;
+    }
+    const ConstructionExtInfo* info = QueryConstructionExtInfo(blueprint);
+    if (info != nullptr && info->useSlotItem != nullptr)
+    {
+        if (SlotItemContainer* container =
+                FindSlotItemContainer(info->useSlotItem, ConstOwnerPointer(squad)))
+        {
+            container->AddItem(info->useSlotItem);
+        }
+    }
+    if (energy > 0.0f)
+    {
+        if (SquadEnergyExt* pool = FindSquadEnergyExt(squad))
+        {
+            pool->AddEnergy(energy);
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playerupgrades.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
@@ -240,7 +241,7 @@ void UpgradeContainer::ApplyUpgrade(const PropertyBagGroup* upgrade)
     }
 }
 
-bool UpgradeContainer::IsReady(const PropertyBagGroup* upgrade) const
+bool UpgradeContainer::CanStart(const PropertyBagGroup* upgrade) const
 {
     return upgrade != nullptr && CountQueued(upgrade) > 0;
 }
@@ -252,7 +253,7 @@ bool UpgradeContainer::IsReequip(const PropertyBagGroup* upgrade) const
            IsWargearOwned(upgrade);
 }
 
-void UpgradeContainer::StartConstructionActions(const PropertyBagGroup* upgrade) const
+void UpgradeContainer::StartWhileConstructing(const PropertyBagGroup* upgrade) const
 {
     const UpgradeBag* bag = Bag(upgrade);
     if (bag != nullptr && m_owner.GetKind() != OwnerPointer::OP_None)
@@ -311,15 +312,27 @@ void UpgradeContainer::GetSyncToken(CRCBlock& block) const
 
 std::string UpgradeContainer::GetDebugString() const
 {
-    std::string text = "Queued:\n";
+    // "passed" when the upgrade's requirements hold for the owner (or it has no bag).
+    const auto prereqs = [this](const PropertyBagGroup* upgrade)
+    {
+        const UpgradeBag* bag = Bag(upgrade);
+        const bool passed =
+            bag == nullptr || CheckPrerequisiteListForOwner(bag->requirements, upgrade, m_owner,
+                                                            Prerequisite::kReasonUsage);
+        return std::string(" Prereqs: ") + (passed ? "passed" : "un-satisfied") + "\n";
+    };
+    const auto name = [](const PropertyBagGroup* upgrade)
+    { return upgrade != nullptr ? upgrade->GetFilename() : std::string("<null>"); };
+    // The container keeps no running groups of its own: every queued entry shows handle -1.
+    std::string text = "Queued Upgrades:\n";
     for (const PropertyBagGroup* upgrade : m_queued)
     {
-        text += upgrade->GetFilename() + "\n";
+        text += "> -1: " + name(upgrade) + prereqs(upgrade);
     }
-    text += "Completed:\n";
+    text += "Completed Upgrades:\n";
     for (const PropertyBagGroup* upgrade : m_completed)
     {
-        text += upgrade->GetFilename() + "\n";
+        text += "> " + name(upgrade) + prereqs(upgrade);
     }
     return text;
 }

@@ -50,11 +50,11 @@ public:
     void ApplyUpgrade(const PropertyBagGroup* upgrade);
     // Production hand-offs
     // Queued here (and so ready to begin: it runs no instances of its own that could hold it).
-    bool IsReady(const PropertyBagGroup* upgrade) const;
+    bool CanStart(const PropertyBagGroup* upgrade) const;
     // A wargear upgrade this owner applied before: buying it again is a re-equip.
     bool IsReequip(const PropertyBagGroup* upgrade) const;
     // The upgrade's "while_constructing_actions" once on the owner, as its build begins.
-    void StartConstructionActions(const PropertyBagGroup* upgrade) const;
+    void StartWhileConstructing(const PropertyBagGroup* upgrade) const;
     // Tells GE_UpgradeComplete (the player, the owner, the upgrade, the flag), then applies it.
     void Complete(const Player* player, const PropertyBagGroup* upgrade, bool flag);
     // The first completed occurrence; the effects are not undone.
@@ -74,7 +74,9 @@ public:
     // "Type: UpgradeContainer": "Player" (when there is one), "UpgradesQueued",
     // "UpgradesCompleted", then the queued and completed upgrade ids folded in.
     void GetSyncToken(CRCBlock& block) const;
-    // "Queued:" and "Completed:", each followed by its upgrades' file names, one a line.
+    // "Queued Upgrades:" and "Completed Upgrades:", each followed by one line per upgrade:
+    // "> " (a queued one's "-1: "), its file name and whether its requirements hold for the
+    // owner (" Prereqs: passed" or " Prereqs: un-satisfied").
     std::string GetDebugString() const;
 
 private:

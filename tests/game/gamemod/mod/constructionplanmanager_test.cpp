@@ -9,14 +9,20 @@
 
 #include "checksworld.h"
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
 
 namespace
 {
@@ -39,6 +45,23 @@ protected:
             "construction_ext = { construction_menus = { { construction_type = "
             "\"core\" } }, spacing_distance = 1 }\n"
             "structure_ext = {}\n");
+        // A minefield costs 100 requisition, 20 of the squad's energy and one use of its mines;
+        // unfinished, it refunds half of what is left to build.
+        m_folder.Write(
+            "EBPs/minefield.attr",
+            "entity_blueprint_ext = { art_name = \"x\", sim_box = { x = 1.5, z = 1.5 } }\n"
+            "cost_ext = { time_cost = { cost = { requisition = 100, power = 0, "
+            "popcap = 0, grakka = 0 }, time_seconds = 1, energy = 20 } }\n"
+            "construction_ext = { construction_menus = { { construction_type = "
+            "\"core\" } }, use_slot_item = \"slot_item\\mines\", "
+            "cancel_refund_percentage = 50 }\n"
+            "structure_ext = {}\n");
+        m_folder.Write("Slot_Item/mines.attr",
+                       "slot_item_bag = { item_uses = 1, can_stack = true, can_stack_max = 3, "
+                       "recharge_time = 0.1 }\n");
+        m_folder.Write("SBPs/sappers.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_energy_ext = { starting_energy = 50, regen_rate = 0 }\n");
         Start();
         m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
         m_world->Simulate();  // the pathfinding maps
@@ -162,5 +185,94 @@ TEST_F(ConstructionPlanTest, PaidUnplacedPlansComeBackFromASave)
     CRCBlock b;
     other.GetConstructionPlans().GetSyncToken(b);
     EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
+}
+
+// The squad pays a structure's energy and slot item beside the player's cost, all or nothing,
+// and gets them back with the cost: in full for an unplaced one, by the refund share for an
+// unfinished one.
+TEST_F(ConstructionPlanTest, EnergyAndSlotItemsArePaidByTheSquadAndGivenBack)
+{
+    const PropertyBagGroup* minefield = Group("ebps\\minefield");
+    const PropertyBagGroup* mines = Group("slot_item\\mines");
+    Squad* sappers = m_world->CreateSquad(Group("sbps\\sappers"), kBase);
+    SquadController& controller = *sappers->GetController();
+    ASSERT_TRUE(controller.AddExtension(std::make_unique<SquadEnergyExt>(controller)));
+    auto slots = std::make_unique<SquadItemSlotExt>(controller);
+    SlotItemContainer& items = slots->GetSlotItems();
+    ASSERT_TRUE(controller.AddExtension(std::move(slots)));
+    SquadEnergyExt& energy = *FindSquadEnergyExt(sappers);
+    items.SetNumSlotsTotal(4);
+    ASSERT_TRUE(items.AddItem(mines));
+    ASSERT_TRUE(items.AddItem(mines));  // stacked: 2 uses
+    const auto uses = [&]
+    {
+        size_t index = 0;
+        const SlotItemContainer::ItemRecord* record = items.FindItem(mines, index);
+        return record != nullptr ? record->remainingUses : -9;
+    };
+    const auto refusedKeepsAll = [&](const char* name, const Squad* squad)
+    {
+        const float before = player->GetResources().requisition;
+        const float energyBefore = energy.GetEnergy();
+        const int32_t usesBefore = uses();
+        EXPECT_FALSE(ConstructionPlanManager::PayStructureCost(*minefield, *player, squad)) << name;
+        EXPECT_FLOAT_EQ(player->GetResources().requisition, before) << name;
+        EXPECT_FLOAT_EQ(energy.GetEnergy(), energyBefore) << name;
+        EXPECT_EQ(uses(), usesBefore) << name;
+    };
+
+    Fund(1000.0f);
+    energy.SetEnergy(50.0f);
+    refusedKeepsAll("no squad to pay the energy", nullptr);
+    energy.SetEnergy(10.0f);
+    refusedKeepsAll("energy short", sappers);
+    energy.SetEnergy(50.0f);
+    Fund(99.0f);
+    refusedKeepsAll("requisition short", sappers);
+    Fund(1000.0f);
+
+    // Paid: 100 requisition, 20 energy, one use of the mines, which now recharge.
+    const uint32_t handle =
+        Plans().CreatePlan(0, *minefield, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, true, sappers);
+    ASSERT_EQ(Plans().FindPlan(handle)->structurePlans.size(), 1u);
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 900.0f);
+    EXPECT_FLOAT_EQ(energy.GetEnergy(), 30.0f);
+    EXPECT_EQ(uses(), 1);
+    refusedKeepsAll("the mines recharge", sappers);
+
+    // Cancelled before placement: everything back.
+    Plans().CancelStructurePlan(handle, 0);
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 1000.0f);
+    EXPECT_FLOAT_EQ(energy.GetEnergy(), 50.0f);
+    EXPECT_EQ(uses(), 2);
+
+    // Placed and destroyed at progress 0.4: (1 - 0.4) x 50 % = 30 % of the cost and energy
+    // back, and the use of the mines.
+    items.Update();  // the recharge is over
+    const uint32_t placed =
+        Plans().CreatePlan(0, *minefield, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, true, sappers);
+    ASSERT_TRUE(Plans().PlaceStructurePlan(placed, 0));
+    Entity* site = m_world->GetEntityFromID(Plans().FindPlan(placed)->structurePlans[0].entityID);
+    ASSERT_NE(site, nullptr);
+    // This world's controllers start bare: the site gets its extension as its creator would
+    // give it, tied to the sappers as the placement ties it.
+    auto made = std::make_unique<ConstructionExt>(*site->GetController());
+    ConstructionExt* construction = made.get();
+    ASSERT_TRUE(site->GetController()->AddExtension(std::move(made)));
+    construction->SetBuilderSquad(sappers);
+    construction->SetConstructionLeft(0.6f * static_cast<float>(construction->GetBuildTime()));
+    ASSERT_FLOAT_EQ(construction->GetProgress(), 0.4f);
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 900.0f);
+    EXPECT_FLOAT_EQ(energy.GetEnergy(), 30.0f);
+    construction->RefundUnfinished();
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 930.0f);
+    EXPECT_FLOAT_EQ(energy.GetEnergy(), 36.0f);
+    EXPECT_EQ(uses(), 2);
+
+    // Placed at once without a squad: a structure that costs energy cannot be paid for.
+    EXPECT_TRUE(
+        PlaceStructuresNow(*player, 0, *minefield, {20.0f, 0.0f, 0.0f}, {20.0f, 0.0f, 0.0f}, true)
+            .empty());
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 930.0f);
 }
 }  // namespace

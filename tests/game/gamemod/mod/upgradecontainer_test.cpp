@@ -158,6 +158,10 @@ TEST_F(UpgradeContainerTest, WargearOfOneKindReplacesTheOtherButStaysOwned)
     container->AddQueued(Upgrade("mail"));
     EXPECT_EQ(container->CanApply(Upgrade("mail")), UpgradeContainer::kLimitReached)
         << "wargear already queued";
+    EXPECT_EQ(container->GetDebugString(),
+              "Queued Upgrades:\n> -1: " + Upgrade("mail")->GetFilename() +
+                  " Prereqs: passed\nCompleted Upgrades:\n> " + Upgrade("plate")->GetFilename() +
+                  " Prereqs: passed\n");
     container->RemoveUpgrade(Upgrade("plate"));
     EXPECT_EQ(container->CountUpgrade(Upgrade("plate")), 0u);
     CRCBlock token;

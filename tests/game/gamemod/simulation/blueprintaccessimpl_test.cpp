@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/extension.h"
@@ -196,6 +197,10 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
         "impass_ext = { stages = { 1, 2, 3 } }\n");
     WriteEntity("plain", {"type_ext"}, "type_ext = { armour_type = \"infantry\" }");
     WriteEntity("slit", {"obj_cover_ext"}, "obj_cover_ext = { cant_shoot_from_cover = true }");
+    WriteEntity("yard", {"cost_ext", "construction_ext"},
+                "cost_ext = { time_cost = { cost = { requisition = 250, power = 50, popcap = 2, "
+                "grakka = 1 }, time_seconds = 4.5, energy = 12 } }\n"
+                "construction_ext = { cancel_refund_percentage = 75 }");
     WriteSquad(
         "team", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
         "squad_loadout_ext = { unit_list = { { type = \"ebps\\walker\", max = 1, num = 1 } } }\n"
@@ -219,6 +224,21 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     EXPECT_TRUE(access.GetIndexList(walker, "moving_ext", "speed_max").empty());
     EXPECT_EQ(access.GetValue(Group("ebps\\slit"), "obj_cover_ext", "cant_shoot_from_cover", 0.0f),
               1.0f);
+    // What refunds and production read of the cost and construction bags.
+    const PropertyBagGroup* yard = Group("ebps\\yard");
+    const std::pair<const char*, float> costs[] = {{"time_cost/cost/requisition", 250.0f},
+                                                   {"time_cost/cost/power", 50.0f},
+                                                   {"time_cost/cost/popcap", 2.0f},
+                                                   {"time_cost/cost/grakka", 1.0f},
+                                                   {"time", 45.0f},  // ticks
+                                                   {"energy", 12.0f}};
+    for (const auto& [field, value] : costs)
+    {
+        EXPECT_EQ(access.GetValue(yard, "cost_ext", field, -1.0f), value) << field;
+    }
+    EXPECT_EQ(access.GetValue(yard, "construction_ext", "use_refund_percentage", -1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(access.GetValue(yard, "construction_ext", "cancel_refund_percentage", -1.0f),
+                    0.75f);
     const PropertyBagGroup* team = Group("sbps\\team");
     EXPECT_EQ(access.GetValue(team, "squad_formation_ext", "idle_cover_search_radius", 10.0f),
               6.0f);

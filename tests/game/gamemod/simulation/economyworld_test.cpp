@@ -1,12 +1,15 @@
 // A small economy run for many steps: four builders raise a structure (build_decrease 0.25:
 // 2.5 ticks of work a step, so a 20-tick structure takes 8 steps), a producer makes two squads
-// one after the other and sends them to its rally point, and a resource point is drained to
-// depletion. Two runs give the same checksum stream, and a run whose controllers are saved
-// mid-build, disturbed and loaded again goes on with the checksums of the uninterrupted one.
+// one after the other and sends each to its rally point, then buys itself an upgrade, the first
+// squad uses a slot item that recharges between uses, and a resource point is drained to
+// depletion. Two runs give the same checksum stream, and a run whose entity and squad
+// controllers are saved mid-build (the upgrade queued), disturbed and loaded again goes on with
+// the checksums of the uninterrupted one and ends as it did.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
@@ -14,6 +17,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/crcblock.h"
@@ -23,12 +27,17 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 
 namespace
 {
@@ -36,6 +45,9 @@ using simtest::kPlayerA;
 
 constexpr int kTicks = 30;
 constexpr int kSaveTick = 5;  // mid-build: 12.5 of 20 ticks done
+// The first squad's flare (2 uses, 3 ticks of recharge): given, then tried on every step from
+// kFlareTick on; each try while it recharges spends nothing. Its recharge runs across the save.
+constexpr int kFlareTick = 3;
 
 class EconomyWorld
 {
@@ -46,6 +58,12 @@ public:
         folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
         folder.Write("SBPs/crew.attr",
                      "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+        folder.Write("Slot_Item/flare.attr",
+                     "slot_item_bag = { owner_type = \"squad\", item_uses = 2, "
+                     "recharge_time = 0.3, remove_if_empty = false }\n");
+        folder.Write("Upgrade/drill.attr",
+                     "upgrade_bag = { owner_type = \"self\", time_cost = { time_seconds = 0.3, "
+                     "energy = 0 } }\n");
         EXPECT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         EXPECT_TRUE(folder.Load());
         const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
@@ -54,17 +72,25 @@ public:
         {
             crewIndex = groups.GetGroup(1, i) == crew ? i : crewIndex;
         }
-        sim.SquadBlueprint(crew->GetFilename());
+        sim.SquadBlueprint(crew->GetFilename(), {"squad_item_slot_ext"});
+        sim.blueprints.SetValue(crew, "squad_item_slot_ext", "num_slots", 2.0f);
+        flare = groups.GetGroup("slot_item\\flare");
+        drill = groups.GetGroup("upgrade\\drill");
         const PropertyBagGroup* member = sim.blueprints.Make("crewman", {"cost_ext"});
-        sim.blueprints.SetValue(member, "cost_ext", "time_cost/time", 2.0f);
+        sim.blueprints.SetValue(member, "cost_ext", "time", 2.0f);
         sim.blueprints.SetSquadLoadout(crew, {{1, 1, member}});
         sim.blueprints.SetTuning("building_info", "build_decrease", 0.25f);
 
-        const PropertyBagGroup* barracks = sim.blueprints.Make("barracks", {"spawner_ext"});
+        const PropertyBagGroup* barracks =
+            sim.blueprints.Make("barracks", {"spawner_ext", "upgrade_ext"});
         auto spawner = std::make_unique<SpawnerExtInfo>();
         spawner->squadTable = {crew};
         spawner->postSpawnDelay = 1;
         const_cast<PropertyBagGroup*>(barracks)->AddBag(SpawnerExtInfo::kKey, std::move(spawner));
+        auto upgrades = std::make_unique<UpgradeExtInfo>();
+        upgrades->slotKinds[0].slots = 1;
+        upgrades->slotKinds[0].upgrades = {drill};
+        const_cast<PropertyBagGroup*>(barracks)->AddBag(UpgradeExtInfo::kKey, std::move(upgrades));
         producer = sim.Spawn(barracks, kPlayerA, 40.0f, 40.0f);
 
         const PropertyBagGroup* site =
@@ -93,6 +119,15 @@ public:
             SetCommandFlagData(build, crewIndex);
             sim.world.DoCommand(build);
         }
+        WorldCommand upgrade(CMD_Upgrade, WorldCommand::PT_Immediate, kPlayerA);
+        upgrade.AddReceiver(WorldCommandReceiver::RT_Entity, producer->GetID());
+        uint32_t drillIndex = 0;
+        for (uint32_t i = 0; i < groups.GetGroupCount(5); ++i)
+        {
+            drillIndex = groups.GetGroup(5, i) == drill ? i : drillIndex;
+        }
+        SetCommandFlagData(upgrade, drillIndex);
+        sim.world.DoCommand(upgrade);
         Target rally;
         rally.SetPosition({80.0f, 0.0f, 40.0f});
         WorldCommand command(CMD_RallyPoint, WorldCommand::PT_Immediate, kPlayerA);
@@ -102,9 +137,19 @@ public:
     }
     ~EconomyWorld() { FamilyManager::Destroy(); }
 
-    // One step: the builders work, the point is collected from, the world steps.
+    // One step: the builders work, the point is collected from, the first squad tries its
+    // flare, the world steps.
     uint32_t Step()
     {
+        if (tick == kFlareTick)
+        {
+            EXPECT_TRUE(Flares().AddItem(flare));
+        }
+        if (tick >= kFlareTick && !Flares().GetItems().empty())
+        {
+            Flares().UseItem(0);
+        }
+        ++tick;
         for (Entity* builder : builders)
         {
             GetEntityConstructionExt(*structure)->AddConstruction(builder, 1.0f);
@@ -124,23 +169,75 @@ public:
         {
             controllers.push_back(entity->GetController());
         }
+        for (Squad* squad : sim.world.GetSquadsInIdOrder())
+        {
+            controllers.push_back(squad->GetController());
+        }
         return controllers;
+    }
+    std::vector<Squad*> Crews() const
+    {
+        std::vector<Squad*> crews;
+        for (Squad* squad : sim.world.GetSquadsInIdOrder())
+        {
+            if (squad->GetOwnerID() == kPlayerA)
+            {
+                crews.push_back(squad);
+            }
+        }
+        return crews;
+    }
+    SlotItemContainer& Flares() const
+    {
+        const std::vector<Squad*> crews = Crews();
+        EXPECT_FALSE(crews.empty());
+        return const_cast<SquadItemSlotExt*>(GetSquadItemSlotExt(crews.front()))->GetSlotItems();
+    }
+    // The flare's uses left and recharge, or {-9, 0} without one.
+    std::pair<int32_t, uint32_t> Flare() const
+    {
+        size_t index = 0;
+        const SlotItemContainer::ItemRecord* record = Flares().FindItem(flare, index);
+        return record != nullptr ? std::make_pair(record->remainingUses, record->rechargeTicks)
+                                 : std::make_pair(-9, 0u);
     }
 
     testsupport::BlueprintFolder folder;
     simtest::SimWorld sim;
     uint32_t crewIndex = 0;
+    int tick = 0;
+    const PropertyBagGroup* flare = nullptr;
+    const PropertyBagGroup* drill = nullptr;
     Entity* producer = nullptr;
     Entity* structure = nullptr;
     Entity* point = nullptr;
     std::vector<Entity*> builders;
 };
 
+// What both runs end with: the structure built, the point depleted, two squads, the upgrade
+// applied, the flare spent on its two ready steps.
+void ExpectTheEnd(const EconomyWorld& world)
+{
+    EXPECT_FALSE(IsEntityUnderConstruction(*world.structure));
+    EXPECT_TRUE(GetEntityResourceExt(*world.point)->IsDepleted(0));
+    EXPECT_FLOAT_EQ(GetEntityResourceExt(*world.point)->GetTaken()[0], 30.0f);
+    EXPECT_EQ(world.Crews().size(), 2u) << "two squads, one after the other";
+    const UpgradeContainer& upgrades = UpgradeExt::Of(*world.producer)->GetUpgrades();
+    EXPECT_EQ(upgrades.CountUpgrade(world.drill), 1u);
+    EXPECT_EQ(upgrades.CountQueued(world.drill), 0u);
+    EXPECT_TRUE(dynamic_cast<const ProductionQueueExt&>(
+                    *world.producer->GetController()->QI(EXTID_ProductionQueue))
+                    .GetQueued()
+                    .empty());
+    EXPECT_EQ(world.Flare(), std::make_pair(0, 0u)) << "both uses spent, the recharge over";
+}
+
 TEST(EconomyWorld, TwoRunsAndARunResumedMidBuildGiveTheSameChecksumStream)
 {
     std::vector<uint32_t> uninterrupted;
     {
         EconomyWorld played;
+        const uint32_t rallied = ProductionQueueExt::GetRallyOrderCount();
         for (int tick = 0; tick < kTicks; ++tick)
         {
             uninterrupted.push_back(played.Step());
@@ -148,15 +245,23 @@ TEST(EconomyWorld, TwoRunsAndARunResumedMidBuildGiveTheSameChecksumStream)
             {
                 EXPECT_FALSE(IsEntityUnderConstruction(*played.structure)) << "8 steps of 2.5";
             }
+            // Used at once, refused while recharging (3 ticks), used again.
+            if (tick == kFlareTick)
+            {
+                EXPECT_EQ(played.Flare(), std::make_pair(1, 2u)) << "one step of recharge run";
+            }
+            if (tick == kFlareTick + 1 || tick == kFlareTick + 2)
+            {
+                EXPECT_EQ(played.Flare().first, 1) << tick;
+            }
+            if (tick == kFlareTick + 3)
+            {
+                EXPECT_EQ(played.Flare().first, 0);
+            }
         }
-        EXPECT_TRUE(GetEntityResourceExt(*played.point)->IsDepleted(0));
-        EXPECT_FLOAT_EQ(GetEntityResourceExt(*played.point)->GetTaken()[0], 30.0f);
-        size_t crews = 0;
-        for (const Squad* squad : played.sim.world.GetSquadsInIdOrder())
-        {
-            crews += squad->GetOwnerID() == kPlayerA ? 1 : 0;
-        }
-        EXPECT_EQ(crews, 2u) << "two squads, one after the other";
+        EXPECT_EQ(ProductionQueueExt::GetRallyOrderCount() - rallied, 2u)
+            << "each squad sent to the rally point";
+        ExpectTheEnd(played);
     }
     EconomyWorld reloaded;
     for (int tick = 0; tick < kSaveTick; ++tick)
@@ -164,6 +269,8 @@ TEST(EconomyWorld, TwoRunsAndARunResumedMidBuildGiveTheSameChecksumStream)
         ASSERT_EQ(reloaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
     }
     ASSERT_TRUE(IsEntityUnderConstruction(*reloaded.structure));
+    ASSERT_EQ(UpgradeExt::Of(*reloaded.producer)->GetUpgrades().CountQueued(reloaded.drill), 1u)
+        << "the upgrade waits behind the squads";
     const std::vector<ControllerBase*> controllers = reloaded.Controllers();
     std::vector<std::vector<uint8_t>> saved;
     saved.reserve(controllers.size());
@@ -187,5 +294,6 @@ TEST(EconomyWorld, TwoRunsAndARunResumedMidBuildGiveTheSameChecksumStream)
     {
         EXPECT_EQ(reloaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
     }
+    ExpectTheEnd(reloaded);
 }
 }  // namespace

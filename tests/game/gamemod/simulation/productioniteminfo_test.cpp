@@ -213,8 +213,8 @@ TEST_F(ProductionItemInfoTest, APlayersQueueOffersItsRacesUpgrades)
 // modifier); a squad without either is made at once.
 TEST_F(ProductionItemInfoTest, ASquadsBuildTimeSumsItsUnitsAndDefaultUpgrades)
 {
-    sim.blueprints.SetValue(rifleman, "cost_ext", "time_cost/time", 3.3f);
-    sim.blueprints.SetValue(sergeant, "cost_ext", "time_cost/time", 5.0f);
+    sim.blueprints.SetValue(rifleman, "cost_ext", "time", 3.3f);
+    sim.blueprints.SetValue(sergeant, "cost_ext", "time", 5.0f);
     upgradeBag->time = 4;
     AddBag<SquadUpgradeExtInfo>(squad).defaults = {upgrade, nullptr};
     const SpawnProductionItem spawn(squad);

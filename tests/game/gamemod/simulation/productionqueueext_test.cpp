@@ -58,7 +58,7 @@ protected:
         // The same file name answers the bag questions of the test blueprints.
         sim.SquadBlueprint(crew->GetFilename());
         member = sim.blueprints.Make("crewman", {"cost_ext", "moving_ext"});
-        sim.blueprints.SetValue(member, "cost_ext", "time_cost/time", 3.0f);
+        sim.blueprints.SetValue(member, "cost_ext", "time", 3.0f);
         sim.blueprints.SetSquadLoadout(crew, {{2, 2, member}});
     }
     void TearDown() override { FamilyManager::Destroy(); }

@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "countingaction.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/corvane/worldcommandreceiver.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/jumpextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -132,5 +141,95 @@ TEST_F(JumpTest, AJumpSavedInFlightResumesAfterTheLoad)
     EXPECT_FLOAT_EQ(Jump().GetTargetPosition().x, 14.0f);
     RunJump();
     EXPECT_NEAR(entity->GetPosition().x, 14.0f, 1e-4f);
+}
+
+// The jump bag's actions run on the entity as it takes off and as it lands (the special landing
+// list when the jump asks for it, the ordinary one for a teleport's arrival too); a melee leap
+// runs its "melee_ext" leap lists instead, the target list on the entity the command targets.
+TEST_F(JumpTest, TheJumpAndLeapActionsRunAtTakeOffAndLanding)
+{
+    simtest::TickCounts start;
+    simtest::TickCounts land;
+    simtest::TickCounts special;
+    simtest::TickCounts leapStart;
+    simtest::TickCounts leapLand;
+    simtest::TickCounts leapTarget;
+    simtest::CountingActionInfo startAction(start);
+    simtest::CountingActionInfo landAction(land);
+    simtest::CountingActionInfo specialAction(special);
+    simtest::CountingActionInfo leapStartAction(leapStart);
+    simtest::CountingActionInfo leapLandAction(leapLand);
+    simtest::CountingActionInfo leapTargetAction(leapTarget);
+    const PropertyBagGroup* leaper = sim.blueprints.Make("leaper", {"moving_ext"});
+    auto jumpBag = std::make_unique<JumpExtInfo>();
+    jumpBag->onStartActions = {&startAction};
+    jumpBag->onCompletionActions = {&landAction};
+    jumpBag->specialOnCompletionActions = {&specialAction};
+    const_cast<PropertyBagGroup*>(leaper)->AddBag(JumpExtInfo::kKey, std::move(jumpBag));
+    auto meleeBag = std::make_unique<MeleeExtInfo>();
+    meleeBag->leapOnStartActions = {&leapStartAction};
+    meleeBag->leapOnCompletionActions = {&leapLandAction};
+    meleeBag->leapOnCompletionTargetActions = {&leapTargetAction};
+    const_cast<PropertyBagGroup*>(leaper)->AddBag(MeleeExtInfo::kKey, std::move(meleeBag));
+    Entity* foe = sim.Spawn(sim.blueprints.Make("foe", {}), simtest::kEnemy, 0.0f, 20.0f);
+
+    struct Case
+    {
+        const char* name;
+        bool teleport;
+        bool special;
+        bool leap;
+        bool atFoe;
+        std::vector<int> runs;  // start, land, special, leap start, leap land, leap target
+    };
+    const Case cases[] = {
+        {"a jump", false, false, false, false, {1, 1, 0, 0, 0, 0}},
+        {"a special landing", false, true, false, false, {1, 0, 1, 0, 0, 0}},
+        {"a teleport", true, false, false, false, {1, 1, 0, 0, 0, 0}},
+        {"a leap", false, false, true, false, {0, 0, 0, 1, 1, 0}},
+        {"a leap at a foe", false, false, true, true, {0, 0, 0, 1, 1, 1}},
+    };
+    float x = -72.0f;
+    for (const Case& c : cases)
+    {
+        for (simtest::TickCounts* counts :
+             {&start, &land, &special, &leapStart, &leapLand, &leapTarget})
+        {
+            *counts = {};
+        }
+        x += 24.0f;
+        Entity* jumperEntity = sim.Spawn(leaper, simtest::kPlayerA, x, 0.0f);
+        JumpData data;
+        if (c.atFoe)
+        {
+            foe->SetPosition({x, 0.0f, 20.0f});
+            data.target.SetEntity(*foe);
+        }
+        else
+        {
+            data.target.SetPosition({x, 0.0f, 20.0f});
+        }
+        data.jumpInfo = info;
+        data.jumpInfo.teleport = c.teleport;
+        data.jumpInfo.useSpecialOnCompletionActions = c.special;
+        data.useMeleeLeapActions = c.leap;
+        WorldCommand command(CMD_Jump, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        command.AddReceiver(WorldCommandReceiver::RT_Entity, jumperEntity->GetID());
+        ASSERT_TRUE(PackCustomData(command, data)) << c.name;
+        sim.world.DoCommand(command);
+        sim.world.Simulate();
+        ASSERT_NE(jumperEntity->GetController()->IsStateActive(ESID_Jump), nullptr) << c.name;
+        for (int tick = 0;
+             tick < 80 && jumperEntity->GetController()->IsStateActive(ESID_Jump) != nullptr;
+             ++tick)
+        {
+            sim.world.Simulate();
+        }
+        EXPECT_NEAR(jumperEntity->GetPosition().z, 20.0f, 1e-3f) << c.name;
+        EXPECT_EQ((std::vector<int>{start.runs, land.runs, special.runs, leapStart.runs,
+                                    leapLand.runs, leapTarget.runs}),
+                  c.runs)
+            << c.name;
+    }
 }
 }  // namespace

@@ -182,10 +182,15 @@ void ConstructionExt::RefundUnfinished()
         return;
     }
     ResourceAmount refund;
+    float energy = 0.0f;
     if (GetEntity().GetOwnerID() != Player::InvalidID &&
-        ComputeStructureRefund(GetEntity(), GetProgress(), refund) && refund != ResourceAmount{})
+        ComputeStructureRefund(GetEntity(), GetProgress(), refund, &energy))
     {
-        ModMatchRules::Instance().AddResources(GetEntity().GetOwnerID(), refund);
+        if (refund != ResourceAmount{})
+        {
+            ModMatchRules::Instance().AddResources(GetEntity().GetOwnerID(), refund);
+        }
+        ReturnStructureSquadCharges(*GetEntity().GetBlueprint(), GetBuilderSquad(), energy);
     }
     SendEvent(GameEventSys::GE_UnfinishedDestroyed, 0);
 }

@@ -103,7 +103,8 @@ public:
     Squad* GetOnConstructionSquad() const;
     void SetOnConstructionSquad(const Squad* squad);
     // Killed while unfinished: the on-construction squad dies with it, and the owner gets the
-    // cost back by progress (ComputeStructureRefund) with game event 5.
+    // cost back by progress (ComputeStructureRefund), the builder squad its slot item and its
+    // energy by the same share, with game event 5.
     void RefundUnfinished();
 
     // Construction spots

@@ -82,6 +82,8 @@ const char* StateKeyName(int32_t state)
             return "";
     }
 }
+// Squads sent to rally points, for the run's summary.
+uint32_t s_rallyOrders = 0;
 }  // namespace
 
 ProductionQueueExt::ProductionQueueExt(EntityController& controller)
@@ -288,7 +290,13 @@ void ProductionQueueExt::SendSquadToRallyPoint(Squad& squad)
     if (SetCommandSingleTargetData(command, m_rallyTarget) && g_World != nullptr)
     {
         g_World->DoCommand(command);
+        ++s_rallyOrders;
     }
+}
+
+uint32_t ProductionQueueExt::GetRallyOrderCount()
+{
+    return s_rallyOrders;
 }
 
 void ProductionQueueExt::OnEvent(const SimEvent& event)

@@ -61,6 +61,9 @@ public:
     // command on the rally entity); nothing for no target, a direction, or the producer itself
     // unless it spawns at the map entry point.
     void SendSquadToRallyPoint(Squad& squad);
+    // The squads sent to a rally point since the program started (for the run's summary only;
+    // the simulation never reads it).
+    static uint32_t GetRallyOrderCount();
 
     ProductionState GetProductionState() const { return m_productionState; }
     // Turns the step on while there is work (queued items, a pending rebuild, or a rally

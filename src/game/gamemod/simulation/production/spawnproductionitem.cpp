@@ -63,7 +63,7 @@ int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner& owner) const
         }
         const float time = modifiers.ModifyPlayerProductionCost(
             kUnitBuildTimeModifier, owner.player, entry.entityBlueprint->GetID(),
-            access.GetValue(entry.entityBlueprint, "cost_ext", "time_cost/time", 0.0f));
+            access.GetValue(entry.entityBlueprint, "cost_ext", "time", 0.0f));
         ticks += ClampToTicks(time * static_cast<float>(entry.num));
     }
     if (const auto* upgrades = QueryOfGroupType<SquadUpgradeExtInfo>(m_squadBlueprint))

@@ -203,14 +203,14 @@ void UpgradeProductionItem::OnRemoved(const ProductionOwner& owner) const
 int32_t UpgradeProductionItem::CanBegin(const ProductionOwner& owner, bool) const
 {
     const UpgradeContainer* container = FindContainer(owner);
-    return container != nullptr && container->IsReady(m_upgrade) ? PR_Allowed : PR_NoValidOwner;
+    return container != nullptr && container->CanStart(m_upgrade) ? PR_Allowed : PR_NoValidOwner;
 }
 
 void UpgradeProductionItem::OnBegin(const ProductionOwner& owner) const
 {
     if (const UpgradeContainer* container = FindContainer(owner))
     {
-        container->StartConstructionActions(m_upgrade);
+        container->StartWhileConstructing(m_upgrade);
     }
 }
 

@@ -11,6 +11,8 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -19,9 +21,20 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/jumpextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 
 namespace
 {
+// Runs the list once for the entity against the target (flags 3).
+void RunOn(const Entity& entity, const ActionList& list, const Entity& target)
+{
+    Target at;
+    at.SetEntity(target);
+    ExecuteActionList(ActionExecuteContext(), list, ConstOwnerPointer(&entity), at, 3);
+}
+
 const char* MachineOf(bool teleport)
 {
     return teleport ? "teleport" : "melee_leap";
@@ -99,6 +112,7 @@ StateJump::StateJump(EntityController& controller)
                     m_stateTime = 0;
                     m_stateEndTime = 0;
                     m_jumpStart = GetEntity().GetPosition();
+                    RunStartActions();
                     StartFlight();
                     SetMachine(GetEntity(), "melee_leap", "fly");
                     AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
@@ -130,7 +144,12 @@ StateJump::StateJump(EntityController& controller)
         STATE_TELEPORT, 0, IK_Plain,
         [this](const Event& event)
         {
-            if (event.type == SEV_Enter || event.type == SEV_Update)
+            if (event.type == SEV_Enter)
+            {
+                RunStartActions();
+                return static_cast<int32_t>(STATE_BREAKDOWN);
+            }
+            if (event.type == SEV_Update)
             {
                 return static_cast<int32_t>(STATE_BREAKDOWN);
             }
@@ -138,6 +157,7 @@ StateJump::StateJump(EntityController& controller)
             {
                 EntityDynamics* dynamics = GetEntityController().GetDynamics();
                 GetEntity().SetPosition(m_targetPosition);
+                RunCompletionActions(true);
                 if (dynamics != nullptr)
                 {
                     dynamics->RequestEntityFacing(m_direction);
@@ -157,6 +177,10 @@ StateJump::StateJump(EntityController& controller)
                     m_stateTime = 0;
                     SetMachine(GetEntity(), MachineOf(m_info.teleport),
                                m_info.teleport ? "breakdown" : "land");
+                    if (!m_info.teleport)
+                    {
+                        RunCompletionActions(false);
+                    }
                     if (!m_info.teleport && m_crushMode != 0)
                     {
                         if (CrushExt* crush = CrushExt::Of(GetEntity()))
@@ -210,6 +234,7 @@ bool StateJump::ReadCommand(const WorldCommand* command)
         m_hasNextJump = false;
         m_info = m_nextInfo;
         m_useMeleeLeapActions = false;
+        m_targetEntityID = 0;
         m_skipFacing = m_info.skipFacing;
         m_originalTarget = m_nextTarget;
         m_crushMode = CrushLevelFromPassType(m_info.jumpPassType);
@@ -223,6 +248,7 @@ bool StateJump::ReadCommand(const WorldCommand* command)
     }
     m_info = data.jumpInfo;
     m_useMeleeLeapActions = data.useMeleeLeapActions;
+    m_targetEntityID = data.target.GetEntity() != nullptr ? data.target.GetEntity()->GetID() : 0;
     m_skipFacing = data.skipFacing;
     m_originalTarget = data.target.GetPosition();
     m_crushMode = CrushLevelFromPassType(m_info.jumpPassType);
@@ -391,6 +417,48 @@ void StateJump::FinishJump(bool teleport)
         {
             crush->ResetCrushMode();
         }
+    }
+}
+
+void StateJump::RunStartActions() const
+{
+    const Entity& entity = GetEntity();
+    if (m_useMeleeLeapActions)
+    {
+        if (const auto* melee = QueryOfGroupType<MeleeExtInfo>(entity.GetBlueprint()))
+        {
+            RunOn(entity, melee->leapOnStartActions, entity);
+        }
+    }
+    else if (const auto* jump = QueryOfGroupType<JumpExtInfo>(entity.GetBlueprint()))
+    {
+        RunOn(entity, jump->onStartActions, entity);
+    }
+}
+
+void StateJump::RunCompletionActions(bool jumpBagOnly) const
+{
+    const Entity& entity = GetEntity();
+    if (m_useMeleeLeapActions && !jumpBagOnly)
+    {
+        if (const auto* melee = QueryOfGroupType<MeleeExtInfo>(entity.GetBlueprint()))
+        {
+            RunOn(entity, melee->leapOnCompletionActions, entity);
+            const Entity* foe = m_targetEntityID != 0 && g_World != nullptr
+                                    ? g_World->GetEntityFromID(m_targetEntityID)
+                                    : nullptr;
+            if (foe != nullptr)
+            {
+                RunOn(entity, melee->leapOnCompletionTargetActions, *foe);
+            }
+        }
+    }
+    else if (const auto* jump = QueryOfGroupType<JumpExtInfo>(entity.GetBlueprint()))
+    {
+        RunOn(entity,
+              m_info.useSpecialOnCompletionActions ? jump->specialOnCompletionActions
+                                                   : jump->onCompletionActions,
+              entity);
     }
 }
 

@@ -6,7 +6,11 @@
 // time. The flight is a JumpDynamicsOverride (its arc and duration from the jump information).
 // The landing point is the nearest passable point to the target, its height the terrain's;
 // with none the jump goes straight to the breakdown and lands in place. A jump whose pass type
-// crushes gives the entity's CrushExt that crush mode for the landing.
+// crushes gives the entity's CrushExt that crush mode for the landing. The entity's "jump_ext"
+// actions run on it as the flight (or the teleport) starts and as it lands, its
+// "special_on_completion_actions" in place of "on_completion_actions" when the jump information
+// asks for them; a melee leap runs its "melee_ext" leap actions instead, and the leap's target
+// actions on the entity the jump command targeted, when it named one.
 //
 // A saved game writes the jump's start in place of the entity's position in flight. The state's
 // command keeps the destination, and the saved internal state the phase: a load takes both up
@@ -76,6 +80,10 @@ private:
     int32_t StartJump();
     int32_t NextAfterFacing() const;
     void FinishJump(bool teleport);
+    // The start and the landing actions (see the top of the file); `jumpBagOnly` for a
+    // teleport's landing, which always runs the jump bag's.
+    void RunStartActions() const;
+    void RunCompletionActions(bool jumpBagOnly) const;
     // Starts the flight from where the entity stands: the jump override, installed in the
     // entity's ground dynamics when it has one (which then moves it each step).
     void StartFlight();
@@ -94,6 +102,7 @@ private:
     int32_t m_stateEndTime = 0;
     float m_distance = 0.0f;
     bool m_useMeleeLeapActions = false;
+    uint32_t m_targetEntityID = 0;  // the entity the command targeted, for leap target actions
     bool m_skipFacing = false;
     bool m_landingFound = false;
     int32_t m_crushMode = 0;
