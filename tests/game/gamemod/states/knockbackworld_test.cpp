@@ -5,8 +5,9 @@
 // death throw and one without it gets its deferred death after the slide; the hero falls
 // unconscious, is thrown while down, lands down and revives when healed; a deformation digs a
 // crater and stopping it undoes it once. Positions, heights and states at fixed ticks are
-// golden; two runs give the same checksums and draws, and the replay plays back clean. The
-// tables of the throw's and the unconscious state's edge cases run on the same world.
+// golden; two runs give the same checksums, draws and draw tags (the control log), and the
+// replay plays back clean. The tables of the throw's and the unconscious state's edge cases
+// run on the same world.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -129,6 +130,9 @@ public:
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
         world.SetRandomSeed(seed);
+        // Every draw folds its tag ('KNKB', 'SPRT', ...) into the control log: equal logs mean
+        // the same draws of each kind in the same order.
+        world.EnableControlLogging();
         world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
 
         rifleman = Blueprint("ebps/rifleman", true, false);
@@ -322,6 +326,8 @@ struct MatchRun
     std::map<int, Sample> samples;     // at the golden ticks
     std::vector<float> craterHeights;  // ground under the digger, every tick from 58
     uint32_t draws = 0;
+    uint32_t controlCRC = 0;
+    uint32_t controlCount = 0;
     bool ragdollDeathThrow = false;
     bool noRagdollDeathThrow = true;
     bool enemyThrown = false;
@@ -392,6 +398,8 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
         }
     }
     run.draws = match.world.GetRandomDrawCount();
+    run.controlCRC = match.world.GetControlCRC();
+    run.controlCount = match.world.GetControlCount();
     run.revivals = match.events.Count(StateUnconscious::kReviveEvent);
     run.syncErrors = session.syncErrors.size();
     return run;
@@ -418,6 +426,8 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
         }
     }
     run.draws = match.world.GetRandomDrawCount();
+    run.controlCRC = match.world.GetControlCRC();
+    run.controlCount = match.world.GetControlCount();
     run.syncErrors = session.syncErrors.size();
     return run;
 }
@@ -506,6 +516,9 @@ TEST_F(KnockbackWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
     const MatchRun again = RecordMatch(nullptr, info);
     EXPECT_EQ(again.checksums, recorded.checksums);
     EXPECT_EQ(again.draws, recorded.draws);
+    EXPECT_GT(recorded.controlCount, 0u);
+    EXPECT_EQ(again.controlCount, recorded.controlCount);
+    EXPECT_EQ(again.controlCRC, recorded.controlCRC);
     EXPECT_EQ(recorded.syncErrors, 0u);
 
     GameInfo read;
@@ -515,5 +528,7 @@ TEST_F(KnockbackWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
     EXPECT_EQ(played.syncErrors, 0u);
     EXPECT_EQ(played.checksums, recorded.checksums);
     EXPECT_EQ(played.draws, recorded.draws);
+    EXPECT_EQ(played.controlCount, recorded.controlCount);
+    EXPECT_EQ(played.controlCRC, recorded.controlCRC);
 }
 }  // namespace
