@@ -109,6 +109,14 @@ bool CopyGameEvent(const GameEventSys::Event& event, QueuedGameEvent& out)
         out.value = e->refund ? 1 : 0;
         return true;
     }
+    if (const auto* e = dynamic_cast<const AbilityExecutedEvent*>(&event))
+    {
+        // An ability was used: its blueprint, who used it (kind and ids) and its first target.
+        out.blueprint = e->blueprint;
+        CopyOwner(e->user, out);
+        out.target = e->target;
+        return true;
+    }
     if (const auto* e = dynamic_cast<const PlaySpeechGameEvent*>(&event))
     {
         out.text = e->icon;

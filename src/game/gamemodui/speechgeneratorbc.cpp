@@ -214,6 +214,9 @@ void SpeechGeneratorBC::OnGameEvent(const QueuedGameEvent& event)
         case kGameEventSquadRetreat:
             OnRetreat(event);
             break;
+        case GameEventSys::GE_AbilityExecuted:
+            OnAbility(event);
+            break;
         case kGameEventLineOfSightMove:
             OnLineOfSight(event);
             break;
@@ -492,6 +495,31 @@ void SpeechGeneratorBC::OnExpression(const QueuedGameEvent& event)
     {
         m_manager.RequestEntitySpeech(42, member, GetEntitySquadSpeechCodes(member), kNone, kNone,
                                       event.codes, nullptr);
+    }
+}
+
+void SpeechGeneratorBC::OnAbility(const QueuedGameEvent& event)
+{
+    // Another player's squad used an ability with a speech code: one of its members calls it.
+    const Player* local = m_manager.GetLocalPlayer();
+    if ((local != nullptr && event.playerID == local->GetID()) ||
+        event.kind != ConstOwnerPointer::OP_Squad)
+    {
+        return;
+    }
+    const Squad* squad = m_manager.GetWorld()->GetSquadFromID(event.squadID);
+    const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+    if (squad == nullptr || ability.GetFirst() == -1)
+    {
+        return;
+    }
+    const Entity* member = PickRandomMember(squad);
+    if (TryChatter(member, BCT_Ability))
+    {
+        const SpeechCodeList codes = GetSquadSpeechCodes(squad);
+        const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);
+        m_manager.RequestEntitySpeech(44, member, codes, ability, codes, SpeechLiteral("ass"),
+                                      &race);
     }
 }
 

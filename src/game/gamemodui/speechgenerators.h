@@ -109,6 +109,7 @@ private:
     void OnDowned(const QueuedGameEvent& event);
     void OnFinishingKill(const QueuedGameEvent& event);
     void OnRetreat(const QueuedGameEvent& event);
+    void OnAbility(const QueuedGameEvent& event);
     void OnIdle(const QueuedGameEvent& event);
     void OnLeapFrog(const QueuedGameEvent& event);
     void OnRightOfWay(const QueuedGameEvent& event);

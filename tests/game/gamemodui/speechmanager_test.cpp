@@ -676,10 +676,16 @@ QueuedGameEvent Event(int32_t code, uint32_t player, uint32_t entity = 0, uint32
 // timer, no recent-speaker limit): who speaks which line, and who stays silent.
 TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
 {
+    m_blueprints.Write(
+        "Ability/flare.attr",
+        "ability_bag = { ui = { speech = { speech_code_3 = { codes = { \"flr\" } } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroup* flare = PropertyBagGroupManager::Instance()->GetGroup("ability\\flare");
+    ASSERT_NE(flare, nullptr);
     SpeechTuning tuning({"vendrake"});
     std::string chatter = "speech_max_battle_chatter_speakers = 0\nbattle_chatter_tuning = {\n";
-    for (const char* type :
-         {"BCT_Expression", "BCT_Idle", "BCT_InfantryPushed", "BCT_Casualty", "BCT_LOSMove"})
+    for (const char* type : {"BCT_Expression", "BCT_Idle", "BCT_InfantryPushed", "BCT_Casualty",
+                             "BCT_LOSMove", "BCT_Ability"})
     {
         chatter += std::string("  { evt = ") + type +
                    ", min_freq = { low = 0, high = 0 }, chance = 1 },\n";
@@ -701,6 +707,15 @@ TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
     idle.squadID = ours->GetID();
     QueuedGameEvent loneIdle = idle;
     loneIdle.squadID = lone->GetID();
+    QueuedGameEvent ability = Event(GameEventSys::GE_AbilityExecuted, kBase + 1);
+    ability.kind = ConstOwnerPointer::OP_Squad;
+    ability.squadID = theirs->GetID();
+    ability.blueprint = flare;
+    QueuedGameEvent ourAbility = ability;
+    ourAbility.playerID = kBase;
+    ourAbility.squadID = ours->GetID();
+    QueuedGameEvent silentAbility = ability;
+    silentAbility.blueprint = nullptr;
     struct Case
     {
         const char* what;
@@ -722,6 +737,9 @@ TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
         {"an expression carries its code", expression, 42, ours, "hrr"},
         {"a casualty", Event(GameEventSys::GE_EntityKilled, kBase, Member(ours), Member(theirs)),
          39, ours, ""},
+        {"another player's squad calls its ability", ability, 44, theirs, "ass"},
+        {"the local player's own ability: no chatter", ourAbility, -1, nullptr, ""},
+        {"an ability without a speech code", silentAbility, -1, nullptr, ""},
     };
     for (const Case& c : cases)
     {

@@ -307,7 +307,8 @@ struct PlayerOutcomeEvent : GameEventSys::Event
 
 // GE_AbilityExecuted: the ability's blueprint id and its target (the owner's player is the
 // event's player). Target kinds as Target names them: 2 a position, 3 an entity, 4 a squad;
-// kPlayerTarget a player; others carry nothing a rule is given.
+// kPlayerTarget a player; others carry nothing a rule is given. Presentation also reads who
+// used the ability, its blueprint and its first target whole.
 struct AbilityExecutedEvent : GameEventSys::Event
 {
     static constexpr int32_t kPlayerTarget = 7;
@@ -319,6 +320,9 @@ struct AbilityExecutedEvent : GameEventSys::Event
     int32_t targetKind;
     float position[3] = {0.0f, 0.0f, 0.0f};
     uint32_t targetID = 0;
+    ConstOwnerPointer user;
+    const PropertyBagGroup* blueprint = nullptr;
+    Target target;
 };
 
 // GE_ProjectileLaunched and GE_ProjectileLanded: the projectile, what it was aimed at, and at

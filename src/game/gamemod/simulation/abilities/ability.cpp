@@ -441,6 +441,9 @@ void Ability::SendEvent(int32_t code, bool refund) const
         event.position[1] = position.y;
         event.position[2] = position.z;
         event.targetID = first.GetObjectID();
+        event.user = m_owner;
+        event.blueprint = &m_blueprint;
+        event.target = first;
         events->SendEvent(event);
         return;
     }
