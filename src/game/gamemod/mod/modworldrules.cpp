@@ -14,6 +14,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playermasks.h"
 #include "game/gamemod/mod/reinforcementqueries.h"
+#include "game/gamemod/mod/retreatpoints.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
@@ -147,6 +148,11 @@ void ModWorldRules::EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) 
     {
         const_cast<ModPlayer*>(player)->EnableRetreat(squadBlueprintID);
     }
+}
+
+bool ModWorldRules::FindRetreatTarget(const Squad& squad, Target& target, bool probeOnly) const
+{
+    return GetRetreatTarget(&squad, target, probeOnly);
 }
 
 bool ModWorldRules::HasFogOfWarView(uint32_t playerID) const

@@ -32,6 +32,8 @@ public:
     bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const override;
     void DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
     void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
+    // The retreat points' choice (GetRetreatTarget).
+    bool FindRetreatTarget(const Squad& squad, Target& target, bool probeOnly) const override;
     // The spawners of the player's game team (FindAlliedReinforcePoint of the reinforcement
     // queries), and the player's resources.
     Entity* FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,

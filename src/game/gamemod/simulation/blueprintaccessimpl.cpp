@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
@@ -70,6 +71,10 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<CoverExtInfo>("has_speed_modifiers",
                             [](const CoverExtInfo& b) { return b.hasSpeedModifiers; }),
         Named<HealthExtInfo>("hitpoints", [](const HealthExtInfo& b) { return b.hitpoints; }),
+        Named<HitObjectExtInfo>("hit_percentage",
+                                [](const HitObjectExtInfo& b) { return b.hitPercentage; }),
+        Named<HitObjectExtInfo>("pass_through",
+                                [](const HitObjectExtInfo& b) { return b.passThrough; }),
         Named<HoldExtInfo>("cover_type", [](const HoldExtInfo& b) { return b.coverType; }),
         Named<HoldExtInfo>("shared_hold", [](const HoldExtInfo& b) { return b.sharedHold; }),
         Named<KnockbackExtInfo>("ability", [](const KnockbackExtInfo& b) { return b.chances[0]; }),

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/hitobjectext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
@@ -197,7 +198,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_SyncDeath, "SyncDeathExt", 1, &HasKey<kSyncDeath>, &SyncDeathExt::Make},
     {EXTID_Knockback, "KnockbackExt", 0, &HasKey<kKnockback>, &KnockbackExt::Make},
     {EXTID_AttentionGen, "AttentionGenExt", 2, &HasKey<kAttentionGen>, &AttentionGenExt::Make},
-    {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, Placeholder},
+    {EXTID_HitObject, "HitObjectExt", 1, &HasKey<kHitObject>, &HitObjectExt::Make},
     {EXTID_Leveling, "LevelingExt", 0, &HasKey<kLeveling>, &LevelingExt::Make},
     {EXTID_DirectFire, "DirectFireExt", 6, &HasKey<kDirectFire>, &DirectFireExt::Make},
     {EXTID_Attribution, "AttributionExt", 0, &HasKey<kCombat>, &AttributionExt::Make},

@@ -53,6 +53,7 @@ public:
         GE_AbilityExecuted = 33,
         GE_ProjectileLaunched = 36,  // ProjectileGameEvent
         GE_ProjectileLanded = 37,    // ProjectileGameEvent with the countdown and area radius
+        GE_SquadRetreat = 39,        // SquadRetreatEvent
         // EntityGameEvent: the spotting entity and, as its value, the entity it spotted
         GE_EntitySpottedTarget = 42,
         GE_SquadCreated = 44,

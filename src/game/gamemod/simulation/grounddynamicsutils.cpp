@@ -806,9 +806,9 @@ bool TestLineAllCells(const Math::Vector2f& a, const Math::Vector2f& b, const Pa
 }
 
 bool TestLineAllCellsImpass(const PathCell& from, const PathCell& to, int32_t layer,
-                            int32_t threshold)
+                            int32_t threshold, const IPathCells* cells)
 {
-    LineDrawTestAllCellsImpass visitor(layer, threshold);
+    LineDrawTestAllCellsImpass visitor(layer, threshold, cells);
     DoLineDraw(visitor, {static_cast<float>(from.x) + 0.5f, static_cast<float>(from.y) + 0.5f},
                {static_cast<float>(to.x) + 0.5f, static_cast<float>(to.y) + 0.5f});
     return !visitor.IsDone();

@@ -196,8 +196,9 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
 void DoWorldLineDraw(const Math::Vector2f& a, const Math::Vector2f& b, ILineDrawUse& visitor);
 bool TestLineAllCells(const Math::Vector2f& a, const Math::Vector2f& b, const PathingParams& params,
                       uint32_t flags, const Entity* entity, float* distance);
+// With `cells` the line reads the pathfinder's maps through them, else the stand-in map.
 bool TestLineAllCellsImpass(const PathCell& from, const PathCell& to, int32_t layer,
-                            int32_t threshold);
+                            int32_t threshold, const IPathCells* cells = nullptr);
 
 // Other helpers
 // Offset-form cells (floor(x + W/2), floor(z + L/2)) of centre + extent x scale (a) and

@@ -38,6 +38,17 @@ struct StructurePlacementEvent : GameEventSys::Event
     Math::Vector3f position;
 };
 
+// GE_SquadRetreat: a squad began to retreat, with its owner and the target it runs to.
+struct SquadRetreatEvent : GameEventSys::Event
+{
+    SquadRetreatEvent(const Player* owner, uint32_t squad, const Target& to)
+        : Event(GameEventSys::GE_SquadRetreat, owner), squadID(squad), target(to)
+    {
+    }
+    uint32_t squadID;
+    Target target;
+};
+
 // GE_SquadCreated, GE_SquadKilled (with the entity that left last), GE_SquadControllerGone.
 struct SquadGameEvent : GameEventSys::Event
 {

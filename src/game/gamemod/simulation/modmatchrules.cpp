@@ -72,6 +72,12 @@ bool ModMatchRules::IsRetreatAllowed(uint32_t, uint32_t) const
 
 void ModMatchRules::DisableRetreat(uint32_t, uint32_t) const {}
 
+bool ModMatchRules::FindRetreatTarget(const Squad&, Target& target, bool) const
+{
+    target.Reset();
+    return false;
+}
+
 Entity* ModMatchRules::FindAlliedReinforcePoint(uint32_t, const Math::Vector3f&,
                                                 const PropertyBagGroup*) const
 {

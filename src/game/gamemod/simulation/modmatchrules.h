@@ -78,6 +78,9 @@ public:
     // id, EnableRetreat removes its first occurrence. Nothing by default.
     virtual void DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const;
     virtual void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const;
+    // The point the squad retreats to (its owner's retreat points); `probeOnly` only answers
+    // whether there is one. The target is emptied first; none (false) by default.
+    virtual bool FindRetreatTarget(const Squad& squad, Target& target, bool probeOnly) const;
     // Reinforcement: the first entity of the player's game team that serves reinforcements of
     // the squad blueprint at the position (movers included); null when none, and by default.
     virtual Entity* FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,

@@ -1593,6 +1593,54 @@ projectile_ext = { projectile_type = "boomerang", table_missile = { altitude_cor
     EXPECT_EQ(ParseDamageApplication("heal"), 3);
 }
 
+// A hit object keeps its material and the collision types it stops; one without a material can
+// be hit by nothing, with one message for each setting that had to be cleared.
+TEST_F(CombatBags, HitObjectsKeepTheirMaterialOrCanBeHitByNothing)
+{
+    Write("attributes.attr",
+          std::string(kFamilies) + "type_collision_projectile = { \"shell\", \"bolt\" }\n");
+    Write("Hit_Material/stone.attr",
+          "attrib 1\nhit_material_bag = { fx_material_name = \"stone\" }\n");
+    Write("EBPs/wall.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nhit_object_ext = { "
+          "hit_material = \"hit_material\\stone\", hit_percentage = 0.5, "
+          "hit_non_neutral = true, blocks_projectile_type = { bolt = false } }\n");
+    Write("EBPs/fence.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nhit_object_ext = { "
+          "hit_percentage = 0.25, blocks_projectile_type = { shell = false } }\n");
+    Write("EBPs/veil.attr",
+          "attrib 1\nentity_blueprint_ext = {}\nhit_object_ext = { "
+          "hit_percentage = 0, pass_through = true, "
+          "blocks_projectile_type = { shell = false, bolt = false } }\n");
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    const HitObjectExtInfo& wall = *QueryHitObjectExtInfo(Group("ebps\\wall"));
+    EXPECT_EQ(wall.hitMaterial, &Group("hit_material\\stone"));
+    EXPECT_EQ(wall.hitPercentage, 0.5f);
+    EXPECT_FALSE(wall.passThrough);
+    EXPECT_TRUE(wall.hitNonNeutral);
+    EXPECT_TRUE(wall.BlocksProjectileType(0));
+    EXPECT_FALSE(wall.BlocksProjectileType(1));
+    EXPECT_FALSE(wall.BlocksProjectileType(-1));
+    RecordingCollector collector;
+    wall.CollectDependencies(collector);
+    EXPECT_EQ(collector.groups, std::vector<const PropertyBagGroup*>{wall.hitMaterial});
+
+    const HitObjectExtInfo& fence = *QueryHitObjectExtInfo(Group("ebps\\fence"));
+    EXPECT_EQ(fence.hitMaterial, nullptr);
+    EXPECT_EQ(fence.hitPercentage, 0.0f);
+    EXPECT_TRUE(fence.passThrough);
+    EXPECT_EQ(fence.blocksProjectileType, 0u);
+    EXPECT_EQ(capture.Count("'hit_percentage' should be set to 0.0 as 'hit_material' is not set!"),
+              1u);
+    EXPECT_EQ(capture.Count("'blocks_projectile_type' should not be set to 'True' for 'bolt'"), 1u);
+    EXPECT_EQ(capture.Count("for 'shell'"), 0u);
+    // Nothing to clear: no message.
+    const HitObjectExtInfo& veil = *QueryHitObjectExtInfo(Group("ebps\\veil"));
+    EXPECT_TRUE(veil.passThrough);
+    EXPECT_EQ(capture.Count("ebps\\veil"), 0u);
+}
+
 // The bands are stored nearest first; values beyond the maximum are clamped, absent ones are 0.
 TEST(ProjectileExtInfo, ReadRangeBands)
 {

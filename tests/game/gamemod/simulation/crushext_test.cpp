@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/propertybags/crusheeextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -250,5 +257,55 @@ TEST_F(CrushTest, SaveLoadSaveKeepsTheSettingsAndBadModesAreRefused)
         const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
         EXPECT_FALSE(simtest::LoadBytes(*crusher->GetController(), part)) << cut;
     }
+}
+}  // namespace
+
+namespace
+{
+// Records the owner and target of each run.
+struct RecordingAction final : ActionInfo
+{
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        runs.emplace_back(owner.GetEntity() != nullptr ? owner.GetEntity()->GetID() : 0u,
+                          target.GetObjectID());
+        return nullptr;
+    }
+    mutable std::vector<std::pair<uint32_t, uint32_t>> runs;
+};
+
+// A crushed blueprint's own actions run once, with the crusher as owner and target; a member
+// of a retreating squad is spared by a moving crusher.
+TEST_F(CrushTest, TheCrusheesActionsRunAndARetreatingSquadIsSpared)
+{
+    RecordingAction recording;
+    const PropertyBagGroup* crate = sim.blueprints.Make("crate", {"health_ext", "crushee_ext"});
+    auto crushee = std::make_unique<CrusheeExtInfo>();
+    crushee->onCrushedActions.push_back(&recording);
+    const_cast<PropertyBagGroup*>(crate)->AddBag(CrusheeExtInfo::kKey, std::move(crushee));
+    SpawnCrusher();
+    sim.world.Simulate();
+    Entity* box = sim.Spawn(crate, simtest::kEnemy, 0.4f, 0.0f);
+    Crush().Crush(*box);
+    EXPECT_EQ(recording.runs,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{crusher->GetID(), crusher->GetID()}}));
+    Crush().Crush(*box);
+    EXPECT_EQ(recording.runs.size(), 1u) << "a dead crushee runs nothing";
+
+    Crush().SetCrushInfantry(true, false);
+    Entity* runner = sim.Spawn(soldier, simtest::kEnemy, 0.45f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("runners"), simtest::kEnemy);
+    squad->AddEntity(*runner);
+    auto* retreat = new simtest::RunningState(CrushExt::kRetreatSquadState);
+    squad->GetController()->AddState(retreat, true);
+    squad->GetController()->SetActiveState(retreat);
+    const uint32_t standing = sim.Spawn(soldier, simtest::kEnemy, -0.45f, 0.0f)->GetID();
+    MoveCrusher(0.0f, 20.0f);
+    sim.world.Simulate();
+    sim.world.Simulate();
+    EXPECT_FALSE(Alive(standing));
+    EXPECT_TRUE(Alive(runner->GetID())) << "its squad retreats";
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/math/rotation.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
@@ -30,6 +31,7 @@
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "holdworld.h"
 #include "testshotlinemap.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -466,6 +468,44 @@ TEST_F(HoldSlotsTest, WindowAimedShellsLandPastTheNearestSlotWindow)
         EXPECT_NEAR(aimed->GetImpactPoint().x, c.expected.x, 1e-4f) << c.slots;
         EXPECT_NEAR(aimed->GetImpactPoint().y, c.expected.y, 1e-4f) << c.slots;
         EXPECT_NEAR(aimed->GetImpactPoint().z, c.expected.z, 1e-4f) << c.slots;
+    }
+}
+}  // namespace
+
+namespace
+{
+// Occupant orders: a gunner at a front window keeps a target in front of the bunker, and is
+// told to stop attacking one behind it, outside its window's field of fire.
+TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* carbine = weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f);
+    const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
+        sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(carbine)}},
+        nullptr, {"moving_ext"});
+    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 100.0f, {});
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 10.0f, 10.0f);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    Step(20);
+    Entity* occupant = Member(squad, 0);
+    ASSERT_NE(GetHoldableExt(occupant)->GetSlot(), nullptr);
+    Entity* ahead = sim.Spawn(dummy, simtest::kEnemy, 0.0f, 15.0f);
+    Entity* behind = sim.Spawn(dummy, simtest::kEnemy, 0.0f, -15.0f);
+    struct Case
+    {
+        const char* what;
+        Entity* target;
+        bool kept;
+    };
+    for (const Case& c : {Case{"in front", ahead, true}, Case{"behind", behind, false}})
+    {
+        Target aim;
+        aim.SetEntity(*c.target);
+        CombatExt::Of(*occupant)->SetTarget(aim, false, false);
+        Step();
+        EXPECT_EQ(CombatExt::Of(*occupant)->GetTarget().GetEntity() == c.target, c.kept) << c.what;
     }
 }
 }  // namespace

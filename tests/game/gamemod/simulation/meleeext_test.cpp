@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -16,6 +17,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
+#include "game/pathfinding/testcells.h"
 
 namespace
 {
@@ -221,5 +223,54 @@ TEST_F(MeleePairTest, AChargeEndsAtContactOrAfterFiftyTicks)
     }
     EXPECT_GE(ticks, MeleeExt::kChargeTicksLimit);
     EXPECT_LE(ticks, MeleeExt::kChargeTicksLimit + 2);
+}
+}  // namespace
+
+namespace
+{
+// A leap crosses the cells between the fighters on the pathfinder's map: a cell too narrow for
+// the leaper stops it, and a target on the map's edge is tested at the edge cell.
+TEST_F(MeleePairTest, ALeapNeedsTheLineToTheTargetClearAndTestsAnEdgeTargetOnTheMap)
+{
+    infos["attacker"]->canLeap = true;
+    sim.world.GetCollisionSystem().SetPlayArea(40.0f, 40.0f);
+    TestCells cells(40, 40);  // world x and z from -20 to 20
+    GroundMovementMaps maps;
+    maps.cells = &cells;
+    GroundMovementMaps::SetInstance(&maps);
+    Step();
+    struct Case
+    {
+        const char* what;
+        float targetX;
+        bool wall;
+        bool starts;
+    };
+    const Case cases[] = {
+        {"an open line", 12.0f, false, true},
+        {"a wall between them", 12.0f, true, false},
+        {"a target on the map's edge", 20.0f, false, true},
+        {"a wall between them", 12.0f, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        for (int32_t y = 0; y < 40; ++y)
+        {
+            cells.SetClearance(28, y, c.wall ? 0 : 7);  // world x 8 to 9
+        }
+        attacker->SetPosition({5.0f, 0.0f, 0.0f});
+        target->SetPosition({c.targetX, 0.0f, 0.0f});
+        EXPECT_EQ(Melee(attacker).IsLeapLineClear(*target), c.starts) << c.what;
+    }
+    // The wall is still up: the charge does not start; without it, it does.
+    EXPECT_FALSE(Melee(attacker).StartCharge(*target));
+    EXPECT_FALSE(Melee(attacker).IsCharging());
+    for (int32_t y = 0; y < 40; ++y)
+    {
+        cells.SetClearance(28, y, 7);
+    }
+    target->SetPosition({12.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(Melee(attacker).StartCharge(*target));
+    GroundMovementMaps::SetInstance(nullptr);
 }
 }  // namespace

@@ -70,6 +70,10 @@ public:
             record.squadID = squad->squadID;
             record.entityID = squad->entityID;
         }
+        else if (const auto* retreat = dynamic_cast<const SquadRetreatEvent*>(&event))
+        {
+            record.squadID = retreat->squadID;
+        }
         else if (const auto* entity = dynamic_cast<const EntityGameEvent*>(&event))
         {
             record.entityID = entity->entityID;

@@ -1,6 +1,6 @@
-// The squad stop, idle, hunker-down, move, weapon transition and capture states, the game's
-// parallel processor and its stand-in sub-states, in tables of their edge cases; and the order
-// of the labels in each state's sync token.
+// The squad stop, idle, hunker-down, move, weapon transition, capture and retreat states, the
+// game's parallel processor and its stand-in sub-states, in tables of their edge cases; and the
+// order of the labels in each state's sync token.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -42,6 +43,7 @@
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/statecapture.h"
@@ -1069,3 +1071,180 @@ TEST_F(SquadCaptureTest, TheStatesWriteTheirSyncTokenLabelsInOrder)
     EXPECT_EQ(Labels(DelayState()), (std::vector<std::string>{"SubStateID", "Enabled"}));
 }
 }  // namespace
+
+// ---- the retreat state ----
+
+// Match rules whose owners have a retreat point where the test puts one.
+class RetreatPointRules : public simtest::TestRules
+{
+public:
+    bool FindRetreatTarget(const Squad& /*squad*/, Target& target, bool /*probe*/) const override
+    {
+        target.Reset();
+        if (point != nullptr)
+        {
+            target.SetEntity(*point);
+        }
+        return point != nullptr;
+    }
+    const Entity* point = nullptr;
+};
+
+class SquadRetreatTest : public SquadStatesTest
+{
+protected:
+    SquadRetreatTest()
+    {
+        squadBlueprint = sim.SquadBlueprint("fighters", {"squad_combat_behaviour_ext"});
+        ModMatchRules::SetInstance(&rules);
+    }
+    static std::unique_ptr<WorldCommand> Retreat(const Squad& squad, const Target* target)
+    {
+        auto command = Order(squad, SCMD_Retreat);
+        if (target != nullptr)
+        {
+            EXPECT_TRUE(SetCommandSingleTargetData(*command, *target));
+        }
+        return command;
+    }
+    static std::unique_ptr<WorldCommand> RetreatWithFlag(const Squad& squad, uint32_t flag)
+    {
+        auto command = Order(squad, SCMD_Retreat);
+        EXPECT_TRUE(SetCommandFlagData(*command, flag));
+        return command;
+    }
+    RetreatPointRules rules;
+};
+
+TEST_F(SquadRetreatTest, WhichOrdersStartARetreat)
+{
+    Squad& squad = NewSquad(kPlayerA, 2);
+    const SquadStateRetreat& retreat = StateOf<SquadStateRetreat>(squad);
+    Entity& point = *sim.Spawn(walker, kPlayerA, 0.0f, 60.0f);
+    Target position = At(30.0f, 0.0f);
+    Target direction;
+    direction.SetDirection({1.0f, 0.0f, 0.0f});
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<WorldCommand> order;
+        bool hasPoint, mayRetreat, accepted;
+    };
+    Case cases[] = {
+        {"a position", Retreat(squad, &position), false, true, true},
+        {"a direction is no place", Retreat(squad, &direction), false, true, false},
+        {"flag data without a retreat point", RetreatWithFlag(squad, 1), false, true, false},
+        {"flag data with a retreat point", RetreatWithFlag(squad, 1), true, true, true},
+        {"no data with a retreat point", Retreat(squad, nullptr), true, true, true},
+        {"a squad that may not retreat", Retreat(squad, &position), false, false, false},
+        {"another order", Move(squad, 30.0f, 0.0f), false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rules.point = c.hasPoint ? &point : nullptr;
+        GetSquadCombatBehaviourExt(&squad)->SetCanRetreat(c.mayRetreat);
+        EXPECT_EQ(retreat.AcceptsCommand(c.order.get()), c.accepted);
+    }
+    // A flag retreat runs to the owner's point, keeps its type and reports its start once.
+    rules.point = &point;
+    GetSquadCombatBehaviourExt(&squad)->SetCanRetreat(true);
+    sim.world.DoCommand(*RetreatWithFlag(squad, 1));
+    ASSERT_EQ(Running(squad), &retreat);
+    EXPECT_EQ(retreat.GetCurrentState(), SquadStateRetreat::STATE_MOVE);
+    EXPECT_EQ(retreat.GetRetreatStateTarget().GetEntity(), &point);
+    EXPECT_EQ(retreat.GetRetreatType(), 1);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadRetreat), 1u);
+    EXPECT_EQ(RetreatStateRecord::Of(squad), &retreat);
+    const SquadStateMove& move = StateOf<SquadStateMove>(squad);
+    EXPECT_EQ(move.GetOuterRadius(), 10.0f);
+    EXPECT_EQ(move.GetInnerRadius(), 10.0f);
+}
+
+TEST_F(SquadRetreatTest, ASquadRunsToItsPointAndEndsThereOrWhenItMayNoLongerRetreat)
+{
+    Squad& squad = NewSquad(kPlayerA, 2);
+    Target position = At(30.0f, 0.0f);
+    sim.world.DoCommand(*Retreat(squad, &position));
+    Step(200);
+    EXPECT_NE(Running(squad), &StateOf<SquadStateRetreat>(squad));
+    EXPECT_GT(Member(squad, 0).GetPosition().x, 15.0f);
+    EXPECT_EQ(sim.events.Count(StateMove::kGameEventCantPath), 0u);
+
+    Squad& other = NewSquad(kPlayerA, 2, 0.0f, 40.0f);
+    Target far = At(100.0f, 40.0f);
+    sim.world.DoCommand(*Retreat(other, &far));
+    Step(5);
+    ASSERT_EQ(Running(other), &StateOf<SquadStateRetreat>(other));
+    GetSquadCombatBehaviourExt(&other)->SetCanRetreat(false);
+    Step(2);
+    EXPECT_NE(Running(other), &StateOf<SquadStateRetreat>(other));
+}
+
+TEST_F(SquadRetreatTest, ATargetThatIsGoneBecomesItsLastPosition)
+{
+    Squad& squad = NewSquad(kPlayerA, 2);
+    Entity& point = *sim.Spawn(walker, kPlayerA, 40.0f, 0.0f);
+    Target target;
+    target.SetEntity(point);
+    sim.world.DoCommand(*Retreat(squad, &target));
+    Step(3);
+    sim.world.DeleteEntity(point.GetID());
+    Step(2);
+    const SquadStateRetreat& retreat = StateOf<SquadStateRetreat>(squad);
+    ASSERT_EQ(Running(squad), &retreat);
+    EXPECT_EQ(retreat.GetRetreatStateTarget().GetKind(), Target::TK_Position);
+    EXPECT_EQ(retreat.GetRetreatStateTarget().GetPosition().x, 40.0f);
+    EXPECT_EQ(StateOf<SquadStateMove>(squad).GetDestination().GetKind(), Target::TK_Position);
+}
+
+TEST_F(SquadRetreatTest, AStuckSquadEndsItsRetreatAfter200TicksWithEachMemberReporting)
+{
+    // The set-up weapon never finishes packing, so the team cannot walk away.
+    Squad& squad = NewSquad(kPlayerA, 2);
+    SetupCombat& weapon = GiveSetupWeapon(Member(squad, 0));
+    weapon.weapon.state = WeaponRecord::WS_Idle;
+    Target position = At(60.0f, 0.0f);
+    sim.world.DoCommand(*Retreat(squad, &position));
+    const SquadStateRetreat& retreat = StateOf<SquadStateRetreat>(squad);
+    ASSERT_EQ(Running(squad), &retreat);
+    EXPECT_EQ(weapon.modes, std::vector<int32_t>{0});  // packs up before it moves
+    EXPECT_EQ(StateOf<SquadStateMove>(squad).GetCurrentState(),
+              SquadStateMove::STATE_WEAPONTRANSITION);
+    Step(200);
+    EXPECT_EQ(Running(squad), &retreat);
+    EXPECT_EQ(sim.events.Count(StateMove::kGameEventCantPath), 0u);
+    Step(2);
+    EXPECT_NE(Running(squad), &retreat);
+    EXPECT_EQ(sim.events.Count(StateMove::kGameEventCantPath), 2u);
+}
+
+TEST_F(SquadRetreatTest, ARetreatSavedOnTheWayLoadsWithItsTargetAndRunsOn)
+{
+    Squad& squad = NewSquad(kPlayerA, 2);
+    Entity& point = *sim.Spawn(walker, kPlayerA, 0.0f, 60.0f);
+    rules.point = &point;
+    sim.world.DoCommand(*RetreatWithFlag(squad, 2));
+    Step(4);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*squad.GetController());
+    rules.point = nullptr;  // the loaded state keeps its target, it does not look again
+    Squad& other = NewSquad(kPlayerA, 2, 20.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*other.GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*other.GetController()), bytes);
+    const SquadStateRetreat& loaded = StateOf<SquadStateRetreat>(other);
+    ASSERT_EQ(Running(other), &loaded);
+    EXPECT_EQ(loaded.GetRetreatStateTarget().GetEntity(), &point);
+    EXPECT_EQ(loaded.GetRetreatType(), 2);
+    EXPECT_EQ(loaded.GetRetreatTicks(), StateOf<SquadStateRetreat>(squad).GetRetreatTicks());
+    const float before = Member(other, 0).GetPosition().z;
+    Step(10);
+    EXPECT_EQ(Running(other), &loaded);
+    EXPECT_GT(Member(other, 0).GetPosition().z, before);
+    // A cut record is refused and leaves the loaded retreat as it was.
+    SquadStateRetreat& state = StateOf<SquadStateRetreat>(other);
+    const std::vector<uint8_t> members = state.SaveMembers();
+    EXPECT_FALSE(
+        state.RestoreMembers(std::span<const uint8_t>(members.data(), members.size() - 3)));
+    EXPECT_EQ(state.GetRetreatStateTarget().GetEntity(), &point);
+    EXPECT_EQ(state.SaveMembers(), members);
+}

@@ -19,6 +19,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -28,6 +29,8 @@
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/crusheeextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
 
@@ -379,6 +382,17 @@ void CrushExt::Crush(Entity& target)
     animator.SetTextVariable(targetID, "innerMagnitude", "50");
     animator.SetTextVariable(targetID, "outerMagnitude", "20");
     animator.FireEvent(targetID, "system\\physics_sphere_explosion");
+
+    // The crushed blueprint's own actions, with its crusher as owner and target.
+    const PropertyBagGroup* blueprint = target.GetBlueprint();
+    if (const CrusheeExtInfo* crushee =
+            blueprint != nullptr ? QueryCrusheeExtInfo(*blueprint) : nullptr)
+    {
+        Target self;
+        self.SetEntity(crusher);
+        ExecuteActionList(DefaultActionExecuteContext(), crushee->onCrushedActions,
+                          ConstOwnerPointer(&crusher), self, 3);
+    }
 }
 
 void CrushExt::GetSyncToken(CRCBlock& block) const

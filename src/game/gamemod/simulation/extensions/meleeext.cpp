@@ -20,9 +20,11 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -33,6 +35,7 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -310,6 +313,34 @@ bool MeleeExt::CanChargeAt(const Entity* target) const
     return dynamics != nullptr && dynamics->GetDynamicsType() == EntityDynamics::DT_Ground;
 }
 
+bool MeleeExt::IsLeapLineClear(const Entity& target) const
+{
+    PathingParams params;
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    const IPathCells* cells = maps != nullptr ? maps->cells : nullptr;
+    const int32_t width =
+        cells != nullptr ? cells->GetWidth() : GroundDynamicsUtils::GetGridWidth();
+    const int32_t height =
+        cells != nullptr ? cells->GetHeight() : GroundDynamicsUtils::GetGridHeight();
+    if (!GroundDynamicsUtils::GetEntityPathingParams(&GetEntity(), params) || width <= 0 ||
+        height <= 0)
+    {
+        return true;  // no map to cross
+    }
+    // Both ends are kept on the grid, so a point on or past its edge tests the edge cells.
+    const auto cellOf = [&](const Math::Vector3f& at)
+    {
+        PathCell cell = maps != nullptr ? maps->CellOf({at.x, at.z})
+                                        : GroundDynamicsUtils::WorldToCell(at.x, at.z);
+        cell.x = std::clamp(cell.x, 0, width - 1);
+        cell.y = std::clamp(cell.y, 0, height - 1);
+        return cell;
+    };
+    return GroundDynamicsUtils::TestLineAllCellsImpass(cellOf(GetEntity().GetPosition()),
+                                                       cellOf(target.GetPosition()), params.layer,
+                                                       params.size, cells);
+}
+
 bool MeleeExt::StartCharge(Entity& target)
 {
     if (!CanChargeAt(&target))
@@ -343,7 +374,7 @@ bool MeleeExt::StartCharge(Entity& target)
                 }
             }
         }
-        if (!CanLeapTo(target.GetPosition()))
+        if (!CanLeapTo(target.GetPosition()) || !IsLeapLineClear(target))
         {
             return false;
         }

@@ -77,6 +77,10 @@ public:
     void SetChargeRangeOverride(float range) { m_chargeRangeOverride = range; }
     bool CanChargeAt(const Entity* target) const;
     bool CanLeapTo(const Math::Vector3f& point) const;
+    // The straight line of cells from the entity to the target (both ends kept on the grid)
+    // has the entity's footprint of clearance on its pathing layer all the way; true without a
+    // map or pathing params.
+    bool IsLeapLineClear(const Entity& target) const;
     bool StartCharge(Entity& target);
     void UpdateCharge();
     void StopCharge();

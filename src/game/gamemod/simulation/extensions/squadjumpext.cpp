@@ -9,6 +9,7 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 
 SquadJumpExt::SquadJumpExt(SquadController& controller) : SquadExtension(controller, EXTF_None) {}
@@ -61,7 +62,8 @@ void SquadJumpExt::SpendJumpEnergy(float distance) const
 bool SquadJumpExt::CanJump() const
 {
     const SquadJumpExtInfo* bag = GetBag();
-    if (bag == nullptr)
+    if (bag == nullptr || !BlueprintCostModifiers::Instance().IsSquadModifierEnabled(
+                              &GetSquad(), kJumpEnableSquadModifier, true))
     {
         return false;
     }

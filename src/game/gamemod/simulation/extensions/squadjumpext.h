@@ -17,6 +17,9 @@ struct SquadExtensionEntry;
 class SquadJumpExt : public SquadExtension
 {
 public:
+    // "jump_enable_squad_modifier": the squad's and its owner's enable counts.
+    static constexpr uint32_t kJumpEnableSquadModifier = 9;
+
     explicit SquadJumpExt(SquadController& controller);
     static std::unique_ptr<Extension> Make(SquadController& controller,
                                            const SquadExtensionEntry& entry);
@@ -30,8 +33,8 @@ public:
     float GetMaxJumpDistance(float requested) const;
     // Takes the energy of a jump of that distance (per distance, plus the cost).
     void SpendJumpEnergy(float distance) const;
-    // False without the bag, when the energy cannot pay the jump's cost, or when a requirement
-    // of the bag fails for the squad.
+    // False when the jump enable modifier sums below 0, without the bag, when the energy cannot
+    // pay the jump's cost, or when a requirement of the bag fails for the squad.
     bool CanJump() const;
 
     // The squad's jump bag, else null.

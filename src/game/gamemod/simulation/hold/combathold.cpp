@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/hold/combathold.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/playermask.h"
@@ -10,13 +11,19 @@
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace
 {
@@ -173,6 +180,58 @@ void CombatHold::UpdateSlots()
         return;
     }
     m_slotManager->Update(GetTargetEntity(), m_closeEnemies.GetIDs());
+}
+
+void CombatHold::UpdateOccupantOrders()
+{
+    if (m_occupants.IsEmpty() || g_World == nullptr)
+    {
+        return;
+    }
+    const Entity* holdTarget = GetTargetEntity();
+    const auto& requests = m_slotManager->GetPlacementRequests();
+    const auto waitsForPlacement = [&requests](uint32_t id)
+    {
+        return std::any_of(requests.begin(), requests.end(),
+                           [id](const CombatSlotManager::PlacementRequest& request)
+                           { return request.entityID == id; });
+    };
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots.GetSlots())
+    {
+        // A copy: the orders may move occupants.
+        const std::vector<uint32_t> occupants = slot->GetOccupants();
+        for (uint32_t id : occupants)
+        {
+            Entity* entity = FindEntity(id);
+            const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
+            if (combat == nullptr || waitsForPlacement(id))
+            {
+                continue;
+            }
+            const Target own = combat->GetTarget();
+            const Entity* ownEntity =
+                own.GetKind() == Target::TK_Entity ? own.GetEntity() : nullptr;
+            if (holdTarget != nullptr && ownEntity != holdTarget &&
+                HasFiringSolution(*entity, *holdTarget, m_hold, *slot))
+            {
+                Target aim;
+                aim.SetEntity(*holdTarget);
+                std::optional<WorldCommand> attack = MakeEntityGroupCommand(CMD_Attack, id);
+                if (attack.has_value() && SetCommandSingleTargetData(*attack, aim))
+                {
+                    g_World->DoCommand(*attack);
+                }
+                continue;
+            }
+            if (ownEntity != nullptr && !HasFiringSolution(*entity, *ownEntity, m_hold, *slot))
+            {
+                if (std::optional<WorldCommand> stop = MakeEntityGroupCommand(CMD_AttackStop, id))
+                {
+                    g_World->DoCommand(*stop);
+                }
+            }
+        }
+    }
 }
 
 float CombatHold::GetScanRange() const

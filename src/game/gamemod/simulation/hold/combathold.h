@@ -45,6 +45,11 @@ public:
     bool Tick();
     // After the scan: the slot manager seats the occupants at the combat slots.
     void UpdateSlots();
+    // Each tick, for every occupant of a slot that waits for no placement: an attack on the
+    // hold's target when it differs from the occupant's own and the slot has a firing solution
+    // on it (weapon range band, field of fire, line of fire); else an occupant whose own target
+    // is an entity the slot has no firing solution on is told to stop attacking.
+    void UpdateOccupantOrders();
     // True when enemies were found; they are kept in GetCloseEnemies.
     bool ScanCloseEnemies();
     const std::vector<uint32_t>& GetCloseEnemies() const { return m_closeEnemies.GetIDs(); }

@@ -558,6 +558,7 @@ void Hold::Update()
     m_slots->TickDisableTimers();
     m_combatHold->Tick();
     m_combatHold->UpdateSlots();
+    m_combatHold->UpdateOccupantOrders();
     m_actions.Update();
 }
 

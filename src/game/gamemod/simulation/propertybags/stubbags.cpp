@@ -2,9 +2,7 @@
 
 const PropertyBagKey AttentionGenExtInfo::kKey{"attention_gen_ext", true};
 const PropertyBagKey CrushExtInfo::kKey{"crush_ext", true};
-const PropertyBagKey CrusheeExtInfo::kKey{"crushee_ext", true};
 const PropertyBagKey HazardExtInfo::kKey{"hazard_ext", true};
-const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext", true};
 const PropertyBagKey ModifierApplyExtInfo::kKey{"modifier_apply_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};

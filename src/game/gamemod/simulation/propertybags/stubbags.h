@@ -38,9 +38,7 @@ class PropertyBagGroup;
     }
 
 AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);         // "crush_ext"
-AFL2_STUB_PROPERTY_BAG(CrusheeExtInfo, 0, false);        // "crushee_ext"
 AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);         // "hazard_ext"
-AFL2_VALUE_PROPERTY_BAG(HitObjectExtInfo, 0, false);     // "hit_object_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);  // "modifier_apply_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);       // "modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"

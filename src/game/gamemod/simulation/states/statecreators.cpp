@@ -19,8 +19,8 @@
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecapture.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
-#include "game/gamemod/simulation/states/squadstateholdunload.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
+#include "game/gamemod/simulation/states/squadstateholdunload.h"
 #include "game/gamemod/simulation/states/squadstatehunkerdown.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/squadstatepickup.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/squadstatestop.h"
 #include "game/gamemod/simulation/states/squadstateunload.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
@@ -135,7 +136,7 @@ const EntityStateCreator kStateProjectile{"StateProjectile", &StateProjectile::C
                                           &HasEntityBag<kProjectileBag>};
 
 // Squad states.
-const SquadStateCreator kSquadStateRetreat{"SquadStateRetreat", nullptr};
+const SquadStateCreator kSquadStateRetreat{"SquadStateRetreat", &SquadStateRetreat::Create};
 const SquadStateCreator kSquadStateMove{"SquadStateMove", &SquadStateMove::Create};
 const SquadStateCreator kSquadStateWeaponTransition{"SquadStateWeaponTransition",
                                                     &SquadStateWeaponTransition::Create};

@@ -1,0 +1,50 @@
+#include "game/gamemod/simulation/extensions/hitobjectext.h"
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
+
+HitObjectExt::HitObjectExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const HitObjectExtInfo* info =
+        blueprint != nullptr ? QueryHitObjectExtInfo(*blueprint) : nullptr;
+    m_hitMaterial = info != nullptr ? info->hitMaterial : nullptr;
+}
+
+std::unique_ptr<Extension> HitObjectExt::Make(EntityController& controller,
+                                              const EntityExtensionEntry&)
+{
+    return std::make_unique<HitObjectExt>(controller);
+}
+
+const HitObjectExt* HitObjectExt::Of(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr
+               ? ExtensionCast<const HitObjectExt*>(controller->QI(EXTID_HitObject))
+               : nullptr;
+}
+
+int32_t HitObjectExt::GetExtensionID() const
+{
+    return EXTID_HitObject;
+}
+
+void HitObjectExt::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("Type: HitObjectExt");
+    static const Dictionary::Key s_material = keyedCRCEntry::s_dictionary.GetKey("HitMaterial");
+    PushCRCSection(block, s_section);
+    EntityExtension::GetSyncToken(block);
+    if (m_hitMaterial != nullptr)
+    {
+        AddCRCValue(block, s_material, m_hitMaterial->GetID());
+    }
+    PopCRCSection(block);
+}
