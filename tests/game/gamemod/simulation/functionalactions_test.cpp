@@ -204,6 +204,40 @@ TEST_F(FunctionalActionTest, SimVariablesHoldNumbersOrTargets)
     EXPECT_EQ(capture.Count("Invalid Sim Variable (nothing)."), 1u);
 }
 
+// "player" names a player by id (a number truncated) or by a target's owner; an unknown id
+// leaves the unit without a player; outside an environment nothing happens.
+TEST_F(FunctionalActionTest, ChangeOwnerTakesAnIdOrATargetsPlayer)
+{
+    const auto change = [](const char* player)
+    {
+        return R"(<actions\functional\actions\misc\change_owner> { target = )" + Key("it") +
+               ", player = " + Key(player) + " }";
+    };
+    ContextMap& environment = *context.GetEnvironment();
+    environment[Dictionary::Instance().GetKey("ally_id")] = MakeValue(1001.9f);
+    environment[Dictionary::Instance().GetKey("stranger")] = MakeValue(int32_t{4242});
+    environment[Dictionary::Instance().GetKey("mine")] = MakeValue(Of(*own));
+    Entity* member = sim.world.GetEntityFromID(foes->GetMemberIDs()[1]);
+    Run(change("ally_id"), Of(*member));  // an entity goes with its squad
+    EXPECT_EQ(foes->GetOwnerID(), simtest::kAllyOfA);
+    EXPECT_EQ(member->GetOwnerID(), simtest::kAllyOfA);
+    Run(change("mine"), Of(*foes));
+    EXPECT_EQ(foes->GetOwnerID(), simtest::kPlayerA);
+    Run(change("stranger"), Of(*foes));
+    EXPECT_EQ(foes->GetOwnerID(), Player::InvalidID);
+    const ContentCapture capture;
+    Target place;
+    place.SetPosition({1.0f, 0.0f, 1.0f});
+    Run(change("mine"), place);
+    EXPECT_EQ(capture.Count("ChangeOwnerAction applied to an invalid target, must be unit."), 1u);
+    ActionInfo* info = Read(change("mine"));
+    ASSERT_NE(info, nullptr);
+    info->Execute(ConstOwnerPointer(own), Of(*foes), DefaultActionExecuteContext());
+    EXPECT_EQ(capture.Count("ChangeOwnerAction must be inside a functional action environment."),
+              1u);
+    EXPECT_EQ(foes->GetOwnerID(), Player::InvalidID);
+}
+
 TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)
 {
     const ContentCapture capture;

@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
 #include "game/gamemod/simulation/actions/functional/callsequential.h"
 #include "game/gamemod/simulation/actions/functional/changeenergytargetaction.h"
+#include "game/gamemod/simulation/actions/functional/changeowneraction.h"
 #include "game/gamemod/simulation/actions/functional/damagetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/environmentaction.h"
 #include "game/gamemod/simulation/actions/functional/foreach.h"
@@ -324,7 +325,7 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\functional\\actions\\misc\\apply_modifiers",
      "FunctionalActions::ApplyModifiersAction", nullptr, 2},  // 122
     {"actions\\functional\\actions\\misc\\change_owner", "FunctionalActions::ChangeOwnerAction",
-     nullptr, 2},  // 123
+     &Make<FunctionalActions::ChangeOwnerAction>, 2},  // 123
     {"actions\\functional\\actions\\misc\\remove_target", "FunctionalActions::RemoveTargetAction",
      &Make<FunctionalActions::RemoveTargetAction>, 2},  // 124
     {"actions\\functional\\actions\\misc\\set_sim_variable",
