@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/actions/changeownershipaction.h"
 #include "game/gamemod/simulation/actions/converttargetactioninfo.h"
 #include "game/gamemod/simulation/actions/gobeserkaction.h"
+#include "game/gamemod/simulation/actions/grantremoveupgradeaction.h"
 #include "game/gamemod/simulation/actions/setcrushmodeaction.h"
 #include "game/gamemod/simulation/actions/setretreatdisabledaction.h"
 #include "game/gamemod/simulation/actions/subactionstate.h"
@@ -19,6 +20,10 @@
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadupgradeext.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "support/contentcapture.h"
 
@@ -216,6 +221,47 @@ TEST_F(StatusActionTest, ChangeOwnershipGivesTheSquadBackWhenTimeRunsOut)
     EXPECT_EQ(foe->GetOwnerID(), Player::InvalidID);
     held->Stop();  // stopping its group gives it back at once
     EXPECT_EQ(foe->GetOwnerID(), simtest::kAllyOfA);
+}
+
+// "Grant" in any case grants, once per container; any other "do" removes the completed copy. An
+// entity target reaches its squad's container.
+TEST_F(StatusActionTest, GrantRemoveUpgradeOnTheSquadsContainer)
+{
+    const PropertyBagGroup* upgrade = sim.blueprints.Make("upgrade\\tempered_plates", {}, 5);
+    auto bag = std::make_unique<UpgradeBag>();
+    bag->ownerType = UpgradeBag::OT_Self;
+    const_cast<PropertyBagGroup&>(*upgrade).AddBag(UpgradeBag::kKey, std::move(bag));
+    const PropertyBagGroup* line = sim.SquadBlueprint("sbps\\plated", {"squad_upgrade_ext"});
+    const_cast<PropertyBagGroup&>(*line).AddBag(SquadUpgradeExtInfo::kKey,
+                                                std::make_unique<SquadUpgradeExtInfo>());
+    Squad* plated = sim.SpawnSquad(line, unit, simtest::kPlayerA, 2, 20.0f, 0.0f);
+    const UpgradeContainer& container = FindSquadUpgradeExt(plated)->GetUpgrades();
+    const auto read = [&](const char* mode)
+    {
+        auto* action = Read<GrantRemoveUpgradeAction>(
+            GrantRemoveUpgradeAction::kTemplatePath, [&](AttrBuilder& b) { b.String("do", mode); });
+        EXPECT_NE(action, nullptr);
+        action->upgrades = {upgrade};
+        return action;
+    };
+    GrantRemoveUpgradeAction* grant = read("Grant");
+    ASSERT_NE(grant, nullptr);
+    EXPECT_FALSE(grant->remove);
+    for (int i = 0; i < 2; ++i)
+    {
+        grant->Execute(ConstOwnerPointer(own), Of(*Member(*plated, 1)),
+                       DefaultActionExecuteContext());
+    }
+    EXPECT_EQ(container.CountUpgrade(upgrade), 1u);
+    GrantRemoveUpgradeAction* strip = read("revoke");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_TRUE(strip->remove);
+    strip->Execute(ConstOwnerPointer(own), Of(*plated), DefaultActionExecuteContext());
+    EXPECT_EQ(container.CountUpgrade(upgrade), 0u);
+    // A position has no container.
+    Target place;
+    place.SetPosition({1.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(grant->CollectContainers(place).empty());
 }
 
 TEST_F(StatusActionTest, ConvertTargetRunsOnThePromotedTarget)

@@ -55,6 +55,7 @@
 #include "game/gamemod/simulation/actions/gobeserkaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
+#include "game/gamemod/simulation/actions/grantremoveupgradeaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/jumpaction.h"
@@ -263,10 +264,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\grant_experience_action", "GrantExperienceAction",
      &Make<GrantExperienceAction>, 1},  // 86
     {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
-     &Make<GrantBonusAttributePointsAction>, 1},                                         // 87
-    {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction", nullptr, 1},  // 88
-    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},    // 89
-    {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},               // 90
+     &Make<GrantBonusAttributePointsAction>, 1},  // 87
+    {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction",
+     &Make<GrantRemoveUpgradeAction>, 1},                                              // 88
+    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},  // 89
+    {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},             // 90
     {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo",
      &Make<EnableFiringMovingActionInfo>, 1},  // 91
     {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo",
