@@ -19,10 +19,12 @@
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "support/contentcapture.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -236,6 +238,34 @@ TEST_F(FunctionalActionTest, ChangeOwnerTakesAnIdOrATargetsPlayer)
     EXPECT_EQ(capture.Count("ChangeOwnerAction must be inside a functional action environment."),
               1u);
     EXPECT_EQ(foes->GetOwnerID(), Player::InvalidID);
+}
+
+// An entity executer's weapons lock on the target (an empty one that resolves clears the lock);
+// an executer that is neither entity nor squad is reported.
+TEST_F(FunctionalActionTest, ForcedTargetLocksAnEntitysWeapons)
+{
+    const simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 5.0f, 5, 30.0f);
+    const PropertyBagGroup* shooter = simtest::MakeCombatUnit(
+        sim.blueprints, "ebps\\shooter", 100.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
+    Entity* gunner = sim.Spawn(shooter, simtest::kPlayerA, 1.0f, 1.0f);
+    const CombatExt* combat = CombatExt::Of(*gunner);
+    ASSERT_NE(combat, nullptr);
+    ContextMap& environment = *context.GetEnvironment();
+    environment[GetReservedKeys().executer] = MakeValue(Of(*gunner));
+    const std::string force = R"(<actions\functional\actions\tactical\force_target> {})";
+    Run(force, Of(*foes));  // no "_target": the given target
+    EXPECT_EQ(combat->GetLockedTarget(), Of(*foes));
+    environment[GetReservedKeys().target] = MakeValue(Target());
+    Run(force, Of(*foes));
+    EXPECT_EQ(combat->GetLockedTarget().GetKind(), Target::TK_None);
+    const ContentCapture capture;
+    Target place;
+    place.SetPosition({3.0f, 0.0f, 3.0f});
+    environment[GetReservedKeys().executer] = MakeValue(place);
+    Run(force, Of(*foes));
+    EXPECT_EQ(capture.Count("ForcedTargetAction applied to an invalid target, must be squad."), 1u);
 }
 
 TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)

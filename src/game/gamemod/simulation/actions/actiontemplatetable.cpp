@@ -44,6 +44,7 @@
 #include "game/gamemod/simulation/actions/functional/changeowneraction.h"
 #include "game/gamemod/simulation/actions/functional/damagetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/environmentaction.h"
+#include "game/gamemod/simulation/actions/functional/forcedtargetaction.h"
 #include "game/gamemod/simulation/actions/functional/foreach.h"
 #include "game/gamemod/simulation/actions/functional/healtargetaction.h"
 #include "game/gamemod/simulation/actions/functional/ifthenelse.h"
@@ -345,7 +346,8 @@ constexpr ActionTemplateRow kRows[] = {
      "FunctionalActions::ChangeEnergyTargetAction",
      &Make<FunctionalActions::ChangeEnergyTargetAction>, 1},  // 130
     {"actions\\functional\\actions\\tactical\\force_target",
-     "FunctionalActions::ForcedTargetAction", nullptr, 1},  // 131
+     "FunctionalActions::ForcedTargetAction", &Make<FunctionalActions::ForcedTargetAction>,
+     1},  // 131
 };
 constexpr size_t kRowCount = std::size(kRows);
 static_assert(kRowCount == 131);
