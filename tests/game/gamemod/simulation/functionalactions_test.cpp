@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
@@ -22,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "support/contentcapture.h"
 #include "testweapon.h"
@@ -266,6 +268,69 @@ TEST_F(FunctionalActionTest, ForcedTargetLocksAnEntitysWeapons)
     environment[GetReservedKeys().executer] = MakeValue(place);
     Run(force, Of(*foes));
     EXPECT_EQ(capture.Count("ForcedTargetAction applied to an invalid target, must be squad."), 1u);
+}
+
+// Each entry's value resolves when the action runs; an entry whose value does not resolve is left
+// out, one refused at load is reported. Without "permanent" the runner's state comes back even
+// with nothing to apply.
+TEST_F(FunctionalActionTest, ApplyModifiersResolvesEachValue)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    struct Run
+    {
+        std::vector<float> values;
+        bool permanent = false;
+        Target target;
+    };
+    std::vector<Run> runs;
+    ::ApplyModifiersAction::SetRunner(
+        [&runs](const ::ApplyModifiersAction& action, const ConstOwnerPointer&,
+                const Target& target) -> std::unique_ptr<Action>
+        {
+            Run run{{}, action.permanent, target};
+            for (const Modifier* modifier : action.modifiers)
+            {
+                run.values.push_back(modifier->GetValue());
+            }
+            runs.push_back(run);
+            return action.permanent ? nullptr
+                                    : std::make_unique<testsupport::ProbeAction>(Target(), target,
+                                                                                 "modifiers", -1);
+        });
+    const auto entry = [](const char* name, const std::string& value)
+    {
+        return std::string("{ name = \"") + name +
+               R"(", application_type = "apply_to_entity", usage_type = "multiplication", value = )" +
+               value + " }";
+    };
+    const auto apply = [&](const char* permanent)
+    {
+        return R"(<actions\functional\actions\misc\apply_modifiers> { target = )" + Key("it") +
+               ", permanent = " + permanent + ", modifiers = { " +
+               entry("modifiers\\entity_modifiers\\sight_radius_modifier", Key("scale")) + ", " +
+               entry("modifiers\\entity_modifiers\\sight_radius_modifier", Key("absent")) + ", " +
+               entry("modifiers\\nothing", Number("2")) + " } }";
+    };
+    const ContentCapture capture;
+    ActionInfo* lasting = Read(apply("false"));
+    ActionInfo* permanent = Read(apply("true"));
+    ASSERT_NE(lasting, nullptr);
+    ASSERT_NE(permanent, nullptr);
+    EXPECT_EQ(capture.Count("Modifier 'modifiers\\nothing' is missing!"), 2u);
+    (*context.GetEnvironment())[Dictionary::Instance().GetKey("scale")] = MakeValue(1.5f);
+    EXPECT_NE(lasting->Execute(ConstOwnerPointer(own), Of(*foes), context), nullptr);
+    EXPECT_EQ(permanent->Execute(ConstOwnerPointer(own), Of(*foes), context), nullptr);
+    // Outside an environment no value resolves, and the state is still made.
+    EXPECT_NE(lasting->Execute(ConstOwnerPointer(own), Of(*foes), DefaultActionExecuteContext()),
+              nullptr);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].values, std::vector<float>{1.5f});
+    EXPECT_FALSE(runs[0].permanent);
+    EXPECT_EQ(runs[0].target, Of(*foes));
+    EXPECT_TRUE(runs[1].permanent);
+    EXPECT_TRUE(runs[2].values.empty());
+    ::ApplyModifiersAction::SetRunner(nullptr);
+    ModifierManager::Destroy();
 }
 
 TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)

@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/actions/evacuatefromaction.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
+#include "game/gamemod/simulation/actions/functional/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
 #include "game/gamemod/simulation/actions/functional/callsequential.h"
@@ -326,7 +327,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\functional\\executors\\for_each", "FunctionalActions::ForEach",
      &Make<FunctionalActions::ForEach>, 1},  // 121
     {"actions\\functional\\actions\\misc\\apply_modifiers",
-     "FunctionalActions::ApplyModifiersAction", nullptr, 2},  // 122
+     "FunctionalActions::ApplyModifiersAction", &Make<FunctionalActions::ApplyModifiersAction>,
+     2},  // 122
     {"actions\\functional\\actions\\misc\\change_owner", "FunctionalActions::ChangeOwnerAction",
      &Make<FunctionalActions::ChangeOwnerAction>, 2},  // 123
     {"actions\\functional\\actions\\misc\\remove_target", "FunctionalActions::RemoveTargetAction",
