@@ -10,6 +10,7 @@
 #include "engine/corvane/simconversions.h"
 #include "game/gamemod/simulation/actions/changeownershipaction.h"
 #include "game/gamemod/simulation/actions/converttargetactioninfo.h"
+#include "game/gamemod/simulation/actions/findopenspaceactioninfo.h"
 #include "game/gamemod/simulation/actions/gobeserkaction.h"
 #include "game/gamemod/simulation/actions/grantremoveupgradeaction.h"
 #include "game/gamemod/simulation/actions/setcrushmodeaction.h"
@@ -353,5 +354,43 @@ TEST_F(StatusActionTest, TargetOffsetPlacesThePoint)
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->CheckTarget(ConstOwnerPointer(caster), player));
     EXPECT_TRUE(plain->CheckTarget(ConstOwnerPointer(caster), Of(*reference)));
+}
+
+TEST_F(StatusActionTest, FindOpenSpaceRunsOnAFreeSpotNearTheTarget)
+{
+    sim.world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+    const ContentCapture capture;
+    EXPECT_EQ(
+        Read<FindOpenSpaceActionInfo>(FindOpenSpaceActionInfo::kTemplatePath, [](AttrBuilder& b)
+                                      { b.String("entity_blueprint", "ebps\\nothing"); }),
+        nullptr);
+    EXPECT_EQ(capture.Count("Invalid entity blueprint (ebps\\nothing) in FindOpenSpaceAction."),
+              1u);
+    auto* open = Read<FindOpenSpaceActionInfo>(FindOpenSpaceActionInfo::kTemplatePath,
+                                               [](AttrBuilder& b)
+                                               {
+                                                   b.String("pass_type", "passability\\lava");
+                                                   b.BeginTable("subactions");
+                                                   Probe(b, "open", {});
+                                                   b.EndTable();
+                                               });
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(capture.Count("Invalid pass type (passability\\lava) in FindOpenSpaceAction."), 1u);
+    EXPECT_EQ(open->passType, -1);
+    Target place;
+    place.SetPosition({-12.0f, 0.0f, 9.0f});
+    std::unique_ptr<Action> state =
+        open->Execute(ConstOwnerPointer(own), place, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    const Target spot = FirstSubTarget(*state);
+    ASSERT_EQ(spot.GetKind(), Target::TK_Position);
+    EXPECT_NEAR(spot.GetPosition().x, -12.0f, 1.0f);
+    EXPECT_NEAR(spot.GetPosition().z, 9.0f, 1.0f);
+    // A player has no position to search from.
+    Target player;
+    player.SetPlayer(*sim.world.GetPlayerFromID(simtest::kEnemy));
+    EXPECT_FALSE(open->CheckTarget(ConstOwnerPointer(own), player));
+    EXPECT_EQ(open->Execute(ConstOwnerPointer(own), player, DefaultActionExecuteContext()),
+              nullptr);
 }
 }  // namespace

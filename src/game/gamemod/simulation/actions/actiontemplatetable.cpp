@@ -36,6 +36,7 @@
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
 #include "game/gamemod/simulation/actions/evacuatefromaction.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
+#include "game/gamemod/simulation/actions/findopenspaceactioninfo.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
 #include "game/gamemod/simulation/actions/functional/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
@@ -242,8 +243,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
      &Make<ConvertToPositionActionInfo>, 1},  // 73
     {"actions\\ability\\convert_target", "ConvertTargetActionInfo", &Make<ConvertTargetActionInfo>,
-     1},                                                                                  // 74
-    {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
+     1},  // 74
+    {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo",
+     &Make<FindOpenSpaceActionInfo>, 1},                                                  // 75
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
     {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", &Make<TriggerKickerAction>,
      1},  // 77
