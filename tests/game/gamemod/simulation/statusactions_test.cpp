@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/actions/grantremoveupgradeaction.h"
 #include "game/gamemod/simulation/actions/setcrushmodeaction.h"
 #include "game/gamemod/simulation/actions/setretreatdisabledaction.h"
+#include "game/gamemod/simulation/actions/spawnsquadaction.h"
 #include "game/gamemod/simulation/actions/subactionstate.h"
 #include "game/gamemod/simulation/actions/suppressionaction.h"
 #include "game/gamemod/simulation/actions/targetoffsetactioninfo.h"
@@ -392,5 +393,47 @@ TEST_F(StatusActionTest, FindOpenSpaceRunsOnAFreeSpotNearTheTarget)
     EXPECT_FALSE(open->CheckTarget(ConstOwnerPointer(own), player));
     EXPECT_EQ(open->Execute(ConstOwnerPointer(own), player, DefaultActionExecuteContext()),
               nullptr);
+}
+
+TEST_F(StatusActionTest, SpawnSquadForTheOwnersPlayer)
+{
+    struct Case
+    {
+        int32_t spawnCount;
+        int32_t units;
+        int32_t members;
+    };
+    for (const Case c : {Case{0, 4, 0}, Case{-3, 4, 1}, Case{-3, 2, 1}, Case{6, 4, 4},
+                         Case{2, 4, 2}, Case{-1, 4, 3}})
+    {
+        SCOPED_TRACE(c.spawnCount);
+        EXPECT_EQ(SpawnSquadAction::MemberCount(c.spawnCount, c.units), c.members);
+    }
+    sim.world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+    const PropertyBagGroup* reinforcements = sim.blueprints.Make(
+        "sbps\\reinforcements", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+    sim.blueprints.SetSquadLoadout(reinforcements, {{3, 3, unit}});
+    // Read refuses a name that is no squad blueprint; the fixture's blueprints are set in code.
+    EXPECT_EQ(Read<SpawnSquadAction>(SpawnSquadAction::kTemplatePath, [](AttrBuilder& b)
+                                     { b.String("squad_name", "sbps\\nobody"); }),
+              nullptr);
+    SpawnSquadAction spawn;
+    spawn.squadBlueprint = reinforcements;
+    EXPECT_FALSE(spawn.CheckOwner(ConstOwnerPointer()));
+    ASSERT_TRUE(spawn.CheckOwner(ConstOwnerPointer(own)));
+    const size_t before = sim.world.GetSquadCount();
+    Target place;
+    place.SetPosition({10.5f, 0.0f, -8.5f});
+    EXPECT_EQ(spawn.Execute(ConstOwnerPointer(own), place, DefaultActionExecuteContext()), nullptr);
+    ASSERT_EQ(sim.world.GetSquadCount(), before + 1);
+    const Squad* made = sim.world.GetSquadsInIdOrder().back();
+    EXPECT_EQ(made->GetBlueprint(), reinforcements);
+    EXPECT_EQ(made->GetOwnerID(), simtest::kPlayerA);
+    EXPECT_EQ(made->GetMemberIDs().size(), 3u);
+    EXPECT_NEAR(Of(*made).GetPosition().x, 10.5f, 3.0f);
+    Target player;
+    player.SetPlayer(*sim.world.GetPlayerFromID(simtest::kEnemy));
+    spawn.Execute(ConstOwnerPointer(own), player, DefaultActionExecuteContext());
+    EXPECT_EQ(sim.world.GetSquadCount(), before + 1);  // a player has no position here
 }
 }  // namespace

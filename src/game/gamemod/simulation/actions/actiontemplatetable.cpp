@@ -101,6 +101,7 @@
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
+#include "game/gamemod/simulation/actions/spawnsquadaction.h"
 #include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
@@ -193,7 +194,7 @@ constexpr ActionTemplateRow kRows[] = {
      1},                                                                                      // 41
     {"actions\\ability\\armour_ambush", "ArmourAmbushAction", &Make<ArmourAmbushAction>, 1},  // 42
     {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                        // 44
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", &Make<SpawnSquadAction>, 2},        // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
