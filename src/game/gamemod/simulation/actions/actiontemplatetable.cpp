@@ -54,6 +54,7 @@
 #include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
 #include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
 #include "game/gamemod/simulation/actions/gameeventaction.h"
+#include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
 #include "game/gamemod/simulation/actions/gobeserkaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
@@ -181,7 +182,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo",
      &Make<AnimatorSetActionActionInfo>, 1},                                                 // 33
     {"actions\\critical\\bullet_hit_action", "BulletHitAction", &Make<BulletHitAction>, 1},  // 34
-    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},          // 35
+    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", &Make<GarrisonSquadAction>,
+     1},  // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
      &Make<ApplyDeformationAction>, 1},                                       // 36
     {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},  // 37
