@@ -14,15 +14,19 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "support/contentcapture.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -202,6 +206,131 @@ TEST_F(FunctionalActionTest, SimVariablesHoldNumbersOrTargets)
     Read(R"(<actions\functional\actions\misc\set_sim_variable> { target = )" + Key("it") +
          ", value = " + Number("1") + R"(, sim_variable = "nothing" })");
     EXPECT_EQ(capture.Count("Invalid Sim Variable (nothing)."), 1u);
+}
+
+// "player" names a player by id (a number truncated) or by a target's owner; an unknown id
+// leaves the unit without a player; outside an environment nothing happens.
+TEST_F(FunctionalActionTest, ChangeOwnerTakesAnIdOrATargetsPlayer)
+{
+    const auto change = [](const char* player)
+    {
+        return R"(<actions\functional\actions\misc\change_owner> { target = )" + Key("it") +
+               ", player = " + Key(player) + " }";
+    };
+    ContextMap& environment = *context.GetEnvironment();
+    environment[Dictionary::Instance().GetKey("ally_id")] = MakeValue(1001.9f);
+    environment[Dictionary::Instance().GetKey("stranger")] = MakeValue(int32_t{4242});
+    environment[Dictionary::Instance().GetKey("mine")] = MakeValue(Of(*own));
+    Entity* member = sim.world.GetEntityFromID(foes->GetMemberIDs()[1]);
+    Run(change("ally_id"), Of(*member));  // an entity goes with its squad
+    EXPECT_EQ(foes->GetOwnerID(), simtest::kAllyOfA);
+    EXPECT_EQ(member->GetOwnerID(), simtest::kAllyOfA);
+    Run(change("mine"), Of(*foes));
+    EXPECT_EQ(foes->GetOwnerID(), simtest::kPlayerA);
+    Run(change("stranger"), Of(*foes));
+    EXPECT_EQ(foes->GetOwnerID(), Player::InvalidID);
+    const ContentCapture capture;
+    Target place;
+    place.SetPosition({1.0f, 0.0f, 1.0f});
+    Run(change("mine"), place);
+    EXPECT_EQ(capture.Count("ChangeOwnerAction applied to an invalid target, must be unit."), 1u);
+    ActionInfo* info = Read(change("mine"));
+    ASSERT_NE(info, nullptr);
+    info->Execute(ConstOwnerPointer(own), Of(*foes), DefaultActionExecuteContext());
+    EXPECT_EQ(capture.Count("ChangeOwnerAction must be inside a functional action environment."),
+              1u);
+    EXPECT_EQ(foes->GetOwnerID(), Player::InvalidID);
+}
+
+// An entity executer's weapons lock on the target (an empty one that resolves clears the lock);
+// an executer that is neither entity nor squad is reported.
+TEST_F(FunctionalActionTest, ForcedTargetLocksAnEntitysWeapons)
+{
+    const simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 5.0f, 5, 30.0f);
+    const PropertyBagGroup* shooter = simtest::MakeCombatUnit(
+        sim.blueprints, "ebps\\shooter", 100.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
+    Entity* gunner = sim.Spawn(shooter, simtest::kPlayerA, 1.0f, 1.0f);
+    const CombatExt* combat = CombatExt::Of(*gunner);
+    ASSERT_NE(combat, nullptr);
+    ContextMap& environment = *context.GetEnvironment();
+    environment[GetReservedKeys().executer] = MakeValue(Of(*gunner));
+    const std::string force = R"(<actions\functional\actions\tactical\force_target> {})";
+    Run(force, Of(*foes));  // no "_target": the given target
+    EXPECT_EQ(combat->GetLockedTarget(), Of(*foes));
+    environment[GetReservedKeys().target] = MakeValue(Target());
+    Run(force, Of(*foes));
+    EXPECT_EQ(combat->GetLockedTarget().GetKind(), Target::TK_None);
+    const ContentCapture capture;
+    Target place;
+    place.SetPosition({3.0f, 0.0f, 3.0f});
+    environment[GetReservedKeys().executer] = MakeValue(place);
+    Run(force, Of(*foes));
+    EXPECT_EQ(capture.Count("ForcedTargetAction applied to an invalid target, must be squad."), 1u);
+}
+
+// Each entry's value resolves when the action runs; an entry whose value does not resolve is left
+// out, one refused at load is reported. Without "permanent" the runner's state comes back even
+// with nothing to apply.
+TEST_F(FunctionalActionTest, ApplyModifiersResolvesEachValue)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    struct Run
+    {
+        std::vector<float> values;
+        bool permanent = false;
+        Target target;
+    };
+    std::vector<Run> runs;
+    ::ApplyModifiersAction::SetRunner(
+        [&runs](const ::ApplyModifiersAction& action, const ConstOwnerPointer&,
+                const Target& target) -> std::unique_ptr<Action>
+        {
+            Run run{{}, action.permanent, target};
+            for (const Modifier* modifier : action.modifiers)
+            {
+                run.values.push_back(modifier->GetValue());
+            }
+            runs.push_back(run);
+            return action.permanent ? nullptr
+                                    : std::make_unique<testsupport::ProbeAction>(Target(), target,
+                                                                                 "modifiers", -1);
+        });
+    const auto entry = [](const char* name, const std::string& value)
+    {
+        return std::string("{ name = \"") + name +
+               R"(", application_type = "apply_to_entity", usage_type = "multiplication", value = )" +
+               value + " }";
+    };
+    const auto apply = [&](const char* permanent)
+    {
+        return R"(<actions\functional\actions\misc\apply_modifiers> { target = )" + Key("it") +
+               ", permanent = " + permanent + ", modifiers = { " +
+               entry("modifiers\\entity_modifiers\\sight_radius_modifier", Key("scale")) + ", " +
+               entry("modifiers\\entity_modifiers\\sight_radius_modifier", Key("absent")) + ", " +
+               entry("modifiers\\nothing", Number("2")) + " } }";
+    };
+    const ContentCapture capture;
+    ActionInfo* lasting = Read(apply("false"));
+    ActionInfo* permanent = Read(apply("true"));
+    ASSERT_NE(lasting, nullptr);
+    ASSERT_NE(permanent, nullptr);
+    EXPECT_EQ(capture.Count("Modifier 'modifiers\\nothing' is missing!"), 2u);
+    (*context.GetEnvironment())[Dictionary::Instance().GetKey("scale")] = MakeValue(1.5f);
+    EXPECT_NE(lasting->Execute(ConstOwnerPointer(own), Of(*foes), context), nullptr);
+    EXPECT_EQ(permanent->Execute(ConstOwnerPointer(own), Of(*foes), context), nullptr);
+    // Outside an environment no value resolves, and the state is still made.
+    EXPECT_NE(lasting->Execute(ConstOwnerPointer(own), Of(*foes), DefaultActionExecuteContext()),
+              nullptr);
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0].values, std::vector<float>{1.5f});
+    EXPECT_FALSE(runs[0].permanent);
+    EXPECT_EQ(runs[0].target, Of(*foes));
+    EXPECT_TRUE(runs[1].permanent);
+    EXPECT_TRUE(runs[2].values.empty());
+    ::ApplyModifiersAction::SetRunner(nullptr);
+    ModifierManager::Destroy();
 }
 
 TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "support/contentcapture.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -230,6 +231,54 @@ TEST_F(FunctionalExpressionTest, GettersReadTheTargetOrGiveTheirFallback)
                       R"(, sim_variable = "missing" })"),
               "0.00");
     EXPECT_EQ(capture.Count("Invalid Sim Variable (missing)."), 1u);
+}
+
+// The weapon getters: a rifle of 12 per shot every 5 ticks deals 24 a second; a squad sums its
+// members' damage, its leader answers the penetration; no weapon of the kind gives 0.
+TEST_F(FunctionalExpressionTest, WeaponGettersReadTheActiveWeapons)
+{
+    const simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 12.0f, 5, 30.0f,
+                                                 [](WeaponBag& bag) { bag.armourPenetration = 7; });
+    const PropertyBagGroup* shooter = simtest::MakeCombatUnit(
+        sim.blueprints, "ebps\\shooter", 100.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
+    Squad* guns = sim.SpawnSquad(sim.SquadBlueprint("sbps\\guns"), shooter, simtest::kPlayerA, 2,
+                                 10.0f, 10.0f);
+    Set("guns", Of(*guns));
+    Set("gunner", Of(Member(*guns, 1)));
+    const auto damage = [](const char* target, const char* weapon, const char* kind)
+    {
+        return kPrefix + R"(getters\get_weapon_damage> { target = )" + Key(target) +
+               ", weapon_type = \"" + weapon + "\", damage_type = \"" + kind + "\" }";
+    };
+    const auto single = [](const char* name, const char* target)
+    { return kPrefix + "getters\\" + name + "> { target = " + Key(target) + " }"; };
+    struct Case
+    {
+        std::string table;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {damage("gunner", "any", "damage_per_second"), "24.00"},
+        {damage("gunner", "RANGE", "Damage_Per_Hit"), "12.00"},
+        {damage("gunner", "melee", "damage_per_hit"), "0.00"},  // no melee weapon
+        {damage("gunner", "sling", "per_volley"), "24.00"},     // unknown: any, per second
+        {damage("guns", "any", "damage_per_hit"), "24.00"},     // both members
+        {damage("first", "any", "damage_per_hit"), "0.00"},     // no combat extension
+        {damage("place", "any", "damage_per_hit"), "0.00"},
+        {single("get_weapon_armour_penetration", "guns"), "7"},
+        {single("get_weapon_armour_penetration", "first"), "0"},
+        // No combat tuning in this world: armour takes nothing off.
+        {kPrefix + R"(getters\get_armour_damage_mitigation> { target = )" + Key("gunner") +
+             ", enemy_armour_penetration = " + Number("3") + " }",
+         "0.00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(Printed(c.table), c.printed);
+    }
 }
 
 // The area search lists units in ascending id and leaves out the executer's own squad or

@@ -13,6 +13,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -238,6 +239,29 @@ TEST_F(HoldExtTest, TheMinimumHoldTimeCountsFromTheLoad)
     Step(1);  // tick 151
     EXPECT_TRUE(Ext(bunker).IsSquadReadyToLeave(*squad));
     EXPECT_TRUE(Ext(bunker).HasSquadReadyToLeave());
+}
+
+// The garrison action spawns a squad of its blueprint for the hold's player and loads it; a
+// squad owner, or an entity without a hold, garrisons nothing.
+TEST_F(HoldExtTest, TheGarrisonActionFillsTheOwnersHold)
+{
+    sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
+    sim.blueprints.SetSquadLoadout(squadBlueprint, {{2, 2, soldier}});
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    Squad* outside = MakeSquad(kPlayerA);
+    GarrisonSquadAction garrison;
+    garrison.squadBlueprint = squadBlueprint;
+    EXPECT_FALSE(garrison.CheckOwner(ConstOwnerPointer(outside)));
+    EXPECT_FALSE(garrison.CheckOwner(
+        ConstOwnerPointer(sim.world.GetEntityFromID(outside->GetMemberIDs()[0]))));
+    ASSERT_TRUE(garrison.CheckOwner(ConstOwnerPointer(bunker)));
+    const size_t squads = sim.world.GetSquadCount();
+    garrison.Execute(ConstOwnerPointer(bunker), Target(), DefaultActionExecuteContext());
+    ASSERT_EQ(sim.world.GetSquadCount(), squads + 1);
+    const Squad* made = sim.world.GetSquadsInIdOrder().back();
+    EXPECT_EQ(made->GetOwnerID(), kPlayerA);
+    EXPECT_EQ(made->GetMemberIDs().size(), 2u);
+    EXPECT_TRUE(Ext(bunker).IsSquadHeld(*made) || Ext(bunker).IsSquadLoading(*made));
 }
 
 TEST_F(HoldExtTest, AnOccupiedEnemyHoldIsHostileOnlyWhileAnOccupantIsSeen)

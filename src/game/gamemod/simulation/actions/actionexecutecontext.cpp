@@ -33,6 +33,11 @@ ActionExecuteContext::ActionExecuteContext(int32_t value, const Target& first, c
 {
 }
 
+void ActionExecuteContext::SetPositionTarget(const Math::Vector3f& position)
+{
+    m_positionTarget = PositionTarget(position);
+}
+
 ActionExecuteContext& ActionExecuteContext::operator=(const ActionExecuteContext& other)
 {
     if (this == &other)

@@ -32,6 +32,7 @@ public:
     const Target& GetFirstTarget() const { return m_firstTarget; }
     const Target& GetSecondTarget() const { return m_secondTarget; }
     const Target& GetPositionTarget() const { return m_positionTarget; }
+    void SetPositionTarget(const Math::Vector3f& position);
     int32_t GetValue1() const { return m_value1; }
     int32_t GetValue2() const { return m_value2; }
     void SetValues(int32_t value1, int32_t value2)

@@ -21,7 +21,9 @@
 #include "game/gamemod/simulation/actions/armourambushaction.h"
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
+#include "game/gamemod/simulation/actions/changeownershipaction.h"
 #include "game/gamemod/simulation/actions/changeweaponaction.h"
+#include "game/gamemod/simulation/actions/converttargetactioninfo.h"
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
@@ -34,13 +36,17 @@
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
 #include "game/gamemod/simulation/actions/evacuatefromaction.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
+#include "game/gamemod/simulation/actions/findopenspaceactioninfo.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
+#include "game/gamemod/simulation/actions/functional/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/functional/callaction.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
 #include "game/gamemod/simulation/actions/functional/callsequential.h"
 #include "game/gamemod/simulation/actions/functional/changeenergytargetaction.h"
+#include "game/gamemod/simulation/actions/functional/changeowneraction.h"
 #include "game/gamemod/simulation/actions/functional/damagetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/environmentaction.h"
+#include "game/gamemod/simulation/actions/functional/forcedtargetaction.h"
 #include "game/gamemod/simulation/actions/functional/foreach.h"
 #include "game/gamemod/simulation/actions/functional/healtargetaction.h"
 #include "game/gamemod/simulation/actions/functional/ifthenelse.h"
@@ -48,9 +54,12 @@
 #include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
 #include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
 #include "game/gamemod/simulation/actions/gameeventaction.h"
+#include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
+#include "game/gamemod/simulation/actions/gobeserkaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
+#include "game/gamemod/simulation/actions/grantremoveupgradeaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/jumpaction.h"
@@ -83,19 +92,24 @@
 #include "game/gamemod/simulation/actions/routaction.h"
 #include "game/gamemod/simulation/actions/scalesimboxactioninfo.h"
 #include "game/gamemod/simulation/actions/setchargerangeactioninfo.h"
+#include "game/gamemod/simulation/actions/setcrushmodeaction.h"
 #include "game/gamemod/simulation/actions/setcrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/setdirectfirebagaction.h"
 #include "game/gamemod/simulation/actions/setformationaction.h"
 #include "game/gamemod/simulation/actions/setinvulnerabilityaction.h"
 #include "game/gamemod/simulation/actions/setpathfindingplaneactioninfo.h"
+#include "game/gamemod/simulation/actions/setretreatdisabledaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
+#include "game/gamemod/simulation/actions/spawnsquadaction.h"
 #include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
+#include "game/gamemod/simulation/actions/suppressionaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/targetoffsetactioninfo.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
@@ -145,10 +159,10 @@ constexpr ActionTemplateRow kRows[] = {
      2},                                                                                 // 18
     {"actions\\ability\\pass_type_action", "PassTypeAction", &Make<PassTypeAction>, 1},  // 19
     {"actions\\ability\\artillery_attack", "ArtilleryAttackAction", &Make<ArtilleryAttackAction>,
-     1},                                                                              // 20
-    {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},            // 21
-    {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},  // 22
-    {"actions\\ability\\suppression", "SuppressionAction", nullptr, 2},               // 23
+     1},                                                                                  // 20
+    {"actions\\upgrade\\hold_action", "HoldAction", &Make<HoldAction>, 1},                // 21
+    {"actions\\critical\\retreat_action", "RetreatAction", &Make<RetreatAction>, 1},      // 22
+    {"actions\\ability\\suppression", "SuppressionAction", &Make<SuppressionAction>, 2},  // 23
     {"actions\\ability\\off_map_artillery", "OffMapArtilleryAction", &Make<OffMapArtilleryAction>,
      1},  // 24
     {"actions\\ability\\animator_set_state", "AnimatorSetStateActionInfo",
@@ -168,18 +182,21 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\animator_set_action", "AnimatorSetActionActionInfo",
      &Make<AnimatorSetActionActionInfo>, 1},                                                 // 33
     {"actions\\critical\\bullet_hit_action", "BulletHitAction", &Make<BulletHitAction>, 1},  // 34
-    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", nullptr, 1},          // 35
+    {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", &Make<GarrisonSquadAction>,
+     1},  // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
-     &Make<ApplyDeformationAction>, 1},                                                       // 36
-    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},                  // 37
-    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction", nullptr, 1},            // 38
-    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction", nullptr, 1},       // 39
+     &Make<ApplyDeformationAction>, 1},                                       // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},  // 37
+    {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction",
+     &Make<SetCrushModeAbilityAction>, 1},  // 38
+    {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction",
+     &Make<SetRetreatDisabledAction>, 1},                                                     // 39
     {"actions\\ability\\set_formation", "SetFormationAction", &Make<SetFormationAction>, 1},  // 40
     {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", &Make<DirectHitWeaponAction>,
      1},                                                                                      // 41
     {"actions\\ability\\armour_ambush", "ArmourAmbushAction", &Make<ArmourAmbushAction>, 1},  // 42
     {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", nullptr, 2},                        // 44
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", &Make<SpawnSquadAction>, 2},        // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
@@ -227,9 +244,11 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\fire_and_forget_action", "FireAndForgetActionInfo",
      &Make<FireAndForgetActionInfo>, 1},  // 72
     {"actions\\ability\\convert_to_position_action", "ConvertToPositionActionInfo",
-     &Make<ConvertToPositionActionInfo>, 1},                                              // 73
-    {"actions\\ability\\convert_target", "ConvertTargetActionInfo", nullptr, 1},          // 74
-    {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo", nullptr, 1},  // 75
+     &Make<ConvertToPositionActionInfo>, 1},  // 73
+    {"actions\\ability\\convert_target", "ConvertTargetActionInfo", &Make<ConvertTargetActionInfo>,
+     1},  // 74
+    {"actions\\ability\\find_open_space_action", "FindOpenSpaceActionInfo",
+     &Make<FindOpenSpaceActionInfo>, 1},                                                  // 75
     {"actions\\ability\\repeat_action", "RepeatActionInfo", &Make<RepeatActionInfo>, 1},  // 76
     {"actions\\upgrade\\trigger_kicker_action", "TriggerKickerAction", &Make<TriggerKickerAction>,
      1},  // 77
@@ -244,17 +263,19 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\equip_wargear_action", "EquipWargearAction", &Make<EquipWargearAction>,
      1},  // 82
     {"actions\\ability\\probability_action", "ProbabilityActionInfo", &Make<ProbabilityActionInfo>,
-     1},                                                                               // 83
-    {"actions\\ability\\target_offset_action", "TargetOffsetActionInfo", nullptr, 1},  // 84
+     1},  // 83
+    {"actions\\ability\\target_offset_action", "TargetOffsetActionInfo",
+     &Make<TargetOffsetActionInfo>, 1},  // 84
     {"actions\\ability\\invulnerable_action", "SetInvulnerabilityAction",
      &Make<SetInvulnerabilityAction>, 1},  // 85
     {"actions\\ability\\grant_experience_action", "GrantExperienceAction",
      &Make<GrantExperienceAction>, 1},  // 86
     {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
-     &Make<GrantBonusAttributePointsAction>, 1},                                         // 87
-    {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction", nullptr, 1},  // 88
-    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},    // 89
-    {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},               // 90
+     &Make<GrantBonusAttributePointsAction>, 1},  // 87
+    {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction",
+     &Make<GrantRemoveUpgradeAction>, 1},                                              // 88
+    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},  // 89
+    {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},             // 90
     {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo",
      &Make<EnableFiringMovingActionInfo>, 1},  // 91
     {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo",
@@ -264,8 +285,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_charge_range_action", "SetChargeRangeActionInfo",
      &Make<SetChargeRangeActionInfo>, 1},  // 94
     {"actions\\ability\\scale_simbox_action", "ScaleSimboxActionInfo", &Make<ScaleSimboxActionInfo>,
-     1},                                                                                 // 95
-    {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction", nullptr, 1},  // 96
+     1},  // 95
+    {"actions\\ability\\change_ownership_action", "ChangeOwnershipAction",
+     &Make<ChangeOwnershipAction>, 1},  // 96
     {"actions\\ability\\add_weapon_on_hit_action", "AddWeaponOnHitActionInfo",
      &Make<AddWeaponOnHitActionInfo>, 1},  // 97
     {"actions\\ability\\add_health_on_death_action", "AddHealthOnDeathActionInfo",
@@ -295,7 +317,7 @@ constexpr ActionTemplateRow kRows[] = {
      1},  // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction",
      &Make<GenerateWargearDropAction>, 1},                                                  // 113
-    {"actions\\ability\\go_beserk_action", "GoBeserkAction", nullptr, 1},                   // 114
+    {"actions\\ability\\go_beserk_action", "GoBeserkAction", &Make<GoBeserkAction>, 1},     // 114
     {"actions\\ability\\set_stance_action", "SetStanceAction", &Make<SetStanceAction>, 2},  // 115
     {"actions\\functional\\action_environment", "EnvironmentAction", &Make<EnvironmentAction>,
      1},  // 116
@@ -310,9 +332,10 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\functional\\executors\\for_each", "FunctionalActions::ForEach",
      &Make<FunctionalActions::ForEach>, 1},  // 121
     {"actions\\functional\\actions\\misc\\apply_modifiers",
-     "FunctionalActions::ApplyModifiersAction", nullptr, 2},  // 122
+     "FunctionalActions::ApplyModifiersAction", &Make<FunctionalActions::ApplyModifiersAction>,
+     2},  // 122
     {"actions\\functional\\actions\\misc\\change_owner", "FunctionalActions::ChangeOwnerAction",
-     nullptr, 2},  // 123
+     &Make<FunctionalActions::ChangeOwnerAction>, 2},  // 123
     {"actions\\functional\\actions\\misc\\remove_target", "FunctionalActions::RemoveTargetAction",
      &Make<FunctionalActions::RemoveTargetAction>, 2},  // 124
     {"actions\\functional\\actions\\misc\\set_sim_variable",
@@ -330,7 +353,8 @@ constexpr ActionTemplateRow kRows[] = {
      "FunctionalActions::ChangeEnergyTargetAction",
      &Make<FunctionalActions::ChangeEnergyTargetAction>, 1},  // 130
     {"actions\\functional\\actions\\tactical\\force_target",
-     "FunctionalActions::ForcedTargetAction", nullptr, 1},  // 131
+     "FunctionalActions::ForcedTargetAction", &Make<FunctionalActions::ForcedTargetAction>,
+     1},  // 131
 };
 constexpr size_t kRowCount = std::size(kRows);
 static_assert(kRowCount == 131);

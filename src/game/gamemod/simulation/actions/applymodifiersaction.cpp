@@ -62,9 +62,11 @@ std::unique_ptr<Action> ApplyModifiersAction::Execute(const ConstOwnerPointer& o
                                                       const Target& target,
                                                       const ActionExecuteContext&) const
 {
-    if (!CheckTarget(owner, target) || !InstalledRunner())
-    {
-        return nullptr;
-    }
-    return InstalledRunner()(*this, owner, target);
+    return CheckTarget(owner, target) ? Run(owner, target) : nullptr;
+}
+
+std::unique_ptr<Action> ApplyModifiersAction::Run(const ConstOwnerPointer& owner,
+                                                  const Target& target) const
+{
+    return InstalledRunner() ? InstalledRunner()(*this, owner, target) : nullptr;
 }

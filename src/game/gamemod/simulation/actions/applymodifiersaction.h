@@ -40,6 +40,8 @@ public:
     uint32_t GetExecutionMask() const override { return 2; }
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // The runner on the target without the target check; none without a runner.
+    std::unique_ptr<Action> Run(const ConstOwnerPointer& owner, const Target& target) const;
 
     std::vector<const Modifier*> modifiers;
     int32_t duration = 0;

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/compositetargetvalidation.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <string>
 
@@ -82,6 +84,12 @@ void BinaryTargetValidation::Load(AttributesInterface& attributes, uint32_t dept
 }
 
 UnaryTargetValidation::UnaryTargetValidation() : TargetValidation(TV_UnaryExpr) {}
+
+UnaryTargetValidation::UnaryTargetValidation(Operation operation,
+                                             std::unique_ptr<TargetValidation> child)
+    : TargetValidation(TV_UnaryExpr), m_operation(operation), m_child(std::move(child))
+{
+}
 
 bool UnaryTargetValidation::Check(const ConstOwnerPointer& owner, const ConstTarget& target) const
 {

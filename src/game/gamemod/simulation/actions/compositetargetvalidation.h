@@ -56,6 +56,8 @@ public:
     };
 
     UnaryTargetValidation();
+    // The operation over the child (other blueprint loaders build it so).
+    UnaryTargetValidation(Operation operation, std::unique_ptr<TargetValidation> child);
 
     // "not" with a child: the child's answer negated (the child's own kind test included, so
     // "not"(enemy) passes a target of kind none); otherwise false.

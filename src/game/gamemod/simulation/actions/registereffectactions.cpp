@@ -2,6 +2,7 @@
 
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/wargearbuffcreators.h"
+#include "game/gamemod/simulation/actions/weaponbuffcreators.h"
 
 namespace GameActions
 {
@@ -11,5 +12,6 @@ void RegisterEffectActionCreators()
     // already, so a second call changes nothing.
     ActionTemplateTable::RegisterAll();
     RegisterWargearBuffCreators();
+    RegisterWeaponBuffCreators();
 }
 }  // namespace GameActions

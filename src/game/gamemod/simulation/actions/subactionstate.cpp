@@ -16,20 +16,26 @@ SubActionState::~SubActionState()
 void SubActionState::Start(const ActionList& list, const ActionExecuteContext& context,
                            bool withoutOwner)
 {
+    StartOn(list, context, withoutOwner, GetTarget());
+}
+
+void SubActionState::StartOn(const ActionList& list, const ActionExecuteContext& context,
+                             bool withoutOwner, const Target& target)
+{
     const Target::Kind kind = GetOwner().GetKind();
     if (kind == Target::TK_None || kind == Target::TK_Invalid)
     {
         MutableOwner().Reset();
         if (withoutOwner)
         {
-            m_updater.AddActionListNoOwner(list, GetTarget());
+            m_updater.AddActionListNoOwner(list, target);
         }
         return;
     }
     const ConstOwnerPointer owner = TargetAsOwner(GetOwner());
     if (IsOwnerValid(owner))
     {
-        m_updater.AddActionList(list, owner, GetTarget(), context, 3);
+        m_updater.AddActionList(list, owner, target, context, 3);
     }
 }
 

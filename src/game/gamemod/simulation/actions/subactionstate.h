@@ -24,6 +24,9 @@ public:
     // on the target alone when `withoutOwner` is set, else not at all. An owner of another
     // kind runs nothing.
     void Start(const ActionList& list, const ActionExecuteContext& context, bool withoutOwner);
+    // The same on another target than the state's.
+    void StartOn(const ActionList& list, const ActionExecuteContext& context, bool withoutOwner,
+                 const Target& target);
 
     void Stop() override {}
     bool Update() override;

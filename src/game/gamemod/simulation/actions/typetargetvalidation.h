@@ -21,6 +21,11 @@ public:
     static constexpr size_t kMaxNameLength = 63;
 
     HasArmourTypeTargetValidation() : TargetValidation(TV_HasArmourType) {}
+    // The armour type of that index (blueprint loaders build it so).
+    explicit HasArmourTypeTargetValidation(int32_t armourType)
+        : TargetValidation(TV_HasArmourType), m_armourType(armourType)
+    {
+    }
 
     // The entity's TypeExt carries the armour type.
     bool Check(const ConstOwnerPointer& owner, const ConstTarget& target) const override;

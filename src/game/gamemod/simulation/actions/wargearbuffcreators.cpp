@@ -14,6 +14,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/buffactions.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
@@ -25,39 +26,12 @@
 
 namespace
 {
+using namespace BuffActions;
+
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
 constexpr float kTicksPerSecond = 10.0f;
 constexpr int32_t kWeaponDamageBlueprints = 11;
-
-void Report(const std::string& source, const std::string& message)
-{
-    dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s", message.c_str());
-}
-
-// Appends the localised line of `id` with the numbered arguments.
-template <typename... Args>
-void AppendLine(std::u16string& out, uint32_t id, const Args&... args)
-{
-    LocString line;
-    Localizer::FormatText(line, id, args...);
-    AppendCappedText(out, line.GetText(), kWargearMaxTextLength);
-}
-
-int32_t Whole(float value)
-{
-    return static_cast<int32_t>(value);  // cut toward zero
-}
-
-float OneDecimal(float value)
-{
-    return std::trunc(value * 10.0f) / 10.0f;
-}
-
-ActionInfo* CreateAction(const char* path)
-{
-    return ActionInfoRegistry::Global().CreateActionInfo(path, nullptr);
-}
 
 // Wraps `action` in a target action (for squads, areas or a race filter); null when the target
 // action cannot be made (reported).
@@ -87,37 +61,13 @@ void AddModifierBuff(ActionList& list, const std::vector<ModifierSpec>& specs, f
                      float range, bool preferSquads, bool excludeSelf, const std::string& race)
 {
     std::vector<const Modifier*> modifiers;
-    ModifierManager* manager = ModifierManager::Instance();
     for (const ModifierSpec& spec : specs)
     {
-        uint32_t kindIndex = 0;
-        int32_t family = 0;
-        const FamilyManager* families = FamilyManager::Instance();
-        Modifier::Definition definition;
-        definition.value = value;
-        definition.applicationType = spec.application;
-        definition.usageType = spec.usage;
-        definition.exclusiveType =
-            families != nullptr
-                ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeModifier),
-                                      "tp_modifier")
-                : -1;
-        const Modifier* modifier = nullptr;
-        if (manager != nullptr && FindModifierKind(spec.path, kindIndex, family))
+        if (const Modifier* modifier =
+                MakeBuffModifier(spec.path, value, spec.application, spec.usage))
         {
-            definition.kindIndex = kindIndex;
-            definition.targetFamily = family;
-            modifier = manager->GetOrCreateModifier(definition, "", spec.path);
+            modifiers.push_back(modifier);
         }
-        if (modifier == nullptr)
-        {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, spec.path,
-                                  "Cannot create modifier for (%s) with apply type (%d) and "
-                                  "target type (%d).",
-                                  spec.path, spec.application, spec.usage);
-            continue;
-        }
-        modifiers.push_back(modifier);
     }
     if (modifiers.empty())
     {
@@ -539,16 +489,10 @@ private:
 // Runs the sub-actions with the chance (a probability action).
 void AppendChance(ActionList& list, float chance, ActionList subActions, const std::string& source)
 {
-    auto* probability =
-        dynamic_cast<ProbabilityActionInfo*>(CreateAction(ProbabilityActionInfo::kTemplatePath));
-    if (probability == nullptr)
+    if (ActionInfo* probability = MakeChance(chance, std::move(subActions), source))
     {
-        Report(source, "Missing probability_action.");
-        return;
+        list.push_back(probability);
     }
-    probability->probability = chance;
-    probability->subActions = std::move(subActions);
-    list.push_back(probability);
 }
 
 class HealBuff final : public WargearBuffInstance

@@ -96,6 +96,8 @@ public:
     uint32_t GetPosture() const { return m_state.posture; }
     uint32_t GetPace() const { return m_state.pace; }
     uint32_t GetDecisionDelay() const { return m_state.decisionDelay; }
+    // The posture suggested by scripts and abilities (NoPosture: none).
+    uint32_t GetSuggestedPosture() const { return m_state.suggestedPosture; }
     dca::Key GetLocomotionState() const { return m_state.locomotionState; }
     bool IsAlternate() const { return m_state.alternate; }
     bool IsPivoting() const { return m_state.pivoting; }

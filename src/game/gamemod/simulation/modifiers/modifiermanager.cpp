@@ -345,6 +345,84 @@ bool FindModifierKind(std::string_view path, uint32_t& kindIndex, int32_t& famil
     return false;
 }
 
+bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& name,
+                            bool decoratorDefault, Modifier::Definition& definition)
+{
+    const std::string source = attributes.GetRelativeName();
+    if (!FindModifierKind(name, definition.kindIndex, definition.targetFamily))
+    {
+        dbContent::LogMessage(1, 2, source.c_str(), "Modifier '%s' is missing!", name.c_str());
+        return false;
+    }
+    std::string applicationText;
+    prop::GetStringWithDefault(attributes, "application_type", "nil", kMaxTextLength,
+                               applicationText);
+    definition.applicationType = Modifier::FindApplicationType(applicationText);
+    if (definition.applicationType == Modifier::AT_Unknown)
+    {
+        dbContent::LogMessage(1, 2, source.c_str(),
+                              "Modifier '%s' - unrecognized application type '%s'!", name.c_str(),
+                              applicationText.c_str());
+        return false;
+    }
+    if (!Modifier::IsFamilyAllowed(definition.applicationType, definition.targetFamily))
+    {
+        dbContent::LogMessage(1, 2, source.c_str(),
+                              "Modifier '%s' - cannot use modifiers '%s' with an application type "
+                              "'%s'!",
+                              name.c_str(), Modifier::GetTargetFamilyName(definition.targetFamily),
+                              Modifier::GetApplicationTypeName(definition.applicationType));
+        return false;
+    }
+    const bool emptyTarget = definition.applicationType == Modifier::AT_Entity ||
+                             definition.applicationType == Modifier::AT_Player ||
+                             definition.applicationType == Modifier::AT_Squad;
+    if (emptyTarget)
+    {
+        prop::GetStringWithDefault(attributes, "target_type_name", "nil", kMaxTextLength,
+                                   definition.targetTypeName);
+        if (definition.targetTypeName == "nil")
+        {
+            definition.targetTypeName.clear();
+        }
+    }
+    else if (!attributes.HasValue("target_type_name"))
+    {
+        dbContent::LogMessage(1, 2, source.c_str(),
+                              "Modifier '%s' - needs to set the 'target_type_name' property!",
+                              name.c_str());
+        return false;
+    }
+    else
+    {
+        prop::GetStringWithDefault(attributes, "target_type_name", "", kMaxTextLength,
+                                   definition.targetTypeName);
+    }
+
+    std::string usageText;
+    prop::GetStringWithDefault(attributes, "usage_type", "nil", kMaxTextLength, usageText);
+    definition.usageType = Modifier::FindUsageType(usageText);
+    if (definition.usageType == Modifier::UT_Unknown)
+    {
+        dbContent::LogMessage(1, 2, source.c_str(),
+                              "Modifier '%s' - unrecognized application type '%s'!", name.c_str(),
+                              usageText.c_str());
+        return false;
+    }
+    prop::GetBoolWithDefault(attributes, "exclusive", false, definition.exclusive);
+    std::string exclusiveText;
+    prop::GetStringWithDefault(attributes, "exclusive_type", "tp_modifier", kMaxTextLength,
+                               exclusiveText);
+    const FamilyManager* families = FamilyManager::Instance();
+    definition.exclusiveType =
+        families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeModifier
+            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeModifier), exclusiveText)
+            : -1;
+    prop::GetBoolWithDefault(attributes, "show_modifier_decorator", decoratorDefault,
+                             definition.showDecorator);
+    return true;
+}
+
 const Modifier* LoadModifier(AttributesInterface& attributes)
 {
     ModifierManager* manager = ModifierManager::Instance();
@@ -366,77 +444,11 @@ const Modifier* LoadModifier(AttributesInterface& attributes)
         return nullptr;
     }
     Modifier::Definition definition;
-    if (!FindModifierKind(name, definition.kindIndex, definition.targetFamily))
+    if (!ReadModifierDefinition(attributes, name, true, definition))
     {
-        dbContent::LogMessage(1, 2, source.c_str(), "Modifier '%s' is missing!", name.c_str());
         return nullptr;
     }
-    std::string applicationText;
-    prop::GetStringWithDefault(attributes, "application_type", "nil", kMaxTextLength,
-                               applicationText);
-    definition.applicationType = Modifier::FindApplicationType(applicationText);
-    if (definition.applicationType == Modifier::AT_Unknown)
-    {
-        dbContent::LogMessage(1, 2, source.c_str(),
-                              "Modifier '%s' - unrecognized application type '%s'!", name.c_str(),
-                              applicationText.c_str());
-        return nullptr;
-    }
-    if (!Modifier::IsFamilyAllowed(definition.applicationType, definition.targetFamily))
-    {
-        dbContent::LogMessage(1, 2, source.c_str(),
-                              "Modifier '%s' - cannot use modifiers '%s' with an application type "
-                              "'%s'!",
-                              name.c_str(), Modifier::GetTargetFamilyName(definition.targetFamily),
-                              Modifier::GetApplicationTypeName(definition.applicationType));
-        return nullptr;
-    }
-    const bool emptyTarget = definition.applicationType == Modifier::AT_Entity ||
-                             definition.applicationType == Modifier::AT_Player ||
-                             definition.applicationType == Modifier::AT_Squad;
-    if (emptyTarget)
-    {
-        prop::GetStringWithDefault(attributes, "target_type_name", "nil", kMaxTextLength,
-                                   definition.targetTypeName);
-        if (definition.targetTypeName == "nil")
-        {
-            definition.targetTypeName.clear();
-        }
-    }
-    else if (!attributes.HasValue("target_type_name"))
-    {
-        dbContent::LogMessage(1, 2, source.c_str(),
-                              "Modifier '%s' - needs to set the 'target_type_name' property!",
-                              name.c_str());
-        return nullptr;
-    }
-    else
-    {
-        prop::GetStringWithDefault(attributes, "target_type_name", "", kMaxTextLength,
-                                   definition.targetTypeName);
-    }
-
     prop::GetFloatWithDefault(attributes, "value", 1.0f, definition.value);
-    std::string usageText;
-    prop::GetStringWithDefault(attributes, "usage_type", "nil", kMaxTextLength, usageText);
-    definition.usageType = Modifier::FindUsageType(usageText);
-    if (definition.usageType == Modifier::UT_Unknown)
-    {
-        dbContent::LogMessage(1, 2, source.c_str(),
-                              "Modifier '%s' - unrecognized application type '%s'!", name.c_str(),
-                              usageText.c_str());
-        return nullptr;
-    }
-    prop::GetBoolWithDefault(attributes, "exclusive", false, definition.exclusive);
-    std::string exclusiveText;
-    prop::GetStringWithDefault(attributes, "exclusive_type", "tp_modifier", kMaxTextLength,
-                               exclusiveText);
-    const FamilyManager* families = FamilyManager::Instance();
-    definition.exclusiveType =
-        families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeModifier
-            ? FindFamilyTypeIndex(families->GetFamily(FamilyManager::kTypeModifier), exclusiveText)
-            : -1;
-    prop::GetBoolWithDefault(attributes, "show_modifier_decorator", true, definition.showDecorator);
     return manager->GetOrCreateModifier(definition, name, source.c_str());
 }
 

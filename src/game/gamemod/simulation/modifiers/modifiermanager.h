@@ -71,6 +71,10 @@ private:
     uint32_t m_nextIdentity = 1;
 };
 
+// Reads what defines the named modifier from the current entry of a "modifiers" table, all but
+// its value; false, with the content message naming the blueprint, when it makes none.
+bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& name,
+                            bool decoratorDefault, Modifier::Definition& definition);
 // Reads the current entry of a "modifiers" table; null (with a content message naming the
 // blueprint, unless the entry is simply incomplete) when it does not make a modifier.
 const Modifier* LoadModifier(AttributesInterface& attributes);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/base/asciicase.h"
+#include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
@@ -60,6 +61,33 @@ void LoadWargearBuffList(WargearBuffList& buffs, AttributesInterface& attributes
         attributes.LeaveTable();
     }
     attributes.LeaveTable();
+}
+
+void WeaponBuffInstance::Install(ActionList& list, const std::string& source) const
+{
+    ActionList onHitSelf;
+    InstallOnHit(list, onHitSelf, source);
+    if (!onHitSelf.empty())
+    {
+        dbContent::LogMessage(1, 2, source.c_str(), "%s",
+                              "An on-hit buff for the wielder cannot run in this list.");
+    }
+}
+
+void InstallWeaponBuffList(const WargearBuffList& buffs, ActionList& onHit, ActionList& onHitSelf,
+                           const std::string& source)
+{
+    for (const std::unique_ptr<WargearBuffInstance>& buff : buffs)
+    {
+        if (const auto* weaponBuff = dynamic_cast<const WeaponBuffInstance*>(buff.get()))
+        {
+            weaponBuff->InstallOnHit(onHit, onHitSelf, source);
+        }
+        else if (buff != nullptr)
+        {
+            buff->Install(onHit, source);
+        }
+    }
 }
 
 void InstallWargearBuffs(const WargearBuffList& buffs, ActionList& list, const std::string& source)

@@ -37,6 +37,20 @@ public:
     virtual void GetDrawbackHelpText(std::u16string&) const {}
 };
 
+// A buff of a weapon's "on_hit_buffs": its actions run against the hit target (on-hit) or
+// against the wielder (on-hit self).
+//
+//   on_hit_buffs = { <buffs\on_hit\extra_damage> { chance = 0.25, amount = 50, duration = 2 } },
+class WeaponBuffInstance : public WargearBuffInstance
+{
+public:
+    virtual void InstallOnHit(ActionList& onHit, ActionList& onHitSelf,
+                              const std::string& source) const = 0;
+    // A list of one kind runs only the on-hit actions: those for the wielder are reported and
+    // left out.
+    void Install(ActionList& list, const std::string& source) const final;
+};
+
 using WargearBuffList = std::vector<std::unique_ptr<WargearBuffInstance>>;
 // Reads a buff from its list child.
 using WargearBuffCreator = std::unique_ptr<WargearBuffInstance> (*)(AttributesInterface&);
@@ -57,6 +71,9 @@ void LoadWargearBuffList(WargearBuffList& buffs, AttributesInterface& attributes
                          std::string_view table);
 // Installs every buff into the list in order.
 void InstallWargearBuffs(const WargearBuffList& buffs, ActionList& list, const std::string& source);
+// Installs every buff in order: a weapon buff into both lists, any other into the on-hit list.
+void InstallWeaponBuffList(const WargearBuffList& buffs, ActionList& onHit, ActionList& onHitSelf,
+                           const std::string& source);
 // Appends each buff's help line (or drawback line) after `prefix`, one line each, separated by
 // line breaks; the text stays within the wargear text limit.
 void CollectWargearBuffHelpTexts(const WargearBuffList& buffs, std::u16string& out, bool drawbacks,

@@ -363,6 +363,10 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
 
     // 12. Sync kills
     LoadSyncKillList(attributes, "sync_kills", syncKills);
+
+    // 13. On-hit buffs, compiled into the on-hit lists
+    LoadWargearBuffList(onHitBuffs, attributes, "on_hit_buffs");
+    InstallWeaponBuffList(onHitBuffs, onHitActions, onHitSelfActions, group.GetFilename());
 }
 
 void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
@@ -375,6 +379,10 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
     }
     ValidateActionList(registry, group, onKillSelfActions);
     ValidateActionList(registry, group, onKillTargetActions);
+    onHitHelpText.clear();
+    onHitDrawbackText.clear();
+    CollectWargearBuffHelpTexts(onHitBuffs, onHitHelpText, false);
+    CollectWargearBuffHelpTexts(onHitBuffs, onHitDrawbackText, true);
     if (projectile != nullptr)
     {
         if (!projectile->IsLoadComplete() || Query<ProjectileExtInfo>(*projectile) == nullptr)

@@ -43,6 +43,7 @@
 #include "game/gamemod/simulation/actions/weaponareaeffect.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/scattersettings.h"
+#include "game/gamemod/simulation/propertybags/wargearbuff.h"
 
 class WeaponFamilyBag;
 
@@ -198,6 +199,11 @@ public:
     // Action lists
     ActionList onHitActions;
     ActionList onHitSelfActions;
+    // "on_hit_buffs": compiled into the two on-hit lists at the end of the load; their help
+    // lines are gathered when the blueprint is validated.
+    WargearBuffList onHitBuffs;
+    std::u16string onHitHelpText;
+    std::u16string onHitDrawbackText;
     ActionList chargeAttackActions;
     ActionList onKillSelfActions;    // "on_kill_actions" "on_self"
     ActionList onKillTargetActions;  // "on_kill_actions" "on_target"

@@ -50,8 +50,8 @@ namespace
 // Weapon modifier indices
 constexpr uint32_t kAccuracyWeapon = 5;
 constexpr uint32_t kLifesteal = 6;
-constexpr uint32_t kDamageWeapon = 7;
-constexpr uint32_t kArmourPenetration = 8;
+constexpr uint32_t kDamageWeapon = kDamageWeaponModifier;
+constexpr uint32_t kArmourPenetration = kArmourPenetrationModifier;
 constexpr uint32_t kCourageDamageWeapon = 11;
 constexpr uint32_t kNoArmourModifier = 31;
 // Entity and squad modifier indices
@@ -78,8 +78,7 @@ int32_t KindOf(const Weapon* weapon, const WeaponBag* bag)
 float WeaponValue(const Weapon* weapon, const WeaponBag* bag, const Entity* attacker, float value,
                   uint32_t index)
 {
-    return Modifiers().ModifyWeaponValue(weapon != nullptr ? weapon->GetModifierTable() : nullptr,
-                                         KindOf(weapon, bag), value, attacker, index);
+    return ModifyWeaponBlueprintValue(weapon, bag, attacker, value, index);
 }
 
 const PropertyBagGroup* BlueprintOf(const Entity* entity)
@@ -319,6 +318,13 @@ const SyncKillInfo* PickSyncKill(const HitRequest& request, const HitResult& res
                           candidates.data(), candidates.size());
 }
 }  // namespace
+
+float ModifyWeaponBlueprintValue(const Weapon* weapon, const WeaponBag* bag, const Entity* attacker,
+                                 float value, uint32_t index)
+{
+    return Modifiers().ModifyWeaponValue(weapon != nullptr ? weapon->GetModifierTable() : nullptr,
+                                         KindOf(weapon, bag), value, attacker, index);
+}
 
 void InitHitResult(HitResult& result)
 {

@@ -70,6 +70,13 @@ enum DeathReaction : int32_t
 };
 
 void InitHitResult(HitResult& result);
+// Weapon modifier indices of the damage and the armour penetration.
+inline constexpr uint32_t kDamageWeaponModifier = 7;
+inline constexpr uint32_t kArmourPenetrationModifier = 8;
+// A blueprint value of the weapon (or of the bag alone, without a weapon) through the weapon
+// modifier `index` of the weapon's table and the attacker's.
+float ModifyWeaponBlueprintValue(const Weapon* weapon, const WeaponBag* bag, const Entity* attacker,
+                                 float value, uint32_t index);
 // The request from the weapon (its blueprint), from-behind by IsAttackerBehind, then ResolveHit.
 void ResolveHitForWeapon(const Math::Vector3f& targetPosition, const Math::Vector3f& sourcePosition,
                          const Weapon& weapon, const Entity* attacker, const Entity* target,

@@ -37,6 +37,11 @@ std::shared_ptr<Expression> MakeGetter()
 {
     return std::make_shared<ValueGetter>(Fact);
 }
+template <WeaponValueGetter::Fact Fact>
+std::shared_ptr<Expression> MakeWeaponGetter()
+{
+    return std::make_shared<WeaponValueGetter>(Fact);
+}
 template <class Class, bool Flag>
 std::shared_ptr<Expression> MakeFlagged()
 {
@@ -88,6 +93,11 @@ constexpr ExpressionTemplate kTemplates[] = {
     {"getters\\get_player_id", &MakeGetter<ValueGetter::GF_PlayerID>},
     {"getters\\get_player_from_id", &Make<GetPlayerFromID>},
     {"getters\\get_sim_var", &MakeFlagged<SimVariableGetter, false>},
+    {"getters\\get_weapon_damage", &MakeWeaponGetter<WeaponValueGetter::WF_Damage>},
+    {"getters\\get_weapon_armour_penetration",
+     &MakeWeaponGetter<WeaponValueGetter::WF_ArmourPenetration>},
+    {"getters\\get_armour_damage_mitigation",
+     &MakeWeaponGetter<WeaponValueGetter::WF_ArmourMitigation>},
 };
 }  // namespace
 

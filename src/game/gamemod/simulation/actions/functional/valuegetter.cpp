@@ -1,5 +1,9 @@
 #include "game/gamemod/simulation/actions/functional/valuegetter.h"
 
+#include <initializer_list>
+#include <string>
+
+#include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -11,7 +15,9 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
@@ -20,12 +26,17 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
 
 namespace FunctionalActions
 {
 namespace
 {
 constexpr size_t kMaxSimVariableLength = 256;
+constexpr size_t kMaxWeaponChoiceLength = 64;
 constexpr int32_t kNoTeam = 2147483646;
 
 const HealthExt* HealthOf(const Target& target)
@@ -280,5 +291,167 @@ ValuePtr SimVariableGetter::EvaluateTarget(const Value& resolved) const
         return MakeValue(stored);
     }
     return MakeValue(table != nullptr ? table->GetSimVar(variable) : 0.0f);
+}
+namespace
+{
+// The entity answering for a unit target: an entity's own, a squad's leader or first member.
+const Entity* AnsweringEntity(const Target& target)
+{
+    if (const Entity* entity = target.GetEntity())
+    {
+        return entity;
+    }
+    const Squad* squad = target.GetSquad();
+    if (squad == nullptr || squad->GetMemberIDs().empty() || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    if (const Entity* leader = FindLeaderEntity(*squad))
+    {
+        return leader;
+    }
+    return g_World->GetEntityFromID(squad->GetMemberIDs().front());
+}
+
+const Weapon* ChooseWeapon(const Entity& entity, int32_t choice)
+{
+    const CombatExt* combat = CombatExt::Of(entity);
+    if (combat == nullptr)
+    {
+        return nullptr;
+    }
+    switch (choice)
+    {
+        case WeaponValueGetter::WC_Range:
+            return combat->GetRangedWeapon();
+        case WeaponValueGetter::WC_Melee:
+            return combat->GetMeleeWeapon();
+        default:
+            return combat->GetCurrentWeapon();
+    }
+}
+
+float EntityWeaponDamage(const Entity* entity, int32_t choice, int32_t kind)
+{
+    const Weapon* weapon = entity != nullptr ? ChooseWeapon(*entity, choice) : nullptr;
+    const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
+    if (bag == nullptr)
+    {
+        return 0.0f;
+    }
+    const float base =
+        kind == WeaponValueGetter::DK_PerHit ? bag->damageHp : bag->GetEffectiveDamageRate();
+    return ModifyWeaponBlueprintValue(weapon, bag, entity, base, kDamageWeaponModifier);
+}
+
+int32_t EntityArmourPenetration(const Entity* entity)
+{
+    const Weapon* weapon =
+        entity != nullptr ? ChooseWeapon(*entity, WeaponValueGetter::WC_Any) : nullptr;
+    const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
+    if (bag == nullptr)
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(
+        ModifyWeaponBlueprintValue(weapon, bag, entity, static_cast<float>(bag->armourPenetration),
+                                   kArmourPenetrationModifier));
+}
+
+int32_t IndexOfName(const std::string& name, std::initializer_list<const char*> names)
+{
+    int32_t index = 0;
+    for (const char* candidate : names)
+    {
+        if (base::EqualsNoCase(name, candidate))
+        {
+            return index;
+        }
+        ++index;
+    }
+    return 0;
+}
+}  // namespace
+
+bool WeaponValueGetter::Load(AttributesInterface& attributes)
+{
+    SingleTargetExpression::Load(attributes);
+    if (m_fact == WF_Damage)
+    {
+        std::string name;
+        prop::GetStringWithDefault(attributes, "weapon_type", "", kMaxWeaponChoiceLength, name);
+        m_weaponChoice = IndexOfName(name, {"any", "range", "melee"});
+        prop::GetStringWithDefault(attributes, "damage_type", "", kMaxWeaponChoiceLength, name);
+        m_damageKind = IndexOfName(name, {"damage_per_second", "damage_per_hit"});
+    }
+    if (m_fact == WF_ArmourMitigation)
+    {
+        m_enemyPenetration = ReadIntValue("enemy_armour_penetration", attributes);
+    }
+    return true;
+}
+
+const char* WeaponValueGetter::GetDebugFormat() const
+{
+    switch (m_fact)
+    {
+        case WF_Damage:
+            return "GetWeaponDamage(%s)";
+        case WF_ArmourPenetration:
+            return "GetWeaponArmourPenetration(%s)";
+        case WF_ArmourMitigation:
+            return "GetArmourDamageMitigation(%s)";
+    }
+    return "%s";
+}
+
+ValuePtr WeaponValueGetter::Evaluate(const ContextMap& environment) const
+{
+    int32_t penetration = 0;
+    if (m_fact == WF_ArmourMitigation && m_enemyPenetration)
+    {
+        const ValuePtr number = ResolveValue(m_enemyPenetration, environment);
+        penetration = number->GetInt();  // Float truncated, Int as it is, else 0
+    }
+    return Answer(*ResolveValue(GetOperand(), environment), penetration);
+}
+
+ValuePtr WeaponValueGetter::EvaluateTarget(const Value& resolved) const
+{
+    return Answer(resolved, 0);
+}
+
+ValuePtr WeaponValueGetter::Answer(const Value& resolved, int32_t penetration) const
+{
+    const Target& target = resolved.GetTarget();  // empty for a value of another kind
+    switch (m_fact)
+    {
+        case WF_Damage:
+        {
+            if (const Entity* entity = target.GetEntity())
+            {
+                return MakeValue(EntityWeaponDamage(entity, m_weaponChoice, m_damageKind));
+            }
+            float sum = 0.0f;
+            const Squad* squad = target.GetSquad();
+            if (squad != nullptr && g_World != nullptr)
+            {
+                for (const uint32_t id : squad->GetMemberIDs())
+                {
+                    sum += EntityWeaponDamage(g_World->GetEntityFromID(id), m_weaponChoice,
+                                              m_damageKind);
+                }
+            }
+            return MakeValue(sum);
+        }
+        case WF_ArmourPenetration:
+            return MakeValue(EntityArmourPenetration(AnsweringEntity(target)));
+        case WF_ArmourMitigation:
+        {
+            const Entity* entity = AnsweringEntity(target);
+            return MakeValue(entity != nullptr ? GetArmourMitigation(entity, penetration) : 0.0f);
+        }
+    }
+    return MakeInvalid();
 }
 }  // namespace FunctionalActions

@@ -76,6 +76,53 @@ private:
     int32_t m_variable = -1;
 };
 
+// The weapon getters: the weapon damage of an entity (a squad's summed over its members), the
+// armour penetration of its active weapon, and the share its armour takes off a hit of the given
+// penetration (a squad's leader, or its first member, answers for the squad). Both weapon
+// values go through the weapon's and the entity's weapon modifiers.
+//   GetWeaponDamage: "weapon_type" ("any", "range", "melee"; else any) and "damage_type"
+//   ("damage_per_second", "damage_per_hit"; else per second), Float.
+//   GetWeaponArmourPenetration: Int.  GetArmourDamageMitigation: "enemy_armour_penetration"
+//   (ReadIntValue), Float.
+class WeaponValueGetter final : public SingleTargetExpression
+{
+public:
+    enum Fact : int32_t
+    {
+        WF_Damage,
+        WF_ArmourPenetration,
+        WF_ArmourMitigation,
+    };
+    enum WeaponChoice : int32_t
+    {
+        WC_Any = 0,
+        WC_Range = 1,
+        WC_Melee = 2,
+    };
+    enum DamageKind : int32_t
+    {
+        DK_PerSecond = 0,
+        DK_PerHit = 1,
+    };
+
+    explicit WeaponValueGetter(Fact fact) : m_fact(fact) {}
+
+    bool Load(AttributesInterface& attributes) override;
+    ValuePtr Evaluate(const ContextMap& environment) const override;
+
+protected:
+    const char* GetDebugFormat() const override;
+    ValuePtr EvaluateTarget(const Value& resolved) const override;
+
+private:
+    ValuePtr Answer(const Value& resolved, int32_t penetration) const;
+
+    Fact m_fact;
+    int32_t m_weaponChoice = WC_Any;
+    int32_t m_damageKind = DK_PerSecond;
+    ValuePtr m_enemyPenetration;
+};
+
 // The index of a "sim_variable" family name; -1 when unknown (also without families).
 int32_t FindSimVariable(const std::string& name);
 // The player a target stands for: a player's own, an entity's or a squad's owner; null for

@@ -1,0 +1,126 @@
+#include "game/gamemod/simulation/actions/spawnsquadaction.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/debug/content.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
+
+namespace
+{
+constexpr int32_t kSquadBlueprints = 1;
+
+const SquadLoadoutExtInfo* LoadoutOf(const PropertyBagGroup* blueprint)
+{
+    return blueprint != nullptr && blueprint->GetType() == kSquadBlueprints &&
+                   blueprint->IsLoadComplete()
+               ? Query<SquadLoadoutExtInfo>(*blueprint)
+               : nullptr;
+}
+}  // namespace
+
+bool SpawnSquadAction::Load(AttributesInterface& attributes)
+{
+    std::string name;
+    prop::GetStringWithDefault(attributes, "squad_name", "", kMaxNameLength, name);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* group =
+        groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
+    squadBlueprint = group != nullptr && group->GetType() == kSquadBlueprints ? group : nullptr;
+    prop::GetBoolWithDefault(attributes, "spawn_with_level_of_executor", false,
+                             spawnWithLevelOfExecutor);
+    prop::GetIntWithDefault(attributes, "spawn_count", -100, 100, 0, spawnCount);
+    LoadActionListInTable(subActions, attributes, ActionInfoRegistry::Global(), "subactions");
+    return squadBlueprint != nullptr;
+}
+
+bool SpawnSquadAction::CheckOwner(const ConstOwnerPointer& owner) const
+{
+    return squadBlueprint != nullptr && owner.GetOwningPlayer() != nullptr;
+}
+
+bool SpawnSquadAction::PostLoadValidate(const PropertyBagGroup& group)
+{
+    ValidateActionList(ActionInfoRegistry::Global(), group, subActions);
+    const SquadLoadoutExtInfo* loadout = LoadoutOf(squadBlueprint);
+    if (spawnCount != 0 && loadout == nullptr)
+    {
+        dbContent::LogMessage(
+            1, 2, group.GetFilename().c_str(),
+            "SpawnSquadAction %s, missing SquadLoadoutExtInfo, required when spawn_count <> 0, "
+            "for squad: %s.",
+            group.GetFilename().c_str(),
+            squadBlueprint != nullptr ? squadBlueprint->GetFilename().c_str() : "<invalid>");
+    }
+    return true;
+}
+
+bool SpawnSquadAction::VisitChildren(IActionInfoCallback& callback) const
+{
+    return VisitActionList(subActions, callback);
+}
+
+void SpawnSquadAction::CollectDependencies(IPBGDependencyCollector& collector) const
+{
+    collector.AddGroup(squadBlueprint);
+}
+
+int32_t SpawnSquadAction::MemberCount(int32_t count, int32_t total)
+{
+    if (count == 0)
+    {
+        return 0;
+    }
+    if (count > 0)
+    {
+        return std::min(count, total);
+    }
+    return std::max(total - std::min(total, -count), 1);
+}
+
+std::unique_ptr<Action> SpawnSquadAction::Execute(const ConstOwnerPointer& owner,
+                                                  const Target& target,
+                                                  const ActionExecuteContext& context) const
+{
+    const Player* player = owner.GetOwningPlayer();
+    const Target::Kind kind = target.GetKind();
+    if (!CheckOwner(owner) ||
+        (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad))
+    {
+        return nullptr;
+    }
+    const Math::Vector3f at = target.GetPosition();
+    const SquadLoadoutExtInfo* loadout = LoadoutOf(squadBlueprint);
+    const int32_t count = loadout != nullptr ? MemberCount(spawnCount, loadout->GetMaxCount()) : 0;
+    Squad* squad = SpawnSquadAt(squadBlueprint, player->GetID(), count, at, at, nullptr,
+                                BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint), false);
+    if (squad == nullptr)
+    {
+        return nullptr;
+    }
+    if (spawnWithLevelOfExecutor && owner.GetKind() == OwnerPointer::OP_Squad)
+    {
+        const Leveling::LevelingBase* from = GetSquadLevelingBase(*owner.GetSquad());
+        Leveling::LevelingBase* to = GetSquadLevelingBase(*squad);
+        if (from != nullptr && to != nullptr)
+        {
+            SetLevelingLevel(from->GetLevel(), *to);
+        }
+    }
+    Target spawned;
+    spawned.SetSquad(*squad);
+    ExecuteActionList(context, subActions, ConstOwnerPointer(squad), spawned, 3);
+    return nullptr;
+}
