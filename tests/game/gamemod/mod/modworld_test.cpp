@@ -25,6 +25,8 @@
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/triggerdcaaction.h"
+#include "game/gamemod/simulation/animator/entityanimator.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -489,19 +491,25 @@ namespace
 {
 TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
 {
+    // The animator counts are the process's (tests before this one may have issued records).
+    const std::string animator =
+        "animator records " + std::to_string(EntityAnimator::GetIssuedCount()) +
+        " (terrain starts " + std::to_string(TriggerDcaAction::GetTerrainStartCount()) + "), ";
     ModWorld world;
-    EXPECT_EQ(world.DescribeMatchState(),
-              "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
-              "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, paths found 0 "
-              "(re-paths 0), formation moves 0, leapfrogs 0, cover spots 0, "
-              "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
-              "queued), squads sent to rally points 0, animator records 0 (terrain starts 0), "
-              "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
-              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
-              "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-              "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
-              "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
-              "gained 0");
+    EXPECT_EQ(
+        world.DescribeMatchState(),
+        "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
+        "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, paths found 0 "
+        "(re-paths 0), formation moves 0, leapfrogs 0, cover spots 0, "
+        "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
+        "queued), squads sent to rally points 0, " +
+            animator +
+            "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
+            "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
+            "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
+            "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
+            "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
+            "gained 0");
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -510,18 +518,19 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(1), 0);
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(2), 1);
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
-    EXPECT_EQ(world.DescribeMatchState(),
-              "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
-              "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
-              "path sectors 0, paths found 0 (re-paths 0), formation moves "
-              "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
-              "(0 taken), producers 0 (0 queued), squads sent to rally points 0, "
-              "animator records 0 (terrain starts 0), "
-              "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
-              "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
-              "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-              "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
-              "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
-              "gained 0");
+    EXPECT_EQ(
+        world.DescribeMatchState(),
+        "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
+        "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
+        "path sectors 0, paths found 0 (re-paths 0), formation moves "
+        "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
+        "(0 taken), producers 0 (0 queued), squads sent to rally points 0, " +
+            animator +
+            "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
+            "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
+            "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
+            "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
+            "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
+            "gained 0");
 }
 }  // namespace
