@@ -21,6 +21,13 @@ public:
 
         bool IsEmpty() const { return m_first == nullptr; }
         T* GetFirst() const { return static_cast<T*>(m_first); }
+        // Empties the list without touching its nodes (their links go stale): for an owner that
+        // ends every node itself.
+        void Forget()
+        {
+            m_first = nullptr;
+            m_tail = &m_first;
+        }
         // Unlinks the first node and returns it; null when the list is empty.
         T* PopFirst()
         {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -225,7 +226,7 @@ TEST(CRCBlock, PositiveAndNegativeZeroDiffer)
 }
 
 // The pool of a value type takes blocks of 100 cells from the entries' memory pool when it
-// runs dry and keeps them: destroying the block's entries returns every cell.
+// runs dry and keeps them: destroying a block holding made entries returns every cell.
 TEST(CRCBlock, PoolGrowsByBlocksOfAHundredAndReusesThem)
 {
     using Entry = valueCRCEntry<PoolProbe>;
@@ -239,7 +240,8 @@ TEST(CRCBlock, PoolGrowsByBlocksOfAHundredAndReusesThem)
             CRCBlock block;
             for (uint32_t i = 0; i < 101; ++i)
             {
-                AddCRCValue(block, Key("probe"), PoolProbe{i, ~i});
+                const PoolProbe value{i, ~i};
+                MakeValueCRCEntry(Key("probe"), &value)->LinkAtTail(block.GetEntryList());
             }
             EXPECT_EQ(Entries(block).size(), 101u);
             EXPECT_EQ(pool.GetBlockCount(), 2u) << "round " << round;
@@ -250,6 +252,78 @@ TEST(CRCBlock, PoolGrowsByBlocksOfAHundredAndReusesThem)
     const MemPoolStats after = MemPoolStatistics(CRCEntry::GetMemoryPool());
     EXPECT_EQ(after.liveAllocations - before.liveAllocations, 2u);
     EXPECT_EQ(after.inUseBytes - before.inUseBytes, 2u * 3200u);
+}
+
+// A value too large for the pools' tests: two of them fill more than one arena chunk.
+struct LargeValue
+{
+    uint8_t bytes[40000];
+};
+void valueCRCEntryPrint(LogFile& log, const LargeValue& value)
+{
+    log.printf(" = large %u", value.bytes[0]);
+}
+
+// The writers' entries live in the block's arena: they take no cell of their type's pool,
+// the log keeps append order across chunks, and a later block reuses the chunks an ended one
+// gave back instead of taking memory again, holes and all. Texts and entries made apart, linked
+// between them, are deleted with the block (the leak checker would see one that is not).
+TEST(CRCBlock, WritersFillTheBlocksArenaWhichLaterBlocksReuse)
+{
+    using Probe = valueCRCEntry<PoolProbe>;
+    const size_t poolFree = Probe::GetAllocator().GetFreeCount();
+    const auto build = [](CRCBlock& block)
+    {
+        PushCRCSection(block, Key("section"));
+        for (uint32_t i = 0; i < 5000; ++i)  // about two and a half chunks of 32-byte entries
+        {
+            AddCRCValue(block, Key("probe"), PoolProbe{i, ~i});
+        }
+        // A value whose copy throws leaves a hole in the arena and no entry.
+        EXPECT_THROW(AddCRCValue(block, Key("throws"), ThrowsOnCopy{}), std::runtime_error);
+        static LargeValue large{};
+        large.bytes[0] = 7;
+        AddCRCValue(block, Key("large"), large);
+        AddCRCValue(block, Key("large"), large);
+        AddCRCValue(block, Key("name"), std::string("a text long enough to take the heap"));
+        AddCRCComment(block, "a remark long enough to take the heap as well");
+        const PoolProbe made{1, 2};
+        MakeValueCRCEntry(Key("made"), &made)->LinkAtTail(block.GetEntryList());
+        PopCRCSection(block);
+    };
+
+    uint32_t firstChecksum = 0;
+    {
+        CRCBlock block;
+        build(block);
+        firstChecksum = block.GetCRCValue();
+        EXPECT_GE(block.GetArenaChunkCount(), 4u);
+        EXPECT_EQ(Probe::GetAllocator().GetFreeCount() + 1, std::max<size_t>(poolFree, 100u));
+        const std::vector<const CRCEntry*> entries = Entries(block);
+        ASSERT_EQ(entries.size(), 5000u + 7u);
+        uint32_t expected = 0;
+        bool inOrder = true;
+        for (size_t i = 1; i <= 5000; ++i)
+        {
+            const auto* value = dynamic_cast<const Probe*>(entries[i]);
+            inOrder = inOrder && value != nullptr && value->GetValue().a == expected++;
+        }
+        EXPECT_TRUE(inOrder);
+        EXPECT_EQ(
+            dynamic_cast<const valueCRCEntry<LargeValue>*>(entries[5002])->GetValue().bytes[0], 7);
+        EXPECT_EQ(static_cast<const commentCRCEntry*>(entries[5004])->GetText(),
+                  "a remark long enough to take the heap as well");
+    }
+    const MemPoolStats between = MemPoolStatistics(CRCEntry::GetMemoryPool());
+    {
+        CRCBlock block;
+        build(block);
+        EXPECT_EQ(block.GetCRCValue(), firstChecksum);
+    }
+    const MemPoolStats after = MemPoolStatistics(CRCEntry::GetMemoryPool());
+    EXPECT_EQ(after.liveAllocations, between.liveAllocations);
+    EXPECT_EQ(after.inUseBytes, between.inUseBytes);
+    EXPECT_EQ(Probe::GetAllocator().GetFreeCount(), std::max<size_t>(poolFree, 100u));
 }
 
 // Cells of 32 bytes hold values of up to 8 bytes, three floats take 40.

@@ -1,15 +1,215 @@
 #include "engine/util/crc/crcblock.h"
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/memory/mempool.h"
 #include "engine/util/logfile.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace
+{
+// A chunk: its header, then entries in append order.
+constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kChunkHeaderBytes = 16;
+// Chunks a thread keeps for later blocks: enough for the manager's recent frames of a large
+// match (a frame of six armies fills about 24); more are given back to the memory pool.
+constexpr size_t kCachedChunks = 512;
+
+void MarkUsable([[maybe_unused]] void* bytes, [[maybe_unused]] size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
+#endif
+}
+
+void MarkUnusable([[maybe_unused]] void* bytes, [[maybe_unused]] size_t size)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ASAN_POISON_MEMORY_REGION(bytes, size);
+#endif
+}
+
+// Set when the thread's cache has ended (at thread or program exit); blocks that end later
+// give their chunks straight back to the memory pool.
+thread_local bool t_chunkCacheEnded = false;
+
+// The chunks a thread's ended blocks gave back, reused by its next blocks.
+class ChunkCache
+{
+public:
+    ChunkCache() { m_chunks.reserve(kCachedChunks); }
+    ~ChunkCache()
+    {
+        for (void* chunk : m_chunks)
+        {
+            MarkUsable(chunk, kChunkBytes);
+            MemPoolFree(CRCEntry::GetMemoryPool(), chunk);
+        }
+        t_chunkCacheEnded = true;
+    }
+    ChunkCache(const ChunkCache&) = delete;
+    ChunkCache& operator=(const ChunkCache&) = delete;
+
+    // Null when the memory pool yields none.
+    void* Take()
+    {
+        if (m_chunks.empty())
+        {
+            return MemPoolAlloc(CRCEntry::GetMemoryPool(), kChunkBytes);
+        }
+        void* chunk = m_chunks.back();
+        m_chunks.pop_back();
+        MarkUsable(chunk, kChunkBytes);
+        return chunk;
+    }
+    void Give(void* chunk)
+    {
+        if (m_chunks.size() < kCachedChunks)
+        {
+            MarkUnusable(chunk, kChunkBytes);
+            m_chunks.push_back(chunk);  // never reallocates: reserved for the limit
+        }
+        else
+        {
+            MemPoolFree(CRCEntry::GetMemoryPool(), chunk);
+        }
+    }
+
+private:
+    std::vector<void*> m_chunks;
+};
+
+ChunkCache& ThreadChunkCache()
+{
+    thread_local ChunkCache cache;
+    return cache;
+}
+
+void* TakeChunk()
+{
+    return t_chunkCacheEnded ? MemPoolAlloc(CRCEntry::GetMemoryPool(), kChunkBytes)
+                             : ThreadChunkCache().Take();
+}
+
+void GiveChunk(void* chunk)
+{
+    if (t_chunkCacheEnded)
+    {
+        MemPoolFree(CRCEntry::GetMemoryPool(), chunk);
+    }
+    else
+    {
+        ThreadChunkCache().Give(chunk);
+    }
+}
+}  // namespace
+
+struct CRCBlock::ArenaChunk
+{
+    ArenaChunk* next;
+};
 
 CRCBlock::CRCBlock() = default;
 
 CRCBlock::~CRCBlock()
 {
-    while (CRCEntry* entry = m_entries.PopFirst())
+    // The chunks oldest first: the arena's entries lie in them in append order, so one walk
+    // of the log beside the chunks tells arena entries, which are simply left, from entries
+    // made elsewhere, which are deleted.
+    ArenaChunk* oldest = nullptr;
+    while (m_chunks != nullptr)
     {
-        delete entry;
+        ArenaChunk* const chunk = m_chunks;
+        m_chunks = chunk->next;
+        chunk->next = oldest;
+        oldest = chunk;
     }
+    const ArenaChunk* current = oldest;
+    CRCEntry* entry = m_entries.GetFirst();
+    while (entry != nullptr)
+    {
+        CRCEntry* const next = entry->GetNext();
+        bool inArena = current != nullptr && InChunk(current, entry);
+        // A chunk may hold no entry (a constructor threw), so look further on.
+        for (const ArenaChunk* later = current != nullptr ? current->next : nullptr;
+             !inArena && later != nullptr; later = later->next)
+        {
+            if (InChunk(later, entry))
+            {
+                inArena = true;
+                current = later;
+            }
+        }
+        if (!inArena)
+        {
+            delete entry;
+        }
+        entry = next;
+    }
+    m_entries.Forget();
+    while (oldest != nullptr)
+    {
+        ArenaChunk* const chunk = oldest;
+        oldest = chunk->next;
+        GiveChunk(chunk);
+    }
+}
+
+bool CRCBlock::InChunk(const ArenaChunk* chunk, const CRCEntry* entry)
+{
+    const auto* const begin = reinterpret_cast<const char*>(chunk);
+    const auto* const at = reinterpret_cast<const char*>(entry);
+    return std::less_equal<const char*>()(begin, at) &&
+           std::less<const char*>()(at, begin + kChunkBytes);
+}
+
+size_t CRCBlock::GetLargestArenaEntry()
+{
+    return kChunkBytes - kChunkHeaderBytes;
+}
+
+size_t CRCBlock::GetArenaChunkCount() const
+{
+    size_t count = 0;
+    for (const ArenaChunk* chunk = m_chunks; chunk != nullptr; chunk = chunk->next)
+    {
+        ++count;
+    }
+    return count;
+}
+
+void* CRCBlock::AllocateEntryStorage(size_t size, size_t alignment)
+{
+    if (size > GetLargestArenaEntry() || alignment > kChunkHeaderBytes || alignment == 0)
+    {
+        return nullptr;
+    }
+    const auto aligned = [alignment](char* at)
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(at);
+        return at + ((alignment - address % alignment) % alignment);
+    };
+    char* at = m_free != nullptr ? aligned(m_free) : nullptr;
+    if (at == nullptr || static_cast<size_t>(m_end - at) < size)
+    {
+        void* const bytes = TakeChunk();
+        if (bytes == nullptr)
+        {
+            return nullptr;
+        }
+        ArenaChunk* const chunk = ::new (bytes) ArenaChunk{m_chunks};
+        m_chunks = chunk;
+        m_free = static_cast<char*>(bytes) + kChunkHeaderBytes;
+        m_end = static_cast<char*>(bytes) + kChunkBytes;
+        at = aligned(m_free);
+    }
+    m_free = at + size;
+    return at;
 }
 
 bool CRCBlock::Print(const char* label) const

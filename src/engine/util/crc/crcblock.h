@@ -5,9 +5,17 @@
 // fold their values into the block's CRC state (synccheck.h does both in one call); the
 // checksum is the state's `crc` after the last entry. The block owns its entries.
 //
-// Entries come from single-threaded pools: a block is built and destroyed on one thread.
+// The writers' entries that own nothing (synccheck.h) live in the block's own arena: chunks
+// taken from a cache of the building thread, filled in append order and handed back whole when
+// the block goes, so making and ending a log costs no allocation and no free list once warm.
+// Entries made elsewhere (their own pools, the heap) may be linked in too; the block deletes
+// those.
+// A block is built and destroyed on one thread.
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 
 #include "engine/base/crc.h"
 #include "engine/util/crc/crcentry.h"
@@ -34,6 +42,28 @@ public:
     // The block's checksum.
     uint32_t GetCRCValue() const { return m_crc.crc; }
 
+    // Makes an E from `args` in the block's arena and appends it; the entry ends with the
+    // block, its destructor never run, so E must own nothing. Null, with nothing appended, when
+    // no storage is left or E is larger than a chunk holds.
+    template <class E, class... Args>
+    E* AppendEntry(Args&&... args)
+    {
+        static_assert(E::kEndsWithItsBlock, "an entry that owns memory must be deleted");
+        void* storage = AllocateEntryStorage(sizeof(E), alignof(E));
+        if (storage == nullptr)
+        {
+            return nullptr;
+        }
+        E* entry = ::new (storage) E(std::forward<Args>(args)...);
+        entry->LinkAtTail(m_entries);
+        return entry;
+    }
+
+    // The largest entry the arena takes.
+    static size_t GetLargestArenaEntry();
+    // Chunks the arena holds now (for tests and the benchmark).
+    size_t GetArenaChunkCount() const;
+
     // Writes the log to a new log file named after `label` in the log folder (date-stamped,
     // so an earlier dump is never replaced). False when the file could not be created.
     bool Print(const char* label) const;
@@ -43,6 +73,16 @@ public:
     void Print(LogFile& log, const char* label) const;
 
 private:
+    struct ArenaChunk;
+
+    // Storage of `size` bytes aligned to `alignment` (at most 16); null when none.
+    void* AllocateEntryStorage(size_t size, size_t alignment);
+    // Whether the entry lies in one of the block's chunks.
+    static bool InChunk(const ArenaChunk* chunk, const CRCEntry* entry);
+
     EntryList m_entries;
     CRC m_crc;
+    ArenaChunk* m_chunks = nullptr;  // newest first
+    char* m_free = nullptr;          // the next free byte of the newest chunk
+    char* m_end = nullptr;           // the end of the newest chunk
 };

@@ -60,6 +60,9 @@ private:
 class pushCRCEntry final : public keyedCRCEntry
 {
 public:
+    // Owns nothing, so it may live in a block's arena (crcblock.h).
+    static constexpr bool kEndsWithItsBlock = true;
+
     explicit pushCRCEntry(Dictionary::Key key) : keyedCRCEntry(key) {}
     ~pushCRCEntry() override;
     void Print(LogFile& log) const override;
@@ -74,6 +77,8 @@ public:
 class popCRCEntry final : public CRCEntry
 {
 public:
+    static constexpr bool kEndsWithItsBlock = true;
+
     popCRCEntry() = default;
     ~popCRCEntry() override;
     void Print(LogFile& log) const override;

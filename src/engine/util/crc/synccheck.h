@@ -8,7 +8,9 @@
 //   PopCRCSection(block);
 //
 // A value is appended as its entry, then folded into the block's CRC state, and the entry
-// records the running checksum after it. Sections and comments fold nothing.
+// records the running checksum after it. Sections and comments fold nothing. Entries are made
+// in the block's arena (crcblock.h); texts, and an entry too large for it, come from their
+// pools or the heap.
 
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
@@ -20,10 +22,18 @@
 template <class T>
 uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
 {
-    valueCRCEntry<T>* entry = MakeValueCRCEntry(key, &value);
-    if (entry != nullptr)
+    valueCRCEntry<T>* entry = nullptr;
+    if constexpr (valueCRCEntry<T>::kEndsWithItsBlock)
     {
-        entry->LinkAtTail(block.GetEntryList());
+        entry = block.AppendEntry<valueCRCEntry<T>>(key, value);
+    }
+    if (entry == nullptr)
+    {
+        entry = MakeValueCRCEntry(key, &value);
+        if (entry != nullptr)
+        {
+            entry->LinkAtTail(block.GetEntryList());
+        }
     }
     const uint32_t crc = FoldCRCValue(block.GetCRC(), value);
     if (entry != nullptr)
@@ -45,24 +55,12 @@ inline uint32_t AddCRCName(CRCBlock& block, Dictionary::Key key, const char* nam
 // could be made (the checksum is unaffected).
 inline bool PushCRCSection(CRCBlock& block, Dictionary::Key key)
 {
-    pushCRCEntry* entry = new pushCRCEntry(key);
-    if (entry == nullptr)
-    {
-        return false;
-    }
-    entry->LinkAtTail(block.GetEntryList());
-    return true;
+    return block.AppendEntry<pushCRCEntry>(key) != nullptr;
 }
 
 inline bool PopCRCSection(CRCBlock& block)
 {
-    popCRCEntry* entry = new popCRCEntry();
-    if (entry == nullptr)
-    {
-        return false;
-    }
-    entry->LinkAtTail(block.GetEntryList());
-    return true;
+    return block.AppendEntry<popCRCEntry>() != nullptr;
 }
 
 inline void AddCRCComment(CRCBlock& block, const char* text)

@@ -81,6 +81,8 @@ class valueCRCEntry final : public keyedCRCEntry
 {
 public:
     using Allocator = FixedSizeObjAllocator<valueCRCEntry<T>, 100, FixedSizeSingleThreaded>;
+    // A value that owns nothing (not a string) may live in a block's arena (crcblock.h).
+    static constexpr bool kEndsWithItsBlock = std::is_trivially_destructible_v<T>;
 
     valueCRCEntry(Dictionary::Key key, const T& value) : keyedCRCEntry(key), m_value(value) {}
     ~valueCRCEntry() override = default;
