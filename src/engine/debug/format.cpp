@@ -304,13 +304,18 @@ void FormatInto(std::string& out, const char* fmt, ArgList& args)
 }
 }  // namespace
 
-std::string VFormat(const char* fmt, va_list args)
+void VFormatAppend(std::string& out, const char* fmt, va_list args)
 {
     ArgList list;
     va_copy(list.ap, args);
-    std::string out;
     FormatInto(out, fmt, list);
     va_end(list.ap);
+}
+
+std::string VFormat(const char* fmt, va_list args)
+{
+    std::string out;
+    VFormatAppend(out, fmt, args);
     return out;
 }
 

@@ -26,6 +26,8 @@ namespace db
 {
 std::string FormatUnchecked(const char* fmt, ...);
 std::string VFormat(const char* fmt, va_list args);
+// Appends the text to `out`: a string reused from call to call allocates only to grow.
+void VFormatAppend(std::string& out, const char* fmt, va_list args);
 
 template <class... Args>
 std::string Format(FormatString<std::type_identity_t<Args>...> fmt, const Args&... args)

@@ -108,6 +108,32 @@ void Dispatch(TraceState& state, const std::string& line)
     }
 }
 
+// The thread's buffers for a trace's text and for each of its lines, reused from trace to
+// trace so that tracing takes no heap memory once they are large enough (a trace issued while
+// the thread is inside the trace is dropped before it touches them). Traces issued after the
+// thread's buffers ended (during exit) use strings of their own.
+thread_local bool t_buffersEnded = false;
+
+struct TraceBuffers
+{
+    std::string text;
+    std::string line;
+    TraceBuffers() = default;
+    TraceBuffers(const TraceBuffers&) = delete;
+    TraceBuffers& operator=(const TraceBuffers&) = delete;
+    ~TraceBuffers() { t_buffersEnded = true; }
+};
+
+TraceBuffers* ThreadBuffers()
+{
+    if (t_buffersEnded)
+    {
+        return nullptr;
+    }
+    thread_local TraceBuffers buffers;
+    return &buffers;
+}
+
 // Splits text into lines (a trailing newline ends the last one) and emits each.
 void Emit(const std::string& text, bool timeStamped)
 {
@@ -136,13 +162,32 @@ void Emit(const std::string& text, bool timeStamped)
         {
             piece.remove_suffix(1);
         }
-        Dispatch(state, stamp + std::string(piece));
+        TraceBuffers* const buffers = ThreadBuffers();
+        std::string own;
+        std::string& line = buffers != nullptr ? buffers->line : own;
+        line.assign(stamp);
+        line.append(piece);
+        Dispatch(state, line);
         if (end == std::string_view::npos)
         {
             break;
         }
         rest.remove_prefix(end + 1);
     }
+}
+
+void FormatAndEmit(const char* fmt, va_list args, bool timeStamped)
+{
+    if (t_inTrace)
+    {
+        return;  // dropped by Emit anyway, and the thread's text buffer is in use
+    }
+    TraceBuffers* const buffers = ThreadBuffers();
+    std::string own;
+    std::string& text = buffers != nullptr ? buffers->text : own;
+    text.clear();
+    db::VFormatAppend(text, fmt, args);
+    Emit(text, timeStamped);
 }
 }  // namespace
 
@@ -152,18 +197,16 @@ void TimeStampedTracefUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    const std::string text = db::VFormat(fmt, args);
+    FormatAndEmit(fmt, args, true);
     va_end(args);
-    Emit(text, true);
 }
 
 void PrintfUnchecked(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    const std::string text = db::VFormat(fmt, args);
+    FormatAndEmit(fmt, args, false);
     va_end(args);
-    Emit(text, false);
 }
 }  // namespace dbInternal
 

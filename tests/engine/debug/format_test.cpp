@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -118,3 +119,24 @@ TEST(Format, FormatToTruncatesAndTerminates)
     EXPECT_EQ(guarded[4], '#');
 }
 }  // namespace
+
+namespace
+{
+std::string AppendFormatted(std::string out, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    db::VFormatAppend(out, fmt, args);
+    va_end(args);
+    return out;
+}
+}  // namespace
+
+// Appending keeps what the string held and gives what Format gives after it.
+TEST(Format, AppendKeepsTheTextBeforeIt)
+{
+    EXPECT_EQ(AppendFormatted("squad ", "%u refuses %s", 7u, "the order"),
+              "squad " + db::Format("%u refuses %s", 7u, "the order"));
+    EXPECT_EQ(AppendFormatted("", "%5.1f|", 2.5), "  2.5|");
+    EXPECT_EQ(AppendFormatted("kept", ""), "kept");
+}
