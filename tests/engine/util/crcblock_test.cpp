@@ -290,6 +290,7 @@ TEST(CRCBlock, WritersFillTheBlocksArenaWhichLaterBlocksReuse)
         const PoolProbe made{1, 2};
         MakeValueCRCEntry(Key("made"), &made)->LinkAtTail(block.GetEntryList());
         PopCRCSection(block);
+        MakeValueCRCEntry(Key("made last"), &made)->LinkAtTail(block.GetEntryList());
     };
 
     uint32_t firstChecksum = 0;
@@ -298,9 +299,9 @@ TEST(CRCBlock, WritersFillTheBlocksArenaWhichLaterBlocksReuse)
         build(block);
         firstChecksum = block.GetCRCValue();
         EXPECT_GE(block.GetArenaChunkCount(), 4u);
-        EXPECT_EQ(Probe::GetAllocator().GetFreeCount() + 1, std::max<size_t>(poolFree, 100u));
+        EXPECT_EQ(Probe::GetAllocator().GetFreeCount() + 2, std::max<size_t>(poolFree, 100u));
         const std::vector<const CRCEntry*> entries = Entries(block);
-        ASSERT_EQ(entries.size(), 5000u + 7u);
+        ASSERT_EQ(entries.size(), 5000u + 8u);
         uint32_t expected = 0;
         bool inOrder = true;
         for (size_t i = 1; i <= 5000; ++i)

@@ -118,9 +118,10 @@ CRCBlock::CRCBlock() = default;
 
 CRCBlock::~CRCBlock()
 {
-    // The chunks oldest first: the arena's entries lie in them in append order, so one walk
-    // of the log beside the chunks tells arena entries, which are simply left, from entries
-    // made elsewhere, which are deleted.
+    // A log of arena entries alone is simply left: its chunks go back whole. Otherwise the
+    // chunks oldest first: the arena's entries lie in them in append order, so one walk of the
+    // log beside the chunks tells arena entries, which are left, from entries made elsewhere,
+    // which are deleted.
     ArenaChunk* oldest = nullptr;
     while (m_chunks != nullptr)
     {
@@ -130,7 +131,7 @@ CRCBlock::~CRCBlock()
         oldest = chunk;
     }
     const ArenaChunk* current = oldest;
-    CRCEntry* entry = m_entries.GetFirst();
+    CRCEntry* entry = m_foreignEntries || HasEntryAfterTheArenas() ? m_entries.GetFirst() : nullptr;
     while (entry != nullptr)
     {
         CRCEntry* const next = entry->GetNext();
@@ -183,33 +184,24 @@ size_t CRCBlock::GetArenaChunkCount() const
     return count;
 }
 
-void* CRCBlock::AllocateEntryStorage(size_t size, size_t alignment)
+void* CRCBlock::AllocateInNewChunk(size_t size, size_t alignment)
 {
-    if (size > GetLargestArenaEntry() || alignment > kChunkHeaderBytes || alignment == 0)
+    if (size > GetLargestArenaEntry() || alignment > kChunkHeaderBytes || alignment == 0 ||
+        (alignment & (alignment - 1)) != 0)
     {
         return nullptr;
     }
-    const auto aligned = [alignment](char* at)
+    void* const bytes = TakeChunk();
+    if (bytes == nullptr)
     {
-        const uintptr_t address = reinterpret_cast<uintptr_t>(at);
-        return at + ((alignment - address % alignment) % alignment);
-    };
-    char* at = m_free != nullptr ? aligned(m_free) : nullptr;
-    if (at == nullptr || static_cast<size_t>(m_end - at) < size)
-    {
-        void* const bytes = TakeChunk();
-        if (bytes == nullptr)
-        {
-            return nullptr;
-        }
-        ArenaChunk* const chunk = ::new (bytes) ArenaChunk{m_chunks};
-        m_chunks = chunk;
-        m_free = static_cast<char*>(bytes) + kChunkHeaderBytes;
-        m_end = static_cast<char*>(bytes) + kChunkBytes;
-        at = aligned(m_free);
+        return nullptr;
     }
-    m_free = at + size;
-    return at;
+    m_chunks = ::new (bytes) ArenaChunk{m_chunks};
+    // The header's size is a multiple of every alignment taken, so the first entry is aligned.
+    char* const first = static_cast<char*>(bytes) + kChunkHeaderBytes;
+    m_free = first + size;
+    m_end = static_cast<char*>(bytes) + kChunkBytes;
+    return first;
 }
 
 bool CRCBlock::Print(const char* label) const

@@ -49,13 +49,16 @@ public:
     E* AppendEntry(Args&&... args)
     {
         static_assert(E::kEndsWithItsBlock, "an entry that owns memory must be deleted");
+        static_assert(alignof(E) <= 16 && (alignof(E) & (alignof(E) - 1)) == 0);
         void* storage = AllocateEntryStorage(sizeof(E), alignof(E));
         if (storage == nullptr)
         {
             return nullptr;
         }
         E* entry = ::new (storage) E(std::forward<Args>(args)...);
+        m_foreignEntries = m_foreignEntries || HasEntryAfterTheArenas();
         entry->LinkAtTail(m_entries);
+        m_lastArenaEntry = entry;
         return entry;
     }
 
@@ -75,8 +78,30 @@ public:
 private:
     struct ArenaChunk;
 
-    // Storage of `size` bytes aligned to `alignment` (at most 16); null when none.
-    void* AllocateEntryStorage(size_t size, size_t alignment);
+    // Storage of `size` bytes aligned to `alignment` (a power of two, at most 16); null when
+    // none. The newest chunk serves it when it has room, else a new chunk.
+    void* AllocateEntryStorage(size_t size, size_t alignment)
+    {
+        if (m_free != nullptr)
+        {
+            const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
+            const uintptr_t at = (reinterpret_cast<uintptr_t>(m_free) + mask) & ~mask;
+            if (at + size <= reinterpret_cast<uintptr_t>(m_end))
+            {
+                m_free = reinterpret_cast<char*>(at + size);
+                return reinterpret_cast<void*>(at);
+            }
+        }
+        return AllocateInNewChunk(size, alignment);
+    }
+    void* AllocateInNewChunk(size_t size, size_t alignment);
+    // Whether an entry made elsewhere follows the last arena entry (or, before any, the list
+    // holds one).
+    bool HasEntryAfterTheArenas() const
+    {
+        return m_lastArenaEntry != nullptr ? m_lastArenaEntry->GetNext() != nullptr
+                                           : !m_entries.IsEmpty();
+    }
     // Whether the entry lies in one of the block's chunks.
     static bool InChunk(const ArenaChunk* chunk, const CRCEntry* entry);
 
@@ -85,4 +110,8 @@ private:
     ArenaChunk* m_chunks = nullptr;  // newest first
     char* m_free = nullptr;          // the next free byte of the newest chunk
     char* m_end = nullptr;           // the end of the newest chunk
+    CRCEntry* m_lastArenaEntry = nullptr;
+    // Set once an entry made elsewhere was seen before an arena entry: the block's end must
+    // then walk the log to delete such entries.
+    bool m_foreignEntries = false;
 };
