@@ -55,11 +55,11 @@ protected:
         return point;
     }
     // A walk of 3 north: a start into stand medium with a 0.2 s motion delay, a change to stand
-    // stopped 1 before the end, and the goal.
+    // stopped 1.2 before the end (passed within a step), and the goal.
     static void Walk(SimPath& path)
     {
         path.Append(Point(0.5f, 0x10008, kStandMedium, 0.2f));
-        path.Append(Point(2.5f, DriveLoop::kGaitChange, kStandStopped, 0.0f));
+        path.Append(Point(2.3f, DriveLoop::kGaitChange, kStandStopped, 0.0f));
         path.Append(Point(3.5f, 0x7, 0, 0.0f));
     }
     DriveState State(SimPath& path) const
@@ -118,7 +118,7 @@ TEST_F(LocomotionPostureTest, TheWalkStartsChangesAndStopsThePostureAtItsMarks)
     // Reaching the gait change point plays the stop transition (the decisions wait for it and
     // the move stop); the walker keeps its gait's speed to the goal, where its locomotion ends.
     int32_t result = DriverModule::kTimeUsed;
-    for (int32_t steps = 0; steps < 20 && state.position.y < 2.5f; ++steps)
+    for (int32_t steps = 0; steps < 20 && state.position.y < 2.3f; ++steps)
     {
         state.timeLeft = 0.1f;
         result = DriveLoop::RunDriverModules(state, chain);
