@@ -912,9 +912,10 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
-    line += db::Format(", paths found %llu (re-paths %llu)",
+    line += db::Format(", paths found %llu (re-paths %llu, failed legs %llu)",
                        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
-                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()));
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()));
     line +=
         db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
                    SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
