@@ -130,6 +130,16 @@ std::vector<std::pair<PathCell, PathCell>> OpenPairs(const SectorTestWorld& worl
     return pairs;
 }
 
+// A sector route request for a unit of size 1 with room for the longest routes.
+PathHigh::Request LongRoute(const PathCell& from, const PathCell& to)
+{
+    PathHigh::Request request;
+    request.start = from;
+    request.goal = to;
+    request.budget = 65536;
+    return request;
+}
+
 void HighRoutes(benchmark::State& state)
 {
     const auto side = static_cast<int32_t>(state.range(0));
@@ -144,13 +154,9 @@ void HighRoutes(benchmark::State& state)
     {
         for (const auto& [from, to] : pairs)
         {
-            PathHigh::Request request;
-            request.start = from;
-            request.goal = to;
-            request.budget = 65536;
             PathHigh::Result result;
             route.clear();
-            high.FindPath(request, route, result, nullptr);
+            high.FindPath(LongRoute(from, to), route, result, nullptr);
             closed += result.numSearched;
             ++routes;
         }
@@ -190,13 +196,9 @@ public:
     Walk BySectors(const PathCell& from, const PathCell& to)
     {
         Walk walk;
-        PathHigh::Request request;
-        request.start = from;
-        request.goal = to;
-        request.budget = 65536;
         PathHigh::Result high;
         m_route.clear();
-        if (!m_high.FindPath(request, m_route, high, nullptr) || high.pathType != 1)
+        if (!m_high.FindPath(LongRoute(from, to), m_route, high, nullptr) || high.pathType != 1)
         {
             return walk;
         }
