@@ -914,9 +914,10 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
-    line += db::Format(", paths found %llu (re-paths %llu)",
+    line += db::Format(", paths found %llu (re-paths %llu, failed legs %llu)",
                        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
-                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()));
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()));
     uint32_t flyers = 0;
     for (const Entity* entity : GetEntitiesInIdOrder())
     {
