@@ -704,6 +704,22 @@ QueuedLine LastQueued(const SpeechQueue& queue, int32_t event = -1)
     return line;
 }
 
+// Hands the event to the manager at once and answers the newest main-queue line of the
+// expected speech event (the announcer may add lines of its own); when none is expected (-1),
+// checks that nothing was queued.
+QueuedLine HandOver(SpeechManager& manager, const QueuedGameEvent& event, int32_t expected)
+{
+    const size_t before = manager.GetMainQueue().GetSize();
+    manager.OnUIGameEvent(event);
+    if (expected < 0)
+    {
+        EXPECT_EQ(manager.GetMainQueue().GetSize(), before);
+        return QueuedLine{};
+    }
+    EXPECT_GT(manager.GetMainQueue().GetSize(), before);
+    return LastQueued(manager.GetMainQueue(), expected);
+}
+
 // How many entries of the speech event the queue holds.
 size_t CountQueued(const SpeechQueue& queue, int32_t event)
 {
@@ -863,16 +879,11 @@ TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        // The announcer may add a line of its own.
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.speaker, c.speaker);
         EXPECT_EQ(line.t1, c.t1);
@@ -934,15 +945,11 @@ TEST_F(SpeechManagerTest, AnnouncerOfAlliesTiersAndAbilities)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t3, c.t3);
@@ -1013,15 +1020,11 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t1, c.t1);
         EXPECT_EQ(line.t2, c.t2);
@@ -1399,15 +1402,11 @@ TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue());
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t3, c.t3);
@@ -1485,15 +1484,11 @@ TEST_F(SpeechManagerTest, UnitEventsOfLossesSpottingSnipersAndReinforcements)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.speaker, c.speaker);
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t4, c.t4);
