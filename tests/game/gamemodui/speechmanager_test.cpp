@@ -14,6 +14,7 @@
 
 #include "../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -32,6 +33,7 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -1354,9 +1356,8 @@ public:
 TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
 {
     m_blueprints.Write("Upgrade/quiet.attr", "upgrade_bag = {}\n");
-    m_blueprints.Write(
-        "Upgrade/armour.attr",
-        "upgrade_bag = { ui_info = { speech = { speech_code_3 = { codes = { \"arm\" } } } } }\n");
+    m_blueprints.Write("Upgrade/armour.attr",
+                       "upgrade_bag = { speech = { speech_code_3 = { codes = { \"arm\" } } } }\n");
     ASSERT_TRUE(m_blueprints.Load());
     const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
     Squad* ours = MakeSquad(kBase, 2);
@@ -1392,7 +1393,7 @@ TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
         const char* t2;
         const char* t3;
     } cases[] = {
-        {"the default action on an enemy: an attack", onEnemy, 2, "rfl", "ema"},
+        {"the default action on an enemy: an attack", onEnemy, 2, "hvy", "ema"},
         {"the default action on the ground: a move", onGround, 9, "snn", ""},
         {"load", load, 8, "kep", "lod"},
         {"unload", unload, 13, "kep", "uld"},
@@ -1435,17 +1436,6 @@ TEST_F(SpeechManagerTest, UnitEventsOfLossesSpottingSnipersAndReinforcements)
         simtest::Install<simtest::FakeHealth>(*m_world->GetEntityFromID(id)->GetController());
     }
     const Squad* theirs = MakeSquad(kBase + 1, 2, 40.0f);
-    Squad* pair = m_world->CreateSquad(database.GetGroup("sbps\\pair"), kBase);
-    auto reinforce = [&]
-    {
-        Entity* entity =
-            m_world->CreateEntity(database.GetGroup("ebps\\rifleman"), kBase, {30.0f, 0.0f, 0.0f});
-        entity->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
-        pair->AddEntity(*entity);
-        QueuedGameEvent event = Event(GameEventSys::GE_SquadProduction, kBase);
-        event.squadID = pair->GetID();
-        return event;
-    };
     Entity* keep =
         m_world->CreateEntity(database.GetGroup("ebps\\keep"), kBase + 1, {50.0f, 0.0f, 5.0f});
     keep->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
@@ -1493,15 +1483,23 @@ TEST_F(SpeechManagerTest, UnitEventsOfLossesSpottingSnipersAndReinforcements)
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t4, c.t4);
     }
-    // A reinforcement is voiced only when it makes the squad full.
-    for (const auto& [members, voiced] : {std::pair{1, false}, std::pair{2, true}})
+    // A reinforcement is voiced only when the squad is full: as many members as its loadout has
+    // held at most.
+    Squad* pair = m_world->CreateSquad(database.GetGroup("sbps\\pair"), kBase);
+    for (int i = 0; i < 2; ++i)
     {
-        const size_t before = CountQueued(Manager().GetMainQueue(), 27);
-        Manager().OnUIGameEvent(reinforce());
-        EXPECT_EQ(pair->GetMemberCount(), static_cast<size_t>(members));
-        EXPECT_EQ(CountQueued(Manager().GetMainQueue(), 27) > before, voiced) << members;
+        Entity* entity = m_world->CreateEntity(database.GetGroup("ebps\\rifleman"), kBase,
+                                               {30.0f + static_cast<float>(i), 0.0f, 0.0f});
+        entity->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+        pair->AddEntity(*entity);
     }
-    EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 27).t4, "rar");
+    simtest::Install<SquadLoadoutExt>(*pair->GetController())
+        .OnEvent(SimEvent(SimEvent::SE_LoadoutRecount));
+    QueuedGameEvent reinforced = Event(GameEventSys::GE_SquadProduction, kBase);
+    reinforced.squadID = pair->GetID();
+    EXPECT_EQ(HandOver(Manager(), reinforced, 27).t4, "rar");
+    pair->RemoveEntity(*m_world->GetEntityFromID(Member(pair, 1)));
+    HandOver(Manager(), reinforced, -1);
     // Friendly fire: nothing when it did nothing, an under-fire line when it hurt.
     m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, 0}});
     m_world->GetAlliance().UpdateGameTeams(m_setup, false);
@@ -1629,8 +1627,10 @@ TEST_F(SpeechManagerTest, SpeakerOverridesFollowThePlayersRace)
                        "squad_ui_ext = { speech = { speaker_specific = { codes = { \"sgt\" } },\n"
                        "  speaker_generic = { codes = { \"rif\" } },\n"
                        "  speaker_specific_chapter_overrides = {\n"
-                       "    { chapter_key_name = \"ordovar\", codes = { \"zzz\" } },\n"
-                       "    { chapter_key_name = \"VENDRAKE\", codes = { \"hvy\" } } } } }\n");
+                       "    { chapter_key_name = \"ordovar\", speaker_specific = { codes = { "
+                       "\"zzz\" } } },\n"
+                       "    { chapter_key_name = \"VENDRAKE\", speaker_specific = { codes = { "
+                       "\"hvy\" } } } } } }\n");
     ASSERT_TRUE(m_blueprints.Load());
     const Squad* raced =
         m_world->CreateSquad(PropertyBagGroupManager::Instance()->GetGroup("sbps\\raced"), kBase);
