@@ -1419,13 +1419,13 @@ TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
 // reinforcement voiced only when the squad is full; friendly fire that did nothing is silent.
 TEST_F(SpeechManagerTest, UnitEventsOfLossesSpottingSnipersAndReinforcements)
 {
-    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
     m_blueprints.Write("SBPs/pair.attr",
                        "squad_loadout_ext = { unit_list = { { type = \"ebps\\rifleman\", max = 2, "
                        "num = 2 } } }\nsquad_formation_ext = {}\n"
                        "squad_ui_ext = { speech = { speaker_specific = { codes = { \"sgt\" } }, "
                        "speech_code_3 = { codes = { \"par\" } } } }\n");
     ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
     BlueprintAccessImpl access;
     BlueprintAccess::SetInstance(&access);
     const Squad* ours = MakeSquad(kBase, 2);
