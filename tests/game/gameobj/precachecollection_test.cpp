@@ -1,6 +1,8 @@
-// The precache's collection rules by game type over a small blueprint database.
+// The precache's collection rules by game type over a small blueprint database, and the splat
+// textures of what it collected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 
 namespace
 {
@@ -137,4 +140,75 @@ TEST(PrecacheCollectionPrefixTest, PrefixesAreKeptOnceAndTooLongOnesRefused)
     EXPECT_EQ(prefixes.size(), 3u);
     EXPECT_EQ(PrecacheCollection::CampaignRaceFolder("Ordovar"), "race_ordovar");
     EXPECT_EQ(PrecacheCollection::CampaignRaceFolder("vendrake"), "");
+}
+
+namespace
+{
+// Keeps the names the precache hands it.
+class RecordingSplats : public ModTerrainDeformation::SplatLayer
+{
+public:
+    ModTerrainDeformation::SplatHandle CreateSplat(const std::string&, const Splat&) override
+    {
+        return 0;
+    }
+    void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
+    void PrecacheSplat(const std::string& name) override { precached.push_back(name); }
+    void ClearArea(const Math::Vector3f&, float) override {}
+    std::vector<std::string> precached;
+};
+}  // namespace
+
+TEST_F(PrecacheCollectionTest, TheSplatsOfCollectedDeformationsAndTerrainHitsArePrecached)
+{
+    // A weapon whose hit runs a deformation inside a composite, whose detonation runs another,
+    // and whose terrain hit lays splats by material.
+    ASSERT_TRUE(ModTerrainDeformation::Create());
+    RecordingSplats splats;
+    ModTerrainDeformation::Instance()->SetSplatLayer(&splats);
+    m_folder.Write(
+        "weapons/Weapon/shell.attr",
+        "weapon_bag = {\n"
+        " on_hit_actions = { <actions\\ability\\probability_action> { probability = 50,"
+        "  sub_actions = { <actions\\critical\\apply_deformation_action> {"
+        "   splat_list = { { terrain_material = \"\", splat_texture = \"splat_probe\" } } } } } "
+        "},\n"
+        " area_effect = <area_effect> { area_info = { area_type = \"circle\", radius = 4 },"
+        "  use_terrain_hit = true,"
+        "  terrain_hit = { splats = { splat_list = {"
+        "   { terrain_material = \"\", splat_texture = \"splat_dirt\" } } } },"
+        "  on_detonate_actions = { <actions\\critical\\apply_deformation_action> {"
+        "   splat_list = { { terrain_material = \"\", splat_texture = \"splat_scorch\" } } } } } "
+        "}\n");
+    ASSERT_TRUE(m_folder.Load());
+    const PropertyBagGroup* shell =
+        PropertyBagGroupManager::Instance()->GetGroup("weapons\\weapon\\shell");
+    ASSERT_NE(shell, nullptr);
+
+    PrecacheItemList list;
+    list.AddGroup(shell);
+    int passes = 0;
+    list.CollectAllDependentPBGs(passes);
+    std::vector<Dictionary::Key> keys;
+    PrecacheCollection::CollectSplatTextureKeys(list, keys);
+    std::vector<std::string> names;
+    for (const Dictionary::Key key : keys)
+    {
+        names.push_back(Dictionary::Instance().GetString(key));
+    }
+    // The action lists first (the hit's, then the detonation's), then the weapon's terrain hit.
+    EXPECT_EQ(names, (std::vector<std::string>{"splat_probe", "splat_scorch", "splat_dirt"}));
+
+    // Loading named every texture already; the precache lays each name it holds once more
+    // from the walk, then forgets them all.
+    PrecacheCollection::PrecacheGroundMarks(list);
+    EXPECT_GE(splats.precached.size(), 3u);
+    for (const std::string& name : names)
+    {
+        EXPECT_NE(std::find(splats.precached.begin(), splats.precached.end(), name),
+                  splats.precached.end())
+            << name;
+    }
+    EXPECT_TRUE(ModTerrainDeformation::Instance()->GetSplatNames().empty());
+    ModTerrainDeformation::Destroy();
 }
