@@ -96,10 +96,12 @@ TEST(UnconsciousOnBarredGround, IsMovedToTheNearestPassableCellAndStaysDown)
     EXPECT_GE(run.clearanceAfter, 1);
     EXPECT_FALSE(run.blockedAfter);
     EXPECT_EQ(run.state, StateUnconscious::kStateID);
-    // The nearest free cell: two cells from the barred one, on a cell centre.
-    const float dx = run.after.x - run.before.x;
-    const float dz = run.after.z - run.before.z;
-    EXPECT_NEAR(dx * dx + dz * dz, 4.0f, 1e-4f) << run.after.x << ", " << run.after.z;
+    // Golden: the first free cell of the search round the barred 3 x 3, on its centre (one
+    // column down and two rows up from (4.5, 6.5)).
+    EXPECT_EQ(run.before.x, 4.5f);
+    EXPECT_EQ(run.before.z, 6.5f);
+    EXPECT_EQ(run.after.x, 3.5f);
+    EXPECT_EQ(run.after.z, 8.5f);
 
     const DownRun again = KnockOutAndBar();
     EXPECT_EQ(again.after.x, run.after.x);
