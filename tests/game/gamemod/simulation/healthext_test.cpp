@@ -795,11 +795,11 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
         EXPECT_NEAR(grants[0].experience, c.expected[0], 0.01f);
         EXPECT_NEAR(grants[1].experience, c.expected[1], 0.01f);
     }
-    // Skirmish: the attackers share 1 - 0.5 of it, the enemy squads within 5.5 (a's, not b's
-    // at 6) the other half; without the tables there is no area group. Every conscious squad
+    // Skirmish: the attackers share 1 - 0.5 of it, the enemy squads whose units reach into 5.25
+    // of the victim (a's at 5, not b's at 6) the other half; without the tables there is no area group. Every conscious squad
     // of the killer's team shares it equally.
     LevelXPTableSet tables;
-    tables.grantRadius = 5.5f;
+    tables.grantRadius = 5.25f;
     tables.areaFraction = 0.5f;
     struct Grants
     {
@@ -1203,7 +1203,9 @@ TEST_F(HealthTest, AKilledLevellingSquadsRecordScalesItsExperienceAndEscalationA
 {
     // The squad's own tables: at level 1 its kills are worth 1.5 times the experience and 3
     // times the fourth resource.
-    const PropertyBagGroup* leveled = sim.SquadBlueprint("leveled", {"squad_leveling_ext"});
+    const PropertyBagGroup* leveled = sim.blueprints.Make(
+        "leveled",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_leveling_ext"}, 1);
     auto bag = std::make_unique<SquadLevelingExtInfo>();
     bag->overrideTables = std::make_unique<LevelXPTableSet>();
     bag->overrideTables->rows.Rows() = {{0.0f, 0, 1.0f, 1.0f}, {100.0f, 1, 1.5f, 3.0f}};
