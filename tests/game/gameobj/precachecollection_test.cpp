@@ -12,6 +12,9 @@
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modterraindeformation.h"
+#include "game/gamemod/simulation/actions/applydeformationaction.h"
+#include "game/gamemod/simulation/actions/probabilityactioninfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
 {
@@ -161,31 +164,35 @@ public:
 
 TEST_F(PrecacheCollectionTest, TheSplatsOfCollectedDeformationsAndTerrainHitsArePrecached)
 {
-    // A weapon whose hit runs a deformation inside a composite, whose detonation runs another,
-    // and whose terrain hit lays splats by material.
+    // A weapon whose terrain hit lays a splat, beside an action list of deformations.
     ASSERT_TRUE(ModTerrainDeformation::Create());
     RecordingSplats splats;
     ModTerrainDeformation::Instance()->SetSplatLayer(&splats);
-    m_folder.Write(
-        "weapons/Weapon/shell.attr",
-        "weapon_bag = {\n"
-        " on_hit_actions = { <actions\\ability\\probability_action> { probability = 50,"
-        "  sub_actions = { <actions\\critical\\apply_deformation_action> {"
-        "   splat_list = { { terrain_material = \"\", splat_texture = \"splat_probe\" } } } } } "
-        "},\n"
-        " area_effect = <area_effect> { area_info = { area_type = \"circle\", radius = 4 },"
-        "  use_terrain_hit = true,"
-        "  terrain_hit = { splats = { splat_list = {"
-        "   { terrain_material = \"\", splat_texture = \"splat_dirt\" } } } },"
-        "  on_detonate_actions = { <actions\\critical\\apply_deformation_action> {"
-        "   splat_list = { { terrain_material = \"\", splat_texture = \"splat_scorch\" } } } } } "
-        "}\n");
+    m_folder.Write("weapons/Weapon/shell.attr",
+                   "weapon_bag = { area_effect = <area_effect> {"
+                   " area_info = { area_type = \"circle\", radius = 4 }, use_terrain_hit = true,"
+                   " terrain_hit = { splats = { splat_list = {"
+                   " { terrain_material = \"\", splat_texture = \"splat_dirt\" } } } } } }\n");
+    m_folder.Write("attributes.attr", "type_unit_class = { \"line\" }");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
     ASSERT_TRUE(m_folder.Load());
     const PropertyBagGroup* shell =
         PropertyBagGroupManager::Instance()->GetGroup("weapons\\weapon\\shell");
     ASSERT_NE(shell, nullptr);
 
+    // A hit list: a deformation inside a probability action, then one of its own.
+    const auto deformation = [](const char* texture)
+    {
+        auto* action = new ApplyDeformationAction();
+        action->splats.push_back({dca::Key(), texture});
+        return action;
+    };
+    auto* chance = new ProbabilityActionInfo();
+    chance->subActions.push_back(deformation("splat_probe"));
+    ActionList hits{chance, deformation("splat_scorch")};
+
     PrecacheItemList list;
+    list.AddActionList(&hits);
     list.AddGroup(shell);
     int passes = 0;
     list.CollectAllDependentPBGs(passes);
@@ -196,11 +203,12 @@ TEST_F(PrecacheCollectionTest, TheSplatsOfCollectedDeformationsAndTerrainHitsAre
     {
         names.push_back(Dictionary::Instance().GetString(key));
     }
-    // The action lists first (the hit's, then the detonation's), then the weapon's terrain hit.
+    // The action lists first (the composite's child, then the plain one), then the weapon's
+    // terrain hit.
     EXPECT_EQ(names, (std::vector<std::string>{"splat_probe", "splat_scorch", "splat_dirt"}));
 
-    // Loading named every texture already; the precache lays each name it holds once more
-    // from the walk, then forgets them all.
+    // The precache lays every name it holds (the loaded terrain hit's, the walk's), then
+    // forgets them all.
     PrecacheCollection::PrecacheGroundMarks(list);
     EXPECT_GE(splats.precached.size(), 3u);
     for (const std::string& name : names)
@@ -210,5 +218,11 @@ TEST_F(PrecacheCollectionTest, TheSplatsOfCollectedDeformationsAndTerrainHitsAre
             << name;
     }
     EXPECT_TRUE(ModTerrainDeformation::Instance()->GetSplatNames().empty());
+    delete chance->subActions.front();
+    for (ActionInfo* info : hits)
+    {
+        delete info;
+    }
     ModTerrainDeformation::Destroy();
+    FamilyManager::Destroy();
 }

@@ -796,8 +796,8 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
         EXPECT_NEAR(grants[1].experience, c.expected[1], 0.01f);
     }
     // Skirmish: the attackers share 1 - 0.5 of it, the enemy squads whose units reach into 5.25
-    // of the victim (a's at 5, not b's at 6) the other half; without the tables there is no area group. Every conscious squad
-    // of the killer's team shares it equally.
+    // of the victim (a's at 5, not b's at 6) the other half; without the tables there is no area
+    // group. Every conscious squad of the killer's team shares it equally.
     LevelXPTableSet tables;
     tables.grantRadius = 5.25f;
     tables.areaFraction = 0.5f;
