@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "effectactionfixture.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
@@ -22,46 +21,24 @@
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
-#include "game/gamemod/simulation/animator/terrainactionposter.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "triggerfixture.h"
 
 namespace
 {
-using simtest::EffectActionTest;
 using worldchunktest::Bytes;
 
-// Numbers what is posted to the terrain and keeps the stops.
-struct CountingPoster : TerrainActionPoster
+// One cast of the fixture's troopers with every entity id in a fixed order.
+struct Cast : simtest::TrooperCast
 {
-    uint32_t PostStartAction(dca::Key, const Math::Matrix43f&, const Player*) override
-    {
-        return next++;
-    }
-    void PostStopAction(uint32_t id) override { stops.push_back(id); }
-
-    uint32_t next = 1;
-    std::vector<uint32_t> stops;
+    std::vector<uint32_t> ids;
 };
 
-// One cast of the fixture's entities: an executer, a victim and a squad of three.
-struct Cast
-{
-    Entity* executer = nullptr;
-    Entity* victim = nullptr;
-    Squad* squad = nullptr;
-    std::vector<uint32_t> ids;  // every entity, in a fixed order
-};
-
-class RunningActionSaveTest : public EffectActionTest
+class RunningActionSaveTest : public simtest::TriggerFixtureTest
 {
 protected:
     void SetUp() override
     {
-        EffectActionTest::SetUp();
-        AnimatorDispatch::Instance().Clear();
-        TerrainActionPoster::SetInstance(&poster);
-        unit = sim.blueprints.Make("ebps\\trooper", {});
+        TriggerFixtureTest::SetUp();
         auto trigger = [](const char* name, const char* seconds, bool terrainOnly)
         {
             return [=](AttrBuilder& b)
@@ -108,20 +85,10 @@ protected:
             });
         ASSERT_TRUE(onEntity && onTerrain && onExecuter && state && lasting && delay && repeat);
     }
-    void TearDown() override
-    {
-        TerrainActionPoster::SetInstance(nullptr);
-        AnimatorDispatch::Instance().Clear();
-        EffectActionTest::TearDown();
-    }
-
     Cast Spawn()
     {
         Cast cast;
-        cast.executer = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
-        cast.victim = sim.Spawn(unit, simtest::kPlayerA, 4.0f, 0.0f);
-        cast.squad = sim.SpawnSquad(sim.SquadBlueprint("sbps\\troopers"), unit, simtest::kPlayerA,
-                                    3, 10.0f, 0.0f);
+        static_cast<simtest::TrooperCast&>(cast) = SpawnCast();
         cast.ids = {cast.executer->GetID(), cast.victim->GetID()};
         for (uint32_t id : cast.squad->GetMemberIDs())
         {
@@ -151,10 +118,8 @@ protected:
     {
         poster.stops.clear();
         updater.Update();
-        AnimatorRecordingSink sink;
-        AnimatorDispatch::Instance().Flush(sink);
         std::string text;
-        for (const std::string& line : sink.Describe())
+        for (const std::string& line : Drain())
         {
             std::string word;
             for (size_t i = 0; i <= line.size(); ++i)
@@ -208,8 +173,6 @@ protected:
         return block.GetCRCValue();
     }
 
-    CountingPoster poster;
-    const PropertyBagGroup* unit = nullptr;
     TriggerDcaActionInfo* onEntity = nullptr;
     TriggerDcaActionInfo* onTerrain = nullptr;
     TriggerDcaActionOnExecuterInfo* onExecuter = nullptr;
