@@ -7,6 +7,7 @@
 // or is gone while its animator still exists is stopped at the next update.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/squad/isquadobserver.h"

@@ -7,6 +7,7 @@
 // finishes at its first update (the on-executer form stays active).
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/smallvector.h"
 #include "engine/corvane/target/constentitypointer.h"
