@@ -124,7 +124,7 @@ protected:
             std::string word;
             for (size_t i = 0; i <= line.size(); ++i)
             {
-                if (i < line.size() && line[i] != ' ')
+                if (i < line.size() && line[i] != ' ' && line[i] != '=')
                 {
                     word += line[i];
                     continue;
@@ -136,7 +136,7 @@ protected:
                         word = "E" + std::to_string(e);
                     }
                 }
-                text += word + (i < line.size() ? " " : "; ");
+                text += word + (i < line.size() ? std::string(1, line[i]) : "; ");
                 word.clear();
             }
         }
