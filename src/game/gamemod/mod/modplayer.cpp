@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
@@ -1160,31 +1161,10 @@ namespace
 {
 uint32_t g_uiFocusEntity = 0;
 
-constexpr uint32_t kGroupRefBytes = 8;
+constexpr uint32_t kGroupRefBytes = kSavedGroupRefBytes;
 constexpr uint32_t kModifierTablesVersion = 1;
 // 2: the squad limits' pending counts in place of the remaining counts of 1.
 constexpr uint32_t kAbilityAndBuildStateVersion = 2;
-
-// A blueprint group reference: its type and id; type -1 for none.
-void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
-{
-    out.WriteInt32(group != nullptr ? group->GetType() : -1);
-    out.WriteUInt32(group != nullptr ? group->GetID() : 0);
-}
-
-// Null for none and for a group the database no longer has.
-const PropertyBagGroup* ReadGroupRef(fs::ByteStreamAdapter& in)
-{
-    const int32_t type = in.ReadInt32();
-    const uint32_t id = in.ReadUInt32();
-    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    if (type < 0 || groups == nullptr)
-    {
-        return nullptr;
-    }
-    return groups->GetGroup(type, id);
-}
-
 }  // namespace
 
 void ModPlayer::SetUIFocusEntity(uint32_t entityId)
@@ -1205,7 +1185,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
         out.WriteInt32(zone.ability != nullptr ? 1 : 0);
         if (zone.ability != nullptr)
         {
-            WriteGroupRef(out, zone.ability);
+            WriteSavedGroupRef(out, zone.ability);
         }
         out.WriteInt32(zone.marker.id);
     }
@@ -1215,7 +1195,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     out.WriteUInt32(static_cast<uint32_t>(m_blueprintAvailability.size()));
     for (const auto& [group, value] : m_blueprintAvailability)
     {
-        WriteGroupRef(out, group);
+        WriteSavedGroupRef(out, group);
         out.WriteInt32(value);
     }
     for (const int32_t value : m_commandAvailability)
@@ -1453,7 +1433,7 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         out.WriteUInt32(static_cast<uint32_t>(pairs.size()));
         for (const auto& [group, value] : pairs)
         {
-            WriteGroupRef(out, group);
+            WriteSavedGroupRef(out, group);
             out.WriteInt32(value);
         }
     };
@@ -1464,7 +1444,7 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
     out.WriteUInt32(static_cast<uint32_t>(initial.size()));
     for (const InitialRecharge& entry : initial)
     {
-        WriteGroupRef(out, entry.blueprint);
+        WriteSavedGroupRef(out, entry.blueprint);
         out.WriteInt32(entry.count);
         out.WriteBool(m_abilities.GetAbilityStatus(entry.blueprint) == AbilityContainer::kActive);
     }
@@ -1499,7 +1479,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
         const uint32_t count = chunky.ReadCount(kGroupRefBytes + 4, what);
         for (uint32_t i = 0; i < count; ++i)
         {
-            const PropertyBagGroup* group = ReadGroupRef(in);
+            const PropertyBagGroup* group = ReadSavedGroupRef(in);
             const int32_t value = in.ReadInt32();
             if (group != nullptr)
             {
@@ -1513,7 +1493,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     const uint32_t count = chunky.ReadCount(kGroupRefBytes + 5, "player abilities");
     for (uint32_t i = 0; i < count; ++i)
     {
-        const PropertyBagGroup* group = ReadGroupRef(in);
+        const PropertyBagGroup* group = ReadSavedGroupRef(in);
         const int32_t count = in.ReadInt32();
         in.ReadBool();  // whether it ran: abilities start again from their commands
         if (group != nullptr && !abilities.AddInitialRecharge(group, count))
@@ -1620,7 +1600,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         const PropertyBagGroup* ability = nullptr;
         if (in.ReadInt32() != 0)
         {
-            ability = ReadGroupRef(in);
+            ability = ReadSavedGroupRef(in);
         }
         const int32_t markerId = in.ReadInt32();
         m_pendingLockoutZones.push_back(PendingLockoutZone{ability, markerId});
@@ -1632,7 +1612,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     m_blueprintAvailability.clear();
     for (uint32_t i = 0; i < pairs; ++i)
     {
-        const PropertyBagGroup* group = ReadGroupRef(in);
+        const PropertyBagGroup* group = ReadSavedGroupRef(in);
         const int32_t value = in.ReadInt32();
         m_blueprintAvailability.emplace_back(group, value);
     }
