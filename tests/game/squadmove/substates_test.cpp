@@ -18,13 +18,13 @@
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/destinationformationstate.h"
 #include "game/gamemod/simulation/states/facetostate.h"
 #include "game/gamemod/simulation/states/formationmovementstate.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "synclabels.h"
 
 namespace
@@ -56,8 +56,8 @@ protected:
             sim.blueprints.SetValue(runner, "moving_ext", "speed_max", 5.0f);
             sim.blueprints.SetValue(runner, "moving_ext", "rotation_rate", 3.0f);
         }
-        Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("squad"), runner, kPlayerA, count, x,
-                                      0.0f, 2.0f);
+        Squad* squad =
+            sim.SpawnSquad(sim.SquadBlueprint("squad"), runner, kPlayerA, count, x, 0.0f, 2.0f);
         for (uint32_t id : squad->GetMemberIDs())
         {
             sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
@@ -255,14 +255,14 @@ TEST_F(FaceToStateTest, TheDestinationFormationObservesItsMembersAndKeepsALayout
         [&](WorldCommandWriteStream& stream) { destination.SaveTo(stream); });
     DestinationFormationState loaded(*squad);
     ASSERT_TRUE(savedmembers::ReadRecord(
-        bytes, "destination formation", [&](WorldCommandReadStream& stream)
-        { loaded.LoadFrom(stream); }, [] {}));
+        bytes, "destination formation",
+        [&](WorldCommandReadStream& stream) { loaded.LoadFrom(stream); }, [] {}));
     EXPECT_EQ(loaded.GetObservedIDs(), left);
     EXPECT_TRUE(loaded.GetNeedRecalc());
     EXPECT_FALSE(loaded.GetRecalcAllowed());
-    EXPECT_EQ(savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
-                                        { loaded.SaveTo(stream); }),
-              bytes);
+    EXPECT_EQ(
+        savedmembers::WriteRecord([&](WorldCommandWriteStream& stream) { loaded.SaveTo(stream); }),
+        bytes);
 
     // Allowed again: the kept wish lays the two members out anew (a ring for two is smaller).
     destination.SetRecalcAllowed(true);
@@ -273,8 +273,7 @@ TEST_F(FaceToStateTest, TheDestinationFormationObservesItsMembersAndKeepsALayout
 
     // A kill is heard by both states through the members' element extensions.
     sim.world.GetEntityFromID(members[1])->ClearEntityFlag(Entity::EF_Alive);
-    ElementExt::Of(*sim.world.GetEntityFromID(members[1]))
-        ->OnEvent(SimEvent(SimEvent::SE_Killed));
+    ElementExt::Of(*sim.world.GetEntityFromID(members[1]))->OnEvent(SimEvent(SimEvent::SE_Killed));
     EXPECT_EQ(destination.GetObservedIDs(), std::vector<uint32_t>{members[0]});
     EXPECT_EQ(loaded.GetObservedIDs(), std::vector<uint32_t>{members[0]});
     EXPECT_TRUE(destination.GetNeedRecalc());

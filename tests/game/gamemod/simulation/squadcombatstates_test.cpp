@@ -15,8 +15,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "engine/corvane/worldcommand.h"
 #include "engine/corvane/state/savedmembers.h"
+#include "engine/corvane/worldcommand.h"
+#include "fakerecords.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -31,15 +32,14 @@
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/combatstate.h"
 #include "game/gamemod/simulation/states/destinationformationstate.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
-#include "game/gamemod/simulation/testshotlinemap.h"
-#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
-#include "fakerecords.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -615,13 +615,13 @@ TEST_F(SquadCombatStatesTest, TheCombatSubStateStopsNewcomersOnceAndCrouchesOnCo
     {
         static float s_chance = 0.0f;
         s_chance = c.chance;
-        const PropertyBagGroup* crouching = weapons.Make(
-            std::string("weapons\\crouch") + c.name, 10.0f, 5, 20.0f,
-            [](WeaponBag& bag)
-            {
-                bag.firingCrouchChance = s_chance;
-                bag.firingCrouchDelay = s_chance > 0.0f ? 10 : -1;
-            });
+        const PropertyBagGroup* crouching =
+            weapons.Make(std::string("weapons\\crouch") + c.name, 10.0f, 5, 20.0f,
+                         [](WeaponBag& bag)
+                         {
+                             bag.firingCrouchChance = s_chance;
+                             bag.firingCrouchDelay = s_chance > 0.0f ? 10 : -1;
+                         });
         const PropertyBagGroup* unit = simtest::MakeCombatUnit(
             sim.blueprints, std::string("crouch") + c.name, 60.0f,
             {{simtest::TestWeaponBlueprints::Entry(crouching)}}, nullptr, {"moving_ext"});
@@ -644,8 +644,8 @@ TEST_F(SquadCombatStatesTest, TheCombatSubStateStopsNewcomersOnceAndCrouchesOnCo
             if (!animator.states.empty())
             {
                 firstOn = tick;
-                cooling = GetEntityCurrentWeapon(&shooter)->GetWeaponState() ==
-                          WeaponRecord::WS_Cooldown;
+                cooling =
+                    GetEntityCurrentWeapon(&shooter)->GetWeaponState() == WeaponRecord::WS_Cooldown;
                 EXPECT_EQ(animator.states.front(), "cover:on@0.000000") << c.name;
             }
         }

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/state/savedmembers.h"
+#include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/target/target.h"
 
 class CombatWaitForLOSState : public SquadParallelState

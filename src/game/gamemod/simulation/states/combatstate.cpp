@@ -89,9 +89,9 @@ Target CombatState::GetCombatTarget(const Entity& member)
 
 std::optional<int32_t> CombatState::GetCrouchCountdown(uint32_t entityID) const
 {
-    const auto found = std::lower_bound(m_crouchCountdowns.begin(), m_crouchCountdowns.end(),
-                                        entityID, [](const savedmembers::IdTicks& entry, uint32_t id)
-                                        { return entry.entityID < id; });
+    const auto found = std::lower_bound(
+        m_crouchCountdowns.begin(), m_crouchCountdowns.end(), entityID,
+        [](const savedmembers::IdTicks& entry, uint32_t id) { return entry.entityID < id; });
     if (found == m_crouchCountdowns.end() || found->entityID != entityID)
     {
         return std::nullopt;
@@ -117,8 +117,8 @@ void CombatState::Update(const std::vector<Entity*>& members)
         OrderEntityGroupStop(newcomers);
         if (m_target.IsSet() && g_World != nullptr)
         {
-            std::optional<WorldCommand> command = MakeEntityGroupCommand(
-                m_forcedTarget ? CMD_AttackForced : CMD_Attack, newcomers);
+            std::optional<WorldCommand> command =
+                MakeEntityGroupCommand(m_forcedTarget ? CMD_AttackForced : CMD_Attack, newcomers);
             if (command.has_value() && SetCommandSingleTargetData(*command, m_target))
             {
                 g_World->DoCommand(*command);

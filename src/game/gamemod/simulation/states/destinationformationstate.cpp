@@ -12,15 +12,15 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
-#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
@@ -384,8 +384,8 @@ bool DestinationFormationState::HasWorkFor(const Entity& member) const
         return false;  // arrived
     }
     const EntityController* controller = member.GetController();
-    auto* move = controller != nullptr ? static_cast<StateMove*>(controller->QIState(ESID_Move))
-                                       : nullptr;
+    auto* move =
+        controller != nullptr ? static_cast<StateMove*>(controller->QIState(ESID_Move)) : nullptr;
     if (move == nullptr)
     {
         return true;
@@ -589,10 +589,9 @@ void DestinationFormationState::SaveTo(WorldCommandWriteStream& stream) const
     stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
                     m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
                     m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
-                    formation, savedmembers::Wrap<savedmembers::Id>(GetObservedIDs()),
-                    m_needRecalc, m_recalcAllowed, m_doneRecalc, m_prevMove, m_prevArrival,
-                    m_arrivalDistance, m_speedMult, m_obeyDelay, m_continuousUpdates,
-                    m_ignoreSetup);
+                    formation, savedmembers::Wrap<savedmembers::Id>(GetObservedIDs()), m_needRecalc,
+                    m_recalcAllowed, m_doneRecalc, m_prevMove, m_prevArrival, m_arrivalDistance,
+                    m_speedMult, m_obeyDelay, m_continuousUpdates, m_ignoreSetup);
 }
 
 void DestinationFormationState::LoadFrom(WorldCommandReadStream& stream)
@@ -604,8 +603,8 @@ void DestinationFormationState::LoadFrom(WorldCommandReadStream& stream)
                     m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
                     m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
                     formation, observed, m_needRecalc, m_recalcAllowed, m_doneRecalc, m_prevMove,
-                    m_prevArrival, m_arrivalDistance, m_speedMult, m_obeyDelay,
-                    m_continuousUpdates, m_ignoreSetup);
+                    m_prevArrival, m_arrivalDistance, m_speedMult, m_obeyDelay, m_continuousUpdates,
+                    m_ignoreSetup);
     // The members observed at the save are observed again; one no longer there is gone.
     std::vector<Entity*> entities;
     for (uint32_t id : savedmembers::Unwrap<uint32_t>(observed))

@@ -34,8 +34,9 @@ const MoveTypeBag* GetSquadMoveTypeBag(const Squad& squad)
         return nullptr;
     }
     const uint32_t current = moveType->GetCurrentMoveType();
-    return SquadMoveTypeExt::FindMoveTypeBag(
-        current != SquadMoveTypeExt::kNoMoveType ? current : SquadMoveTypeExt::GetDefaultMoveType());
+    return SquadMoveTypeExt::FindMoveTypeBag(current != SquadMoveTypeExt::kNoMoveType
+                                                 ? current
+                                                 : SquadMoveTypeExt::GetDefaultMoveType());
 }
 
 }  // namespace
