@@ -87,6 +87,7 @@ SquadStateCombat::SquadStateCombat(SquadController& controller)
     m_losMovement.SetEnabled(false);
     m_rangeMovement.SetEnabled(false);
     m_fire.SetEnabled(false);
+    m_fire.SetUseFirstRangedWeapon(true);
     AddInternalState(
         STATE_COMBAT, 0, IK_Plain, [this](const Event& event) { return OnCombat(event); },
         "STATE_COMBAT");
