@@ -211,7 +211,8 @@ bool ModPlayer::UsesTeamResources() const
 void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
 {
     UpdateDifficultyMultipliers();
-    // The points the player still owns are its new team's.
+    // The points the player still owns are its new team's; those of another team it no longer
+    // lists.
     if (ModWorld* world = ModWorld::Instance())
     {
         for (const uint32_t id : GetCapturedPointIDs())
@@ -221,6 +222,11 @@ void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
             if (strategic != nullptr && point->GetOwnerID() == GetID())
             {
                 strategic->ShareWithTeam();
+            }
+            else if (strategic != nullptr &&
+                     strategic->GetOwnerTeam() != alliance.GetGameTeamID(GetID()))
+            {
+                RemoveCapturedPoint(*this, *point);
             }
         }
     }

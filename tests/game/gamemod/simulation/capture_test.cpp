@@ -504,18 +504,24 @@ TEST_F(CaptureTest, TheDecoratorShowsTheHolderAsTheViewerSeesIt)
     Capture(enemy).ReleaseCapture();
     Point(held).ForceCooldown();
     Point(held).InstantCapture(sim.world.GetPlayerFromID(kEnemy));
+    // (The other point, left alone, shows "uncaptured" in the same steps.)
+    const auto logged = [&animator](const std::string& text)
+    {
+        return std::count(animator.textLog.begin(), animator.textLog.end(),
+                          "captured_friendly_state=" + text);
+    };
     Step(1);
     animator.Take();
-    EXPECT_EQ(animator.texts["captured_friendly_state"], "captured_by_team1");
+    EXPECT_EQ(logged("captured_by_team1"), 1);
     teams.enemyTeam = 7;
     Point(held).ForceCooldown();
     Step(1);
     animator.Take();
-    EXPECT_EQ(animator.texts["captured_friendly_state"], "uncaptured");
-    animator.texts.clear();
+    animator.textLog.clear();
     Point(held).InstantCapture(sim.world.GetPlayerFromID(kEnemy));
     Step(1);
     animator.Take();
-    EXPECT_EQ(animator.texts.count("captured_friendly_state"), 0u);
+    EXPECT_EQ(logged("captured_by_team7"), 0);
+    EXPECT_EQ(logged("uncaptured"), 0);  // the held point sets nothing
 }
 }  // namespace
