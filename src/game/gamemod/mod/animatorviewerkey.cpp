@@ -42,12 +42,10 @@ std::string_view ChooseViewerText(const ModAlliance& alliance, const Player* own
     }
 }
 
-float ChooseViewerValue(const ModAlliance& alliance, const Player* owner,
-                        const Player* localPlayer, bool swapWithoutLocal, float allyValue,
-                        float otherValue)
+float ChooseViewerValue(const ModAlliance& alliance, const Player* owner, const Player* localPlayer,
+                        bool swapWithoutLocal, float allyValue, float otherValue)
 {
-    return ViewerRelationship(alliance, owner, localPlayer, swapWithoutLocal) ==
-                   ModAlliance::R_ALLY
+    return ViewerRelationship(alliance, owner, localPlayer, swapWithoutLocal) == ModAlliance::R_ALLY
                ? allyValue
                : otherValue;
 }

@@ -25,6 +25,5 @@ std::string_view ChooseViewerText(const ModAlliance& alliance, const Player* own
                                   std::string_view allyText, std::string_view enemyText,
                                   std::string_view neutralText);
 // The ally value for an ally of the owner as the viewer sees it, the other value otherwise.
-float ChooseViewerValue(const ModAlliance& alliance, const Player* owner,
-                        const Player* localPlayer, bool swapWithoutLocal, float allyValue,
-                        float otherValue);
+float ChooseViewerValue(const ModAlliance& alliance, const Player* owner, const Player* localPlayer,
+                        bool swapWithoutLocal, float allyValue, float otherValue);

@@ -1310,8 +1310,7 @@ void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
         ClearCapturedPoints();  // a save from before the players kept their points
         return;
     }
-    if (chunky.ReadDataChunk("CPTS", kCapturedPointsVersion).GetVersion() !=
-        kCapturedPointsVersion)
+    if (chunky.ReadDataChunk("CPTS", kCapturedPointsVersion).GetVersion() != kCapturedPointsVersion)
     {
         throw fs::Chunky::Exception("CPTS: unknown version");
     }

@@ -173,8 +173,7 @@ AnimatorRequest AnimatorRequest::ViewerTextVariable(uint32_t entityID, std::stri
 }
 
 AnimatorRequest AnimatorRequest::ViewerVariable(uint32_t entityID, std::string_view name,
-                                                uint32_t ownerID, float allyValue,
-                                                float otherValue)
+                                                uint32_t ownerID, float allyValue, float otherValue)
 {
     AnimatorRequest request;
     request.kind = AR_ViewerVariable;

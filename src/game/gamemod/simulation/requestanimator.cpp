@@ -60,8 +60,8 @@ void RequestAnimator::SetViewerTextVariable(uint32_t entityID, std::string_view 
                                              neutralText));
 }
 
-void RequestAnimator::SetViewerVariable(uint32_t entityID, std::string_view name,
-                                        uint32_t ownerID, float allyValue, float otherValue)
+void RequestAnimator::SetViewerVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                                        float allyValue, float otherValue)
 {
     Take(AnimatorRequest::ViewerVariable(entityID, name, ownerID, allyValue, otherValue));
 }

@@ -88,9 +88,9 @@ TEST(AnimatorViewerKeyTest, ViewerVariablesFollowTheOwnersRelationshipToTheViewe
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(ChooseViewerText(alliance, c.owner, c.local, c.swap, "friend", "enemy",
-                                   "neutral"),
-                  c.shown);
+        EXPECT_EQ(
+            ChooseViewerText(alliance, c.owner, c.local, c.swap, "friend", "enemy", "neutral"),
+            c.shown);
         EXPECT_EQ(ChooseViewerValue(alliance, c.owner, c.local, c.swap, 1.0f, 2.0f), c.value);
     }
 }

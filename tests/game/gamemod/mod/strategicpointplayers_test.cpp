@@ -66,10 +66,7 @@ protected:
         Start();
     }
     void StepPoint(SP& point) { point.OnEvent(SimEvent(SimEvent::SE_Execute)); }
-    std::vector<uint32_t> Listed(uint32_t player)
-    {
-        return Player(player).GetCapturedPointIDs();
-    }
+    std::vector<uint32_t> Listed(uint32_t player) { return Player(player).GetCapturedPointIDs(); }
 };
 
 TEST_F(StrategicPointPlayersTest, TheOwningTeamListsThePointAndItsFirstPlayerOwnsIt)

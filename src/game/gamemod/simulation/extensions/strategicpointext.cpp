@@ -616,9 +616,9 @@ void StrategicPointExt::AnimateFriendlyState()
         const int32_t team = GetPlayerTeamID(PlayerOf(holder));
         if (team >= 0 && team <= 5)
         {
-            dispatch.SetTextVariable(id, kName,
-                                     (held ? "captured_by_team" : "being_captured_by_team") +
-                                         std::to_string(team));
+            dispatch.SetTextVariable(
+                id, kName,
+                (held ? "captured_by_team" : "being_captured_by_team") + std::to_string(team));
         }
         return;
     }
@@ -696,8 +696,7 @@ void StrategicPointExt::StepCaptureState()
                 const float total = construction != nullptr
                                         ? static_cast<float>(construction->GetBuildTime())
                                         : 0.0f;
-                if (construction != nullptr && construction->HasConstructionLeft() &&
-                    total >= 1.0f)
+                if (construction != nullptr && construction->HasConstructionLeft() && total >= 1.0f)
                 {
                     progress = 1.0f - construction->GetConstructionLeft() / total;
                 }
@@ -782,8 +781,8 @@ bool IsGone(uint32_t id)
 
 size_t CountPresent(const std::vector<uint32_t>& ids)
 {
-    return static_cast<size_t>(std::count_if(ids.begin(), ids.end(),
-                                             [](uint32_t id) { return !IsGone(id); }));
+    return static_cast<size_t>(
+        std::count_if(ids.begin(), ids.end(), [](uint32_t id) { return !IsGone(id); }));
 }
 }  // namespace
 
@@ -801,9 +800,8 @@ void StrategicPointExt::StepStructures()
 {
     m_constructions.erase(std::remove_if(m_constructions.begin(), m_constructions.end(), IsGone),
                           m_constructions.end());
-    m_secureEntities.erase(
-        std::remove_if(m_secureEntities.begin(), m_secureEntities.end(), IsGone),
-        m_secureEntities.end());
+    m_secureEntities.erase(std::remove_if(m_secureEntities.begin(), m_secureEntities.end(), IsGone),
+                           m_secureEntities.end());
     const bool wasSecured = !m_secureEntities.empty();
     for (auto it = m_constructions.begin(); it != m_constructions.end();)
     {
