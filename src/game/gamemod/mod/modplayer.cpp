@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
@@ -211,6 +212,25 @@ bool ModPlayer::UsesTeamResources() const
 void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
 {
     UpdateDifficultyMultipliers();
+    // The points the player still owns are its new team's; those of another team it no longer
+    // lists.
+    if (ModWorld* world = ModWorld::Instance())
+    {
+        for (const uint32_t id : GetCapturedPointIDs())
+        {
+            Entity* point = world->GetEntityFromID(id);
+            StrategicPointExt* strategic = GetEntityStrategicPointExt(point);
+            if (strategic != nullptr && point->GetOwnerID() == GetID())
+            {
+                strategic->ShareWithTeam();
+            }
+            else if (strategic != nullptr &&
+                     strategic->GetOwnerTeam() != alliance.GetGameTeamID(GetID()))
+            {
+                RemoveCapturedPoint(*this, *point);
+            }
+        }
+    }
     // The team's shared record exists from the moment the first of its players joins it; it
     // starts with the starting resources of the race the set-up gives the player.
     const ModSetup* setup = ModSetup::Instance();
@@ -543,6 +563,7 @@ void ModPlayer::KillPlayer(int32_t killType)
             }
         }
     }
+    ClearCapturedPoints();
     Player::KillPlayer(killType);
 }
 
@@ -1244,7 +1265,44 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveNoBuildMarkers(chunky);
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
+    SaveCapturedPoints(chunky);
     chunky.PopChunk();
+}
+
+void ModPlayer::SaveCapturedPoints(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("CPTS", kCapturedPointsVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    const std::vector<uint32_t> points = GetCapturedPointIDs();
+    out.WriteUInt32(static_cast<uint32_t>(points.size()));
+    for (const uint32_t point : points)
+    {
+        out.WriteUInt32(point);
+    }
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
+{
+    if (fs::Chunky::ChunkHeader next;
+        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("CPTS"))
+    {
+        ClearCapturedPoints();  // a save from before the players kept their points
+        return;
+    }
+    if (chunky.ReadDataChunk("CPTS", kCapturedPointsVersion).GetVersion() != kCapturedPointsVersion)
+    {
+        throw fs::Chunky::Exception("CPTS: unknown version");
+    }
+    const uint32_t count = chunky.ReadCount(4, "captured points");
+    std::vector<uint32_t> points;
+    points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        points.push_back(chunky.GetAdapter().ReadUInt32());
+    }
+    chunky.PopChunk();
+    SetCapturedPointIDs(std::move(points));
 }
 
 void ModPlayer::SaveRetreatProhibitions(fs::Chunky& chunky) const
@@ -1709,6 +1767,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         m_fow.Load(chunky);
     }
     LoadRevealRequests(chunky);
+    LoadCapturedPoints(chunky);
     chunky.PopChunk();
 }
 
@@ -1764,7 +1823,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
     static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
     AddCRCValue(block, s_revealRequests, m_revealRequestsEnabled);
-    AddCRCValue(block, s_captured, 0u);  // strategic points arrive with their extension
+    AddCRCValue(block, s_captured, static_cast<uint32_t>(GetCapturedPointIDs().size()));
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     static const Dictionary::Key s_id = key("ID");
