@@ -5,11 +5,15 @@
 // microseconds, with the time per entity-step and the path searches per frame (their cost is
 // BM_GroundRepathing's over BM_GroundOpen's), with long routes searched whole (/0) beside routes
 // followed leg by leg over the path sectors (/1). Goal: under 25 us per entity-step on open ground.
+// First it runs the movement acceptance world once and compares its checksum at the pinned tick
+// with the one the (unoptimised) acceptance test pins: an optimised build must move the same.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "../tests/game/gamemod/ground/acceptanceworld.h"
 #include "../tests/game/gamemod/ground/groundworld.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -187,4 +191,23 @@ void BM_FourHundredMovers(benchmark::State& state)
 BENCHMARK(BM_FourHundredMovers)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const uint32_t checksum = groundtest::PinnedTickChecksum(groundtest::RunAcceptanceCrossing());
+    const bool equal = checksum == groundtest::kAcceptancePinnedChecksum;
+    std::printf("movement acceptance world: checksum %08X at tick %zu (pinned %08X: %s)\n",
+                checksum, groundtest::kAcceptancePinnedTick, groundtest::kAcceptancePinnedChecksum,
+                equal ? "equal" : "DIFFERENT");
+    if (!equal)
+    {
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

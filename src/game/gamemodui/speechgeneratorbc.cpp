@@ -508,7 +508,7 @@ void SpeechGeneratorBC::OnAbility(const QueuedGameEvent& event)
         return;
     }
     const Squad* squad = m_manager.GetWorld()->GetSquadFromID(event.squadID);
-    const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+    const SpeechCodeList ability = GetSquadAbilitySpeechCode(squad, event.blueprint);
     if (squad == nullptr || ability.GetFirst() == -1)
     {
         return;

@@ -277,7 +277,7 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
         case AbilityEvent::kEnded:
         {
             // A squad's ability ran its course (not refunded): the squad reports it.
-            const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+            const SpeechCodeList ability = GetSquadAbilitySpeechCode(squad, event.blueprint);
             if (squad != nullptr && event.value == 0 && ability.GetFirst() != -1)
             {
                 const SpeechCodeList race = GetTargetRaceSpeechCode(event.target);

@@ -148,7 +148,7 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
 void SpeechGeneratorOC::OnAbilityCommand(const Squad* squad, const QueuedGameEvent& event)
 {
     // The proxy resolves the ability (the event's blueprint) and its target.
-    const SpeechCodeList ability = GetAbilitySpeechCode(event.blueprint);
+    const SpeechCodeList ability = GetSquadAbilitySpeechCode(squad, event.blueprint);
     if (squad == nullptr || IsBlocked(squad) || ability.GetFirst() == -1)
     {
         return;

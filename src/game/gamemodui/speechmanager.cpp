@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -34,6 +35,7 @@ namespace
 {
 constexpr const char* kCachePath = "sound:streamed_speech/mp/SpeechManager.cache";
 constexpr uint32_t kNeutralTeam = 10000;
+constexpr uint32_t kSelectionObserverValue = 0x5350434D;  // 'SPCM'
 const SpeechCodeList kEmpty;
 
 SpeechCodeList OneCode(int32_t code)
@@ -71,7 +73,7 @@ bool IsSpeechEnabled(const SpeechTuning* tuning)
 }
 
 SpeechManager::SpeechManager(ModWorld* world, const Player* localPlayer, const SpeechTuning& tuning,
-                             int32_t gameType)
+                             int32_t gameType, LocalSelection& selection)
     : m_world(world),
       m_localPlayer(localPlayer),
       m_tuning(tuning),
@@ -81,10 +83,12 @@ SpeechManager::SpeechManager(ModWorld* world, const Player* localPlayer, const S
           tuning.GetValues().combatZoneIncPerAttack, tuning.GetValues().combatZoneLifetime,
           tuning.GetValues().combatZoneNewZoneThreshold}),
       m_random(4),
+      m_selection(selection),
       m_channel(tuning)
 {
     m_enabled = IsSpeechEnabled(&tuning);
     AttachIntake();
+    m_selection.Attach(this, kSelectionObserverValue);
     if (m_enabled)
     {
         LoadSpeechCache();
@@ -129,6 +133,7 @@ SpeechManager::SpeechManager(ModWorld* world, const Player* localPlayer, const S
 SpeechManager::~SpeechManager()
 {
     m_chatter.clear();
+    m_selection.Detach(this);
     if (m_attachedEvents != nullptr && m_attachedEvents == GameEventSys::Instance())
     {
         m_attachedEvents->RemoveListener(&m_intake);
@@ -301,11 +306,12 @@ void SpeechManager::ForgetSpeaker(const SpeakerKey& key)
 
 // Selection
 
-void SpeechManager::SetSelection(std::vector<uint32_t> entityIDs, int32_t unitCount)
+void SpeechManager::OnSelectionChanged(bool nonEmpty)
 {
-    m_selection = std::move(entityIDs);
-    m_selectionCount = unitCount;
-    OnSelectionChanged();
+    if (nonEmpty)
+    {
+        m_selectionChanged.exchange(1);
+    }
 }
 
 void SpeechManager::SpeakSelection(bool speak)
@@ -323,7 +329,8 @@ void SpeechManager::SpeakSelection(bool speak)
             squads.push_back(id);
         }
     };
-    for (uint32_t id : m_selection)
+    m_selectionCount = m_selection.GetSelectedUnitCount();
+    for (uint32_t id : m_selection.GetSelectedEntityIDs())
     {
         const Entity* entity = m_world->GetEntityFromID(id);
         if (!IsEntityAliveAndSpawned(entity))
@@ -333,6 +340,14 @@ void SpeechManager::SpeakSelection(bool speak)
         if (entity->GetSquadID() != Squad::InvalidID)
         {
             addSquad(entity->GetSquadID());
+        }
+        else if (const HoldExt* hold = GetEntityHoldExt(entity))
+        {
+            // A selected hold stands for the squads it holds.
+            for (uint32_t held : hold->GetHeldSquadIDs())
+            {
+                addSquad(held);
+            }
         }
         else if (IsSpeechStructure(entity))
         {
@@ -394,10 +409,6 @@ void SpeechManager::SpeakSelection(bool speak)
                                    GetSpeechGroupToken(speaker, m_selectionCount), kEmpty, nullptr);
             }
         }
-    }
-    else if (structure != nullptr && speak && squads.empty())
-    {
-        SpeakStructureSelection(structure);
     }
     else if (structure != nullptr && speak)
     {

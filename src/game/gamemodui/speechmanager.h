@@ -26,6 +26,7 @@
 
 #include "engine/murmel/pooledcontainer.h"
 #include "engine/util/random.h"
+#include "game/gamemodui/localselection.h"
 #include "game/gamemodui/speechchannel.h"
 #include "game/gamemodui/speechcombatzones.h"
 #include "game/gamemodui/speecheventintake.h"
@@ -42,7 +43,7 @@ class Squad;
 // runs when the tuning loaded.
 bool IsSpeechEnabled(const SpeechTuning* tuning);
 
-class SpeechManager
+class SpeechManager : public INewSelectionObserver
 {
 public:
     class SpeechGenerator
@@ -82,10 +83,11 @@ public:
 
     // For the world's local player (may be null: then nothing is said). `gameType` is the
     // match's (ModSetup game-type bits). Attaches the intake to the game event system when one
-    // exists. The tuning must outlive the manager.
+    // exists, and itself to the selection it speaks for. The tuning and the selection must
+    // outlive the manager.
     SpeechManager(ModWorld* world, const Player* localPlayer, const SpeechTuning& tuning,
-                  int32_t gameType);
-    ~SpeechManager();
+                  int32_t gameType, LocalSelection& selection = LocalSelection::Instance());
+    ~SpeechManager() override;
     SpeechManager(const SpeechManager&) = delete;
     SpeechManager& operator=(const SpeechManager&) = delete;
 
@@ -102,9 +104,10 @@ public:
     void OnUIGameEvent(const QueuedGameEvent& event);
     void Update(float seconds);
 
-    // Selection
-    void SetSelection(std::vector<uint32_t> entityIDs, int32_t unitCount);
-    void OnSelectionChanged() { m_selectionChanged.exchange(1); }
+    // Selection: a change of a non-empty selection (any thread) is spoken at the next frame.
+    void OnSelectionChanged(bool nonEmpty) override;
+    bool IsSelectionChanged() const { return m_selectionChanged.load() == 1; }
+    // Reads the selection (entities, unit count); speak: the selection line.
     void SpeakSelection(bool speak);
 
     // Requests (the generators)
@@ -214,8 +217,8 @@ private:
     bool m_enabled = false;
     Random m_random;
     uint32_t m_acknowledgingSquad = 0;  // squad id, 0 for none
+    LocalSelection& m_selection;        // observed, not owned
     std::vector<uint32_t> m_previousSelection;
-    std::vector<uint32_t> m_selection;
     int32_t m_selectionCount = 0;
     bool m_nonCampaign = false;
     std::vector<murmel::PooledHandle> m_chatter;

@@ -13,7 +13,12 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/holdqueries.h"
@@ -237,26 +242,43 @@ SpeechCodeList GetTargetSpeechCodes(const Target& target)
     }
 }
 
+namespace
+{
+const SquadUIExtInfo* SquadUI(const Squad* squad)
+{
+    return squad != nullptr && squad->GetBlueprint() != nullptr &&
+                   squad->GetBlueprint()->IsLoadComplete()
+               ? Query<SquadUIExtInfo>(*squad->GetBlueprint())
+               : nullptr;
+}
+
+// The name the squad's speaker overrides are matched with: its player's race in the match
+// setup; empty (the default lists) without a player or setup.
+std::u16string SpeakerOverrideKey(const Squad& squad)
+{
+    const auto* player =
+        g_World != nullptr
+            ? dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(squad.GetOwnerID()))
+            : nullptr;
+    const ModSetup* setup = ModSetup::Instance();
+    const RaceBlueprint* race = player != nullptr && setup != nullptr
+                                    ? setup->GetRaceBlueprint(player->GetRaceID())
+                                    : nullptr;
+    return race != nullptr ? std::u16string(race->name.begin(), race->name.end())
+                           : std::u16string();
+}
+}  // namespace
+
 int32_t GetSquadPrimarySpeechCode(const Squad* squad)
 {
-    if (squad == nullptr || squad->GetBlueprint() == nullptr ||
-        !squad->GetBlueprint()->IsLoadComplete())
-    {
-        return -1;
-    }
-    const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*squad->GetBlueprint());
-    return ui != nullptr ? ui->GetSpeakerSpecific(u"").GetFirst() : -1;
+    const SquadUIExtInfo* ui = SquadUI(squad);
+    return ui != nullptr ? ui->GetSpeakerSpecific(SpeakerOverrideKey(*squad)).GetFirst() : -1;
 }
 
 int32_t GetSquadSecondarySpeechCode(const Squad* squad)
 {
-    if (squad == nullptr || squad->GetBlueprint() == nullptr ||
-        !squad->GetBlueprint()->IsLoadComplete())
-    {
-        return -1;
-    }
-    const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*squad->GetBlueprint());
-    return ui != nullptr ? ui->GetSpeakerGeneric(u"").GetFirst() : -1;
+    const SquadUIExtInfo* ui = SquadUI(squad);
+    return ui != nullptr ? ui->GetSpeakerGeneric(SpeakerOverrideKey(*squad)).GetFirst() : -1;
 }
 
 SpeechCodeList GetBlueprintSpeechCode(const PropertyBagGroup* blueprint)
@@ -283,6 +305,41 @@ SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability)
     }
     const AbilityBag* bag = Query<AbilityBag>(*ability);
     return bag != nullptr ? FirstOf(bag->speech.speechCode3) : SpeechCodeList();
+}
+
+SpeechCodeList GetSquadAbilitySpeechCode(const Squad* squad, const PropertyBagGroup* ability)
+{
+    if (squad == nullptr || ability == nullptr || !ability->IsLoadComplete())
+    {
+        return SpeechCodeList();
+    }
+    const AbilityBag* bag = Query<AbilityBag>(*ability);
+    if (bag == nullptr || bag->activation != AbilityBag::AA_Toggled ||
+        bag->speech.speechCode2.GetFirst() == -1)
+    {
+        return GetAbilitySpeechCode(ability);
+    }
+    const AbilityContainer* container = nullptr;
+    if (bag->squadCaster == AbilityBag::SC_Squad)
+    {
+        const SquadAbilityExt* ext = FindSquadAbilityExt(squad);
+        container = ext != nullptr ? &ext->GetAbilities() : nullptr;
+    }
+    else
+    {
+        const std::vector<Entity*> members = GetSquadMembers(squad, false);
+        const AbilityExt* ext = members.empty() ? nullptr : FindAbilityExt(members.front());
+        container = ext != nullptr ? &ext->GetAbilities() : nullptr;
+    }
+    if (container == nullptr)
+    {
+        return GetAbilitySpeechCode(ability);
+    }
+    const Ability* running = container->FindAbility(ability);
+    const bool on = running != nullptr && running->GetStatus() == AbilityContainer::kActive;
+    const std::string text =
+        SpeechCodeText(bag->speech.speechCode2.GetFirst()).substr(0, 2) + (on ? "1" : "0");
+    return Codes(text.c_str());
 }
 
 SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count)

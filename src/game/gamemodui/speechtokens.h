@@ -56,13 +56,19 @@ SpeechCodeList GetSpeakerSpeechCodes(const Entity* entity);
 // Entity target: its entity codes; squad target: its squad codes; otherwise empty.
 SpeechCodeList GetTargetSpeechCodes(const Target& target);
 // The first code of the squad's speaker lists (primary: speaker-specific, secondary:
-// speaker-generic); -1 without one.
+// speaker-generic), the override named after its player's race when the blueprint has one;
+// -1 without one.
 int32_t GetSquadPrimarySpeechCode(const Squad* squad);
 int32_t GetSquadSecondarySpeechCode(const Squad* squad);
 // Blueprint codes: an entity blueprint's "ui_ext" code, an upgrade's or an ability's code.
 SpeechCodeList GetBlueprintSpeechCode(const PropertyBagGroup* blueprint);
 SpeechCodeList GetUpgradeSpeechCode(const PropertyBagGroup* upgrade);
 SpeechCodeList GetAbilitySpeechCode(const PropertyBagGroup* ability);
+// The ability's code as the squad speaks it: for a toggled ability with a two-character code,
+// that code followed by "1" while the ability is on and "0" while it is off (the squad's own
+// container decides, or the first member's for an ability of the members); otherwise the
+// ability's code. Empty for a null squad or ability.
+SpeechCodeList GetSquadAbilitySpeechCode(const Squad* squad, const PropertyBagGroup* ability);
 // "snn" when the squad has more than one member or the count is above 1, else "inn"; in a
 // hold "sgn"/"ign" followed by "ggn" and then "snn"/"inn"; "snn" for null.
 SpeechCodeList GetSpeechGroupToken(const Squad* squad, int32_t count);

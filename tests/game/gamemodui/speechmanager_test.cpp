@@ -14,21 +14,31 @@
 
 #include "../gamemod/mod/blueprintfolder.h"
 #include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/platform/options.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemodui/speechgenerators.h"
@@ -46,6 +56,23 @@ void SetOptions(std::initializer_list<const char*> options)
     argv.insert(argv.end(), options.begin(), options.end());
     Plat::Options::SetCommandLine(static_cast<int>(argv.size()), argv.data());
 }
+
+// The UI selection a manager speaks for: the test sets it and tells the observers.
+class TestSelection : public LocalSelection
+{
+public:
+    std::vector<uint32_t> GetSelectedEntityIDs() const override { return ids; }
+    int32_t GetSelectedUnitCount() const override { return count; }
+    void Select(std::vector<uint32_t> entities, int32_t units)
+    {
+        ids = std::move(entities);
+        count = units;
+        NotifySelectionChanged(!ids.empty());
+    }
+
+    std::vector<uint32_t> ids;
+    int32_t count = 0;
+};
 
 class SpeechManagerTest : public ::testing::Test
 {
@@ -97,7 +124,7 @@ protected:
         if (m_manager == nullptr)
         {
             m_manager = std::make_unique<SpeechManager>(m_world.get(), m_world->GetPlayerAt(0),
-                                                        m_tuning, 4);
+                                                        m_tuning, 4, m_selection);
             m_manager->SetRandomSeed(7);
             for (const char* file : {"100_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01",
                                      "100_sla_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01",
@@ -149,7 +176,11 @@ protected:
     {
         return squad->GetMemberIDs()[index];
     }
-    void Select(const Squad* squad) { Manager().SetSelection({squad->GetMemberIDs().front()}, 1); }
+    void Select(const Squad* squad)
+    {
+        Manager();
+        m_selection.Select({squad->GetMemberIDs().front()}, 1);
+    }
     void Frame(float seconds = 0.1f) { Manager().Frame(seconds); }
     std::vector<int32_t> LoggedEvents() const
     {
@@ -166,6 +197,7 @@ protected:
     ModSetup m_setup;
     std::unique_ptr<ModWorld> m_world;
     SpeechTuning m_tuning{{"vendrake"}};
+    TestSelection m_selection;
     std::unique_ptr<SpeechManager> m_manager;
     uint32_t m_killer = 0;
     uint32_t m_victim = 0;
@@ -238,7 +270,7 @@ TEST_F(SpeechManagerTest, StructureSelectionUsesTheBuildingCharacter)
         PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"), kBase, {5.0f, 0.0f, 5.0f});
     keep->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
     Manager().GetFileSelector().AddFile("100_sel_kep_xxx_xxx_xxx_xxx_xxx_xxx_02");
-    Manager().SetSelection({keep->GetID()}, 1);
+    m_selection.Select({keep->GetID()}, 1);
     Frame();
     ASSERT_EQ(Manager().GetLog().size(), 1u);
     EXPECT_EQ(Manager().GetLog().front().character, kSpeechCharacterBuilding);
@@ -418,10 +450,10 @@ TEST_F(SpeechManagerTest, MissingFilesFallBackToMoodOneThenTheGenericVoice)
     };
     for (const Case& c : cases)
     {
-        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4, m_selection);
         manager.GetFileSelector().AddFile(c.file);
         manager.GetCombatZones().AddAttack(at.GetPosition());  // the squad is in combat
-        manager.SetSelection({squad->GetMemberIDs().front()}, 1);
+        m_selection.Select({squad->GetMemberIDs().front()}, 1);
         manager.Frame(0.1f);
         if (c.expected == nullptr)
         {
@@ -449,12 +481,12 @@ TEST_F(SpeechManagerTest, IntenseLinesInCombatAndTheirFallBack)
                                                 "speech_intense_fallback_percentage = ") +
                                         fallback,
                                     "tuning"));
-        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4);
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4, m_selection);
         manager.SetRandomSeed(3);
         manager.GetFileSelector().AddFile("010_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07");
         manager.GetFileSelector().AddFile("000_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_07");
         manager.GetCombatZones().AddAttack(at.GetPosition());
-        manager.SetSelection({squad->GetMemberIDs().front()}, 1);
+        m_selection.Select({squad->GetMemberIDs().front()}, 1);
         manager.Frame(0.1f);
         ASSERT_EQ(manager.GetLog().size(), 1u) << fallback;
         EXPECT_NE(manager.GetLog().front().path.find(file), std::string::npos)
@@ -483,8 +515,8 @@ TEST_F(SpeechManagerTest, TheFifthChatterWaits)
     EXPECT_EQ(manager.GetChatterQueue().GetSize(), 1u);
 }
 
-// Events sent from a stepping thread reach the speech only through the intake; the main
-// thread runs speech frames meanwhile.
+// Events sent from a stepping thread reach the speech only through the intake, and selection
+// changes from a UI thread only through the flag; the main thread runs speech frames meanwhile.
 TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
 {
     SpeechManager& manager = Manager();
@@ -492,6 +524,8 @@ TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
     const Squad* theirs = MakeSquad(kBase + 1, 2, 8.0f);
     const uint32_t attacker = theirs->GetMemberIDs().front();
     const uint32_t attacked = ours->GetMemberIDs().front();
+    m_selection.ids = {attacked};
+    m_selection.count = 1;
     std::atomic<bool> done{false};
     std::thread step(
         [&]
@@ -505,6 +539,15 @@ TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
             }
             done = true;
         });
+    // The UI tells of selection changes on a thread of its own.
+    std::thread ui(
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                m_selection.NotifySelectionChanged(true);
+            }
+        });
     int frames = 0;
     while (!done || frames < 3)
     {
@@ -512,6 +555,7 @@ TEST_F(SpeechManagerTest, EventsFromAStepThreadAreHandedOver)
         ++frames;
     }
     step.join();
+    ui.join();
     manager.Frame(0.05f);
     EXPECT_GT(manager.GetCombatZones().GetActiveSlots().size(), 0u);
     EXPECT_LE(manager.GetMainQueue().GetSize(), SpeechQueue::kMaxSize);
@@ -660,6 +704,30 @@ QueuedLine LastQueued(const SpeechQueue& queue, int32_t event = -1)
         break;
     }
     return line;
+}
+
+// Hands the event to the manager at once and answers the newest main-queue line of the
+// expected speech event (the announcer may add lines of its own); when none is expected (-1),
+// checks that nothing was queued.
+QueuedLine HandOver(SpeechManager& manager, const QueuedGameEvent& event, int32_t expected)
+{
+    const size_t before = manager.GetMainQueue().GetSize();
+    manager.OnUIGameEvent(event);
+    if (expected < 0)
+    {
+        EXPECT_EQ(manager.GetMainQueue().GetSize(), before);
+        return QueuedLine{};
+    }
+    EXPECT_GT(manager.GetMainQueue().GetSize(), before);
+    return LastQueued(manager.GetMainQueue(), expected);
+}
+
+// How many entries of the speech event the queue holds.
+size_t CountQueued(const SpeechQueue& queue, int32_t event)
+{
+    const auto& entries = queue.GetEntries();
+    return static_cast<size_t>(std::count_if(entries.begin(), entries.end(),
+                                             [event](const auto& e) { return e->event == event; }));
 }
 
 QueuedGameEvent Event(int32_t code, uint32_t player, uint32_t entity = 0, uint32_t other = 0)
@@ -813,16 +881,11 @@ TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        // The announcer may add a line of its own.
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.speaker, c.speaker);
         EXPECT_EQ(line.t1, c.t1);
@@ -884,15 +947,11 @@ TEST_F(SpeechManagerTest, AnnouncerOfAlliesTiersAndAbilities)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t3, c.t3);
@@ -963,15 +1022,11 @@ TEST_F(SpeechManagerTest, AbilityAndStanceOrders)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        const size_t before = Manager().GetMainQueue().GetSize();
-        Manager().OnUIGameEvent(c.event);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
         if (c.line < 0)
         {
-            EXPECT_EQ(Manager().GetMainQueue().GetSize(), before);
             continue;
         }
-        ASSERT_GT(Manager().GetMainQueue().GetSize(), before);
-        const QueuedLine line = LastQueued(Manager().GetMainQueue(), c.line);
         EXPECT_EQ(line.event, c.line);
         EXPECT_EQ(line.t1, c.t1);
         EXPECT_EQ(line.t2, c.t2);
@@ -1069,5 +1124,520 @@ TEST_F(SpeechManagerTest, LostFlanksUnitsGoingDownAndLoneFighters)
     const QueuedLine line = LastQueued(Manager().GetMainQueue(), 23);
     EXPECT_EQ(line.speaker, gunner->GetID());
     EXPECT_EQ(line.t2, "rfl");  // the attacker's squad
+}
+}  // namespace
+
+namespace
+{
+// The manager observes the UI selection: it attaches for its life, a change to a non-empty
+// selection (told on any thread) is spoken at the next frame and only once, and clearing the
+// selection says nothing. The group token counts the selected units.
+TEST_F(SpeechManagerTest, SelectionChangesAreSpokenAtTheNextFrame)
+{
+    {
+        SpeechManager other(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4, m_selection);
+        EXPECT_EQ(m_selection.GetObserverCount(), 1u);
+    }
+    EXPECT_EQ(m_selection.GetObserverCount(), 0u);
+    const Squad* lone = MakeSquad(kBase, 1);
+    Manager();
+    m_selection.Select({}, 0);
+    EXPECT_FALSE(Manager().IsSelectionChanged());
+    m_selection.ids = {Member(lone)};
+    m_selection.count = 1;
+    std::thread ui([&] { m_selection.NotifySelectionChanged(true); });
+    ui.join();
+    EXPECT_TRUE(Manager().IsSelectionChanged());
+    Frame();
+    EXPECT_FALSE(Manager().IsSelectionChanged());
+    EXPECT_EQ(LoggedEvents(), (std::vector<int32_t>{11}));
+    Frame();
+    EXPECT_EQ(LoggedEvents().size(), 1u);
+    // One unit among three selected speaks for a group.
+    for (const auto& [units, group] : {std::pair{1, "inn"}, std::pair{3, "snn"}})
+    {
+        m_selection.ids = {Member(lone)};
+        m_selection.count = units;
+        Manager().SpeakSelection(true);
+        EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 11).t3, group) << units;
+        EXPECT_EQ(Manager().GetSelectionCount(), units);
+    }
+    // With speech off a change is noted but never spoken.
+    SetOptions({"-nospeech"});
+    SpeechManager off(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4, m_selection);
+    m_selection.Select({Member(lone)}, 1);
+    off.Frame(0.1f);
+    EXPECT_TRUE(off.GetLog().empty());
+}
+
+// A hold that lets the selection test name the squads it holds.
+class HoldingSquads : public HoldExt
+{
+public:
+    explicit HoldingSquads(EntityController& controller) : HoldExt(controller) {}
+    std::vector<uint32_t> GetHeldSquadIDs() const override { return held; }
+    std::vector<uint32_t> held;
+};
+
+// Who speaks for a selection: the most expensive squad new to it, else the most expensive of
+// all (the earlier on a tie); the squads a selected hold holds; a structure when no squad of
+// ours may speak.
+TEST_F(SpeechManagerTest, SelectionOfSeveralSquadsHoldsAndStructures)
+{
+    const std::string speech =
+        "squad_ui_ext = { speech = { speaker_specific = { codes = { \"sgt\" } } } }\n";
+    m_blueprints.Write("SBPs/heavies.attr",
+                       "squad_loadout_ext = { unit_list = { { type = \"ebps\\costly\", max = 2, "
+                       "num = 2 } } }\nsquad_formation_ext = {}\n" +
+                           speech);
+    m_blueprints.Write("EBPs/costly.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "cost_ext = { time_cost = { cost = { requisition = 300 } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    auto heavies = [&](float x)
+    {
+        Squad* squad = m_world->CreateSquad(
+            PropertyBagGroupManager::Instance()->GetGroup("sbps\\heavies"), kBase);
+        Entity* entity = m_world->CreateEntity(
+            PropertyBagGroupManager::Instance()->GetGroup("ebps\\costly"), kBase, {x, 0.0f, 0.0f});
+        entity->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+        squad->AddEntity(*entity);
+        return squad;
+    };
+    const Squad* cheap = MakeSquad(kBase, 1);
+    const Squad* dear = heavies(10.0f);
+    const Squad* dearToo = heavies(20.0f);
+    const Squad* theirs = MakeSquad(kBase + 1, 1, 30.0f);
+    Entity* keep = m_world->CreateEntity(
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"), kBase, {5.0f, 0.0f, 5.0f});
+    keep->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    Entity* bunker = m_world->CreateEntity(
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"), kBase, {8.0f, 0.0f, 8.0f});
+    bunker->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    simtest::Install<HoldingSquads>(*bunker->GetController()).held = {cheap->GetID()};
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> selected;
+        const Squad* speaker;  // the acknowledging squad; null: none
+        bool structureLine;
+    } cases[] = {
+        {"the most expensive of a new selection", {Member(cheap), Member(dear)}, dear, false},
+        {"the one squad new to it", {Member(cheap), Member(dear), Member(dearToo)}, dearToo, false},
+        {"none new: the earlier of the dearest",
+         {Member(cheap), Member(dear), Member(dearToo)},
+         dear,
+         false},
+        {"a hold stands for the squads it holds", {bunker->GetID()}, cheap, false},
+        {"another player's squad and a structure", {Member(theirs), keep->GetID()}, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_selection.ids = c.selected;
+        m_selection.count = static_cast<int32_t>(c.selected.size());
+        Manager().SpeakSelection(true);
+        EXPECT_EQ(Manager().GetAcknowledgingSquad(), c.speaker);
+        const QueuedLine line = LastQueued(Manager().GetMainQueue());
+        EXPECT_EQ(line.event, 11);
+        EXPECT_EQ(line.speaker, c.structureLine ? keep->GetID() : c.speaker->GetID());
+    }
+    BlueprintAccess::SetInstance(nullptr);
+}
+
+// A stand-in use of an ability whose status the test sets.
+class StatusAbility : public Ability
+{
+public:
+    StatusAbility(const PropertyBagGroup& blueprint, int32_t status)
+        : Ability(blueprint, *RequireAbilityBag(blueprint), OwnerWithPlayer{}, AbilityTargets{},
+                  nullptr, true),
+          m_status(status)
+    {
+    }
+    int32_t GetStatus() const override { return m_status; }
+
+protected:
+    void DoActivate() override {}
+
+private:
+    int32_t m_status;
+};
+
+// A toggled ability with a two-character code speaks that code and whether it is on: the
+// squad's own container decides, or its first member's for an ability of the members. The
+// order acknowledgement carries the code.
+TEST_F(SpeechManagerTest, ToggledAbilitiesSpeakWhetherTheyAreOn)
+{
+    const std::string codes =
+        "ui = { speech = { speech_code_2 = { codes = { \"gd\" } }, speech_code_3 = { codes = { "
+        "\"grd\" } } } }";
+    m_blueprints.Write("Ability/guard.attr",
+                       "ability_bag = { activation = \"toggled\", "
+                       "squad_caster = \"squad\", " +
+                           codes + " }\n");
+    m_blueprints.Write("Ability/brace.attr",
+                       "ability_bag = { activation = \"toggled\", "
+                       "squad_caster = \"all_entities\", " +
+                           codes + " }\n");
+    m_blueprints.Write(
+        "Ability/timed.attr",
+        "ability_bag = { activation = \"timed\", squad_caster = \"squad\", " + codes + " }\n");
+    m_blueprints.Write("Ability/plain.attr",
+                       "ability_bag = { activation = \"toggled\", squad_caster = \"squad\", ui = { "
+                       "speech = { speech_code_3 = { codes = { \"pln\" } } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* guard = database.GetGroup("ability\\guard");
+    const PropertyBagGroup* brace = database.GetGroup("ability\\brace");
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(brace, nullptr);
+    Squad* bare = MakeSquad(kBase, 2);
+    Squad* squad = MakeSquad(kBase, 2, 10.0f);
+    SquadController& controller = *squad->GetController();
+    controller.RemoveExtension(SEXTID_Ability);
+    auto made = std::make_unique<SquadAbilityExt>(controller);
+    AbilityContainer& own = made->GetAbilities();
+    controller.AddExtension(std::move(made));
+    Entity* first = m_world->GetEntityFromID(Member(squad));
+    first->GetController()->RemoveExtension(EXTID_Ability);
+    auto member = std::make_unique<AbilityExt>(*first->GetController());
+    AbilityContainer& firsts = member->GetAbilities();
+    first->GetController()->AddExtension(std::move(member));
+
+    auto code = [](const Squad* s, const PropertyBagGroup* ability)
+    { return SpeechCodeText(GetSquadAbilitySpeechCode(s, ability).GetFirst()); };
+    EXPECT_EQ(code(nullptr, guard), "");
+    EXPECT_EQ(code(squad, nullptr), "");
+    EXPECT_EQ(code(bare, guard), "grd");  // no ability extension
+    EXPECT_EQ(code(squad, database.GetGroup("ability\\timed")), "grd");
+    EXPECT_EQ(code(squad, database.GetGroup("ability\\plain")), "pln");  // no two-letter code
+    EXPECT_EQ(code(squad, guard), "gd0");                                // not running
+    own.AddAbility(std::make_unique<StatusAbility>(*guard, AbilityContainer::kRecharging));
+    EXPECT_EQ(code(squad, guard), "gd0");
+    own.Clear(false);
+    own.AddAbility(std::make_unique<StatusAbility>(*guard, AbilityContainer::kActive));
+    EXPECT_EQ(code(squad, guard), "gd1");
+    EXPECT_EQ(code(squad, brace), "gd0");  // the members' ability: the first member's state
+    firsts.AddAbility(std::make_unique<StatusAbility>(*brace, AbilityContainer::kActive));
+    EXPECT_EQ(code(squad, brace), "gd1");
+
+    QueuedGameEvent order = Event(kGameEventSquadCommand, kBase);
+    order.squadID = squad->GetID();
+    order.kind = static_cast<int32_t>(SCMD_Ability);
+    order.blueprint = guard;
+    Manager().OnUIGameEvent(order);
+    EXPECT_EQ(LastQueued(Manager().GetMainQueue(), 0).t2, "gd1");
+    own.Clear(false);
+    firsts.Clear(false);
+}
+
+// Answers the default action as the squad's state processor would: an attack on an enemy's
+// entity, a move anywhere else.
+class DefaultActionStandIn : public SquadExtension
+{
+public:
+    explicit DefaultActionStandIn(SquadController& controller)
+        : SquadExtension(controller, EXTF_None)
+    {
+    }
+    int32_t GetExtensionID() const override { return SEXTID_Formation; }
+    const char* GetName() const override { return "DefaultActionStandIn"; }
+    uint32_t DefaultCommand(const Entity* entity, const Math::Vector3f& /*position*/) const override
+    {
+        return entity != nullptr && entity->GetOwnerID() != kBase ? SCMD_Attack : SCMD_Move;
+    }
+};
+
+// Orders: the default action is acknowledged as what it resolves to; loading and unloading;
+// an upgrade without a speech code is silent.
+TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
+{
+    m_blueprints.Write("Upgrade/quiet.attr", "upgrade_bag = {}\n");
+    m_blueprints.Write("Upgrade/armour.attr",
+                       "upgrade_bag = { speech = { speech_code_3 = { codes = { \"arm\" } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+    Squad* ours = MakeSquad(kBase, 2);
+    simtest::Install<DefaultActionStandIn>(*ours->GetController());
+    const Squad* theirs = MakeSquad(kBase + 1, 2, 20.0f);
+    Entity* keep =
+        m_world->CreateEntity(database.GetGroup("ebps\\keep"), kBase, {5.0f, 0.0f, 5.0f});
+    keep->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    auto order = [&](uint32_t command)
+    {
+        QueuedGameEvent event = Event(kGameEventSquadCommand, kBase);
+        event.squadID = ours->GetID();
+        event.kind = static_cast<int32_t>(command);
+        return event;
+    };
+    QueuedGameEvent onEnemy = order(SCMD_DefaultAction);
+    onEnemy.target.SetEntity(*m_world->GetEntityFromID(Member(theirs)));
+    QueuedGameEvent onGround = order(SCMD_DefaultAction);
+    onGround.target.SetPosition({3.0f, 0.0f, 3.0f});
+    QueuedGameEvent load = order(SCMD_Load);
+    load.target.SetEntity(*keep);
+    QueuedGameEvent unload = order(SCMD_UnloadSquads);
+    unload.target.SetEntity(*keep);
+    QueuedGameEvent quiet = order(SCMD_Upgrade);
+    quiet.blueprint = database.GetGroup("upgrade\\quiet");
+    QueuedGameEvent armour = order(SCMD_Upgrade);
+    armour.blueprint = database.GetGroup("upgrade\\armour");
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new is queued
+        const char* t2;
+        const char* t3;
+    } cases[] = {
+        {"the default action on an enemy: an attack", onEnemy, 2, "hvy", "ema"},
+        {"the default action on the ground: a move", onGround, 9, "snn", ""},
+        {"load", load, 8, "kep", "lod"},
+        {"unload", unload, 13, "kep", "uld"},
+        {"an upgrade without a speech code", quiet, -1, "", ""},
+        {"an upgrade", armour, 14, "arm", "snn"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
+        if (c.line < 0)
+        {
+            continue;
+        }
+        EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t3, c.t3);
+    }
+}
+
+// Unit events of other players and of our squads: a squad wiped out is mourned though no member
+// is conscious; spotting a structure or a unit; a sniper's aim at a squad of two or more; a
+// reinforcement voiced only when the squad is full; friendly fire that did nothing is silent.
+TEST_F(SpeechManagerTest, UnitEventsOfLossesSpottingSnipersAndReinforcements)
+{
+    m_blueprints.Write("SBPs/pair.attr",
+                       "squad_loadout_ext = { unit_list = { { type = \"ebps\\rifleman\", max = 2, "
+                       "num = 2 } } }\nsquad_formation_ext = {}\n"
+                       "squad_ui_ext = { speech = { speaker_specific = { codes = { \"sgt\" } }, "
+                       "speech_code_3 = { codes = { \"par\" } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
+    BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    const Squad* ours = MakeSquad(kBase, 2);
+    const Squad* lone = MakeSquad(kBase, 1, 10.0f);
+    const Squad* wiped = MakeSquad(kBase, 2, 20.0f);
+    for (uint32_t id : wiped->GetMemberIDs())
+    {
+        simtest::Install<simtest::FakeHealth>(*m_world->GetEntityFromID(id)->GetController());
+    }
+    const Squad* theirs = MakeSquad(kBase + 1, 2, 40.0f);
+    Entity* keep =
+        m_world->CreateEntity(database.GetGroup("ebps\\keep"), kBase + 1, {50.0f, 0.0f, 5.0f});
+    keep->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    QueuedGameEvent mourned =
+        Event(GameEventSys::GE_SquadKilled, Player::InvalidID, Member(wiped, 1));
+    mourned.squadID = wiped->GetID();
+    QueuedGameEvent unconsciousSpots =
+        Event(GameEventSys::GE_SquadSpottedTarget, kBase, Member(theirs));
+    unconsciousSpots.squadID = wiped->GetID();
+    QueuedGameEvent spotsUnit = unconsciousSpots;
+    spotsUnit.squadID = ours->GetID();
+    QueuedGameEvent spotsKeep = spotsUnit;
+    spotsKeep.entityID = keep->GetID();
+    QueuedGameEvent sniperOnLone = Event(GameEventSys::GE_CustomUIEvent, kBase + 1);
+    sniperOnLone.kind = 2;
+    sniperOnLone.target.SetSquad(*lone);
+    QueuedGameEvent sniperOnPair = sniperOnLone;
+    sniperOnPair.target.SetEntity(*m_world->GetEntityFromID(Member(ours)));
+    struct Case
+    {
+        const char* what;
+        QueuedGameEvent event;
+        int32_t line;  // -1: nothing new of ours is queued
+        uint32_t speaker;
+        const char* t2;
+        const char* t4;
+    };
+    const std::vector<Case> cases = {
+        {"a squad wiped out is mourned", mourned, 19, wiped->GetID(), "veh", "snn"},
+        {"an unconscious squad spots nothing", unconsciousSpots, -1, 0, "", ""},
+        {"a unit spotted", spotsUnit, 34, ours->GetID(), "rfl", "nno"},
+        {"a structure spotted", spotsKeep, 33, ours->GetID(), "kep", "snn"},
+        {"a sniper aims at a lone unit", sniperOnLone, -1, 0, "", ""},
+        {"a sniper aims at a squad of two", sniperOnPair, 32, ours->GetID(), "sni", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const QueuedLine line = HandOver(Manager(), c.event, c.line);
+        if (c.line < 0)
+        {
+            continue;
+        }
+        EXPECT_EQ(line.speaker, c.speaker);
+        EXPECT_EQ(line.t2, c.t2);
+        EXPECT_EQ(line.t4, c.t4);
+    }
+    // A reinforcement is voiced only when the squad is full: as many members as its loadout has
+    // held at most.
+    Squad* pair = m_world->CreateSquad(database.GetGroup("sbps\\pair"), kBase);
+    for (int i = 0; i < 2; ++i)
+    {
+        Entity* entity = m_world->CreateEntity(database.GetGroup("ebps\\rifleman"), kBase,
+                                               {30.0f + static_cast<float>(i), 0.0f, 0.0f});
+        entity->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+        pair->AddEntity(*entity);
+    }
+    simtest::Install<SquadLoadoutExt>(*pair->GetController())
+        .OnEvent(SimEvent(SimEvent::SE_LoadoutRecount));
+    QueuedGameEvent reinforced = Event(GameEventSys::GE_SquadProduction, kBase);
+    reinforced.squadID = pair->GetID();
+    EXPECT_EQ(HandOver(Manager(), reinforced, 27).t4, "rar");
+    pair->RemoveEntity(*m_world->GetEntityFromID(Member(pair, 1)));
+    HandOver(Manager(), reinforced, -1);
+    // Friendly fire: nothing when it did nothing, an under-fire line when it hurt.
+    m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, 0}});
+    m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+    for (const auto& [amount, lines] : {std::pair{0.0f, 0}, std::pair{5.0f, 1}})
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4, m_selection);
+        QueuedGameEvent shot =
+            Event(GameEventSys::GE_EntityAttacked, kBase, Member(ours), Member(theirs));
+        shot.amount = amount;
+        manager.OnUIGameEvent(shot);
+        EXPECT_EQ(CountQueued(manager.GetMainQueue(), 23), static_cast<size_t>(lines)) << amount;
+    }
+    BlueprintAccess::SetInstance(nullptr);
+}
+
+// The announcer: streak entries 3 and 5 fire at those kills only, and a campaign has none; a
+// second ticker standing within the cool-down is silent.
+TEST_F(SpeechManagerTest, KillingStreaksAndTheTickerCoolDown)
+{
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(tuning.LoadText(
+        "speech_ticker_status_timer = 60\n"
+        "Killing_Streak = { { value = 3, code = 'ks3' }, { value = 5, code = 'ks5' } }\n",
+        "tuning"));
+    Entity* hero = m_world->CreateEntity(
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\hero"), kBase, {0.0f, 0.0f, 0.0f});
+    hero->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    const Squad* theirs = MakeSquad(kBase + 1, 6, 5.0f);
+    for (const auto& [gameType, expected] :
+         {std::pair{4, std::vector<std::string>{"", "", "ks3", "", "ks5", ""}},
+          std::pair{2, std::vector<std::string>(6, "")}})
+    {
+        SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, gameType,
+                              m_selection);
+        std::vector<std::string> streaks;
+        size_t seen = 0;
+        for (uint32_t dead : theirs->GetMemberIDs())
+        {
+            manager.OnUIGameEvent(
+                Event(GameEventSys::GE_EntityKilled, kBase + 1, dead, hero->GetID()));
+            // The streak line of this kill, if any, is the newest of its event.
+            const size_t lines = CountQueued(manager.GetMainQueue(), 71);
+            streaks.push_back(lines > seen ? LastQueued(manager.GetMainQueue(), 71).t2 : "");
+            seen = lines;
+        }
+        EXPECT_EQ(streaks, expected) << gameType;
+    }
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4, m_selection);
+    auto standing = [&]
+    {
+        QueuedGameEvent event = Event(kGameEventTickerStanding, Player::InvalidID);
+        event.kind = m_world->GetAlliance().GetGameTeamID(kBase);
+        event.value = 30;
+        event.value2 = 36;
+        const size_t before = manager.GetMainQueue().GetSize();
+        manager.OnUIGameEvent(event);
+        return manager.GetMainQueue().GetSize() > before
+                   ? SpeechCodeText(
+                         manager.GetMainQueue().GetEntries().back()->tokens[1].GetFirst())
+                   : std::string("silent");
+    };
+    EXPECT_EQ(standing(), "wsl");
+    manager.Frame(59.0f);
+    EXPECT_EQ(standing(), "silent");
+    manager.Frame(1.0f);
+    EXPECT_EQ(standing(), "wsl");
+}
+
+// The main queue with both channel slots busy: a front line neither slot takes is dropped and
+// the rest waits for the next frame; a disabled manager hands no event to its generators.
+TEST_F(SpeechManagerTest, BusySlotsDropTheFrontLineAndTheRestWaits)
+{
+    // Priorities: a select line 1 (tuned), a unit event 100, orders 1000.
+    SpeechTuning tuning({"vendrake"});
+    ASSERT_TRUE(
+        tuning.LoadText("speech_path = 'speech'\nevent_tuning_default = { { category = "
+                        "'OC', { evt = 'sel', priority = 1 } } }\n",
+                        "tuning"));
+    SpeechManager manager(m_world.get(), m_world->GetPlayerAt(0), tuning, 4, m_selection);
+    for (const char* file :
+         {"100_sel_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01", "100_obc_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01",
+          "100_mov_sgt_xxx_xxx_xxx_xxx_xxx_xxx_01"})
+    {
+        manager.GetFileSelector().AddFile(file);
+    }
+    const Squad* a = MakeSquad(kBase, 2);
+    const Squad* b = MakeSquad(kBase, 2, 10.0f);
+    const Squad* c = MakeSquad(kBase, 2, 20.0f);
+    const SpeechCodeList none;
+    manager.RequestSquadSpeech(11, a, none, none, none, none, nullptr);
+    manager.RequestSquadSpeechInline(18, b, none, none, none, none, nullptr);
+    manager.RequestSquadSpeech(9, c, none, none, none, none, nullptr);
+    manager.RequestSquadSpeech(7, c, none, none, none, none, nullptr);
+    ASSERT_EQ(manager.GetMainQueue().GetSize(), 4u);
+    manager.Frame(0.1f);
+    EXPECT_EQ(manager.GetChannel().GetSlot(SpeechChannel::kPrimary).event, 11);
+    EXPECT_EQ(manager.GetChannel().GetSlot(SpeechChannel::kSecondary).event, 18);
+    ASSERT_EQ(manager.GetMainQueue().GetSize(), 1u);  // the move was dropped, the stop waits
+    EXPECT_EQ(manager.GetMainQueue().GetEntries().front()->event, 7);
+    EXPECT_EQ(manager.GetCounts().dropped, 1u);
+    EXPECT_EQ(manager.GetCounts().played, 2u);
+
+    SetOptions({"-nospeech"});
+    SpeechManager off(m_world.get(), m_world->GetPlayerAt(0), m_tuning, 4, m_selection);
+    const Squad* squad = MakeSquad(kBase, 2);
+    QueuedGameEvent level = Event(61, kBase);
+    level.squadID = squad->GetID();
+    level.value = 5;
+    off.OnUIGameEvent(level);
+    off.GetIntake().Push(level);
+    off.Frame(0.1f);
+    EXPECT_TRUE(off.GetMainQueue().IsEmpty());
+    EXPECT_EQ(off.GetCounts().events, 0u);
+}
+}  // namespace
+
+namespace
+{
+// A squad's speaker list is the override named after its player's race (any case), else the
+// blueprint's default.
+TEST_F(SpeechManagerTest, SpeakerOverridesFollowThePlayersRace)
+{
+    m_blueprints.Write("SBPs/raced.attr",
+                       "squad_loadout_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_ui_ext = { speech = { speaker_specific = { codes = { \"sgt\" } },\n"
+                       "  speaker_generic = { codes = { \"rif\" } },\n"
+                       "  speaker_specific_chapter_overrides = {\n"
+                       "    { chapter_key_name = \"ordovar\", speaker_specific = { codes = { "
+                       "\"zzz\" } } },\n"
+                       "    { chapter_key_name = \"VENDRAKE\", speaker_specific = { codes = { "
+                       "\"hvy\" } } } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const Squad* raced =
+        m_world->CreateSquad(PropertyBagGroupManager::Instance()->GetGroup("sbps\\raced"), kBase);
+    EXPECT_EQ(SpeechCodeText(GetSquadPrimarySpeechCode(raced)), "hvy");
+    EXPECT_EQ(SpeechCodeText(GetSquadSecondarySpeechCode(raced)), "rif");
+    ModSetup::SetInstance(nullptr);
+    EXPECT_EQ(SpeechCodeText(GetSquadPrimarySpeechCode(raced)), "sgt");
+    ModSetup::SetInstance(&m_setup);
 }
 }  // namespace

@@ -1,6 +1,8 @@
-// The precache's collection rules by game type over a small blueprint database.
+// The precache's collection rules by game type over a small blueprint database, and the splat
+// textures of what it collected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,10 @@
 #include "game/game/src/gameobj/precache/precachecollection.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/mod/modterraindeformation.h"
+#include "game/gamemod/simulation/actions/applydeformationaction.h"
+#include "game/gamemod/simulation/actions/probabilityactioninfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
 {
@@ -137,4 +143,86 @@ TEST(PrecacheCollectionPrefixTest, PrefixesAreKeptOnceAndTooLongOnesRefused)
     EXPECT_EQ(prefixes.size(), 3u);
     EXPECT_EQ(PrecacheCollection::CampaignRaceFolder("Ordovar"), "race_ordovar");
     EXPECT_EQ(PrecacheCollection::CampaignRaceFolder("vendrake"), "");
+}
+
+namespace
+{
+// Keeps the names the precache hands it.
+class RecordingSplats : public ModTerrainDeformation::SplatLayer
+{
+public:
+    ModTerrainDeformation::SplatHandle CreateSplat(const std::string&, const Splat&) override
+    {
+        return 0;
+    }
+    void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
+    void PrecacheSplat(const std::string& name) override { precached.push_back(name); }
+    void ClearArea(const Math::Vector3f&, float) override {}
+    std::vector<std::string> precached;
+};
+}  // namespace
+
+TEST_F(PrecacheCollectionTest, TheSplatsOfCollectedDeformationsAndTerrainHitsArePrecached)
+{
+    // A weapon whose terrain hit lays a splat, beside an action list of deformations.
+    ASSERT_TRUE(ModTerrainDeformation::Create());
+    RecordingSplats splats;
+    ModTerrainDeformation::Instance()->SetSplatLayer(&splats);
+    m_folder.Write("weapons/Weapon/shell.attr",
+                   "weapon_bag = { area_effect = <area_effect> {"
+                   " area_info = { area_type = \"circle\", radius = 4 }, use_terrain_hit = true,"
+                   " terrain_hit = { splats = { splat_list = {"
+                   " { terrain_material = \"\", splat_texture = \"splat_dirt\" } } } } } }\n");
+    m_folder.Write("attributes.attr", "type_unit_class = { \"line\" }");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    ASSERT_TRUE(m_folder.Load());
+    const PropertyBagGroup* shell =
+        PropertyBagGroupManager::Instance()->GetGroup("weapons\\weapon\\shell");
+    ASSERT_NE(shell, nullptr);
+
+    // A hit list: a deformation inside a probability action, then one of its own.
+    const auto deformation = [](const char* texture)
+    {
+        auto* action = new ApplyDeformationAction();
+        action->splats.push_back({dca::Key(), texture});
+        return action;
+    };
+    auto* chance = new ProbabilityActionInfo();
+    chance->subActions.push_back(deformation("splat_probe"));
+    ActionList hits{chance, deformation("splat_scorch")};
+
+    PrecacheItemList list;
+    list.AddActionList(&hits);
+    list.AddGroup(shell);
+    int passes = 0;
+    list.CollectAllDependentPBGs(passes);
+    std::vector<Dictionary::Key> keys;
+    PrecacheCollection::CollectSplatTextureKeys(list, keys);
+    std::vector<std::string> names;
+    for (const Dictionary::Key key : keys)
+    {
+        names.push_back(Dictionary::Instance().GetString(key));
+    }
+    // The action lists first (the composite's child, then the plain one), then the weapon's
+    // terrain hit.
+    EXPECT_EQ(names, (std::vector<std::string>{"splat_probe", "splat_scorch", "splat_dirt"}));
+
+    // The precache lays every name it holds (the loaded terrain hit's, the walk's), then
+    // forgets them all.
+    PrecacheCollection::PrecacheGroundMarks(list);
+    EXPECT_GE(splats.precached.size(), 3u);
+    for (const std::string& name : names)
+    {
+        EXPECT_NE(std::find(splats.precached.begin(), splats.precached.end(), name),
+                  splats.precached.end())
+            << name;
+    }
+    EXPECT_TRUE(ModTerrainDeformation::Instance()->GetSplatNames().empty());
+    delete chance->subActions.front();
+    for (ActionInfo* info : hits)
+    {
+        delete info;
+    }
+    ModTerrainDeformation::Destroy();
+    FamilyManager::Destroy();
 }

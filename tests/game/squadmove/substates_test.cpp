@@ -7,12 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/destinationformationstate.h"
 #include "game/gamemod/simulation/states/facetostate.h"
+#include "game/gamemod/simulation/states/formationmovementstate.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "synclabels.h"
 
 namespace
@@ -34,8 +46,28 @@ protected:
         const float radians = degrees * 3.14159265f / 180.0f;
         entity->SetHeading({std::sin(radians), 0.0f, std::cos(radians)});
     }
+    // A squad of `count` members that walk (2 apart along x from x, z 0), its members' states
+    // running.
+    Squad* WalkingSquad(int count, float x)
+    {
+        if (runner == nullptr)
+        {
+            runner = sim.blueprints.Make("runner", {"moving_ext"});
+            sim.blueprints.SetValue(runner, "moving_ext", "speed_max", 5.0f);
+            sim.blueprints.SetValue(runner, "moving_ext", "rotation_rate", 3.0f);
+        }
+        Squad* squad =
+            sim.SpawnSquad(sim.SquadBlueprint("squad"), runner, kPlayerA, count, x, 0.0f, 2.0f);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
     simtest::SimWorld sim;
     const PropertyBagGroup* walker = nullptr;
+    const PropertyBagGroup* runner = nullptr;
     Entity* entity = nullptr;
 };
 
@@ -173,5 +205,205 @@ TEST_F(FaceToStateTest, TheDestinationFollowsAnEntityThatMovesMoreThanTwoUnits)
     EXPECT_EQ(destination.GetDestination().GetKind(), Target::TK_Position);
     EXPECT_FLOAT_EQ(destination.GetDestination().GetPosition().x, 45.0f);
     EXPECT_FLOAT_EQ(destination.GetDestinationPoint().x, 45.0f);
+}
+}  // namespace
+
+namespace
+{
+// The destination formation observes the members it laid out: a member that goes away asks for
+// a new layout, which waits while recalculation is not allowed and is never lost; a change of
+// element asks too; a saved state keeps what it observes and its flags.
+TEST_F(FaceToStateTest, TheDestinationFormationObservesItsMembersAndKeepsALayoutAskedForLater)
+{
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+    Squad* squad = sim.SpawnSquad(squadBlueprint, walker, kPlayerA, 3, 10.0f, 0.0f, 2.0f);
+    const std::vector<uint32_t> members = squad->GetMemberIDs();
+    ASSERT_EQ(members.size(), 3u);
+    Target goal;
+    goal.SetPosition({40.0f, 0.0f, 0.0f});
+    DestinationFormationState destination(*squad);
+    destination.Configure(goal, {0.0f, 1.0f}, false, 0, false, 0.0f);
+    EXPECT_EQ(destination.GetObservedIDs(), members);
+    EXPECT_TRUE(destination.GetDoneRecalc());
+    EXPECT_FALSE(destination.GetNeedRecalc());
+    const Math::Vector3f spotBefore = destination.GetSpot(members[1]);
+
+    // An element change asks for a new layout; the next update lays out at once.
+    ElementExt::SetElementID(*sim.world.GetEntityFromID(members[1]), 2);
+    EXPECT_TRUE(destination.GetNeedRecalc());
+    destination.SetCurrentGroup(members);
+    destination.Update({});
+    EXPECT_FALSE(destination.GetNeedRecalc());
+
+    // A member destroyed while recalculation is not allowed: the old spots stay in use.
+    destination.SetRecalcAllowed(false);
+    ASSERT_TRUE(sim.world.DeleteEntity(members[2]));
+    EXPECT_EQ(destination.GetObservedIDs(), (std::vector<uint32_t>{members[0], members[1]}));
+    EXPECT_TRUE(destination.GetNeedRecalc());
+    const std::vector<uint32_t> left{members[0], members[1]};
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        destination.SetCurrentGroup(left);
+        destination.Update({});
+        EXPECT_TRUE(destination.GetNeedRecalc()) << tick;
+        EXPECT_EQ(destination.GetSpot(members[1]), spotBefore) << tick;
+    }
+
+    // Saved and loaded over a fresh state: the observed members and the wish are kept, and the
+    // loaded state hears the members again.
+    const std::vector<uint8_t> bytes = savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream) { destination.SaveTo(stream); });
+    DestinationFormationState loaded(*squad);
+    ASSERT_TRUE(savedmembers::ReadRecord(
+        bytes, "destination formation",
+        [&](WorldCommandReadStream& stream) { loaded.LoadFrom(stream); }, [] {}));
+    EXPECT_EQ(loaded.GetObservedIDs(), left);
+    EXPECT_TRUE(loaded.GetNeedRecalc());
+    EXPECT_FALSE(loaded.GetRecalcAllowed());
+    EXPECT_EQ(
+        savedmembers::WriteRecord([&](WorldCommandWriteStream& stream) { loaded.SaveTo(stream); }),
+        bytes);
+
+    // Allowed again: the kept wish lays the two members out anew (a ring for two is smaller).
+    destination.SetRecalcAllowed(true);
+    destination.SetCurrentGroup(left);
+    destination.Update({});
+    EXPECT_FALSE(destination.GetNeedRecalc());
+    EXPECT_NE(destination.GetSpot(members[1]), spotBefore);
+
+    // A kill is heard by both states through the members' element extensions.
+    sim.world.GetEntityFromID(members[1])->ClearEntityFlag(Entity::EF_Alive);
+    ElementExt::Of(*sim.world.GetEntityFromID(members[1]))->OnEvent(SimEvent(SimEvent::SE_Killed));
+    EXPECT_EQ(destination.GetObservedIDs(), std::vector<uint32_t>{members[0]});
+    EXPECT_EQ(loaded.GetObservedIDs(), std::vector<uint32_t>{members[0]});
+    EXPECT_TRUE(destination.GetNeedRecalc());
+
+    const std::string labels = squadmovetest::JoinedLabels(destination);
+    EXPECT_TRUE(squadmovetest::HasInOrder(
+        labels, {"Observed Ent IDs", "ID", "/", "Need Recalc", "Recalc Allowed", "Done Recalc"}))
+        << labels;
+}
+}  // namespace
+
+namespace
+{
+// The cell under (40.5, 0.5) is impassable.
+class BlockedCell : public PathBlockMap
+{
+public:
+    BlockedCell() { SetInstance(this); }
+    ~BlockedCell() override { SetInstance(nullptr); }
+    uint8_t GetImpassBits(const PathCell& cell) const override
+    {
+        return cell.x == 168 && cell.y == 128 ? 0x20 : 0;
+    }
+    Holder GetHolder(const PathCell& /*cell*/, const Entity& /*mover*/) const override
+    {
+        return H_None;
+    }
+};
+
+// Who the destination formation holds, and what its orders carry.
+TEST_F(FaceToStateTest, TheDestinationFormationHoldsAndOrdersByItsSpotRules)
+{
+    BlockedCell blocked;
+    Squad* squad = WalkingSquad(2, 10.0f);
+    Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
+    Target goal;
+    goal.SetPosition({30.0f, 0.0f, 30.0f});
+    DestinationFormationState destination(*squad);
+    destination.Configure(goal, {0.0f, 1.0f}, false, 0, false, 0.0f);
+    const Math::Vector3f spot = destination.GetSpot(member.GetID());
+    // Arrived within a quarter unit.
+    member.SetPosition({spot.x + 0.2f, 0.0f, spot.z});
+    EXPECT_FALSE(destination.HasWorkFor(member));
+    member.SetPosition({spot.x + 0.3f, 0.0f, spot.z});
+    EXPECT_TRUE(destination.HasWorkFor(member));
+
+    // The order's speed multiplier: the record's default at -1, else its own.
+    auto& move = *static_cast<StateMove*>(member.GetController()->QIState(ESID_Move));
+    struct Case
+    {
+        float speedMult;
+        float expected;
+    };
+    for (const Case& c : {Case{-1.0f, 1.0f}, Case{0.5f, 0.5f}})
+    {
+        member.SetPosition({10.0f, 0.0f, 0.0f});
+        move.SetStale(true);
+        destination.SetSpeedMult(c.speedMult);
+        destination.SetCurrentGroup({member.GetID()});
+        destination.Update({});
+        sim.world.Simulate();
+        EXPECT_FLOAT_EQ(move.GetOrder().speedMultiplier, c.expected) << c.speedMult;
+        EXPECT_TRUE(move.GetOrder().keepMoving) << "the squad-path flag";
+        Target spotTarget;
+        spotTarget.SetPosition(spot);
+        EXPECT_EQ(move.GetOriginalTarget(), spotTarget) << c.speedMult;
+    }
+
+    // The previous movement's order failed for want of a path: not taken; another order: taken.
+    Target unreachable;
+    unreachable.SetPosition({40.5f, 0.0f, 0.5f});
+    auto order = std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    order->AddReceiver(WorldCommandReceiver::RT_Entity, member.GetID());
+    ASSERT_TRUE(PackMoveTarget(*order, InitMoveTarget(unreachable)));
+    sim.world.DoCommand(*order);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_EQ(move.GetMoveExitState(), StateMove::MES_CantPathToTargetTerrain);
+    destination.SetPreviousMove(unreachable, 0.0f);
+    EXPECT_FALSE(destination.HasWorkFor(member));
+    destination.SetPreviousMove(goal, 0.0f);
+    EXPECT_TRUE(destination.HasWorkFor(member));
+    destination.SetPreviousMove(unreachable, 1.0f);  // another arrival distance
+    EXPECT_TRUE(destination.HasWorkFor(member));
+}
+}  // namespace
+
+namespace
+{
+// Formation movement takes a member beyond the outer radius and keeps it until the squad's
+// virtual leader has arrived within the inner one; once the squad movement failed it takes
+// nobody until the next target.
+TEST_F(FaceToStateTest, FormationMovementTakesByTheTwoRadiiAndStopsTakingAfterAFailure)
+{
+    BlockedCell blocked;
+    Squad* squad = WalkingSquad(2, 10.0f);
+    Entity& near = *sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+    Entity& far = *sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
+    near.SetPosition({4.0f, 0.0f, 0.0f});
+    far.SetPosition({6.0f, 0.0f, 0.0f});
+    Target target;
+    target.SetPosition({0.0f, 0.0f, 0.0f});
+    FormationMovementState movement(*squad);
+    movement.SetTarget(target, 5.0f, 1.0f);
+    EXPECT_FALSE(movement.HasWorkFor(near));
+    EXPECT_TRUE(movement.HasWorkFor(far));
+    movement.SetCurrentGroup({far.GetID()});
+    movement.Update({});
+    far.SetPosition({4.0f, 0.0f, 0.0f});  // inside the outer radius, the squad not yet there
+    EXPECT_TRUE(movement.HasWorkFor(far));
+
+    // The squad leader's goal cannot be reached: the movement fails and takes nobody.
+    Target unreachable;
+    unreachable.SetPosition({40.5f, 0.0f, 0.5f});
+    movement.SetTarget(unreachable, 5.0f, 1.0f);
+    bool failed = false;
+    for (int tick = 0; tick < 20 && !failed; ++tick)
+    {
+        movement.SetCurrentGroup(squad->GetMemberIDs());
+        movement.Update({});
+        sim.world.Simulate();
+        failed = movement.HasSquadMovementFailed();
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(movement.HasWorkFor(far));
+    movement.SetTarget(target, 5.0f, 1.0f);
+    EXPECT_FALSE(movement.HasSquadMovementFailed());
+    far.SetPosition({6.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(movement.HasWorkFor(far));
 }
 }  // namespace

@@ -16,7 +16,7 @@ constexpr int kMaxTransitionsPerCall = 64;
 constexpr uint32_t kStateChunkVersion = 1;
 // Version 2: saved targets keep their positions. Version 3: the destination formation keeps
 // its ticks to consider attackers and its leader cover search.
-constexpr uint32_t kMembersChunkVersion = 4;
+constexpr uint32_t kMembersChunkVersion = 5;
 }  // namespace
 
 BaseState::BaseState(int32_t stateID, const char* name)

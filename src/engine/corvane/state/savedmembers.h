@@ -48,6 +48,19 @@ struct Id
     }
 };
 
+// A member's count: its entity id and a signed number of ticks.
+struct IdTicks
+{
+    static constexpr size_t kWireSize = 8;
+    uint32_t entityID = 0;
+    int32_t ticks = 0;
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.entityID, self.ticks);
+    }
+};
+
 template <typename Record, typename Value>
 std::vector<Record> Wrap(const std::vector<Value>& values)
 {

@@ -24,11 +24,13 @@
 #include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
 namespace
@@ -210,6 +212,25 @@ bool ModPlayer::UsesTeamResources() const
 void ModPlayer::OnGameTeamChanged(ModAlliance& alliance)
 {
     UpdateDifficultyMultipliers();
+    // The points the player still owns are its new team's; those of another team it no longer
+    // lists.
+    if (ModWorld* world = ModWorld::Instance())
+    {
+        for (const uint32_t id : GetCapturedPointIDs())
+        {
+            Entity* point = world->GetEntityFromID(id);
+            StrategicPointExt* strategic = GetEntityStrategicPointExt(point);
+            if (strategic != nullptr && point->GetOwnerID() == GetID())
+            {
+                strategic->ShareWithTeam();
+            }
+            else if (strategic != nullptr &&
+                     strategic->GetOwnerTeam() != alliance.GetGameTeamID(GetID()))
+            {
+                RemoveCapturedPoint(*this, *point);
+            }
+        }
+    }
     // The team's shared record exists from the moment the first of its players joins it; it
     // starts with the starting resources of the race the set-up gives the player.
     const ModSetup* setup = ModSetup::Instance();
@@ -542,6 +563,7 @@ void ModPlayer::KillPlayer(int32_t killType)
             }
         }
     }
+    ClearCapturedPoints();
     Player::KillPlayer(killType);
 }
 
@@ -1160,31 +1182,10 @@ namespace
 {
 uint32_t g_uiFocusEntity = 0;
 
-constexpr uint32_t kGroupRefBytes = 8;
+constexpr uint32_t kGroupRefBytes = kSavedGroupRefBytes;
 constexpr uint32_t kModifierTablesVersion = 1;
 // 2: the squad limits' pending counts in place of the remaining counts of 1.
 constexpr uint32_t kAbilityAndBuildStateVersion = 2;
-
-// A blueprint group reference: its type and id; type -1 for none.
-void WriteGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
-{
-    out.WriteInt32(group != nullptr ? group->GetType() : -1);
-    out.WriteUInt32(group != nullptr ? group->GetID() : 0);
-}
-
-// Null for none and for a group the database no longer has.
-const PropertyBagGroup* ReadGroupRef(fs::ByteStreamAdapter& in)
-{
-    const int32_t type = in.ReadInt32();
-    const uint32_t id = in.ReadUInt32();
-    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    if (type < 0 || groups == nullptr)
-    {
-        return nullptr;
-    }
-    return groups->GetGroup(type, id);
-}
-
 }  // namespace
 
 void ModPlayer::SetUIFocusEntity(uint32_t entityId)
@@ -1205,7 +1206,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
         out.WriteInt32(zone.ability != nullptr ? 1 : 0);
         if (zone.ability != nullptr)
         {
-            WriteGroupRef(out, zone.ability);
+            WriteSavedGroupRef(out, zone.ability);
         }
         out.WriteInt32(zone.marker.id);
     }
@@ -1215,7 +1216,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     out.WriteUInt32(static_cast<uint32_t>(m_blueprintAvailability.size()));
     for (const auto& [group, value] : m_blueprintAvailability)
     {
-        WriteGroupRef(out, group);
+        WriteSavedGroupRef(out, group);
         out.WriteInt32(value);
     }
     for (const int32_t value : m_commandAvailability)
@@ -1264,7 +1265,44 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveNoBuildMarkers(chunky);
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
+    SaveCapturedPoints(chunky);
     chunky.PopChunk();
+}
+
+void ModPlayer::SaveCapturedPoints(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("CPTS", kCapturedPointsVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    const std::vector<uint32_t> points = GetCapturedPointIDs();
+    out.WriteUInt32(static_cast<uint32_t>(points.size()));
+    for (const uint32_t point : points)
+    {
+        out.WriteUInt32(point);
+    }
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
+{
+    if (fs::Chunky::ChunkHeader next;
+        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("CPTS"))
+    {
+        ClearCapturedPoints();  // a save from before the players kept their points
+        return;
+    }
+    if (chunky.ReadDataChunk("CPTS", kCapturedPointsVersion).GetVersion() != kCapturedPointsVersion)
+    {
+        throw fs::Chunky::Exception("CPTS: unknown version");
+    }
+    const uint32_t count = chunky.ReadCount(4, "captured points");
+    std::vector<uint32_t> points;
+    points.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        points.push_back(chunky.GetAdapter().ReadUInt32());
+    }
+    chunky.PopChunk();
+    SetCapturedPointIDs(std::move(points));
 }
 
 void ModPlayer::SaveRetreatProhibitions(fs::Chunky& chunky) const
@@ -1453,7 +1491,7 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         out.WriteUInt32(static_cast<uint32_t>(pairs.size()));
         for (const auto& [group, value] : pairs)
         {
-            WriteGroupRef(out, group);
+            WriteSavedGroupRef(out, group);
             out.WriteInt32(value);
         }
     };
@@ -1464,7 +1502,7 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
     out.WriteUInt32(static_cast<uint32_t>(initial.size()));
     for (const InitialRecharge& entry : initial)
     {
-        WriteGroupRef(out, entry.blueprint);
+        WriteSavedGroupRef(out, entry.blueprint);
         out.WriteInt32(entry.count);
         out.WriteBool(m_abilities.GetAbilityStatus(entry.blueprint) == AbilityContainer::kActive);
     }
@@ -1499,7 +1537,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
         const uint32_t count = chunky.ReadCount(kGroupRefBytes + 4, what);
         for (uint32_t i = 0; i < count; ++i)
         {
-            const PropertyBagGroup* group = ReadGroupRef(in);
+            const PropertyBagGroup* group = ReadSavedGroupRef(in);
             const int32_t value = in.ReadInt32();
             if (group != nullptr)
             {
@@ -1513,7 +1551,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     const uint32_t count = chunky.ReadCount(kGroupRefBytes + 5, "player abilities");
     for (uint32_t i = 0; i < count; ++i)
     {
-        const PropertyBagGroup* group = ReadGroupRef(in);
+        const PropertyBagGroup* group = ReadSavedGroupRef(in);
         const int32_t count = in.ReadInt32();
         in.ReadBool();  // whether it ran: abilities start again from their commands
         if (group != nullptr && !abilities.AddInitialRecharge(group, count))
@@ -1620,7 +1658,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         const PropertyBagGroup* ability = nullptr;
         if (in.ReadInt32() != 0)
         {
-            ability = ReadGroupRef(in);
+            ability = ReadSavedGroupRef(in);
         }
         const int32_t markerId = in.ReadInt32();
         m_pendingLockoutZones.push_back(PendingLockoutZone{ability, markerId});
@@ -1632,7 +1670,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     m_blueprintAvailability.clear();
     for (uint32_t i = 0; i < pairs; ++i)
     {
-        const PropertyBagGroup* group = ReadGroupRef(in);
+        const PropertyBagGroup* group = ReadSavedGroupRef(in);
         const int32_t value = in.ReadInt32();
         m_blueprintAvailability.emplace_back(group, value);
     }
@@ -1729,6 +1767,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
         m_fow.Load(chunky);
     }
     LoadRevealRequests(chunky);
+    LoadCapturedPoints(chunky);
     chunky.PopChunk();
 }
 
@@ -1784,7 +1823,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
     static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
     AddCRCValue(block, s_revealRequests, m_revealRequestsEnabled);
-    AddCRCValue(block, s_captured, 0u);  // strategic points arrive with their extension
+    AddCRCValue(block, s_captured, static_cast<uint32_t>(GetCapturedPointIDs().size()));
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     static const Dictionary::Key s_id = key("ID");

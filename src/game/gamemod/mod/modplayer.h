@@ -24,6 +24,7 @@
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/playercapturedpoints.h"
 #include "game/gamemod/simulation/playerresources.h"
 #include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
@@ -83,7 +84,8 @@ class ModPlayer : public Player,
                   public ast::Observable<IModPlayerObserver>,
                   public SimVarHolder,
                   public PlayerUpgrades,
-                  public PlayerResources
+                  public PlayerResources,
+                  public PlayerCapturedPoints
 {
 public:
     // The player modifier kinds, in their order.
@@ -433,6 +435,11 @@ private:
     static constexpr uint32_t kRevealRequestsVersion = 1;
     void SaveRevealRequests(fs::Chunky& chunky) const;
     void LoadRevealRequests(fs::Chunky& chunky);
+    // "CPTS" inside SIGP, the captured points' ids in their order; a folder without it lists
+    // none. Points the world no longer holds are dropped.
+    static constexpr uint32_t kCapturedPointsVersion = 1;
+    void SaveCapturedPoints(fs::Chunky& chunky) const;
+    void LoadCapturedPoints(fs::Chunky& chunky);
 
     PlayerFOW m_fow;
     bool m_revealRequestsEnabled = true;

@@ -36,6 +36,7 @@
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/dynamics/flightdynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -137,6 +138,7 @@ ModWorld::ModWorld()
     CoverQueries::Install(&m_coverQueries);
     SquadMovement::ResetTotals();
     GroundDynamicsPath::ResetCounts();
+    FlightDynamics::ResetDistanceFlown();
     ShotLineMap::SetInstance(&m_shotLines);
     ExplosionArea::Install(&m_explosions);
     ResetAreaEffectCounts();
@@ -912,9 +914,21 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
-    line += db::Format(", paths found %llu (re-paths %llu)",
+    line += db::Format(", paths found %llu (re-paths %llu, failed legs %llu)",
                        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
-                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()));
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
+                       static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()));
+    uint32_t flyers = 0;
+    for (const Entity* entity : GetEntitiesInIdOrder())
+    {
+        const EntityDynamics* dynamics =
+            entity->GetController() != nullptr ? entity->GetController()->GetDynamics() : nullptr;
+        flyers += dynamics != nullptr && dynamics->GetDynamicsType() == EntityDynamics::DT_Flight
+                      ? 1u
+                      : 0u;
+    }
+    line += db::Format(", flying units %u (flown %.0f m)", flyers,
+                       FlightDynamics::GetDistanceFlown());
     line +=
         db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
                    SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,

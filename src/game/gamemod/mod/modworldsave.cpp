@@ -27,7 +27,8 @@
 namespace
 {
 constexpr uint32_t kChecksumVersion = 2008;
-constexpr uint32_t kSaveVersion = 4;
+// 5: the running actions ("ACTW").
+constexpr uint32_t kSaveVersion = 5;
 constexpr uint32_t kDeferredVersion = 1;
 constexpr uint32_t kAppliedModifiersVersion = 1;
 constexpr uint32_t kObjectivesVersion = 1;
@@ -253,6 +254,7 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
                           terrain != nullptr ? terrain->GetHeightField() : HeightField());
     }
     m_explosions.Save(chunky);
+    m_actions.Save(chunky);
     chunky.PopChunk();
 }
 
@@ -447,6 +449,10 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
     if (save.GetVersion() >= 4)
     {
         m_explosions.Load(chunky);
+    }
+    if (save.GetVersion() >= 5)
+    {
+        m_actions.Load(chunky);
     }
     chunky.PopChunk();
 }

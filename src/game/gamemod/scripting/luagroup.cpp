@@ -427,12 +427,11 @@ bool AllOrAnyPoint(EGroupRef group, bool all, Test test)
     return all;
 }
 
-// A secured point: captured and secured by structures on it.
+// A secured point: finished structures on it secure it.
 bool ContainsSecuredStrategicPoint(EGroupRef group, bool all)
 {
     return AllOrAnyPoint(group, all,
-                         [](const StrategicPointExt& point)
-                         { return point.GetCaptureState() == StrategicPointExt::CS_Secured; });
+                         [](const StrategicPointExt& point) { return point.HasSecureEntities(); });
 }
 
 bool ContainsStrategicPointWithAddons(EGroupRef group, bool all)

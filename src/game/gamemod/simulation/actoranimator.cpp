@@ -21,6 +21,11 @@ void ActorAnimator::StartHandledAction(uint32_t, uint32_t, dca::Key, dca::Key, u
                                        float)
 {
 }
+void ActorAnimator::SetViewerTextVariable(uint32_t, std::string_view, uint32_t, std::string_view,
+                                          std::string_view, std::string_view)
+{
+}
+void ActorAnimator::SetViewerVariable(uint32_t, std::string_view, uint32_t, float, float) {}
 void ActorAnimator::StopHandledAction(uint32_t, uint32_t) {}
 void ActorAnimator::SetActionParameter(uint32_t, dca::Key, dca::Key) {}
 void ActorAnimator::SetHidden(uint32_t, bool) {}

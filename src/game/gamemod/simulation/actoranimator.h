@@ -42,6 +42,14 @@ public:
     virtual void StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
                                     dca::Key enemyAction, uint32_t ownerID, int32_t persist,
                                     float delaySeconds);
+    // A variable whose value depends on who watches: the viewer sets `allyText` (`allyValue`)
+    // when its local player is an ally of `ownerID`, `enemyText` for an enemy and `neutralText`
+    // otherwise (`otherValue` for both); AnimatorViewerKey decides.
+    virtual void SetViewerTextVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                                       std::string_view allyText, std::string_view enemyText,
+                                       std::string_view neutralText);
+    virtual void SetViewerVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                                   float allyValue, float otherValue);
     // Stops the action started under `handle`.
     virtual void StopHandledAction(uint32_t entityID, uint32_t handle);
     // Sets a parameter of the actor's animator actions to a value (both keys).

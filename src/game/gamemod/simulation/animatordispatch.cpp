@@ -156,6 +156,35 @@ AnimatorRequest AnimatorRequest::Hidden(uint32_t entityID, bool hidden)
     return request;
 }
 
+AnimatorRequest AnimatorRequest::ViewerTextVariable(uint32_t entityID, std::string_view name,
+                                                    uint32_t ownerID, std::string_view allyText,
+                                                    std::string_view enemyText,
+                                                    std::string_view neutralText)
+{
+    AnimatorRequest request;
+    request.kind = AR_ViewerText;
+    request.entityID = entityID;
+    request.name = name;
+    request.ownerID = ownerID;
+    request.text = allyText;
+    request.enemyText = enemyText;
+    request.neutralText = neutralText;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::ViewerVariable(uint32_t entityID, std::string_view name,
+                                                uint32_t ownerID, float allyValue, float otherValue)
+{
+    AnimatorRequest request;
+    request.kind = AR_ViewerVariable;
+    request.entityID = entityID;
+    request.name = name;
+    request.ownerID = ownerID;
+    request.value = allyValue;
+    request.otherValue = otherValue;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -193,6 +222,12 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_Hidden:
             sink.SetHidden(entityID, flag != 0);
             break;
+        case AR_ViewerText:
+            sink.SetViewerTextVariable(entityID, name, ownerID, text, enemyText, neutralText);
+            break;
+        case AR_ViewerVariable:
+            sink.SetViewerVariable(entityID, name, ownerID, value, otherValue);
+            break;
     }
 }
 
@@ -228,6 +263,12 @@ std::string AnimatorRequest::Describe() const
             return out + " parameter " + KeyText(action) + "=" + KeyText(state);
         case AR_Hidden:
             return out + " hidden " + std::to_string(flag);
+        case AR_ViewerText:
+            return out + " viewer text " + name + "=" + text + "|" + enemyText + "|" + neutralText +
+                   " owner " + std::to_string(ownerID);
+        case AR_ViewerVariable:
+            return out + " viewer " + name + "=" + FloatText(value) + "|" + FloatText(otherValue) +
+                   " owner " + std::to_string(ownerID);
     }
     return out;
 }

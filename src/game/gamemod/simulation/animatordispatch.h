@@ -40,6 +40,8 @@ struct AnimatorRequest
         AR_StopHandled = 8,        // handle
         AR_ActionParameter = 9,    // action (the parameter), state (its value)
         AR_Hidden = 10,            // flag (1 hidden, 0 shown)
+        AR_ViewerText = 11,        // name, ownerID, text (ally), enemyText, neutralText
+        AR_ViewerVariable = 12,    // name, ownerID, value (ally), otherValue
     };
 
     Kind kind = AR_Event;
@@ -56,6 +58,9 @@ struct AnimatorRequest
     uint32_t handle = 0;
     dca::Key enemyAction = dca::Key::INVALID;
     uint32_t ownerID = 0;
+    std::string enemyText;
+    std::string neutralText;
+    float otherValue = 0.0f;
 
     static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value);
     static AnimatorRequest TextVariable(uint32_t entityID, std::string_view name,
@@ -76,13 +81,20 @@ struct AnimatorRequest
     static AnimatorRequest StopHandled(uint32_t entityID, uint32_t handle);
     static AnimatorRequest ActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value);
     static AnimatorRequest Hidden(uint32_t entityID, bool hidden);
+    static AnimatorRequest ViewerTextVariable(uint32_t entityID, std::string_view name,
+                                              uint32_t ownerID, std::string_view allyText,
+                                              std::string_view enemyText,
+                                              std::string_view neutralText);
+    static AnimatorRequest ViewerVariable(uint32_t entityID, std::string_view name,
+                                          uint32_t ownerID, float allyValue, float otherValue);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
     // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
     // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
     // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
-    // stance=low", "7 hidden 1".
+    // stance=low", "7 hidden 1", "7 viewer text flag=ally|enemy|neutral owner 1000",
+    // "7 viewer flag=1|2 owner 1000".
     std::string Describe() const;
 };
 

@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
+#include "game/gamemod/simulation/extensions/flightext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/hitobjectext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
@@ -191,7 +192,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, &OOCTargetExt::Make},
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, &CostExt::Make},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, &HoldableExt::Make},
-    {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, Placeholder},
+    {EXTID_Flight, "FlightExt", 0, &HasKey<kFlight>, &FlightExt::Make},
     {EXTID_Melee, "MeleeExt", 2, &HasMelee, &MeleeExt::Make},
     {EXTID_Wargear, "WargearExt", 0, &HasKey<kWargear>, &WargearExt::Make},
     {EXTID_WargearDrop, "WargearDropExt", 6, &HasKey<kWargearDrop>, &WargearDropExt::Make},

@@ -13,6 +13,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 
 namespace
@@ -52,10 +53,23 @@ bool HasPreciseMap()
     return GroundDynamicsUtils::GetGridWidth() > 0 && GroundDynamicsUtils::GetGridHeight() > 0;
 }
 
-// The stand-in precise map: open land, the full clearance in every cell of the map.
-int32_t PreciseByte(int32_t /*layer*/, const PathCell& cell)
+// The clearance of a cell of the world's grid in the layer: the installed pathfinding maps'
+// precise byte of the cell under its centre; without maps open land, the full clearance in
+// every cell of the map.
+int32_t PreciseByte(int32_t layer, const PathCell& cell)
 {
-    return GroundDynamicsUtils::IsCellInsideGrid(cell) ? GroundDynamicsUtils::kMaxClearance : 0;
+    if (!GroundDynamicsUtils::IsCellInsideGrid(cell))
+    {
+        return 0;
+    }
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->cells == nullptr || !maps->cells->HasPreciseMap())
+    {
+        return GroundDynamicsUtils::kMaxClearance;
+    }
+    const Math::Vector2f centre{static_cast<float>(cell.x) + 0.5f - HalfWidth(),
+                                static_cast<float>(cell.y) + 0.5f - HalfLength()};
+    return maps->cells->GetClearance(std::max(layer, 0), maps->CellOf(centre));
 }
 
 int32_t OccupantKind(const EntityDynamics& dynamics)
@@ -203,6 +217,13 @@ bool HasRoom(const PathCell& cell, int32_t size, int32_t mask, const Entity* sel
     }
     return !IsSquareOccupied(cell.x - half, cell.y - half, cell.x + half, cell.y + half, mask,
                              self);
+}
+
+// The ground layer's clearance of the cell takes a square of `size` cells (open land without
+// the pathfinding maps).
+bool HasClearance(const PathCell& cell, int32_t size)
+{
+    return PreciseByte(0, cell) >= std::max(size, 1);
 }
 
 PathCell CentredCell(const Math::Vector2f& point)
@@ -608,7 +629,7 @@ bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass,
     const PathCell start = CentredCell(position);
     const int32_t half = std::max(size, 1) / 2;
     constexpr int32_t kEveryOccupant = kOccupantGround | kOccupantOther | kOccupantFlight;
-    if (HasRoom(start, size, kEveryOccupant, self))
+    if (HasClearance(start, size) && HasRoom(start, size, kEveryOccupant, self))
     {
         out = position;  // the first cell of the spiral
         return true;
@@ -633,7 +654,8 @@ bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass,
             outer = std::make_unique<OccupancyWindow>(start, s_extent + half, kEveryOccupant, self);
         }
         const OccupancyWindow& window = extent > kInnerExtent ? *outer : inner;
-        if (window.IsOccupied(at.x - half, at.y - half, at.x + half, at.y + half))
+        if (!HasClearance(at, size) ||
+            window.IsOccupied(at.x - half, at.y - half, at.x + half, at.y + half))
         {
             continue;
         }

@@ -5,9 +5,11 @@
 // parameters, passability and occupancy of cells, the spiral search for a free cell, the grid
 // line walk and its two test visitors, and placing an entity on the ground.
 //
-// The pathfinding maps are stand-ins until the movement subsystem arrives:
-// - the precise map is open land of trunc(W) x trunc(L) cells of one world unit over the play
-//   area (W x L, centred on the origin): every cell of every layer has the full clearance
+// The grid is trunc(W) x trunc(L) cells of one world unit over the play area (W x L, centred on
+// the origin). Its clearances:
+// - once the world installs its pathfinding maps (GroundMovementMaps), a cell's clearance in a
+//   layer is the precise map's byte of the cell under its centre;
+// - without them the land is open: every cell of every layer has the full clearance
 //   kMaxClearance;
 // - the occupants (what the sparse grid and the footprint cell map hold) are the spawned
 //   entities with dynamics other than projectiles: each covers the square of its pathfinding
@@ -182,9 +184,10 @@ bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* 
                       Math::Vector3f& position, PathCell& cell);
 // The pathfinder's nearest passable point (stand-in): the first cell of the spiral of
 // kSpawnSearchRings rings from the position's cell whose square of `size` cells lies inside the
-// map free of every occupant but `self`; the position itself when its own cell has that room,
-// else that cell's centre. The facing point does not steer the stand-in's search. False when
-// no cell of the spiral has room or the size class is below 0.
+// map, clear on the ground layer of the installed pathfinding maps and free of every occupant
+// but `self`; the position itself when its own cell has that room, else that cell's centre. The
+// facing point does not steer the stand-in's search. False when no cell of the spiral has room or
+// the size class is below 0.
 constexpr int32_t kSpawnSearchRings = 24;
 bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass, int32_t size,
                               const Entity* self, Math::Vector2f& out);

@@ -159,7 +159,7 @@ bool CanSquadEnterHold(const Entity* hold, const Squad* squad, bool checkSquad, 
                                      squad, kGarrisonEnableSquadModifier, true) ||
                                  IsSquadLoadingIntoItsHold(squad);
         if (!IsAnySquadMemberAliveAndSpawned(squad) || !mayGarrison || IsSquadInHold(squad) ||
-            !IsSquadMobile(squad))
+            !IsSquadMobile(squad, true))
         {
             return false;
         }

@@ -11,6 +11,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -79,11 +80,21 @@ bool CanSquadReachTarget(const Target& target, const Squad* squad)
                                     *leader, goal, std::numeric_limits<float>::max(), kReachBudget);
 }
 
-bool IsSquadMobile(const Squad* squad)
+bool IsSquadMobile(const Squad* squad, bool checkHold)
 {
     if (squad == nullptr || g_World == nullptr)
     {
         return false;
+    }
+    if (checkHold)
+    {
+        const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+        if (holdable != nullptr && holdable->GetHoldEntityID() != 0 &&
+            holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
+            holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading)
+        {
+            return false;
+        }
     }
     for (uint32_t id : squad->GetMemberIDs())
     {

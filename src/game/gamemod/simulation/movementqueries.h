@@ -26,9 +26,10 @@ bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity);
 // and for a target of no position, a direction or a player.
 bool CanSquadReachTarget(const Target& target, const Squad* squad);
 // Every spawned member has movement dynamics other than building dynamics (true when none is
-// spawned); false for null or a spawned member without controller or dynamics. (Being held in a
-// hold comes with the holds.)
-bool IsSquadMobile(const Squad* squad);
+// spawned); false for null or a spawned member without controller or dynamics. With
+// `checkHold` also false while the squad is held: its holdable extension names a hold and it is
+// neither loading into it nor unloading from it.
+bool IsSquadMobile(const Squad* squad, bool checkHold = false);
 // The blueprint's "moving_ext" speed_max through the entity's maximum-speed modifier (the
 // retreat one while its squad retreats); 0 when speed_max is not above 0 or the result is
 // negative.

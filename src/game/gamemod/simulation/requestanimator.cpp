@@ -51,6 +51,21 @@ void RequestAnimator::StartHandledAction(uint32_t entityID, uint32_t handle, dca
                                         delaySeconds));
 }
 
+void RequestAnimator::SetViewerTextVariable(uint32_t entityID, std::string_view name,
+                                            uint32_t ownerID, std::string_view allyText,
+                                            std::string_view enemyText,
+                                            std::string_view neutralText)
+{
+    Take(AnimatorRequest::ViewerTextVariable(entityID, name, ownerID, allyText, enemyText,
+                                             neutralText));
+}
+
+void RequestAnimator::SetViewerVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                                        float allyValue, float otherValue)
+{
+    Take(AnimatorRequest::ViewerVariable(entityID, name, ownerID, allyValue, otherValue));
+}
+
 void RequestAnimator::StopHandledAction(uint32_t entityID, uint32_t handle)
 {
     Take(AnimatorRequest::StopHandled(entityID, handle));

@@ -27,6 +27,11 @@ public:
     void StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
                             dca::Key enemyAction, uint32_t ownerID, int32_t persist,
                             float delaySeconds) override;
+    void SetViewerTextVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                               std::string_view allyText, std::string_view enemyText,
+                               std::string_view neutralText) override;
+    void SetViewerVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                           float allyValue, float otherValue) override;
     void StopHandledAction(uint32_t entityID, uint32_t handle) override;
     void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value) override;
     void SetHidden(uint32_t entityID, bool hidden) override;

@@ -16,6 +16,7 @@
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/flightdynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/playerunitarrivals.h"
@@ -324,6 +325,20 @@ std::vector<Math::Vector2f> FormationSlots(int32_t count, const Math::Vector2f& 
     return slots;
 }
 
+void LiftFlyerToItsInitialHeight(Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
+    const FlightExtInfo* flight =
+        entity.GetBlueprint() != nullptr ? QueryFlightExtInfo(*entity.GetBlueprint()) : nullptr;
+    if (dynamics == nullptr || dynamics->GetDynamicsType() != EntityDynamics::DT_Flight ||
+        flight == nullptr)
+    {
+        return;
+    }
+    static_cast<FlightDynamics*>(dynamics)->SetHeightAboveTerrain(flight->initialHeight);
+}
+
 void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::Vector3f& position,
                            const Math::Vector3f& facingPoint, const std::vector<Entity*>* subset,
                            bool faceAlongSquad)
@@ -393,6 +408,7 @@ void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::V
         entity.SetHeading({heading.x, 0.0f, heading.y});
         entity.SetPosition(place);
         g_World->SpawnEntity(entity, place);
+        LiftFlyerToItsInitialHeight(entity);
     }
     if (SquadController* controller = squad.GetController())
     {

@@ -70,9 +70,11 @@ bool CheckSquadSpawnSpace(const PropertyBagGroup* squadBlueprint, const Math::Ve
 // The formation slots of `count` members around `centre`, facing the unit vector `facing`.
 std::vector<Math::Vector2f> FormationSlots(int32_t count, const Math::Vector2f& centre,
                                            const Math::Vector2f& facing, float spacing);
+// A spawned flying unit flies at its flight blueprint's initial height above the terrain.
+void LiftFlyerToItsInitialHeight(Entity& entity);
 // Each unspawned member (of the subset when given) to its slot on a free cell (near the
 // world's centre, traced, when none is near its slot), turned to the facing point (along the
-// squad with faceAlongSquad) and spawned.
+// squad with faceAlongSquad), spawned and, flying, lifted to its initial height.
 void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::Vector3f& position,
                            const Math::Vector3f& facingPoint, const std::vector<Entity*>* subset,
                            bool faceAlongSquad);

@@ -165,6 +165,47 @@ TEST_F(HighPathGoalTest, APartialRouteStopsInItsLastSectorAndARangedRouteHeadsFo
     EXPECT_EQ(route.back(), ground.maps.sectors->GetCell(38, 40));
 }
 
+// A blueprint not yet in the world plans like a unit standing at the position, with range 0:
+// the same route and end action, and the closed box gives the same partial stop.
+TEST_F(HighPathGoalTest, ABlueprintAtAPositionGetsTheRouteOfAUnitStandingThere)
+{
+    PathingParams params;
+    ASSERT_TRUE(GroundDynamicsUtils::GetEntityPathingParams(unit, params));
+    for (const Target& goal : {AtCell(38, 40), AtCell(49, 25)})
+    {
+        PathPlan asUnit;
+        std::vector<uint16_t> unitRoute;
+        PathHigh::Result unitResult;
+        ASSERT_TRUE(Route(goal, 0.0f, asUnit, unitRoute, unitResult));
+        PathPlan plan;
+        std::vector<uint16_t> route;
+        PathHigh::Result result;
+        ASSERT_TRUE(PathQueries::FindHighPathForBlueprint(
+            *ground.maps.high, *ground.maps.sectors, ground.maps.search, *blueprint, goal, params,
+            PathQueries::kHighPathBudget, unit->GetPosition(), plan, route, result));
+        EXPECT_EQ(route, unitRoute);
+        EXPECT_EQ(result.pathType, unitResult.pathType);
+        EXPECT_EQ(plan.endAct, asUnit.endAct);
+        EXPECT_TRUE(plan.GetGoalCell() == asUnit.GetGoalCell());
+    }
+    // No entity data, no pass type or no position: no route.
+    const PropertyBagGroup bare("bare", "bare", 0, 4242);
+    PathPlan plan;
+    std::vector<uint16_t> route;
+    PathHigh::Result result;
+    EXPECT_FALSE(PathQueries::FindHighPathForBlueprint(
+        *ground.maps.high, *ground.maps.sectors, ground.maps.search, bare, AtCell(38, 40), params,
+        PathQueries::kHighPathBudget, unit->GetPosition(), plan, route, result));
+    PathingParams cannotPath = params;
+    cannotPath.layer = -1;
+    EXPECT_FALSE(PathQueries::FindHighPathForBlueprint(
+        *ground.maps.high, *ground.maps.sectors, ground.maps.search, *blueprint, AtCell(38, 40),
+        cannotPath, PathQueries::kHighPathBudget, unit->GetPosition(), plan, route, result));
+    EXPECT_FALSE(PathQueries::FindHighPathForBlueprint(
+        *ground.maps.high, *ground.maps.sectors, ground.maps.search, *blueprint, Target(), params,
+        PathQueries::kHighPathBudget, unit->GetPosition(), plan, route, result));
+}
+
 TEST_F(HighPathGoalTest, AUnitHeadingForASubstituteGoalNeverPlansAgainForIt)
 {
     // The goal the order asks for stays the plan's goal cell, so ShouldRepath sees no moving

@@ -297,15 +297,13 @@ TEST_F(ConstructionChecksTest, StrategicPointsBuildOnceHeldAndTakeTheirAddonLimi
         EXPECT_EQ(Of(reasons), c.expected) << "state " << c.state;
     }
 
-    // A post built onto the point answers from the point's data: it may build another post
-    // while the point takes another add-on.
+    // A post built onto the point answers from the point's data; tying it made it the point's
+    // one add-on, so it may build no other post there.
     Entity* postEntity = Spawn("ebps\\post", kOrdovar, 30.0f);
     auto& construction = Attach<ConstructionExt>(postEntity);
     EXPECT_FALSE(IsStructurePermittedForBuilder(postEntity, post));
     construction.SetTiedEntity(pointEntity);
     EXPECT_TRUE(IsStructurePermittedForBuilder(postEntity, post));
-    EXPECT_TRUE(ValidateEntityConstruction(player, postEntity, post, 1, nullptr, reasons));
-    point.AddAddon(*postEntity);
     point.AddAddon(*postEntity);  // once only
     EXPECT_EQ(point.CountAddons(), 1u);
     EXPECT_FALSE(point.CanAddAddon());

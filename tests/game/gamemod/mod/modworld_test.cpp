@@ -500,7 +500,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         world.DescribeMatchState(),
         "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
         "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, paths found 0 "
-        "(re-paths 0), formation moves 0, leapfrogs 0, cover spots 0, "
+        "(re-paths 0, failed legs 0), flying units 0 (flown 0 m), formation moves 0, "
+        "leapfrogs 0, cover spots 0, "
         "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
         "queued), squads sent to rally points 0, " +
             animator +
@@ -522,8 +523,9 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         world.DescribeMatchState(),
         "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
         "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
-        "path sectors 0, paths found 0 (re-paths 0), formation moves "
-        "0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, resource points 0 "
+        "path sectors 0, paths found 0 (re-paths 0, failed legs 0), flying units 0 (flown 0 "
+        "m), formation moves 0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, "
+        "resource points 0 "
         "(0 taken), producers 0 (0 queued), squads sent to rally points 0, " +
             animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "

@@ -27,6 +27,10 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/delayaction.h"
+#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/modentityfactory.h"
@@ -161,6 +165,52 @@ TEST_F(ModWorldSaveTest, ASavedGameBringsBackTheFogAndTheTeamsAndDefersTheObject
     EXPECT_TRUE(loaded->GetObjectives().Exists(1));
     EXPECT_EQ(loaded->GetObjectives().PeekNextID(), 2);
     loaded->LoadDeferred();  // once only
+}
+
+// The world's running actions and its next group handle come back with a saved game: a delay
+// still waiting comes back in its group with its elapsed ticks, and the loaded world saves the
+// same bytes; an "ACTW" of another version or a cut save is refused, nothing restored.
+TEST_F(ModWorldSaveTest, ASavedGameKeepsTheWorldsRunningActions)
+{
+    GameActions::RegisterEffectActionCreators();
+    auto* delay = dynamic_cast<DelayActionInfo*>(
+        ActionInfoRegistry::Global().CreateActionInfo(DelayActionInfo::kTemplatePath, nullptr));
+    ASSERT_NE(delay, nullptr);
+    delay->delayTicks = 6;
+    Target at;
+    at.SetPosition({4.0f, 0.0f, 4.0f});
+    std::unique_ptr<ModWorld> world = NewWorld();
+    world->GetActions().MakeCurrent();
+    world->GetActions().GetHandleCounter().Take();
+    const int32_t handle = AddActionToWorld(delay->ExecuteOnTarget(at));
+    world->GetActions().GetUpdater().Update();
+    world->GetActions().GetUpdater().Update();
+    const Bytes save = Save(*world, true);
+
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    Load(*loaded, save);
+    const ActionUpdater& updater = loaded->GetActions().GetUpdater();
+    ASSERT_EQ(updater.GetGroupCount(), 1u);
+    EXPECT_EQ(updater.GetGroups()[0].handle, handle);
+    const auto* restored =
+        dynamic_cast<const DelayAction*>(updater.GetGroups()[0].actions[0].get());
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetElapsed(), 2);
+    EXPECT_EQ(loaded->GetActions().GetHandleCounter().Peek(), handle + 1);
+    EXPECT_EQ(Save(*loaded, true), save);
+
+    // "ACTW" is the last chunk of the "SAVE" folder: its version is the word after the id.
+    const std::string id = "ACTW";
+    const auto found = std::search(save.begin(), save.end(), id.begin(), id.end());
+    ASSERT_NE(found, save.end());
+    Bytes newer = save;
+    worldchunktest::PutUInt32(newer, static_cast<size_t>(found - save.begin()) + 4, 2);
+    std::unique_ptr<ModWorld> refused = NewWorld();
+    EXPECT_THROW(Load(*refused, newer), fs::Chunky::Exception);
+    EXPECT_EQ(refused->GetActions().GetUpdater().GetGroupCount(), 0u);
+    Bytes cut = save;
+    cut.resize(cut.size() - 3);
+    EXPECT_THROW(Load(*NewWorld(), cut), fs::ByteStream::Exception);
 }
 
 TEST_F(ModWorldSaveTest, SaveFolderOfVersionOneHasNoRuleSystems)

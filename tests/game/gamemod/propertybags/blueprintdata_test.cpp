@@ -259,7 +259,8 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
     std::printf("%s", table.c_str());
     EXPECT_EQ(
         table,
-        R"(sbps\vendrake\cinder_assault: units 1 max 5 reinforce ebps\vendrake\cinder_raider abilities 1 requirements 1 upgrades 2 capture 1/1 x1.25
+        R"(sbps\vendrake\ash_kite_flight: units 1 max 1 reinforce ebps\vendrake\ash_kite abilities 0 requirements 0 upgrades 0
+sbps\vendrake\cinder_assault: units 1 max 5 reinforce ebps\vendrake\cinder_raider abilities 1 requirements 1 upgrades 2 capture 1/1 x1.25
 sbps\vendrake\ember_line: units 1 max 6 reinforce ebps\vendrake\ember_rifleman abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ember_mortar_team: units 1 max 2 reinforce ebps\vendrake\ember_mortar_crew abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ford_warden: units 2 max 4 reinforce ebps\vendrake\ember_rifleman abilities 3 requirements 1 upgrades 1 capture 1/0 x0.75

@@ -1501,6 +1501,7 @@ ebps\ordovar\quarry_slinger: hp 80, speed 4.5, turn 4.71239, reach 0, melee skil
 ebps\ordovar\slate_breaker: hp 160, speed 5.5, turn 4.71239, reach 0, melee skill 0, charge 0
 ebps\ordovar\stonehall: hp 3200, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\pvp\vendrakes\ember_sentry: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ash_kite: hp 60, speed 7, turn 2.0944, reach 0, melee skill 0, charge 0
 ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 73, melee skill 0, charge 0
 ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 5, melee skill 40, charge 20

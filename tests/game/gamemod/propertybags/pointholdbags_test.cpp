@@ -394,6 +394,8 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "remnants 1 other 0\n"
         "ebps\\pvp\\vendrakes\\ember_sentry cost 60/0/0/0 pop 1/0 units line armour 0/21 minimap "
         "FFCCCCCC\n"
+        "ebps\\vendrake\\ash_kite cost 60/10/0/0 pop 1/0 units line armour 0/21 minimap "
+        "FFFF00FF\n"
         "ebps\\vendrake\\ash_mortar_shell has no type or UI\n"
         "ebps\\vendrake\\ashkeep cost 500/200/0/0 pop 0/0 units structure,hq armour 3/17 minimap "
         "FFFF8800\n"

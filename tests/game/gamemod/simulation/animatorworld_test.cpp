@@ -14,6 +14,7 @@
 #include "engine/util/attrib/attrbuilder.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
@@ -47,6 +48,7 @@ struct RunResult
 {
     std::vector<std::string> records;  // "<tick>: <record>"
     std::vector<uint32_t> checksums;
+    bool resavedTheSame = true;  // a run resumed from its running actions saves them alike
 };
 
 class AnimatorWorldTest : public ::testing::Test
@@ -106,8 +108,10 @@ protected:
     }
 
     // 45 ticks: the lists run at tick 0; a member joins at tick 5; the squad loses all its
-    // members at tick 30; the effects are stopped at tick 40.
-    RunResult Run(bool drain)
+    // members at tick 30; the effects are stopped at tick 40. With `resumeAfter` the world's
+    // running actions are saved after that tick and the run goes on with the ones read back;
+    // those it saved are parked, never updated again (they still hear the squad).
+    RunResult Run(bool drain, int resumeAfter = -1)
     {
         RunResult result;
         TerrainLog terrain;
@@ -116,6 +120,7 @@ protected:
             simtest::SimWorld sim;
             ActionWorld actions;
             actions.MakeCurrent();
+            ActionUpdater parked;
             const PropertyBagGroup* unit = sim.blueprints.Make("ebps\\trooper", {});
             Entity* executer = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
             Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("sbps\\troopers"), unit,
@@ -174,6 +179,15 @@ protected:
                 sim.world.GetSyncToken(block);
                 actions.GetUpdater().AddSyncCRCEntries(block);
                 result.checksums.push_back(block.GetCRCValue());
+                if (tick == resumeAfter)
+                {
+                    const worldchunktest::Bytes saved =
+                        worldchunktest::Write([&](fs::Chunky& c) { actions.Save(c); });
+                    parked.TakeGroupsFrom(actions.GetUpdater());
+                    worldchunktest::Read(saved, [&](fs::Chunky& c) { actions.Load(c); });
+                    result.resavedTheSame =
+                        worldchunktest::Write([&](fs::Chunky& c) { actions.Save(c); }) == saved;
+                }
             }
         }
         TerrainActionPoster::SetInstance(nullptr);
@@ -246,5 +260,15 @@ TEST_F(AnimatorWorldTest, AbilityEffectsGiveTheGoldenRecordsAndTheSameChecksums)
     EXPECT_EQ(first.records, second.records);
     EXPECT_EQ(first.checksums, second.checksums);
     EXPECT_EQ(first.checksums, headless.checksums);
+
+    // Resumed from saved running actions after the join, and again before the stop at
+    // tick 40: the same records and checksum stream.
+    for (int tick : {7, 33})
+    {
+        const RunResult resumed = Run(true, tick);
+        EXPECT_TRUE(resumed.resavedTheSame) << tick;
+        EXPECT_EQ(resumed.records, golden) << tick;
+        EXPECT_EQ(resumed.checksums, first.checksums) << tick;
+    }
 }
 }  // namespace

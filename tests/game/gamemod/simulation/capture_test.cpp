@@ -60,7 +60,11 @@ public:
 class TeamRules : public simtest::TestRules
 {
 public:
-    int32_t GetGameTeamID(uint32_t playerID) const override { return playerID == kEnemy ? 1 : 0; }
+    int32_t GetGameTeamID(uint32_t playerID) const override
+    {
+        return playerID == kEnemy ? enemyTeam : 0;
+    }
+    int32_t enemyTeam = 1;
 };
 
 class CaptureTest : public ::testing::Test
@@ -461,5 +465,63 @@ TEST_F(CaptureTest, ThePointsAnimationFollowsItsCaptureState)
     EXPECT_EQ(flagStates(),
               (std::vector<std::string>{"flag:raised@0.000000", "flag:raised@0.000000",
                                         "flag:lowered@0.000000"}));
+}
+}  // namespace
+
+namespace
+{
+// The decorator over a point: who holds it (or takes it) as the viewer sees it, friend or enemy
+// by the holder's relationship to the local player; in free-for-all games the holder's team.
+TEST_F(CaptureTest, TheDecoratorShowsTheHolderAsTheViewerSeesIt)
+{
+    simtest::RecordingAnimator animator;
+    Entity& held = NewPoint(kPlayerA);
+    Step(1);
+    animator.Take();
+    EXPECT_EQ(animator.viewer["captured_friendly_state"],
+              "captured_by_friend|captured_by_enemy|captured_by_enemy owner 1000");
+    EXPECT_EQ(animator.viewer["capture_owner"], "1.000000|2.000000 owner 1000");
+    // Unchanged, it is not set again.
+    animator.viewer.clear();
+    Step(1);
+    animator.Take();
+    EXPECT_EQ(animator.viewer.count("captured_friendly_state"), 0u);
+
+    Entity& free = NewPoint();
+    Step(1);
+    animator.Take();
+    EXPECT_EQ(animator.texts["captured_friendly_state"], "uncaptured");
+    EXPECT_FLOAT_EQ(animator.variables["capture_owner"], 0.0f);
+    Squad& enemy = NewSquad(kEnemy);
+    ASSERT_TRUE(Capture(enemy).CanPointAcceptSquad(&free));
+    Step(1);
+    animator.Take();
+    EXPECT_EQ(animator.viewer["captured_friendly_state"],
+              "being_captured_by_friend|being_captured_by_enemy|uncaptured owner 1002");
+
+    // Free-for-all: the team's own texts, for teams 0 to 5 only.
+    teams.gameType = 0x80;
+    Capture(enemy).ReleaseCapture();
+    Point(held).ForceCooldown();
+    Point(held).InstantCapture(sim.world.GetPlayerFromID(kEnemy));
+    // (The other point, left alone, shows "uncaptured" in the same steps.)
+    const auto logged = [&animator](const std::string& text)
+    {
+        return std::count(animator.textLog.begin(), animator.textLog.end(),
+                          "captured_friendly_state=" + text);
+    };
+    Step(1);
+    animator.Take();
+    EXPECT_EQ(logged("captured_by_team1"), 1);
+    teams.enemyTeam = 7;
+    Point(held).ForceCooldown();
+    Step(1);
+    animator.Take();
+    animator.textLog.clear();
+    Point(held).InstantCapture(sim.world.GetPlayerFromID(kEnemy));
+    Step(1);
+    animator.Take();
+    EXPECT_EQ(logged("captured_by_team7"), 0);
+    EXPECT_EQ(logged("uncaptured"), 0);  // the held point sets nothing
 }
 }  // namespace

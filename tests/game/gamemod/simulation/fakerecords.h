@@ -148,8 +148,23 @@ public:
         states.push_back(std::string(dca::GetString(machine)) + ":" + dca::GetString(state) + "@" +
                          std::to_string(blend));
     }
+    // "ally|enemy|neutral owner <id>" and "ally|other owner <id>" by name.
+    void SetViewerTextVariable(uint32_t, std::string_view name, uint32_t owner,
+                               std::string_view ally, std::string_view enemy,
+                               std::string_view neutral) override
+    {
+        viewer[std::string(name)] = std::string(ally) + "|" + std::string(enemy) + "|" +
+                                    std::string(neutral) + " owner " + std::to_string(owner);
+    }
+    void SetViewerVariable(uint32_t, std::string_view name, uint32_t owner, float ally,
+                           float other) override
+    {
+        viewer[std::string(name)] =
+            std::to_string(ally) + "|" + std::to_string(other) + " owner " + std::to_string(owner);
+    }
     std::map<std::string, float> variables;
     std::map<std::string, std::string> texts;
+    std::map<std::string, std::string> viewer;
     std::vector<std::string> textLog;
     std::vector<std::string> events;
     std::vector<std::string> states;

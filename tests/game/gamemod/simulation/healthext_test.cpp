@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
@@ -41,6 +43,7 @@
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
@@ -792,6 +795,50 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
         EXPECT_NEAR(grants[0].experience, c.expected[0], 0.01f);
         EXPECT_NEAR(grants[1].experience, c.expected[1], 0.01f);
     }
+    // Skirmish: the attackers share 1 - 0.5 of it, the enemy squads whose units reach into 5.25
+    // of the victim (a's at 5, not b's at 6) the other half; without the tables there is no area
+    // group. Every conscious squad of the killer's team shares it equally.
+    LevelXPTableSet tables;
+    tables.grantRadius = 5.25f;
+    tables.areaFraction = 0.5f;
+    struct Grants
+    {
+        const char* name;
+        int32_t method;
+        const LevelXPTableSet* tables;
+        std::vector<std::pair<uint32_t, float>> expected;
+    };
+    const uint32_t squadA = a->GetSquadID();
+    const uint32_t squadB = b->GetSquadID();
+    const Grants groups[] = {
+        {"skirmish",
+         LevelXPTableSet::GM_SkirmishSpecific,
+         &tables,
+         {{squadA, 50.0f}, {squadB, 50.0f}, {squadA, 100.0f}}},
+        {"skirmish without tables",
+         LevelXPTableSet::GM_SkirmishSpecific,
+         nullptr,
+         {{squadA, 100.0f}, {squadB, 100.0f}}},
+        {"all conscious squads",
+         LevelXPTableSet::GM_AllConsciousSquads,
+         nullptr,
+         {{squadA, 100.0f}, {squadB, 100.0f}}},
+    };
+    for (const Grants& c : groups)
+    {
+        SCOPED_TRACE(c.name);
+        Entity* victim = Member(SquadOf(unit, kEnemy, 1, 0.0f), 0);
+        HealthExt& health = Health(*victim);
+        health.ApplyDamage(30.0f, 0, a, nullptr);
+        health.ApplyDamage(70.0f, 0, b, nullptr);
+        const std::vector<ExperienceGrant> grants = health.AwardKillExperience(c.method, c.tables);
+        ASSERT_EQ(grants.size(), c.expected.size());
+        for (size_t i = 0; i < grants.size(); ++i)
+        {
+            EXPECT_EQ(grants[i].squadID, c.expected[i].first) << i;
+            EXPECT_NEAR(grants[i].experience, c.expected[i].second, 0.01f) << i;
+        }
+    }
     // Without cost bag nothing is worth experience.
     Entity* plain = Member(SquadOf(Unit("plain", 10.0f), kEnemy, 1, 9.0f), 0);
     Health(*plain).ApplyDamage(10.0f, 0, a, nullptr);
@@ -1151,4 +1198,98 @@ TEST_F(HealthTest, ALevellingSquadTakesItsHealthFromTheLevelRecords)
     EXPECT_FLOAT_EQ(Health(*Member(plain, 0)).GetMaxHealth(), 100.0f);
     EXPECT_FLOAT_EQ(Health(*Member(plain, 0)).GetRegeneration(), 9.0f);
 }
+
+TEST_F(HealthTest, AKilledLevellingSquadsRecordScalesItsExperienceAndEscalationAward)
+{
+    // The squad's own tables: at level 1 its kills are worth 1.5 times the experience and 3
+    // times the fourth resource.
+    const PropertyBagGroup* leveled = sim.blueprints.Make(
+        "leveled",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_leveling_ext"}, 1);
+    auto bag = std::make_unique<SquadLevelingExtInfo>();
+    bag->overrideTables = std::make_unique<LevelXPTableSet>();
+    bag->overrideTables->rows.Rows() = {{0.0f, 0, 1.0f, 1.0f}, {100.0f, 1, 1.5f, 3.0f}};
+    Mutable(leveled).AddBag(SquadLevelingExtInfo::kKey, std::move(bag));
+    const PropertyBagGroup* unit = Unit("veteran", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.grantToAttacker = true;
+                                            i.resourcesGrantedOnDeath.requisition = 10.0f;
+                                            i.resourcesGrantedOnDeath.grakka = 4.0f;
+                                        });
+    WorthXP(unit, 20.0f);
+    Squad* squad = sim.SpawnSquad(leveled, unit, kEnemy, 1, 0.0f, 0.0f);
+    FakeSquadLeveling& level = simtest::Install<FakeSquadLeveling>(*squad->GetController());
+    HealthExt& health = Health(*Member(squad, 0));
+    struct Case
+    {
+        uint32_t level;
+        float experience;
+        float grakka;
+    };
+    for (const Case& c : {Case{0, 20.0f, 4.0f}, Case{1, 30.0f, 12.0f}})
+    {
+        level.SetLevel(c.level);
+        EXPECT_FLOAT_EQ(health.KillExperience(), c.experience) << c.level;
+        const ResourceAmount reward = health.KillResourceReward(kPlayerA);
+        EXPECT_FLOAT_EQ(reward.requisition, 10.0f) << c.level;
+        EXPECT_FLOAT_EQ(reward.grakka, c.grakka) << c.level;
+    }
+}
 }  // namespace
+
+namespace
+{
+// Keeps each reveal it is asked for: the player, the entity and the ticks.
+class RevealRules : public simtest::TestRules
+{
+public:
+    void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const override
+    {
+        reveals.push_back({playerID, entity.GetID(), ticks});
+    }
+    mutable std::vector<std::tuple<uint32_t, uint32_t, int32_t>> reveals;
+};
+}  // namespace
+
+TEST(HealthRevealTest, ADeathRevealedToAllIsShownOnceToEachTeamStillInTheMatch)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("Tuning/tuning.attr", "fog_of_war = { death_reveal_time = 2 }\n");
+    folder.Load();  // the tuning lacks its other tables
+    simtest::SimWorld sim;
+    RevealRules rules;
+    rules.teams = {{simtest::kPlayerA, 0}, {simtest::kAllyOfA, 0}, {simtest::kEnemy, 1}};
+    ModMatchRules::SetInstance(&rules);
+    const auto unit = [&sim](const std::string& name, bool reveal)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"health_ext"});
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 10.0f);
+        auto info = std::make_unique<HealthExtInfo>();
+        info->hitpoints = 10.0f;
+        info->revealToAllOnDeath = reveal;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(HealthExtInfo::kKey, std::move(info));
+        return sim.Spawn(blueprint, simtest::kEnemy, 0.0f, 0.0f);
+    };
+    Entity* shown = unit("shown", true);
+    Entity* hidden = unit("hidden", false);
+    const auto kill = [](Entity& entity)
+    {
+        static_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health))
+            ->ApplyDamage(10.0f, 0, nullptr, nullptr);
+    };
+    kill(*hidden);
+    EXPECT_TRUE(rules.reveals.empty());
+    kill(*shown);
+    using Reveal = std::tuple<uint32_t, uint32_t, int32_t>;
+    EXPECT_EQ(rules.reveals, (std::vector<Reveal>{{simtest::kPlayerA, shown->GetID(), 20},
+                                                  {simtest::kEnemy, shown->GetID(), 20}}));
+    // A player out of the match leaves its team unrevealed unless a team mate is still in.
+    rules.reveals.clear();
+    sim.world.GetPlayerFromID(simtest::kPlayerA)->SetOutOfGame(true);
+    sim.world.GetPlayerFromID(simtest::kEnemy)->SetOutOfGame(true);
+    kill(*unit("later", true));
+    ASSERT_EQ(rules.reveals.size(), 1u);
+    EXPECT_EQ(std::get<0>(rules.reveals[0]), simtest::kAllyOfA);
+    ModMatchRules::SetInstance(&sim.rules);
+}

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
@@ -215,6 +216,9 @@ TEST_F(HoldTest, QueriesFollowTheHoldableState)
         EXPECT_FALSE(IsSquadHeldBy(squad, nullptr));  // even for a squad in no hold
         EXPECT_FALSE(IsSquadHeldBy(squad, member));   // another entity
         EXPECT_EQ(IsSquadLoadingIntoItsHold(squad), c.loadingIntoItsHold);
+        // Held, the squad is not mobile for those who ask with the hold check.
+        EXPECT_TRUE(IsSquadMobile(squad));
+        EXPECT_EQ(IsSquadMobile(squad, true), !c.inHold);
     }
 }
 

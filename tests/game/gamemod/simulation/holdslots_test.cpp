@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/math/rotation.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
@@ -162,6 +165,33 @@ TEST_F(HoldSlotsTest, DisablingKeepsTheLongerTimeAndMinusOneIsForGood)
     Entity* ruin = Bunker({Marker(0, 0.0f, 3.0f, false, 90, 2)}, "ruin");
     Slots(ruin).OnDestructionLevelChanged(2);
     EXPECT_EQ(Slots(ruin).FindSlot(0)->GetDisableTimer(), -1);
+}
+
+TEST_F(HoldSlotsTest, TheHoldsOwnDamageClosesTheSlotsItsMarkersName)
+{
+    // Slot 0 closes at heavy damage (2), slot 1 only on the wreck (3).
+    Entity* bunker =
+        Bunker({Marker(0, 0.0f, 3.0f, false, 90, 2), Marker(1, 1.0f, 3.0f, false, 90, 3)});
+    auto& health = *static_cast<HealthExt*>(bunker->GetController()->QI(EXTID_Health));
+    HoldSlot& heavy = *Slots(bunker).FindSlot(0);
+    HoldSlot& wreck = *Slots(bunker).FindSlot(1);
+    const float full = health.GetMaxHealth();
+    struct Case
+    {
+        float ratio;  // of the maximum after the hit
+        bool heavyOpen;
+        bool wreckOpen;
+    };
+    const Case cases[] = {{0.5f, true, true}, {0.3f, false, true}, {0.2f, false, true}};
+    for (const Case& c : cases)
+    {
+        health.ApplyDamage(health.GetHealth() - c.ratio * full, 0, nullptr, nullptr);
+        EXPECT_EQ(heavy.IsEnabled(), c.heavyOpen) << c.ratio;
+        EXPECT_EQ(wreck.IsEnabled(), c.wreckOpen) << c.ratio;
+    }
+    EXPECT_EQ(heavy.GetDisableTimer(), -1) << "closed for good";
+    health.SetHealth(full);
+    EXPECT_FALSE(heavy.IsEnabled()) << "repair does not open it again";
 }
 
 TEST_F(HoldSlotsTest, OccupantsComeAndGoWithObserversAndEjectionReportsEachOnce)

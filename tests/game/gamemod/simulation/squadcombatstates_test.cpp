@@ -15,7 +15,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/worldcommand.h"
+#include "fakerecords.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -30,11 +32,14 @@
 #include "game/gamemod/simulation/states/combatmovetolosstate.h"
 #include "game/gamemod/simulation/states/combatstate.h"
 #include "game/gamemod/simulation/states/destinationformationstate.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -565,6 +570,136 @@ TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
     EXPECT_TRUE(los.HasWorkFor(*members[0]));  // the wall stands between
     los.SetTarget(At(15.0f, 0.0f), 5.0f, 1.0f);
     EXPECT_FALSE(los.HasWorkFor(*members[0]));  // never for a position
+}
+
+// The "cover" states the animator heard (the members' role states left out).
+std::vector<std::string> CoverStates(const simtest::RecordingAnimator& animator)
+{
+    std::vector<std::string> cover;
+    for (const std::string& state : animator.states)
+    {
+        if (state.rfind("cover:", 0) == 0)
+        {
+            cover.push_back(state);
+        }
+    }
+    return cover;
+}
+
+// The combat sub-state: members with a combat target are its own; a newcomer is stopped once;
+// the firing crouch draws per newcomer and goes "on" on a cooldown tick once its countdown
+// ran out, "off" when the member leaves and on Exit; the countdowns survive a save.
+TEST_F(SquadCombatStatesTest, TheCombatSubStateStopsNewcomersOnceAndCrouchesOnCooldown)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 1);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f, 1);
+    Entity& member = *GetSquadMembers(squad, true)[0];
+    const std::vector<uint32_t> group{member.GetID()};
+    CombatState fire;
+    EXPECT_FALSE(fire.HasWorkFor(member));
+    CombatExt::Of(member)->SetTarget(On(*enemy), false, false);
+    EXPECT_TRUE(fire.HasWorkFor(member));  // its own target, none from the owner
+    CombatExt::Of(member)->ClearTargets();
+
+    // One CMD_Stop, on the first tick only.
+    OrderEntityGroupMove(group, At(100.0f, 0.0f), 0.0f, 0);
+    Step(2);
+    ASSERT_TRUE(IsEntityInState(&member, ESID_Move));
+    fire.SetCurrentGroup(group);
+    fire.Update({&member});
+    Step(1);
+    EXPECT_FALSE(IsEntityInState(&member, ESID_Move));
+    OrderEntityGroupMove(group, At(100.0f, 0.0f), 0.0f, 0);
+    Step(2);
+    fire.SetCurrentGroup(group);
+    fire.Update({&member});
+    Step(1);
+    EXPECT_TRUE(IsEntityInState(&member, ESID_Move));
+    fire.SetCurrentGroup({});
+    fire.Update({});
+    fire.Exit();
+
+    struct Case
+    {
+        const char* name;
+        float chance;
+    };
+    const Case cases[] = {{"chance 0: never", 0.0f}, {"chance 1, delay 10", 1.0f}};
+    for (const Case& c : cases)
+    {
+        static float s_chance = 0.0f;
+        s_chance = c.chance;
+        const PropertyBagGroup* crouching =
+            weapons.Make(std::string("weapons\\crouch") + c.name, 10.0f, 5, 20.0f,
+                         [](WeaponBag& bag)
+                         {
+                             bag.firingCrouchChance = s_chance;
+                             bag.firingCrouchDelay = s_chance > 0.0f ? 10 : -1;
+                         });
+        const PropertyBagGroup* unit = simtest::MakeCombatUnit(
+            sim.blueprints, std::string("crouch") + c.name, 60.0f,
+            {{simtest::TestWeaponBlueprints::Entry(crouching)}}, nullptr, {"moving_ext"});
+        sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+        sim.blueprints.SetValue(unit, "moving_ext", "rotation_rate", 3.0f);
+        sim.blueprints.SetValue(unit, "combat_ext", "max_range", 20.0f);
+        Squad* shooters = sim.SpawnSquad(squadBlueprint, unit, kPlayerA, 1, 0.0f, 5.0f, 2.0f);
+        Entity& shooter = *GetSquadMembers(shooters, true)[0];
+        shooter.GetController()->RefreshStateProcessingRequired();
+        shooters->GetController()->RefreshStateProcessingRequired();
+        simtest::RecordingAnimator animator;
+        CombatState state;
+        state.SetTarget(On(*enemy));
+        state.SetCurrentGroup({shooter.GetID()});
+        state.Update({&shooter});
+        const int32_t countdown = state.GetCrouchCountdown(shooter.GetID()).value_or(-2);
+        int firstOn = -1;
+        for (int tick = 1; tick <= 40 && firstOn < 0; ++tick)
+        {
+            Step(1);
+            state.SetCurrentGroup({shooter.GetID()});
+            state.Update({&shooter});
+            animator.Take();
+            if (CoverStates(animator) == std::vector<std::string>{"cover:on@0.000000"})
+            {
+                firstOn = tick;
+            }
+        }
+        if (c.chance == 0.0f)
+        {
+            EXPECT_EQ(countdown, -1) << c.name;
+            EXPECT_EQ(firstOn, -1) << c.name;
+        }
+        else
+        {
+            EXPECT_GE(countdown, 5) << c.name;
+            EXPECT_LE(countdown, 15) << c.name;
+        }
+        // Saved and loaded: the countdown stays, so a resumed fight draws no anew.
+        const std::vector<uint8_t> bytes = savedmembers::WriteRecord(
+            [&](WorldCommandWriteStream& stream) { state.SaveTo(stream); });
+        CombatState loaded;
+        ASSERT_TRUE(savedmembers::ReadRecord(
+            bytes, "combat", [&](WorldCommandReadStream& stream) { loaded.LoadFrom(stream); },
+            [] {}));
+        EXPECT_EQ(loaded.GetCrouchCountdown(shooter.GetID()),
+                  state.GetCrouchCountdown(shooter.GetID()))
+            << c.name;
+        // Leaving: "off" the next tick; back again and Exit: "off" again.
+        animator.states.clear();
+        state.SetCurrentGroup({});
+        state.Update({});
+        animator.Take();
+        EXPECT_EQ(CoverStates(animator), std::vector<std::string>{"cover:off@0.000000"})
+            << c.name;
+        state.SetCurrentGroup({shooter.GetID()});
+        state.Update({&shooter});
+        animator.states.clear();
+        state.Exit();
+        animator.Take();
+        EXPECT_EQ(CoverStates(animator), std::vector<std::string>{"cover:off@0.000000"})
+            << c.name;
+        EXPECT_FALSE(state.GetCrouchCountdown(shooter.GetID()).has_value()) << c.name;
+    }
 }
 
 TEST_F(SquadCombatStatesTest, AFightingSquadIsSavedAndLoadedAndGoesOnWithItsTarget)

@@ -17,6 +17,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
@@ -287,6 +288,26 @@ TEST_F(StateMeleeTest, SpecialAttacksRunForTheirDuration)
     }
     EXPECT_FALSE(StateMelee::StartSpecialAttack(*attacker, 2, blade)) << "past the list";
     EXPECT_FALSE(StateMelee::StartSpecialAttack(*victim, 0, blade)) << "no melee state";
+}
+
+// Hits on an attacker whose special attack is chosen or under way leave it at least 0.01.
+TEST_F(StateMeleeTest, HitsDuringASpecialAttackNeverKill)
+{
+    auto& health = *static_cast<HealthExt*>(attacker->GetController()->QI(EXTID_Health));
+    Melee(*victim);
+    Step();
+    ASSERT_TRUE(StateMelee::StartSpecialAttack(*attacker, 1, blade));
+    health.ApplyDamage(1000.0f, 0, nullptr, nullptr);
+    EXPECT_NEAR(health.GetHealth(), 0.01f, 1e-5f) << "chosen";
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SPECIAL);
+    health.ApplyDamage(1000.0f, 0, nullptr, nullptr);
+    EXPECT_NEAR(health.GetHealth(), 0.01f, 1e-5f) << "running";
+    EXPECT_TRUE(attacker->IsAliveAndSpawned());
+    Step(4);
+    ASSERT_NE(Internal(), StateMelee::STATE_SPECIAL);
+    health.ApplyDamage(1000.0f, 0, nullptr, nullptr);
+    EXPECT_EQ(health.GetHealth(), 0.0f) << "over: the hit kills";
 }
 
 // What the hit rules ask of the melee state, phase by phase.

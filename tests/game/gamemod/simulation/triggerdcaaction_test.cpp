@@ -8,71 +8,30 @@
 #include <string>
 #include <vector>
 
-#include "effectactionfixture.h"
 #include "engine/corvane/simconversions.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
-#include "game/gamemod/simulation/animator/terrainactionposter.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "support/contentcapture.h"
+#include "triggerfixture.h"
 
 namespace
 {
-using simtest::EffectActionTest;
+using simtest::TriggerFixtureTest;
 
-// Keeps what was posted to the terrain.
-struct RecordingPoster : TerrainActionPoster
-{
-    struct Start
-    {
-        uint32_t id;
-        dca::Key action;
-        Math::Matrix43f transform;
-        const Player* owner;
-    };
-    uint32_t PostStartAction(dca::Key action, const Math::Matrix43f& transform,
-                             const Player* owner) override
-    {
-        starts.push_back({next, action, transform, owner});
-        return next++;
-    }
-    void PostStopAction(uint32_t id) override { stops.push_back(id); }
-
-    uint32_t next = 0x80000000u;
-    std::vector<Start> starts;
-    std::vector<uint32_t> stops;
-};
-
-class TriggerDcaActionTest : public EffectActionTest
+class TriggerDcaActionTest : public TriggerFixtureTest
 {
 protected:
     void SetUp() override
     {
-        EffectActionTest::SetUp();
-        AnimatorDispatch::Instance().Clear();
-        TerrainActionPoster::SetInstance(&poster);
-        unit = sim.blueprints.Make("ebps\\trooper", {});
-        executer = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
-        victim = sim.Spawn(unit, simtest::kPlayerA, 4.0f, 0.0f);
-        squad = sim.SpawnSquad(sim.SquadBlueprint("sbps\\troopers"), unit, simtest::kPlayerA, 3,
-                               10.0f, 0.0f);
-    }
-    void TearDown() override
-    {
-        TerrainActionPoster::SetInstance(nullptr);
-        AnimatorDispatch::Instance().Clear();
-        EffectActionTest::TearDown();
+        TriggerFixtureTest::SetUp();
+        const simtest::TrooperCast cast = SpawnCast();
+        executer = cast.executer;
+        victim = cast.victim;
+        squad = cast.squad;
     }
 
-    std::vector<std::string> Drain()
-    {
-        AnimatorRecordingSink sink;
-        AnimatorDispatch::Instance().Flush(sink);
-        return sink.Describe();
-    }
     template <class Info = TriggerDcaActionInfo>
     Info* ReadTrigger(const char* path, const char* name, const char* seconds,
                       bool terrainOnly = false, const char* align = "identity")
@@ -109,8 +68,6 @@ protected:
         return alive;
     }
 
-    RecordingPoster poster;
-    const PropertyBagGroup* unit = nullptr;
     Entity* executer = nullptr;
     Entity* victim = nullptr;
     Squad* squad = nullptr;

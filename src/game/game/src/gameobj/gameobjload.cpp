@@ -317,6 +317,7 @@ void GameObj::RegisterGameLoad()
             dbTracef("GAME -- Precache: %u blueprint groups, %u action lists in %d passes",
                      static_cast<unsigned>(collector.GetGroups().size()),
                      static_cast<unsigned>(collector.GetActions().size()), passes);
+            PrecacheCollection::PrecacheGroundMarks(collector);
             return InitList::Done;
         },
         {}, GameLoadStep::kPrecache);

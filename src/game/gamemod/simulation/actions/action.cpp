@@ -3,6 +3,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 
 void Action::GetDebugString(std::string& text) const
 {
@@ -49,4 +50,9 @@ ConstOwnerPointer TargetAsOwner(const Target& target)
         default:
             return ConstOwnerPointer();
     }
+}
+
+void Action::SetSavedSource(const ActionInfo* source)
+{
+    m_savedSource = source != nullptr && source->GetSavedID() != 0 ? source : nullptr;
 }

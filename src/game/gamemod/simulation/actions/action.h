@@ -11,7 +11,13 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 
+class ActionInfo;
 class CRCBlock;
+
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 class Action
 {
@@ -48,6 +54,15 @@ public:
     const Target& GetOwner() const { return m_owner; }
     const Target& GetTarget() const { return m_target; }
 
+    // Saved games. The description that made the action and restores it from a save
+    // (ActionInfo::RestoreRunning); null for an action without a saved form, which a save
+    // leaves out. A description the registry did not make (saved id 0) cannot be found again,
+    // so its actions stay without a saved form.
+    const ActionInfo* GetSavedSource() const { return m_savedSource; }
+    void SetSavedSource(const ActionInfo* source);
+    // The state after the owner and target, as the source's RestoreRunning reads it back.
+    virtual void SaveState(fs::Chunky&) const {}
+
 protected:
     Target& MutableOwner() { return m_owner; }
     Target& MutableTarget() { return m_target; }
@@ -55,6 +70,7 @@ protected:
 private:
     Target m_owner;
     Target m_target;
+    const ActionInfo* m_savedSource = nullptr;
 };
 
 // An owner as an observing target: nothing for no owner or one that is gone.

@@ -1,5 +1,8 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 
+#include "engine/filesystem/chunky.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
+
 namespace
 {
 Target PositionTarget(const Math::Vector3f& position)
@@ -55,6 +58,49 @@ ActionExecuteContext& ActionExecuteContext::operator=(const ActionExecuteContext
     m_callDepth = other.m_callDepth;
     m_environment = other.m_environment;
     return *this;
+}
+
+void ActionExecuteContext::Save(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    WriteSavedTarget(out, m_firstTarget);
+    WriteSavedTarget(out, m_secondTarget);
+    WriteSavedTarget(out, m_positionTarget);
+    out.WriteInt32(m_value1);
+    out.WriteInt32(m_value2);
+    WriteSavedGroupRef(out, m_originBlueprint);
+    out.WriteInt32(m_originValue);
+    out.WriteInt32(m_callDepth);
+    const Target* override = m_sharedData != nullptr ? m_sharedData->GetOverrideTarget() : nullptr;
+    out.WriteBool(override != nullptr);
+    if (override != nullptr)
+    {
+        WriteSavedTarget(out, *override);
+    }
+}
+
+ActionExecuteContext ActionExecuteContext::ReadSaved(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    ActionExecuteContext context;
+    context.m_firstTarget = ReadSavedTarget(in, "action context");
+    context.m_secondTarget = ReadSavedTarget(in, "action context");
+    context.m_positionTarget = ReadSavedTarget(in, "action context");
+    context.m_value1 = in.ReadInt32();
+    context.m_value2 = in.ReadInt32();
+    context.m_originBlueprint = ReadSavedGroupRef(in);
+    context.m_originValue = in.ReadInt32();
+    context.m_callDepth = in.ReadInt32();
+    if (context.m_callDepth < 0)
+    {
+        throw fs::Chunky::Exception("action context: a negative call depth");
+    }
+    if (in.ReadBool())
+    {
+        context.m_sharedData = std::make_shared<ActionSharedData>();
+        context.m_sharedData->SetOverrideTarget(ReadSavedTarget(in, "action context"));
+    }
+    return context;
 }
 
 void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,

@@ -14,6 +14,10 @@
 #include "game/gamemod/simulation/actions/functional/environment.h"
 
 class PropertyBagGroup;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 class ActionExecuteContext
 {
@@ -53,6 +57,13 @@ public:
     {
         m_environment = std::move(environment);
     }
+
+    // Saved games: the three targets, the two values, the origin (a blueprint reference and
+    // the value), the call depth and the shared data's overriding target (u8 present, then
+    // the target). The language's environment is not kept: a context read back has none, and
+    // its shared data is its own. Read throws fs::Chunky::Exception on damaged data.
+    void Save(fs::Chunky& chunky) const;
+    static ActionExecuteContext ReadSaved(fs::Chunky& chunky);
 
     friend void SetContextSharedData(const std::shared_ptr<ActionSharedData>& data,
                                      ActionExecuteContext& context);

@@ -12,6 +12,8 @@ public:
     int32_t Take() { return m_next++; }
     int32_t Peek() const { return m_next; }
     void Reset() { m_next = 0; }
+    // A loaded game counts on from where the saved one stood.
+    void Restore(int32_t next) { m_next = next; }
 
 private:
     int32_t m_next = 0;

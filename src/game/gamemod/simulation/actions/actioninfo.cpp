@@ -98,6 +98,11 @@ std::unique_ptr<Action> ActionInfo::ExecuteOnTarget(const Target&) const
     return nullptr;
 }
 
+std::unique_ptr<Action> ActionInfo::RestoreRunning(const Target&, const Target&, fs::Chunky&) const
+{
+    return nullptr;
+}
+
 // The pool is made first, so that it outlives the registry's descriptions at exit.
 ActionInfoRegistry::ActionInfoRegistry()
 {
@@ -159,8 +164,17 @@ ActionInfo* ActionInfoRegistry::CreateActionInfo(std::string_view templatePath,
         prop::Warning(*attributes, "Action '%s' - unable to load action!", path.c_str());
         return nullptr;
     }
+    info->m_savedID = m_nextSavedID++;
     m_infos.push_back(std::move(info));
     return m_infos.back().get();
+}
+
+const ActionInfo* ActionInfoRegistry::FindBySavedID(uint32_t id) const
+{
+    const auto found = std::lower_bound(m_infos.begin(), m_infos.end(), id,
+                                        [](const auto& owned, uint32_t wanted)
+                                        { return owned->m_savedID < wanted; });
+    return found != m_infos.end() && (*found)->m_savedID == id ? found->get() : nullptr;
 }
 
 bool ActionInfoRegistry::Destroy(const ActionInfo* info)
@@ -183,6 +197,8 @@ void ActionInfoRegistry::DestroyAll()
         std::unique_ptr<ActionInfo> info = std::move(m_infos.back());
         m_infos.pop_back();
     }
+    // Blueprints loaded again number their descriptions as the first load did.
+    m_nextSavedID = 1;
 }
 
 bool ActionInfoRegistry::Owns(const ActionInfo* info) const

@@ -23,6 +23,10 @@
 
 class ActionExecuteContext;
 class AttributesInterface;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 class IPBGDependencyCollector;
 class MemPool;
 class PropertyBagGroup;
@@ -144,6 +148,19 @@ public:
     // Runs the description once on the target alone (a run without an owner); none by
     // default.
     virtual std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const;
+
+    // A running action of a saved game, made by this description, with its saved owner and
+    // target and the state its SaveState wrote; none by default (the description's running
+    // actions have no saved form). Throws fs::Chunky::Exception on damaged state.
+    virtual std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                                   fs::Chunky& chunky) const;
+    // The number the registry gave the description when it made it (0 for one made outside
+    // it); saved games name descriptions by it.
+    uint32_t GetSavedID() const { return m_savedID; }
+
+private:
+    friend class ActionInfoRegistry;
+    uint32_t m_savedID = 0;
 };
 
 using ActionList = std::vector<ActionInfo*>;
@@ -172,6 +189,9 @@ public:
 
     size_t GetCount() const { return m_infos.size(); }
     bool Owns(const ActionInfo* info) const;
+    // The description of a saved id, or null. Ids count 1, 2, 3, ... in creation order, so the
+    // same blueprint data loaded the same way gives every description the same id.
+    const ActionInfo* FindBySavedID(uint32_t id) const;
 
     ActionInfoRegistry();
     ActionInfoRegistry(const ActionInfoRegistry&) = delete;
@@ -179,7 +199,8 @@ public:
     ~ActionInfoRegistry();
 
 private:
-    std::vector<std::unique_ptr<ActionInfo>> m_infos;
+    std::vector<std::unique_ptr<ActionInfo>> m_infos;  // in ascending saved id
+    uint32_t m_nextSavedID = 1;
 };
 
 // How deep composite descriptions may nest their lists, and how long a template path may be.

@@ -23,6 +23,10 @@
 
 class ActionExecuteContext;
 class CRCBlock;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 // Running actions under one handle, in the order they were added.
 struct ActionGroup
@@ -83,6 +87,18 @@ public:
     void GetDebugString(std::string& text) const;
     // The section "ActionUpdater" (layout in the source).
     void AddSyncCRCEntries(CRCBlock& block) const;
+
+    // Saved games (layout in actionupdatersave.cpp and docs/formats/gameworld.md): the groups in
+    // order with every running action that has a saved form (Action::GetSavedSource); a
+    // group left with none is left out. Between passes only. Load reads everything before it
+    // replaces the groups (stopping what ran), so damaged data throws fs::Chunky::Exception
+    // and changes nothing.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
+    // Stops what runs here and takes over the other updater's groups (between passes of both).
+    void TakeGroupsFrom(ActionUpdater& other);
+    // Running actions the saves of this process left out for want of a saved form.
+    static uint64_t GetLeftOutCount();
 
 private:
     int32_t TakeHandle();

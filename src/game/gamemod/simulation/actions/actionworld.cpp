@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/actionworld.h"
 
 #include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/isaliveaction.h"
 
@@ -32,6 +33,36 @@ void ActionWorld::Reset()
 {
     m_updater.Clear();
     m_handles.Reset();
+}
+
+void ActionWorld::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("ACTW", kSaveVersion);
+    chunky.GetAdapter().WriteInt32(m_handles.Peek());
+    m_updater.Save(chunky);
+    chunky.PopChunk();
+}
+
+void ActionWorld::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadDataChunk("ACTW", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        throw fs::Chunky::Exception("ACTW: unknown version");
+    }
+    const int32_t next = chunky.GetAdapter().ReadInt32();
+    if (next < 0)
+    {
+        throw fs::Chunky::Exception("ACTW: a negative next handle");
+    }
+    ActionUpdater loaded;
+    loaded.Load(chunky);
+    if (chunky.GetStream().Remaining() != 0)
+    {
+        throw fs::Chunky::Exception("ACTW: bytes after the running actions");
+    }
+    m_updater.TakeGroupsFrom(loaded);
+    m_handles.Restore(next);
+    chunky.PopChunk();
 }
 
 int32_t AddActionToWorld(std::unique_ptr<Action> action)

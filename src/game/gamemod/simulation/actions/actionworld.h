@@ -13,6 +13,10 @@
 #include "game/gamemod/simulation/actions/actionupdater.h"
 
 class Action;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 class ActionWorld
 {
@@ -34,6 +38,13 @@ public:
 
     // Stops everything running and counts handles from 0 again (a new match in this world).
     void Reset();
+
+    // The data chunk "ACTW" of a saved game: the next handle, then the updater
+    // (docs/formats/gameworld.md). Load throws fs::Chunky::Exception on a chunk of another
+    // version or damaged data and then changes nothing.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
+    static constexpr uint32_t kSaveVersion = 1;
 
 private:
     ActionHandleCounter m_handles;

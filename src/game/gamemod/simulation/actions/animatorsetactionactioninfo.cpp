@@ -54,8 +54,10 @@ std::unique_ptr<Action> AnimatorSetActionActionInfo::Execute(const ConstOwnerPoi
     }
     if (!fireAndForget)
     {
-        return std::make_unique<AnimatorSetActionCommand>(OwnerAsTarget(owner), target, allyAction,
-                                                          enemyAction);
+        auto command = std::make_unique<AnimatorSetActionCommand>(OwnerAsTarget(owner), target,
+                                                                  allyAction, enemyAction);
+        command->SetSavedSource(this);
+        return command;
     }
     if (target.GetKind() == Target::TK_Entity)
     {
@@ -70,4 +72,11 @@ std::unique_ptr<Action> AnimatorSetActionActionInfo::Execute(const ConstOwnerPoi
         }
     }
     return nullptr;
+}
+
+std::unique_ptr<Action> AnimatorSetActionActionInfo::RestoreRunning(const Target& owner,
+                                                                    const Target& target,
+                                                                    fs::Chunky& chunky) const
+{
+    return AnimatorSetActionCommand::Restore(owner, target, allyAction, enemyAction, chunky);
 }

@@ -21,6 +21,9 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // The AnimatorSetActionCommand of a saved game.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     dca::Key allyAction = dca::Key::INVALID;
     dca::Key enemyAction = dca::Key::INVALID;

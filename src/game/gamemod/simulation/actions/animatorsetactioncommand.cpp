@@ -4,7 +4,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 AnimatorSetActionCommand::AnimatorSetActionCommand(const Target& owner, const Target& target,
@@ -23,6 +25,66 @@ AnimatorSetActionCommand::AnimatorSetActionCommand(const Target& owner, const Ta
         {
             StartFor(*member);
         }
+    }
+}
+
+AnimatorSetActionCommand::AnimatorSetActionCommand(RestoreTag, const Target& owner,
+                                                   const Target& target, dca::Key allyAction,
+                                                   dca::Key enemyAction)
+    : ActionCommand(owner, target), m_allyAction(allyAction), m_enemyAction(enemyAction)
+{
+}
+
+std::unique_ptr<AnimatorSetActionCommand> AnimatorSetActionCommand::Restore(const Target& owner,
+                                                                            const Target& target,
+                                                                            dca::Key allyAction,
+                                                                            dca::Key enemyAction,
+                                                                            fs::Chunky& chunky)
+{
+    // More records than a squad has members: damaged data.
+    static constexpr uint32_t kMaxSavedRecords = 4096;
+    std::unique_ptr<AnimatorSetActionCommand> command(
+        new AnimatorSetActionCommand(RestoreTag{}, owner, target, allyAction, enemyAction));
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool observing = in.ReadBool();
+    Squad* squad = target.GetKind() == Target::TK_Squad ? target.GetSquad() : nullptr;
+    if (observing && squad == nullptr)
+    {
+        throw fs::Chunky::Exception("AnimatorSetActionCommand: watches a squad that is not there");
+    }
+    const uint32_t count =
+        ReadSavedCount(chunky, 9, kMaxSavedRecords, "AnimatorSetActionCommand records");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Record record;
+        record.entity = ConstEntityPointer::FromSavedID(in.ReadUInt32());
+        const bool animated = in.ReadBool();
+        record.handle = in.ReadUInt32();
+        const Entity* entity = record.entity.Get();
+        if (ModActor* actor = animated && entity != nullptr ? ModActor::Of(*entity) : nullptr)
+        {
+            record.animator.reset(actor->GetAnimator());
+        }
+        command->m_records.push_back(std::move(record));
+    }
+    if (observing)
+    {
+        squad->AttachObserver(command.get());
+        command->m_observedSquad = squad;
+    }
+    return command;
+}
+
+void AnimatorSetActionCommand::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_observedSquad != nullptr);
+    out.WriteUInt32(static_cast<uint32_t>(m_records.size()));
+    for (const Record& record : m_records)
+    {
+        out.WriteUInt32(record.entity.GetID());
+        out.WriteBool(static_cast<bool>(record.animator));
+        out.WriteUInt32(record.handle);
     }
 }
 

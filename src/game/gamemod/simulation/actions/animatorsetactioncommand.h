@@ -7,6 +7,7 @@
 // or is gone while its animator still exists is stopped at the next update.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/corvane/squad/isquadobserver.h"
@@ -28,16 +29,33 @@ public:
     AnimatorSetActionCommand(const Target& owner, const Target& target, dca::Key allyAction,
                              dca::Key enemyAction);
     ~AnimatorSetActionCommand() override;
+    // A command of a saved game: it starts nothing; its records, and its watch of the target
+    // squad, come from the state SaveState wrote. Throws fs::Chunky::Exception on damaged
+    // state.
+    static std::unique_ptr<AnimatorSetActionCommand> Restore(const Target& owner,
+                                                             const Target& target,
+                                                             dca::Key allyAction,
+                                                             dca::Key enemyAction,
+                                                             fs::Chunky& chunky);
 
     void Stop() override;
     bool Update() override;
     const char* GetName() const override { return "AnimatorSetActionCommand"; }
     int32_t GetEffectState() const override { return ES_NoBearing; }
+    // Whether it watches the target squad, then per record the entity id, whether its
+    // animator still exists and the handle.
+    void SaveState(fs::Chunky& chunky) const override;
 
     const std::vector<Record>& GetRecords() const { return m_records; }
     bool IsObservingSquad() const { return m_observedSquad != nullptr; }
 
 private:
+    struct RestoreTag
+    {
+    };
+    AnimatorSetActionCommand(RestoreTag, const Target& owner, const Target& target,
+                             dca::Key allyAction, dca::Key enemyAction);
+
     void SquadDestroy(Squad& squad) override;
     void SquadEntityAdd(Squad& squad, Entity& entity) override;
     void SquadEntityRmv(Squad& squad, Entity& entity) override;

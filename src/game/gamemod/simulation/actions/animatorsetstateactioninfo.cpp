@@ -49,6 +49,7 @@ std::unique_ptr<Action> AnimatorSetStateActionInfo::Execute(const ConstOwnerPoin
     {
         auto command = std::make_unique<AnimatorSetStateCommand>(OwnerAsTarget(owner), target,
                                                                  stateMachine, doState, undoState);
+        command->SetSavedSource(this);
         command->Update();
         return command;
     }
@@ -59,4 +60,14 @@ std::unique_ptr<Action> AnimatorSetStateActionInfo::Execute(const ConstOwnerPoin
         animator->SetState(stateMachine, doState, 0);
     }
     return nullptr;
+}
+
+std::unique_ptr<Action> AnimatorSetStateActionInfo::RestoreRunning(const Target& owner,
+                                                                   const Target& target,
+                                                                   fs::Chunky& chunky) const
+{
+    auto command =
+        std::make_unique<AnimatorSetStateCommand>(owner, target, stateMachine, doState, undoState);
+    command->ReadState(chunky);
+    return command;
 }

@@ -17,6 +17,11 @@ public:
     void Stop() override;
     bool Update() override;
     const char* GetName() const override { return "AnimatorSetStateCommand"; }
+    // The pending flag and the entity ids of the animators in the group.
+    void SaveState(fs::Chunky& chunky) const override;
+    // Reads what SaveState wrote; animators of entities no longer there are left out. Throws
+    // fs::Chunky::Exception on damaged state.
+    void ReadState(fs::Chunky& chunky);
 
     const EntityAnimatorGroupObs& GetAnimators() const { return m_animators; }
 

@@ -80,10 +80,7 @@ std::unique_ptr<Action> ApplyDeformationAction::ExecuteOnTarget(const Target& ta
 
 void ApplyDeformationAction::CollectSplatTextureKeys(std::vector<Dictionary::Key>& keys) const
 {
-    for (const SplatListEntry& entry : splats)
-    {
-        keys.push_back(Dictionary::Instance().GetKey(entry.texture));
-    }
+    AppendSplatTextureKeys(splats, keys);
 }
 
 ApplyDeformationCommandState::ApplyDeformationCommandState(const Target& owner,

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/delayaction.h"
 
+#include "engine/filesystem/chunky.h"
+
 #include "engine/corvane/controller/controllerbase.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
@@ -20,6 +22,32 @@ DelayAction::DelayAction(const Target& owner, const Target& target, const DelayA
                          const ActionExecuteContext& context)
     : Action(owner, target), m_info(info), m_delay(info.delayTicks), m_context(context)
 {
+    SetSavedSource(&info);
+}
+
+void DelayAction::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_elapsed);
+    out.WriteInt32(m_handle);
+    out.WriteBool(m_alive);
+    m_context.Save(chunky);
+    m_updater.Save(chunky);
+}
+
+void DelayAction::ReadState(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const int32_t elapsed = in.ReadInt32();
+    if (elapsed < 0 || elapsed > m_delay + 1)
+    {
+        throw fs::Chunky::Exception("DelayAction: elapsed ticks beyond its delay");
+    }
+    m_elapsed = elapsed;
+    m_handle = in.ReadInt32();
+    m_alive = in.ReadBool();
+    m_context = ActionExecuteContext::ReadSaved(chunky);
+    m_updater.Load(chunky);
 }
 
 DelayAction::~DelayAction()

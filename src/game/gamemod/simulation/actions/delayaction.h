@@ -28,6 +28,12 @@ public:
     const char* GetName() const override { return "DelayAction"; }
     // 0 while waiting, then the own updater's.
     int32_t GetEffectState() const override;
+    // The elapsed ticks, the delayed group's handle, the alive flag, the context and the own
+    // updater.
+    void SaveState(fs::Chunky& chunky) const override;
+    // Reads what SaveState wrote (a saved game's action); throws fs::Chunky::Exception on
+    // damaged state.
+    void ReadState(fs::Chunky& chunky);
 
     int32_t GetElapsed() const { return m_elapsed; }
     int32_t GetHandle() const { return m_handle; }

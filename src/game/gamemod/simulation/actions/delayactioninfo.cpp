@@ -59,3 +59,11 @@ std::unique_ptr<Action> DelayActionInfo::ExecuteOnTarget(const Target& target) c
 {
     return std::make_unique<DelayAction>(Target(), target, *this, DefaultActionExecuteContext());
 }
+
+std::unique_ptr<Action> DelayActionInfo::RestoreRunning(const Target& owner, const Target& target,
+                                                        fs::Chunky& chunky) const
+{
+    auto action = std::make_unique<DelayAction>(owner, target, *this, ActionExecuteContext());
+    action->ReadState(chunky);
+    return action;
+}

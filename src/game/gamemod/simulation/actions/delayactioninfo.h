@@ -29,6 +29,8 @@ public:
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override;
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     int32_t delayTicks = 10;
     ActionList delayedActions;

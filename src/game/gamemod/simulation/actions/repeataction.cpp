@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/repeataction.h"
 
+#include "engine/filesystem/chunky.h"
+
 #include "game/gamemod/simulation/actions/delayaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 
@@ -12,6 +14,27 @@ RepeatAction::RepeatAction(const Target& owner, const Target& target, const Repe
       m_unlimited(info.numberOfRepeats == 0),
       m_context(context)
 {
+    SetSavedSource(&info);
+}
+
+void RepeatAction::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(m_tickCount);
+    out.WriteInt32(m_remaining);
+    out.WriteBool(m_finished);
+    m_context.Save(chunky);
+    m_updater.Save(chunky);
+}
+
+void RepeatAction::ReadState(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_tickCount = in.ReadUInt32();
+    m_remaining = in.ReadInt32();
+    m_finished = in.ReadBool();
+    m_context = ActionExecuteContext::ReadSaved(chunky);
+    m_updater.Load(chunky);
 }
 
 bool RepeatAction::Update()

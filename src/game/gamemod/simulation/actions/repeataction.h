@@ -26,6 +26,11 @@ public:
     bool IsAlive() const override { return true; }
     const char* GetName() const override { return "RepeatAction"; }
     int32_t GetEffectState() const override { return ES_Taken; }
+    // The tick count, the repeats left, the finished flag, the context and the own updater.
+    void SaveState(fs::Chunky& chunky) const override;
+    // Reads what SaveState wrote (a saved game's action); throws fs::Chunky::Exception on
+    // damaged state.
+    void ReadState(fs::Chunky& chunky);
 
     int32_t GetRemainingRepeats() const { return m_remaining; }
     bool IsFinished() const { return m_finished; }

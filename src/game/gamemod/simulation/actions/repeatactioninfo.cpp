@@ -78,3 +78,11 @@ void RepeatActionInfo::Configure(int32_t repeats, const ActionList& descriptions
     validate = true;
     subActions.insert(subActions.end(), descriptions.begin(), descriptions.end());
 }
+
+std::unique_ptr<Action> RepeatActionInfo::RestoreRunning(const Target& owner, const Target& target,
+                                                         fs::Chunky& chunky) const
+{
+    auto action = std::make_unique<RepeatAction>(owner, target, *this, ActionExecuteContext());
+    action->ReadState(chunky);
+    return action;
+}

@@ -32,6 +32,8 @@ public:
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override;
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     // A repeat built in code (damage over time): the repeats, a frequency of one tick,
     // validation on, and the descriptions appended to the sub actions.

@@ -190,6 +190,14 @@ void LoadTerrainHitInfo(AttributesInterface& attributes, TerrainHitInfo& info)
     attributes.LeaveTable();
 }
 
+void AppendSplatTextureKeys(const SplatList& list, std::vector<Dictionary::Key>& keys)
+{
+    for (const SplatListEntry& entry : list)
+    {
+        keys.push_back(Dictionary::Instance().GetKey(entry.texture));
+    }
+}
+
 std::optional<std::string> FindSplatTexture(const SplatList& list, const std::string& material)
 {
     const dca::Key key = SplatMaterialKey(material);

@@ -28,6 +28,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
+#include "engine/util/dictionary.h"
 
 class AttributesInterface;
 
@@ -64,6 +65,8 @@ void LoadTerrainHitInfo(AttributesInterface& attributes, TerrainHitInfo& info);
 // Placement
 // The key a material name is listed by: that of its file name (after the last separator).
 dca::Key SplatMaterialKey(const std::string& material);
+// Appends the Dictionary key of each entry's texture, in list order (for precaching).
+void AppendSplatTextureKeys(const SplatList& list, std::vector<Dictionary::Key>& keys);
 // The texture of the material's entry, else the default entry's; none without either.
 std::optional<std::string> FindSplatTexture(const SplatList& list, const std::string& material);
 // A splat of the texture the list gives for the ground under the position; nothing without a

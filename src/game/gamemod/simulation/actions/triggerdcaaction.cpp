@@ -4,14 +4,19 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/debug/content.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/math/basis.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
+#include "game/gamemod/simulation/actions/triggerdcaactiononexecuter.h"
 #include "game/gamemod/simulation/animator/terrainactionposter.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 namespace
 {
 std::atomic<uint64_t> g_terrainStarts{0};
+// A trigger starts one action per target entity: more is damaged data.
+constexpr uint32_t kMaxSavedRecords = 4096;
 
 // Orientation rows from a direction; false for one too short to turn by.
 bool OrientFrom(const Math::Vector3f& direction, Math::Matrix43f& out)
@@ -39,6 +44,7 @@ TriggerDcaAction::TriggerDcaAction(const Target& owner, const Target& target,
       m_alignment(info.alignment),
       m_key(info.action)
 {
+    SetSavedSource(&info);
     if (onExecuter)
     {
         m_active = true;
@@ -53,6 +59,63 @@ TriggerDcaAction::TriggerDcaAction(const Target& owner, const Target& target,
         MutableTarget().SetPosition(target.GetPosition());
     }
     m_active = m_key != dca::Key::INVALID;
+}
+
+std::unique_ptr<TriggerDcaAction> TriggerDcaAction::Restore(const Target& owner,
+                                                            const Target& target,
+                                                            const TriggerDcaActionInfo& info,
+                                                            fs::Chunky& chunky, bool onExecuter)
+{
+    std::unique_ptr<TriggerDcaAction> action;
+    if (onExecuter)
+    {
+        action = std::make_unique<TriggerDcaActionOnExecuter>(owner, target, info,
+                                                              ActionExecuteContext());
+    }
+    else
+    {
+        action =
+            std::make_unique<TriggerDcaAction>(owner, target, info, ActionExecuteContext(), false);
+    }
+    action->ReadState(chunky);
+    return action;
+}
+
+void TriggerDcaAction::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_counter);
+    out.WriteBool(m_active);
+    out.WriteUInt32(m_entity.GetID());
+    m_context.Save(chunky);
+    out.WriteUInt32(static_cast<uint32_t>(m_records.size()));
+    for (const Record& record : m_records)
+    {
+        out.WriteUInt32(record.entity.GetID());
+        out.WriteUInt32(record.id);
+    }
+}
+
+void TriggerDcaAction::ReadState(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_counter = in.ReadInt32();
+    if (m_counter < 0)
+    {
+        throw fs::Chunky::Exception("TriggerDcaAction: a negative counter");
+    }
+    m_active = in.ReadBool();
+    m_entity = ConstEntityPointer::FromSavedID(in.ReadUInt32());
+    m_context = ActionExecuteContext::ReadSaved(chunky);
+    const uint32_t count = ReadSavedCount(chunky, 8, kMaxSavedRecords, "TriggerDcaAction records");
+    m_records.clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Record record;
+        record.entity = ConstEntityPointer::FromSavedID(in.ReadUInt32());
+        record.id = in.ReadUInt32();
+        m_records.push_back(record);
+    }
 }
 
 const Entity* TriggerDcaAction::GetLiveEntity() const

@@ -7,6 +7,7 @@
 // finishes at its first update (the on-executer form stays active).
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/smallvector.h"
 #include "engine/corvane/target/constentitypointer.h"
@@ -33,12 +34,20 @@ public:
     // active with any key).
     TriggerDcaAction(const Target& owner, const Target& target, const TriggerDcaActionInfo& info,
                      const ActionExecuteContext& context, bool onExecuter);
+    // A trigger of a saved game: the saved owner, target and state (SaveState), the rest from
+    // the description; throws fs::Chunky::Exception on damaged state.
+    static std::unique_ptr<TriggerDcaAction> Restore(const Target& owner, const Target& target,
+                                                     const TriggerDcaActionInfo& info,
+                                                     fs::Chunky& chunky, bool onExecuter);
 
     void Stop() override;
     bool Update() override;
     bool IsAlive() const override { return m_active; }
     const char* GetName() const override { return "TriggerDcaAction"; }
     int32_t GetEffectState() const override { return ES_NoBearing; }
+    // The counter, the active flag, the observed entity's id, the context and the records
+    // (entity id, 0 for the terrain, and action id each).
+    void SaveState(fs::Chunky& chunky) const override;
 
     const ast::smallvector<Record, kRecordsInPlace>& GetRecords() const { return m_records; }
     // Terrain starts posted by every trigger of the process so far (the match summary's count).
@@ -54,6 +63,7 @@ protected:
 private:
     // The observed target entity while it lives; null once it died or is gone.
     const Entity* GetLiveEntity() const;
+    void ReadState(fs::Chunky& chunky);
 
     int32_t m_counter = 0;
     int32_t m_duration;

@@ -84,3 +84,10 @@ std::unique_ptr<Action> TriggerDcaActionInfo::ExecuteOnTarget(const Target& targ
     return std::make_unique<TriggerDcaAction>(Target(), target, *this, ActionExecuteContext(),
                                               false);
 }
+
+std::unique_ptr<Action> TriggerDcaActionInfo::RestoreRunning(const Target& owner,
+                                                             const Target& target,
+                                                             fs::Chunky& chunky) const
+{
+    return TriggerDcaAction::Restore(owner, target, *this, chunky, false);
+}

@@ -38,6 +38,8 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override;
     // With terrain-only any set target; else a position or an existing entity.
     bool IsValidDcaTarget(const Target& target) const;

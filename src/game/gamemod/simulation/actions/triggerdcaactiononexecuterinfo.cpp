@@ -32,3 +32,10 @@ std::unique_ptr<Action> TriggerDcaActionOnExecuterInfo::Execute(
     return std::make_unique<TriggerDcaActionOnExecuter>(OwnerAsTarget(owner), target, *this,
                                                         context);
 }
+
+std::unique_ptr<Action> TriggerDcaActionOnExecuterInfo::RestoreRunning(const Target& owner,
+                                                                       const Target& target,
+                                                                       fs::Chunky& chunky) const
+{
+    return TriggerDcaAction::Restore(owner, target, *this, chunky, true);
+}

@@ -17,4 +17,6 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 };

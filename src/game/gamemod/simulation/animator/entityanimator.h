@@ -9,8 +9,9 @@
 // Handles: StartAction numbers the actions of one animator 1, 2, 3, ... (never 0 for a start
 // with a key); the presentation maps them to its own action ids. The numbering and the states
 // set are saved with the entity; the running actions are not: each was started and is stopped
-// by a running blueprint action, and running actions have no saved form (a load runs their
-// sources again), so a saved record would never be stopped.
+// by a running blueprint action, and only some of those have a saved form, so the record of
+// one without would never be stopped. A restored action's stop of a handle started before the
+// load therefore records nothing.
 //
 // Holders of a reference attach as observers and hear EntityAnimatorDestroy when the animator
 // goes; attaching and detaching during that notice are safe (ast::Observable).

@@ -14,7 +14,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
 #include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -172,12 +172,17 @@ bool CoverExt::IsCoverUseBlocked() const
            modifiers->GetSquadModifiers().GetEntry(kCoverBlockingModifier).enableCount < 0.0f;
 }
 
-void CoverExt::SetAnimatorCover(bool on) const
+void SetAnimatorCoverState(uint32_t entityID, bool on)
 {
     static const dca::Key s_cover = dca::GetKey("cover");
     static const dca::Key s_on = dca::GetKey("on");
     static const dca::Key s_off = dca::GetKey("off");
-    ActorAnimator::Instance().SetState(GetEntity().GetID(), s_cover, on ? s_on : s_off, 0.0f);
+    AnimatorDispatch::Instance().SetState(entityID, s_cover, on ? s_on : s_off, 0.0f);
+}
+
+void CoverExt::SetAnimatorCover(bool on) const
+{
+    SetAnimatorCoverState(GetEntity().GetID(), on);
 }
 
 void CoverExt::Evaluate()

@@ -40,6 +40,10 @@ struct EntityCover
     uint32_t objectID = 0;
 };
 
+// Puts the entity's animator state machine "cover" to "on" or "off" (through the presentation
+// hand-off; nothing is read back).
+void SetAnimatorCoverState(uint32_t entityID, bool on);
+
 class CoverExt : public EntityExtension
 {
 public:

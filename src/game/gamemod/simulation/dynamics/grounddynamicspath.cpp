@@ -30,6 +30,7 @@ namespace
 constexpr int32_t kNoCell = 2147483647;
 uint64_t g_searches = 0;
 uint64_t g_repaths = 0;
+uint64_t g_failedLegs = 0;
 
 int32_t Now()
 {
@@ -234,8 +235,6 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
         RunManipulators(false);
         return kFound;
     }
-    const PathCell startCell = maps->CellOf(from);
-    const PathCell goalCell = maps->CellOf(to);
     PathRequest request = PathRequest::ForEntity(entity);
     if (m_owner.GetPathCost() != nullptr)
     {
@@ -244,11 +243,13 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
     result = PathSearchResult{};
     // A unit closing with the entity it fights in melee approaches a free spot on the ring.
     m_owner.BeforePathSearch(GroundLookAhead::kSearchFull);
+    PathQueries::PreciseRequest how;
+    how.range = range;
+    how.meleeApproach = melee;
+    how.startPosition = from;
+    how.startDirection = heading;
     const bool found =
-        melee ? maps->search->FindPathToTarget(entity, m_path, result, startCell, goalCell, goal,
-                                               range, false, true, kSearchBudget, 0, from, heading)
-              : maps->search->FindPathToTarget(request, m_path, result, startCell, goalCell, goal,
-                                               range, false, kSearchBudget, 0, from, heading);
+        PathQueries::RequestPrecisePath(*maps->search, entity, request, goal, how, m_path, result);
     m_owner.AfterPathSearch(GroundLookAhead::kSearchFull);
     if (!found || m_path.IsEmpty())
     {
@@ -444,6 +445,7 @@ int32_t GroundDynamicsPath::PathToNextSector(uint16_t sector)
     m_llr = result;
     if (!found || m_path.IsEmpty())
     {
+        ++g_failedLegs;
         m_path.Clear();
         return kRetry;
     }
@@ -560,11 +562,13 @@ bool GroundDynamicsPath::SearchFrom(const SimPathPoint& from, bool partial, SimP
         m_owner.AfterPathSearch(GroundLookAhead::kSearchLeg);
         return found && !into.IsEmpty();
     }
-    const Math::Vector2f to = Ground(goal.GetPosition());
+    PathQueries::PreciseRequest how;
+    how.range = m_plan.adjAP;
+    how.startPosition = from.position;
+    how.startDirection = from.direction;
     m_owner.BeforePathSearch(GroundLookAhead::kSearchFull);
-    const bool found = maps->search->FindPathToTarget(
-        request, into, result, maps->CellOf(from.position), maps->CellOf(to), goal, m_plan.adjAP,
-        false, kSearchBudget, 0, from.position, from.direction);
+    const bool found = PathQueries::RequestPrecisePath(*maps->search, m_owner.GetEntity(), request,
+                                                       goal, how, into, result);
     m_owner.AfterPathSearch(GroundLookAhead::kSearchFull);
     return found && !into.IsEmpty();
 }
@@ -1048,10 +1052,16 @@ uint64_t GroundDynamicsPath::GetRepathCount()
     return g_repaths;
 }
 
+uint64_t GroundDynamicsPath::GetFailedLegCount()
+{
+    return g_failedLegs;
+}
+
 void GroundDynamicsPath::ResetCounts()
 {
     g_searches = 0;
     g_repaths = 0;
+    g_failedLegs = 0;
 }
 
 void GroundDynamicsPath::CountRepath()

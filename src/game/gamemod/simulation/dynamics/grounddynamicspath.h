@@ -45,7 +45,6 @@ public:
     static constexpr int32_t kPartial = 1;
     static constexpr int32_t kFull = 2;
     static constexpr int32_t kMaxRetries = 4;
-    static constexpr int32_t kSearchBudget = 16384;
     static constexpr uint32_t kEndActPartial = PathPlan::kEndActBlocked;
     static constexpr uint32_t kFollowEntityStyle = 0x8;
     // How far ahead a unit aims along its sector route, and the rest-of-route cost below which
@@ -176,11 +175,14 @@ public:
             stream.Transfer(self.ids, self.index);
         }
     };
-    // Searches made since the start (the match summary's count) and re-paths among them.
+    // Searches made since the start (the match summary's count), re-paths among them, and the
+    // legs of sector routes whose precise search found no way into the route (the sector map
+    // can link sectors whose cells the unit cannot cross from where it stands).
     static uint64_t GetSearchCount();
     static uint64_t GetRepathCount();
+    static uint64_t GetFailedLegCount();
     static void CountRepath();
-    // Both counts back to 0 (a new match).
+    // The counts back to 0 (a new match).
     static void ResetCounts();
 
 private:

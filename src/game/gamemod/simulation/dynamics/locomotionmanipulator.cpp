@@ -66,6 +66,7 @@ bool LocomotionManipulator::Gather(const Entity& entity, Locomotion& locomotion)
         return false;
     }
     locomotion.bag = info->postureBag;
+    locomotion.entity = &entity;
     locomotion.posture = posture->GetPosture();
     locomotion.pace = posture->GetPace();
     locomotion.requestedPosture = posture->GetRequestedPosture();
@@ -124,7 +125,7 @@ LocomotionManipulator::Plan LocomotionManipulator::Mark(SimPath& path, const Loc
     }
     const float length = PathLength(path);
     const float cruise =
-        LocomotionModule::GaitFactor(static_cast<int32_t>(pace)) * 4.0f * kCruiseFactor;
+        LocomotionModule::GaitSpeed(locomotion.entity, static_cast<int32_t>(pace)) * kCruiseFactor;
 
     // Plan A: straight into the move.
     if (start != nullptr)

@@ -42,6 +42,8 @@ public:
         uint32_t pace = 0;
         uint32_t requestedPosture = 0;
         uint32_t requestedPace = 0;
+        // The walker whose gait speeds count (the reference speed's without one).
+        const Entity* entity = nullptr;
     };
 
     explicit LocomotionManipulator(const Entity& entity)

@@ -7,8 +7,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+#include "game/gamemod/simulation/speedclasses.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
 
 namespace
 {
@@ -20,12 +23,26 @@ bool OnPoint(const DriveState& state, const SimPathPoint& point)
 {
     return state.position.x == point.position.x && state.position.y == point.position.y;
 }
+
+// The walker's posture extension, which plays its transitions; none while predicting.
+PostureExt* PostureOf(const DriveState& state)
+{
+    return state.predicting ? nullptr : GetEntityPostureExt(state.entity);
+}
+
+// A transition pair (posture, speed class) from a point's parameter.
+const int32_t* PairOf(const SimPathPoint& point)
+{
+    return kTransitionPairs[std::min<uint32_t>(point.extra, 11)];
+}
 }  // namespace
 
-float LocomotionModule::GaitFactor(int32_t gait)
+float LocomotionModule::GaitSpeed(const Entity* entity, int32_t gait)
 {
-    constexpr float kFactors[6] = {0.0f, 0.37f, 0.5f, 1.0f, 1.5f, 1.87f};
-    return gait >= 0 && gait < 6 ? kFactors[gait] : 0.0f;
+    const uint32_t speedClass = gait >= 0 ? static_cast<uint32_t>(gait) : speedclass::kNoClass;
+    return entity != nullptr ? speedclass::GetSpeedForClass(*entity, speedClass)
+                             : speedclass::GetSpeedClassFactor(speedClass) *
+                                   speedclass::kReferenceSpeed;
 }
 
 int32_t LocomotionModule::Drive(DriveState& state)
@@ -44,10 +61,15 @@ int32_t LocomotionModule::Step(DriveState& state)
     const SimPathPoint& point = path[path.GetCurrentWaypoint()];
     if ((point.flags & DriveLoop::kLocomotionStart) != 0 && m_transitionTimer < 0.0f)
     {
-        const uint32_t pair = std::min<uint32_t>(point.extra, 11);
-        m_gaitRow = kTransitionPairs[pair][0];
-        m_gait = kTransitionPairs[pair][1];
+        const int32_t* pair = PairOf(point);
+        m_gaitRow = pair[0];
+        m_gait = pair[1];
         m_transitionTimer = point.delay;
+        if (PostureExt* posture = PostureOf(state))
+        {
+            posture->SetLocomotion(static_cast<uint32_t>(pair[0]), static_cast<uint32_t>(pair[1]),
+                                   0.0f, static_cast<uint32_t>(m_gait));
+        }
         if (OnPoint(state, point))
         {
             DriveLoop::AdvancePathIndex(path);
@@ -86,7 +108,9 @@ int32_t LocomotionModule::Step(DriveState& state)
             state.timeLeft -= m_transitionTimer;
             m_transitionTimer = -1.0f;
             state.heading = target.direction;
-            state.maxSpeed = GaitFactor(m_gait) * 4.0f;
+            m_gait = static_cast<int32_t>(speedclass::AdjustSpeedClass(
+                static_cast<uint32_t>(m_gaitRow), static_cast<uint32_t>(m_gait), state.entity));
+            state.maxSpeed = GaitSpeed(state.entity, m_gait);
             state.speed = state.maxSpeed;
         }
         else
@@ -128,9 +152,9 @@ int32_t LocomotionModule::Step(DriveState& state)
         return kBlocked;
     }
     state.timeLeft -= used;
-    if (reached && last)
+    if (reached)
     {
-        state.speed = 0.0f;
+        ReachPoint(state, target, last);
     }
     const Math::Vector2f look = DriveLoop::LookAheadDirection(state, state.speed * 0.06f);
     const float allowed = state.rotationRate * used;
@@ -162,4 +186,25 @@ int32_t LocomotionModule::Step(DriveState& state)
         DriveLoop::AdvancePathIndex(path);
     }
     return kContinue;
+}
+
+void LocomotionModule::ReachPoint(DriveState& state, const SimPathPoint& point, bool last)
+{
+    PostureExt* posture = PostureOf(state);
+    if (posture != nullptr && (point.flags & DriveLoop::kGaitChange) != 0)
+    {
+        const int32_t* pair = PairOf(point);
+        const uint32_t gait = speedclass::FindSpeedClass(posture->GetPosture(), state.entity,
+                                                         std::max(state.speed, 0.01f));
+        posture->SetLocomotion(static_cast<uint32_t>(pair[0]), static_cast<uint32_t>(pair[1]),
+                               0.1f - state.timeLeft, gait);
+    }
+    if (last)
+    {
+        state.speed = 0.0f;
+        if (posture != nullptr)
+        {
+            posture->StopLocomotion();
+        }
+    }
 }

@@ -8,12 +8,16 @@
 
 #include "game/gamemod/simulation/dynamics/drivermodule.h"
 
+class Entity;
+struct SimPathPoint;
+
 class LocomotionModule final : public DriverModule
 {
 public:
     static constexpr int32_t kNoGait = 6;
-    // Gait speed factors of gaits 0-5 (x 4 without a posture extension to ask).
-    static float GaitFactor(int32_t gait);
+    // The speed of gait (speed class) 0-5: the entity's maximum speed times the class's factor,
+    // the reference speed's without an entity; 0 for no gait.
+    static float GaitSpeed(const Entity* entity, int32_t gait);
 
     int32_t Drive(DriveState& state) override;
     float GetTransitionTimer() const { return m_transitionTimer; }
@@ -21,6 +25,9 @@ public:
 
 private:
     int32_t Step(DriveState& state);
+    // A gait change point starts its transition on the posture extension; the last point stops
+    // the unit and its locomotion.
+    void ReachPoint(DriveState& state, const SimPathPoint& point, bool last);
 
     float m_transitionTimer = -1.0f;
     int32_t m_gait = kNoGait;

@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -116,6 +117,11 @@ const Entity* ConstructionExt::GetTiedEntity() const
 void ConstructionExt::SetTiedEntity(const Entity* point)
 {
     m_tiedEntityID = point != nullptr ? point->GetID() : Entity::InvalidID;
+    // The point counts the structure among those built on it.
+    if (StrategicPointExt* strategic = GetEntityStrategicPointExt(const_cast<Entity*>(point)))
+    {
+        strategic->AddStructure(GetEntity());
+    }
 }
 
 void ConstructionExt::SetImpassTypeFinalized(bool finalized)

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/extensions/elementext.h"
 
 #include <cmath>
+#include <utility>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
@@ -31,9 +32,19 @@ ElementExt::ElementExt(EntityController& controller)
     controller.AttachModObserver(this, ModEvent_EntityWeaponChange);
 }
 
+template <typename Fn>
+void ElementExt::NotifyObservers(Fn&& fn)
+{
+    if (m_observers.ObserverCount() > 0)
+    {
+        m_observers.Notify(std::forward<Fn>(fn));
+    }
+}
+
 ElementExt::~ElementExt()
 {
     GetController().DetachModObserver(this);
+    NotifyObservers([this](IEntityObserver& observer) { observer.EntityDestroy(GetEntity()); });
 }
 
 std::unique_ptr<Extension> ElementExt::Make(EntityController& controller,
@@ -64,11 +75,8 @@ void ElementExt::SetElementID(const Entity& entity, int32_t element)
     const int32_t old = ext->m_elementID;
     ext->m_elementID = element;
     Entity& observed = ext->GetEntity();
-    if (ext->m_observers.ObserverCount() > 0)
-    {
-        ext->m_observers.Notify([&observed, old](IEntityObserver& observer)
-                                { observer.EntityElementChange(observed, old); });
-    }
+    ext->NotifyObservers([&observed, old](IEntityObserver& observer)
+                         { observer.EntityElementChange(observed, old); });
 }
 
 void ElementExt::OnEvent(const SimEvent& event)
@@ -79,8 +87,15 @@ void ElementExt::OnEvent(const SimEvent& event)
         UpdateFormationDrift();
         UpdateRoleAnimation();
     }
+    else if (event.code == SimEvent::SE_Removed)
+    {
+        NotifyObservers([this](IEntityObserver& observer)
+                        { observer.EntityFlagChange(GetEntity(), Entity::EF_Spawned); });
+    }
     else if (event.code == SimEvent::SE_Killed)
     {
+        NotifyObservers([this](IEntityObserver& observer)
+                        { observer.EntityFlagChange(GetEntity(), Entity::EF_Alive); });
         const Squad* squad = GetEntitySquad(GetEntity());
         if (SquadFormationExt* formation =
                 squad != nullptr ? SquadFormationExt::OfSquad(squad) : nullptr)

@@ -15,7 +15,8 @@
 // "Soldier" when the role changed.
 //
 // The entity's observers attach here (not owned): a change of the element (SetElementID) is
-// told to them with the old element. A member killed tells its squad's formation (the last of a
+// told to them with the old element, the kill and the despawn as a change of the alive and the
+// spawned flag, and the end of the extension (the entity going away) as its destruction. A member killed tells its squad's formation (the last of a
 // flank is announced); a change of its weapon asks the formation to spread its members again.
 //
 // Sync token: the base's entries, then "Type: ElementExt": "ElementID", "IsElementLeader",
@@ -90,6 +91,9 @@ public:
     void UpdateRoleAnimation();
 
 private:
+    template <typename Fn>
+    void NotifyObservers(Fn&& fn);
+
     int32_t m_elementID = 0;
     int32_t m_preferredSpot = -1;
     float m_spotSpeedMultiplier = 1.0f;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -35,6 +36,8 @@
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extremedeath.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -47,6 +50,7 @@
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/fogofwarinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
@@ -59,6 +63,7 @@
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 #include "shared/assist/stringformat.h"
 
 namespace
@@ -70,9 +75,7 @@ constexpr float kDefaultHitpoints = 50.0f;
 constexpr uint32_t kHealthMaximumModifier = 0;
 constexpr uint32_t kHealthRegenerationModifier = 1;
 constexpr uint32_t kResourceGrantedModifier = 54;
-constexpr uint32_t kExperienceGrantedEntityModifier = 56;
 constexpr uint32_t kEnergyBufferSquadModifier = 13;
-constexpr uint32_t kExperienceGrantedSquadModifier = 16;
 constexpr int32_t kStateDead = 1;
 constexpr int32_t kStateOutOfControl = 12;
 constexpr uint32_t kModEventMask = ModEvent_ModifiersChanged | ModEvent_SyncKillFinished;
@@ -393,6 +396,11 @@ void HealthExt::UpdateDestructionState()
         AnimatorDispatch::Instance().SetTextVariable(GetEntity().GetID(), "damage_state",
                                                      kDamageStateKeys[state]);
     }
+    // A hold's slots close or open by the damage their markers name.
+    if (HoldExt* hold = GetEntityHoldExt(&GetEntity()))
+    {
+        hold->GetHold().GetSlots().OnDestructionLevelChanged(state);
+    }
     GetEntity().UpdateCollisionProxy();
 }
 
@@ -551,11 +559,18 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
 
     // Sync kills and special attacks never kill: a hit leaves at least 0.01 (or 0 when the hit
     // points are below that already).
+    const auto protect = [&damage, before](const char* factorKey)
+    {
+        const float factor = BlueprintAccess::Instance().GetTuningValue("combat", factorKey, 1.0f);
+        damage = std::max(0.0f, std::min(damage * factor, before - 0.01f));
+    };
     if (GetEntity().HasEntityFlag(Entity::EF_InSyncKill))
     {
-        const float factor = BlueprintAccess::Instance().GetTuningValue(
-            "combat", "damage_taken_during_sync_kills", 1.0f);
-        damage = std::max(0.0f, std::min(damage * factor, before - 0.01f));
+        protect("damage_taken_during_sync_kills");
+    }
+    if (IsEntityMeleeBusy(GetEntity()))
+    {
+        protect("damage_taken_during_special_attacks");
     }
     m_inCombatTime = Now();
     m_beAttackedTime = Now();
@@ -1052,6 +1067,10 @@ void HealthExt::GoUnconscious()
 void HealthExt::FinalDeath(bool flag1, bool flag2)
 {
     Entity& entity = GetEntity();
+    if (Info().revealToAllOnDeath)
+    {
+        RevealToEveryTeam();
+    }
     if (Info().removeFromPathfindingOnDeath)
     {
         RemoveFromPathfinding();
@@ -1062,6 +1081,33 @@ void HealthExt::FinalDeath(bool flag1, bool flag2)
     if (g_World != nullptr)
     {
         g_World->KillEntity(entity, flag1 ? 1 : 0, instant);
+    }
+}
+
+void HealthExt::RevealToEveryTeam() const
+{
+    const ModTuning::FogOfWarInfo* tuning = GetFogOfWarTuningBag();
+    const int32_t ticks = tuning != nullptr ? tuning->deathRevealTime : 0;
+    if (ticks == 0 || g_World == nullptr)
+    {
+        return;
+    }
+    // Once per game team of the players still in the match, in player order.
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    std::vector<int32_t> teams;
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        const Player* player = g_World->GetPlayerAt(i);
+        if (player == nullptr || player->IsOutOfGame())
+        {
+            continue;
+        }
+        const int32_t team = rules.GetGameTeamID(player->GetID());
+        if (std::find(teams.begin(), teams.end(), team) == teams.end())
+        {
+            teams.push_back(team);
+            rules.RevealEntityForTeam(player->GetID(), GetEntity(), ticks);
+        }
     }
 }
 
@@ -1170,26 +1216,15 @@ ResourceAmount HealthExt::GetResurrectCost() const
 
 float HealthExt::KillExperience() const
 {
-    const CostExtInfo* cost = QueryCostExtInfo(*GetEntity().GetBlueprint());
-    if (cost == nullptr)
-    {
-        return 0.0f;
-    }
-    const Squad* squad = GetSquad();
-    float m = squad != nullptr ? BlueprintCostModifiers::Instance().ModifySquadValue(
-                                     1.0f, squad, kExperienceGrantedSquadModifier)
-                               : 1.0f;
-    m = BlueprintCostModifiers::Instance().ModifyEntityValue(m, &GetEntity(),
-                                                             kExperienceGrantedEntityModifier);
-    return m == 0.0f ? 0.0f : cost->xpPoints * m;
+    return GetExperienceValue(&GetEntity());
 }
 
 std::vector<ExperienceGrant> HealthExt::GrantDeathRewards()
 {
     const LevelXPTableSet* tables = GetActiveLevelingTables();
-    std::vector<ExperienceGrant> grants =
-        AwardKillExperience(tables != nullptr ? tables->grantingMethod
-                                              : LevelXPTableSet::GM_AttackersByDamageInflicted);
+    std::vector<ExperienceGrant> grants = AwardKillExperience(
+        tables != nullptr ? tables->grantingMethod : LevelXPTableSet::GM_AttackersByDamageInflicted,
+        tables);
     AwardKillResources();
     DropWargearOnDeath();
     return grants;
@@ -1200,7 +1235,8 @@ bool HealthExt::WereDeathRewardsGranted() const
     return m_isUnconscious && Info().timeUntilDeath < 1;
 }
 
-std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod)
+std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod,
+                                                            const LevelXPTableSet* tables)
 {
     std::vector<ExperienceGrant> grants;
     const float experience = KillExperience();
@@ -1211,22 +1247,41 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
     const uint32_t owner = GetEntity().GetOwnerID();
     auto receives = [owner](const Squad* squad)
     { return squad != nullptr && !IsOwnedOrAllied(squad->GetOwnerID(), owner); };
-    if (grantingMethod == LevelXPTableSet::GM_AllAttackersEqually ||
-        grantingMethod == LevelXPTableSet::GM_SkirmishSpecific ||
-        grantingMethod == LevelXPTableSet::GM_AllConsciousSquads)
+    // Equal shares of `amount` for each squad of the group.
+    const auto share = [&grants](const std::vector<uint32_t>& group, float amount)
     {
-        // The area group and the killer's team join with the squad and team tables.
-        std::vector<uint32_t> squads;
+        for (uint32_t id : group)
+        {
+            grants.push_back({id, amount / static_cast<float>(group.size())});
+        }
+    };
+    if (grantingMethod == LevelXPTableSet::GM_AllConsciousSquads)
+    {
+        share(KillersTeamSquads(), experience);
+    }
+    else if (grantingMethod == LevelXPTableSet::GM_AllAttackersEqually ||
+             grantingMethod == LevelXPTableSet::GM_SkirmishSpecific)
+    {
+        std::vector<uint32_t> attackers;
         for (uint32_t id : m_attackerSquads)
         {
             if (receives(FindSquad(id)))
             {
-                squads.push_back(id);
+                attackers.push_back(id);
             }
         }
-        for (uint32_t id : squads)
+        const std::vector<uint32_t> area =
+            grantingMethod == LevelXPTableSet::GM_SkirmishSpecific && tables != nullptr
+                ? EnemySquadsWithin(tables->grantRadius)
+                : std::vector<uint32_t>{};
+        if (!attackers.empty() && !area.empty())
         {
-            grants.push_back({id, experience / static_cast<float>(squads.size())});
+            share(attackers, (1.0f - tables->areaFraction) * experience);
+            share(area, tables->areaFraction * experience);
+        }
+        else
+        {
+            share(attackers.empty() ? area : attackers, experience);
         }
     }
     else
@@ -1269,6 +1324,63 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
     return grants;
 }
 
+std::vector<uint32_t> HealthExt::EnemySquadsWithin(float radius) const
+{
+    std::vector<uint32_t> squads;
+    if (g_World == nullptr || !(radius > 0.0f))
+    {
+        return squads;
+    }
+    const Entity& entity = GetEntity();
+    CollisionSystem::ScratchHits scratch;
+    std::vector<CollisionSystem::Hit>& hits = *scratch;
+    g_World->GetCollisionSystem().QueryEntities(Math::Circlef{entity.GetPosition2D(), radius}, ~0u,
+                                                hits, &entity);
+    for (const CollisionSystem::Hit& hit : hits)
+    {
+        const Squad* squad = FindSquad(hit.entity->GetSquadID());
+        if (squad != nullptr && hit.entity->IsAliveAndSpawned() &&
+            !IsOwnedOrAllied(squad->GetOwnerID(), entity.GetOwnerID()) &&
+            std::find(squads.begin(), squads.end(), squad->GetID()) == squads.end())
+        {
+            squads.push_back(squad->GetID());
+        }
+    }
+    return squads;
+}
+
+std::vector<uint32_t> HealthExt::KillersTeamSquads() const
+{
+    std::vector<uint32_t> squads;
+    const Entity* attacker = FindEntity(m_lastAttackerID);
+    const uint32_t killer = Player::IsValidID(m_lastAttackerPlayerID) ? m_lastAttackerPlayerID
+                            : attacker != nullptr                     ? attacker->GetOwnerID()
+                                                                      : Player::InvalidID;
+    if (g_World == nullptr || !Player::IsValidID(killer))
+    {
+        return squads;
+    }
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const int32_t team = rules.GetGameTeamID(killer);
+    if (team == ModMatchRules::kTeamNeutral)
+    {
+        return squads;
+    }
+    const uint32_t owner = GetEntity().GetOwnerID();
+    for (const Squad* squad : g_World->GetSquadsInIdOrder())
+    {
+        const Player* player = g_World->GetPlayerFromID(squad->GetOwnerID());
+        if (player != nullptr && !player->IsOutOfGame() &&
+            rules.GetGameTeamID(player->GetID()) == team &&
+            !IsOwnedOrAllied(squad->GetOwnerID(), owner) &&
+            IsAnySquadMemberAliveAndSpawned(squad) && !IsAnySquadMemberUnconscious(squad))
+        {
+            squads.push_back(squad->GetID());
+        }
+    }
+    return squads;
+}
+
 ResourceAmount HealthExt::KillResourceReward(uint32_t receiverID) const
 {
     const Entity& entity = GetEntity();
@@ -1290,6 +1402,13 @@ ResourceAmount HealthExt::KillResourceReward(uint32_t receiverID) const
                                  1.0f, &entity, kResourceGrantedModifier),
                              0.0f);
     ResourceAmount reward = Scale(info.resourcesGrantedOnDeath, m);
+    if (const Leveling::LevelingBase* leveling = SquadLeveling(GetSquad()))
+    {
+        if (const LevelXPTableSet* tables = GetLevelingTablesForEntity(&entity))
+        {
+            reward.grakka *= tables->rows.GetRow(leveling->GetLevel()).escalationAwardModifier;
+        }
+    }
     const uint32_t gameType = ModMatchRules::Instance().GetGameType();
     if (toOwner && (gameType & kSkirmishGames) != 0)
     {

@@ -31,6 +31,7 @@ class Player;
 class PropertyBagGroup;
 class Squad;
 class World;
+struct LevelXPTableSet;
 
 // One hit kept by the damage history: who hit (ids, 0 when none), how much and when.
 struct DamageRecord
@@ -186,8 +187,13 @@ public:
     // state grants nothing more for it.
     bool WereDeathRewardsGranted() const;
     // The experience the death grants, by the granting method, added to each receiving squad's
-    // levelling state; answers the grants made.
-    std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod);
+    // levelling state; answers the grants made. The tables give the skirmish method its area
+    // radius and fraction (without them it has no area group).
+    std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod,
+                                                     const LevelXPTableSet* tables = nullptr);
+    // The experience the death is worth: the cost bag's "xp_points" through the experience
+    // modifiers and the killed squad's level record (0 without a cost bag).
+    float KillExperience() const;
     // The resources for the owner and for the credited attacker's player.
     void AwardKillResources();
     ResourceAmount KillResourceReward(uint32_t receiverID) const;
@@ -232,14 +238,21 @@ private:
     void GoUnconscious();
     // Out of the world's pathfinding maps, and no longer an obstacle.
     void RemoveFromPathfinding();
+    // Shown in the fog of war of every game team still in the match for the fog-of-war
+    // tuning's death reveal time (nothing when that is 0).
+    void RevealToEveryTeam() const;
+    // The experience groups: the squads (each once, in query order) of the live entities within
+    // the radius that are not the owner's or its allies'; every squad, in id order, of the
+    // killer's game team that is not the owner's or its allies' and has a member alive and
+    // spawned and none unconscious.
+    std::vector<uint32_t> EnemySquadsWithin(float radius) const;
+    std::vector<uint32_t> KillersTeamSquads() const;
     void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
     // The killing weapon's "on_kill_actions": on the killer, then on this entity.
     void RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo);
     // The killer's squad upgrades' "on_kill_actions".
     void RunSquadUpgradeKillActions(const Entity* killer);
     void Step();
-    // The experience the death is worth before it is shared.
-    float KillExperience() const;
     void EnableExecute();
 
     // Attack and combat times

@@ -179,6 +179,16 @@ void PostureExt::SetOverride(uint32_t pace, uint32_t posture, float delaySeconds
     }
 }
 
+void PostureExt::SetLocomotion(uint32_t posture, uint32_t pace, float elapsedSeconds,
+                               uint32_t gait)
+{
+    SetOverride(pace, posture, std::max(elapsedSeconds, 0.0f), gait < NoPace ? gait : NoPace);
+    if (CanAnimate())
+    {
+        ApplyLocomotionState();
+    }
+}
+
 void PostureExt::ClearOverride()
 {
     m_state.overridePosture = NoPosture;

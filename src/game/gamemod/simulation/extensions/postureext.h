@@ -76,6 +76,12 @@ public:
     // the pace's.
     void SetOverride(uint32_t pace, uint32_t posture, float delaySeconds, uint32_t speedPace);
     void ClearOverride();
+    // The locomotion module's transitions. A transition to (posture, pace) starting
+    // `elapsedSeconds` into the step holds them, moving at the speed of class `gait`, until
+    // StopLocomotion; the locomotion state is applied and the change announced at once.
+    void SetLocomotion(uint32_t posture, uint32_t pace, float elapsedSeconds, uint32_t gait);
+    // Back to no locomotion: posture and pace follow the movement again.
+    void StopLocomotion() { ClearOverride(); }
     void SuggestPosture(uint32_t posture, float duration);
     void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
     void SetJumping(bool jumping) { m_state.jumping = jumping; }

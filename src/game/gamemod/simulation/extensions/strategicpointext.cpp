@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
@@ -23,8 +24,10 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/playercapturedpoints.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
@@ -36,6 +39,7 @@ constexpr char kPointBag[] = "strategic_point_ext";
 constexpr char kSquadCaptureBag[] = "squad_capture_strategic_point_ext";
 constexpr uint32_t kEntityModifierCaptureEnabled = 36;
 constexpr int32_t kNeutral = ModMatchRules::kTeamNeutral;
+constexpr uint32_t kFreeForAllGameTypes = 0x780;
 
 Player* PlayerOf(uint32_t id)
 {
@@ -70,6 +74,14 @@ const char* StateName(int32_t state)
 StrategicPointExt::StrategicPointExt(EntityController& controller)
     : EntityExtension(controller, EXTF_ExecuteAtStart), m_teamCapping(kNeutral)
 {
+}
+
+StrategicPointExt::~StrategicPointExt()
+{
+    if (m_observingStructure)
+    {
+        GetController().DetachModObserver(this);
+    }
 }
 
 std::unique_ptr<Extension> StrategicPointExt::Make(EntityController& controller,
@@ -114,6 +126,11 @@ void StrategicPointExt::OnEvent(const SimEvent& event)
             break;
         }
         case SimEvent::SE_Placed:
+            if (!m_observingStructure)
+            {
+                GetController().AttachModObserver(this, ModEvent_StructureNotify);
+                m_observingStructure = true;
+            }
             // The actions of a capture made before the point was in the world start now.
             if (m_listenForStartActions &&
                 (m_captureState == CS_Captured || m_captureState == CS_Secured))
@@ -122,6 +139,13 @@ void StrategicPointExt::OnEvent(const SimEvent& event)
             }
             m_listenForStartActions = false;
             SetProgress(m_captureProgress);
+            break;
+        case SimEvent::SE_Removed:
+            if (m_observingStructure)
+            {
+                GetController().DetachModObserver(this);
+                m_observingStructure = false;
+            }
             break;
         case SimEvent::SE_Killed:
             m_captureState = CS_Uncaptured;
@@ -136,6 +160,19 @@ void StrategicPointExt::OnEvent(const SimEvent& event)
             break;
         default:
             break;
+    }
+}
+
+void StrategicPointExt::OnModEvent(const ModEvent& event)
+{
+    const auto* notice = dynamic_cast<const StructureNotifyEvent*>(&event);
+    if (notice == nullptr || notice->notifyCode != 0)
+    {
+        return;
+    }
+    if (GetEntity().GetOwnerID() != Player::InvalidID && m_captureState != CS_Captured)
+    {
+        SetCaptured(GetOwnerTeam(), false);
     }
 }
 
@@ -326,60 +363,96 @@ void StrategicPointExt::SendChanged(int32_t kind, const Player* player, uint32_t
 void StrategicPointExt::SetOwnerTeam(int32_t team, bool force)
 {
     const int32_t old = GetOwnerTeam();
-    if (!force && team == old)
-    {
-        return;
-    }
-    if (g_World == nullptr)
+    if ((!force && team == old) || g_World == nullptr)
     {
         return;
     }
     Entity& point = GetEntity();
+    // Every player of the old team loses the point (the owner gives it up); a team that keeps
+    // it, forced again, keeps its owner.
+    if (team != old)
+    {
+        for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+        {
+            Player* player = g_World->GetPlayerAt(i);
+            if (player != nullptr && GetPlayerTeamID(player) == old)
+            {
+                PlayerCapturedPoints::RemoveCapturedPoint(*player, point);
+            }
+        }
+    }
     if (team == kNeutral)
     {
-        if (point.GetOwnerID() != Player::InvalidID)
-        {
-            g_World->ChangeEntityOwner(point, Player::InvalidID);
-        }
         return;
     }
-    // The first capturer's owner takes the point; without one, the first player of the team
-    // in the world's order (the owner itself when it is on the team already).
+    // The first capturer's owner gains the point first and takes it; then the other players of
+    // the team in the world's order, the owner (when it is on the team) before them.
     const Squad* first = FindCapturer(0);
-    const Player* owner = first != nullptr ? PlayerOf(first->GetOwnerID()) : nullptr;
-    if (owner == nullptr || GetPlayerTeamID(owner) != team)
+    Player* capturerOwner = first != nullptr ? PlayerOf(first->GetOwnerID()) : nullptr;
+    if (capturerOwner != nullptr && GetPlayerTeamID(capturerOwner) == team)
     {
-        owner = PlayerOf(point.GetOwnerID());
-        for (size_t i = 0;
-             (owner == nullptr || GetPlayerTeamID(owner) != team) && i < g_World->GetPlayerCount();
-             ++i)
+        PlayerCapturedPoints::AddCapturedPoint(*capturerOwner, point);
+        SendChanged(CK_Captured, capturerOwner, first->GetID());
+    }
+    if (Player* owner = PlayerOf(point.GetOwnerID());
+        owner != nullptr && GetPlayerTeamID(owner) == team)
+    {
+        PlayerCapturedPoints::AddCapturedPoint(*owner, point);
+    }
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
+    {
+        Player* player = g_World->GetPlayerAt(i);
+        if (player != nullptr && GetPlayerTeamID(player) == team &&
+            (point.GetOwnerID() != Player::InvalidID || !player->IsOutOfGame()))
         {
-            const Player* candidate = g_World->GetPlayerAt(i);
-            owner = candidate != nullptr && !candidate->IsOutOfGame() &&
-                            GetPlayerTeamID(candidate) == team
-                        ? candidate
-                        : nullptr;
+            PlayerCapturedPoints::AddCapturedPoint(*player, point);
         }
     }
-    if (owner == nullptr)
+}
+
+void StrategicPointExt::ShareWithTeam()
+{
+    Entity& point = GetEntity();
+    Player* owner = PlayerOf(point.GetOwnerID());
+    const int32_t team = GetPlayerTeamID(owner);
+    if (owner == nullptr || team == kNeutral || team == ModMatchRules::kNoTeam)
     {
         return;
     }
-    if (point.GetOwnerID() != owner->GetID())
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
-        g_World->ChangeEntityOwner(point, owner->GetID());
+        Player* player = g_World->GetPlayerAt(i);
+        if (player != nullptr && player != owner && GetPlayerTeamID(player) == team)
+        {
+            PlayerCapturedPoints::RemoveCapturedPoint(*player, point);
+        }
     }
-    if (first != nullptr)
+    for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
-        SendChanged(CK_Captured, owner, first->GetID());
+        Player* player = g_World->GetPlayerAt(i);
+        if (player != nullptr && GetPlayerTeamID(player) == team)
+        {
+            PlayerCapturedPoints::AddCapturedPoint(*player, point);
+        }
     }
 }
 
 void StrategicPointExt::SetProgress(float progress)
 {
     m_captureProgress = progress;
-    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "capture_progress",
-                                             GetProgressFraction());
+    // "capture_owner": 1 for a viewer of the owner's team, 2 for any other, 0 without owner.
+    AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    const uint32_t id = GetEntity().GetID();
+    const uint32_t owner = GetEntity().GetOwnerID();
+    if (owner != Player::InvalidID)
+    {
+        dispatch.SetViewerVariable(id, "capture_owner", owner, 1.0f, 2.0f);
+    }
+    else
+    {
+        dispatch.SetVariable(id, "capture_owner", 0.0f);
+    }
+    dispatch.SetVariable(id, "capture_progress", GetProgressFraction());
 }
 
 void StrategicPointExt::SetCaptured(int32_t team, bool force)
@@ -505,11 +578,60 @@ Squad* StrategicPointExt::FirstAllowedCapturer(bool uncapture)
 void StrategicPointExt::Step()
 {
     m_runningActions.Update();
+    StepStructures();
     if (IsCapturable(false))
     {
         StepCaptureState();
     }
     AnimateCaptureState();
+    AnimateFriendlyState();
+}
+
+void StrategicPointExt::AnimateFriendlyState()
+{
+    const uint32_t owner = GetEntity().GetOwnerID();
+    const Squad* first = FindCapturer(0);
+    const uint32_t capturer = first != nullptr ? first->GetOwnerID() : Player::InvalidID;
+    if (m_friendlyStateSet && owner == m_friendlyStateOwner && capturer == m_friendlyStateCapturer)
+    {
+        return;
+    }
+    m_friendlyStateSet = true;
+    m_friendlyStateOwner = owner;
+    m_friendlyStateCapturer = capturer;
+    static constexpr char kName[] = "captured_friendly_state";
+    AnimatorDispatch& dispatch = AnimatorDispatch::Instance();
+    const uint32_t id = GetEntity().GetID();
+    const bool freeForAll = (ModMatchRules::Instance().GetGameType() & kFreeForAllGameTypes) != 0;
+    const uint32_t holder = owner != Player::InvalidID ? owner : capturer;
+    if (holder == Player::InvalidID)
+    {
+        dispatch.SetTextVariable(id, kName, "uncaptured");
+        return;
+    }
+    const bool held = owner != Player::InvalidID;
+    if (freeForAll)
+    {
+        // Team indices beyond the six the decorator knows set nothing.
+        const int32_t team = GetPlayerTeamID(PlayerOf(holder));
+        if (team >= 0 && team <= 5)
+        {
+            dispatch.SetTextVariable(
+                id, kName,
+                (held ? "captured_by_team" : "being_captured_by_team") + std::to_string(team));
+        }
+        return;
+    }
+    if (held)
+    {
+        dispatch.SetViewerTextVariable(id, kName, owner, "captured_by_friend", "captured_by_enemy",
+                                       "captured_by_enemy");
+    }
+    else
+    {
+        dispatch.SetViewerTextVariable(id, kName, capturer, "being_captured_by_friend",
+                                       "being_captured_by_enemy", "uncaptured");
+    }
 }
 
 void StrategicPointExt::AnimateCaptureState()
@@ -562,8 +684,43 @@ void StrategicPointExt::StepCaptureState()
             return;
         }
         case CS_Captured:
-            m_upgradeProgress = 0.0f;
+        {
+            // How far the first structure on the point is built.
+            float progress = m_secureEntities.empty() ? 0.0f : 1.0f;
+            if (!m_constructions.empty())
+            {
+                progress = 1.0f;
+                Entity* first = g_World->GetEntityFromID(m_constructions.front());
+                const ConstructionExt* construction =
+                    first != nullptr ? GetEntityConstructionExt(*first) : nullptr;
+                const float total = construction != nullptr
+                                        ? static_cast<float>(construction->GetBuildTime())
+                                        : 0.0f;
+                if (construction != nullptr && construction->HasConstructionLeft() && total >= 1.0f)
+                {
+                    progress = 1.0f - construction->GetConstructionLeft() / total;
+                }
+            }
+            SetUpgradeProgress(progress);
             return;
+        }
+        case CS_Secured:
+        {
+            const auto outside = [](uint32_t id)
+            {
+                const Entity* structure = g_World->GetEntityFromID(id);
+                return structure == nullptr || !structure->IsAliveAndSpawned();
+            };
+            m_secureEntities.erase(
+                std::remove_if(m_secureEntities.begin(), m_secureEntities.end(), outside),
+                m_secureEntities.end());
+            if (m_secureEntities.empty())
+            {
+                SetUpgradeProgress(0.0f);
+                m_captureState = CS_Captured;
+            }
+            return;
+        }
         case CS_CoolingDown:
             SetProgress(timesValid ? m_captureProgress - coolRate : 0.0f);
             if (m_captureProgress <= 0.0f)
@@ -604,6 +761,90 @@ void StrategicPointExt::StepCaptureState()
     }
 }
 
+void StrategicPointExt::AddStructure(const Entity& structure)
+{
+    AddAddon(structure);
+    const uint32_t id = structure.GetID();
+    if (std::find(m_constructions.begin(), m_constructions.end(), id) == m_constructions.end() &&
+        std::find(m_secureEntities.begin(), m_secureEntities.end(), id) == m_secureEntities.end())
+    {
+        m_constructions.push_back(id);
+    }
+}
+
+namespace
+{
+bool IsGone(uint32_t id)
+{
+    return g_World == nullptr || g_World->GetEntityFromID(id) == nullptr;
+}
+
+size_t CountPresent(const std::vector<uint32_t>& ids)
+{
+    return static_cast<size_t>(
+        std::count_if(ids.begin(), ids.end(), [](uint32_t id) { return !IsGone(id); }));
+}
+}  // namespace
+
+bool StrategicPointExt::HasConstructions() const
+{
+    return CountPresent(m_constructions) != 0;
+}
+
+bool StrategicPointExt::HasSecureEntities() const
+{
+    return CountPresent(m_secureEntities) != 0;
+}
+
+void StrategicPointExt::StepStructures()
+{
+    m_constructions.erase(std::remove_if(m_constructions.begin(), m_constructions.end(), IsGone),
+                          m_constructions.end());
+    m_secureEntities.erase(std::remove_if(m_secureEntities.begin(), m_secureEntities.end(), IsGone),
+                           m_secureEntities.end());
+    const bool wasSecured = !m_secureEntities.empty();
+    for (auto it = m_constructions.begin(); it != m_constructions.end();)
+    {
+        const Entity* structure = g_World->GetEntityFromID(*it);
+        if (IsEntityUnderConstruction(*structure))
+        {
+            ++it;
+            continue;
+        }
+        if (std::find(m_secureEntities.begin(), m_secureEntities.end(), *it) ==
+            m_secureEntities.end())
+        {
+            m_secureEntities.push_back(*it);
+        }
+        it = m_constructions.erase(it);
+    }
+    if (!wasSecured && !m_secureEntities.empty())
+    {
+        SetSecured();
+    }
+}
+
+void StrategicPointExt::SetSecured()
+{
+    m_captureState = CS_Secured;
+    SetUpgradeProgress(1.0f);
+    SendChanged(CK_Secured, PlayerOf(GetEntity().GetOwnerID()), 0);
+    if (GetEntity().IsAliveAndSpawned())
+    {
+        RunStartActions(true);
+    }
+    else
+    {
+        m_listenForStartActions = true;
+    }
+}
+
+void StrategicPointExt::SetUpgradeProgress(float progress)
+{
+    m_upgradeProgress = progress;
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), "upgrade_progress", progress);
+}
+
 std::string StrategicPointExt::GetDebugString() const
 {
     char text[256];
@@ -611,7 +852,9 @@ std::string StrategicPointExt::GetDebugString() const
                   "State(%s) SquadsCapturing(%d) TeamCapturing(%d)\n  CaptureProgress(%0.2f) "
                   "TeamOwner(%d)\nSecureEntities(%d)\nConstructions(%d)",
                   StateName(m_captureState), static_cast<int>(m_capturers.size()), m_teamCapping,
-                  static_cast<double>(GetProgressFraction()), GetOwnerTeam(), 0, 0);
+                  static_cast<double>(GetProgressFraction()), GetOwnerTeam(),
+                  static_cast<int>(CountPresent(m_secureEntities)),
+                  static_cast<int>(CountPresent(m_constructions)));
     return text;
 }
 
@@ -640,20 +883,73 @@ void StrategicPointExt::GetSyncToken(CRCBlock& block) const
     PopCRCSection(block);
 }
 
+namespace
+{
+void WriteIDs(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids)
+{
+    out.WriteUInt32(static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids)
+    {
+        out.WriteUInt32(id);
+    }
+}
+
+std::vector<uint32_t> ReadIDs(fs::Chunky& chunky, const char* what)
+{
+    const uint32_t count = chunky.ReadCount(4, what);
+    std::vector<uint32_t> ids;
+    ids.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        ids.push_back(chunky.GetAdapter().ReadUInt32());
+    }
+    return ids;
+}
+}  // namespace
+
 void StrategicPointExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("STPD", kSaveVersion);
+    chunky.WriteFolderChunk("STPX", kFolderVersion);
+    chunky.WriteDataChunk("STPS", kStructuresVersion);
+    WriteIDs(chunky.GetAdapter(), m_secureEntities);
+    WriteIDs(chunky.GetAdapter(), m_constructions);
+    WriteIDs(chunky.GetAdapter(), m_addons);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("STPD", kCaptureVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteBool(m_listenForStartActions);
     out.WriteInt32(m_captureState);
     out.WriteInt32(m_teamCapping);
     out.WriteFloat(m_captureProgress);
-    out.WriteUInt32(static_cast<uint32_t>(m_capturers.size()));
-    for (uint32_t squad : m_capturers)
-    {
-        out.WriteUInt32(squad);
-    }
+    WriteIDs(out, m_capturers);
     chunky.PopChunk();
+    chunky.PopChunk();
+}
+
+bool StrategicPointExt::LoadCapture(fs::Chunky& chunky)
+{
+    if (chunky.ReadDataChunk("STPD", kCaptureVersion).GetVersion() != kCaptureVersion)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool listen = in.ReadBool();
+    const int32_t state = in.ReadInt32();
+    const int32_t team = in.ReadInt32();
+    const float progress = in.ReadFloat();
+    std::vector<uint32_t> capturers = ReadIDs(chunky, "capturing squads");
+    chunky.PopChunk();
+    if (state < CS_Invalid || state > CS_Secured || !std::isfinite(progress))
+    {
+        return false;
+    }
+    m_listenForStartActions = listen;
+    m_captureState = state;
+    m_teamCapping = team;
+    m_captureProgress = progress;
+    m_capturers = std::move(capturers);
+    return true;
 }
 
 bool StrategicPointExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -667,32 +963,41 @@ bool StrategicPointExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    if (chunky.ReadDataChunk("STPD", kSaveVersion).GetVersion() != kSaveVersion)
+    if (version == kVersionWithoutStructures)
     {
-        chunky.PopChunk();
+        // Saved before points kept their structures: none are on it.
+        return LoadCapture(chunky);
+    }
+    if (version != kSaveVersion)
+    {
         return false;
     }
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const bool listen = in.ReadBool();
-    const int32_t state = in.ReadInt32();
-    const int32_t team = in.ReadInt32();
-    const float progress = in.ReadFloat();
-    const uint32_t count = chunky.ReadCount(4, "capturing squads");
-    std::vector<uint32_t> capturers;
-    for (uint32_t i = 0; i < count; ++i)
+    const size_t depth = chunky.GetDepth();
+    auto refuse = [&chunky, depth]()
     {
-        capturers.push_back(in.ReadUInt32());
+        while (chunky.GetDepth() > depth)
+        {
+            chunky.PopChunk();
+        }
+        return false;
+    };
+    if (chunky.ReadFolderChunk("STPX", kFolderVersion).GetVersion() != kFolderVersion ||
+        chunky.ReadDataChunk("STPS", kStructuresVersion).GetVersion() != kStructuresVersion)
+    {
+        return refuse();
+    }
+    std::vector<uint32_t> secure = ReadIDs(chunky, "securing structures");
+    std::vector<uint32_t> constructions = ReadIDs(chunky, "structures under construction");
+    std::vector<uint32_t> addons = ReadIDs(chunky, "add-on structures");
+    chunky.PopChunk();
+    if (!LoadCapture(chunky))
+    {
+        return refuse();
     }
     chunky.PopChunk();
-    if (state < CS_Invalid || state > CS_Secured || !std::isfinite(progress))
-    {
-        return false;
-    }
-    m_listenForStartActions = listen;
-    m_captureState = state;
-    m_teamCapping = team;
-    m_captureProgress = progress;
-    m_capturers = std::move(capturers);
+    m_secureEntities = std::move(secure);
+    m_constructions = std::move(constructions);
+    m_addons = std::move(addons);
     return true;
 }
 

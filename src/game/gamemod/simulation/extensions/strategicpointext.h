@@ -10,12 +10,13 @@
 //
 // The owner team is the game team of the point entity's owner (the neutral team without one).
 // Only the first capturer's rate counts: two squads of one team capture no faster than one.
-// Saved in chunk "STPD".
+// Saved in folder "STPX".
 //
 // A capture runs the blueprint's "captured_actions" on the point (at its placement when it was
-// captured before); they stop when the point is lost. Secured points (finished structures on
-// the point, which run the "secured_actions") and the players' point lists arrive with the
-// structures on points.
+// captured before); they stop when the point is lost. Structures tied to the point (its
+// add-ons) count as its constructions while they are built: a point with one cannot be taken
+// from its owner. Once finished they secure it (state Secured, the "secured_actions"); when the
+// last of them is gone the point is back to Captured.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
+#include "engine/corvane/controller/modevent.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/extensionentry.h"
 
@@ -32,7 +34,7 @@ class PropertyBagGroup;
 class Squad;
 class SquadCaptureExt;
 
-class StrategicPointExt : public EntityExtension
+class StrategicPointExt : public EntityExtension, public ModEventObserver
 {
 public:
     enum CaptureState : int32_t
@@ -57,6 +59,7 @@ public:
     };
 
     explicit StrategicPointExt(EntityController& controller);
+    ~StrategicPointExt() override;
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
 
@@ -64,8 +67,12 @@ public:
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "StrategicPointExt"; }
     // Created (10): owned by a player of the match it starts captured, else uncaptured; the
-    // step (4); killed (2): back to uncaptured.
+    // step (4); killed (2): back to uncaptured. Placed in the world it observes its own
+    // structure notices (a point built as a structure), removed it stops.
     void OnEvent(const SimEvent& event) override;
+    // The point itself finished as a structure: an owned point that is not Captured is
+    // captured for its owner's team.
+    void OnModEvent(const ModEvent& event) override;
     std::string GetDebugString() const override;
     // The base's entries, then "Type: StrategicPointExt": "Listen for Start Actions",
     // "CapState", one "SquadCappingID" per capturer, "TeamCapping", "CapProgress",
@@ -121,20 +128,38 @@ public:
     void ForceCooldown();
     // Neutral at once: uncaptured, no capturers, no owner, no progress.
     void ResetToUncaptured();
+    // The owner's game team changed: its other players drop the point from their lists, then
+    // every player of the team lists it. Nothing for an owner of no real team.
+    void ShareWithTeam();
 
     // Add-ons: structures attached to the point, kept by id; one that is gone no longer counts.
     void AddAddon(const Entity& structure);
+    const std::vector<uint32_t>& GetAddonIDs() const { return m_addons; }
     size_t CountAddons() const;
     // True when the blueprint's `maximum_addon_structures` is 0 or less, or the point holds
     // fewer add-ons.
     bool CanAddAddon() const;
-    // Structures on the point still being built; none are recorded yet.
-    bool HasConstructions() const { return false; }
+    // Structures on the point, kept by id; one that is gone no longer counts. A structure tied
+    // to the point is an add-on and one of its constructions; the step moves each finished
+    // construction to the structures that secure the point.
+    void AddStructure(const Entity& structure);
+    bool HasConstructions() const;
+    bool HasSecureEntities() const;
+    // The structures securing the point and those still being built, in the order they came.
+    const std::vector<uint32_t>& GetSecureEntityIDs() const { return m_secureEntities; }
+    const std::vector<uint32_t>& GetConstructionIDs() const { return m_constructions; }
+    // While Captured, how far the first construction is built (1 once a structure secures it).
+    float GetUpgradeProgress() const { return m_upgradeProgress; }
 
 private:
-    static constexpr uint32_t kSaveVersion = 2003;
-    // The extension's version while it saved nothing.
+    static constexpr uint32_t kSaveVersion = 2004;
+    // The extension's version while it saved nothing, and while it saved the capture alone
+    // (its "STPD" chunk without the folder and the structures).
     static constexpr uint32_t kVersionWithoutCapture = 1;
+    static constexpr uint32_t kVersionWithoutStructures = 2003;
+    static constexpr uint32_t kFolderVersion = 2002;
+    static constexpr uint32_t kCaptureVersion = 2003;
+    static constexpr uint32_t kStructuresVersion = 1;
 
     // The running actions, the capture state's step while the point is capturable, then the
     // animation of a changed state.
@@ -143,10 +168,23 @@ private:
     // The blueprint's state machine takes the captured, secured or uncaptured state when the
     // capture state changed since it was last set (and on the first step after a load).
     void AnimateCaptureState();
+    // The decorator's "captured_friendly_state" when the owner or the first capturer's owner
+    // changed since it was last set (and on the first step after a load): the owner's (else
+    // the capturer's) team in free-for-all games, else friend or enemy as the viewer sees it.
+    void AnimateFriendlyState();
     void SetOwnerTeam(int32_t team, bool force);
     void SetCaptured(int32_t team, bool force);
     void StartCapture();
     void SetProgress(float progress);
+    // State Secured: upgrade progress 1, GE_StrategicPointChanged (CK_Secured), the secured
+    // actions (at the next placement when the point is not in the world).
+    void SetSecured();
+    // Finished constructions join the securing structures (the first one secures the point);
+    // structures that are gone drop out of both lists.
+    void StepStructures();
+    void SetUpgradeProgress(float progress);
+    // The "STPD" chunk: read whole before anything changes.
+    bool LoadCapture(fs::Chunky& chunky);
     // Stops the running actions and starts the captured (or secured) actions on the point.
     void RunStartActions(bool secured);
     // Drops capturers from the front whose bag forbids the capture (`uncapture`: reverting);
@@ -165,6 +203,13 @@ private:
     float m_captureProgress = 0.0f;  // in ticks of capture, 0 .. capture_time
     float m_upgradeProgress = 0.0f;
     std::vector<uint32_t> m_addons;
+    std::vector<uint32_t> m_secureEntities;  // finished structures on the point
+    std::vector<uint32_t> m_constructions;   // structures on the point still being built
+    bool m_observingStructure = false;       // not saved: placement attaches again
+    // What "captured_friendly_state" was last set for (not saved: a load sets it again).
+    bool m_friendlyStateSet = false;
+    uint32_t m_friendlyStateOwner = 0;
+    uint32_t m_friendlyStateCapturer = 0;
     ActionUpdater m_runningActions;  // the captured or secured actions' running states
 };
 

@@ -38,7 +38,7 @@ bool CombatWaitForLOSState::HasWorkFor(const Entity& member) const
         return false;
     }
     const Countdown* countdown = Find(member.GetID());
-    if (countdown != nullptr && countdown->ticksLeft <= 0)
+    if (countdown != nullptr && countdown->ticks <= 0)
     {
         return false;
     }
@@ -58,9 +58,9 @@ void CombatWaitForLOSState::Update(const std::vector<Entity*>& members)
             {
                 m_countdowns.insert(at, Countdown{id, m_startDelay - 1});
             }
-            else if (at->ticksLeft > 0)
+            else if (at->ticks > 0)
             {
-                --at->ticksLeft;
+                --at->ticks;
             }
         }
     }
@@ -81,7 +81,7 @@ void CombatWaitForLOSState::GetSyncToken(CRCBlock& block) const
     for (const Countdown& countdown : m_countdowns)
     {
         AddCRCValue(block, s_entity, countdown.entityID);
-        AddCRCValue(block, s_ticks, static_cast<uint32_t>(countdown.ticksLeft));
+        AddCRCValue(block, s_ticks, static_cast<uint32_t>(countdown.ticks));
     }
     PopCRCSection(block);
     m_target.GetSyncToken(block);

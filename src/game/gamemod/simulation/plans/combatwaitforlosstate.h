@@ -16,23 +16,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/target/target.h"
 
 class CombatWaitForLOSState : public SquadParallelState
 {
 public:
-    struct Countdown
-    {
-        static constexpr size_t kWireSize = 8;
-        uint32_t entityID = 0;
-        int32_t ticksLeft = 0;
-        template <typename Self, typename Stream>
-        static void Transfer(Self& self, Stream& stream)
-        {
-            stream.Transfer(self.entityID, self.ticksLeft);
-        }
-    };
+    // A member's countdown: its entity id and the ticks left.
+    using Countdown = savedmembers::IdTicks;
 
     CombatWaitForLOSState();
 

@@ -6,6 +6,8 @@
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/chunky.h"
 
 void WriteSavedPoint(fs::ByteStreamAdapter& out, const Math::Vector3f& point)
@@ -77,4 +79,33 @@ Target ReadSavedTarget(fs::ByteStreamAdapter& in, const char* owner)
         throw fs::Chunky::Exception(std::string(owner) + ": damaged target");
     }
     return target;
+}
+
+uint32_t ReadSavedCount(fs::Chunky& chunky, uint64_t minItemBytes, uint32_t limit, const char* what)
+{
+    const uint32_t count = chunky.ReadCount(minItemBytes, what);
+    if (count > limit)
+    {
+        throw fs::Chunky::Exception(std::string(what) + ": " + std::to_string(count) +
+                                    " is more than " + std::to_string(limit));
+    }
+    return count;
+}
+
+void WriteSavedGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
+{
+    out.WriteInt32(group != nullptr ? group->GetType() : -1);
+    out.WriteUInt32(group != nullptr ? group->GetID() : 0);
+}
+
+const PropertyBagGroup* ReadSavedGroupRef(fs::ByteStreamAdapter& in)
+{
+    const int32_t type = in.ReadInt32();
+    const uint32_t id = in.ReadUInt32();
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (type < 0 || groups == nullptr)
+    {
+        return nullptr;
+    }
+    return groups->GetGroup(type, id);
 }

@@ -464,6 +464,7 @@ void WeaponBag::CollectDependencies(IPBGDependencyCollector& collector) const
     }
     collector.AddActionList(&onKillSelfActions);
     collector.AddActionList(&onKillTargetActions);
+    collector.AddActionList(&areaEffect.onDetonateActions);
 }
 
 float WeaponBag::GetEffectiveDamageRate() const

@@ -2,17 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
@@ -87,6 +92,88 @@ DestinationFormationState::DestinationFormationState(const Squad& squad)
 {
 }
 
+DestinationFormationState::~DestinationFormationState()
+{
+    StopObserving();
+}
+
+void DestinationFormationState::StopObserving()
+{
+    for (Entity* entity : m_observed)
+    {
+        if (ElementExt* element = ElementExt::Of(*entity))
+        {
+            element->DetachObserver(this);
+        }
+    }
+    m_observed.clear();
+}
+
+void DestinationFormationState::Observe(const std::vector<Entity*>& entities)
+{
+    StopObserving();
+    for (Entity* entity : entities)
+    {
+        ElementExt* element = entity != nullptr ? ElementExt::Of(*entity) : nullptr;
+        if (element == nullptr)
+        {
+            continue;
+        }
+        const auto at = std::lower_bound(m_observed.begin(), m_observed.end(), entity->GetID(),
+                                         [](const Entity* observed, uint32_t id)
+                                         { return observed->GetID() < id; });
+        if (at == m_observed.end() || (*at)->GetID() != entity->GetID())
+        {
+            element->AttachObserver(this);
+            m_observed.insert(at, entity);
+        }
+    }
+}
+
+std::vector<uint32_t> DestinationFormationState::GetObservedIDs() const
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(m_observed.size());
+    for (const Entity* entity : m_observed)
+    {
+        ids.push_back(entity->GetID());
+    }
+    return ids;
+}
+
+void DestinationFormationState::Forget(Entity& entity)
+{
+    const auto at = std::find(m_observed.begin(), m_observed.end(), &entity);
+    if (at == m_observed.end())
+    {
+        return;
+    }
+    if (ElementExt* element = ElementExt::Of(entity))
+    {
+        element->DetachObserver(this);
+    }
+    m_observed.erase(at);
+    m_needRecalc = true;
+}
+
+void DestinationFormationState::EntityDestroy(Entity& entity)
+{
+    Forget(entity);
+}
+
+void DestinationFormationState::EntityFlagChange(Entity& entity, uint32_t changedFlags)
+{
+    if ((changedFlags & kForgetFlags) != 0)
+    {
+        Forget(entity);
+    }
+}
+
+void DestinationFormationState::EntityElementChange(Entity& /*entity*/, int32_t /*oldElement*/)
+{
+    m_needRecalc = true;
+}
+
 void DestinationFormationState::Configure(const Target& destination, const Math::Vector2f& heading,
                                           bool ignoreLeader, uint32_t ticksToConsiderAttackers,
                                           bool searchCoverForLeader, float coverSearchRadius)
@@ -100,7 +187,6 @@ void DestinationFormationState::Configure(const Target& destination, const Math:
     m_searchCoverForLeader = searchCoverForLeader;
     m_coverSearchRadius = coverSearchRadius;
     m_hasFacing = false;
-    m_ordered.clear();
     m_spots.clear();
     RefreshSpots();
 }
@@ -121,14 +207,19 @@ void DestinationFormationState::RefreshSpots()
                                m_destinationPoint.x, m_destinationPoint.y);
     }
     std::vector<uint32_t> members;
+    std::vector<Entity*> laidOut;
     for (uint32_t id : m_squad.GetMemberIDs())
     {
-        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
-        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr && entity->IsAliveAndSpawned())
         {
             members.push_back(id);
+            laidOut.push_back(entity);
         }
     }
+    Observe(laidOut);
+    m_needRecalc = false;
+    m_doneRecalc = true;
     std::vector<Spot> kept;
     if (m_preserveSpots)
     {
@@ -241,9 +332,34 @@ Math::Vector3f DestinationFormationState::GetSpot(uint32_t entityID) const
     return spot != nullptr ? Math::Vector3f{spot->position.x, centre.y, spot->position.y} : centre;
 }
 
-bool DestinationFormationState::WasOrdered(uint32_t id) const
+namespace
 {
-    return std::binary_search(m_ordered.begin(), m_ordered.end(), id);
+const StateMove* MoveStateOf(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? static_cast<const StateMove*>(controller->QIState(ESID_Move))
+                                 : nullptr;
+}
+
+bool IsPathFailure(int32_t exitState)
+{
+    return exitState == StateMove::MES_CantPathToTargetEntity ||
+           exitState == StateMove::MES_CantPathToTargetTerrain ||
+           exitState == StateMove::MES_CantPathToTargetBuilding;
+}
+}  // namespace
+
+Target DestinationFormationState::GetSpotTarget(uint32_t entityID) const
+{
+    Target spot;
+    spot.SetPosition(GetSpot(entityID));
+    return spot;
+}
+
+bool DestinationFormationState::IsOnItsWay(const StateMove* move, const Target& spot) const
+{
+    return move != nullptr && !move->IsStale() && move->GetOriginalTarget() == spot &&
+           move->GetOrder().approachDistance == m_arrivalDistance;
 }
 
 bool DestinationFormationState::HasWorkFor(const Entity& member) const
@@ -253,26 +369,96 @@ bool DestinationFormationState::HasWorkFor(const Entity& member) const
     {
         return false;
     }
-    if (WasOrdered(member.GetID()))
+    if (m_ignoreSetup && HasDeployedWeapon(member))
     {
-        return IsEntityInState(&member, ESID_Move);
+        return false;
     }
-    return !IsWithinDist(member.GetPosition(), GetSpot(member.GetID()), kSpotTolerance);
+    if (GetEntityStateID(member) == ESID_Move)
+    {
+        return true;  // still walking
+    }
+    const Target spot = GetSpotTarget(member.GetID());
+    const float distanceSqr = DistanceSqr2D(member.GetPosition(), spot.GetPosition());
+    if (distanceSqr <= kSpotTolerance * kSpotTolerance)
+    {
+        return false;  // arrived
+    }
+    const EntityController* controller = member.GetController();
+    auto* move =
+        controller != nullptr ? static_cast<StateMove*>(controller->QIState(ESID_Move)) : nullptr;
+    if (move == nullptr)
+    {
+        return true;
+    }
+    if (m_continuousUpdates && distanceSqr > m_arrivalDistance * m_arrivalDistance)
+    {
+        move->SetStale(true);
+    }
+    if (IsOnItsWay(move, spot))
+    {
+        return false;  // sent to this spot, and it stopped
+    }
+    const Target::Kind previous = m_prevMove.GetKind();
+    if (previous == Target::TK_None || previous == Target::TK_Invalid ||
+        !(move->GetOriginalTarget() == m_prevMove) ||
+        move->GetOrder().approachDistance != m_prevArrival)
+    {
+        return true;
+    }
+    // Its last order was the previous movement's: not taken when that failed for want of a path.
+    return !IsPathFailure(move->GetMoveExitState());
+}
+
+void DestinationFormationState::OrderToSpot(const Entity& member) const
+{
+    const Target spot = GetSpotTarget(member.GetID());
+    if (IsOnItsWay(MoveStateOf(member), spot) || g_World == nullptr)
+    {
+        return;
+    }
+    std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, member.GetID());
+    if (!command.has_value())
+    {
+        return;
+    }
+    MoveTarget record = InitMoveTarget(spot);
+    record.approachDistance = m_arrivalDistance;
+    record.keepMoving = true;  // the squad-path flag
+    if (m_speedMult > 0.0f)
+    {
+        record.speedMultiplier = m_speedMult;
+    }
+    if (m_hasFacing)
+    {
+        const Math::Vector3f& at = spot.GetPosition();
+        const float dx = m_facingPoint.x - at.x;
+        const float dz = m_facingPoint.z - at.z;
+        const float lengthSqr = dx * dx + dz * dz;
+        if (lengthSqr > 0.0f)
+        {
+            const float length = std::sqrt(lengthSqr);
+            record.finalDirection = {dx / length, dz / length};
+        }
+    }
+    if (PackMoveTarget(*command, record))
+    {
+        g_World->QueueStepCommand(*command);
+    }
 }
 
 void DestinationFormationState::Enter()
 {
     SquadParallelState::Enter();
-    m_ordered.clear();
 }
 
-void DestinationFormationState::TrackTarget()
+bool DestinationFormationState::TrackTarget()
 {
     const Target::Kind kind = m_destination.GetKind();
     if (kind != Target::TK_Invalid && kind != Target::TK_Entity && kind != Target::TK_Squad)
     {
-        return;
+        return false;
     }
+    bool laidOut = false;
     // Keeps the last position known, for the tick its object is gone.
     m_destination.Refresh();
     const Math::Vector3f position = m_destination.GetPosition();
@@ -281,13 +467,14 @@ void DestinationFormationState::TrackTarget()
     if (dx * dx + dz * dz > 4.0f)
     {
         m_destinationPoint = {position.x, position.z};
-        m_ordered.clear();
         RefreshSpots();
+        laidOut = true;
     }
     if (kind == Target::TK_Invalid)
     {
         m_destination.SetPosition(position);
     }
+    return laidOut;
 }
 
 void DestinationFormationState::Update(const std::vector<Entity*>& /*members*/)
@@ -295,18 +482,24 @@ void DestinationFormationState::Update(const std::vector<Entity*>& /*members*/)
     if (!GetCurrentGroup().empty())
     {
         TrackTarget();
+        if ((m_needRecalc && m_recalcAllowed) || !m_doneRecalc)
+        {
+            RefreshSpots();
+        }
     }
-    for (uint32_t id : FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Move, false))
+    for (uint32_t id : GetCurrentGroup())
     {
-        if (WasOrdered(id))
+        const Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (member == nullptr || (m_obeyDelay && IsDecisionDelayed(*member)))
         {
             continue;
         }
-        Target spot;
-        spot.SetPosition(GetSpot(id));
-        OrderEntityGroupMove({id}, spot, 0.0f,
-                             static_cast<uint32_t>(InitMoveTarget(spot).moveType));
-        m_ordered.insert(std::lower_bound(m_ordered.begin(), m_ordered.end(), id), id);
+        if (HasDeployedWeapon(*member))
+        {
+            RequestSetupWeaponsTearDown(*member, true);
+            continue;
+        }
+        OrderToSpot(*member);
     }
     SquadParallelState::Update({});
 }
@@ -331,10 +524,31 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_spotID = keyedCRCEntry::s_dictionary.GetKey("SpotID");
     static const Dictionary::Key s_spotX = keyedCRCEntry::s_dictionary.GetKey("SpotX");
     static const Dictionary::Key s_spotZ = keyedCRCEntry::s_dictionary.GetKey("SpotZ");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("OrderedCount");
-    static const Dictionary::Key s_ordered = keyedCRCEntry::s_dictionary.GetKey("Ordered");
+    static const Dictionary::Key s_prevMove = keyedCRCEntry::s_dictionary.GetKey("Prev Move");
+    static const Dictionary::Key s_prevArrival = keyedCRCEntry::s_dictionary.GetKey("Prev AP");
+    static const Dictionary::Key s_arrival = keyedCRCEntry::s_dictionary.GetKey("AP");
+    static const Dictionary::Key s_speed = keyedCRCEntry::s_dictionary.GetKey("SpeeMult");
+    static const Dictionary::Key s_obey = keyedCRCEntry::s_dictionary.GetKey("Obey Delay");
+    static const Dictionary::Key s_continuous =
+        keyedCRCEntry::s_dictionary.GetKey("ContinuousUpdates");
+    static const Dictionary::Key s_ignoreSetup = keyedCRCEntry::s_dictionary.GetKey("Ign Setup");
     static const Dictionary::Key s_point = keyedCRCEntry::s_dictionary.GetKey("Dest Point");
+    static const Dictionary::Key s_observed =
+        keyedCRCEntry::s_dictionary.GetKey("Observed Ent IDs");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const Dictionary::Key s_need = keyedCRCEntry::s_dictionary.GetKey("Need Recalc");
+    static const Dictionary::Key s_allowed = keyedCRCEntry::s_dictionary.GetKey("Recalc Allowed");
+    static const Dictionary::Key s_done = keyedCRCEntry::s_dictionary.GetKey("Done Recalc");
     SquadParallelState::GetSyncToken(block);
+    PushCRCSection(block, s_observed);
+    for (const Entity* entity : m_observed)
+    {
+        AddCRCValue(block, s_id, entity->GetID());
+    }
+    PopCRCSection(block);
+    AddCRCValue(block, s_need, m_needRecalc);
+    AddCRCValue(block, s_allowed, m_recalcAllowed);
+    AddCRCValue(block, s_done, m_doneRecalc);
     PushCRCSection(block, s_dest);
     m_destination.GetSyncToken(block);
     PopCRCSection(block);
@@ -356,11 +570,15 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_spotX, spot.position.x);
         AddCRCValue(block, s_spotZ, spot.position.y);
     }
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_ordered.size()));
-    for (uint32_t id : m_ordered)
-    {
-        AddCRCValue(block, s_ordered, id);
-    }
+    PushCRCSection(block, s_prevMove);
+    m_prevMove.GetSyncToken(block);
+    AddCRCValue(block, s_prevArrival, m_prevArrival);
+    PopCRCSection(block);
+    AddCRCValue(block, s_arrival, m_arrivalDistance);
+    AddCRCValue(block, s_speed, m_speedMult);
+    AddCRCValue(block, s_obey, m_obeyDelay);
+    AddCRCValue(block, s_continuous, m_continuousUpdates);
+    AddCRCValue(block, s_ignoreSetup, m_ignoreSetup);
     AddCRCVector(block, s_point, m_destinationPoint);
 }
 
@@ -371,19 +589,32 @@ void DestinationFormationState::SaveTo(WorldCommandWriteStream& stream) const
     stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
                     m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
                     m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
-                    savedmembers::Wrap<savedmembers::Id>(m_ordered), formation);
+                    formation, savedmembers::Wrap<savedmembers::Id>(GetObservedIDs()), m_needRecalc,
+                    m_recalcAllowed, m_doneRecalc, m_prevMove, m_prevArrival, m_arrivalDistance,
+                    m_speedMult, m_obeyDelay, m_continuousUpdates, m_ignoreSetup);
 }
 
 void DestinationFormationState::LoadFrom(WorldCommandReadStream& stream)
 {
     SquadParallelState::LoadFrom(stream);
-    std::vector<savedmembers::Id> ordered;
+    std::vector<savedmembers::Id> observed;
     uint32_t formation = kNoFormation;
     stream.Transfer(m_destination, m_destinationPoint, m_heading, m_ignoreLeader,
                     m_ticksToConsiderAttackers, m_searchCoverForLeader, m_coverSearchRadius,
                     m_hasFacing, m_facingPoint, m_facingDirection, m_preserveSpots, m_spots,
-                    ordered, formation);
-    m_ordered = savedmembers::Unwrap<uint32_t>(ordered);
+                    formation, observed, m_needRecalc, m_recalcAllowed, m_doneRecalc, m_prevMove,
+                    m_prevArrival, m_arrivalDistance, m_speedMult, m_obeyDelay, m_continuousUpdates,
+                    m_ignoreSetup);
+    // The members observed at the save are observed again; one no longer there is gone.
+    std::vector<Entity*> entities;
+    for (uint32_t id : savedmembers::Unwrap<uint32_t>(observed))
+    {
+        if (Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
+        {
+            entities.push_back(entity);
+        }
+    }
+    Observe(entities);
     // A formation the blueprints no longer have lays the squad's current one out.
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     m_formation = formation != kNoFormation && groups != nullptr

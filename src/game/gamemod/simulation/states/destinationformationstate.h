@@ -7,9 +7,14 @@
 // destination, radius 1 + 0.5 per member, the first of them straight ahead along the heading
 // and the rest counter-clockwise at equal angles, in member order. When the leader is ignored,
 // the first member keeps its place without a spot. A
-// member is held until it stands within 0.25 of its spot, or, once ordered there, while its move
-// runs (a move that ended short, for a spot it cannot reach, lets it go). Each newcomer gets one
-// entity move to its spot.
+// member is held while it walks, and until it stands within 0.25 of its spot; a member whose
+// move to its spot (with the same arrival distance) ended short is let go, unless continuous
+// updates send it again when it stopped farther off than the arrival distance; a member whose
+// last order was the previous movement's and failed for want of a path is not taken. Each tick
+// every held member that is not already on its way to its spot is ordered there (the arrival
+// distance, the speed multiplier when above 0, the final facing towards the facing point, the
+// squad-path flag), except members whose decision delay runs and members with a deployed weapon,
+// whose set-up weapons are told to tear down instead.
 //
 // A destination that is an entity or a squad is followed: once it stands more than 2 units from
 // the point the spots were laid around, they are laid out again there and every member is
@@ -24,20 +29,28 @@
 // remembers none (TurnHeadingToAttackers). "Search Cover for Leader" lets the squad leader
 // take a cover spot too.
 //
-// Sync token: the base's, then "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
+// The state observes the members it laid out (through their element extensions): one that is
+// destroyed, killed or despawned is forgotten and asks for a new layout, and so does a change of
+// a member's element. Such a layout waits while recalculation is not allowed and runs on the
+// first update that finds it allowed; a new destination always lays out at once.
+//
+// Sync token: the base's, then "Observed Ent IDs" (section, "ID" each), "Need Recalc",
+// "Recalc Allowed", "Done Recalc", "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
 // "TicksToConAtts", "Search Cover for Leader", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt"
 // x/y/z, "PreserveFormations",
-// "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "OrderedCount", "Ordered",
-// "Dest Point" x/z.
+// "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "Prev Move" (section: the target and
+// "Prev AP"), "AP", "SpeeMult", "Obey Delay", "ContinuousUpdates", "Ign Setup", "Dest Point" x/z.
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/entity/ientityobserver.h"
 #include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 
 class PropertyBagGroup;
+class StateMove;
 class Squad;
 
 // Turns `heading` to the unit ground direction from the destination (x, z) to the mean position
@@ -47,12 +60,17 @@ class Squad;
 bool TurnHeadingToAttackers(int32_t ticks, const Squad& squad, Math::Vector2f& heading, float x,
                             float z);
 
-class DestinationFormationState : public SquadParallelState
+class DestinationFormationState : public SquadParallelState, public IEntityObserver
 {
 public:
     static constexpr float kSpotTolerance = 0.25f;
+    // The flags whose change makes an observed member be forgotten: spawned and alive.
+    static constexpr uint32_t kForgetFlags = 0x18;
 
     explicit DestinationFormationState(const Squad& squad);
+    ~DestinationFormationState() override;
+    DestinationFormationState(const DestinationFormationState&) = delete;
+    DestinationFormationState& operator=(const DestinationFormationState&) = delete;
 
     // The destination and its set-up; computes the spots for the squad's members now.
     // The formation whose spots the members take (a formation blueprint); null: the squad's
@@ -84,6 +102,38 @@ public:
     // The spot of the member; the destination for a member without one (it is never claimed).
     Math::Vector3f GetSpot(uint32_t entityID) const;
 
+    // The orders to the spots: their arrival distance (0 by default) and speed multiplier (used
+    // only above 0; -1 by default).
+    void SetArrivalDistance(float distance) { m_arrivalDistance = distance; }
+    float GetArrivalDistance() const { return m_arrivalDistance; }
+    void SetSpeedMult(float multiplier) { m_speedMult = multiplier; }
+    float GetSpeedMult() const { return m_speedMult; }
+    // Members whose posture decision delay runs are left alone that tick (on by default).
+    void SetObeyDelay(bool obey) { m_obeyDelay = obey; }
+    // A member that stopped short of its spot by more than the arrival distance is sent again.
+    void SetContinuousUpdates(bool continuous) { m_continuousUpdates = continuous; }
+    // Members with a deployed weapon are never taken.
+    void SetIgnoreSetup(bool ignore) { m_ignoreSetup = ignore; }
+    // The order the movement before this one gave (the squad's move target, arrival distance):
+    // a member whose last order was that one and failed to find a path is not taken.
+    void SetPreviousMove(const Target& target, float arrivalDistance)
+    {
+        m_prevMove = target;
+        m_prevArrival = arrivalDistance;
+    }
+    // Recalculation asked for by the observed members runs only while allowed (on by default).
+    void SetRecalcAllowed(bool allowed) { m_recalcAllowed = allowed; }
+    bool GetRecalcAllowed() const { return m_recalcAllowed; }
+    bool GetNeedRecalc() const { return m_needRecalc; }
+    bool GetDoneRecalc() const { return m_doneRecalc; }
+    // The observed members' ids, ascending.
+    std::vector<uint32_t> GetObservedIDs() const;
+
+    // IEntityObserver
+    void EntityDestroy(Entity& entity) override;
+    void EntityFlagChange(Entity& entity, uint32_t changedFlags) override;
+    void EntityElementChange(Entity& entity, int32_t oldElement) override;
+
     // Members were assigned to it this tick or the one before.
     bool HasEntities() const { return !GetCurrentGroup().empty() || !GetPreviousGroup().empty(); }
 
@@ -112,9 +162,20 @@ private:
         }
     };
 
-    bool WasOrdered(uint32_t id) const;
-    // Follows a moving entity or squad destination (more than 2 units: new spots, new orders).
-    void TrackTarget();
+    // The position target at the member's spot.
+    Target GetSpotTarget(uint32_t entityID) const;
+    // The member's move runs to (or ended at) this spot with the arrival distance, not stale.
+    bool IsOnItsWay(const StateMove* move, const Target& spot) const;
+    // Orders the member to its spot unless it is on its way there.
+    void OrderToSpot(const Entity& member) const;
+    // Observes exactly these entities (ascending ids; those without an element extension
+    // cannot be observed and are left out).
+    void Observe(const std::vector<Entity*>& entities);
+    void StopObserving();
+    void Forget(Entity& entity);
+    // Follows a moving entity or squad destination (more than 2 units: new spots, new orders);
+    // true when it laid the spots out again.
+    bool TrackTarget();
     const Spot* FindSpot(uint32_t id) const;
 
     const Squad& m_squad;
@@ -131,5 +192,15 @@ private:
     bool m_preserveSpots = false;
     const PropertyBagGroup* m_formation = nullptr;
     std::vector<Spot> m_spots;        // in member order
-    std::vector<uint32_t> m_ordered;  // ascending
+    std::vector<Entity*> m_observed;  // ascending ids; each observed until forgotten
+    float m_arrivalDistance = 0.0f;
+    float m_speedMult = -1.0f;
+    bool m_obeyDelay = true;
+    bool m_continuousUpdates = false;
+    bool m_ignoreSetup = false;
+    Target m_prevMove;
+    float m_prevArrival = 0.0f;
+    bool m_needRecalc = false;
+    bool m_recalcAllowed = true;
+    bool m_doneRecalc = false;
 };

@@ -10,13 +10,17 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/weapon.h"
 
 namespace
 {
@@ -217,6 +221,44 @@ bool HasMoveCapabilityZero(const Entity& entity)
                              ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
                              : nullptr;
     return moving != nullptr && moving->GetCapability() == 0;
+}
+
+bool HasDeployedWeapon(const Entity& entity)
+{
+    return !CanEntityFireWithoutSetup(&entity, false, true);
+}
+
+void RequestSetupWeaponsTearDown(const Entity& entity, bool tearDown)
+{
+    const CombatExt* combat = CombatExt::Of(entity);
+    if (combat == nullptr)
+    {
+        return;
+    }
+    for (Weapon* weapon : combat->GetActiveWeapons())
+    {
+        if (weapon == nullptr || !WeaponNeedsSetup(weapon))
+        {
+            continue;
+        }
+        if (tearDown)
+        {
+            weapon->RequestTeardown();
+        }
+        else
+        {
+            weapon->RequestSetup();
+        }
+    }
+}
+
+bool IsDecisionDelayed(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    const auto* posture = controller != nullptr
+                              ? ExtensionCast<const PostureExt*>(controller->QI(EXTID_Posture))
+                              : nullptr;
+    return posture != nullptr && posture->GetDecisionDelay() > 0;
 }
 
 int32_t GetEntityStateID(const Entity& entity)

@@ -57,11 +57,19 @@ float DistanceSqr2D(const Math::Vector3f& a, const Math::Vector3f& b);
 bool IsWithinDist(const Math::Vector3f& a, const Math::Vector3f& b, float distance);
 // The member's moving extension has capability 0 (it may take move orders).
 bool HasMoveCapabilityZero(const Entity& entity);
+// The member's posture extension has a decision delay running.
+bool IsDecisionDelayed(const Entity& entity);
 // The entity's current entity state id, -1 when it runs none.
 int32_t GetEntityStateID(const Entity& entity);
 
 // The squad's owner runs a campaign (the game type's campaign bits) or owns the squad.
 bool IsSquadOrderFromOwnerOrCampaign(const Squad& squad, const WorldCommand& command);
+
+// A weapon of the member is set up, setting up or tearing down (it cannot fire without set-up).
+bool HasDeployedWeapon(const Entity& entity);
+// Every weapon of the member's combat extension with a set-up or tear-down time is asked to tear
+// down (`tearDown`), or has its tear-down request cancelled.
+void RequestSetupWeaponsTearDown(const Entity& entity, bool tearDown);
 
 // Puts the set-up weapons of every spawned member in a set-up mode (1: allowed to set up, 0:
 // held torn down); members without them are skipped.

@@ -12,7 +12,6 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
-#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -22,15 +21,6 @@
 namespace
 {
 constexpr float kMinLengthSq = 1e-6f;
-
-bool IsDecisionDelayed(const Entity& entity)
-{
-    const EntityController* controller = entity.GetController();
-    const auto* posture = controller != nullptr
-                              ? ExtensionCast<const PostureExt*>(controller->QI(EXTID_Posture))
-                              : nullptr;
-    return posture != nullptr && posture->GetDecisionDelay() > 0;
-}
 }  // namespace
 
 FaceToState::FaceToState() : SquadParallelState(PSID_FaceTo) {}

@@ -6,14 +6,12 @@
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
-#include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -26,26 +24,21 @@ bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// The squad's move type: the tuning's default move type until the squad's move type extension
-// keeps a stack of its own.
-const MoveTypeBag* GetSquadMoveTypeBag()
+// The squad's current move type bag: the first override of its move type extension, else the
+// squad's own move type, else the tuning's default; none for a squad without the extension.
+const MoveTypeBag* GetSquadMoveTypeBag(const Squad& squad)
 {
-    const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
-    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    if (tuning == nullptr || groups == nullptr ||
-        tuning->moveTypes[ModTuning::PathfindingInfo::MT_Default] < 0)
+    const SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&squad);
+    if (moveType == nullptr)
     {
         return nullptr;
     }
-    const PropertyBagGroup* group = groups->GetGroup(
-        14, static_cast<uint32_t>(tuning->moveTypes[ModTuning::PathfindingInfo::MT_Default]));
-    return group != nullptr ? Query<MoveTypeBag>(*group) : nullptr;
+    const uint32_t current = moveType->GetCurrentMoveType();
+    return SquadMoveTypeExt::FindMoveTypeBag(current != SquadMoveTypeExt::kNoMoveType
+                                                 ? current
+                                                 : SquadMoveTypeExt::GetDefaultMoveType());
 }
 
-bool HasDeployedWeapon(const Entity& entity)
-{
-    return !CanEntityFireWithoutSetup(&entity, false, true);
-}
 }  // namespace
 
 FormationMovementState::FormationMovementState(const Squad& squad)
@@ -63,10 +56,7 @@ void FormationMovementState::SetTarget(const Target& target, float outerRadius, 
     m_hasSquadMovementFailed = false;
     const Entity* leader = FindLeaderEntity(m_squad);
     m_leaderAtTarget = leader != nullptr ? leader->GetID() : 0;
-    if (m_squadMovement.GetMoveTypeBag() == nullptr)
-    {
-        m_squadMovement.SetMoveTypeBag(GetSquadMoveTypeBag());
-    }
+    m_squadMovement.SetMoveTypeBag(GetSquadMoveTypeBag(m_squad));
     m_squadMovement.SetGoalTarget(target);
     m_squadMovement.Start();
 }
@@ -203,6 +193,6 @@ void FormationMovementState::LoadFrom(WorldCommandReadStream& stream)
     bool hasMoveType = false;
     stream.Transfer(m_target, m_reissue, m_innerRadius, m_outerRadius, m_moveType, m_leaderAtTarget,
                     m_hasSquadMovementFailed, hasMoveType);
-    m_squadMovement.SetMoveTypeBag(hasMoveType ? GetSquadMoveTypeBag() : nullptr);
+    m_squadMovement.SetMoveTypeBag(hasMoveType ? GetSquadMoveTypeBag(m_squad) : nullptr);
     m_squadMovement.LoadFrom(stream);
 }

@@ -90,26 +90,10 @@ bool MeleeMoveToState::HasWorkFor(const Entity& member) const
     return !elsewhere && IsCrowded(member, *opponent, kContactAllowance, nullptr);
 }
 
-namespace
-{
-// A member's wait: its entity id and the ticks left.
-struct SavedWait
-{
-    static constexpr size_t kWireSize = 8;
-    uint32_t entityID = 0;
-    int32_t ticks = 0;
-    template <typename Self, typename Stream>
-    static void Transfer(Self& self, Stream& stream)
-    {
-        stream.Transfer(self.entityID, self.ticks);
-    }
-};
-}  // namespace
-
 void MeleeMoveToState::SaveTo(WorldCommandWriteStream& stream) const
 {
     SquadParallelState::SaveTo(stream);
-    std::vector<SavedWait> waits;
+    std::vector<savedmembers::IdTicks> waits;
     waits.reserve(m_timers.size());
     for (const auto& [entityID, ticks] : m_timers)
     {
@@ -121,11 +105,11 @@ void MeleeMoveToState::SaveTo(WorldCommandWriteStream& stream) const
 void MeleeMoveToState::LoadFrom(WorldCommandReadStream& stream)
 {
     SquadParallelState::LoadFrom(stream);
-    std::vector<SavedWait> waits;
+    std::vector<savedmembers::IdTicks> waits;
     std::vector<savedmembers::Id> ready;
     stream.Transfer(waits, ready);
     m_timers.clear();
-    for (const SavedWait& wait : waits)
+    for (const savedmembers::IdTicks& wait : waits)
     {
         m_timers.emplace_back(wait.entityID, wait.ticks);
     }

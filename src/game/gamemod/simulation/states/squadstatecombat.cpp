@@ -73,6 +73,15 @@ const Target* EngagedTarget(const Weapon* weapon)
     return weapon != nullptr && weapon->GetActualTarget().IsSet() ? &weapon->GetActualTarget()
                                                                   : nullptr;
 }
+
+// The target a weapon is winding up for or firing on, else null.
+const Target* FiringTarget(const Weapon* weapon)
+{
+    const int32_t state = weapon != nullptr ? weapon->GetWeaponState() : WeaponRecord::WS_Disabled;
+    return state == WeaponRecord::WS_Windup || state == WeaponRecord::WS_Firing
+               ? EngagedTarget(weapon)
+               : nullptr;
+}
 }  // namespace
 
 SquadStateCombat::SquadStateCombat(SquadController& controller)
@@ -87,6 +96,7 @@ SquadStateCombat::SquadStateCombat(SquadController& controller)
     m_losMovement.SetEnabled(false);
     m_rangeMovement.SetEnabled(false);
     m_fire.SetEnabled(false);
+    m_fire.SetUseFirstRangedWeapon(true);
     AddInternalState(
         STATE_COMBAT, 0, IK_Plain, [this](const Event& event) { return OnCombat(event); },
         "STATE_COMBAT");
@@ -794,7 +804,7 @@ bool SquadStateCombat::IsSquadFiringInRange() const
     for (const Entity* member : GetSquadMembers(&GetSquad(), true))
     {
         const Weapon* weapon = CurrentWeaponOf(*member);
-        const Target* engaged = EngagedTarget(weapon);
+        const Target* engaged = FiringTarget(weapon);
         if (engaged == nullptr || engaged->GetKind() == Target::TK_Direction ||
             engaged->GetKind() == Target::TK_Player)
         {

@@ -41,6 +41,7 @@ SquadStateIdle::SquadStateIdle(SquadController& controller)
     m_processor.AddState(&m_combat);
     m_processor.AddState(&m_destinationFormation);
     m_combat.SetEnabled(false);
+    m_combat.SetUseFirstRangedWeapon(true);
     m_destinationFormation.SetEnabled(false);
     AddInternalState(
         STATE_IDLE, 0, IK_Plain, [this](const Event& event) { return OnIdle(event); },

@@ -401,6 +401,7 @@ void SquadStateMove::PlanMove()
     m_formationMovement.SetEnabled(true);
     m_formationMovement.SetTarget(m_destination, m_outerRadius, m_innerRadius);
     m_combat.SetEnabled(true);
+    m_combat.SetUseFirstRangedWeapon(true);
     if (!m_useDestForm)
     {
         m_hasSquadFormation = false;
@@ -424,6 +425,7 @@ void SquadStateMove::PlanMove()
     m_destinationFormation.Configure(m_destination, heading, m_ignoreLeaderDestForm,
                                      m_faceEnemiesAtDest ? kTicksToConsiderAttackers : 0u, true,
                                      coverRadius);
+    m_destinationFormation.SetPreviousMove(m_destination, 0.0f);
     if (m_useFacing)
     {
         m_faceTo.SetFacePosition(m_facingPos);

@@ -13,6 +13,8 @@
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modterraindeformation.h"
+#include "game/gamemod/simulation/actions/actionprecache.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 
 namespace
@@ -260,4 +262,42 @@ void PrecacheCollection::CollectForGameType(PrecacheItemList& list, const GameIn
         CollectArmies(list, info, database);
     }
     list.SetCurrent({});
+}
+
+void PrecacheCollection::CollectSplatTextureKeys(const PrecacheItemList& list,
+                                                 std::vector<Dictionary::Key>& textureKeys)
+{
+    for (const PrecacheItemList::ActionPair& pair : list.GetActions())
+    {
+        if (pair.what != nullptr)
+        {
+            ::CollectSplatTextureKeys(*static_cast<const ActionList*>(pair.what), textureKeys);
+        }
+    }
+    for (const PrecacheItemList::GroupPair& pair : list.GetGroups())
+    {
+        if (pair.what != nullptr)
+        {
+            ::CollectSplatTextureKeys(*pair.what, textureKeys);
+        }
+    }
+}
+
+void PrecacheCollection::PrecacheGroundMarks(const PrecacheItemList& list)
+{
+    ModTerrainDeformation* marks = ModTerrainDeformation::Instance();
+    if (marks == nullptr)
+    {
+        return;
+    }
+    std::vector<Dictionary::Key> textureKeys;
+    CollectSplatTextureKeys(list, textureKeys);
+    for (const Dictionary::Key key : textureKeys)
+    {
+        if (key != Dictionary::Key::INVALID)
+        {
+            marks->AddSplatName(Dictionary::Instance().GetString(key));
+        }
+    }
+    marks->Precache();
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/dictionary.h"
 #include "game/game/src/gameobj/precache/precacheitemlist.h"
 
 class GameInfo;
@@ -45,6 +46,15 @@ public:
     // database with its race id, its folder the blueprint's path name.
     static void CollectForGameType(PrecacheItemList& list, const GameInfo& info,
                                    const PropertyBagGroupManager& database);
+
+    // The splat textures of what was collected: those of the deformation actions in the
+    // collected action lists (list order), then those of the collected weapons' terrain hits
+    // (group order), as keys of the process-wide Dictionary.
+    static void CollectSplatTextureKeys(const PrecacheItemList& list,
+                                        std::vector<Dictionary::Key>& textureKeys);
+    // Hands those textures to the mod's ground marks and runs their precache (the deformations
+    // and splats their blueprints named while loading, too); nothing without the mod's marks.
+    static void PrecacheGroundMarks(const PrecacheItemList& list);
 
     static bool StartsWithNoCase(const std::string& text, const std::string& prefix);
     // The campaign's squad folder of a race ("race_ordovar"); empty for a race it has none of.

@@ -7,12 +7,17 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/dynamics/buildingfootprint.h"
+#include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/ispassable.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
@@ -84,6 +89,16 @@ Math::Vector2f CentreOfCells(const IPathCells& cells, const PathCell& cell)
             static_cast<float>(cell.y) + 0.5f - cells.GetOffsetY()};
 }
 
+// The nearest cell to the goal cell where the unit fits and nobody else holds a reservation,
+// searched from the goal cell towards the unit's (budget 2048).
+bool NearestUnreservedCell(PathPrecise& precise, const Entity& entity, const PathRequest& request,
+                           const PathCell& unitCell, const PathCell& goalCell, PathCell& found)
+{
+    found = goalCell;
+    return precise.FindNearestReservedCell(entity.GetID(), request, goalCell, unitCell,
+                                           kNearestBudget, nullptr, found);
+}
+
 // Walks the route from its first sector (ids without a record are skipped): at the first sector
 // that belongs to a building the route is cut after it, and the plan heads for that building
 // with end action 4.
@@ -121,6 +136,72 @@ PathCell ClampedCell(const Math::Vector2f& p, const PreciseMap& map)
     cell.x = std::clamp(cell.x, 0, std::max(map.GetWidth() - 1, 0));
     cell.y = std::clamp(cell.y, 0, std::max(map.GetHeight() - 1, 0));
     return cell;
+}
+
+// The sector route from `from` to the plan's goal cell, and what it makes of the plan: a failed
+// search sets end action 3; a route through a building's sector (result kinds 2 and 3) is cut
+// there; a partial route (kind 4) heads for the nearest cell of its last sector where the unit
+// fits, approach 0, end action 3; with `useRange` the goal becomes the cell the search chose,
+// approach 0, end action 1; end action 1 when none was set.
+bool PlanHighPath(PathHigh& high, const PathSectorMap& map, PathPrecise* precise,
+                  const Math::Vector2f& from, const Target& target, float range, bool useRange,
+                  const PathingParams& params, int32_t desiredWidth, int32_t budget, PathPlan& plan,
+                  std::vector<uint16_t>& route, PathHigh::Result& result)
+{
+    const Math::Vector3f goal = plan.adjTarget->GetPosition();
+    PathHigh::Request request;
+    request.start = CellOf(map, from);
+    request.goal = CellOf(map, {goal.x, goal.z});
+    request.range = range;
+    request.footprint = params.size;
+    request.passType = static_cast<size_t>(params.layer);
+    request.desiredWidth = desiredWidth;
+    request.budget = budget;
+    request.wantGoalCell = useRange;
+    request.targetEntity = BuildingTargetId(target);
+    PathCell goalCell = request.goal;
+    route.clear();
+    if (!high.FindPath(request, route, result, useRange ? &goalCell : nullptr))
+    {
+        if (plan.endAct == PathPlan::kEndActNone)
+        {
+            plan.endAct = PathPlan::kEndActTooTight;
+        }
+        return false;
+    }
+    if ((result.pathType == 2 || result.pathType == 3) && !route.empty())
+    {
+        CutRouteAtBuilding(map, route, plan);
+    }
+    if (result.pathType == 4 && !route.empty())
+    {
+        // A partial route: stop in its last sector, as near the target as the unit fits.
+        const Math::Vector3f to = target.GetPosition();
+        Math::Vector2f end{to.x, to.z};
+        if (precise != nullptr && precise->GetPathCells() != nullptr)
+        {
+            Math::Vector2f nearest;
+            if (PathQueries::FindNearestCellInSector(map, *precise->GetPathCells(), end,
+                                                     route.back(), request.passType, params.size,
+                                                     nearest))
+            {
+                end = nearest;
+            }
+        }
+        plan.adjAP = 0.0f;
+        plan.SetSubstituteGoal(CellOf(map, end), PathPlan::kEndActTooTight);
+        return true;
+    }
+    if (useRange)
+    {
+        plan.adjAP = 0.0f;
+        plan.SetSubstituteGoal(goalCell, PathPlan::kEndActAsPlanned);
+    }
+    if (plan.endAct == PathPlan::kEndActNone)
+    {
+        plan.endAct = PathPlan::kEndActAsPlanned;
+    }
+    return true;
 }
 }  // namespace
 
@@ -297,10 +378,9 @@ bool ResolveHighPathGoal(float range, PathPrecise& precise, const Entity& entity
     const PathCell goalCell = CellOfCells(*cells, goal);
     PathRequest request = PathRequest::ForEntity(entity);
     request.params = params;
-    // Searched from the goal outwards, towards the unit.
-    PathCell found = goalCell;
-    const bool searched = precise.FindNearestReservedCell(
-        entity.GetID(), request, goalCell, startCell, kNearestBudget, nullptr, found);
+    PathCell found;
+    const bool searched =
+        NearestUnreservedCell(precise, entity, request, startCell, goalCell, found);
     status = !searched ? 2 : found == goalCell ? 0 : 1;
     const CellFit fit = TestCellForUnit(*cells, params, goalCell);
     switch (status)
@@ -359,65 +439,158 @@ bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, PathPrecise
     {
         return false;
     }
-    const bool useRange = range >= 1.0f;
     plan.Set(from, &target, range);
     if (precise != nullptr)
     {
         int32_t status = 0;
         ResolveHighPathGoal(range, *precise, entity, target, params, plan, status);
     }
-    const Math::Vector3f goal = plan.adjTarget->GetPosition();
-    PathHigh::Request request;
-    request.start = CellOf(map, {from.x, from.z});
-    request.goal = CellOf(map, {goal.x, goal.z});
-    request.range = range;
-    request.footprint = params.size;
-    request.passType = static_cast<size_t>(params.layer);
-    request.desiredWidth = desiredWidth;
-    request.budget = kHighPathBudget;
-    request.wantGoalCell = useRange;
-    request.targetEntity = BuildingTargetId(target);
-    PathCell goalCell = request.goal;
-    route.clear();
-    if (!high.FindPath(request, route, result, useRange ? &goalCell : nullptr))
+    return PlanHighPath(high, map, precise, {from.x, from.z}, target, range, range >= 1.0f, params,
+                        desiredWidth, kHighPathBudget, plan, route, result);
+}
+
+bool FindHighPathForBlueprint(PathHigh& high, const PathSectorMap& map, PathPrecise* precise,
+                              const PropertyBagGroup& blueprint, const Target& target,
+                              const PathingParams& params, int32_t budget,
+                              const Math::Vector3f& position, PathPlan& plan,
+                              std::vector<uint16_t>& route, PathHigh::Result& result)
+{
+    const Math::Vector3f to = target.GetPosition();
+    if (FindLoadedBag<EntityExtInfo>(blueprint) == nullptr || !HasPosition(target) ||
+        params.layer < 0 || !std::isfinite(to.x) || !std::isfinite(to.z) ||
+        !std::isfinite(position.x) || !std::isfinite(position.z))
     {
-        if (plan.endAct == PathPlan::kEndActNone)
-        {
-            plan.endAct = PathPlan::kEndActTooTight;
-        }
         return false;
     }
-    if ((result.pathType == 2 || result.pathType == 3) && !route.empty())
+    plan.Set(position, &target, 0.0f);
+    return PlanHighPath(high, map, precise, {position.x, position.z}, target, 0.0f, false, params,
+                        0, budget, plan, route, result);
+}
+
+BoundedGoalCell FindBoundedGoalCell(PathPrecise& precise, const Entity& entity,
+                                    const Target& target, const PathRequest& unit, float range)
+{
+    BoundedGoalCell goal;
+    const IPathCells* cells = precise.GetPathCells();
+    const Math::Vector3f to = target.GetPosition();
+    if (cells == nullptr || !HasPosition(target) || !std::isfinite(to.x) || !std::isfinite(to.z))
     {
-        CutRouteAtBuilding(map, route, plan);
+        return goal;
     }
-    if (result.pathType == 4 && !route.empty())
+    const Math::Vector3f from = entity.GetPosition();
+    const PathCell goalCell = CellOfCells(*cells, {to.x, to.z});
+    goal.found = NearestUnreservedCell(precise, entity, unit, CellOfCells(*cells, {from.x, from.z}),
+                                       goalCell, goal.cell);
+    if (!goal.found)
     {
-        // A partial route: stop in its last sector, as near the target as the unit fits.
-        Math::Vector2f end{to.x, to.z};
-        if (precise != nullptr && precise->GetPathCells() != nullptr)
+        goal.cell = goalCell;
+        return goal;
+    }
+    const Entity* targetEntity = target.GetEntity();
+    const bool hasDynamics = targetEntity != nullptr && targetEntity->GetController() != nullptr &&
+                             targetEntity->GetController()->GetDynamics() != nullptr;
+    if (hasDynamics)
+    {
+        goal.status = IsOBB2fWithinDist(CentreOfCells(*cells, goal.cell),
+                                        GetEntityFootprintBox(*targetEntity), unit.footprint,
+                                        std::max(range, 0.0f))
+                          ? 0
+                          : 1;
+    }
+    else
+    {
+        goal.status = goal.cell == goalCell ? 0 : 1;
+    }
+    return goal;
+}
+
+bool RequestPrecisePath(PathPrecise& precise, const Entity& entity, const PathRequest& unit,
+                        const Target& target, const PreciseRequest& how, SimPath& path,
+                        PathSearchResult& result)
+{
+    const IPathCells* cells = precise.GetPathCells();
+    const Math::Vector3f to = target.GetPosition();
+    if (cells == nullptr || !HasPosition(target) || !std::isfinite(to.x) || !std::isfinite(to.z))
+    {
+        return false;
+    }
+    const PathCell startCell = CellOfCells(*cells, how.startPosition);
+    PathCell goalCell = CellOfCells(*cells, {to.x, to.z});
+    Target substitute;
+    const Target* heading = &target;
+    if (!how.ignoreClearance && !how.meleeApproach)
+    {
+        const BoundedGoalCell goal = FindBoundedGoalCell(precise, entity, target, unit, how.range);
+        if (!goal.found)
         {
-            Math::Vector2f nearest;
-            if (FindNearestCellInSector(map, *precise->GetPathCells(), end, route.back(),
-                                        request.passType, params.size, nearest))
-            {
-                end = nearest;
-            }
+            return false;
         }
-        plan.adjAP = 0.0f;
-        plan.SetSubstituteGoal(CellOf(map, end), PathPlan::kEndActTooTight);
-        return true;
+        goalCell = goal.cell;
+        if (goal.status != 0)
+        {
+            const Math::Vector2f centre = CentreOfCells(*cells, goal.cell);
+            substitute.SetPosition({centre.x, to.y, centre.y});
+            heading = &substitute;
+        }
     }
-    if (useRange)
+    const int32_t budget = how.ignoreClearance ? kIgnoreClearanceBudget : kPrecisePathBudget;
+    const bool found =
+        how.wideClearance < 1 && how.meleeApproach
+            ? precise.FindPathToTarget(entity, path, result, startCell, goalCell, *heading,
+                                       how.range, how.ignoreClearance, true, budget, 0,
+                                       how.startPosition, how.startDirection)
+            : precise.FindPathToTarget(unit, path, result, startCell, goalCell, *heading, how.range,
+                                       how.ignoreClearance, budget, how.wideClearance,
+                                       how.startPosition, how.startDirection);
+    if (found && heading == &substitute && result.pathType == PathSearchResult::kComplete)
     {
-        plan.adjAP = 0.0f;
-        plan.SetSubstituteGoal(goalCell, PathPlan::kEndActAsPlanned);
+        result.pathType = PathSearchResult::kPartial;
     }
-    if (plan.endAct == PathPlan::kEndActNone)
+    return found;
+}
+
+namespace
+{
+bool BoundedCellCentre(PathPrecise& precise, const PathCell& startCell, const Math::Vector2f& goal,
+                       uint32_t callerId, const PathRequest& unit, const CellMarkGrid* marking,
+                       float budgetFactor, Math::Vector2f& point)
+{
+    const IPathCells* cells = precise.GetPathCells();
+    if (cells == nullptr || !std::isfinite(goal.x) || !std::isfinite(goal.y))
     {
-        plan.endAct = PathPlan::kEndActAsPlanned;
+        return false;
     }
+    PathCell found;
+    if (!precise.FindBoundedCell(startCell, CellOfCells(*cells, goal), callerId, unit, found,
+                                 marking, budgetFactor))
+    {
+        return false;
+    }
+    point = CentreOfCells(*cells, found);
     return true;
+}
+}  // namespace
+
+bool FindBoundedCellTowards(PathPrecise& precise, const PathCell& startCell,
+                            const Math::Vector2f& goal, const CellMarkGrid* marking,
+                            const PathRequest& unit, Math::Vector2f& point)
+{
+    return BoundedCellCentre(precise, startCell, goal, 0, unit, marking, kBoundedTowardsFactor,
+                             point);
+}
+
+bool FindBoundedReachableCell(PathPrecise& precise, const Entity& entity,
+                              const Math::Vector2f& goal, Math::Vector2f& point)
+{
+    const IPathCells* cells = precise.GetPathCells();
+    if (cells == nullptr)
+    {
+        return false;
+    }
+    const Math::Vector3f from = entity.GetPosition();
+    return BoundedCellCentre(precise, CellOfCells(*cells, {from.x, from.z}), goal, entity.GetID(),
+                             PathRequest::ForEntity(entity), nullptr, kBoundedReachableFactor,
+                             point);
 }
 
 bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,

@@ -20,14 +20,18 @@ namespace pathmap
 {
 class IsPassable;
 }
+class CellMarkGrid;
 class Entity;
 class IPathCells;
 class PathPlan;
 class PathPrecise;
 class PathSectorMap;
+class PropertyBagGroup;
+class SimPath;
 class Target;
 class PreciseMap;
 struct PathRequest;
+struct PathSearchResult;
 
 namespace PathQueries
 {
@@ -92,6 +96,64 @@ bool FindHighPathForEntity(PathHigh& high, const PathSectorMap& map, PathPrecise
                            const Entity& entity, const Target& target, float range,
                            int32_t desiredWidth, PathPlan& plan, std::vector<uint16_t>& route,
                            PathHigh::Result& result);
+// The goal cell of a precise search to a target: the nearest cell to the target's cell (budget
+// 2048, searched from it towards the unit's cell) where the unit fits and nobody else has a
+// reservation (the search of ResolveHighPathGoal). `status` 0: the unit reaches the target from
+// the cell (for a target entity: the unit's box on the cell's centre lies within `range` of the
+// entity's footprint box, the test the precise search ends on; for a position: the cell is the
+// target's own); 1: a cell from which it does not; 2: none found, and `cell` stays the
+// target's cell. False when no cell was found or there is no precise map.
+struct BoundedGoalCell
+{
+    bool found = false;
+    PathCell cell;
+    int32_t status = 2;
+};
+BoundedGoalCell FindBoundedGoalCell(PathPrecise& precise, const Entity& entity,
+                                    const Target& target, const PathRequest& unit, float range);
+// How RequestPrecisePath searches: into `range` of the target, from the start position and
+// heading; `ignoreClearance` (budget 64, no goal-cell search), a melee approach (the ring of the
+// entity being fought, no goal-cell search) and a wide clearance (the wide engine for
+// wideClearance of 1 or more).
+struct PreciseRequest
+{
+    float range = 0.0f;
+    bool ignoreClearance = false;
+    bool meleeApproach = false;
+    int32_t wideClearance = 0;
+    Math::Vector2f startPosition{0.0f, 0.0f};
+    Math::Vector2f startDirection{0.0f, 1.0f};
+};
+constexpr int32_t kPrecisePathBudget = 4096;
+constexpr int32_t kIgnoreClearanceBudget = 64;
+// The precise path of an entity to a target. Unless clearance is ignored or the unit closes in
+// melee, the goal is first moved to FindBoundedGoalCell's cell (none found: false, nothing
+// searched); when the unit does not reach the target from there, the search heads for that
+// cell's centre as a position, and a complete path to it is reported as partial (pathType 2).
+// `unit` carries the cost the unit walks with (the melee approach reads the entity's own).
+bool RequestPrecisePath(PathPrecise& precise, const Entity& entity, const PathRequest& unit,
+                        const Target& target, const PreciseRequest& how, SimPath& path,
+                        PathSearchResult& result);
+// The short bounded searches (FindBoundedCell) from a cell towards a goal position: towards a
+// point for a unit described by `unit` (budget factor 3, only marked cells with a marking), and
+// towards a point for an entity (its id, pathing parameters and footprint; budget factor 1.5).
+// On success the found cell's centre.
+constexpr float kBoundedTowardsFactor = 3.0f;
+constexpr float kBoundedReachableFactor = 1.5f;
+bool FindBoundedCellTowards(PathPrecise& precise, const PathCell& startCell,
+                            const Math::Vector2f& goal, const CellMarkGrid* marking,
+                            const PathRequest& unit, Math::Vector2f& point);
+bool FindBoundedReachableCell(PathPrecise& precise, const Entity& entity,
+                              const Math::Vector2f& goal, Math::Vector2f& point);
+
+// The sector route for a blueprint that is not yet an entity, standing at `position`: as
+// FindHighPathForEntity with range 0, the caller's pathing parameters and budget, no desired
+// width and no goal-cell search. False for a blueprint without entity data.
+bool FindHighPathForBlueprint(PathHigh& high, const PathSectorMap& map, PathPrecise* precise,
+                              const PropertyBagGroup& blueprint, const Target& target,
+                              const PathingParams& params, int32_t budget,
+                              const Math::Vector3f& position, PathPlan& plan,
+                              std::vector<uint16_t>& route, PathHigh::Result& result);
 // The centre of the nearest cell to `from` (searched towards `toward`, budget 2048) where the
 // unit fits; `from` is clamped into the world first.
 bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,

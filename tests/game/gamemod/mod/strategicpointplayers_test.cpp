@@ -1,0 +1,177 @@
+// Strategic points with the game's players: every player of the owning team lists a point and
+// the first to take it owns it with its attached structures; a point lost leaves every list.
+// Structures tied to a point are its constructions while built (the owner may not lose it to a
+// capture meanwhile), then secure it, and the point is back to Captured when the last of them
+// is gone. The lists and the structures survive a save.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "checksworld.h"
+#include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
+
+namespace
+{
+using checkstest::kOrdovar;
+using checkstest::kVendrake;
+using SP = StrategicPointExt;
+
+template <class Ext>
+Ext& Attach(Entity* entity)
+{
+    auto made = std::make_unique<Ext>(*entity->GetController());
+    Ext& held = *made;
+    EXPECT_TRUE(entity->GetController()->AddExtension(std::move(made)));
+    return held;
+}
+
+std::vector<uint8_t> Write(const std::function<void(fs::Chunky&)>& write)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(1024));
+    {
+        fs::Chunky writer(stream);
+        write(writer);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+void Read(std::vector<uint8_t> bytes, const std::function<void(fs::Chunky&)>& read)
+{
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    read(reader);
+}
+
+class StrategicPointPlayersTest : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        m_folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+        const std::string entity = "entity_blueprint_ext = { art_name = \"x\" }\n";
+        m_folder.Write("EBPs/point.attr", entity + "strategic_point_ext = {}\n");
+        m_folder.Write("EBPs/post.attr", entity + "construction_ext = {}\n");
+        Start();
+    }
+    void StepPoint(SP& point) { point.OnEvent(SimEvent(SimEvent::SE_Execute)); }
+    std::vector<uint32_t> Listed(uint32_t player) { return Player(player).GetCapturedPointIDs(); }
+};
+
+TEST_F(StrategicPointPlayersTest, TheOwningTeamListsThePointAndItsFirstPlayerOwnsIt)
+{
+    m_world->GetAlliance().SetPlayerTeam(&Player(kVendrake), 0);
+    m_world->GetAlliance().SetPlayerTeam(&Player(kOrdovar), 0);
+    Entity* pointEntity = Spawn("ebps\\point", Player::InvalidID, 20.0f);
+    SP& point = Attach<SP>(pointEntity);
+    Entity* post = Spawn("ebps\\post", Player::InvalidID, 24.0f);
+    Attach<ConstructionExt>(post).SetTiedEntity(pointEntity);
+
+    // Captured for the team of the second player: the team's first player takes it and the
+    // structure tied to it; both list it.
+    point.InstantCapture(&Player(kOrdovar));
+    EXPECT_EQ(point.GetCaptureState(), SP::CS_Captured);
+    EXPECT_EQ(pointEntity->GetOwnerID(), kVendrake);
+    EXPECT_EQ(post->GetOwnerID(), kVendrake);
+    EXPECT_EQ(Listed(kVendrake), std::vector<uint32_t>{pointEntity->GetID()});
+    EXPECT_EQ(Listed(kOrdovar), std::vector<uint32_t>{pointEntity->GetID()});
+
+    // The second player leaves for a team of its own: it no longer lists the owner's point.
+    m_world->GetAlliance().SetPlayerTeam(&Player(kOrdovar), 1);
+    EXPECT_EQ(Listed(kVendrake), std::vector<uint32_t>{pointEntity->GetID()});
+    EXPECT_TRUE(Listed(kOrdovar).empty());
+
+    // Lost: nobody lists it, the owner gives up the point and the structure.
+    point.ForceCooldown();
+    EXPECT_TRUE(Listed(kVendrake).empty());
+    EXPECT_EQ(pointEntity->GetOwnerID(), Player::InvalidID);
+    EXPECT_EQ(post->GetOwnerID(), Player::InvalidID);
+
+    // A killed player lists nothing and takes no point.
+    point.InstantCapture(&Player(kVendrake));
+    ASSERT_EQ(Listed(kVendrake).size(), 1u);
+    Player(kVendrake).KillPlayer(2);
+    EXPECT_TRUE(Listed(kVendrake).empty());
+    point.ForceCooldown();
+    point.InstantCapture(&Player(kVendrake));
+    EXPECT_EQ(pointEntity->GetOwnerID(), Player::InvalidID);
+    EXPECT_EQ(Listed(kVendrake), std::vector<uint32_t>{pointEntity->GetID()});
+}
+
+TEST_F(StrategicPointPlayersTest, StructuresOnThePointBlockItsCaptureThenSecureIt)
+{
+    m_world->GetAlliance().SetPlayerTeam(&Player(kVendrake), 0);
+    m_world->GetAlliance().SetPlayerTeam(&Player(kOrdovar), 1);
+    Entity* pointEntity = Spawn("ebps\\point", Player::InvalidID, 20.0f);
+    SP& point = Attach<SP>(pointEntity);
+    point.InstantCapture(&Player(kVendrake));
+    Entity* post = Spawn("ebps\\post", kVendrake, 24.0f);
+    ConstructionExt& construction = Attach<ConstructionExt>(post);
+    construction.SetConstructionLeft(4.0f);
+    construction.SetTiedEntity(pointEntity);
+
+    // While it is built the enemy may not take the point.
+    EXPECT_TRUE(point.HasConstructions());
+    EXPECT_FALSE(point.CanCapture(false, &Player(kOrdovar)));
+    StepPoint(point);
+    EXPECT_EQ(point.GetCaptureState(), SP::CS_Captured);
+    EXPECT_FALSE(point.HasSecureEntities());
+
+    // Finished, it secures the point: nobody may capture a secured point.
+    construction.SetConstructionLeft(0.0f);
+    StepPoint(point);
+    EXPECT_EQ(point.GetCaptureState(), SP::CS_Secured);
+    EXPECT_EQ(point.GetSecureEntityIDs(), std::vector<uint32_t>{post->GetID()});
+    EXPECT_FALSE(point.HasConstructions());
+    EXPECT_FLOAT_EQ(point.GetUpgradeProgress(), 1.0f);
+    EXPECT_FALSE(point.CanCapture(false, &Player(kOrdovar)));
+
+    // The point, its structures and the players' lists come back from a save alike.
+    const std::vector<uint8_t> pointBytes = Write([&](fs::Chunky& out) { point.SaveExt(out); });
+    const std::vector<uint8_t> playerBytes =
+        Write([&](fs::Chunky& out) { Player(kVendrake).Save(out); });
+    Entity* copyEntity = Spawn("ebps\\point", kVendrake, 40.0f);
+    SP& copy = Attach<SP>(copyEntity);
+    Read(pointBytes,
+         [&](fs::Chunky& in) { ASSERT_TRUE(copy.LoadExt(in, point.GetSaveVersion())); });
+    EXPECT_EQ(copy.GetCaptureState(), SP::CS_Secured);
+    EXPECT_EQ(copy.GetSecureEntityIDs(), std::vector<uint32_t>{post->GetID()});
+    EXPECT_EQ(Write([&](fs::Chunky& out) { copy.SaveExt(out); }), pointBytes);
+    Read(playerBytes, [&](fs::Chunky& in) { Player(kOrdovar).Load(in); });
+    EXPECT_EQ(Listed(kOrdovar), std::vector<uint32_t>{pointEntity->GetID()});
+    // A cut chunk is refused.
+    std::vector<uint8_t> cut(pointBytes.begin(), pointBytes.end() - 6);
+    Read(cut,
+         [&](fs::Chunky& in)
+         {
+             bool loaded = true;
+             try
+             {
+                 loaded = copy.LoadExt(in, point.GetSaveVersion());
+             }
+             catch (const fs::Chunky::Exception&)
+             {
+                 loaded = false;
+             }
+             EXPECT_FALSE(loaded);
+         });
+
+    // The last structure gone, the point is Captured again with no upgrade.
+    m_world->DeleteEntity(post->GetID());
+    StepPoint(point);
+    EXPECT_EQ(point.GetCaptureState(), SP::CS_Captured);
+    EXPECT_FLOAT_EQ(point.GetUpgradeProgress(), 0.0f);
+    EXPECT_TRUE(point.CanCapture(false, &Player(kOrdovar)));
+}
+}  // namespace

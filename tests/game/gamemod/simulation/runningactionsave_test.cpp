@@ -1,0 +1,323 @@
+// Running actions in saved games: the dca triggers, the animator commands and the delay and
+// repeat actions, with their nested updaters, saved from an updater and read back. A restored
+// updater saves the same bytes and goes on as the one it was saved from; damaged chunks are
+// refused and change nothing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
+#include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
+#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/isaliveaction.h"
+#include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
+#include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
+#include "triggerfixture.h"
+
+namespace
+{
+using worldchunktest::Bytes;
+
+// One cast of the fixture's troopers with every entity id in a fixed order.
+struct Cast : simtest::TrooperCast
+{
+    std::vector<uint32_t> ids;
+};
+
+class RunningActionSaveTest : public simtest::TriggerFixtureTest
+{
+protected:
+    void SetUp() override
+    {
+        TriggerFixtureTest::SetUp();
+        auto trigger = [](const char* name, const char* seconds, bool terrainOnly)
+        {
+            return [=](AttrBuilder& b)
+            {
+                b.String("dca_action_name", name)
+                    .Number("duration", seconds)
+                    .Bool("is_terrain_only", terrainOnly);
+            };
+        };
+        onEntity = Read<TriggerDcaActionInfo>(TriggerDcaActionInfo::kTemplatePath,
+                                              trigger("sparks", "0.8", false));
+        onTerrain = Read<TriggerDcaActionInfo>(TriggerDcaActionInfo::kTemplatePath,
+                                               trigger("scorch", "1", true));
+        onExecuter = Read<TriggerDcaActionOnExecuterInfo>(
+            TriggerDcaActionOnExecuterInfo::kTemplatePath, trigger("beam", "0.6", false));
+        state = Read<AnimatorSetStateActionInfo>(AnimatorSetStateActionInfo::kTemplatePath,
+                                                 [](AttrBuilder& b)
+                                                 {
+                                                     b.String("state_machine_name", "stance")
+                                                         .String("do_action_state_name", "kneel")
+                                                         .String("undo_action_state_name", "stand");
+                                                 });
+        lasting = Read<AnimatorSetActionActionInfo>(AnimatorSetActionActionInfo::kTemplatePath,
+                                                    [](AttrBuilder& b)
+                                                    { b.String("action_name", "glow"); });
+        delay =
+            Read<DelayActionInfo>(DelayActionInfo::kTemplatePath,
+                                  [](AttrBuilder& b)
+                                  {
+                                      b.Number("delay", "0.4").BeginTable("delayed_actions");
+                                      b.BeginTable().Reference(TriggerDcaActionInfo::kTemplatePath);
+                                      b.String("dca_action_name", "late").Number("duration", "0.3");
+                                      b.EndTable().EndTable();
+                                  });
+        repeat = Read<RepeatActionInfo>(
+            RepeatActionInfo::kTemplatePath,
+            [](AttrBuilder& b)
+            {
+                b.Number("frequency", "0.5").Number("number_of_repeats", "3");
+                b.BeginTable("sub_actions");
+                b.BeginTable().Reference(TriggerDcaActionInfo::kTemplatePath);
+                b.String("dca_action_name", "pulse").Number("duration", "0.2");
+                b.EndTable().EndTable();
+            });
+        ASSERT_TRUE(onEntity && onTerrain && onExecuter && state && lasting && delay && repeat);
+    }
+    Cast Spawn()
+    {
+        Cast cast;
+        static_cast<simtest::TrooperCast&>(cast) = SpawnCast();
+        cast.ids = {cast.executer->GetID(), cast.victim->GetID()};
+        for (uint32_t id : cast.squad->GetMemberIDs())
+        {
+            cast.ids.push_back(id);
+        }
+        return cast;
+    }
+    // Every kind with a saved form, started on the cast in `updater`; the entity trigger is
+    // wrapped as the world wraps what a list run hands it without a group.
+    void Start(ActionUpdater& updater, const Cast& cast)
+    {
+        const ConstOwnerPointer owner(cast.executer);
+        const ActionExecuteContext& context = DefaultActionExecuteContext();
+        updater.AddAction(
+            std::make_unique<IsAliveAction>(onEntity->Execute(owner, Of(*cast.victim), context)));
+        const int32_t group =
+            updater.AddAction(onTerrain->Execute(owner, Of(*cast.squad), context));
+        updater.AddActionToGroup(group, onExecuter->Execute(owner, Of(*cast.squad), context));
+        updater.AddAction(state->Execute(owner, Of(*cast.squad), context));
+        updater.AddAction(lasting->Execute(owner, Of(*cast.squad), context));
+        updater.AddAction(delay->Execute(owner, Of(*cast.victim), context));
+        updater.AddAction(repeat->Execute(owner, Of(*cast.victim), context));
+    }
+    // The hand-off records and terrain stops of one update, entity ids written as their place in
+    // the cast and terrain ids counted from the cast's first.
+    std::string Step(ActionUpdater& updater, const Cast& cast, uint32_t firstTerrainID)
+    {
+        poster.stops.clear();
+        updater.Update();
+        std::string text;
+        for (const std::string& line : Drain())
+        {
+            std::string word;
+            for (size_t i = 0; i <= line.size(); ++i)
+            {
+                if (i < line.size() && line[i] != ' ' && line[i] != '=')
+                {
+                    word += line[i];
+                    continue;
+                }
+                for (size_t e = 0; e < cast.ids.size(); ++e)
+                {
+                    if (word == std::to_string(cast.ids[e]))
+                    {
+                        word = "E" + std::to_string(e);
+                    }
+                }
+                text += word + (i < line.size() ? std::string(1, line[i]) : "; ");
+                word.clear();
+            }
+        }
+        for (uint32_t id : poster.stops)
+        {
+            text += "terrain stop " + std::to_string(id - firstTerrainID) + "; ";
+        }
+        return text;
+    }
+    static Bytes Save(const ActionUpdater& updater)
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                chunky.WriteDataChunk("TEST", 1);
+                updater.Save(chunky);
+                chunky.PopChunk();
+            });
+    }
+    static void Load(ActionUpdater& updater, const Bytes& bytes)
+    {
+        worldchunktest::Read(bytes,
+                             [&](fs::Chunky& chunky)
+                             {
+                                 chunky.ReadDataChunk("TEST", 1);
+                                 updater.Load(chunky);
+                                 chunky.PopChunk();
+                             });
+    }
+    static uint32_t SyncCRC(const ActionUpdater& updater)
+    {
+        CRCBlock block;
+        updater.AddSyncCRCEntries(block);
+        return block.GetCRCValue();
+    }
+
+    TriggerDcaActionInfo* onEntity = nullptr;
+    TriggerDcaActionInfo* onTerrain = nullptr;
+    TriggerDcaActionOnExecuterInfo* onExecuter = nullptr;
+    AnimatorSetStateActionInfo* state = nullptr;
+    AnimatorSetActionActionInfo* lasting = nullptr;
+    DelayActionInfo* delay = nullptr;
+    RepeatActionInfo* repeat = nullptr;
+};
+
+constexpr int kTicksBeforeSave = 3;
+constexpr int kTicksAfterSave = 14;
+
+// A run saved after three updates and read back into another updater: the restored updater
+// saves the same bytes and has the same checksum, and its next updates give the records and
+// terrain stops that the uninterrupted run of a second, identical cast gave at the same ticks
+// (the triggers stop, the delay fires its list, the repeat fires again, the state is undone
+// and the lasting action stopped with the handles that were started before the save).
+TEST_F(RunningActionSaveTest, ARestoredUpdaterGoesOnAsTheSavedOne)
+{
+    const Cast whole = Spawn();
+    const uint32_t wholeTerrain = poster.next;
+    ActionUpdater uninterrupted;
+    Start(uninterrupted, whole);
+    std::vector<std::string> expected;
+    for (int tick = 0; tick < kTicksBeforeSave + kTicksAfterSave; ++tick)
+    {
+        expected.push_back(Step(uninterrupted, whole, wholeTerrain));
+        if (tick == kTicksBeforeSave + 8)
+        {
+            uninterrupted.Clear();  // the effects end: the state is undone, the action stopped
+            expected.back() += Step(uninterrupted, whole, wholeTerrain);
+        }
+    }
+
+    const Cast saved = Spawn();
+    const uint32_t savedTerrain = poster.next;
+    ActionUpdater original;
+    Start(original, saved);
+    for (int tick = 0; tick < kTicksBeforeSave; ++tick)
+    {
+        EXPECT_EQ(Step(original, saved, savedTerrain), expected[static_cast<size_t>(tick)]);
+    }
+    const Bytes bytes = Save(original);
+    ActionUpdater restored;
+    Load(restored, bytes);
+    EXPECT_EQ(Save(restored), bytes);
+    EXPECT_EQ(SyncCRC(restored), SyncCRC(original));
+    ASSERT_EQ(restored.GetGroupCount(), original.GetGroupCount());
+    EXPECT_NE(dynamic_cast<const IsAliveAction*>(restored.GetGroups()[0].actions[0].get()),
+              nullptr);
+    for (int tick = kTicksBeforeSave; tick < kTicksBeforeSave + kTicksAfterSave; ++tick)
+    {
+        std::string step = Step(restored, saved, savedTerrain);
+        if (tick == kTicksBeforeSave + 8)
+        {
+            restored.Clear();
+            step += Step(restored, saved, savedTerrain);
+        }
+        EXPECT_EQ(step, expected[static_cast<size_t>(tick)]) << "tick " << tick;
+    }
+}
+
+// The restored set-action command watches its squad again: a member that joins after the load
+// is animated once; an emptied squad stops everything it started.
+TEST_F(RunningActionSaveTest, ARestoredSetActionCommandWatchesItsSquad)
+{
+    const Cast cast = Spawn();
+    ActionUpdater original;
+    original.AddAction(
+        lasting->Execute(ConstOwnerPointer(), Of(*cast.squad), DefaultActionExecuteContext()));
+    const Bytes bytes = Save(original);
+    original.Clear();
+    Step(original, cast, 0);
+    ActionUpdater restored;
+    Load(restored, bytes);
+
+    Entity* joiner = sim.Spawn(unit, simtest::kPlayerA, 12.0f, 0.0f);
+    cast.squad->AddEntity(*joiner);
+    cast.squad->AddEntity(*joiner);
+    const std::string id = std::to_string(joiner->GetID());
+    EXPECT_EQ(Step(restored, cast, 0), id + " start #1 glow owner 1000 persist 1@0; ");
+    const std::vector<uint32_t> members = cast.squad->GetMemberIDs();
+    for (uint32_t member : members)
+    {
+        cast.squad->RemoveEntity(*sim.world.GetEntityFromID(member));
+    }
+    EXPECT_EQ(Step(restored, cast, 0), id + " stop #1; ");
+}
+
+// Damaged data is refused and leaves the updater as it was: every cut, a description the
+// registry does not know, a name that is not what the description restores. A description made
+// outside the registry has no saved form: its action is left out.
+TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
+{
+    const Cast cast = Spawn();
+    ActionUpdater original;
+    Start(original, cast);
+    Step(original, cast, 0);
+    const Bytes bytes = Save(original);
+
+    ActionUpdater target;
+    target.AddAction(
+        onEntity->Execute(ConstOwnerPointer(), Of(*cast.victim), DefaultActionExecuteContext()));
+    const uint32_t before = SyncCRC(target);
+    auto refused = [&](const Bytes& damaged)
+    {
+        try
+        {
+            Load(target, damaged);
+        }
+        catch (const fs::ByteStream::Exception&)
+        {
+            return SyncCRC(target) == before;
+        }
+        return false;
+    };
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
+                                                   [&](fs::Chunky& chunky)
+                                                   {
+                                                       chunky.ReadDataChunk("TEST", 1);
+                                                       target.Load(chunky);
+                                                   }));
+    EXPECT_EQ(SyncCRC(target), before);
+
+    // The first record: the description's id, the name's length and the name.
+    const std::string name = "TriggerDcaAction";
+    const size_t at = static_cast<size_t>(
+        std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) - bytes.begin());
+    ASSERT_LT(at, bytes.size());
+    Bytes unknown = bytes;
+    worldchunktest::PutUInt32(unknown, at - 8, 0x7fffffffu);
+    EXPECT_TRUE(refused(unknown));
+    Bytes renamed = bytes;
+    renamed[at] ^= 0x20;
+    EXPECT_TRUE(refused(renamed));
+    ActionUpdater whole;
+    EXPECT_NO_THROW(Load(whole, bytes));
+
+    const TriggerDcaActionInfo scripted("sparks", 5);
+    ActionUpdater unsaved;
+    unsaved.AddAction(
+        scripted.Execute(ConstOwnerPointer(), Of(*cast.victim), DefaultActionExecuteContext()));
+    const uint64_t leftOut = ActionUpdater::GetLeftOutCount();
+    ActionUpdater empty;
+    EXPECT_EQ(Save(unsaved), Save(empty));
+    EXPECT_EQ(ActionUpdater::GetLeftOutCount(), leftOut + 1);
+}
+}  // namespace
