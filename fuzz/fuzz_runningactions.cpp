@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
@@ -26,6 +27,7 @@ namespace
 {
 // One blueprint table per description, read in this order once per process.
 constexpr const char* kDescriptions =
+    "attrib 1\n"
     "a = { <actions\\ability\\trigger_dca_action> { dca_action_name = \"sparks\", duration = 1 } }\n"
     "b = { <actions\\ability\\trigger_dca_action_on_executer> { dca_action_name = \"beam\" } }\n"
     "c = { <actions\\ability\\animator_set_state> { state_machine_name = \"stance\", "
@@ -53,6 +55,7 @@ void MakeDescriptions()
     AttrReadError error;
     if (!AttrText::Parse(kDescriptions, tree, error))
     {
+        std::fprintf(stderr, "%s\n", error.Describe("running action descriptions").c_str());
         __builtin_trap();
     }
     static std::vector<ActionList> lists;
