@@ -13,6 +13,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -445,8 +446,14 @@ TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)
     GetSquadHoldableExtMutable(held)->ClearHold();
     Entity* restored = sim.Spawn(HoldBlueprint("bunker2", nullptr), kPlayerA, 0.0f, 0.0f);
     ASSERT_TRUE(simtest::LoadBytes(*restored->GetController(), bytes));
+    // The squads come back held without their on-loaded actions running again: the world's
+    // group handles count on as in the game that was saved.
+    ActionWorld actions;
+    actions.MakeCurrent();
+    actions.GetHandleCounter().Restore(40);
     SimEvent loaded(SimEvent::SE_GameLoaded);
     restored->GetController()->SendEvent(loaded);
+    EXPECT_EQ(actions.GetHandleCounter().Peek(), 40);
     EXPECT_TRUE(Ext(restored).IsSquadHeld(*held));
     EXPECT_TRUE(Ext(restored).IsSquadLoading(*loading)) << "a loading squad still walks in";
     EXPECT_FALSE(Ext(restored).IsSquadHeld(*loading));

@@ -329,9 +329,11 @@ bool Hold::AddHeldSquadIfAccepted(bool ignoreCapacity, Squad* squad, bool applyM
 
 void Hold::AddHeldSquad(Squad& squad, int32_t holdUntilTick)
 {
+    // A saved game's squads come back already loaded: their on-loaded and garrison actions ran
+    // when they entered, so they are not run (nor handles taken for them) a second time.
     const HoldExtInfo* info = Info();
     int32_t handle = -1;
-    if (info != nullptr)
+    if (info != nullptr && !m_restoring)
     {
         Target target;
         target.SetSquad(squad);
@@ -360,8 +362,9 @@ void Hold::AddHeldSquad(Squad& squad, int32_t holdUntilTick)
             Target target;
             target.SetEntity(m_entity);
             const int32_t garrison =
-                m_actions.AddActionList(entry.actions, ConstOwnerPointer(&m_entity), target,
-                                        DefaultActionExecuteContext(), 3);
+                m_restoring ? -1
+                            : m_actions.AddActionList(entry.actions, ConstOwnerPointer(&m_entity),
+                                                      target, DefaultActionExecuteContext(), 3);
             m_garrisons.push_back({held, garrison});
             break;
         }
