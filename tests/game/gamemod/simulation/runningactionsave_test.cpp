@@ -308,8 +308,38 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
     Bytes renamed = bytes;
     renamed[at] ^= 0x20;
     EXPECT_TRUE(refused(renamed));
+    // The repeat's count left (after its flag, owner, target and tick count) may not exceed
+    // the three repeats of its description, nor fall below 0.
+    const std::string repeatName = "RepeatAction";
+    size_t field = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), repeatName.begin(),
+                                                   repeatName.end()) -
+                                       bytes.begin()) +
+                   repeatName.size() + 1;
+    ASSERT_LT(field, bytes.size());
+    auto wordAt = [&](size_t at)
+    {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 |
+               static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        field += 4 + wordAt(field);
+    }
+    field += 4;
+    ASSERT_EQ(wordAt(field), 2u);  // one of the three repeats used by the first update
+    for (const uint32_t remaining : {4u, 0xffffffffu})
+    {
+        Bytes more = bytes;
+        worldchunktest::PutUInt32(more, field, remaining);
+        EXPECT_TRUE(refused(more)) << remaining;
+    }
     ActionUpdater whole;
     EXPECT_NO_THROW(Load(whole, bytes));
+    Bytes none = bytes;
+    worldchunktest::PutUInt32(none, field, 0);
+    ActionUpdater finished;
+    EXPECT_NO_THROW(Load(finished, none));
 
     const TriggerDcaActionInfo scripted("sparks", 5);
     ActionUpdater unsaved;
