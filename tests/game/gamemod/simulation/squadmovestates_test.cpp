@@ -21,6 +21,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -1247,4 +1248,18 @@ TEST_F(SquadRetreatTest, ARetreatSavedOnTheWayLoadsWithItsTargetAndRunsOn)
         state.RestoreMembers(std::span<const uint8_t>(members.data(), members.size() - 3)));
     EXPECT_EQ(state.GetRetreatStateTarget().GetEntity(), &point);
     EXPECT_EQ(state.SaveMembers(), members);
+    // So is one whose retreat ticks (before the last position's three floats) lie outside
+    // 0 .. one past the stuck limit.
+    for (const int32_t ticks : {-1, SquadStateRetreat::kStuckTicks + 2})
+    {
+        std::vector<uint8_t> damaged = members;
+        worldchunktest::PutUInt32(damaged, damaged.size() - 16, static_cast<uint32_t>(ticks));
+        EXPECT_FALSE(state.RestoreMembers(damaged)) << ticks;
+        EXPECT_EQ(state.SaveMembers(), members) << ticks;
+    }
+    std::vector<uint8_t> last = members;
+    worldchunktest::PutUInt32(last, last.size() - 16,
+                              static_cast<uint32_t>(SquadStateRetreat::kStuckTicks + 1));
+    EXPECT_TRUE(state.RestoreMembers(last));
+    EXPECT_EQ(state.GetRetreatTicks(), SquadStateRetreat::kStuckTicks + 1);
 }
