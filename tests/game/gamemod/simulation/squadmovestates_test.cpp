@@ -961,6 +961,20 @@ TEST_F(SquadCaptureTest, ACaptureLoadedMidWayGoesOnWhereItStood)
         static_cast<const StateCapture*>(capturer.GetController()->QIState(ESID_Capture));
     ASSERT_NE(entityCapture, nullptr);
     EXPECT_EQ(entityCapture->GetCaptureTarget(), &point);
+    // Every cut of the state's own record, and one with a negative radius (after the point's
+    // id), is refused and leaves the state, its sub-state and processor as they stood.
+    const std::vector<uint8_t> members = capture.SaveMembers();
+    ASSERT_GT(members.size(), 8u);
+    for (size_t size = 1; size < members.size(); ++size)
+    {
+        EXPECT_FALSE(capture.RestoreMembers(std::span<const uint8_t>(members.data(), size)))
+            << size;
+        ASSERT_EQ(capture.SaveMembers(), members) << size;
+    }
+    std::vector<uint8_t> negative = members;
+    worldchunktest::PutUInt32(negative, 4, 0xBF800000u);  // -1.0f
+    EXPECT_FALSE(capture.RestoreMembers(negative));
+    EXPECT_EQ(capture.SaveMembers(), members);
     for (int i = 0; i < 100 && Running(squad) == &capture; ++i)
     {
         Step();
