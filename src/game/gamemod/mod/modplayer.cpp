@@ -1823,7 +1823,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
     static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
     AddCRCValue(block, s_revealRequests, m_revealRequestsEnabled);
-    AddCRCValue(block, s_captured, static_cast<uint32_t>(GetCapturedPointIDs().size()));
+    AddCRCValue(block, s_captured, CountCapturedPoints());
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     static const Dictionary::Key s_id = key("ID");
