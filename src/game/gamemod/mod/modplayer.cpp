@@ -1272,13 +1272,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
 void ModPlayer::SaveCapturedPoints(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("CPTS", kCapturedPointsVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    const std::vector<uint32_t> points = GetCapturedPointIDs();
-    out.WriteUInt32(static_cast<uint32_t>(points.size()));
-    for (const uint32_t point : points)
-    {
-        out.WriteUInt32(point);
-    }
+    WriteSavedIDs(chunky.GetAdapter(), GetCapturedPointIDs());
     chunky.PopChunk();
 }
 
@@ -1294,13 +1288,7 @@ void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
     {
         throw fs::Chunky::Exception("CPTS: unknown version");
     }
-    const uint32_t count = chunky.ReadCount(4, "captured points");
-    std::vector<uint32_t> points;
-    points.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        points.push_back(chunky.GetAdapter().ReadUInt32());
-    }
+    std::vector<uint32_t> points = ReadSavedIDs(chunky, "captured points", true);
     chunky.PopChunk();
     SetCapturedPointIDs(std::move(points));
 }
@@ -1308,12 +1296,7 @@ void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
 void ModPlayer::SaveRetreatProhibitions(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("RTRT", kRetreatProhibitionsVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteUInt32(static_cast<uint32_t>(m_retreatDisabledSquads.size()));
-    for (const uint32_t squadBlueprintID : m_retreatDisabledSquads)
-    {
-        out.WriteUInt32(squadBlueprintID);
-    }
+    WriteSavedIDs(chunky.GetAdapter(), m_retreatDisabledSquads);
     chunky.PopChunk();
 }
 
@@ -1363,14 +1346,8 @@ void ModPlayer::LoadRetreatProhibitions(fs::Chunky& chunky)
     {
         throw fs::Chunky::Exception("RTRT: unknown version");
     }
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const uint32_t count = chunky.ReadCount(4, "retreat prohibitions");
-    std::vector<uint32_t> squads;
-    squads.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        squads.push_back(in.ReadUInt32());
-    }
+    // A squad blueprint disabled twice stands twice.
+    std::vector<uint32_t> squads = ReadSavedIDs(chunky, "retreat prohibitions", false);
     chunky.PopChunk();
     m_retreatDisabledSquads = std::move(squads);
 }
@@ -1823,7 +1800,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
     static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
     AddCRCValue(block, s_revealRequests, m_revealRequestsEnabled);
-    AddCRCValue(block, s_captured, static_cast<uint32_t>(GetCapturedPointIDs().size()));
+    AddCRCValue(block, s_captured, CountCapturedPoints());
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     static const Dictionary::Key s_id = key("ID");

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/playercapturedpoints.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
@@ -9,6 +10,11 @@
 
 namespace
 {
+bool IsInWorld(uint32_t id)
+{
+    return g_World != nullptr && g_World->GetEntityFromID(id) != nullptr;
+}
+
 // The structures attached to the point (its add-ons), those still in the world.
 std::vector<Entity*> AttachedStructures(Entity& point)
 {
@@ -83,14 +89,15 @@ bool PlayerCapturedPoints::HasCapturedPoint(uint32_t pointID) const
 std::vector<uint32_t> PlayerCapturedPoints::GetCapturedPointIDs() const
 {
     std::vector<uint32_t> present;
-    for (uint32_t id : m_capturedPoints)
-    {
-        if (g_World != nullptr && g_World->GetEntityFromID(id) != nullptr)
-        {
-            present.push_back(id);
-        }
-    }
+    std::copy_if(m_capturedPoints.begin(), m_capturedPoints.end(), std::back_inserter(present),
+                 IsInWorld);
     return present;
+}
+
+uint32_t PlayerCapturedPoints::CountCapturedPoints() const
+{
+    return static_cast<uint32_t>(
+        std::count_if(m_capturedPoints.begin(), m_capturedPoints.end(), IsInWorld));
 }
 
 PlayerCapturedPoints* PlayerCapturedPoints::Of(const Player* player)

@@ -27,6 +27,8 @@ public:
     bool HasCapturedPoint(uint32_t pointID) const;
     // The listed points still in the world, in the order they came.
     std::vector<uint32_t> GetCapturedPointIDs() const;
+    // How many of them there are (the sync token's count, taken without a list).
+    uint32_t CountCapturedPoints() const;
     void ClearCapturedPoints() { m_capturedPoints.clear(); }
     // A load's list, kept as read.
     void SetCapturedPointIDs(std::vector<uint32_t> ids) { m_capturedPoints = std::move(ids); }

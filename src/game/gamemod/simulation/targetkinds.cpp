@@ -104,3 +104,10 @@ ConstOwnerPointer ConvertTarget(int32_t kind, const ConstOwnerPointer& source)
             return ConstOwnerPointer();
     }
 }
+
+Target PositionTarget(const Math::Vector3f& position)
+{
+    Target target;
+    target.SetPosition(position);
+    return target;
+}

@@ -1,7 +1,8 @@
 #pragma once
 
 // The target kinds of the convert-target actions and prerequisites: a target (or an owner) is
-// turned into its entity, its squad, its player, or left as it is. Simulation thread.
+// turned into its entity, its squad, its player, or left as it is; and the position target the
+// actions aim their sub-actions at. Simulation thread.
 
 #include <cstdint>
 #include <string_view>
@@ -25,3 +26,6 @@ int32_t TargetKindFromName(std::string_view name);
 // for any other kind.
 Target ConvertTarget(int32_t kind, const Target& source);
 ConstOwnerPointer ConvertTarget(int32_t kind, const ConstOwnerPointer& source);
+
+// A target of kind position at that point.
+Target PositionTarget(const Math::Vector3f& position);

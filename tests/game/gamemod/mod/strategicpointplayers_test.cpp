@@ -5,6 +5,7 @@
 // is gone. The lists and the structures survive a save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -166,6 +167,42 @@ TEST_F(StrategicPointPlayersTest, StructuresOnThePointBlockItsCaptureThenSecureI
              }
              EXPECT_FALSE(loaded);
          });
+    // The point's lists and the players' name each object once: the structure standing twice
+    // among the add-ons (the three lists [post], [], [post] made [], [], [post, post]) or a
+    // point twice in a player's list is refused, and the lists read before stay as they were.
+    auto word = [](uint32_t value)
+    {
+        return std::vector<uint8_t>{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                    static_cast<uint8_t>(value >> 16),
+                                    static_cast<uint8_t>(value >> 24)};
+    };
+    std::vector<uint8_t> lists;
+    std::vector<uint8_t> repeated;
+    for (const uint32_t value : {1u, post->GetID(), 0u, 1u, post->GetID()})
+    {
+        const std::vector<uint8_t> more = word(value);
+        lists.insert(lists.end(), more.begin(), more.end());
+    }
+    for (const uint32_t value : {0u, 0u, 2u, post->GetID(), post->GetID()})
+    {
+        const std::vector<uint8_t> more = word(value);
+        repeated.insert(repeated.end(), more.begin(), more.end());
+    }
+    std::vector<uint8_t> twice = pointBytes;
+    const auto at = std::search(twice.begin(), twice.end(), lists.begin(), lists.end());
+    ASSERT_NE(at, twice.end());
+    std::copy(repeated.begin(), repeated.end(), at);
+    Read(twice, [&](fs::Chunky& in)
+         { EXPECT_THROW(copy.LoadExt(in, point.GetSaveVersion()), fs::Chunky::Exception); });
+    EXPECT_EQ(copy.GetSecureEntityIDs(), std::vector<uint32_t>{post->GetID()});
+    EXPECT_EQ(Write([&](fs::Chunky& out) { copy.SaveExt(out); }), pointBytes);
+    Player(kVendrake).SetCapturedPointIDs({pointEntity->GetID(), pointEntity->GetID()});
+    const std::vector<uint8_t> listedTwice =
+        Write([&](fs::Chunky& out) { Player(kVendrake).Save(out); });
+    Player(kVendrake).SetCapturedPointIDs({pointEntity->GetID()});
+    Read(listedTwice,
+         [&](fs::Chunky& in) { EXPECT_THROW(Player(kOrdovar).Load(in), fs::Chunky::Exception); });
+    EXPECT_EQ(Listed(kOrdovar), std::vector<uint32_t>{pointEntity->GetID()});
 
     // The last structure gone, the point is Captured again with no upgrade.
     m_world->DeleteEntity(post->GetID());

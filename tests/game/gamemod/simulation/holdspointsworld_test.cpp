@@ -123,16 +123,7 @@ public:
     }
     std::vector<ControllerBase*> Controllers() const
     {
-        std::vector<ControllerBase*> controllers;
-        for (Entity* entity : sim.world.GetEntitiesInIdOrder())
-        {
-            controllers.push_back(entity->GetController());
-        }
-        for (Squad* squad : sim.world.GetSquadsInIdOrder())
-        {
-            controllers.push_back(squad->GetController());
-        }
-        return controllers;
+        return simtest::ControllersInIdOrder(sim.world);
     }
     static HealthExt& Health(const Entity* entity)
     {

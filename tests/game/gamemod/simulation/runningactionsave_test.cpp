@@ -308,8 +308,38 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
     Bytes renamed = bytes;
     renamed[at] ^= 0x20;
     EXPECT_TRUE(refused(renamed));
+    // The repeat's count left (after its flag, owner, target and tick count) may not exceed
+    // the three repeats of its description, nor fall below 0.
+    const std::string repeatName = "RepeatAction";
+    size_t field = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), repeatName.begin(),
+                                                   repeatName.end()) -
+                                       bytes.begin()) +
+                   repeatName.size() + 1;
+    ASSERT_LT(field, bytes.size());
+    auto wordAt = [&](size_t at)
+    {
+        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<uint32_t>(bytes[at + 2]) << 16 |
+               static_cast<uint32_t>(bytes[at + 3]) << 24;
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        field += 4 + wordAt(field);
+    }
+    field += 4;
+    ASSERT_EQ(wordAt(field), 2u);  // one of the three repeats used by the first update
+    for (const uint32_t remaining : {4u, 0xffffffffu})
+    {
+        Bytes more = bytes;
+        worldchunktest::PutUInt32(more, field, remaining);
+        EXPECT_TRUE(refused(more)) << remaining;
+    }
     ActionUpdater whole;
     EXPECT_NO_THROW(Load(whole, bytes));
+    Bytes none = bytes;
+    worldchunktest::PutUInt32(none, field, 0);
+    ActionUpdater finished;
+    EXPECT_NO_THROW(Load(finished, none));
 
     const TriggerDcaActionInfo scripted("sparks", 5);
     ActionUpdater unsaved;
@@ -319,5 +349,72 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
     ActionUpdater empty;
     EXPECT_EQ(Save(unsaved), Save(empty));
     EXPECT_EQ(ActionUpdater::GetLeftOutCount(), leftOut + 1);
+}
+
+// A world's saved groups keep handles its counter gave out, each once: a negative handle, one
+// taken by an earlier group, or one the saved counter has not reached yet (it would be given out
+// again) is refused, and the world reading it is left as it was.
+TEST_F(RunningActionSaveTest, GroupHandlesOutsideTheWorldsCounterAreRefused)
+{
+    const Cast cast = Spawn();
+    for (int i = 0; i < 2; ++i)
+    {
+        actions.GetUpdater().AddAction(onEntity->Execute(ConstOwnerPointer(), Of(*cast.victim),
+                                                         DefaultActionExecuteContext()));
+    }
+    const std::vector<ActionGroup>& groups = actions.GetUpdater().GetGroups();
+    ASSERT_EQ(groups.size(), 2u);
+    const int32_t first = groups[0].handle;
+    const int32_t next = actions.GetHandleCounter().Peek();
+    const Bytes bytes = worldchunktest::Write([&](fs::Chunky& chunky) { actions.Save(chunky); });
+    // The payload starts with the next handle, the group count and the first group's handle.
+    auto word = [](uint32_t value)
+    {
+        return Bytes{static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                     static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    };
+    Bytes head = word(static_cast<uint32_t>(next));
+    for (const uint32_t value : {2u, static_cast<uint32_t>(first), 1u, onEntity->GetSavedID()})
+    {
+        const Bytes more = word(value);
+        head.insert(head.end(), more.begin(), more.end());
+    }
+    const auto found = std::search(bytes.begin(), bytes.end(), head.begin(), head.end());
+    ASSERT_NE(found, bytes.end());
+    const size_t at = static_cast<size_t>(found - bytes.begin());
+    const Bytes second = word(static_cast<uint32_t>(groups[1].handle));
+    const size_t secondAt =
+        static_cast<size_t>(std::search(found + static_cast<std::ptrdiff_t>(head.size()),
+                                        bytes.end(), second.begin(), second.end()) -
+                            bytes.begin());
+    ASSERT_LT(secondAt, bytes.size());
+
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"a negative handle", at + 8, 0xffffffffu},
+        {"a handle taken twice", secondAt, static_cast<uint32_t>(first)},
+        {"a handle the counter has not reached", at, static_cast<uint32_t>(groups[1].handle)},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes damaged = bytes;
+        worldchunktest::PutUInt32(damaged, c.offset, c.value);
+        ActionWorld loaded;
+        EXPECT_THROW(
+            worldchunktest::Read(damaged, [&](fs::Chunky& chunky) { loaded.Load(chunky); }),
+            fs::Chunky::Exception)
+            << c.what;
+        EXPECT_EQ(loaded.GetUpdater().GetGroupCount(), 0u) << c.what;
+        EXPECT_EQ(loaded.GetHandleCounter().Peek(), 0) << c.what;
+    }
+    ActionWorld whole;
+    worldchunktest::Read(bytes, [&](fs::Chunky& chunky) { whole.Load(chunky); });
+    EXPECT_EQ(whole.GetUpdater().GetGroupCount(), 2u);
+    EXPECT_EQ(whole.GetHandleCounter().Peek(), next);
 }
 }  // namespace

@@ -1,11 +1,16 @@
 #pragma once
 
-// The bytes a controller saves, and loading them back.
+// The bytes a controller saves, and loading them back; the controllers a world saves.
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/corvane/controller/controllerbase.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 
@@ -29,5 +34,20 @@ inline bool LoadBytes(ControllerBase& controller, const std::vector<uint8_t>& by
     stream.Attach(bytes.data(), bytes.size());
     fs::Chunky chunky(stream);
     return controller.Load(chunky);
+}
+
+// Every entity's controller, then every squad's, each in id order.
+inline std::vector<ControllerBase*> ControllersInIdOrder(const World& world)
+{
+    std::vector<ControllerBase*> controllers;
+    for (Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        controllers.push_back(entity->GetController());
+    }
+    for (Squad* squad : world.GetSquadsInIdOrder())
+    {
+        controllers.push_back(squad->GetController());
+    }
+    return controllers;
 }
 }  // namespace simtest

@@ -21,6 +21,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -960,6 +961,20 @@ TEST_F(SquadCaptureTest, ACaptureLoadedMidWayGoesOnWhereItStood)
         static_cast<const StateCapture*>(capturer.GetController()->QIState(ESID_Capture));
     ASSERT_NE(entityCapture, nullptr);
     EXPECT_EQ(entityCapture->GetCaptureTarget(), &point);
+    // Every cut of the state's own record, and one with a negative radius (after the point's
+    // id), is refused and leaves the state, its sub-state and processor as they stood.
+    const std::vector<uint8_t> members = capture.SaveMembers();
+    ASSERT_GT(members.size(), 8u);
+    for (size_t size = 1; size < members.size(); ++size)
+    {
+        EXPECT_FALSE(capture.RestoreMembers(std::span<const uint8_t>(members.data(), size)))
+            << size;
+        ASSERT_EQ(capture.SaveMembers(), members) << size;
+    }
+    std::vector<uint8_t> negative = members;
+    worldchunktest::PutUInt32(negative, 4, 0xBF800000u);  // -1.0f
+    EXPECT_FALSE(capture.RestoreMembers(negative));
+    EXPECT_EQ(capture.SaveMembers(), members);
     for (int i = 0; i < 100 && Running(squad) == &capture; ++i)
     {
         Step();
@@ -1247,4 +1262,18 @@ TEST_F(SquadRetreatTest, ARetreatSavedOnTheWayLoadsWithItsTargetAndRunsOn)
         state.RestoreMembers(std::span<const uint8_t>(members.data(), members.size() - 3)));
     EXPECT_EQ(state.GetRetreatStateTarget().GetEntity(), &point);
     EXPECT_EQ(state.SaveMembers(), members);
+    // So is one whose retreat ticks (before the last position's three floats) lie outside
+    // 0 .. one past the stuck limit.
+    for (const int32_t ticks : {-1, SquadStateRetreat::kStuckTicks + 2})
+    {
+        std::vector<uint8_t> damaged = members;
+        worldchunktest::PutUInt32(damaged, damaged.size() - 16, static_cast<uint32_t>(ticks));
+        EXPECT_FALSE(state.RestoreMembers(damaged)) << ticks;
+        EXPECT_EQ(state.SaveMembers(), members) << ticks;
+    }
+    std::vector<uint8_t> last = members;
+    worldchunktest::PutUInt32(last, last.size() - 16,
+                              static_cast<uint32_t>(SquadStateRetreat::kStuckTicks + 1));
+    EXPECT_TRUE(state.RestoreMembers(last));
+    EXPECT_EQ(state.GetRetreatTicks(), SquadStateRetreat::kStuckTicks + 1);
 }

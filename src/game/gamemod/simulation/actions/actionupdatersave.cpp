@@ -169,6 +169,15 @@ void ActionUpdater::Load(fs::Chunky& chunky)
     {
         ActionGroup group;
         group.handle = chunky.GetAdapter().ReadInt32();
+        // Handles come from a counter that starts at 0, one for each group.
+        if (group.handle < 0 ||
+            std::any_of(groups.begin(), groups.end(),
+                        [&](const ActionGroup& other) { return other.handle == group.handle; }))
+        {
+            throw fs::Chunky::Exception("a running action group of handle " +
+                                        std::to_string(group.handle) +
+                                        " that is negative or taken");
+        }
         const uint32_t count = chunky.ReadCount(kMinActionBytes, "running actions");
         if (count == 0 || count > kMaxSavedActionsPerGroup)
         {

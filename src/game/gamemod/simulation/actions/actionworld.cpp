@@ -60,6 +60,14 @@ void ActionWorld::Load(fs::Chunky& chunky)
     {
         throw fs::Chunky::Exception("ACTW: bytes after the running actions");
     }
+    // Every handle was taken before the counter stood at `next`; a later one would be taken again.
+    for (const ActionGroup& group : loaded.GetGroups())
+    {
+        if (group.handle >= next)
+        {
+            throw fs::Chunky::Exception("ACTW: a group handle the counter has not reached");
+        }
+    }
     m_updater.TakeGroupsFrom(loaded);
     m_handles.Restore(next);
     chunky.PopChunk();

@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/targetkinds.h"
 
 namespace
 {
@@ -37,13 +38,6 @@ std::optional<Math::Vector3f> PlaceOf(const Target& target)
         default:
             return std::nullopt;
     }
-}
-
-Target PositionTarget(const Math::Vector3f& position)
-{
-    Target target;
-    target.SetPosition(position);
-    return target;
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/repeataction.h"
 
+#include <algorithm>
+
 #include "engine/filesystem/chunky.h"
 
 #include "game/gamemod/simulation/actions/delayaction.h"
@@ -31,7 +33,14 @@ void RepeatAction::ReadState(fs::Chunky& chunky)
 {
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     m_tickCount = in.ReadUInt32();
-    m_remaining = in.ReadInt32();
+    const int32_t remaining = in.ReadInt32();
+    // The count goes from the description's repeats (negative ones too) towards 0.
+    const int32_t repeats = m_info.numberOfRepeats;
+    if (remaining < std::min(repeats, 0) || remaining > std::max(repeats, 0))
+    {
+        throw fs::Chunky::Exception("RepeatAction: more repeats left than its description gives");
+    }
+    m_remaining = remaining;
     m_finished = in.ReadBool();
     m_context = ActionExecuteContext::ReadSaved(chunky);
     m_updater.Load(chunky);

@@ -21,13 +21,6 @@ constexpr std::array<const char*, 5> kMethodNames{
     "from_target_pos_in_caster_to_target_dir", "from_target_pos_in_input_dir",
     "from_target_pos_in_x_dir", "from_caster_pos_in_caster_facing_dir",
     "from_caster_pos_in_input_dir"};
-
-Target PositionTargetAt(const Math::Vector3f& position)
-{
-    Target target;
-    target.SetPosition(position);
-    return target;
-}
 }  // namespace
 
 bool TargetOffsetActionInfo::Load(AttributesInterface& attributes)
@@ -136,7 +129,7 @@ bool TargetOffsetActionInfo::CheckTarget(const ConstOwnerPointer& owner, const T
 {
     Math::Vector3f point;
     return ComputePoint(OwnerAsTarget(owner), target, nullptr, point) &&
-           ActionListCheckTarget(subActions, owner, PositionTargetAt(point));
+           ActionListCheckTarget(subActions, owner, PositionTarget(point));
 }
 
 std::unique_ptr<Action> TargetOffsetActionInfo::Execute(const ConstOwnerPointer& owner,
@@ -166,7 +159,7 @@ std::unique_ptr<Action> TargetOffsetActionInfo::Execute(const ConstOwnerPointer&
                                       context.GetSecondTarget());
     pointContext.SetPositionTarget(point);
     pointContext.SetCallDepth(context.GetCallDepth());
-    state->StartOn(subActions, pointContext, true, PositionTargetAt(point));
+    state->StartOn(subActions, pointContext, true, PositionTarget(point));
     return state;
 }
 

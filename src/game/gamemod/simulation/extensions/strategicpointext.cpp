@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/playercapturedpoints.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
@@ -883,37 +884,13 @@ void StrategicPointExt::GetSyncToken(CRCBlock& block) const
     PopCRCSection(block);
 }
 
-namespace
-{
-void WriteIDs(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids)
-{
-    out.WriteUInt32(static_cast<uint32_t>(ids.size()));
-    for (uint32_t id : ids)
-    {
-        out.WriteUInt32(id);
-    }
-}
-
-std::vector<uint32_t> ReadIDs(fs::Chunky& chunky, const char* what)
-{
-    const uint32_t count = chunky.ReadCount(4, what);
-    std::vector<uint32_t> ids;
-    ids.reserve(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        ids.push_back(chunky.GetAdapter().ReadUInt32());
-    }
-    return ids;
-}
-}  // namespace
-
 void StrategicPointExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("STPX", kFolderVersion);
     chunky.WriteDataChunk("STPS", kStructuresVersion);
-    WriteIDs(chunky.GetAdapter(), m_secureEntities);
-    WriteIDs(chunky.GetAdapter(), m_constructions);
-    WriteIDs(chunky.GetAdapter(), m_addons);
+    WriteSavedIDs(chunky.GetAdapter(), m_secureEntities);
+    WriteSavedIDs(chunky.GetAdapter(), m_constructions);
+    WriteSavedIDs(chunky.GetAdapter(), m_addons);
     chunky.PopChunk();
     chunky.WriteDataChunk("STPD", kCaptureVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
@@ -921,7 +898,7 @@ void StrategicPointExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(m_captureState);
     out.WriteInt32(m_teamCapping);
     out.WriteFloat(m_captureProgress);
-    WriteIDs(out, m_capturers);
+    WriteSavedIDs(out, m_capturers);
     chunky.PopChunk();
     chunky.PopChunk();
 }
@@ -938,7 +915,7 @@ bool StrategicPointExt::LoadCapture(fs::Chunky& chunky)
     const int32_t state = in.ReadInt32();
     const int32_t team = in.ReadInt32();
     const float progress = in.ReadFloat();
-    std::vector<uint32_t> capturers = ReadIDs(chunky, "capturing squads");
+    std::vector<uint32_t> capturers = ReadSavedIDs(chunky, "capturing squads", true);
     chunky.PopChunk();
     if (state < CS_Invalid || state > CS_Secured || !std::isfinite(progress))
     {
@@ -986,9 +963,10 @@ bool StrategicPointExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return refuse();
     }
-    std::vector<uint32_t> secure = ReadIDs(chunky, "securing structures");
-    std::vector<uint32_t> constructions = ReadIDs(chunky, "structures under construction");
-    std::vector<uint32_t> addons = ReadIDs(chunky, "add-on structures");
+    std::vector<uint32_t> secure = ReadSavedIDs(chunky, "securing structures", true);
+    std::vector<uint32_t> constructions =
+        ReadSavedIDs(chunky, "structures under construction", true);
+    std::vector<uint32_t> addons = ReadSavedIDs(chunky, "add-on structures", true);
     chunky.PopChunk();
     if (!LoadCapture(chunky))
     {

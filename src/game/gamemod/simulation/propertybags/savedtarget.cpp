@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -90,6 +91,34 @@ uint32_t ReadSavedCount(fs::Chunky& chunky, uint64_t minItemBytes, uint32_t limi
                                     " is more than " + std::to_string(limit));
     }
     return count;
+}
+
+void WriteSavedIDs(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids)
+{
+    out.WriteUInt32(static_cast<uint32_t>(ids.size()));
+    for (const uint32_t id : ids)
+    {
+        out.WriteUInt32(id);
+    }
+}
+
+std::vector<uint32_t> ReadSavedIDs(fs::Chunky& chunky, const char* what, bool eachOnce)
+{
+    std::vector<uint32_t> ids(chunky.ReadCount(4, what));
+    for (uint32_t& id : ids)
+    {
+        id = chunky.GetAdapter().ReadUInt32();
+    }
+    if (eachOnce)
+    {
+        std::vector<uint32_t> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        {
+            throw fs::Chunky::Exception(std::string(what) + ": an id named twice");
+        }
+    }
+    return ids;
 }
 
 void WriteSavedGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)

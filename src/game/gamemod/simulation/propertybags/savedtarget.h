@@ -1,6 +1,7 @@
 #pragma once
 
-// Points and targets inside save chunks. A point is three floats, x, y, z.
+// Points, targets and id lists inside save chunks. A point is three floats, x, y, z. A list of
+// object ids is its count (uint32), then each id (uint32).
 //
 // A target inside a save chunk: its packed size, then the packed bytes, and for an entity,
 // squad or player target the position it holds (three floats; older saves lack them). Readers
@@ -8,6 +9,8 @@
 // other bytes after it, naming the owner.
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -35,6 +38,11 @@ Target ReadSavedTarget(fs::ByteStreamAdapter& in, const char* owner);
 // `what`) above `limit` or beyond what the chunk holds.
 uint32_t ReadSavedCount(fs::Chunky& chunky, uint64_t minItemBytes, uint32_t limit,
                         const char* what);
+
+void WriteSavedIDs(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids);
+// Refused (fs::Chunky::Exception naming `what`) for a count beyond what the chunk holds and,
+// for a list that names each object once (`eachOnce`), for an id that stands in it twice.
+std::vector<uint32_t> ReadSavedIDs(fs::Chunky& chunky, const char* what, bool eachOnce);
 
 void WriteSavedGroupRef(fs::ByteStreamAdapter& out, const PropertyBagGroup* group);
 // Null for none and for a group the blueprint database no longer has.

@@ -213,7 +213,8 @@ void CombatState::UpdateFiringCrouch()
             SetAnimatorCoverState(id, false);
         }
     }
-    std::vector<savedmembers::IdTicks> countdowns;
+    std::vector<savedmembers::IdTicks>& countdowns = m_nextCrouchCountdowns;
+    countdowns.clear();
     countdowns.reserve(assigned.size());
     for (uint32_t id : assigned)
     {
@@ -239,7 +240,7 @@ void CombatState::UpdateFiringCrouch()
             SetAnimatorCoverState(id, true);
         }
     }
-    m_crouchCountdowns = std::move(countdowns);
+    m_crouchCountdowns.swap(countdowns);
 }
 
 void CombatState::Exit()

@@ -79,4 +79,6 @@ private:
     bool m_tearDownOutsideArc = false;
     // Per member of the last update, ascending id: ticks before the crouch may start.
     std::vector<savedmembers::IdTicks> m_crouchCountdowns;
+    // The next update's countdowns are built here and swapped in, so updates reuse the memory.
+    std::vector<savedmembers::IdTicks> m_nextCrouchCountdowns;
 };

@@ -205,6 +205,18 @@ bool SquadStateCapture::RestoreMembers(std::span<const uint8_t> bytes)
     {
         return true;
     }
+    // The sub-state and the processor read in place: a refused record puts back what they held.
+    const std::vector<uint8_t> held = savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            m_capture.SaveTo(stream);
+            m_processor.SaveWithFixed(stream);
+        });
+    auto readParts = [&](WorldCommandReadStream& stream)
+    {
+        m_capture.LoadFrom(stream);
+        m_processor.LoadWithFixed(stream);
+    };
     uint32_t point = 0;
     float radius = kDefaultSecureRadius;
     const bool read = savedmembers::ReadRecord(
@@ -212,12 +224,13 @@ bool SquadStateCapture::RestoreMembers(std::span<const uint8_t> bytes)
         [&](WorldCommandReadStream& stream)
         {
             stream.Transfer(point, radius);
-            m_capture.LoadFrom(stream);
-            m_processor.LoadWithFixed(stream);
+            readParts(stream);
         },
         [] {});
     if (!read || !std::isfinite(radius) || radius < 0.0f)
     {
+        WorldCommandReadStream undo(held);
+        readParts(undo);
         return false;
     }
     m_pointID = point;

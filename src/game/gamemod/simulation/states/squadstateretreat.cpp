@@ -322,7 +322,15 @@ bool SquadStateRetreat::RestoreMembers(std::span<const uint8_t> bytes)
     Math::Vector3f last{0.0f, 0.0f, 0.0f};
     return savedmembers::ReadRecord(
         bytes, "squad retreat state",
-        [&](WorldCommandReadStream& stream) { stream.Transfer(target, type, ticks, last); },
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(target, type, ticks, last);
+            // The ticks count up to one past the stuck limit, where the retreat ends.
+            if (ticks < 0 || ticks > kStuckTicks + 1)
+            {
+                stream.Fail();
+            }
+        },
         [&]
         {
             m_target = target;

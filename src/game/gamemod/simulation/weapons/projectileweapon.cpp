@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/shotscatter.h"
+#include "game/gamemod/simulation/targetkinds.h"
 #include "game/gamemod/simulation/weapons/hitresolution.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
@@ -46,13 +47,6 @@ uint64_t g_totalLaunches = 0;
 bool HasPosition(const Target& target)
 {
     return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
-}
-
-Target PositionTarget(const Math::Vector3f& position)
-{
-    Target target;
-    target.SetPosition(position);
-    return target;
 }
 }  // namespace
 
