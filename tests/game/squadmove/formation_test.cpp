@@ -38,6 +38,7 @@
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -376,8 +377,9 @@ TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAnd
     {
         FormationPlacement placement;
         const uint32_t before = sim.world.GetRandomDrawCount();
+        CellMarkGrid marking;
         PlaceFormationByElements({10.5f, 10.5f}, members, formation, c.direction, false, 0.0f,
-                                 false, placement);
+                                 false, placement, marking);
         EXPECT_EQ(sim.world.GetRandomDrawCount(), before);  // no jitter, no draws
         ASSERT_EQ(placement.size(), 5u);
         for (size_t k = 1; k < placement.size(); ++k)
@@ -409,8 +411,9 @@ TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAnd
     // With jitter every member moves by at most a quarter each way, two draws each.
     FormationPlacement jittered;
     const uint32_t before = sim.world.GetRandomDrawCount();
+    CellMarkGrid marking;
     PlaceFormationByElements({10.5f, 10.5f}, members, formation, {0.0f, 1.0f}, false, 0.0f, true,
-                             jittered);
+                             jittered, marking);
     EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 10u);
     EXPECT_LE(std::fabs(jittered[0].second.x - 10.5f), 0.25f);
     EXPECT_LE(std::fabs(jittered[0].second.y - 10.5f), 0.25f);
@@ -802,7 +805,8 @@ TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeeps
         }
         FormationPlacement placement;
         const uint32_t before = sim.world.GetRandomDrawCount();
-        PlaceFormationByProximity({0.0f, 1.0f}, goal, group, bag, 0.0f, placement);
+        CellMarkGrid marking;
+        PlaceFormationByProximity({0.0f, 1.0f}, goal, group, bag, 0.0f, placement, marking);
         EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 4u) << "two jitter draws each";
         ASSERT_EQ(placement.size(), 2u);
         const Math::Vector2f spot0 = placement[c.onSpot0].second;
@@ -815,11 +819,13 @@ TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeeps
     // Every spot taken: a third member stands on the frame's origin offset, the destination.
     squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, -30.0f));
     FormationPlacement placement;
-    PlaceFormationByProximity({0.0f, 1.0f}, goal, MembersOf(sim, *squad), bag, 0.0f, placement);
+    CellMarkGrid marking;
+    PlaceFormationByProximity({0.0f, 1.0f}, goal, MembersOf(sim, *squad), bag, 0.0f, placement,
+                              marking);
     ASSERT_EQ(placement.size(), 3u);
     EXPECT_LE(std::fabs(placement[2].second.y - goal.y), 1.5f);
     FormationPlacement none;
-    PlaceFormationByProximity({0.0f, 1.0f}, goal, {}, bag, 0.0f, none);
+    PlaceFormationByProximity({0.0f, 1.0f}, goal, {}, bag, 0.0f, none, marking);
     EXPECT_TRUE(none.empty());
 }
 
