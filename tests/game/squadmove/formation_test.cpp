@@ -396,17 +396,15 @@ TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAnd
         EXPECT_NEAR(flank.x - leader.x, c.flankAnchor.x, 1e-4f);
         EXPECT_NEAR(flank.y - leader.y, c.flankAnchor.y, 1e-4f);
         // The second flank member takes spot 1 of its row relative to its leader's spot; the
-        // third, beyond the row, gathers next to the leader, off the cells already placed.
+        // third, beyond the row, gathers on its leader's spot (on open land nothing is in its
+        // way; over the maps it keeps off the footprints placed before it, see
+        // tests/game/gamemod/ground/formationplacement_test.cpp).
         const Math::Vector2f flank1 =
             TurnFormationOffset({0.0f, -3.0f}, FormationFrameAngle(c.direction));
         EXPECT_NEAR(placement[3].second.x - flank.x, flank1.x, 1e-4f);
         EXPECT_NEAR(placement[3].second.y - flank.y, flank1.y, 1e-4f);
-        const Math::Vector2f third = placement[4].second;
-        const float dx = third.x - flank.x;
-        const float dz = third.y - flank.y;
-        EXPECT_LE(dx * dx + dz * dz, 2.0f * 2.0f);
-        EXPECT_FALSE(GroundDynamicsUtils::WorldToCell(third.x, third.y) ==
-                     GroundDynamicsUtils::WorldToCell(flank.x, flank.y));
+        EXPECT_NEAR(placement[4].second.x, flank.x, 1e-4f);
+        EXPECT_NEAR(placement[4].second.y, flank.y, 1e-4f);
     }
     // With jitter every member moves by at most a quarter each way, two draws each.
     FormationPlacement jittered;
