@@ -152,8 +152,7 @@ TEST(PathQueries, NearestPassablePointClampsPositionsOutsideTheWorld)
     for (const Case& c : cases)
     {
         Math::Vector2f point{-99.0f, -99.0f};
-        ASSERT_TRUE(PathQueries::FindNearestPassablePoint(precise, world.GetPreciseMap(), c.from,
-                                                          c.from, request, point))
+        ASSERT_TRUE(PathQueries::FindNearestPassablePoint(precise, c.from, c.from, request, point))
             << c.what;
         EXPECT_TRUE(point.x > -15.0f && point.x < 15.0f && point.y > -15.0f && point.y < 15.0f)
             << c.what;

@@ -38,6 +38,7 @@
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -376,8 +377,9 @@ TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAnd
     {
         FormationPlacement placement;
         const uint32_t before = sim.world.GetRandomDrawCount();
+        CellMarkGrid marking;
         PlaceFormationByElements({10.5f, 10.5f}, members, formation, c.direction, false, 0.0f,
-                                 false, placement);
+                                 false, placement, marking);
         EXPECT_EQ(sim.world.GetRandomDrawCount(), before);  // no jitter, no draws
         ASSERT_EQ(placement.size(), 5u);
         for (size_t k = 1; k < placement.size(); ++k)
@@ -394,23 +396,22 @@ TEST_F(ElementFormationTest, ElementLeadersTakeTheAnchorsTurnedToTheDirectionAnd
         EXPECT_NEAR(flank.x - leader.x, c.flankAnchor.x, 1e-4f);
         EXPECT_NEAR(flank.y - leader.y, c.flankAnchor.y, 1e-4f);
         // The second flank member takes spot 1 of its row relative to its leader's spot; the
-        // third, beyond the row, gathers next to the leader, off the cells already placed.
+        // third, beyond the row, gathers on its leader's spot (on open land nothing is in its
+        // way; over the maps it keeps off the footprints placed before it, see
+        // tests/game/gamemod/ground/formationplacement_test.cpp).
         const Math::Vector2f flank1 =
             TurnFormationOffset({0.0f, -3.0f}, FormationFrameAngle(c.direction));
         EXPECT_NEAR(placement[3].second.x - flank.x, flank1.x, 1e-4f);
         EXPECT_NEAR(placement[3].second.y - flank.y, flank1.y, 1e-4f);
-        const Math::Vector2f third = placement[4].second;
-        const float dx = third.x - flank.x;
-        const float dz = third.y - flank.y;
-        EXPECT_LE(dx * dx + dz * dz, 2.0f * 2.0f);
-        EXPECT_FALSE(GroundDynamicsUtils::WorldToCell(third.x, third.y) ==
-                     GroundDynamicsUtils::WorldToCell(flank.x, flank.y));
+        EXPECT_NEAR(placement[4].second.x, flank.x, 1e-4f);
+        EXPECT_NEAR(placement[4].second.y, flank.y, 1e-4f);
     }
     // With jitter every member moves by at most a quarter each way, two draws each.
     FormationPlacement jittered;
     const uint32_t before = sim.world.GetRandomDrawCount();
+    CellMarkGrid marking;
     PlaceFormationByElements({10.5f, 10.5f}, members, formation, {0.0f, 1.0f}, false, 0.0f, true,
-                             jittered);
+                             jittered, marking);
     EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 10u);
     EXPECT_LE(std::fabs(jittered[0].second.x - 10.5f), 0.25f);
     EXPECT_LE(std::fabs(jittered[0].second.y - 10.5f), 0.25f);
@@ -802,7 +803,8 @@ TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeeps
         }
         FormationPlacement placement;
         const uint32_t before = sim.world.GetRandomDrawCount();
-        PlaceFormationByProximity({0.0f, 1.0f}, goal, group, bag, 0.0f, placement);
+        CellMarkGrid marking;
+        PlaceFormationByProximity({0.0f, 1.0f}, goal, group, bag, 0.0f, placement, marking);
         EXPECT_EQ(sim.world.GetRandomDrawCount() - before, 4u) << "two jitter draws each";
         ASSERT_EQ(placement.size(), 2u);
         const Math::Vector2f spot0 = placement[c.onSpot0].second;
@@ -815,11 +817,13 @@ TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeeps
     // Every spot taken: a third member stands on the frame's origin offset, the destination.
     squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, -30.0f));
     FormationPlacement placement;
-    PlaceFormationByProximity({0.0f, 1.0f}, goal, MembersOf(sim, *squad), bag, 0.0f, placement);
+    CellMarkGrid marking;
+    PlaceFormationByProximity({0.0f, 1.0f}, goal, MembersOf(sim, *squad), bag, 0.0f, placement,
+                              marking);
     ASSERT_EQ(placement.size(), 3u);
     EXPECT_LE(std::fabs(placement[2].second.y - goal.y), 1.5f);
     FormationPlacement none;
-    PlaceFormationByProximity({0.0f, 1.0f}, goal, {}, bag, 0.0f, none);
+    PlaceFormationByProximity({0.0f, 1.0f}, goal, {}, bag, 0.0f, none, marking);
     EXPECT_TRUE(none.empty());
 }
 

@@ -500,12 +500,10 @@ Math::Vector3f GetSpawnablePosition(Math::Vector3f position, Entity* entity)
     {
         ThrowLuaBindingException("Blueprint not found %s", "(none)");
     }
-    PathingParams params;
-    GroundDynamicsUtils::GetEntityPathingParams(entity, params);
     Math::Vector2f found;
     if (std::isfinite(position.x) && std::isfinite(position.z) &&
-        GroundDynamicsUtils::FindNearestPassablePoint(Math::Vector2f{position.x, position.z},
-                                                      params.layer, params.size, entity, found))
+        GroundDynamicsUtils::FindNearestPassablePointForEntity(
+            *entity, Math::Vector2f{position.x, position.z}, found))
     {
         return Math::Vector3f{found.x, position.y, found.y};
     }

@@ -15,6 +15,8 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 
 namespace
 {
@@ -459,6 +461,11 @@ int32_t GetEntityPathingLayer(const Entity* entity)
     return GetEntityGroundDynamics(entity) != nullptr ? 0 : -1;
 }
 
+int32_t GetBlueprintPathingLayer(const PropertyBagGroup* blueprint)
+{
+    return BlueprintAccess::Instance().HasBag(blueprint, "moving_ext") ? 0 : -1;
+}
+
 int32_t GetEntityBlockMask(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
@@ -608,13 +615,12 @@ std::vector<PathCell> SpiralOffsets(int32_t rings)
     return cells;
 }
 
-bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass, int32_t size,
-                              const Entity* self, Math::Vector2f& out)
+namespace
 {
-    if (sizeClass < 0)
-    {
-        return false;
-    }
+// Open land's search: the spiral over the occupants (see the header).
+bool FindRoomOnOpenLand(const Math::Vector2f& position, int32_t size, const Entity* self,
+                        Math::Vector2f& out)
+{
     static const std::vector<PathCell> s_spiral = SpiralOffsets(kSpawnSearchRings);
     static const int32_t s_extent = [&]
     {
@@ -671,6 +677,45 @@ bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass,
         return true;
     }
     return false;
+}
+}  // namespace
+
+bool FindNearestPassablePoint(const Math::Vector2f& from, const Math::Vector2f& toward,
+                              int32_t passType, int32_t size, const Entity* self,
+                              Math::Vector2f& out)
+{
+    if (passType < 0)
+    {
+        return false;
+    }
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr)
+    {
+        return FindRoomOnOpenLand(from, size, self, out);
+    }
+    PathRequest request;
+    request.params.size = std::max(size, 1);
+    request.params.clearedSize = request.params.size;
+    request.params.layer = passType;
+    request.params.blockMask = kOccupantGround | kOccupantOther | kOccupantFlight;
+    if (self != nullptr && GetEntityGroundDynamics(self) != nullptr)
+    {
+        request.params.movementClass = GetEntityMovementClass(self);
+        request.params.blockMask = GetEntityBlockMask(*self);
+    }
+    return PathQueries::FindNearestPassablePoint(*maps->search, from, toward, request, out, self);
+}
+
+bool FindNearestPassablePointForEntity(const Entity& entity, const Math::Vector2f& position,
+                                       Math::Vector2f& out)
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr)
+    {
+        return GetEntityPathingLayer(&entity) >= 0 &&
+               FindRoomOnOpenLand(position, GetEntityPathSize(&entity), &entity, out);
+    }
+    return PathQueries::FindNearestPassablePointForEntity(*maps->search, entity, position, out);
 }
 
 bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* entity,

@@ -152,6 +152,8 @@ int32_t GetBlueprintMovementClass(const PropertyBagGroup* blueprint);
 int32_t GetEntityMovementClass(const Entity* entity);
 // 0 for ground-movement dynamics (the stand-in map has the one layer), else -1.
 int32_t GetEntityPathingLayer(const Entity* entity);
+// The same for a blueprint: 0 when its entities move (a "moving_ext" bag), else -1.
+int32_t GetBlueprintPathingLayer(const PropertyBagGroup* blueprint);
 // 4 for flight dynamics, 2 for other kinds than ground, and ground and other occupants for
 // ground dynamics. The entity must have dynamics.
 int32_t GetEntityBlockMask(const Entity& entity);
@@ -182,15 +184,23 @@ bool ClaimFootprint(const Entity& entity, const PathCell& cell, int32_t size);
 // first cell where the entity's footprint has room, its world centre and the claim's answer.
 bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* entity,
                       Math::Vector3f& position, PathCell& cell);
-// The pathfinder's nearest passable point (stand-in): the first cell of the spiral of
+// The pathfinder's nearest passable point for a unit of the pass type (the precise-map layer;
+// below 0: none, false) and footprint size, searched from `from` towards `toward`: over the
+// installed maps the precise search (PathQueries::FindNearestPassablePoint: budget 2048, the
+// centre of the first cell with the clearance of the size in the layer and no occupant but
+// `self` in the way). On open land (no maps installed) the first cell of the spiral of
 // kSpawnSearchRings rings from the position's cell whose square of `size` cells lies inside the
-// map, clear on the ground layer of the installed pathfinding maps and free of every occupant
-// but `self`; the position itself when its own cell has that room, else that cell's centre. The
-// facing point does not steer the stand-in's search. False when no cell of the spiral has room or
-// the size class is below 0.
+// map and is free of every occupant but `self`: the position itself when its own cell has that
+// room, else that cell's centre. False when nothing is found.
 constexpr int32_t kSpawnSearchRings = 24;
-bool FindNearestPassablePoint(const Math::Vector2f& position, int32_t sizeClass, int32_t size,
-                              const Entity* self, Math::Vector2f& out);
+bool FindNearestPassablePoint(const Math::Vector2f& from, const Math::Vector2f& toward,
+                              int32_t passType, int32_t size, const Entity* self,
+                              Math::Vector2f& out);
+// The same for the entity from `position` towards itself, with its own pass type (that of its
+// ground or flight dynamics; none for other entities: false) and the world's footprint size for
+// its extents.
+bool FindNearestPassablePointForEntity(const Entity& entity, const Math::Vector2f& position,
+                                       Math::Vector2f& out);
 // The cells the spiral of FindFreeCellNear tests, in order (from cell (0, 0)).
 std::vector<PathCell> SpiralOffsets(int32_t rings);
 

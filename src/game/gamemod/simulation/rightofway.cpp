@@ -8,12 +8,16 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/buildingfootprint.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -25,8 +29,10 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "game/gamemod/simulation/states/stateability.h"
@@ -176,7 +182,63 @@ void DoRightOfWay(Entity& entity)
     if (GroundOf(entity) != nullptr)
     {
         RightOfWayStep(entity);
+        return;
     }
+    const EntityDynamics* dynamics =
+        entity.GetController() != nullptr ? entity.GetController()->GetDynamics() : nullptr;
+    if (dynamics == nullptr || dynamics->GetDynamicsType() != EntityDynamics::DT_Building ||
+        entity.GetBlueprint() == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    Math::Matrix43f transform;
+    transform.SetIdentityWithTranslation(entity.GetPosition());
+    const Math::Vector3f& heading = entity.GetHeading();
+    transform.SetRow(0, {heading.z, 0.0f, -heading.x});
+    transform.SetRow(2, heading);
+    ClearBuildingSite(*entity.GetBlueprint(), transform,
+                      g_World->GetPlayerFromID(entity.GetOwnerID()));
+}
+
+SiteResult ClearBuildingSite(const PropertyBagGroup& blueprint, const Math::Matrix43f& transform,
+                             const Player* player)
+{
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    if (maps == nullptr || maps->occupancy == nullptr)
+    {
+        return kSiteClear;
+    }
+    std::vector<Entity*> standing;
+    PathQueries::CollectFootprintEntities(blueprint, *maps->occupancy, transform, standing);
+    if (standing.empty())
+    {
+        return kSiteClear;
+    }
+    for (const Entity* entity : standing)
+    {
+        const EntityController* controller = entity->GetController();
+        const MovingExt* moving =
+            controller != nullptr ? ExtensionCast<const MovingExt*>(controller->QI(EXTID_Moving))
+                                  : nullptr;
+        // QI answers only an enabled extension.
+        if (moving == nullptr || GroundDynamicsUtils::GetEntityGroundDynamics(entity) == nullptr ||
+            IsEntityHostileToPlayer(entity, player))
+        {
+            return kSiteBlocked;
+        }
+    }
+    const EntityExtInfo* info = FindLoadedBag<EntityExtInfo>(blueprint);
+    const Math::Vector2f half = BuildingFootprint::BuildingHalfExtents(
+        info != nullptr ? Math::Vector2f{info->simBoxX, info->simBoxZ}
+                        : Math::Vector2f{0.0f, 0.0f});
+    const float radius = std::sqrt(half.x * half.x + half.y * half.y) + 3.0f;
+    const Math::Vector2f centre{transform.m[3][0], transform.m[3][2]};
+    for (Entity* entity : standing)
+    {
+        IssueMoveAside(PointOutsideCircle(*entity, centre, radius), *entity, kBuildingSitePriority,
+                       nullptr);
+    }
+    return kSiteCleared;
 }
 
 float LookAheadDistance(const Entity& entity)

@@ -14,9 +14,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
 class Entity;
+class Player;
+class PropertyBagGroup;
 
 namespace RightOfWay
 {
@@ -29,9 +32,24 @@ constexpr int32_t kGameEventEntityPushed = 43;
 int32_t GetRightOfWayPriority(const Entity& entity);
 
 // The step the states run for a unit whose priority is above 1: for ground dynamics the route
-// ahead is sampled and cleared (RightOfWayStep); other dynamics push nothing (a building site is
-// cleared by the squad that places the building).
+// ahead is sampled and cleared (RightOfWayStep); a building clears its site (ClearBuildingSite
+// for its blueprint, position and heading, and owner); other dynamics push nothing.
 void DoRightOfWay(Entity& entity);
+// Clears the site of a building of the blueprint at the transform for the player: kSiteClear when
+// nothing stands on its footprint cells (the occupancy grid's ground layer); kSiteBlocked when
+// one of those entities will not leave (no controller, no moving extension or one switched off,
+// no ground or flight dynamics, or hostile to the player; nobody is asked then); otherwise every
+// one of them is sent out of a circle of the footprint box's half diagonal + 3 around the
+// transform's position with priority 0x7FFFFFFE and no pusher, and kSiteCleared.
+enum SiteResult : int32_t
+{
+    kSiteClear = 0,
+    kSiteBlocked = 1,
+    kSiteCleared = 2,
+};
+constexpr int32_t kBuildingSitePriority = 0x7FFFFFFE;
+SiteResult ClearBuildingSite(const PropertyBagGroup& blueprint, const Math::Matrix43f& transform,
+                             const Player* player);
 
 // The route points (the position, then the path's points within the look-ahead distance, the
 // last one cut at that distance) and the stop points (the position when standing still, the path

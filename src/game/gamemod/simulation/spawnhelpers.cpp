@@ -80,9 +80,10 @@ int32_t MaximumSize(const SquadLoadout& loadout)
 }
 
 // The unit's moving size class: 1 with "moving_ext" (the stand-in movement has the one class).
+// The size class of a unit: the pass type it paths with (kNoSizeClass for one that does not move).
 int32_t SizeClassOf(const PropertyBagGroup* entityBlueprint)
 {
-    return BlueprintAccess::Instance().HasBag(entityBlueprint, "moving_ext") ? 1 : kNoSizeClass;
+    return GroundDynamicsUtils::GetBlueprintPathingLayer(entityBlueprint);
 }
 
 // The unit vector of (x, z), or `fallback` when it is (nearly) zero.
@@ -231,8 +232,7 @@ Squad* CreateSquadUnplaced(const PropertyBagGroup* squadBlueprint, uint32_t play
 // ---- search ----
 
 bool FindSquadSpawnPoint(int32_t count, int32_t searchSize, const Math::Vector3f& position,
-                         const Math::Vector3f& /*facingPoint*/, int32_t sizeClass,
-                         Math::Vector2f& out)
+                         const Math::Vector3f& facingPoint, int32_t sizeClass, Math::Vector2f& out)
 {
     out = {position.x, position.z};
     if (sizeClass == kNoSizeClass || count <= 1)
@@ -247,7 +247,8 @@ bool FindSquadSpawnPoint(int32_t count, int32_t searchSize, const Math::Vector3f
     for (; size > 0; size -= 2)
     {
         Math::Vector2f found;
-        if (GroundDynamicsUtils::FindNearestPassablePoint(out, sizeClass, size, nullptr, found))
+        if (GroundDynamicsUtils::FindNearestPassablePoint(out, {facingPoint.x, facingPoint.z},
+                                                          sizeClass, size, nullptr, found))
         {
             out = found;
             return true;
@@ -256,13 +257,13 @@ bool FindSquadSpawnPoint(int32_t count, int32_t searchSize, const Math::Vector3f
     return false;
 }
 
-bool FindEntitySpawnPoint(const Math::Vector3f& /*facingPoint*/,
+bool FindEntitySpawnPoint(const Math::Vector3f& facingPoint,
                           const PropertyBagGroup* entityBlueprint, const Math::Vector3f& position,
                           int32_t sizeClass, Math::Vector3f& out)
 {
     Math::Vector2f found;
     if (!GroundDynamicsUtils::FindNearestPassablePoint(
-            {position.x, position.z}, sizeClass,
+            {position.x, position.z}, {facingPoint.x, facingPoint.z}, sizeClass,
             GroundDynamicsUtils::GetBlueprintPathSize(entityBlueprint), nullptr, found))
     {
         return false;
@@ -288,7 +289,7 @@ bool CheckSquadSpawnSpace(const PropertyBagGroup* squadBlueprint, const Math::Ve
         const std::string text = std::string("Squad blueprint ") + NameOf(squadBlueprint) +
                                  " contains a unit that doesn't have a moving_ext";
         TraceOnce(squadBlueprint, text.c_str());
-        sizeClass = 1;
+        sizeClass = 0;
     }
     const int32_t searchSize = withDirection ? GroundDynamicsUtils::GetBlueprintPathSize(first) : 0;
     return FindSquadSpawnPoint(MaximumSize(loadout), searchSize, position, facingPoint, sizeClass,

@@ -27,8 +27,8 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/rightofway.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
-#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/states/stateoutofcontrol.h"
 #include "groundworld.h"
 
@@ -164,6 +164,38 @@ TEST_F(RightOfWayTest, AStandingMoverClearsItsFootprintAndAHigherEvacuationIsKep
     RightOfWay::DoRightOfWay(*mover);
     EXPECT_EQ(EvacuationOf(*busy)->GetPriority(), 50);
     EXPECT_NEAR(EvacuationOf(*busy)->GetTarget().GetPosition().x, 30.5f, 1.0f);
+}
+
+TEST_F(RightOfWayTest, ABuildingSiteIsClearedOfFriendsAndAnEnemyOnItBlocksIt)
+{
+    // A building of 5 cells across at (20.5, 20.5); the circle its site is cleared out of has
+    // the half diagonal of its footprint box + 3.
+    const PropertyBagGroup* building = truck;
+    Math::Matrix43f transform;
+    transform.SetIdentityWithTranslation({20.5f, 0.0f, 20.5f});
+    const Player* owner = ground.sim.world.GetPlayerFromID(kPlayerA);
+    EXPECT_EQ(RightOfWay::ClearBuildingSite(*building, transform, owner), RightOfWay::kSiteClear);
+
+    Entity* friendOn = Soldier(20.5f, 21.5f);
+    Entity* friendBeside = Soldier(19.5f, 20.5f);
+    Entity* outside = Soldier(30.5f, 20.5f);
+    EXPECT_EQ(RightOfWay::ClearBuildingSite(*building, transform, owner), RightOfWay::kSiteCleared);
+    for (const Entity* pushed : {friendOn, friendBeside})
+    {
+        const StateEvacuate* evacuation = EvacuationOf(*pushed);
+        ASSERT_NE(evacuation, nullptr);
+        EXPECT_EQ(evacuation->GetPriority(), RightOfWay::kBuildingSitePriority);
+        const Math::Vector3f to = evacuation->GetTarget().GetPosition();
+        EXPECT_GT(std::hypot(to.x - 20.5f, to.z - 20.5f), 3.0f + 2.9f * std::sqrt(2.0f));
+    }
+    EXPECT_EQ(EvacuationOf(*outside), nullptr);
+
+    // An enemy on the site will not leave for this player: nobody is asked.
+    Entity* enemy = Soldier(21.5f, 19.5f, kEnemy);
+    Entity* late = Soldier(21.5f, 21.5f);
+    EXPECT_EQ(RightOfWay::ClearBuildingSite(*building, transform, owner), RightOfWay::kSiteBlocked);
+    EXPECT_EQ(EvacuationOf(*enemy), nullptr);
+    EXPECT_EQ(EvacuationOf(*late), nullptr);
 }
 
 TEST_F(RightOfWayTest, AVehicleOutOfControlPushesTheUnitsOnItsRun)

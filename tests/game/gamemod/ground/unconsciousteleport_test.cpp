@@ -96,12 +96,13 @@ TEST(UnconsciousOnBarredGround, IsMovedToTheNearestPassableCellAndStaysDown)
     EXPECT_GE(run.clearanceAfter, 1);
     EXPECT_FALSE(run.blockedAfter);
     EXPECT_EQ(run.state, StateUnconscious::kStateID);
-    // Golden: the first free cell of the search round the barred 3 x 3, on its centre (one
-    // column down and two rows up from (4.5, 6.5)).
+    // Golden: the nearest free cell of the precise search round the barred 3 x 3, on its
+    // centre (two rows down from (4.5, 6.5): two straight steps; of the four such cells the
+    // search's order picks this one).
     EXPECT_EQ(run.before.x, 4.5f);
     EXPECT_EQ(run.before.z, 6.5f);
-    EXPECT_EQ(run.after.x, 3.5f);
-    EXPECT_EQ(run.after.z, 8.5f);
+    EXPECT_EQ(run.after.x, 4.5f);
+    EXPECT_EQ(run.after.z, 4.5f);
 
     const DownRun again = KnockOutAndBar();
     EXPECT_EQ(again.after.x, run.after.x);

@@ -97,12 +97,13 @@ std::optional<Math::Vector3f> FindOpenSpaceActionInfo::FindSpot(const ConstOwner
                                          : nullptr;
     const float extentX = (footprint != nullptr ? footprint->simBoxX : 0.0f) + extraSpace;
     const int32_t size = GroundDynamicsUtils::ComputePathfindingSize(extentX);
-    const int32_t movementClass =
-        entityBlueprint != nullptr ? GroundDynamicsUtils::GetBlueprintMovementClass(entityBlueprint)
-                                   : 1;
+    // A unit without a blueprint of its own looks for ground room.
+    const int32_t passType = entityBlueprint != nullptr
+                                 ? GroundDynamicsUtils::GetBlueprintPathingLayer(entityBlueprint)
+                                 : 0;
     Math::Vector2f spot;
-    if (!GroundDynamicsUtils::FindNearestPassablePoint({goal->x, goal->z}, movementClass, size,
-                                                       nullptr, spot))
+    if (!GroundDynamicsUtils::FindNearestPassablePoint({goal->x, goal->z}, {origin->x, origin->z},
+                                                       passType, size, nullptr, spot))
     {
         return std::nullopt;
     }

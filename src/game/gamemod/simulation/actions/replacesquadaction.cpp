@@ -65,9 +65,7 @@ void PlaceNearInHold(Entity& made, const Entity& member)
 {
     const Math::Vector3f at = member.GetPosition();
     Math::Vector2f free;
-    if (GroundDynamicsUtils::FindNearestPassablePoint(
-            {at.x, at.z}, GroundDynamicsUtils::GetEntityMovementClass(&made),
-            GroundDynamicsUtils::GetEntityPathSize(&made), &made, free))
+    if (GroundDynamicsUtils::FindNearestPassablePointForEntity(made, {at.x, at.z}, free))
     {
         made.SetPosition({free.x, at.y, free.y});
     }

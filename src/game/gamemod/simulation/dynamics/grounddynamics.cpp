@@ -393,8 +393,8 @@ void GroundDynamics::RequestTeleport(const Math::Vector2f& position, bool snap)
         return;
     }
     Math::Vector2f point;
-    if (!GroundDynamicsUtils::FindNearestPassablePoint(position, 0, m_footprintSize, &GetEntity(),
-                                                       point))
+    if (!GroundDynamicsUtils::FindNearestPassablePoint(position, position, 0, m_footprintSize,
+                                                       &GetEntity(), point))
     {
         return;
     }

@@ -87,7 +87,8 @@ bool RepairStationExt::SpawnEngineer()
     }
     Math::Vector2f spot;
     if (!GroundDynamicsUtils::FindNearestPassablePoint(
-            station.GetPosition2D(), GroundDynamicsUtils::GetBlueprintMovementClass(blueprint),
+            station.GetPosition2D(), station.GetPosition2D(),
+            GroundDynamicsUtils::GetBlueprintPathingLayer(blueprint),
             GroundDynamicsUtils::GetBlueprintPathSize(blueprint), nullptr, spot))
     {
         return false;

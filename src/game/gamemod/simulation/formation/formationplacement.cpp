@@ -11,6 +11,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
@@ -20,6 +21,9 @@
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
@@ -28,8 +32,6 @@ namespace
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kJitterSpan = 0.5f;
 constexpr float kCoverFacingDistance = 10.0f;
-// How far a member whose point lies on a placed member's footprint looks for a free cell.
-constexpr int32_t kFreeCellRings = 4;
 
 bool MovesOnGround(const Entity& entity)
 {
@@ -61,69 +63,77 @@ Math::Vector2f Plus(const Math::Vector2f& a, const Math::Vector2f& b)
     return {a.x + b.x, a.y + b.y};
 }
 
-// The footprints of the members placed so far and the reachability tests around them.
-class Placer
+// The precise searches of the installed maps; null on open land, where every point is reachable.
+PathPrecise* InstalledSearch()
 {
-public:
-    bool IsMarked(const PathCell& cell) const
-    {
-        return std::find(m_marked.begin(), m_marked.end(), cell) != m_marked.end();
-    }
+    const GroundMovementMaps* maps = GroundMovementMaps::Instance();
+    return maps != nullptr && maps->cells != nullptr ? maps->search : nullptr;
+}
 
-    void Mark(const Entity& entity, const Math::Vector2f& point)
+// A point the entity can reach: the bounded search from the reference cell towards the target
+// (off the footprints marked so far), else the reference cell's centre (false). On open land the
+// target itself.
+bool ResolveReachablePoint(const Entity& entity, const PathCell& referenceCell,
+                           const Math::Vector2f& target, const CellMarkGrid& marking,
+                           Math::Vector2f& position, PathCell& cell)
+{
+    PathPrecise* search = InstalledSearch();
+    const PathRequest request = PathRequest::ForEntity(entity);
+    if (search == nullptr && request.params.layer >= 0)
     {
-        PathingParams params;
-        const int32_t size =
-            GroundDynamicsUtils::GetEntityPathingParams(&entity, params) ? params.size : 1;
-        const PathCell centre = CellOf(point);
-        for (int32_t dy = -size / 2; dy <= size / 2; ++dy)
-        {
-            for (int32_t dx = -size / 2; dx <= size / 2; ++dx)
-            {
-                m_marked.push_back({centre.x + dx, centre.y + dy});
-            }
-        }
+        position = target;
+        cell = CellOf(target);
+        return true;
     }
-
-    // A point the entity can stand on nearest the target, off the footprints placed so far
-    // where a free cell is near; false when it finds none (the caller falls back).
-    bool Reachable(const Entity& entity, const Math::Vector2f& target, Math::Vector2f& out) const
+    if (search != nullptr && request.params.layer >= 0 &&
+        PathQueries::FindBoundedCellTowards(*search, referenceCell, target, &marking, request,
+                                            position, true))
     {
-        PathingParams params;
-        if (!GroundDynamicsUtils::GetEntityPathingParams(&entity, params) ||
-            !GroundDynamicsUtils::FindNearestPassablePoint(target, params.movementClass,
-                                                           params.size, &entity, out))
-        {
-            return false;
-        }
-        const PathCell cell = CellOf(out);
-        if (!IsMarked(cell))
-        {
-            return true;
-        }
-        for (const PathCell& offset : GroundDynamicsUtils::SpiralOffsets(kFreeCellRings))
-        {
-            const PathCell candidate{cell.x + offset.x, cell.y + offset.y};
-            if (IsMarked(candidate) || !GroundDynamicsUtils::IsCellInsideGrid(candidate))
-            {
-                continue;
-            }
-            const Math::Vector2f centre = CellCentre(candidate);
-            Math::Vector2f found;
-            if (GroundDynamicsUtils::FindNearestPassablePoint(centre, params.movementClass,
-                                                              params.size, &entity, found) &&
-                CellOf(found) == candidate)
-            {
-                out = centre;
-                return true;
-            }
-        }
-        return true;  // every near cell is taken: share the point
+        cell = CellOf(position);
+        return true;
     }
+    position = CellCentre(referenceCell);
+    cell = referenceCell;
+    return false;
+}
 
-private:
-    std::vector<PathCell> m_marked;
-};
+// The squad leader's destination: the reachable cell nearest to the destination's cell, searched
+// from the leader's cell; a failed search keeps the destination (false). Entities that neither
+// walk nor fly keep their own place (false). On open land the destination itself.
+constexpr float kLeaderDestinationFactor = 50.0f;
+bool ResolveLeaderDestination(const Entity& entity, const Math::Vector2f& destination,
+                              const CellMarkGrid& marking, Math::Vector2f& position, PathCell& cell)
+{
+    if (!MovesOnGround(entity))
+    {
+        position = entity.GetPosition2D();
+        cell = CellOf(position);
+        return false;
+    }
+    position = destination;
+    cell = CellOf(destination);
+    PathPrecise* search = InstalledSearch();
+    if (search == nullptr)
+    {
+        return true;
+    }
+    PathCell found;
+    if (!search->FindBoundedCell(CellOf(entity.GetPosition2D()), cell, entity.GetID(),
+                                 PathRequest::ForEntity(entity), found, &marking,
+                                 kLeaderDestinationFactor, true))
+    {
+        return false;
+    }
+    cell = found;
+    position = CellCentre(found);
+    return true;
+}
+
+// A placed member's footprint, so that later members keep off it.
+void MarkFootprint(const Entity& entity, const PathCell& cell, CellMarkGrid& marking)
+{
+    marking.MarkSquare(GroundDynamicsUtils::GetEntityPathSize(&entity), cell);
+}
 
 // A cover spot for the member alone near the point, facing along the direction.
 bool FindCoverSpotNear(Math::Vector2f& point, const Math::Vector2f& direction, float radius,
@@ -269,7 +279,7 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
                               const std::vector<const Entity*>& members,
                               const FormationBag& formation, const Math::Vector2f& direction,
                               bool coverForSquadLeader, float coverSearchRadius, bool jitter,
-                              FormationPlacement& output)
+                              FormationPlacement& output, CellMarkGrid& marking)
 {
     output.clear();
     if (members.empty())
@@ -280,41 +290,35 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
     const Math::Vector2f facing = TurnFormationOffset({0.0f, 1.0f}, angle);
     Math::Vector2f goal = Clamped(destination);
     const ElementLeaders leaders = FindElementLeaders(members);
-    Placer placer;
     // The squad leader's reachable destination moves the layout.
+    PathCell goalCell = CellOf(goal);
     bool goalReached = false;
     if (leaders.squad != nullptr)
     {
-        Math::Vector2f reached;
-        if (!MovesOnGround(*leaders.squad))
-        {
-            goal = leaders.squad->GetPosition2D();
-        }
-        else if (placer.Reachable(*leaders.squad, goal, reached))
-        {
-            goal = reached;
-            goalReached = true;
-        }
+        goalReached = ResolveLeaderDestination(*leaders.squad, goal, marking, goal, goalCell);
         goal = Clamped(goal);
     }
-    const Math::Vector2f goalCellCentre = CellCentre(CellOf(goal));
-    const auto place = [&](const Entity& member, Math::Vector2f target, bool searchCover,
-                           const Math::Vector2f& fallback, Math::Vector2f& reference)
+    // Its reachable point, in cover when asked and found, else jittered when asked; the point
+    // (before the jitter) and its cell are where its followers are laid from.
+    const auto place = [&](const Entity& member, const PathCell& referenceCell,
+                           const Math::Vector2f& target, bool searchCover, Math::Vector2f& point,
+                           PathCell& cell)
     {
-        Math::Vector2f point;
-        if (!placer.Reachable(member, Clamped(target), point))
-        {
-            point = fallback;
-        }
+        ResolveReachablePoint(member, referenceCell, Clamped(target), marking, point, cell);
         const bool inCover = searchCover && coverSearchRadius > 0.0f &&
                              FindCoverSpotNear(point, facing, coverSearchRadius, member);
-        reference = point;
-        Math::Vector2f spot = Clamped(jitter && !inCover ? JitterPosition(point) : point);
-        placer.Mark(member, point);
+        if (inCover)
+        {
+            cell = CellOf(point);
+        }
+        const Math::Vector2f spot = Clamped(jitter && !inCover ? JitterPosition(point) : point);
+        MarkFootprint(member, cell, marking);
         output.emplace_back(member.GetID(), spot);
     };
     std::array<Math::Vector2f, 4> anchors;
     anchors.fill(goal);
+    std::array<PathCell, 4> anchorCells;
+    anchorCells.fill(goalCell);
     std::array<size_t, 4> placed{};
     for (int32_t e = 0; e < kFormationElementCount; ++e)
     {
@@ -324,16 +328,18 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
             continue;
         }
         Math::Vector2f& anchor = anchors[static_cast<size_t>(e)];
+        PathCell& anchorCell = anchorCells[static_cast<size_t>(e)];
         placed[static_cast<size_t>(e)] = 1;
         if (!MovesOnGround(*leader))
         {
             anchor = leader->GetPosition2D();
+            anchorCell = CellOf(anchor);
             output.emplace_back(leader->GetID(), anchor);
             continue;
         }
         const Math::Vector2f offset = TurnFormationOffset(formation.GetSpotOffset(e, 0), angle);
         const bool searchCover = leader != leaders.squad || (coverForSquadLeader && goalReached);
-        place(*leader, Plus(goal, offset), searchCover, goalCellCentre, anchor);
+        place(*leader, goalCell, Plus(goal, offset), searchCover, anchor, anchorCell);
     }
     for (const Entity* member : members)
     {
@@ -356,12 +362,60 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
         size_t& n = placed[static_cast<size_t>(e)];
         const Math::Vector2f local = n < row.size() ? row[n] : Math::Vector2f{0.0f, 0.0f};
         const Math::Vector2f anchor = anchors[static_cast<size_t>(e)];
-        Math::Vector2f reference;
-        place(*member, Plus(anchor, TurnFormationOffset(local, angle)), true,
-              CellCentre(CellOf(anchor)), reference);
+        Math::Vector2f point;
+        PathCell cell;
+        place(*member, anchorCells[static_cast<size_t>(e)],
+              Plus(anchor, TurnFormationOffset(local, angle)), true, point, cell);
         ++n;
     }
     SortPlacement(output);
+}
+
+namespace
+{
+// Runs a placement with the group's footprints lifted and a fresh marking on the destination.
+template <class Place>
+void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& destination,
+                     const Place& place)
+{
+    std::vector<uint8_t> lifted;
+    GroundDynamicsUtils::SuspendGroupPathfinding(lifted, group);
+    CellMarkGrid marking;
+    const PathCell centre = CellOf(Clamped(destination));
+    marking.SetCentre(centre.x, centre.y);
+    marking.UpdateBounds();
+    marking.EnsureSize();
+    marking.Clear();
+    const std::vector<const Entity*> members(group.begin(), group.end());
+    place(members, marking);
+    GroundDynamicsUtils::ResumeGroupPathfinding(group, lifted);
+}
+}  // namespace
+
+void PlaceGroupByElements(const std::vector<Entity*>& group, const FormationBag& formation,
+                          const Math::Vector2f& destination, const Math::Vector2f& direction,
+                          bool coverForSquadLeader, float coverSearchRadius,
+                          FormationPlacement& output)
+{
+    WithGroupLifted(group, destination,
+                    [&](const std::vector<const Entity*>& members, CellMarkGrid& marking)
+                    {
+                        PlaceFormationByElements(destination, members, formation, direction,
+                                                 coverForSquadLeader, coverSearchRadius, true,
+                                                 output, marking);
+                    });
+}
+
+void PlaceGroupByProximity(const std::vector<Entity*>& group, const FormationBag& formation,
+                           const Math::Vector2f& destination, const Math::Vector2f& direction,
+                           float coverSearchRadius, FormationPlacement& output)
+{
+    WithGroupLifted(group, destination,
+                    [&](const std::vector<const Entity*>& members, CellMarkGrid& marking)
+                    {
+                        PlaceFormationByProximity(direction, destination, members, formation,
+                                                  coverSearchRadius, output, marking);
+                    });
 }
 
 Math::Vector2f FormationOrigin(const Math::Vector2f& centre, const FormationBag& formation,
@@ -459,7 +513,7 @@ Math::Vector2f ComputeCentroid2D(const std::vector<const Entity*>& members)
 void PlaceFormationByProximity(const Math::Vector2f& direction, const Math::Vector2f& destination,
                                const std::vector<const Entity*>& members,
                                const FormationBag& formation, float coverSearchRadius,
-                               FormationPlacement& output)
+                               FormationPlacement& output, CellMarkGrid& marking)
 {
     output.clear();
     std::vector<const Entity*> group;
@@ -473,14 +527,9 @@ void PlaceFormationByProximity(const Math::Vector2f& direction, const Math::Vect
     const Math::Vector2f facing = TurnFormationOffset({0.0f, 1.0f}, angle);
     Math::Vector2f goal = Clamped(destination);
     const Math::Vector2f origin = FormationOrigin(ComputeCentroid2D(group), formation, angle);
-    Placer placer;
-    const Entity* leader = ReferenceLeader(group);
-    Math::Vector2f reached;
-    if (MovesOnGround(*leader) && placer.Reachable(*leader, goal, reached))
-    {
-        goal = Clamped(reached);
-    }
-    const Math::Vector2f goalCellCentre = CellCentre(CellOf(goal));
+    PathCell goalCell;
+    ResolveLeaderDestination(*ReferenceLeader(group), goal, marking, goal, goalCell);
+    goal = Clamped(goal);
     struct Record
     {
         const Entity* member;
@@ -515,13 +564,15 @@ void PlaceFormationByProximity(const Math::Vector2f& direction, const Math::Vect
             ChooseFormationSpot(member, formation, origin, angle,
                                 taken[static_cast<size_t>(record.element)], record.element);
         Math::Vector2f point;
-        if (!placer.Reachable(member, Clamped(Plus(goal, offset)), point))
-        {
-            point = goalCellCentre;
-        }
+        PathCell cell;
+        ResolveReachablePoint(member, goalCell, Clamped(Plus(goal, offset)), marking, point, cell);
         const bool inCover =
             coverSearchRadius > 0.0f && FindCoverSpotNear(point, facing, coverSearchRadius, member);
-        placer.Mark(member, point);
+        if (inCover)
+        {
+            cell = CellOf(point);
+        }
+        MarkFootprint(member, cell, marking);
         output.emplace_back(member.GetID(), Clamped(inCover ? point : JitterPosition(point)));
     }
     SortPlacement(output);

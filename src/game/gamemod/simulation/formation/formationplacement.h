@@ -7,9 +7,11 @@
 // leader was placed, surplus members gathering on their leader's spot. With a cover search
 // radius each member (the squad leader only when asked and its destination was reached) takes
 // a cover spot near its spot when one is found; otherwise its spot is jittered by up to 0.25
-// each way ('FRMU', two draws) when jitter is on. A placed member's footprint is marked, and a
-// later member whose point falls on a marked cell takes the nearest free cell instead. Members
-// without ground or flight dynamics keep their positions. Simulation thread.
+// each way ('FRMU', two draws) when jitter is on. Points are reachable ones: the bounded precise
+// search from the destination's cell (a follower's: its element leader's) towards the spot,
+// keeping off the footprints of the members placed before (marked in a cell-marking grid laid on
+// the destination), else the centre of that cell; on open land (no maps installed) the spot
+// itself. Members without ground or flight dynamics keep their positions. Simulation thread.
 //
 // Angles are measured from +y (world z) towards +x; a formation-space offset (x, y) turns by
 // theta to (x cos + y sin, -x sin + y cos).
@@ -22,6 +24,7 @@
 
 #include "engine/math/vector.h"
 
+class CellMarkGrid;
 class Entity;
 class FormationBag;
 class Squad;
@@ -46,12 +49,24 @@ ElementLeaders FindElementLeaders(const std::vector<const Entity*>& group);
 // The destinations, sorted by entity id (one per member).
 using FormationPlacement = std::vector<std::pair<uint32_t, Math::Vector2f>>;
 
-// The element-anchored placement of the members around `destination` facing `direction`.
+// The entry points: the members' own footprints lifted off the pathfinding grid meanwhile, the
+// cell-marking grid laid on the destination's cell and cleared, then the element-anchored
+// placement (jitter on) or the proximity placement.
+void PlaceGroupByElements(const std::vector<Entity*>& group, const FormationBag& formation,
+                          const Math::Vector2f& destination, const Math::Vector2f& direction,
+                          bool coverForSquadLeader, float coverSearchRadius,
+                          FormationPlacement& output);
+void PlaceGroupByProximity(const std::vector<Entity*>& group, const FormationBag& formation,
+                           const Math::Vector2f& destination, const Math::Vector2f& direction,
+                           float coverSearchRadius, FormationPlacement& output);
+
+// The element-anchored placement of the members around `destination` facing `direction`; each
+// placed footprint is marked in `marking`.
 void PlaceFormationByElements(const Math::Vector2f& destination,
                               const std::vector<const Entity*>& members,
                               const FormationBag& formation, const Math::Vector2f& direction,
                               bool coverForSquadLeader, float coverSearchRadius, bool jitter,
-                              FormationPlacement& output);
+                              FormationPlacement& output, CellMarkGrid& marking);
 
 // The proximity placement: the formation laid over the members where they stand, each member
 // (nearest its nearest spot first; equal distances keep member order) takes the free spot of
@@ -60,7 +75,7 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
 void PlaceFormationByProximity(const Math::Vector2f& direction, const Math::Vector2f& destination,
                                const std::vector<const Entity*>& members,
                                const FormationBag& formation, float coverSearchRadius,
-                               FormationPlacement& output);
+                               FormationPlacement& output, CellMarkGrid& marking);
 
 // The frame origin of a formation placed with its spot centre on `centre`.
 Math::Vector2f FormationOrigin(const Math::Vector2f& centre, const FormationBag& formation,

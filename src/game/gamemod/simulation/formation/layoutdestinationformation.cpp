@@ -62,7 +62,7 @@ void LayoutDestinationFormation(const std::vector<const Squad*>& squads,
                             destination.z + scale * (offset.x * right.z + offset.y * forward.z)};
         Math::Vector2f reachable;
         if (hasParams && GroundDynamicsUtils::FindNearestPassablePoint(
-                             spot, params.movementClass, params.size, member, reachable))
+                             spot, spot, params.layer, params.size, member, reachable))
         {
             spot = reachable;
         }

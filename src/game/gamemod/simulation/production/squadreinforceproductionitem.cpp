@@ -453,7 +453,7 @@ Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity,
     const Math::Vector2f candidate{point.x + distance * Numbrel::Sin(angle),
                                    point.y + distance * Numbrel::Cos(angle)};
     Math::Vector2f found = candidate;
-    if (!GroundDynamicsUtils::FindNearestPassablePoint(candidate, 1, 1, &entity, found))
+    if (!GroundDynamicsUtils::FindNearestPassablePoint(candidate, candidate, 0, 1, &entity, found))
     {
         found = point;
     }

@@ -106,11 +106,10 @@ Math::Vector2f PullTowards(const Math::Vector2f& from, const Math::Vector2f& to,
     return {from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction};
 }
 
-// The nearest point where the entity can stand: its cell's neighbourhood searched for room.
+// The nearest point where the entity can stand.
 bool SnapToStandableCell(const Entity& entity, const Math::Vector2f& point, Math::Vector2f& out)
 {
-    return GroundDynamicsUtils::FindNearestPassablePoint(
-        point, 0, GroundDynamicsUtils::GetEntityPathSize(&entity), &entity, out);
+    return GroundDynamicsUtils::FindNearestPassablePointForEntity(entity, point, out);
 }
 
 template <class Value>

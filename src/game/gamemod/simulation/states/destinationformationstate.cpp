@@ -265,7 +265,7 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
     {
         return LayOutSpots(members.size(), m_destinationPoint, m_heading);
     }
-    std::vector<const Entity*> group;
+    std::vector<Entity*> group;
     for (uint32_t id : members)
     {
         group.push_back(g_World->GetEntityFromID(id));
@@ -276,13 +276,14 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
         // The squad keeps its formation: each member takes the spot nearest to it (or its
         // preferred one), the formation facing along its own angle.
         const float angle = formationExt->GetFormationAngle();
-        PlaceFormationByProximity({Numbrel::Sin(angle), Numbrel::Cos(angle)}, m_destinationPoint,
-                                  group, *formation, m_coverSearchRadius, placement);
+        PlaceGroupByProximity(group, *formation, m_destinationPoint,
+                              {Numbrel::Sin(angle), Numbrel::Cos(angle)}, m_coverSearchRadius,
+                              placement);
     }
     else
     {
-        PlaceFormationByElements(m_destinationPoint, group, *formation, m_heading,
-                                 m_searchCoverForLeader, m_coverSearchRadius, true, placement);
+        PlaceGroupByElements(group, *formation, m_destinationPoint, m_heading,
+                             m_searchCoverForLeader, m_coverSearchRadius, placement);
     }
     std::vector<Math::Vector2f> spots(members.size(), m_destinationPoint);
     for (size_t i = 0; i < members.size(); ++i)

@@ -694,12 +694,9 @@ int32_t StateGarrison::OnUnloading(const Event& event)
         case SEV_Enter:
         {
             Entity& entity = GetEntity();
-            PathingParams params;
             Math::Vector2f passable;
-            if (GroundDynamicsUtils::GetEntityPathingParams(&entity, params) &&
-                GroundDynamicsUtils::FindNearestPassablePoint(
-                    {m_posIntermediate.x, m_posIntermediate.z}, params.movementClass, params.size,
-                    &entity, passable))
+            if (GroundDynamicsUtils::FindNearestPassablePointForEntity(
+                    entity, {m_posIntermediate.x, m_posIntermediate.z}, passable))
             {
                 m_posIntermediate.x = passable.x;
                 m_posIntermediate.z = passable.y;

@@ -270,11 +270,9 @@ bool StateJump::AcceptsCommand(const WorldCommand* command) const
 bool StateJump::SetDestination(const Math::Vector3f& target)
 {
     const Entity& entity = GetEntity();
-    PathingParams params;
     Math::Vector2f point;
-    if (g_World == nullptr || !GroundDynamicsUtils::GetEntityPathingParams(&entity, params) ||
-        !GroundDynamicsUtils::FindNearestPassablePoint({target.x, target.z}, params.movementClass,
-                                                       params.size, &entity, point))
+    if (g_World == nullptr || !GroundDynamicsUtils::FindNearestPassablePointForEntity(
+                                  entity, {target.x, target.z}, point))
     {
         m_landingFound = false;
         return false;

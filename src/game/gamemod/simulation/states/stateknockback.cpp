@@ -421,12 +421,11 @@ void StateKnockback::ComputeThrow()
         if (m_data.findPassableLanding)
         {
             m_powered = false;
-            PathingParams params;
             Math::Vector2f found{0.0f, 0.0f};
-            if (GroundDynamicsUtils::GetEntityPathingParams(&entity, params) &&
-                GroundDynamicsUtils::FindNearestPassablePoint({m_slideTarget.x, m_slideTarget.z},
-                                                              params.movementClass, params.size,
-                                                              &entity, found))
+            if (GroundDynamicsUtils::FindNearestPassablePoint(
+                    {m_slideTarget.x, m_slideTarget.z}, entity.GetPosition2D(),
+                    GroundDynamicsUtils::GetEntityPathingLayer(&entity),
+                    GroundDynamicsUtils::GetEntityPathSize(&entity), &entity, found))
             {
                 m_slideTarget = OnTerrain({found.x, m_slideTarget.y, found.y});
             }

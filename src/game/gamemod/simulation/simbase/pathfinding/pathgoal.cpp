@@ -252,7 +252,9 @@ bool NearestCellGoal(const NearestCellSpec& spec, const PathCell& cell)
     {
         return false;
     }
-    return !cells.HasSparseGrid() || IsSparseFree(cells, spec.params, cell);
+    return !cells.HasSparseGrid() ||
+           cells.TestSparseCellFor(cell, spec.params.size, spec.params.movementClass,
+                                   spec.params.blockMask, 0, spec.self) == IPathCells::kFree;
 }
 
 float NearestCellHeuristic(const PathCell& cell, const NearestCellSpec& spec)

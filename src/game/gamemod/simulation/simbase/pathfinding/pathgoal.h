@@ -93,6 +93,7 @@ struct NearestCellSpec
     PathCell low;
     PathCell high;
     PathCell toward;
+    const Entity* self = nullptr;  // never in its own way
 };
 // Clearance at least the footprint size (with a precise map) and a free sparse cell (with a
 // sparse grid); a missing map imposes nothing.

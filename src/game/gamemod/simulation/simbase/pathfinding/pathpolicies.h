@@ -117,19 +117,19 @@ private:
 };
 
 // Bounded engine; with a cell marking, the goal test runs BoundedGoalReached first and the gate
-// tests the marking first.
+// tests the marking first: only marked cells, or with `avoidMarked` only cells not marked (the
+// marking holds cells taken, such as the footprints a placement has put down).
 class BoundedPathPolicy final : public IAStarPolicy
 {
 public:
     BoundedPathPolicy(const BoundedGoal& spec, const SuccessorContext& context,
-                      const CellMarkGrid* area)
-        : m_spec(spec), m_context(context), m_area(area)
+                      const CellMarkGrid* area, bool avoidMarked = false)
+        : m_spec(spec), m_context(context), m_area(area), m_avoidMarked(avoidMarked)
     {
     }
     bool IsGoal(const PathCell& cell) override
     {
-        return BoundedGoalReached(m_spec, cell, m_spec.goal) &&
-               (m_area == nullptr || m_area->IsMarked(cell));
+        return BoundedGoalReached(m_spec, cell, m_spec.goal) && InArea(cell);
     }
     float Heuristic(const PathCell& cell, const PathCell& goal) override
     {
@@ -143,13 +143,19 @@ public:
     bool HasFallbackGate() const override { return true; }
     bool MayBeBest(const PathCell& cell) override
     {
-        return (m_area == nullptr || m_area->IsMarked(cell)) && BoundedMayBeBest(m_spec, cell);
+        return InArea(cell) && BoundedMayBeBest(m_spec, cell);
     }
 
 private:
+    bool InArea(const PathCell& cell) const
+    {
+        return m_area == nullptr || m_area->IsMarked(cell) != m_avoidMarked;
+    }
+
     const BoundedGoal& m_spec;
     const SuccessorContext& m_context;
     const CellMarkGrid* m_area;
+    bool m_avoidMarked;
 };
 
 // Melee engines: the gate is the may-be-best flag that the goal test of the cell set.

@@ -272,7 +272,7 @@ bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathS
 bool PathPrecise::FindNearestCell(const PathRequest& request, const PathCell& towardCell,
                                   const PathCell& areaMax, PathCell& foundCell,
                                   const PathCell& startCell, const PathCell& areaMin,
-                                  int32_t budget)
+                                  int32_t budget, const Entity* self)
 {
     if (m_cells == nullptr || !m_cells->HasPreciseMap() || Refuses(startCell))
     {
@@ -285,6 +285,7 @@ bool PathPrecise::FindNearestCell(const PathRequest& request, const PathCell& to
     spec.low = areaMin;
     spec.high = areaMax;
     spec.toward = towardCell;
+    spec.self = self;
     const SuccessorContext context = ContextOf(*m_cells, request, m_blockedMemo);
     NearestCellPolicy policy(spec, context);
     GridAStar& engine = GetEngine(kNearest);
@@ -344,7 +345,7 @@ int32_t PathPrecise::BoundedBudget(const PathCell& startCell, const PathCell& go
 bool PathPrecise::FindBoundedCell(const PathCell& startCell, const PathCell& goalCell,
                                   uint32_t callerId, const PathRequest& request,
                                   PathCell& foundCell, const CellMarkGrid* marking,
-                                  float budgetFactor)
+                                  float budgetFactor, bool avoidMarked)
 {
     if (m_cells == nullptr || !m_cells->HasPreciseMap() || Refuses(startCell) || Refuses(goalCell))
     {
@@ -353,7 +354,7 @@ bool PathPrecise::FindBoundedCell(const PathCell& startCell, const PathCell& goa
     const int32_t budget = BoundedBudget(startCell, goalCell, budgetFactor);
     const BoundedGoal spec = BuildBoundedGoal(*m_cells, goalCell, request.params, callerId);
     const SuccessorContext context = ContextOf(*m_cells, request, m_blockedMemo);
-    BoundedPathPolicy policy(spec, context, marking);
+    BoundedPathPolicy policy(spec, context, marking, avoidMarked);
     GridAStar& engine = GetEngine(marking != nullptr ? kBoundedInArea : kBounded);
     const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, budget);
     if (found == GridAStar::kNoPath || engine.GetPath().empty())

@@ -137,19 +137,20 @@ public:
                           const Math::Vector2f& startPosition, const Math::Vector2f& startDirection,
                           uint16_t sectorId, int32_t wideClearance = 0);
     // The nearest cell (by the area heuristic towards `towardCell`) where the unit fits and the
-    // sparse grid has no blocker; the area runs from areaMin to areaMax inclusive.
+    // sparse grid has no blocker but `self`; the area runs from areaMin to areaMax inclusive.
     bool FindNearestCell(const PathRequest& request, const PathCell& towardCell,
                          const PathCell& areaMax, PathCell& foundCell, const PathCell& startCell,
-                         const PathCell& areaMin, int32_t budget);
+                         const PathCell& areaMin, int32_t budget, const Entity* self = nullptr);
     // As FindNearestCell, also free of others' reservations; with a marking only marked cells.
     bool FindNearestReservedCell(uint32_t callerId, const PathRequest& request,
                                  const PathCell& startCell, const PathCell& goalCell,
                                  int32_t budget, const CellMarkGrid* marking, PathCell& foundCell);
     // The short search to the goal cell with a budget of the octile distance x budgetFactor
-    // (16 to 100 steps): the goal cell itself, or the reachable cell closest to it.
+    // (16 to 100 steps): the goal cell itself, or the reachable cell closest to it. With a
+    // marking only marked cells are found, or with `avoidMarked` only cells not marked.
     bool FindBoundedCell(const PathCell& startCell, const PathCell& goalCell, uint32_t callerId,
                          const PathRequest& request, PathCell& foundCell,
-                         const CellMarkGrid* marking, float budgetFactor);
+                         const CellMarkGrid* marking, float budgetFactor, bool avoidMarked = false);
 
     // The corner cells of the last path query.
     const std::vector<PathCell>& GetCells() const { return m_cornerCells; }

@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
+#include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
@@ -126,15 +127,15 @@ void CutRouteAtBuilding(const PathSectorMap& map, std::vector<uint16_t>& route, 
     }
 }
 
-// The cell of a position clamped into a width x height map; a coordinate that is not a number
-// counts as 0 (the world's middle).
-PathCell ClampedCell(const Math::Vector2f& p, const PreciseMap& map)
+// The cell of a position clamped into the map; a coordinate that is not a number counts as 0
+// (the world's middle).
+PathCell ClampedCell(const Math::Vector2f& p, const IPathCells& cells)
 {
     const float x = p.x == p.x ? p.x : 0.0f;
     const float y = p.y == p.y ? p.y : 0.0f;
-    PathCell cell = GroundDynamicsUtils::WorldToCell(x, y, map.GetHalfWidth(), map.GetHalfHeight());
-    cell.x = std::clamp(cell.x, 0, std::max(map.GetWidth() - 1, 0));
-    cell.y = std::clamp(cell.y, 0, std::max(map.GetHeight() - 1, 0));
+    PathCell cell = GroundDynamicsUtils::WorldToCell(x, y, cells.GetOffsetX(), cells.GetOffsetY());
+    cell.x = std::clamp(cell.x, 0, std::max(cells.GetWidth() - 1, 0));
+    cell.y = std::clamp(cell.y, 0, std::max(cells.GetHeight() - 1, 0));
     return cell;
 }
 
@@ -553,7 +554,7 @@ namespace
 {
 bool BoundedCellCentre(PathPrecise& precise, const PathCell& startCell, const Math::Vector2f& goal,
                        uint32_t callerId, const PathRequest& unit, const CellMarkGrid* marking,
-                       float budgetFactor, Math::Vector2f& point)
+                       float budgetFactor, Math::Vector2f& point, bool avoidMarked = false)
 {
     const IPathCells* cells = precise.GetPathCells();
     if (cells == nullptr || !std::isfinite(goal.x) || !std::isfinite(goal.y))
@@ -562,7 +563,7 @@ bool BoundedCellCentre(PathPrecise& precise, const PathCell& startCell, const Ma
     }
     PathCell found;
     if (!precise.FindBoundedCell(startCell, CellOfCells(*cells, goal), callerId, unit, found,
-                                 marking, budgetFactor))
+                                 marking, budgetFactor, avoidMarked))
     {
         return false;
     }
@@ -573,10 +574,10 @@ bool BoundedCellCentre(PathPrecise& precise, const PathCell& startCell, const Ma
 
 bool FindBoundedCellTowards(PathPrecise& precise, const PathCell& startCell,
                             const Math::Vector2f& goal, const CellMarkGrid* marking,
-                            const PathRequest& unit, Math::Vector2f& point)
+                            const PathRequest& unit, Math::Vector2f& point, bool avoidMarked)
 {
     return BoundedCellCentre(precise, startCell, goal, 0, unit, marking, kBoundedTowardsFactor,
-                             point);
+                             point, avoidMarked);
 }
 
 bool FindBoundedReachableCell(PathPrecise& precise, const Entity& entity,
@@ -593,30 +594,41 @@ bool FindBoundedReachableCell(PathPrecise& precise, const Entity& entity,
                              point);
 }
 
-bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,
-                              const Math::Vector2f& from, const Math::Vector2f& toward,
-                              const PathRequest& request, Math::Vector2f& point)
+bool FindNearestPassablePoint(PathPrecise& precise, const Math::Vector2f& from,
+                              const Math::Vector2f& toward, const PathRequest& request,
+                              Math::Vector2f& point, const Entity* self)
 {
-    const float halfW = map.GetHalfWidth();
-    const float halfH = map.GetHalfHeight();
-    const PathCell start = ClampedCell(from, map);
-    const PathCell towardCell = ClampedCell(toward, map);
-    PathCell found;
-    if (!precise.FindNearestCell(request, towardCell, {map.GetWidth() - 1, map.GetHeight() - 1},
-                                 found, start, {0, 0}, kNearestBudget))
+    const IPathCells* cells = precise.GetPathCells();
+    if (cells == nullptr || request.params.layer < 0)
     {
         return false;
     }
-    point = {static_cast<float>(found.x) + 0.5f - halfW,
-             static_cast<float>(found.y) + 0.5f - halfH};
+    const PathCell start = ClampedCell(from, *cells);
+    PathCell found;
+    if (!precise.FindNearestCell(request, ClampedCell(toward, *cells), start, found, start, start,
+                                 kNearestPassableBudget, self))
+    {
+        return false;
+    }
+    point = CentreOfCells(*cells, found);
     return true;
 }
 
-bool CanBuildOnFootprint(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents,
-                         const pathmap::IsPassable& canBuild, const PathSectorMap* sectors,
-                         bool checkCells, const BuildingBlocks& buildingBlocks, bool stopAtFirst)
+bool FindNearestPassablePointForEntity(PathPrecise& precise, const Entity& entity,
+                                       const Math::Vector2f& position, Math::Vector2f& point)
 {
-    const Math::OBB2f box = BuildingFootprint::BuildingOBB(transform, halfExtents);
+    return FindNearestPassablePoint(precise, position, position, PathRequest::ForEntity(entity),
+                                    point, &entity);
+}
+
+namespace
+{
+// The building box of the transform and half extents, when its bounding corners lie inside the
+// world.
+bool BuildingBoxInsideWorld(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents,
+                            Math::OBB2f& box)
+{
+    box = BuildingFootprint::BuildingOBB(transform, halfExtents);
     float reachX = 0.0f;
     float reachZ = 0.0f;
     for (int32_t axis = 0; axis < 2; ++axis)
@@ -626,9 +638,87 @@ bool CanBuildOnFootprint(const Math::Matrix43f& transform, const Math::Vector2f&
     }
     const Math::Vector2f low{box.centre.x - reachX, box.centre.y - reachZ};
     const Math::Vector2f high{box.centre.x + reachX, box.centre.y + reachZ};
-    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) ||
-        !std::isfinite(high.y) || !GroundDynamicsUtils::IsPointInsideWorld2D(low) ||
-        !GroundDynamicsUtils::IsPointInsideWorld2D(high))
+    return std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(high.x) &&
+           std::isfinite(high.y) && GroundDynamicsUtils::IsPointInsideWorld2D(low) &&
+           GroundDynamicsUtils::IsPointInsideWorld2D(high);
+}
+
+// The rows of the occupancy grid's cells wholly inside the box.
+void ForEachGridRowInBox(const Math::OBB2f& box, const SparseGrid& grid, const BoxRowVisitor& row)
+{
+    ForEachCellRowInBox(box, static_cast<float>(grid.GetWidth()) * 0.5f,
+                        static_cast<float>(grid.GetHeight()) * 0.5f, grid.GetWidth(),
+                        grid.GetHeight(), row);
+}
+}  // namespace
+
+bool IsFootprintFreeOfEntities(const Math::Vector2f& halfExtents, const SparseGrid& occupancy,
+                               const Math::Matrix43f& transform, const EntityFilter& filter)
+{
+    Math::OBB2f box;
+    if (!BuildingBoxInsideWorld(transform, halfExtents, box))
+    {
+        return false;
+    }
+    bool free = true;
+    SparseGrid::EntityList standing;
+    ForEachGridRowInBox(box, occupancy,
+                        [&](int32_t y, int32_t first, int32_t last)
+                        {
+                            for (int32_t x = first; x <= last && free; ++x)
+                            {
+                                standing.clear();
+                                occupancy.CollectPredictedEntitiesInRect({x, y}, {x, y}, standing);
+                                for (const Entity* entity : standing)
+                                {
+                                    if (entity != nullptr && filter(*entity))
+                                    {
+                                        free = false;
+                                        break;
+                                    }
+                                }
+                            }
+                        });
+    return free;
+}
+
+void CollectFootprintEntities(const PropertyBagGroup& blueprint, const SparseGrid& occupancy,
+                              const Math::Matrix43f& transform, std::vector<Entity*>& group)
+{
+    const EntityExtInfo* info = FindLoadedBag<EntityExtInfo>(blueprint);
+    if (info == nullptr)
+    {
+        return;
+    }
+    const Math::OBB2f box =
+        BuildingFootprint::BuildingOBB(transform, {info->simBoxX, info->simBoxZ});
+    constexpr uint32_t kGroundLayer = 2;
+    SparseGrid::EntityList found;
+    ForEachGridRowInBox(
+        box, occupancy,
+        [&](int32_t y, int32_t first, int32_t last)
+        {
+            for (int32_t x = first; x <= last; ++x)
+            {
+                found.clear();
+                occupancy.CollectCoreEntitiesInRect({x, y}, {x, y}, -1, kGroundLayer, found);
+                for (Entity* entity : found)
+                {
+                    if (std::find(group.begin(), group.end(), entity) == group.end())
+                    {
+                        group.push_back(entity);
+                    }
+                }
+            }
+        });
+}
+
+bool CanBuildOnFootprint(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents,
+                         const pathmap::IsPassable& canBuild, const PathSectorMap* sectors,
+                         bool checkCells, const BuildingBlocks& buildingBlocks, bool stopAtFirst)
+{
+    Math::OBB2f box;
+    if (!BuildingBoxInsideWorld(transform, halfExtents, box))
     {
         return false;
     }

@@ -28,6 +28,7 @@ class PathPrecise;
 class PathSectorMap;
 class PropertyBagGroup;
 class SimPath;
+class SparseGrid;
 class Target;
 class PreciseMap;
 struct PathRequest;
@@ -135,14 +136,16 @@ bool RequestPrecisePath(PathPrecise& precise, const Entity& entity, const PathRe
                         const Target& target, const PreciseRequest& how, SimPath& path,
                         PathSearchResult& result);
 // The short bounded searches (FindBoundedCell) from a cell towards a goal position: towards a
-// point for a unit described by `unit` (budget factor 3, only marked cells with a marking), and
+// point for a unit described by `unit` (budget factor 3; with a marking only marked cells, or
+// with `avoidMarked` only cells not marked), and
 // towards a point for an entity (its id, pathing parameters and footprint; budget factor 1.5).
 // On success the found cell's centre.
 constexpr float kBoundedTowardsFactor = 3.0f;
 constexpr float kBoundedReachableFactor = 1.5f;
 bool FindBoundedCellTowards(PathPrecise& precise, const PathCell& startCell,
                             const Math::Vector2f& goal, const CellMarkGrid* marking,
-                            const PathRequest& unit, Math::Vector2f& point);
+                            const PathRequest& unit, Math::Vector2f& point,
+                            bool avoidMarked = false);
 bool FindBoundedReachableCell(PathPrecise& precise, const Entity& entity,
                               const Math::Vector2f& goal, Math::Vector2f& point);
 
@@ -155,10 +158,18 @@ bool FindHighPathForBlueprint(PathHigh& high, const PathSectorMap& map, PathPrec
                               const Math::Vector3f& position, PathPlan& plan,
                               std::vector<uint16_t>& route, PathHigh::Result& result);
 // The centre of the nearest cell to `from` (searched towards `toward`, budget 2048) where the
-// unit fits; `from` is clamped into the world first.
-bool FindNearestPassablePoint(PathPrecise& precise, const PreciseMap& map,
-                              const Math::Vector2f& from, const Math::Vector2f& toward,
-                              const PathRequest& request, Math::Vector2f& point);
+// unit fits: clearance of its size in the layer of its pass type and no occupant but `self` in
+// the way; `from` and `toward` are clamped into the world first. False for a unit without a
+// pass type (layer -1) or when no cell is found within the budget.
+constexpr int32_t kNearestPassableBudget = 2048;
+bool FindNearestPassablePoint(PathPrecise& precise, const Math::Vector2f& from,
+                              const Math::Vector2f& toward, const PathRequest& request,
+                              Math::Vector2f& point, const Entity* self = nullptr);
+// The same for an entity searched from `position` towards itself, with the pass type of its
+// ground or flight dynamics (none for other entities: false) and the world's footprint size
+// for its extents; the entity is never in its own way.
+bool FindNearestPassablePointForEntity(PathPrecise& precise, const Entity& entity,
+                                       const Math::Vector2f& position, Math::Vector2f& point);
 
 // Whether a structure may stand on a footprint: the building box of the transform and the half
 // extents (BuildingFootprint::BuildingOBB) must lie inside the world; with `checkCells`, every
@@ -169,4 +180,15 @@ using BuildingBlocks = std::function<bool(uint32_t entityId)>;
 bool CanBuildOnFootprint(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents,
                          const pathmap::IsPassable& canBuild, const PathSectorMap* sectors,
                          bool checkCells, const BuildingBlocks& buildingBlocks, bool stopAtFirst);
+// No entity the filter accepts stands on the footprint: the building box as above must lie
+// inside the world, and no entity the occupancy grid holds on its ground layer covers a cell
+// wholly inside the box (the scan ends at the first one accepted).
+using EntityFilter = std::function<bool(const Entity& entity)>;
+bool IsFootprintFreeOfEntities(const Math::Vector2f& halfExtents, const SparseGrid& occupancy,
+                               const Math::Matrix43f& transform, const EntityFilter& filter);
+// The entities whose footprint cells on the ground layer (mask 2) cover a cell wholly inside the
+// building box of the blueprint's simulation box at the transform, each once, into `group` (in
+// the order the rows from the top are met). Nothing for a blueprint without entity data.
+void CollectFootprintEntities(const PropertyBagGroup& blueprint, const SparseGrid& occupancy,
+                              const Math::Matrix43f& transform, std::vector<Entity*>& group);
 }  // namespace PathQueries
