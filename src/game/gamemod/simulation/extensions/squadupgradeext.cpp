@@ -37,6 +37,18 @@ SquadUpgradeExt::SquadUpgradeExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None),
       m_upgrades(ConstOwnerPointer(&GetSquad()), GetSquad().GetOwnerID())
 {
+    m_upgrades.SetRunningObserver(
+        [this](bool running)
+        {
+            if (running)
+            {
+                GetController().EnableExtensionExecute(SEXTID_Upgrade);
+            }
+            else
+            {
+                GetController().DisableExtensionExecute(SEXTID_Upgrade);
+            }
+        });
 }
 
 std::unique_ptr<Extension> SquadUpgradeExt::Make(SquadController& controller,
@@ -78,6 +90,9 @@ void SquadUpgradeExt::OnEvent(const SimEvent& event)
                 m_upgrades.SetOwnerPlayer(GetSquad().GetOwnerID());
             }
             break;
+        case SimEvent::SE_Execute:
+            m_upgrades.Update();
+            break;
         case SimEvent::SE_GameLoaded:
         {
             std::vector<const PropertyBagGroup*> loaded;
@@ -113,16 +128,17 @@ void SquadUpgradeExt::SaveExt(fs::Chunky& chunky) const
         out.WriteString(upgrade->GetFilename());
     }
     chunky.PopChunk();
+    m_upgrades.Save(chunky);
 }
 
 bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (!SquadExtension::LoadExt(chunky, version) || version != kSaveVersion)
+    if (version != kSaveVersion && version != kCompletedOnlyVersion)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SUXT", kSaveVersion);
-    if (header.GetVersion() != kSaveVersion)
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SUXT", kCompletedOnlyVersion);
+    if (header.GetVersion() != kCompletedOnlyVersion)
     {
         chunky.PopChunk();
         dbTracef("SquadUpgradeExt: refused an upgrade chunk of version %u", header.GetVersion());
@@ -146,6 +162,10 @@ bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         loaded.push_back(UpgradeOf(group) != nullptr ? group : nullptr);
     }
     chunky.PopChunk();
+    if (version == kSaveVersion)
+    {
+        m_upgrades.Load(chunky);
+    }
     m_loaded = std::move(loaded);
     return true;
 }

@@ -13,6 +13,37 @@ UpgradeExt::UpgradeExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None),
       m_upgrades(ConstOwnerPointer(&GetEntity()), GetEntity().GetOwnerID())
 {
+    m_upgrades.SetRunningObserver(
+        [this](bool running)
+        {
+            if (running)
+            {
+                GetController().EnableExtensionExecute(EXTID_Upgrade);
+            }
+            else
+            {
+                GetController().DisableExtensionExecute(EXTID_Upgrade);
+            }
+        });
+}
+
+void UpgradeExt::SaveExt(fs::Chunky& chunky) const
+{
+    m_upgrades.Save(chunky);
+}
+
+bool UpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    m_upgrades.Load(chunky);
+    return true;
 }
 
 std::unique_ptr<Extension> UpgradeExt::Make(EntityController& controller,
@@ -65,6 +96,9 @@ void UpgradeExt::OnEvent(const SimEvent& event)
             {
                 m_upgrades.SetOwnerPlayer(GetEntity().GetOwnerID());
             }
+            break;
+        case SimEvent::SE_Execute:
+            m_upgrades.Update();
             break;
         default:
             break;
