@@ -10,7 +10,7 @@
 
 #include "blueprintfolder.h"
 #include "game/gameengine/worldchunktest.h"
-#include "probeactions.h"
+#include "support/probeactions.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"

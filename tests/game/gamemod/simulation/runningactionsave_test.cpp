@@ -1,5 +1,6 @@
-// Running actions in saved games: the dca triggers, the animator commands and the delay and
-// repeat actions, with their nested updaters, saved from an updater and read back. A restored
+// Running actions in saved games: the dca triggers, the animator commands, the delay and
+// repeat actions, the heals, the simulation variables' undo and the requirement gates, with their
+// nested updaters, saved from an updater and read back. A restored
 // updater saves the same bytes and goes on as the one it was saved from; damaged chunks are
 // refused and change nothing.
 
@@ -11,16 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/isaliveaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/requirementactionstate.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "switchprerequisite.h"
 #include "triggerfixture.h"
 
 namespace
@@ -319,5 +329,118 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
     ActionUpdater empty;
     EXPECT_EQ(Save(unsaved), Save(empty));
     EXPECT_EQ(ActionUpdater::GetLeftOutCount(), leftOut + 1);
+}
+// A heal over a squad, the undo of an increment and a requirement gate over a delay, saved
+// after two updates and read back: the restored updater saves the same bytes; the heal goes on
+// healing 5 a tick to full, the gate keeps its delay (which fires its trigger on the tick it
+// would have) and stops it when the requirement fails, and stopping the undo takes the amount
+// back once. Damaged records are refused and change nothing.
+TEST_F(RunningActionSaveTest, HealsUndoesAndGatesGoOnAfterALoad)
+{
+    const PropertyBagGroup* medic =
+        sim.blueprints.Make("ebps\\medic", {"health_ext", "modifier_ext"});
+    sim.blueprints.SetValue(medic, "health_ext", "hitpoints", 100.0f);
+    Entity* healer = sim.Spawn(medic, simtest::kPlayerA, 0.0f, 0.0f);
+    Squad* patients =
+        sim.SpawnSquad(sim.SquadBlueprint("sbps\\medics"), medic, simtest::kPlayerA, 2, 2.0f, 0.0f);
+    const auto health = [&](size_t member)
+    {
+        const Entity* entity = sim.world.GetEntityFromID(patients->GetMemberIDs()[member]);
+        return dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+    };
+    health(0)->SetHealth(80.0f);
+    health(1)->SetHealth(94.0f);
+    const HealAction* heal = Read<HealAction>(
+        HealAction::kTemplatePath,
+        [](AttrBuilder& b) { b.String("heal_type", "heal_to_full_health").Number("amount", "50"); });
+    const SetSimVarActionInfo* charge = Read<SetSimVarActionInfo>(
+        SetSimVarActionInfo::kTemplatePath,
+        [](AttrBuilder& b)
+        {
+            b.String("sim_variable", "ember_charge")
+                .Number("value", "2")
+                .String("sim_var_op", "increment")
+                .Bool("should_undo", true);
+        });
+    RequirementAction* gate = Read<RequirementAction>(
+        RequirementAction::kTemplatePath,
+        [](AttrBuilder& b)
+        {
+            b.BeginTable("requirements").EndTable();
+            b.BeginTable("subactions");
+            b.BeginTable().Reference(DelayActionInfo::kTemplatePath).Number("delay", "0.4");
+            b.BeginTable("delayed_actions");
+            b.BeginTable().Reference(TriggerDcaActionInfo::kTemplatePath);
+            b.String("dca_action_name", "late").Number("duration", "0.3");
+            b.EndTable().EndTable().EndTable().EndTable();
+        });
+    ASSERT_TRUE(heal && charge && gate);
+    const auto on = std::make_shared<simtest::SwitchPrerequisite>(true);
+    gate->requirements.push_back(on);
+
+    const ConstOwnerPointer owner(healer);
+    const ActionExecuteContext& context = DefaultActionExecuteContext();
+    const Target self = Of(*healer);
+    SimVarCont& vars = *GetSimVarContainer(self);
+    ActionUpdater original;
+    original.AddAction(heal->Execute(owner, Of(*patients), context));
+    original.AddAction(charge->Execute(owner, self, context));
+    original.AddAction(gate->Execute(owner, Of(*patients), context));
+    const Cast cast = Spawn();
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        Step(original, cast, 0);
+    }
+    EXPECT_FLOAT_EQ(health(0)->GetHealth(), 90.0f);
+    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 2.0f);
+    const Bytes bytes = Save(original);
+
+    ActionUpdater restored;
+    Load(restored, bytes);
+    EXPECT_EQ(Save(restored), bytes);
+    ASSERT_EQ(restored.GetGroupCount(), 3u);
+    const auto* state =
+        dynamic_cast<const RequirementActionState*>(restored.GetGroups()[2].actions[0].get());
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->IsActive());
+    EXPECT_EQ(state->GetUpdater().GetGroupCount(), 1u);
+
+    // The original goes on alone first, then is stopped; the restored one replays the same run
+    // from the same values.
+    std::vector<std::string> expected;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        expected.push_back(Step(original, cast, 0) + std::to_string(health(0)->GetHealth()));
+    }
+    original.Clear();
+    Drain();
+    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 0.0f);
+    health(0)->SetHealth(90.0f);
+    health(1)->SetHealth(100.0f);
+    vars.GetOrInsert(0) = 2.0f;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        EXPECT_EQ(Step(restored, cast, 0) + std::to_string(health(0)->GetHealth()),
+                  expected[static_cast<size_t>(tick)])
+            << "tick " << tick;
+    }
+    EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                            [](const std::string& step)
+                            { return step.find("late") != std::string::npos; }),
+              1);
+    on->on = false;
+    Step(restored, cast, 0);
+    EXPECT_FALSE(state->IsActive());
+    restored.Clear();
+    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 0.0f);
+
+    ActionUpdater target;
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
+                                                   [&](fs::Chunky& chunky)
+                                                   {
+                                                       chunky.ReadDataChunk("TEST", 1);
+                                                       target.Load(chunky);
+                                                   }));
+    EXPECT_TRUE(target.IsEmpty());
 }
 }  // namespace
