@@ -42,9 +42,8 @@ public:
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
     // Gives every record that has a validator the one made from it and its duration left.
-    void ReplaceValidators(
-        const std::function<std::unique_ptr<ModifierApplier::Validate>(const AppliedModifier&,
-                                                                       int32_t left)>& make);
+    void ReplaceValidators(const std::function<std::unique_ptr<ModifierApplier::Validate>(
+                               const AppliedModifier&, int32_t left)>& make);
     // Appends the other list's records in their order, leaving it empty.
     void TakeFrom(AppliedModifierList& other);
 

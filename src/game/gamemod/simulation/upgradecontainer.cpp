@@ -218,9 +218,9 @@ void UpgradeContainer::StopGroup(int32_t handle)
 
 void UpgradeContainer::RemoveQueued(const PropertyBagGroup* upgrade)
 {
-    const auto at = std::find_if(m_queued.begin(), m_queued.end(),
-                                 [upgrade](const QueuedUpgrade& entry)
-                                 { return entry.upgrade == upgrade; });
+    const auto at =
+        std::find_if(m_queued.begin(), m_queued.end(),
+                     [upgrade](const QueuedUpgrade& entry) { return entry.upgrade == upgrade; });
     if (at == m_queued.end())
     {
         return;
@@ -278,9 +278,9 @@ bool UpgradeContainer::IsGroupReady(int32_t handle) const
 
 bool UpgradeContainer::CanStart(const PropertyBagGroup* upgrade) const
 {
-    const auto at = std::find_if(m_queued.begin(), m_queued.end(),
-                                 [upgrade](const QueuedUpgrade& entry)
-                                 { return entry.upgrade == upgrade; });
+    const auto at =
+        std::find_if(m_queued.begin(), m_queued.end(),
+                     [upgrade](const QueuedUpgrade& entry) { return entry.upgrade == upgrade; });
     return upgrade != nullptr && at != m_queued.end() && IsGroupReady(at->queuedHandle) &&
            IsGroupReady(at->whileConstructingHandle);
 }
@@ -295,9 +295,9 @@ bool UpgradeContainer::IsReequip(const PropertyBagGroup* upgrade) const
 void UpgradeContainer::StartWhileConstructing(const PropertyBagGroup* upgrade)
 {
     const UpgradeBag* bag = Bag(upgrade);
-    const auto at = std::find_if(m_queued.begin(), m_queued.end(),
-                                 [upgrade](const QueuedUpgrade& entry)
-                                 { return entry.upgrade == upgrade; });
+    const auto at =
+        std::find_if(m_queued.begin(), m_queued.end(),
+                     [upgrade](const QueuedUpgrade& entry) { return entry.upgrade == upgrade; });
     if (bag == nullptr || at == m_queued.end() || m_owner.GetKind() == OwnerPointer::OP_None)
     {
         return;
@@ -455,8 +455,9 @@ void UpgradeContainer::Load(fs::Chunky& chunky)
         entry.whileConstructingHandle = in.ReadInt32();
         if (Bag(entry.upgrade) == nullptr)
         {
-            dbTracef("GAME -- UpgradeContainer: a saved queued upgrade is no upgrade blueprint; "
-                     "left out");
+            dbTracef(
+                "GAME -- UpgradeContainer: a saved queued upgrade is no upgrade blueprint; "
+                "left out");
             continue;
         }
         queued.push_back(entry);

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "blueprintfolder.h"
-#include "game/gameengine/worldchunktest.h"
-#include "support/probeactions.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "support/probeactions.h"
 
 namespace
 {
@@ -209,10 +209,9 @@ TEST_F(UpgradeContainerTest, QueuedGroupsHoldTheStartAndLeaveWithTheQueue)
     EXPECT_NE(entry.queuedHandle, -1);
     EXPECT_EQ(entry.whileConstructingHandle, -1) << "a delay has no queued form";
     EXPECT_TRUE(container->CanStart(rally));
-    EXPECT_EQ(container->GetDebugString(), "Queued Upgrades:\n> " +
-                                               std::to_string(entry.queuedHandle) + ": " +
-                                               rally->GetFilename() +
-                                               " Prereqs: passed\nCompleted Upgrades:\n");
+    EXPECT_EQ(container->GetDebugString(),
+              "Queued Upgrades:\n> " + std::to_string(entry.queuedHandle) + ": " +
+                  rally->GetFilename() + " Prereqs: passed\nCompleted Upgrades:\n");
     for (int tick = 0; tick < 3; ++tick)
     {
         container->Update();
@@ -249,9 +248,7 @@ TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
     original->StartWhileConstructing(rally);
     original->Update();
     const auto save = [](const UpgradeContainer& container)
-    {
-        return worldchunktest::Write([&](fs::Chunky& chunky) { container.Save(chunky); });
-    };
+    { return worldchunktest::Write([&](fs::Chunky& chunky) { container.Save(chunky); }); };
     const worldchunktest::Bytes bytes = save(*original);
 
     auto restored = SquadContainer();

@@ -350,18 +350,18 @@ TEST_F(RunningActionSaveTest, HealsUndoesAndGatesGoOnAfterALoad)
     };
     health(0)->SetHealth(80.0f);
     health(1)->SetHealth(94.0f);
-    const HealAction* heal = Read<HealAction>(
-        HealAction::kTemplatePath,
-        [](AttrBuilder& b) { b.String("heal_type", "heal_to_full_health").Number("amount", "50"); });
-    const SetSimVarActionInfo* charge = Read<SetSimVarActionInfo>(
-        SetSimVarActionInfo::kTemplatePath,
-        [](AttrBuilder& b)
-        {
-            b.String("sim_variable", "ember_charge")
-                .Number("value", "2")
-                .String("sim_var_op", "increment")
-                .Bool("should_undo", true);
-        });
+    const HealAction* heal =
+        Read<HealAction>(HealAction::kTemplatePath, [](AttrBuilder& b)
+                         { b.String("heal_type", "heal_to_full_health").Number("amount", "50"); });
+    const SetSimVarActionInfo* charge =
+        Read<SetSimVarActionInfo>(SetSimVarActionInfo::kTemplatePath,
+                                  [](AttrBuilder& b)
+                                  {
+                                      b.String("sim_variable", "ember_charge")
+                                          .Number("value", "2")
+                                          .String("sim_var_op", "increment")
+                                          .Bool("should_undo", true);
+                                  });
     RequirementAction* gate = Read<RequirementAction>(
         RequirementAction::kTemplatePath,
         [](AttrBuilder& b)

@@ -145,8 +145,8 @@ bool HealAction::CheckTarget(const ConstOwnerPointer& owner, const Target& targe
 std::unique_ptr<Action> HealAction::Execute(const ConstOwnerPointer& owner, const Target& target,
                                             const ActionExecuteContext&) const
 {
-    auto state = std::make_unique<HealActionState>(OwnerAsTarget(owner), target, settings,
-                                                   validation.get());
+    auto state =
+        std::make_unique<HealActionState>(OwnerAsTarget(owner), target, settings, validation.get());
     state->SetSavedSource(this);
     return state;
 }

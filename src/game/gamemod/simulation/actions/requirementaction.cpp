@@ -117,8 +117,7 @@ std::unique_ptr<Action> RequirementAction::Execute(const ConstOwnerPointer& owne
     return state;
 }
 
-std::unique_ptr<Action> RequirementAction::RestoreRunning(const Target& owner,
-                                                          const Target& target,
+std::unique_ptr<Action> RequirementAction::RestoreRunning(const Target& owner, const Target& target,
                                                           fs::Chunky& chunky) const
 {
     auto state =

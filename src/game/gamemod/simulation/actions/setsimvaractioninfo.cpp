@@ -136,8 +136,7 @@ std::unique_ptr<Action> SetSimVarActionInfo::Execute(const ConstOwnerPointer& ow
 
 // The undo keeps nothing of its own: the amount and the variable are the description's.
 std::unique_ptr<Action> SetSimVarActionInfo::RestoreRunning(const Target& owner,
-                                                            const Target& target,
-                                                            fs::Chunky&) const
+                                                            const Target& target, fs::Chunky&) const
 {
     return std::make_unique<SetSimVarActionState>(owner, target, *this);
 }
