@@ -150,10 +150,13 @@ int32_t ModPlayer::GetUpgradeCount(uint32_t upgradeID, bool completed) const
 
 ModPlayer::~ModPlayer()
 {
-    // Its own container must not look the dying player up again; its running groups stop
-    // while everything of the player they may reach is still there.
+    // Its own container must not look the dying player up again; the running groups of its
+    // queue stop while everything of the player they may reach is still there.
     m_upgrades->DetachPlayer();
-    m_upgrades.reset();
+    while (!m_upgrades->GetQueued().empty())
+    {
+        m_upgrades->RemoveQueued(m_upgrades->GetQueued().front().upgrade);
+    }
 }
 
 bool ModPlayer::CanControlEntity(const Entity* entity, bool) const
