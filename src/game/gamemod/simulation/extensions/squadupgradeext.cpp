@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/upgraderunning.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
@@ -37,18 +38,7 @@ SquadUpgradeExt::SquadUpgradeExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None),
       m_upgrades(ConstOwnerPointer(&GetSquad()), GetSquad().GetOwnerID())
 {
-    m_upgrades.SetRunningObserver(
-        [this](bool running)
-        {
-            if (running)
-            {
-                GetController().EnableExtensionExecute(SEXTID_Upgrade);
-            }
-            else
-            {
-                GetController().DisableExtensionExecute(SEXTID_Upgrade);
-            }
-        });
+    m_upgrades.SetRunningObserver(ExecuteWhileRunning(GetController(), SEXTID_Upgrade));
 }
 
 std::unique_ptr<Extension> SquadUpgradeExt::Make(SquadController& controller,

@@ -6,6 +6,7 @@
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/upgraderunning.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 
@@ -13,18 +14,7 @@ UpgradeExt::UpgradeExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None),
       m_upgrades(ConstOwnerPointer(&GetEntity()), GetEntity().GetOwnerID())
 {
-    m_upgrades.SetRunningObserver(
-        [this](bool running)
-        {
-            if (running)
-            {
-                GetController().EnableExtensionExecute(EXTID_Upgrade);
-            }
-            else
-            {
-                GetController().DisableExtensionExecute(EXTID_Upgrade);
-            }
-        });
+    m_upgrades.SetRunningObserver(ExecuteWhileRunning(GetController(), EXTID_Upgrade));
 }
 
 void UpgradeExt::SaveExt(fs::Chunky& chunky) const
