@@ -60,6 +60,12 @@ protected:
                      "while_constructing_actions = { <actions\\ability\\delay> { delay = 0.4, "
                      "delayed_actions = { <actions\\test\\probe> { tag = \"late\", "
                      "lifetime = 1 } } } } }\n");
+        // Queued: room held for a charm in the player's slot items.
+        folder.Write("Slot_Item/charm.attr", "slot_item_bag = { item_uses = 1 }\n");
+        folder.Write(
+            "Upgrade/kit.attr",
+            "upgrade_bag = { owner_type = \"player\", actions = { "
+            "<actions\\upgrade\\slot_item_add> { slot_item = \"slot_item\\charm\" } } }\n");
         testsupport::RegisterProbeActions();
         testsupport::Probes() = testsupport::ProbeLog();
         // Two standard slots for three standard upgrades, an unlimited addon kind and no
@@ -291,5 +297,28 @@ TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
     EXPECT_THROW(worldchunktest::Read(unknown, load), fs::ByteStream::Exception);
     EXPECT_EQ(restored->GetDebugString(), before);
     EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
+}
+// The queued slot-item add holds room in the player's slot items; restored from a save (whose
+// slot items kept the reservation) it reserves nothing again, and leaving the queue gives the
+// room back once.
+TEST_F(UpgradeContainerTest, ARestoredQueuedSlotItemReservesNothingAgain)
+{
+    const PropertyBagGroup* kit = Upgrade("kit");
+    ASSERT_NE(kit, nullptr);
+    player->GetSlotItems().SetNumSlotsTotal(2);
+    UpgradeContainer original(ConstOwnerPointer(static_cast<const Player*>(player)), kBase);
+    original.AddQueued(kit);
+    ASSERT_NE(original.GetQueued()[0].queuedHandle, -1);
+    EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 1);
+    const worldchunktest::Bytes bytes =
+        worldchunktest::Write([&](fs::Chunky& chunky) { original.Save(chunky); });
+    original.DetachPlayer();
+    UpgradeContainer restored(ConstOwnerPointer(static_cast<const Player*>(player)), kBase);
+    worldchunktest::Read(bytes, [&](fs::Chunky& chunky) { restored.Load(chunky); });
+    EXPECT_EQ(restored.GetQueued()[0].queuedHandle, original.GetQueued()[0].queuedHandle);
+    EXPECT_TRUE(restored.CanStart(kit));
+    EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 1);
+    restored.RemoveQueued(kit);
+    EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 0);
 }
 }  // namespace

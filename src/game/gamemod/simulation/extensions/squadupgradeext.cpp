@@ -109,7 +109,7 @@ std::string SquadUpgradeExt::GetDebugString() const
 
 void SquadUpgradeExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("SUXT", kSaveVersion);
+    chunky.WriteDataChunk("SUXT", kCompletedOnlyVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     const std::vector<const PropertyBagGroup*>& completed = m_upgrades.GetCompleted();
     out.WriteUInt32(static_cast<uint32_t>(completed.size()));
