@@ -18,8 +18,10 @@
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/slotitemholders.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "support/probeactions.h"
 
 namespace
@@ -61,7 +63,8 @@ protected:
                      "delayed_actions = { <actions\\test\\probe> { tag = \"late\", "
                      "lifetime = 1 } } } } }\n");
         // Queued: room held for a charm in the player's slot items.
-        folder.Write("Slot_Item/charm.attr", "slot_item_bag = { item_uses = 1 }\n");
+        folder.Write("Slot_Item/charm.attr",
+                     "slot_item_bag = { owner_type = \"player\", item_uses = 1 }\n");
         folder.Write(
             "Upgrade/kit.attr",
             "upgrade_bag = { owner_type = \"player\", actions = { "
@@ -305,6 +308,7 @@ TEST_F(UpgradeContainerTest, ARestoredQueuedSlotItemReservesNothingAgain)
 {
     const PropertyBagGroup* kit = Upgrade("kit");
     ASSERT_NE(kit, nullptr);
+    SetPlayerSlotItemFinder(&FindPlayerSlotItems);
     player->GetSlotItems().SetNumSlotsTotal(2);
     UpgradeContainer original(ConstOwnerPointer(static_cast<const Player*>(player)), kBase);
     original.AddQueued(kit);
@@ -320,5 +324,6 @@ TEST_F(UpgradeContainerTest, ARestoredQueuedSlotItemReservesNothingAgain)
     EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 1);
     restored.RemoveQueued(kit);
     EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 0);
+    SetPlayerSlotItemFinder(nullptr);
 }
 }  // namespace
