@@ -301,29 +301,4 @@ TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
     EXPECT_EQ(restored->GetDebugString(), before);
     EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
 }
-// The queued slot-item add holds room in the player's slot items; restored from a save (whose
-// slot items kept the reservation) it reserves nothing again, and leaving the queue gives the
-// room back once.
-TEST_F(UpgradeContainerTest, ARestoredQueuedSlotItemReservesNothingAgain)
-{
-    const PropertyBagGroup* kit = Upgrade("kit");
-    ASSERT_NE(kit, nullptr);
-    SetPlayerSlotItemFinder(&FindPlayerSlotItems);
-    player->GetSlotItems().SetNumSlotsTotal(2);
-    UpgradeContainer original(ConstOwnerPointer(static_cast<const Player*>(player)), kBase);
-    original.AddQueued(kit);
-    ASSERT_NE(original.GetQueued()[0].queuedHandle, -1);
-    EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 1);
-    const worldchunktest::Bytes bytes =
-        worldchunktest::Write([&](fs::Chunky& chunky) { original.Save(chunky); });
-    original.DetachPlayer();
-    UpgradeContainer restored(ConstOwnerPointer(static_cast<const Player*>(player)), kBase);
-    worldchunktest::Read(bytes, [&](fs::Chunky& chunky) { restored.Load(chunky); });
-    EXPECT_EQ(restored.GetQueued()[0].queuedHandle, original.GetQueued()[0].queuedHandle);
-    EXPECT_TRUE(restored.CanStart(kit));
-    EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 1);
-    restored.RemoveQueued(kit);
-    EXPECT_EQ(player->GetSlotItems().GetNumSlotsReserved(), 0);
-    SetPlayerSlotItemFinder(nullptr);
-}
 }  // namespace

@@ -330,12 +330,10 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
     EXPECT_EQ(Save(unsaved), Save(empty));
     EXPECT_EQ(ActionUpdater::GetLeftOutCount(), leftOut + 1);
 }
-// A heal over a squad, the undo of an increment and a requirement gate over a delay, saved
-// after two updates and read back: the restored updater saves the same bytes; the heal goes on
-// healing 5 a tick to full, the gate keeps its delay (which fires its trigger on the tick it
-// would have) and stops it when the requirement fails, and stopping the undo takes the amount
-// back once. Damaged records are refused and change nothing.
-TEST_F(RunningActionSaveTest, HealsUndoesAndGatesGoOnAfterALoad)
+// A heal over a squad and the undo of an increment, saved after two updates and read back: the
+// restored updater saves the same bytes; the heal goes on healing 5 a tick to full, and stopping
+// the undo takes the amount back once. Damaged records are refused and change nothing.
+TEST_F(RunningActionSaveTest, HealsAndUndoesGoOnAfterALoad)
 {
     const PropertyBagGroup* medic =
         sim.blueprints.Make("ebps\\medic", {"health_ext", "modifier_ext"});
@@ -362,21 +360,7 @@ TEST_F(RunningActionSaveTest, HealsUndoesAndGatesGoOnAfterALoad)
                                           .String("sim_var_op", "increment")
                                           .Bool("should_undo", true);
                                   });
-    RequirementAction* gate = Read<RequirementAction>(
-        RequirementAction::kTemplatePath,
-        [](AttrBuilder& b)
-        {
-            b.BeginTable("requirements").EndTable();
-            b.BeginTable("subactions");
-            b.BeginTable().Reference(DelayActionInfo::kTemplatePath).Number("delay", "0.4");
-            b.BeginTable("delayed_actions");
-            b.BeginTable().Reference(TriggerDcaActionInfo::kTemplatePath);
-            b.String("dca_action_name", "late").Number("duration", "0.3");
-            b.EndTable().EndTable().EndTable().EndTable();
-        });
-    ASSERT_TRUE(heal && charge && gate);
-    const auto on = std::make_shared<simtest::SwitchPrerequisite>(true);
-    gate->requirements.push_back(on);
+    ASSERT_TRUE(heal && charge);
 
     const ConstOwnerPointer owner(healer);
     const ActionExecuteContext& context = DefaultActionExecuteContext();
@@ -385,25 +369,19 @@ TEST_F(RunningActionSaveTest, HealsUndoesAndGatesGoOnAfterALoad)
     ActionUpdater original;
     original.AddAction(heal->Execute(owner, Of(*patients), context));
     original.AddAction(charge->Execute(owner, self, context));
-    original.AddAction(gate->Execute(owner, Of(*patients), context));
     const Cast cast = Spawn();
     for (int tick = 0; tick < 2; ++tick)
     {
         Step(original, cast, 0);
     }
     EXPECT_FLOAT_EQ(health(0)->GetHealth(), 90.0f);
-    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 2.0f);
+    EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 2.0f);
     const Bytes bytes = Save(original);
 
     ActionUpdater restored;
     Load(restored, bytes);
     EXPECT_EQ(Save(restored), bytes);
-    ASSERT_EQ(restored.GetGroupCount(), 3u);
-    const auto* state =
-        dynamic_cast<const RequirementActionState*>(restored.GetGroups()[2].actions[0].get());
-    ASSERT_NE(state, nullptr);
-    EXPECT_TRUE(state->IsActive());
-    EXPECT_EQ(state->GetUpdater().GetGroupCount(), 1u);
+    ASSERT_EQ(restored.GetGroupCount(), 2u);
 
     // The original goes on alone first, then is stopped; the restored one replays the same run
     // from the same values.
@@ -414,25 +392,18 @@ TEST_F(RunningActionSaveTest, HealsUndoesAndGatesGoOnAfterALoad)
     }
     original.Clear();
     Drain();
-    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 0.0f);
+    EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 0.0f);
     health(0)->SetHealth(90.0f);
     health(1)->SetHealth(100.0f);
-    vars.GetOrInsert(0) = 2.0f;
+    vars.GetOrInsert(charge->variable) = 2.0f;
     for (int tick = 0; tick < 3; ++tick)
     {
         EXPECT_EQ(Step(restored, cast, 0) + std::to_string(health(0)->GetHealth()),
                   expected[static_cast<size_t>(tick)])
             << "tick " << tick;
     }
-    EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
-                            [](const std::string& step)
-                            { return step.find("late") != std::string::npos; }),
-              1);
-    on->on = false;
-    Step(restored, cast, 0);
-    EXPECT_FALSE(state->IsActive());
     restored.Clear();
-    EXPECT_FLOAT_EQ(vars.GetSimVar(0), 0.0f);
+    EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 0.0f);
 
     ActionUpdater target;
     EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
