@@ -391,11 +391,11 @@ TEST_F(RunningActionSaveTest, HealsAndUndoesGoOnAfterALoad)
         expected.push_back(Step(original, cast, 0) + std::to_string(health(0)->GetHealth()));
     }
     original.Clear();
-    Drain();
     EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 0.0f);
     health(0)->SetHealth(90.0f);
     health(1)->SetHealth(100.0f);
     vars.GetOrInsert(charge->variable) = 2.0f;
+    Drain();  // the hand-off of the values set back
     for (int tick = 0; tick < 3; ++tick)
     {
         EXPECT_EQ(Step(restored, cast, 0) + std::to_string(health(0)->GetHealth()),
