@@ -1,5 +1,5 @@
 // Running actions in saved games: the dca triggers, the animator commands, the delay and
-// repeat actions, the heals, the simulation variables' undo and the requirement gates, with their
+// repeat actions, the heals and the simulation variables' undo, with their
 // nested updaters, saved from an updater and read back. A restored
 // updater saves the same bytes and goes on as the one it was saved from; damaged chunks are
 // refused and change nothing.
