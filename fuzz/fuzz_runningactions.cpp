@@ -1,9 +1,11 @@
 // Fuzz target: the saved running actions of a game world ("ACTW") read from fuzzed bytes. The
 // input is the chunk's payload; it is read into the action world of a small match whose
-// registry holds one description of each kind with a saved form (saved ids 1 to 7 in the
-// order of kDescriptions). Whatever loads saves again, runs a few ticks and is stopped with the
-// world; whatever is refused leaves the world's updater empty.
-// Seeds: an empty updater, one group with a trigger, a group count beyond the chunk.
+// registry holds one description of each kind with a saved form (saved ids 1 to 10 in the
+// order of kDescriptions; the modifier states need the mod's restorer and are not here).
+// Whatever loads saves again, runs a few ticks and is stopped with the world; whatever is
+// refused leaves the world's updater empty.
+// Seeds: an empty updater, one group with a trigger, a group count beyond the chunk, a heal, the
+// undo of a simulation variable, a requirement gate.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,8 @@ namespace
 // One blueprint table per description, read in this order once per process.
 constexpr const char* kDescriptions =
     "attrib 1\n"
-    "a = { <actions\\ability\\trigger_dca_action> { dca_action_name = \"sparks\", duration = 1 } }\n"
+    "a = { <actions\\ability\\trigger_dca_action> { dca_action_name = \"sparks\", duration = 1 } "
+    "}\n"
     "b = { <actions\\ability\\trigger_dca_action_on_executer> { dca_action_name = \"beam\" } }\n"
     "c = { <actions\\ability\\animator_set_state> { state_machine_name = \"stance\", "
     "do_action_state_name = \"kneel\", undo_action_state_name = \"stand\" } }\n"
@@ -36,7 +39,11 @@ constexpr const char* kDescriptions =
     "e = { <actions\\ability\\animator_set_action_local> { action_name_ally = \"cheer\" } }\n"
     "f = { <actions\\ability\\delay> { delay = 0.3, delayed_actions = {} } }\n"
     "g = { <actions\\ability\\repeat_action> { frequency = 0.2, number_of_repeats = 2, "
-    "sub_actions = {} } }\n";
+    "sub_actions = {} } }\n"
+    "h = { <actions\\ability\\heal_action> { heal_type = \"heal_to_full_health\", amount = 10 } }\n"
+    "i = { <actions\\ability\\set_sim_var_action> { sim_variable = \"ember_charge\", value = 2, "
+    "sim_var_op = \"increment\", should_undo = true } }\n"
+    "j = { <actions\\ability\\requirement_action> { requirements = {}, subactions = {} } }\n";
 
 struct NullPoster : TerrainActionPoster
 {
@@ -59,7 +66,7 @@ void MakeDescriptions()
         __builtin_trap();
     }
     static std::vector<ActionList> lists;
-    const char* names[] = {"a", "b", "c", "d", "e", "f", "g"};
+    const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     for (const char* name : names)
     {
         AttributesInterface attributes(tree, "fuzz\\running_actions");

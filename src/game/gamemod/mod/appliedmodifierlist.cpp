@@ -55,6 +55,28 @@ bool AppliedModifierList::Remove(uint32_t handle)
     return false;
 }
 
+void AppliedModifierList::ReplaceValidators(
+    const std::function<std::unique_ptr<ModifierApplier::Validate>(const AppliedModifier&,
+                                                                   int32_t left)>& make)
+{
+    for (const std::unique_ptr<AppliedModifier>& record : m_records)
+    {
+        if (const ModifierApplier::Validate* validator = record->GetValidator())
+        {
+            record->SetValidator(make(*record, validator->GetDuration()));
+        }
+    }
+}
+
+void AppliedModifierList::TakeFrom(AppliedModifierList& other)
+{
+    for (std::unique_ptr<AppliedModifier>& record : other.m_records)
+    {
+        m_records.push_back(std::move(record));
+    }
+    other.m_records.clear();
+}
+
 void AppliedModifierList::Save(fs::Chunky& chunky) const
 {
     const ModifierManager* manager = ModifierManager::Instance();

@@ -5,6 +5,8 @@
 // Destroying the list drops its records without undoing them.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,11 @@ public:
     // longer maps is left out (its table left it out too).
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
+    // Gives every record that has a validator the one made from it and its duration left.
+    void ReplaceValidators(const std::function<std::unique_ptr<ModifierApplier::Validate>(
+                               const AppliedModifier&, int32_t left)>& make);
+    // Appends the other list's records in their order, leaving it empty.
+    void TakeFrom(AppliedModifierList& other);
 
     size_t GetCount() const { return m_records.size(); }
     const AppliedModifier& GetAt(size_t index) const { return *m_records[index]; }

@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/modifieractionstate.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modworld.h"
@@ -66,6 +67,30 @@ bool ModifierActionState::Update()
     return m_applied.GetCount() != 0;
 }
 
+void ModifierActionState::SaveState(fs::Chunky& chunky) const
+{
+    chunky.GetAdapter().WriteInt32(m_duration);
+    m_applied.Save(chunky);
+}
+
+void ModifierActionState::ReadState(fs::Chunky& chunky)
+{
+    const int32_t duration = chunky.GetAdapter().ReadInt32();
+    if (duration < 0)
+    {
+        throw fs::Chunky::Exception("ModifierActionState: a negative duration");
+    }
+    AppliedModifierList applied;
+    applied.Load(chunky);
+    const Target watched = GetTarget();
+    applied.ReplaceValidators(
+        [&watched](const AppliedModifier& record, int32_t left)
+        { return std::make_unique<TargetAliveValidate>(watched, record.GetModifier(), left); });
+    m_applied.Discard();
+    m_applied.TakeFrom(applied);
+    m_duration = duration;
+}
+
 void ModifierActionState::AppendDebugDetails(std::string& text) const
 {
     text += "(duration:" + std::to_string(m_duration) + ")\n";
@@ -124,4 +149,12 @@ std::unique_ptr<Action> RunApplyModifiersAction(const ApplyModifiersAction& acti
 void InstallModifierActionRunner()
 {
     ApplyModifiersAction::SetRunner(RunApplyModifiersAction);
+    ApplyModifiersAction::SetRestorer(
+        [](const ApplyModifiersAction&, const Target& owner, const Target& target,
+           fs::Chunky& chunky) -> std::unique_ptr<Action>
+        {
+            auto state = std::make_unique<ModifierActionState>(owner, target, 0);
+            state->ReadState(chunky);
+            return state;
+        });
 }

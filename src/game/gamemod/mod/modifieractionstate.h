@@ -27,6 +27,12 @@ public:
     // "ModifierActionState": the target's and the owner's tokens and "Duration".
     void GetSyncToken(CRCBlock& block) const override;
 
+    // The duration, then the applications (AppliedModifierList's saved form).
+    void SaveState(fs::Chunky& chunky) const override;
+    // Reads what SaveState wrote; every application is watched again as the running one was.
+    // Throws fs::Chunky::Exception on damaged state, keeping nothing.
+    void ReadState(fs::Chunky& chunky);
+
     AppliedModifierList& GetApplied() { return m_applied; }
 
 private:
@@ -36,7 +42,7 @@ private:
 
 // Applies the action's modifiers to the target: permanent ones into the world's applied list
 // (nothing runs), the others into a new ModifierActionState that is returned. Installed as the
-// apply-modifiers runner by InstallModifierActionRunner.
+// apply-modifiers runner by InstallModifierActionRunner, with the restorer of saved states.
 std::unique_ptr<Action> RunApplyModifiersAction(const ApplyModifiersAction& action,
                                                 const ConstOwnerPointer& owner,
                                                 const Target& target);

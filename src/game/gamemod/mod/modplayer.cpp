@@ -150,8 +150,13 @@ int32_t ModPlayer::GetUpgradeCount(uint32_t upgradeID, bool completed) const
 
 ModPlayer::~ModPlayer()
 {
-    // Its own container must not look the dying player up again.
+    // Its own container must not look the dying player up again; the running groups of its
+    // queue stop while everything of the player they may reach is still there.
     m_upgrades->DetachPlayer();
+    while (!m_upgrades->GetQueued().empty())
+    {
+        m_upgrades->RemoveQueued(m_upgrades->GetQueued().front().upgrade);
+    }
 }
 
 bool ModPlayer::CanControlEntity(const Entity* entity, bool) const
@@ -969,6 +974,7 @@ void ModPlayer::Simulate()
     Player::Simulate();
     CollectIncome();
     SimulateIncome();
+    m_upgrades->Update();
 }
 
 void ModPlayer::CollectIncome()
@@ -1266,6 +1272,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
     SaveCapturedPoints(chunky);
+    m_upgrades->Save(chunky);
     chunky.PopChunk();
 }
 
@@ -1745,6 +1752,12 @@ void ModPlayer::Load(fs::Chunky& chunky)
     }
     LoadRevealRequests(chunky);
     LoadCapturedPoints(chunky);
+    // Saves from before the player's queued upgrades were kept end here.
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("UPGQ"))
+    {
+        m_upgrades->Load(chunky);
+    }
     chunky.PopChunk();
 }
 

@@ -8,6 +8,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
@@ -17,6 +19,7 @@
 #include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 
@@ -84,9 +87,9 @@ void UpgradeContainer::Adjust(const PropertyBagGroup* upgrade, bool completed, b
 
 void UpgradeContainer::UpdatePlayerCounts(bool raise) const
 {
-    for (const PropertyBagGroup* upgrade : m_queued)
+    for (const QueuedUpgrade& entry : m_queued)
     {
-        Adjust(upgrade, false, raise);
+        Adjust(entry.upgrade, false, raise);
     }
     for (const PropertyBagGroup* upgrade : m_completed)
     {
@@ -103,7 +106,9 @@ void UpgradeContainer::SetOwnerPlayer(uint32_t playerID)
 
 size_t UpgradeContainer::CountQueued(const PropertyBagGroup* upgrade) const
 {
-    return static_cast<size_t>(std::count(m_queued.begin(), m_queued.end(), upgrade));
+    return static_cast<size_t>(std::count_if(m_queued.begin(), m_queued.end(),
+                                             [upgrade](const QueuedUpgrade& entry)
+                                             { return entry.upgrade == upgrade; }));
 }
 
 size_t UpgradeContainer::CountUpgrade(const PropertyBagGroup* upgrade) const
@@ -179,7 +184,9 @@ size_t UpgradeContainer::SlotKindUsage(const UpgradeExtInfo& info, size_t kind) 
     auto inKind = [&](const PropertyBagGroup* upgrade)
     { return info.FindSlotKind(upgrade) == kind; };
     return static_cast<size_t>(std::count_if(m_completed.begin(), m_completed.end(), inKind) +
-                               std::count_if(m_queued.begin(), m_queued.end(), inKind));
+                               std::count_if(m_queued.begin(), m_queued.end(),
+                                             [&](const QueuedUpgrade& entry)
+                                             { return inKind(entry.upgrade); }));
 }
 
 void UpgradeContainer::AddQueued(const PropertyBagGroup* upgrade)
@@ -188,19 +195,42 @@ void UpgradeContainer::AddQueued(const PropertyBagGroup* upgrade)
     {
         return;
     }
-    m_queued.push_back(upgrade);
+    QueuedUpgrade entry{upgrade, -1, -1};
+    if (const UpgradeBag* bag = Bag(upgrade))
+    {
+        const Target target = TargetOf(m_owner);
+        entry.queuedHandle = m_updater.AddQueuedActionList(bag->actions, target, m_owner);
+        entry.whileConstructingHandle =
+            m_updater.AddQueuedActionList(bag->whileConstructingActions, target, m_owner);
+    }
+    m_queued.push_back(entry);
     Adjust(upgrade, false, true);
+    TellRunning();
+}
+
+void UpgradeContainer::StopGroup(int32_t handle)
+{
+    if (handle != -1)
+    {
+        m_updater.StopGroup(handle);
+    }
 }
 
 void UpgradeContainer::RemoveQueued(const PropertyBagGroup* upgrade)
 {
-    const auto at = std::find(m_queued.begin(), m_queued.end(), upgrade);
+    const auto at =
+        std::find_if(m_queued.begin(), m_queued.end(),
+                     [upgrade](const QueuedUpgrade& entry) { return entry.upgrade == upgrade; });
     if (at == m_queued.end())
     {
         return;
     }
+    const QueuedUpgrade entry = *at;
     m_queued.erase(at);
+    StopGroup(entry.queuedHandle);
+    StopGroup(entry.whileConstructingHandle);
     Adjust(upgrade, false, false);
+    TellRunning();
 }
 
 void UpgradeContainer::ApplyUpgrade(const PropertyBagGroup* upgrade)
@@ -241,9 +271,18 @@ void UpgradeContainer::ApplyUpgrade(const PropertyBagGroup* upgrade)
     }
 }
 
+bool UpgradeContainer::IsGroupReady(int32_t handle) const
+{
+    return handle == -1 || m_updater.IsGroupAlive(handle, 1);
+}
+
 bool UpgradeContainer::CanStart(const PropertyBagGroup* upgrade) const
 {
-    return upgrade != nullptr && CountQueued(upgrade) > 0;
+    const auto at =
+        std::find_if(m_queued.begin(), m_queued.end(),
+                     [upgrade](const QueuedUpgrade& entry) { return entry.upgrade == upgrade; });
+    return upgrade != nullptr && at != m_queued.end() && IsGroupReady(at->queuedHandle) &&
+           IsGroupReady(at->whileConstructingHandle);
 }
 
 bool UpgradeContainer::IsReequip(const PropertyBagGroup* upgrade) const
@@ -253,13 +292,34 @@ bool UpgradeContainer::IsReequip(const PropertyBagGroup* upgrade) const
            IsWargearOwned(upgrade);
 }
 
-void UpgradeContainer::StartWhileConstructing(const PropertyBagGroup* upgrade) const
+void UpgradeContainer::StartWhileConstructing(const PropertyBagGroup* upgrade)
 {
     const UpgradeBag* bag = Bag(upgrade);
-    if (bag != nullptr && m_owner.GetKind() != OwnerPointer::OP_None)
+    const auto at =
+        std::find_if(m_queued.begin(), m_queued.end(),
+                     [upgrade](const QueuedUpgrade& entry) { return entry.upgrade == upgrade; });
+    if (bag == nullptr || at == m_queued.end() || m_owner.GetKind() == OwnerPointer::OP_None)
     {
-        ExecuteActionList(ActionExecuteContext(), bag->whileConstructingActions, m_owner,
-                          TargetOf(m_owner), 3);
+        return;
+    }
+    StopGroup(at->whileConstructingHandle);
+    at->whileConstructingHandle =
+        m_updater.AddActionList(bag->whileConstructingActions, m_owner, TargetOf(m_owner),
+                                DefaultActionExecuteContext(), 3);
+    TellRunning();
+}
+
+void UpgradeContainer::Update()
+{
+    m_updater.Update();
+    TellRunning();
+}
+
+void UpgradeContainer::TellRunning() const
+{
+    if (m_observer)
+    {
+        m_observer(IsRunning());
     }
 }
 
@@ -299,13 +359,15 @@ void UpgradeContainer::GetSyncToken(CRCBlock& block) const
     }
     AddCRCValue(block, s_queued, static_cast<uint32_t>(m_queued.size()));
     AddCRCValue(block, s_completed, static_cast<uint32_t>(m_completed.size()));
-    for (const std::vector<const PropertyBagGroup*>* list : {&m_queued, &m_completed})
+    for (const QueuedUpgrade& entry : m_queued)
     {
-        for (const PropertyBagGroup* upgrade : *list)
-        {
-            const uint32_t id = upgrade->GetID();
-            CRC::AddUInt32(&id, block.GetCRC());
-        }
+        const uint32_t id = entry.upgrade->GetID();
+        CRC::AddUInt32(&id, block.GetCRC());
+    }
+    for (const PropertyBagGroup* upgrade : m_completed)
+    {
+        const uint32_t id = upgrade->GetID();
+        CRC::AddUInt32(&id, block.GetCRC());
     }
     PopCRCSection(block);
 }
@@ -323,11 +385,11 @@ std::string UpgradeContainer::GetDebugString() const
     };
     const auto name = [](const PropertyBagGroup* upgrade)
     { return upgrade != nullptr ? upgrade->GetFilename() : std::string("<null>"); };
-    // The container keeps no running groups of its own: every queued entry shows handle -1.
     std::string text = "Queued Upgrades:\n";
-    for (const PropertyBagGroup* upgrade : m_queued)
+    for (const QueuedUpgrade& entry : m_queued)
     {
-        text += "> -1: " + name(upgrade) + prereqs(upgrade);
+        text += "> " + std::to_string(entry.queuedHandle) + ": " + name(entry.upgrade) +
+                prereqs(entry.upgrade);
     }
     text += "Completed Upgrades:\n";
     for (const PropertyBagGroup* upgrade : m_completed)
@@ -335,4 +397,83 @@ std::string UpgradeContainer::GetDebugString() const
         text += "> " + name(upgrade) + prereqs(upgrade);
     }
     return text;
+}
+
+namespace
+{
+// Group reference and the two handles.
+constexpr uint64_t kSavedQueuedBytes = kSavedGroupRefBytes + 8;
+}  // namespace
+
+void UpgradeContainer::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("UPGQ", kSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(m_queued.size()));
+    // A group that runs but has nothing a save keeps comes back as no group, so the upgrade
+    // is not held back for want of it; a group that ended keeps its handle and still holds it.
+    const auto saved = [this](int32_t handle)
+    {
+        for (const ActionGroup& group : m_updater.GetGroups())
+        {
+            if (group.handle == handle)
+            {
+                const bool kept = std::any_of(group.actions.begin(), group.actions.end(),
+                                              [](const std::unique_ptr<Action>& action)
+                                              { return action->GetSavedSource() != nullptr; });
+                return kept ? handle : -1;
+            }
+        }
+        return handle;
+    };
+    for (const QueuedUpgrade& entry : m_queued)
+    {
+        WriteSavedGroupRef(out, entry.upgrade);
+        out.WriteInt32(saved(entry.queuedHandle));
+        out.WriteInt32(saved(entry.whileConstructingHandle));
+    }
+    m_updater.Save(chunky);
+    chunky.PopChunk();
+}
+
+void UpgradeContainer::Load(fs::Chunky& chunky)
+{
+    if (chunky.ReadDataChunk("UPGQ", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        throw fs::Chunky::Exception("UPGQ: unknown version");
+    }
+    const uint32_t count =
+        ReadSavedCount(chunky, kSavedQueuedBytes, kMaxSavedQueued, "queued upgrades");
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    std::vector<QueuedUpgrade> queued;
+    queued.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        QueuedUpgrade entry;
+        entry.upgrade = ReadSavedGroupRef(in);
+        entry.queuedHandle = in.ReadInt32();
+        entry.whileConstructingHandle = in.ReadInt32();
+        if (Bag(entry.upgrade) == nullptr)
+        {
+            dbTracef(
+                "GAME -- UpgradeContainer: a saved queued upgrade is no upgrade blueprint; "
+                "left out");
+            continue;
+        }
+        queued.push_back(entry);
+    }
+    ActionUpdater groups;
+    groups.Load(chunky);
+    chunky.PopChunk();
+    for (const QueuedUpgrade& entry : m_queued)
+    {
+        Adjust(entry.upgrade, false, false);
+    }
+    m_queued = std::move(queued);
+    for (const QueuedUpgrade& entry : m_queued)
+    {
+        Adjust(entry.upgrade, false, true);
+    }
+    m_updater.TakeGroupsFrom(groups);
+    TellRunning();
 }

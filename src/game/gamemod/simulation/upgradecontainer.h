@@ -4,14 +4,22 @@
 // wargear it ever applied, and the upgrade limits. Each container feeds its player's counts of
 // queued and completed upgrades (PlayerUpgrades::AdjustUpgradeCount). The player is kept by id and
 // looked up when a count moves, so a container that outlives its player (as at the world's
-// teardown) touches nothing. Simulation thread.
+// teardown) touches nothing.
+//
+// Each queued upgrade keeps two groups running in the container's own action updater: the
+// queued forms of its "actions" and, once its build begins, its "while_constructing_actions"
+// (a handle of -1 when nothing keeps running). The upgrade may begin only while every action of
+// those groups is alive. The holder advances the updater once a step (Update) and saves the
+// queued entries with it (Save, Load). Simulation thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
 
 class CRCBlock;
 class Player;
@@ -19,6 +27,10 @@ class PlayerUpgrades;
 class PropertyBagGroup;
 class UpgradeBag;
 class UpgradeExtInfo;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 class UpgradeContainer
 {
@@ -27,6 +39,19 @@ public:
     static constexpr int32_t kLimitReached = 11;
     static constexpr int32_t kNoValidOwner = 14;
     static constexpr int32_t kAllowed = 15;
+    // The saved queue: the data chunk "UPGQ".
+    static constexpr uint32_t kSaveVersion = 1;
+    static constexpr uint32_t kMaxSavedQueued = 1024;
+
+    // A queued upgrade and the handles of its running groups (-1: none).
+    struct QueuedUpgrade
+    {
+        const PropertyBagGroup* upgrade = nullptr;
+        int32_t queuedHandle = -1;
+        int32_t whileConstructingHandle = -1;
+    };
+    // Told whether the updater still runs anything, after every change that may alter it.
+    using RunningObserver = std::function<void(bool running)>;
 
     UpgradeContainer(const ConstOwnerPointer& owner, uint32_t playerID);
     // Takes all its counts off its player, when that player still exists.
@@ -42,19 +67,24 @@ public:
     int32_t CanApply(const PropertyBagGroup* upgrade) const;
     // The completed and queued upgrades of the slot kind (0 for a kind beyond the three).
     size_t SlotKindUsage(const UpgradeExtInfo& info, size_t kind) const;
+    // Appends the upgrade with the queued forms of its "actions" and of its
+    // "while_constructing_actions", each a group of its own on the owner.
     void AddQueued(const PropertyBagGroup* upgrade);
-    // The first queued entry of the upgrade; nothing when it is not queued.
+    // The first queued entry of the upgrade: its groups stopped, the entry erased; nothing when
+    // it is not queued.
     void RemoveQueued(const PropertyBagGroup* upgrade);
     // Leaves the queue, runs the upgrade's "actions" once on the owner, swaps out completed
     // wargear of the same kind, and is recorded unless its owner type is 0.
     void ApplyUpgrade(const PropertyBagGroup* upgrade);
     // Production hand-offs
-    // Queued here (and so ready to begin: it runs no instances of its own that could hold it).
+    // Queued here, and every action of its queued group and of its while-constructing group
+    // (where it has one) still runs and is alive.
     bool CanStart(const PropertyBagGroup* upgrade) const;
     // A wargear upgrade this owner applied before: buying it again is a re-equip.
     bool IsReequip(const PropertyBagGroup* upgrade) const;
-    // The upgrade's "while_constructing_actions" once on the owner, as its build begins.
-    void StartWhileConstructing(const PropertyBagGroup* upgrade) const;
+    // As the build of the first queued entry begins: its while-constructing group is replaced
+    // by a run of the upgrade's "while_constructing_actions" on the owner.
+    void StartWhileConstructing(const PropertyBagGroup* upgrade);
     // Tells GE_UpgradeComplete (the player, the owner, the upgrade, the flag), then applies it.
     void Complete(const Player* player, const PropertyBagGroup* upgrade, bool flag);
     // The first completed occurrence; the effects are not undone.
@@ -64,7 +94,12 @@ public:
     bool IsWargearOwned(const PropertyBagGroup* upgrade) const;
     // In the order they completed.
     const std::vector<const PropertyBagGroup*>& GetCompleted() const { return m_completed; }
-    const std::vector<const PropertyBagGroup*>& GetQueued() const { return m_queued; }
+    const std::vector<QueuedUpgrade>& GetQueued() const { return m_queued; }
+    const ActionUpdater& GetUpdater() const { return m_updater; }
+    // One pass of the updater (the holder's step).
+    void Update();
+    bool IsRunning() const { return !m_updater.IsEmpty() || m_updater.GetPendingGroupCount() != 0; }
+    void SetRunningObserver(RunningObserver observer) { m_observer = std::move(observer); }
     // Moves every count from the old player to the new one.
     void SetOwnerPlayer(uint32_t playerID);
     uint32_t GetPlayerID() const { return m_playerID; }
@@ -79,13 +114,26 @@ public:
     // owner (" Prereqs: passed" or " Prereqs: un-satisfied").
     std::string GetDebugString() const;
 
+    // Saved games: the data chunk "UPGQ" (docs/formats/player.md): the queued entries with their
+    // handles, then the updater. Loading reads all before it replaces the queue and the groups
+    // (a damaged chunk throws fs::Chunky::Exception and changes nothing); an entry whose upgrade
+    // the blueprints no longer have is left out. The queued counts move with the entries.
+    void Save(fs::Chunky& chunky) const;
+    void Load(fs::Chunky& chunky);
+
 private:
     PlayerUpgrades* FindPlayer() const;
     void UpdatePlayerCounts(bool raise) const;
     void Adjust(const PropertyBagGroup* upgrade, bool completed, bool raise) const;
+    void StopGroup(int32_t handle);
+    // A group that still runs with every action alive; -1 (no group) passes.
+    bool IsGroupReady(int32_t handle) const;
+    void TellRunning() const;
 
     ConstOwnerPointer m_owner;
-    std::vector<const PropertyBagGroup*> m_queued;
+    std::vector<QueuedUpgrade> m_queued;
+    ActionUpdater m_updater;
+    RunningObserver m_observer;
     std::vector<const PropertyBagGroup*> m_completed;
     std::vector<const PropertyBagGroup*> m_ownedWargear;
     uint32_t m_playerID;

@@ -1,5 +1,6 @@
 // The apply-modifiers action run through the mod's runner: timed and unlimited applications, the
-// state ending with its last record, the undo on stop, and the modifier query.
+// state ending with its last record, the undo on stop, the modifier query, and the state's
+// saved form.
 
 #include <gtest/gtest.h>
 
@@ -8,11 +9,13 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modifieractionstate.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
 
@@ -31,7 +34,11 @@ protected:
         target.SetEntity(*entity);
         action.modifiers.push_back(sight.get());
     }
-    ~ModifierActionTest() override { ApplyModifiersAction::SetRunner(nullptr); }
+    ~ModifierActionTest() override
+    {
+        ApplyModifiersAction::SetRunner(nullptr);
+        ApplyModifiersAction::SetRestorer(nullptr);
+    }
 
     float Sight() const { return ModifyEntityValue(10.0f, entity, kSight); }
 
@@ -132,5 +139,57 @@ TEST_F(ModifierActionTest, GatherAnswersTheModifiers)
     EXPECT_FALSE(action.Gather(ConstOwnerPointer(entity), AQ_Refusal, &refusal, AGM_First));
     EXPECT_TRUE(action.Gather(ConstOwnerPointer(entity), AQ_Modifiers,
                               static_cast<std::vector<const Modifier*>*>(nullptr), AGM_First));
+}
+// A timed state saved after one update and restored (its applications stay in the target's
+// table, as a loaded world keeps them) expires on the update the running one would have, and is
+// watched as the running one; a cut state is refused.
+TEST_F(ModifierActionTest, ARestoredStateExpiresAsTheRunningOne)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    Modifier::Definition definition;
+    definition.value = 5.0f;
+    definition.kindIndex = static_cast<int32_t>(kSight);
+    definition.applicationType = Modifier::AT_Entity;
+    definition.targetFamily = Modifier::TF_Entity;
+    definition.usageType = Modifier::UT_Addition;
+    action.modifiers = {ModifierManager::Instance()->GetOrCreateModifier(definition, "")};
+    ASSERT_NE(action.modifiers[0], nullptr);
+    action.duration = 3;
+    const ConstOwnerPointer owner(entity);
+    std::unique_ptr<Action> state = action.Execute(owner, target, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->Update());
+    const worldchunktest::Bytes bytes = worldchunktest::Write(
+        [&](fs::Chunky& chunky)
+        {
+            chunky.WriteDataChunk("TEST", 1);
+            state->SaveState(chunky);
+            chunky.PopChunk();
+        });
+    const auto restore = [&](fs::Chunky& chunky)
+    {
+        chunky.ReadDataChunk("TEST", 1);
+        std::unique_ptr<Action> restored = action.RestoreRunning(state->GetOwner(), target, chunky);
+        dynamic_cast<ModifierActionState&>(*restored).GetApplied().Discard();
+    };
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, restore));
+    std::unique_ptr<Action> restored;
+    worldchunktest::Read(bytes,
+                         [&](fs::Chunky& chunky)
+                         {
+                             chunky.ReadDataChunk("TEST", 1);
+                             restored = action.RestoreRunning(state->GetOwner(), target, chunky);
+                         });
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(std::string(restored->GetName()), "ModifierActionState");
+    dynamic_cast<ModifierActionState&>(*state).GetApplied().Discard();
+    state.reset();
+    EXPECT_FLOAT_EQ(Sight(), 15.0f) << "the application stays in the table";
+    EXPECT_TRUE(restored->Update());
+    EXPECT_FLOAT_EQ(Sight(), 15.0f);
+    EXPECT_FALSE(restored->Update());
+    EXPECT_FLOAT_EQ(Sight(), 10.0f);
+    restored.reset();
+    ModifierManager::Destroy();
 }
 }  // namespace

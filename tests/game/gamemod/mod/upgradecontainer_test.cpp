@@ -1,10 +1,13 @@
 // Upgrade containers: the local and global limits, owner type 0, wargear of one kind replacing
-// the other, the player's counts, and a container that outlives its player.
+// the other, the player's counts, a container that outlives its player, and the running groups
+// of queued upgrades with their saved form.
 #include "game/gamemod/simulation/upgradecontainer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include "blueprintfolder.h"
@@ -12,10 +15,14 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/slotitemholders.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "support/probeactions.h"
 
 namespace
 {
@@ -47,6 +54,23 @@ protected:
                          armour + " }\n");
         folder.Write("Upgrade/sights.attr", "upgrade_bag = { owner_type = \"self\" }\n");
         folder.Write("Upgrade/stock.attr", "upgrade_bag = { owner_type = \"self\" }\n");
+        // Queued: a probe that lives three updates; while constructing: a delay of four ticks
+        // that then runs a probe once.
+        folder.Write("Upgrade/rally.attr",
+                     "upgrade_bag = { owner_type = \"self\", "
+                     "actions = { <actions\\test\\probe> { tag = \"held\", lifetime = 3 } }, "
+                     "while_constructing_actions = { <actions\\ability\\delay> { delay = 0.4, "
+                     "delayed_actions = { <actions\\test\\probe> { tag = \"late\", "
+                     "lifetime = 1 } } } } }\n");
+        // Queued: room held for a charm in the player's slot items.
+        folder.Write("Slot_Item/charm.attr",
+                     "slot_item_bag = { owner_type = \"player\", item_uses = 1 }\n");
+        folder.Write(
+            "Upgrade/kit.attr",
+            "upgrade_bag = { owner_type = \"player\", actions = { "
+            "<actions\\upgrade\\slot_item_add> { slot_item = \"slot_item\\charm\" } } }\n");
+        testsupport::RegisterProbeActions();
+        testsupport::Probes() = testsupport::ProbeLog();
         // Two standard slots for three standard upgrades, an unlimited addon kind and no
         // transferrable slot.
         folder.Write("EBPs/gunner.attr",
@@ -179,5 +203,102 @@ TEST_F(UpgradeContainerTest, AContainerThatOutlivesItsPlayerTouchesNothing)
     world.reset();      // the players go first
     container.reset();  // under ASan: no use of the freed player
     SUCCEED();
+}
+// The queued group holds the start while its actions live; the while-constructing group
+// replaces the queued form once the build begins; leaving the queue stops both. The holder is
+// told whenever the updater starts or stops running anything.
+TEST_F(UpgradeContainerTest, QueuedGroupsHoldTheStartAndLeaveWithTheQueue)
+{
+    const PropertyBagGroup* rally = Upgrade("rally");
+    auto container = SquadContainer();
+    std::vector<bool> told;
+    container->SetRunningObserver([&told](bool running) { told.push_back(running); });
+    EXPECT_FALSE(container->CanStart(rally)) << "not queued";
+    container->AddQueued(rally);
+    ASSERT_EQ(container->GetQueued().size(), 1u);
+    const UpgradeContainer::QueuedUpgrade entry = container->GetQueued()[0];
+    EXPECT_NE(entry.queuedHandle, -1);
+    EXPECT_EQ(entry.whileConstructingHandle, -1) << "a delay has no queued form";
+    EXPECT_TRUE(container->CanStart(rally));
+    EXPECT_EQ(container->GetDebugString(),
+              "Queued Upgrades:\n> " + std::to_string(entry.queuedHandle) + ": " +
+                  rally->GetFilename() + " Prereqs: passed\nCompleted Upgrades:\n");
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        container->Update();
+    }
+    EXPECT_FALSE(container->CanStart(rally)) << "its queued group has ended";
+    EXPECT_FALSE(container->IsRunning());
+    container->RemoveQueued(rally);
+
+    container->AddQueued(rally);
+    container->StartWhileConstructing(rally);
+    const UpgradeContainer::QueuedUpgrade building = container->GetQueued()[0];
+    EXPECT_NE(building.whileConstructingHandle, -1);
+    EXPECT_TRUE(container->GetUpdater().HasGroup(building.whileConstructingHandle));
+    EXPECT_TRUE(container->CanStart(rally));
+    EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 1);
+    testsupport::Probes().events.clear();
+    container->RemoveQueued(rally);
+    EXPECT_EQ(testsupport::Probes().Times("held", "stop").size(), 1u);
+    EXPECT_TRUE(container->GetUpdater().IsEmpty());
+    EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 0);
+    EXPECT_EQ(told, (std::vector<bool>{true, true, true, false, false, true, true, false}));
+}
+
+// A queue saved mid-build comes back with its handles and its while-constructing group, which
+// goes on as the one it was saved from; the queued count moves with the entries; a group that
+// runs nothing a save keeps comes back as no group, so it does not hold the start. Damaged or
+// unknown chunks are refused and change nothing.
+TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
+{
+    const PropertyBagGroup* rally = Upgrade("rally");
+    auto original = SquadContainer();
+    original->AddQueued(rally);
+    original->AddQueued(Upgrade("drill"));
+    original->StartWhileConstructing(rally);
+    original->Update();
+    const auto save = [](const UpgradeContainer& container)
+    { return worldchunktest::Write([&](fs::Chunky& chunky) { container.Save(chunky); }); };
+    const worldchunktest::Bytes bytes = save(*original);
+
+    auto restored = SquadContainer();
+    restored->AddQueued(Upgrade("sights"));
+    worldchunktest::Read(bytes, [&](fs::Chunky& chunky) { restored->Load(chunky); });
+    ASSERT_EQ(restored->GetQueued().size(), 2u);
+    EXPECT_EQ(restored->GetQueued()[0].upgrade, rally);
+    EXPECT_EQ(restored->GetQueued()[0].queuedHandle, -1) << "the probe has no saved form";
+    EXPECT_EQ(restored->GetQueued()[0].whileConstructingHandle,
+              original->GetQueued()[0].whileConstructingHandle);
+    EXPECT_EQ(restored->GetQueued()[1].upgrade, Upgrade("drill"));
+    EXPECT_TRUE(restored->CanStart(rally));
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("sights")->GetID(), false), 0);
+    EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
+    EXPECT_EQ(save(*restored), bytes);
+
+    // Both run the delay's list on the same update.
+    std::vector<size_t> fired;
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        testsupport::Probes().events.clear();
+        original->Update();
+        restored->Update();
+        fired.push_back(testsupport::Probes().Times("late", "execute").size());
+    }
+    EXPECT_EQ(std::count(fired.begin(), fired.end(), 2u), 1) << "both on one update";
+    EXPECT_EQ(std::accumulate(fired.begin(), fired.end(), size_t{0}), 2u);
+
+    const std::string before = restored->GetDebugString();
+    const auto load = [&](fs::Chunky& chunky) { restored->Load(chunky); };
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, load));
+    worldchunktest::Bytes unknown = bytes;
+    const std::string id = "UPGQ";
+    const size_t at = static_cast<size_t>(
+        std::search(unknown.begin(), unknown.end(), id.begin(), id.end()) - unknown.begin());
+    ASSERT_LT(at, unknown.size());
+    worldchunktest::PutUInt32(unknown, at + 4, UpgradeContainer::kSaveVersion + 1);
+    EXPECT_THROW(worldchunktest::Read(unknown, load), fs::ByteStream::Exception);
+    EXPECT_EQ(restored->GetDebugString(), before);
+    EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
 }
 }  // namespace

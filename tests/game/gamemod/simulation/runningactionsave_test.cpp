@@ -1,5 +1,6 @@
-// Running actions in saved games: the dca triggers, the animator commands and the delay and
-// repeat actions, with their nested updaters, saved from an updater and read back. A restored
+// Running actions in saved games: the dca triggers, the animator commands, the delay and
+// repeat actions, the heals and the simulation variables' undo, with their
+// nested updaters, saved from an updater and read back. A restored
 // updater saves the same bytes and goes on as the one it was saved from; damaged chunks are
 // refused and change nothing.
 
@@ -11,16 +12,25 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/isaliveaction.h"
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
+#include "game/gamemod/simulation/actions/requirementaction.h"
+#include "game/gamemod/simulation/actions/requirementactionstate.h"
+#include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "switchprerequisite.h"
 #include "triggerfixture.h"
 
 namespace
@@ -416,5 +426,90 @@ TEST_F(RunningActionSaveTest, GroupHandlesOutsideTheWorldsCounterAreRefused)
     worldchunktest::Read(bytes, [&](fs::Chunky& chunky) { whole.Load(chunky); });
     EXPECT_EQ(whole.GetUpdater().GetGroupCount(), 2u);
     EXPECT_EQ(whole.GetHandleCounter().Peek(), next);
+}
+
+// A heal over a squad and the undo of an increment, saved after two updates and read back: the
+// restored updater saves the same bytes; the heal goes on healing 5 a tick to full, and stopping
+// the undo takes the amount back once. Damaged records are refused and change nothing.
+TEST_F(RunningActionSaveTest, HealsAndUndoesGoOnAfterALoad)
+{
+    const PropertyBagGroup* medic =
+        sim.blueprints.Make("ebps\\medic", {"health_ext", "modifier_ext"});
+    sim.blueprints.SetValue(medic, "health_ext", "hitpoints", 100.0f);
+    Entity* healer = sim.Spawn(medic, simtest::kPlayerA, 0.0f, 0.0f);
+    Squad* patients =
+        sim.SpawnSquad(sim.SquadBlueprint("sbps\\medics"), medic, simtest::kPlayerA, 2, 2.0f, 0.0f);
+    const auto health = [&](size_t member)
+    {
+        const Entity* entity = sim.world.GetEntityFromID(patients->GetMemberIDs()[member]);
+        return dynamic_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health));
+    };
+    health(0)->SetHealth(80.0f);
+    health(1)->SetHealth(94.0f);
+    const HealAction* heal =
+        Read<HealAction>(HealAction::kTemplatePath, [](AttrBuilder& b)
+                         { b.String("heal_type", "heal_to_full_health").Number("amount", "50"); });
+    const SetSimVarActionInfo* charge =
+        Read<SetSimVarActionInfo>(SetSimVarActionInfo::kTemplatePath,
+                                  [](AttrBuilder& b)
+                                  {
+                                      b.String("sim_variable", "ember_charge")
+                                          .Number("value", "2")
+                                          .String("sim_var_op", "increment")
+                                          .Bool("should_undo", true);
+                                  });
+    ASSERT_TRUE(heal && charge);
+
+    const ConstOwnerPointer owner(healer);
+    const ActionExecuteContext& context = DefaultActionExecuteContext();
+    const Target self = Of(*healer);
+    SimVarCont& vars = *GetSimVarContainer(self);
+    ActionUpdater original;
+    original.AddAction(heal->Execute(owner, Of(*patients), context));
+    original.AddAction(charge->Execute(owner, self, context));
+    const Cast cast = Spawn();
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        Step(original, cast, 0);
+    }
+    EXPECT_FLOAT_EQ(health(0)->GetHealth(), 90.0f);
+    EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 2.0f);
+    const Bytes bytes = Save(original);
+
+    ActionUpdater restored;
+    Load(restored, bytes);
+    EXPECT_EQ(Save(restored), bytes);
+    ASSERT_EQ(restored.GetGroupCount(), 2u);
+
+    // The original goes on alone first, then is stopped; the restored one replays the same run
+    // from the same values.
+    std::vector<std::string> expected;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        expected.push_back(Step(original, cast, 0) + std::to_string(health(0)->GetHealth()));
+    }
+    original.Clear();
+    EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 0.0f);
+    health(0)->SetHealth(90.0f);
+    health(1)->SetHealth(100.0f);
+    vars.GetOrInsert(charge->variable) = 2.0f;
+    Drain();  // the hand-off of the values set back
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        EXPECT_EQ(Step(restored, cast, 0) + std::to_string(health(0)->GetHealth()),
+                  expected[static_cast<size_t>(tick)])
+            << "tick " << tick;
+    }
+    restored.Clear();
+    EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 0.0f);
+
+    ActionUpdater target;
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
+                                                   [&](fs::Chunky& chunky)
+                                                   {
+                                                       chunky.ReadDataChunk("TEST", 1);
+                                                       target.Load(chunky);
+                                                   }));
+    EXPECT_TRUE(target.IsEmpty());
 }
 }  // namespace

@@ -5,6 +5,7 @@
 // Each upgrade's actions add a slot item, which is what the tests count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,11 +240,20 @@ TEST_F(UpgradeWorld, BadUpgradeChunksChangeNothing)
     ASSERT_TRUE(Load(ext, bytes, SquadUpgradeExt::kSaveVersion));
     ASSERT_EQ(ext.GetLoadedUpgrades().size(), 1u);
 
+    // The completed upgrades alone, as version 2000 saved them: the bytes before the queue's
+    // chunk (its tag precedes its id).
+    const std::string queueID = "UPGQ";
+    const auto queueAt = std::search(bytes.begin(), bytes.end(), queueID.begin(), queueID.end());
+    ASSERT_NE(queueAt, bytes.end());
+    const std::vector<uint8_t> completedOnly(bytes.begin(), queueAt - 4);
+    ASSERT_TRUE(Load(ext, completedOnly, SquadUpgradeExt::kCompletedOnlyVersion));
+    ASSERT_EQ(ext.GetLoadedUpgrades().size(), 1u);
+
     std::vector<uint8_t> shortChunk = bytes;
     shortChunk.resize(shortChunk.size() - 2);
-    std::vector<uint8_t> hugeCount = bytes;
+    std::vector<uint8_t> hugeCount = completedOnly;
     // The count follows the data chunk's header; raise it far past what the chunk holds.
-    const size_t countAt = bytes.size() - (4 + Upgrade("sights")->GetFilename().size()) - 4;
+    const size_t countAt = completedOnly.size() - (4 + Upgrade("sights")->GetFilename().size()) - 4;
     hugeCount[countAt + 3] = 0x7F;
     struct Case
     {
@@ -254,7 +264,7 @@ TEST_F(UpgradeWorld, BadUpgradeChunksChangeNothing)
     const std::vector<Case> cases = {
         {"unknown version", &bytes, SquadUpgradeExt::kSaveVersion + 1},
         {"short chunk", &shortChunk, SquadUpgradeExt::kSaveVersion},
-        {"count beyond the chunk", &hugeCount, SquadUpgradeExt::kSaveVersion},
+        {"count beyond the chunk", &hugeCount, SquadUpgradeExt::kCompletedOnlyVersion},
     };
     for (const Case& c : cases)
     {
@@ -265,9 +275,9 @@ TEST_F(UpgradeWorld, BadUpgradeChunksChangeNothing)
     }
 
     // A name no blueprint has any more gives an empty entry, which the load's end skips.
-    std::vector<uint8_t> renamed = bytes;
+    std::vector<uint8_t> renamed = completedOnly;
     renamed[renamed.size() - 1] = 'X';
-    ASSERT_TRUE(Load(ext, renamed, SquadUpgradeExt::kSaveVersion));
+    ASSERT_TRUE(Load(ext, renamed, SquadUpgradeExt::kCompletedOnlyVersion));
     ASSERT_EQ(ext.GetLoadedUpgrades().size(), 1u);
     EXPECT_EQ(ext.GetLoadedUpgrades().front(), nullptr);
     squad->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));

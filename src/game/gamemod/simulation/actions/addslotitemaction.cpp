@@ -16,10 +16,13 @@ constexpr int32_t kSlotItemBlueprints = 12;
 class AddSlotItemQueued final : public Action
 {
 public:
-    AddSlotItemQueued(const Target& owner, const Target& target, const PropertyBagGroup* item)
+    // `reserve` false: the reservation exists already (a saved game's).
+    AddSlotItemQueued(const Target& owner, const Target& target, const PropertyBagGroup* item,
+                      bool reserve)
         : Action(owner, target), m_item(item)
     {
-        if (SlotItemContainer* container = FindSlotItemContainer(m_item, GetTarget()))
+        SlotItemContainer* container = FindSlotItemContainer(m_item, GetTarget());
+        if (reserve && container != nullptr)
         {
             container->Reserve(m_item, nullptr, false);
         }
@@ -74,7 +77,15 @@ std::unique_ptr<Action> AddSlotItemAction::CreateQueued(const ConstOwnerPointer&
     {
         return nullptr;
     }
-    return std::make_unique<AddSlotItemQueued>(OwnerAsTarget(owner), target, slotItem);
+    auto queued = std::make_unique<AddSlotItemQueued>(OwnerAsTarget(owner), target, slotItem, true);
+    queued->SetSavedSource(this);
+    return queued;
+}
+
+std::unique_ptr<Action> AddSlotItemAction::RestoreRunning(const Target& owner, const Target& target,
+                                                          fs::Chunky&) const
+{
+    return std::make_unique<AddSlotItemQueued>(owner, target, slotItem, false);
 }
 
 std::unique_ptr<Action> AddSlotItemAction::Execute(const ConstOwnerPointer& owner,

@@ -25,6 +25,10 @@ public:
     // The reserving queued action when CanExecute accepts, else none.
     std::unique_ptr<Action> CreateQueued(const ConstOwnerPointer& owner,
                                          const Target& target) const override;
+    // A saved game's queued action: the slot container saved its reservation, so it reserves
+    // nothing again.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
     // AQ_Item: the item; AQ_Refusal: 1 when the owner could not take the item itself.
     bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
                 int32_t mode) const override;

@@ -14,7 +14,25 @@ ApplyModifiersAction::Runner& InstalledRunner()
     static ApplyModifiersAction::Runner runner;
     return runner;
 }
+
+ApplyModifiersAction::Restorer& InstalledRestorer()
+{
+    static ApplyModifiersAction::Restorer restorer;
+    return restorer;
+}
 }  // namespace
+
+void ApplyModifiersAction::SetRestorer(Restorer restorer)
+{
+    InstalledRestorer() = std::move(restorer);
+}
+
+std::unique_ptr<Action> ApplyModifiersAction::RestoreRunning(const Target& owner,
+                                                             const Target& target,
+                                                             fs::Chunky& chunky) const
+{
+    return InstalledRestorer() ? InstalledRestorer()(*this, owner, target, chunky) : nullptr;
+}
 
 void ApplyModifiersAction::SetRunner(Runner runner)
 {
@@ -68,5 +86,11 @@ std::unique_ptr<Action> ApplyModifiersAction::Execute(const ConstOwnerPointer& o
 std::unique_ptr<Action> ApplyModifiersAction::Run(const ConstOwnerPointer& owner,
                                                   const Target& target) const
 {
-    return InstalledRunner() ? InstalledRunner()(*this, owner, target) : nullptr;
+    std::unique_ptr<Action> state =
+        InstalledRunner() ? InstalledRunner()(*this, owner, target) : nullptr;
+    if (state != nullptr)
+    {
+        state->SetSavedSource(this);
+    }
+    return state;
 }

@@ -28,6 +28,11 @@ public:
     using Runner = std::function<std::unique_ptr<Action>(
         const ApplyModifiersAction& action, const ConstOwnerPointer& owner, const Target& target)>;
     static void SetRunner(Runner runner);
+    // Rebuilds a running state of a saved game from the state its SaveState wrote.
+    using Restorer = std::function<std::unique_ptr<Action>(
+        const ApplyModifiersAction& action, const Target& owner, const Target& target,
+        fs::Chunky& chunky)>;
+    static void SetRestorer(Restorer restorer);
 
     // "modifiers": the modifier list; "duration" (0 to 10000000 seconds, default 0) and
     // "permanent" (default false).
@@ -42,6 +47,9 @@ public:
                                     const ActionExecuteContext& context) const override;
     // The runner on the target without the target check; none without a runner.
     std::unique_ptr<Action> Run(const ConstOwnerPointer& owner, const Target& target) const;
+    // The restorer's state; none without a restorer.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     std::vector<const Modifier*> modifiers;
     int32_t duration = 0;

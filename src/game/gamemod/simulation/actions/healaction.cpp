@@ -145,6 +145,15 @@ bool HealAction::CheckTarget(const ConstOwnerPointer& owner, const Target& targe
 std::unique_ptr<Action> HealAction::Execute(const ConstOwnerPointer& owner, const Target& target,
                                             const ActionExecuteContext&) const
 {
-    return std::make_unique<HealActionState>(OwnerAsTarget(owner), target, settings,
-                                             validation.get());
+    auto state =
+        std::make_unique<HealActionState>(OwnerAsTarget(owner), target, settings, validation.get());
+    state->SetSavedSource(this);
+    return state;
+}
+
+// The state keeps nothing of its own: everything comes from the description.
+std::unique_ptr<Action> HealAction::RestoreRunning(const Target& owner, const Target& target,
+                                                   fs::Chunky&) const
+{
+    return std::make_unique<HealActionState>(owner, target, settings, validation.get());
 }

@@ -40,6 +40,9 @@ public:
     // A HealActionState, without a check first.
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // A saved game's running action, as Execute left it.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     HealSettings settings;
     std::unique_ptr<TargetValidation> validation;

@@ -14,14 +14,16 @@ constexpr int32_t kSlotItemBlueprints = 12;
 class ReplaceSlotItemQueued final : public Action
 {
 public:
+    // `reserve` false: the reservation exists already (a saved game's).
     ReplaceSlotItemQueued(const Target& owner, const Target& target,
-                          const ReplaceSlotItemAction& info)
+                          const ReplaceSlotItemAction& info, bool reserve)
         : Action(owner, target),
           m_newItem(info.newItem),
           m_oldItem(info.oldItem),
           m_required(info.oldItemRequired)
     {
-        if (SlotItemContainer* container = FindSlotItemContainer(m_newItem, GetTarget()))
+        SlotItemContainer* container = FindSlotItemContainer(m_newItem, GetTarget());
+        if (reserve && container != nullptr)
         {
             container->Reserve(m_newItem, m_oldItem, m_required);
         }
@@ -75,7 +77,17 @@ std::unique_ptr<Action> ReplaceSlotItemAction::CreateQueued(const ConstOwnerPoin
     {
         return nullptr;
     }
-    return std::make_unique<ReplaceSlotItemQueued>(OwnerAsTarget(owner), target, *this);
+    auto queued =
+        std::make_unique<ReplaceSlotItemQueued>(OwnerAsTarget(owner), target, *this, true);
+    queued->SetSavedSource(this);
+    return queued;
+}
+
+std::unique_ptr<Action> ReplaceSlotItemAction::RestoreRunning(const Target& owner,
+                                                              const Target& target,
+                                                              fs::Chunky&) const
+{
+    return std::make_unique<ReplaceSlotItemQueued>(owner, target, *this, false);
 }
 
 std::unique_ptr<Action> ReplaceSlotItemAction::Execute(const ConstOwnerPointer&,

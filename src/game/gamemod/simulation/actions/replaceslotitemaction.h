@@ -24,6 +24,10 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     std::unique_ptr<Action> CreateQueued(const ConstOwnerPointer& owner,
                                          const Target& target) const override;
+    // A saved game's queued action: the slot container saved its reservation, so it reserves
+    // nothing again.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
     // AQ_Item: the new item.
     bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
                 int32_t mode) const override;

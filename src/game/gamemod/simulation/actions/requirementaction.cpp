@@ -112,6 +112,16 @@ std::unique_ptr<Action> RequirementAction::Execute(const ConstOwnerPointer& owne
     }
     auto state =
         std::make_unique<RequirementActionState>(OwnerAsTarget(owner), target, *this, context);
+    state->SetSavedSource(this);
     state->Update();
+    return state;
+}
+
+std::unique_ptr<Action> RequirementAction::RestoreRunning(const Target& owner, const Target& target,
+                                                          fs::Chunky& chunky) const
+{
+    auto state =
+        std::make_unique<RequirementActionState>(owner, target, *this, ActionExecuteContext());
+    state->ReadState(chunky);
     return state;
 }

@@ -34,6 +34,9 @@ public:
     // A RequirementActionState, already updated once; none when CheckTarget fails.
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // A saved game's running action, as Execute left it.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     // Whether every requirement (usage reason) holds for the owner, or with apply to target for
     // the target taken as an owner (nothing, an entity, a squad or a player; other kinds fail).

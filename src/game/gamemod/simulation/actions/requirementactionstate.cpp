@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/requirementactionstate.h"
 
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 
 RequirementActionState::RequirementActionState(const Target& owner, const Target& target,
@@ -51,4 +52,22 @@ bool RequirementActionState::Update()
         m_updater.Update();
     }
     return !m_updater.IsEmpty();
+}
+
+void RequirementActionState::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_active);
+    out.WriteInt32(m_handle);
+    m_context.Save(chunky);
+    m_updater.Save(chunky);
+}
+
+void RequirementActionState::ReadState(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    m_active = in.ReadBool();
+    m_handle = in.ReadInt32();
+    m_context = ActionExecuteContext::ReadSaved(chunky);
+    m_updater.Load(chunky);
 }

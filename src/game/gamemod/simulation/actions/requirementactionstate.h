@@ -22,6 +22,11 @@ public:
     bool Update() override;
     const char* GetName() const override { return "RequirementActionState"; }
 
+    // Whether the sub-actions run, their group's handle, the context and the own updater.
+    void SaveState(fs::Chunky& chunky) const override;
+    // Reads what SaveState wrote; throws fs::Chunky::Exception on damaged state.
+    void ReadState(fs::Chunky& chunky);
+
     bool IsActive() const { return m_active; }
     const ActionUpdater& GetUpdater() const { return m_updater; }
 

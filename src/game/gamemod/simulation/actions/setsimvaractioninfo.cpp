@@ -129,7 +129,16 @@ std::unique_ptr<Action> SetSimVarActionInfo::Execute(const ConstOwnerPointer& ow
     {
         return nullptr;
     }
-    return std::make_unique<SetSimVarActionState>(OwnerAsTarget(owner), target, *this);
+    auto state = std::make_unique<SetSimVarActionState>(OwnerAsTarget(owner), target, *this);
+    state->SetSavedSource(this);
+    return state;
+}
+
+// The undo keeps nothing of its own: the amount and the variable are the description's.
+std::unique_ptr<Action> SetSimVarActionInfo::RestoreRunning(const Target& owner,
+                                                            const Target& target, fs::Chunky&) const
+{
+    return std::make_unique<SetSimVarActionState>(owner, target, *this);
 }
 
 std::unique_ptr<Action> SetSimVarActionInfo::ExecuteOnTarget(const Target&) const

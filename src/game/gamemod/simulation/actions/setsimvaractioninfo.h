@@ -35,6 +35,9 @@ public:
     // that should be undone, else none.
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // A saved game's running action, as Execute left it.
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
     // Does nothing.
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override;
 

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/upgraderunning.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
@@ -37,6 +38,7 @@ SquadUpgradeExt::SquadUpgradeExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None),
       m_upgrades(ConstOwnerPointer(&GetSquad()), GetSquad().GetOwnerID())
 {
+    m_upgrades.SetRunningObserver(ExecuteWhileRunning(GetController(), SEXTID_Upgrade));
 }
 
 std::unique_ptr<Extension> SquadUpgradeExt::Make(SquadController& controller,
@@ -78,6 +80,9 @@ void SquadUpgradeExt::OnEvent(const SimEvent& event)
                 m_upgrades.SetOwnerPlayer(GetSquad().GetOwnerID());
             }
             break;
+        case SimEvent::SE_Execute:
+            m_upgrades.Update();
+            break;
         case SimEvent::SE_GameLoaded:
         {
             std::vector<const PropertyBagGroup*> loaded;
@@ -104,7 +109,7 @@ std::string SquadUpgradeExt::GetDebugString() const
 
 void SquadUpgradeExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("SUXT", kSaveVersion);
+    chunky.WriteDataChunk("SUXT", kCompletedOnlyVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     const std::vector<const PropertyBagGroup*>& completed = m_upgrades.GetCompleted();
     out.WriteUInt32(static_cast<uint32_t>(completed.size()));
@@ -113,16 +118,17 @@ void SquadUpgradeExt::SaveExt(fs::Chunky& chunky) const
         out.WriteString(upgrade->GetFilename());
     }
     chunky.PopChunk();
+    m_upgrades.Save(chunky);
 }
 
 bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (!SquadExtension::LoadExt(chunky, version) || version != kSaveVersion)
+    if (version != kSaveVersion && version != kCompletedOnlyVersion)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SUXT", kSaveVersion);
-    if (header.GetVersion() != kSaveVersion)
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SUXT", kCompletedOnlyVersion);
+    if (header.GetVersion() != kCompletedOnlyVersion)
     {
         chunky.PopChunk();
         dbTracef("SquadUpgradeExt: refused an upgrade chunk of version %u", header.GetVersion());
@@ -146,6 +152,10 @@ bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         loaded.push_back(UpgradeOf(group) != nullptr ? group : nullptr);
     }
     chunky.PopChunk();
+    if (version == kSaveVersion)
+    {
+        m_upgrades.Load(chunky);
+    }
     m_loaded = std::move(loaded);
     return true;
 }

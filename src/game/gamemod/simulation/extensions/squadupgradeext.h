@@ -4,11 +4,14 @@
 // "squad_upgrade_ext"): its UpgradeContainer, the blueprint's "defaults" applied when the squad
 // is made, and the upgrades' "on_kill_actions" when one of its members kills.
 //
-// Saved as the data chunk "SUXT" version 2000: the count of completed upgrades, then each one's
-// file name. A load only reads the names (one that no blueprint has any more gives an empty
-// entry); after the load, the upgrades marked "serializable" that the container does not hold
-// yet are applied again (their actions run again), the others are left to whatever granted
-// them. The container is not in the sync token (the base's entries only).
+// Saved as the data chunk "SUXT" (the count of completed upgrades, then each one's file name),
+// then from version 2001 the container's queue ("UPGQ"). A load only reads the names (one that
+// no blueprint has any more gives an empty entry); after the load, the upgrades marked
+// "serializable" that the container does not hold yet are applied again (their actions run
+// again), the others are left to whatever granted them. The queue with its running groups comes
+// back as it was (version 2000 has none). The container is not in the sync token (the base's
+// entries only). Its running groups advance in the step's execution, which is on while any
+// runs.
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +30,8 @@ class Squad;
 class SquadUpgradeExt : public SquadExtension
 {
 public:
-    static constexpr uint32_t kSaveVersion = 2000;
+    static constexpr uint32_t kSaveVersion = 2001;
+    static constexpr uint32_t kCompletedOnlyVersion = 2000;
     // The longest upgrade name a save keeps, and the most names it may hold.
     static constexpr size_t kMaxSavedNameLength = 255;
     static constexpr uint32_t kMaxSavedUpgrades = 1024;
@@ -39,7 +43,8 @@ public:
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadUpgradeExt"; }
     // 10 made: the blueprint's defaults; 15 owner changed (unless the game is over): the
-    // container's counts move to the new owner; 21 loaded: the saved serializable upgrades.
+    // container's counts move to the new owner; 21 loaded: the saved serializable upgrades;
+    // 4 execution: the container's running groups.
     void OnEvent(const SimEvent& event) override;
     std::string GetDebugString() const override;
     uint32_t GetSaveVersion() const override { return kSaveVersion; }

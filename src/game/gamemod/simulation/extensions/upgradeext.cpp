@@ -6,6 +6,7 @@
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/upgraderunning.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 
@@ -13,6 +14,26 @@ UpgradeExt::UpgradeExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None),
       m_upgrades(ConstOwnerPointer(&GetEntity()), GetEntity().GetOwnerID())
 {
+    m_upgrades.SetRunningObserver(ExecuteWhileRunning(GetController(), EXTID_Upgrade));
+}
+
+void UpgradeExt::SaveExt(fs::Chunky& chunky) const
+{
+    m_upgrades.Save(chunky);
+}
+
+bool UpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    m_upgrades.Load(chunky);
+    return true;
 }
 
 std::unique_ptr<Extension> UpgradeExt::Make(EntityController& controller,
@@ -65,6 +86,9 @@ void UpgradeExt::OnEvent(const SimEvent& event)
             {
                 m_upgrades.SetOwnerPlayer(GetEntity().GetOwnerID());
             }
+            break;
+        case SimEvent::SE_Execute:
+            m_upgrades.Update();
             break;
         default:
             break;

@@ -3,7 +3,9 @@
 // The upgrades of an entity (entity extension 12, on entities whose blueprint has
 // "upgrade_ext"): its UpgradeContainer, whose upgrades take the slots of their kind, and the
 // blueprint's "default_upgrades", applied once when the entity first enters the world. The
-// container follows the entity's owner. Nothing is saved here.
+// container follows the entity's owner; its running groups advance in the step's execution,
+// which is on while any runs. Version 2 saves the container's queue ("UPGQ"); version 1 saved
+// nothing and still loads.
 //
 // Sync token: the base's entries, then "Type: UpgradeExt": the container's entries and
 // "SlotsUsed".
@@ -30,7 +32,14 @@ public:
     const char* GetName() const override { return "UpgradeExt"; }
     // 0 placed: the default upgrades, the first time only; 15 owner changed (unless the game
     // is over): the container's counts move to the new owner.
+    // 4 execution: the container's running groups.
     void OnEvent(const SimEvent& event) override;
+    static constexpr uint32_t kSaveVersion = 2;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    // Version 1: nothing to read; version 2: the queue (a damaged one throws
+    // fs::Chunky::Exception and changes nothing); other versions are refused.
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
 

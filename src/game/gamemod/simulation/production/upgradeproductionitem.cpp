@@ -208,7 +208,7 @@ int32_t UpgradeProductionItem::CanBegin(const ProductionOwner& owner, bool) cons
 
 void UpgradeProductionItem::OnBegin(const ProductionOwner& owner) const
 {
-    if (const UpgradeContainer* container = FindContainer(owner))
+    if (UpgradeContainer* container = FindContainer(owner))
     {
         container->StartWhileConstructing(m_upgrade);
     }
