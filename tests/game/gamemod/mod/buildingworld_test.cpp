@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "commandline.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
-#include "engine/platform/options.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -29,6 +29,7 @@
 
 namespace
 {
+using testsupport::CommandLine;
 using worldchunktest::Bytes;
 
 constexpr uint8_t kFinished = 0xBE;    // every impass bit of the bag
@@ -138,17 +139,6 @@ protected:
     const PropertyBagGroup* m_workshop = nullptr;
     BlueprintAccessImpl m_access;
     ModEntityFactory m_factory;
-};
-
-// Sets the command line for one scope and clears it afterwards.
-struct CommandLine
-{
-    explicit CommandLine(std::vector<const char*> switches)
-    {
-        switches.insert(switches.begin(), "afl2");
-        Plat::Options::SetCommandLine(static_cast<int>(switches.size()), switches.data());
-    }
-    ~CommandLine() { Plat::Options::SetCommandLine(0, nullptr); }
 };
 
 TEST_F(BuildingWorldTest, AnUnfinishedBuildingIsStampedAgainWhenItsImpassabilityIsFinal)
