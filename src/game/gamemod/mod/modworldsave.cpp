@@ -375,6 +375,7 @@ void ModWorld::LoadPathfindingMaps(fs::Chunky& chunky, bool mapsGenerated,
     else
     {
         SkipChunkIf(chunky, "PFDR");
+        ForgetPathfindingMembers(std::move(members));
         GeneratePathfinding();
         m_savedMapsValid = false;
     }

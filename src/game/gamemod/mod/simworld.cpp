@@ -11,6 +11,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simentity.h"
@@ -18,6 +19,15 @@
 SimWorld::~SimWorld()
 {
     UninstallGroundMovementMaps();
+    UninstallImpassListener();
+}
+
+void SimWorld::UninstallImpassListener()
+{
+    if (BuildingDynamics::GetImpassListener() == this)
+    {
+        BuildingDynamics::SetImpassListener(nullptr);
+    }
 }
 
 void SimWorld::Initialise()
@@ -59,8 +69,10 @@ void SimWorld::InstallPathfindingMaps()
     m_pathfinder = std::make_unique<Pathfinder>(m_impassMap, GetPathfinderPassMasks());
     m_pathfinder->SetCoverMap(&m_coverMap);
     m_pathfinder->SetBuildingHooks(this);
+    BuildingDynamics::SetImpassListener(this);
     m_inPathfinding.clear();
     m_buildings.clear();
+    m_stampedFlags.clear();
 }
 
 void SimWorld::GeneratePathfinding()
@@ -107,6 +119,7 @@ void SimWorld::ReEnterAllEntities()
 {
     m_inPathfinding.clear();
     m_buildings.clear();
+    m_stampedFlags.clear();
     if (m_canBuildMap.IsLoaded())
     {
         m_canBuildMap.BuildFromImpassMap(m_impassMap);
@@ -161,6 +174,7 @@ void SimWorld::TearDownPathfinding()
     m_pathfinder->TearDown();
     m_inPathfinding.clear();
     m_buildings.clear();
+    m_stampedFlags.clear();
 }
 
 SimWorld::PathfindingMembers SimWorld::TakePathfindingMembers()
@@ -168,6 +182,7 @@ SimWorld::PathfindingMembers SimWorld::TakePathfindingMembers()
     PathfindingMembers members{std::move(m_inPathfinding), std::move(m_buildings)};
     m_inPathfinding.clear();
     m_buildings.clear();
+    m_stampedFlags.clear();
     return members;
 }
 
@@ -208,7 +223,44 @@ SectorBuilding AsSectorBuilding(const Entity& entity)
 {
     return {entity.GetID(), entity.GetFootprint()};
 }
+
+// The building dynamics tell these hooks (none: nobody) while the world enters or removes an
+// entity, and whoever they told before afterwards.
+class BuildingHooksScope
+{
+public:
+    explicit BuildingHooksScope(BuildingDynamics::IHooks* hooks)
+        : m_previous(BuildingDynamics::InstallHooks(hooks))
+    {
+    }
+    ~BuildingHooksScope() { BuildingDynamics::InstallHooks(m_previous); }
+    BuildingHooksScope(const BuildingHooksScope&) = delete;
+    BuildingHooksScope& operator=(const BuildingHooksScope&) = delete;
+
+private:
+    BuildingDynamics::IHooks* m_previous;
+};
 }  // namespace
+
+void SimWorld::ForgetPathfindingMembers(PathfindingMembers members)
+{
+    const BuildingHooksScope nobody(nullptr);
+    for (const auto& member : members.buildings)
+    {
+        if (EntityController* controller = member.second->GetController())
+        {
+            controller->OnRemoveFromPathfinding();
+        }
+    }
+}
+
+uint8_t SimWorld::GetConstructedImpassFlags(const Entity& entity)
+{
+    const uint8_t flags = StaticImpassFlags(entity);
+    return IsEntityImpassPending(entity)
+               ? static_cast<uint8_t>(flags & ~(ImpassMap::kMediumCrush | ImpassMap::kHeavyCrush))
+               : flags;
+}
 
 bool SimWorld::GetBuildFootprint(const Entity& entity, Math::OBB2f& box) const
 {
@@ -316,7 +368,8 @@ uint8_t SimWorld::GetBuildingImpassFlags(uint32_t entityId) const
 void SimWorld::OnConstructBuilding(const SectorBuilding& building)
 {
     const Entity* entity = FindBuilding(building.id);
-    const uint8_t flags = entity != nullptr ? StaticImpassFlags(*entity) : 0;
+    const uint8_t flags = entity != nullptr ? GetConstructedImpassFlags(*entity) : 0;
+    m_stampedFlags[building.id] = flags;
     if (flags == 0)
     {
         return;
@@ -334,6 +387,7 @@ void SimWorld::OnConstructBuilding(const SectorBuilding& building)
 
 void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
 {
+    m_stampedFlags.erase(building.id);
     const Entity* entity = FindBuilding(building.id);
     if (entity == nullptr)
     {
@@ -353,6 +407,57 @@ void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
         }
     }
     UnstampBuilding(*entity);
+}
+
+void SimWorld::OnAddBuildingImpass(const Entity& entity)
+{
+    NotifyAddBuilding(entity);
+}
+
+void SimWorld::OnBuildingConstructed(const Entity& entity)
+{
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->OnBuildingConstructed(AsSectorBuilding(entity));
+    }
+}
+
+void SimWorld::OnBuildingRemoved(const Entity& entity)
+{
+    if (m_pathfinder == nullptr)
+    {
+        return;
+    }
+    // A building still waiting in the batch was never stamped: only what its adding counted is
+    // taken back. One that leaves while every entity does stays in the sectors, which go next,
+    // but gives its footprint back to the maps.
+    const SectorBuilding building = AsSectorBuilding(entity);
+    const Pathfinder::RemovedBuilding removed = m_pathfinder->OnBuildingRemoved(building);
+    if (removed == Pathfinder::RB_Unbatched)
+    {
+        UnstampBuilding(entity);
+    }
+    else if (removed == Pathfinder::RB_SectorsKept &&
+             m_pathfinder->GetRegistry().suppressSectorRemoval)
+    {
+        OnRemoveBuilding(building);
+    }
+}
+
+void SimWorld::OnBuildingImpassChanged(Entity& entity)
+{
+    if (GetEntityFromID(entity.GetID()) != &entity || !IsInPathfinding(entity) ||
+        !IsBuilding(entity))
+    {
+        return;
+    }
+    const auto stamped = m_stampedFlags.find(entity.GetID());
+    if (stamped == m_stampedFlags.end() || stamped->second == GetConstructedImpassFlags(entity))
+    {
+        return;
+    }
+    RemoveFromPathfinding(entity);
+    AddToPathfinding(entity);
 }
 
 int32_t SimWorld::GetMapPriority(uint32_t entityId) const
@@ -413,18 +518,21 @@ void SimWorld::AddToPathfinding(Entity& entity)
     {
         return;
     }
-    if (DynamicsOf(entity) != nullptr)
+    if (EntityDynamics* dynamics = DynamicsOf(entity))
     {
-        entity.GetController()->OnAddToPathfinding();
+        // A building is counted as it enters and carved and stamped once constructed (batched
+        // until the first step and while re-marking).
+        const BuildingHooksScope told(this);
         if (IsBuilding(entity))
         {
-            // A building stands finished once placed: it is added and constructed at once.
             m_buildings[entity.GetID()] = &entity;
-            NotifyAddBuilding(entity);
-            m_pathfinder->OnBuildingConstructed(AsSectorBuilding(entity));
         }
+        entity.GetController()->OnAddToPathfinding();
+        m_inPathfinding.insert(entity.GetID());
+        dynamics->OnConstructed();
+        return;
     }
-    else if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
+    if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
     {
         m_impassMap.StampBox(entity.GetFootprint(), flags, true);
         m_pathfinder->UpdateArea(entity.GetFootprint());
@@ -447,26 +555,10 @@ void SimWorld::RemoveFromPathfinding(Entity& entity)
     {
         if (DynamicsOf(entity) != nullptr)
         {
+            const BuildingHooksScope told(this);
             entity.GetController()->OnRemoveFromPathfinding();
-            // A building still waiting in the batch was never stamped: only what its adding
-            // counted is taken back. One that leaves while every entity does stays in the
-            // sectors, which go next, but gives its footprint back to the maps.
-            if (IsBuilding(entity))
-            {
-                const SectorBuilding building = AsSectorBuilding(entity);
-                const Pathfinder::RemovedBuilding removed =
-                    m_pathfinder->OnBuildingRemoved(building);
-                if (removed == Pathfinder::RB_Unbatched)
-                {
-                    UnstampBuilding(entity);
-                }
-                else if (removed == Pathfinder::RB_SectorsKept &&
-                         m_pathfinder->GetRegistry().suppressSectorRemoval)
-                {
-                    OnRemoveBuilding(building);
-                }
-            }
             m_buildings.erase(entity.GetID());
+            m_stampedFlags.erase(entity.GetID());
         }
         else if (StaticImpassFlags(entity) != 0)
         {
@@ -487,6 +579,22 @@ void SimWorld::OnRemoveEntity(Entity& entity)
 {
     RemoveFromPathfinding(entity);
     World::OnRemoveEntity(entity);
+}
+
+void SimWorld::OnRestoreEntity(Entity& entity)
+{
+    World::OnRestoreEntity(entity);
+    if (!IsInPathfinding(entity) || !IsBuilding(entity))
+    {
+        return;
+    }
+    // Loaded maps hold the footprint as it was saved, with the state now read.
+    if (m_stampedFlags.count(entity.GetID()) == 0)
+    {
+        m_stampedFlags[entity.GetID()] = GetConstructedImpassFlags(entity);
+        return;
+    }
+    OnBuildingImpassChanged(entity);
 }
 
 void SimWorld::SetTerrain(const SimTerrain& terrain)
@@ -526,9 +634,11 @@ void SimWorld::OnDestroyWorld()
 {
     World::OnDestroyWorld();
     UninstallGroundMovementMaps();
+    UninstallImpassListener();
     m_pathfinder.reset();
     m_inPathfinding.clear();
     m_buildings.clear();
+    m_stampedFlags.clear();
     m_impassMap.Clear();
     m_coverMap.Clear();
     m_canBuildMap.Clear();

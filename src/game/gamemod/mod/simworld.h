@@ -5,9 +5,11 @@
 // its precise map, path sector map and occupancy grids (installed for ground movement once
 // generated or loaded), and the camera's height field over the terrain. Entities enter and leave
 // the pathfinding maps only through AddToPathfinding and RemoveFromPathfinding: one with dynamics
-// through its controller, a building (building dynamics) also as a building of the sector map,
-// whose notifications stamp and restore its footprint in the impass, can-build and can-shoot maps,
-// and a static obstacle (no dynamics) by stamping its impass bits over its footprint. Its sync
+// through its controller, a building (building dynamics, which tell this world while it enters or
+// removes them) also as a building of the sector map, whose notifications stamp and restore its
+// footprint in the impass, can-build and can-shoot maps, and a static obstacle (no dynamics) by
+// stamping its impass bits over its footprint. An unfinished building (its impassability not yet
+// final) lets medium and heavy crushers through; it is stamped again once it is final. Its sync
 // section holds "Num Sectors" once the sector map exists, else "No Sector Map".
 
 #include <cstdint>
@@ -23,12 +25,16 @@
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/terraincovermap.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellbytes.h"
 
 class SimTerrain;
 
-class SimWorld : public World, private Pathfinder::IBuildingHooks
+class SimWorld : public World,
+                 private Pathfinder::IBuildingHooks,
+                 private BuildingDynamics::IHooks,
+                 private BuildingDynamics::IImpassListener
 {
 public:
     SimWorld() = default;
@@ -79,7 +85,15 @@ public:
     void RemoveFromPathfinding(Entity& entity) override;
     bool IsInPathfinding(const Entity& entity) const;
     void SetPathfindingUpdatesEnabled(bool enabled) { m_pathfindingUpdates = enabled; }
-    bool ArePathfindingUpdatesEnabled() const { return m_pathfindingUpdates; }
+    bool ArePathfindingUpdatesEnabled() const override { return m_pathfindingUpdates; }
+    // A building of this world in pathfinding whose impassability changed leaves the maps and
+    // enters them again, so its footprint is stamped anew; one still waiting in the batch, or
+    // standing in loaded maps as they were saved, has nothing to redo. The newest world with a
+    // pathfinder is told.
+    void OnBuildingImpassChanged(Entity& entity) override;
+    // What a building's footprint stamps into the impass map: its impass bits, without the
+    // medium and heavy crusher bits while its impassability is not final.
+    static uint8_t GetConstructedImpassFlags(const Entity& entity);
     // Every entity again, in id order, after the maps were generated anew. Can-build and
     // can-shoot counts that came from a file already hold the saved buildings: they are rebuilt
     // from the impass map first, so no building counts twice.
@@ -93,6 +107,9 @@ public:
     };
     PathfindingMembers TakePathfindingMembers();
     void RestorePathfindingMembers(PathfindingMembers members);
+    // The maps the members stood in are gone: their buildings' dynamics forget them without
+    // telling anyone, so that entering new maps constructs them there.
+    void ForgetPathfindingMembers(PathfindingMembers members);
     // Generates the pathfinder's maps (torn down first when they exist) and enters the
     // entities. Throws std::runtime_error (Pathfinder::kOutOfSectors) when the map cannot be cut
     // into sectors.
@@ -139,6 +156,9 @@ public:
     void GetSyncToken(CRCBlock& block) const override;
     void OnAddEntity(Entity& entity) override;
     void OnRemoveEntity(Entity& entity) override;
+    // After a saved game's controllers were read: a building the maps were generated for
+    // before its construction state was read is stamped again when that state differs.
+    void OnRestoreEntity(Entity& entity) override;
     // The entities leave the pathfinding maps at once before they are destroyed (the maps stay
     // until the world goes).
     void OnPreDestroyAllEntities() override;
@@ -147,6 +167,7 @@ public:
 
 private:
     void UninstallGroundMovementMaps();
+    void UninstallImpassListener();
 
     // Pathfinder::IBuildingHooks
     void OnConstructBuilding(const SectorBuilding& building) override;
@@ -162,6 +183,13 @@ private:
     // Takes back what NotifyAddBuilding counted.
     void UnstampBuilding(const Entity& entity);
 
+    // BuildingDynamics::IHooks. The maps loaded with buildings in them take their members
+    // over as they stand and never enter them again, so no building that enters is skipped.
+    bool SkipNextPreStep() const override { return false; }
+    void OnAddBuildingImpass(const Entity& entity) override;
+    void OnBuildingConstructed(const Entity& entity) override;
+    void OnBuildingRemoved(const Entity& entity) override;
+
     ImpassMap m_impassMap;
     TerrainCoverMap m_coverMap;
     CanBuildMap m_canBuildMap;
@@ -174,5 +202,8 @@ private:
     const SimTerrain* m_terrain = nullptr;
     std::set<uint32_t> m_inPathfinding;             // entity ids
     std::map<uint32_t, const Entity*> m_buildings;  // buildings in pathfinding, by id
+    // The impass bits each building's footprint was stamped with, by id; none while it waits
+    // in the batch or stands in loaded maps until its saved state is restored.
+    std::map<uint32_t, uint8_t> m_stampedFlags;
     bool m_pathfindingUpdates = true;
 };

@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 
 namespace
@@ -178,6 +179,10 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<ConstructionExtInfo>("switch_to_self_construction_after_construction_start",
                                    [](const ConstructionExtInfo& b)
                                    { return b.switchToSelfConstructionAfterConstructionStart; }),
+        Named<StructureExtInfo>("snap_to_terrain",
+                                [](const StructureExtInfo& b) { return b.snapToTerrain; }),
+        Named<StructureExtInfo>("orient_to_terrain",
+                                [](const StructureExtInfo& b) { return b.orientToTerrain; }),
         Named<EngineerExtInfo>("construction_rate_multiplier", [](const EngineerExtInfo& b)
                                { return b.constructionRateMultiplier; }),
         Named<ModTuning::BuildingInfo>(

@@ -179,6 +179,8 @@ void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnread
     }
     if (!deleteIfUnready || entity->HasEntityFlag(Entity::EF_Spawned))
     {
+        // An order to die is not held off by invulnerability.
+        health->SetInvulnerableBelow(0.0f, 0);
         health->Kill(killReason, nullptr, nullptr, true, false);
         return;
     }

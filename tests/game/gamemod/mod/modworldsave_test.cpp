@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "commandline.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
-#include "engine/platform/options.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/synccheck.h"
@@ -42,23 +42,13 @@
 
 namespace
 {
+using testsupport::CommandLine;
 using testsupport::TraceLines;
 using worldchunktest::Bytes;
 
 constexpr const char* kPassTypesChanged = "because pass_types have changed";
 constexpr const char* kMapsGenerated = "because Impass or Cover map was generated";
 constexpr const char* kEmptyCover = "Generating an empty Terrain Cover Map.";
-
-// Sets the command line for one test and clears it afterwards.
-struct CommandLine
-{
-    explicit CommandLine(std::vector<const char*> switches)
-    {
-        switches.insert(switches.begin(), "afl2");
-        Plat::Options::SetCommandLine(static_cast<int>(switches.size()), switches.data());
-    }
-    ~CommandLine() { Plat::Options::SetCommandLine(0, nullptr); }
-};
 
 class ModWorldSaveTest : public ::testing::Test
 {

@@ -29,7 +29,7 @@
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simworld.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
-#include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathfindingregistry.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
@@ -349,7 +349,7 @@ struct BuildingEntity
         entity.SetPosition({x, 0.0f, z});
         entity.UpdatePathfindingFootprint();
         entity.SetController(std::make_unique<EntityController>(
-            entity, std::make_unique<StillBuildingDynamics>(entity)));
+            entity, std::make_unique<BuildingDynamics>(entity, false, false)));
     }
     PropertyBagGroup blueprint;
     Entity entity;
@@ -496,7 +496,7 @@ TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
     ASSERT_NE(rock, nullptr);
     ASSERT_NE(hut, nullptr);
     hut->SetController(
-        std::make_unique<EntityController>(*hut, std::make_unique<StillBuildingDynamics>(*hut)));
+        std::make_unique<EntityController>(*hut, std::make_unique<BuildingDynamics>(*hut, false, false)));
     for (Entity* entity : {rock, hut})
     {
         entity->SetEntityFlag(Entity::EF_PathfindingObstacle);

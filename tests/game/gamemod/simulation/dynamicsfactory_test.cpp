@@ -9,6 +9,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/tracecapture.h"
 #include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/turnspecimp.h"
@@ -321,12 +322,17 @@ TEST(StraightLineDynamicsTest, MovesStraightAtItsSpeedAndTurnsAtItsRate)
     EXPECT_EQ(dynamics->GetMoveResult(), EntityDynamics::MR_Arrived);
     // A 90 degree turn at 180 degrees a second takes five steps: after six the heading is +x.
     EXPECT_NEAR(entity->GetHeading().x, 1.0f, 1e-5f);
+    // A building gets its building dynamics, seated as its structure says.
     const PropertyBagGroup* house = sim.blueprints.Make("house", {"structure_ext", "impass_ext"});
-    EXPECT_EQ(sim.Spawn(house, simtest::kPlayerA, 9.0f, 9.0f)
-                  ->GetController()
-                  ->GetDynamics()
-                  ->GetDynamicsType(),
-              EntityDynamics::DT_Building);
+    EXPECT_NE(dynamic_cast<const BuildingDynamics*>(
+                  sim.Spawn(house, simtest::kPlayerA, 9.0f, 9.0f)->GetController()->GetDynamics()),
+              nullptr);
+    EXPECT_TRUE(DynamicsPlan::Select(house).snapToTerrain);
+    EXPECT_FALSE(DynamicsPlan::Select(house).orientToTerrain);
+    sim.blueprints.SetValue(house, "structure_ext", "snap_to_terrain", 0.0f);
+    sim.blueprints.SetValue(house, "structure_ext", "orient_to_terrain", 1.0f);
+    EXPECT_FALSE(DynamicsPlan::Select(house).snapToTerrain);
+    EXPECT_TRUE(DynamicsPlan::Select(house).orientToTerrain);
     EXPECT_EQ(sim.Spawn(sim.blueprints.Make("prop", {}), simtest::kPlayerA, 9.0f, 9.0f)
                   ->GetController()
                   ->GetDynamics(),

@@ -207,12 +207,23 @@ TEST(ModControllerTest, KillsByCommandDieThroughHealthOrAreDeleted)
                                    : sim.world.CreateEntity(c.blueprint, kPlayerA, {});
         entity->SetEntityFlag(Entity::EF_Alive);
         const uint32_t id = entity->GetID();
+        auto* health =
+            ExtensionCast<HealthExt*>(entity->GetController()->QIDisabled(EXTID_Health));
+        if (health != nullptr)
+        {
+            health->SetInvulnerableBelow(0.5f, 100);
+        }
         KillEntityByCommand(entity, 0, c.deleteIfUnready);
         Entity* after = sim.world.GetEntityFromID(id);
         EXPECT_EQ(after != nullptr, c.present) << c.name;
         if (after != nullptr)
         {
             EXPECT_EQ(after->HasEntityFlag(Entity::EF_Alive), c.alive) << c.name;
+            // The order to die takes the invulnerability away first.
+            if (health != nullptr && !c.alive)
+            {
+                EXPECT_EQ(health->GetInvulnerability(), 0.0f) << c.name;
+            }
         }
     }
     // A group: every member, also when one of them is gone before its turn.

@@ -1,18 +1,42 @@
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 
+#include <utility>
+
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 
 namespace
 {
 BuildingDynamics::IHooks* s_hooks = nullptr;
+BuildingDynamics::IImpassListener* s_impassListener = nullptr;
 }  // namespace
 
-void BuildingDynamics::InstallHooks(IHooks* hooks)
+BuildingDynamics::IImpassListener* BuildingDynamics::SetImpassListener(IImpassListener* listener)
 {
-    s_hooks = hooks;
+    return std::exchange(s_impassListener, listener);
+}
+
+BuildingDynamics::IImpassListener* BuildingDynamics::GetImpassListener()
+{
+    return s_impassListener;
+}
+
+void BuildingDynamics::NotifyImpassChanged(Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    if (s_impassListener != nullptr && controller != nullptr &&
+        dynamic_cast<const BuildingDynamics*>(controller->GetDynamics()) != nullptr)
+    {
+        s_impassListener->OnBuildingImpassChanged(entity);
+    }
+}
+
+BuildingDynamics::IHooks* BuildingDynamics::InstallHooks(IHooks* hooks)
+{
+    return std::exchange(s_hooks, hooks);
 }
 
 BuildingDynamics::BuildingDynamics(Entity& entity, bool snapToTerrain, bool orientToTerrain)

@@ -2,8 +2,9 @@
 
 // A building's dynamics: it never moves, is seated on the terrain when it is made and tells the
 // pathfinder when its footprint enters the maps, when its construction is complete and when it
-// leaves. The pathfinder answers through the building hooks it installs; without them (and
-// without a pathfinder) nothing is told. Simulation thread.
+// leaves. The world whose pathfinding maps it enters or leaves answers through the building hooks
+// it installs while it does so; without them (and without a pathfinder) nothing is told.
+// Simulation thread.
 
 #include <cstdint>
 
@@ -25,8 +26,22 @@ public:
         virtual void OnBuildingConstructed(const Entity& entity) = 0;
         virtual void OnBuildingRemoved(const Entity& entity) = 0;
     };
-    // Null removes them.
-    static void InstallHooks(IHooks* hooks);
+    // Null removes them; the hooks they replace are returned.
+    static IHooks* InstallHooks(IHooks* hooks);
+
+    // The world whose maps hold the buildings, told when a building's impassability changed (a
+    // structure's becomes final as it is built) so that it stamps the footprint again.
+    class IImpassListener
+    {
+    public:
+        virtual ~IImpassListener() = default;
+        virtual void OnBuildingImpassChanged(Entity& entity) = 0;
+    };
+    // Null removes it; the listener it replaces is returned.
+    static IImpassListener* SetImpassListener(IImpassListener* listener);
+    static IImpassListener* GetImpassListener();
+    // Tells the listener, when there is one and the entity has building dynamics.
+    static void NotifyImpassChanged(Entity& entity);
 
     // Seats the building: its height from the terrain with `snapToTerrain`. The entity keeps
     // no tilt (Entity::SetTransform lays it flat), so `orientToTerrain` changes nothing of it.

@@ -11,6 +11,7 @@ namespace
 {
 constexpr char kMoving[] = "moving_ext";
 constexpr char kProjectile[] = "projectile_ext";
+constexpr char kStructure[] = "structure_ext";
 
 // The projectile's top speed per second: an artillery shell's speed_max, a missile's
 // max_speed (both kept per tick).
@@ -94,9 +95,12 @@ DynamicsPlan DynamicsPlan::Select(const PropertyBagGroup* blueprint)
     }
     if (!access.HasBag(blueprint, kMoving))
     {
-        if (access.HasBag(blueprint, "structure_ext") && access.HasBag(blueprint, "impass_ext"))
+        if (access.HasBag(blueprint, kStructure) && access.HasBag(blueprint, "impass_ext"))
         {
             plan.kind = DK_Building;
+            plan.snapToTerrain = access.GetValue(blueprint, kStructure, "snap_to_terrain", 1.0f) != 0.0f;
+            plan.orientToTerrain =
+                access.GetValue(blueprint, kStructure, "orient_to_terrain", 0.0f) != 0.0f;
         }
         return plan;
     }

@@ -59,6 +59,9 @@ struct DynamicsPlan
     float acceleration = 0.0f;
     float deceleration = 0.0f;
     float skidLookAheadTime = 0.0f;  // seconds; 0 without a skid module
+    // A building's seat: the structure's "snap_to_terrain" and "orient_to_terrain".
+    bool snapToTerrain = true;
+    bool orientToTerrain = false;
     std::vector<Module> speedModules;
     std::vector<Module> movementModules;
     std::vector<Manipulator> pathManipulators;

@@ -2,6 +2,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/dynamics/fidgetmanipulator.h"
 #include "game/gamemod/simulation/dynamics/fixedspeedmodule.h"
@@ -14,7 +15,6 @@
 #include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
 #include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
 #include "game/gamemod/simulation/dynamics/skidmodule.h"
-#include "game/gamemod/simulation/dynamics/stillbuildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/terrainspeedmodule.h"
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
@@ -182,7 +182,8 @@ std::unique_ptr<EntityDynamics> EntityDynamicsFactory::CreateEntityDynamics(Enti
             return std::make_unique<StraightLineDynamics>(entity, EntityDynamics::DT_Projectile,
                                                           plan.speed, 0.0f);
         case DynamicsPlan::DK_Building:
-            return std::make_unique<StillBuildingDynamics>(entity);
+            return std::make_unique<BuildingDynamics>(entity, plan.snapToTerrain,
+                                                      plan.orientToTerrain);
         case DynamicsPlan::DK_None:
             break;
     }

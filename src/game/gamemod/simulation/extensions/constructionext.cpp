@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -132,6 +133,8 @@ void ConstructionExt::SetImpassTypeFinalized(bool finalized)
     }
     m_impassTypeFinalized = finalized;
     GetEntity().UpdateCollisionProxy();
+    // The world stamps the building again: while not final, medium and heavy crushers cross it.
+    BuildingDynamics::NotifyImpassChanged(GetEntity());
 }
 
 int32_t ConstructionExt::GetBuildTime() const
