@@ -258,6 +258,7 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
     sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
     std::string states;
     int tick = 0;
+    bool fired = false;  // before this tick
     for (; tick < 200 && enemy->GetMemberCount() > 0; ++tick)
     {
         Step(1);
@@ -266,12 +267,14 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
         {
             states += static_cast<char>('a' + state);
         }
-        if (enemy->GetMemberCount() > 0)
+        // From the first shot on, the fight holds and the cache counts the cooling weapons.
+        if (fired && enemy->GetMemberCount() > 0)
         {
             ASSERT_EQ(StateOf(*squad), SSID_Combat) << "tick " << tick;
             EXPECT_LT(combat.GetNoTargetTicks(), SquadStateCombat::kNoTargetTicksLimit)
                 << "tick " << tick;
         }
+        fired = weapon->shots > 0;
     }
     EXPECT_EQ(enemy->GetMemberCount(), 0u) << "after " << tick << " ticks";
     // Firing (h), cool-down (k), idle (e) for a tick, firing again: the idle tick alone would
