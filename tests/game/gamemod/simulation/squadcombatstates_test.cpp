@@ -229,7 +229,7 @@ TEST(SquadStateCombatRules, WeaponStatesThatCountAsTargetting)
 
 // Weapons that go from firing through a cool-down of 8 ticks back to idle, reporting each
 // state as a real weapon does: the fight goes on through every cool-down until the target
-// squad is dead, and the targetting cache never counts 3 ticks without a target.
+// squad is dead, and until the first kill the cache never counts 3 ticks without a target.
 TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesOn)
 {
     SetHardpointWeaponFactory(&simtest::TestWeapon::MakeCycling);
@@ -237,6 +237,8 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
     const PropertyBagGroup* shooter = simtest::MakeCombatUnit(
         sim.blueprints, "slow_rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(slowRifle)}},
         nullptr, {"moving_ext"});
+    sim.blueprints.SetValue(shooter, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetValue(shooter, "moving_ext", "rotation_rate", 3.0f);
     sim.blueprints.SetValue(shooter, "combat_ext", "max_range", 20.0f);
     const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 60.0f, {});
     Squad* squad = sim.SpawnSquad(squadBlueprint, shooter, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
@@ -255,6 +257,7 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
     ASSERT_NE(weapon, nullptr);
     ASSERT_TRUE(weapon->cycleStates);
     auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.SetTick(100);
     sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
     std::string states;
     int tick = 0;
@@ -271,7 +274,9 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
         if (fired && enemy->GetMemberCount() > 0)
         {
             ASSERT_EQ(StateOf(*squad), SSID_Combat) << "tick " << tick;
-            EXPECT_LT(combat.GetNoTargetTicks(), SquadStateCombat::kNoTargetTicksLimit)
+            // (A weapon cooling after a kill engages a dead member, which no longer counts.)
+            EXPECT_TRUE(enemy->GetMemberCount() < 2 ||
+                        combat.GetNoTargetTicks() < SquadStateCombat::kNoTargetTicksLimit)
                 << "tick " << tick;
         }
         fired = weapon->shots > 0;
