@@ -63,9 +63,12 @@ protected:
         sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
         squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
     }
-    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 2)
+    // `unit` blueprint members (the rifleman without one).
+    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 2,
+                     const PropertyBagGroup* unit = nullptr)
     {
-        Squad* squad = sim.SpawnSquad(squadBlueprint, rifleman, owner, count, x, z, 2.0f);
+        Squad* squad = sim.SpawnSquad(squadBlueprint, unit != nullptr ? unit : rifleman, owner,
+                                      count, x, z, 2.0f);
         for (uint32_t id : squad->GetMemberIDs())
         {
             sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
@@ -241,16 +244,8 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
     sim.blueprints.SetValue(shooter, "moving_ext", "rotation_rate", 3.0f);
     sim.blueprints.SetValue(shooter, "combat_ext", "max_range", 20.0f);
     const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 60.0f, {});
-    Squad* squad = sim.SpawnSquad(squadBlueprint, shooter, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
-    Squad* enemy = sim.SpawnSquad(squadBlueprint, dummy, kEnemy, 2, 15.0f, 0.0f, 2.0f);
-    for (Squad* each : {squad, enemy})
-    {
-        for (uint32_t id : each->GetMemberIDs())
-        {
-            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
-        }
-        each->GetController()->RefreshStateProcessingRequired();
-    }
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2, shooter);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f, 2, dummy);
     const std::vector<Entity*> members = GetSquadMembers(squad, true);
     auto* weapon =
         dynamic_cast<const simtest::TestWeapon*>(CombatExt::Of(*members[0])->GetCurrentWeapon());
