@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -80,7 +81,7 @@ StructurePlan* ConstructionPlan::FindStructurePlan(uint32_t structureHandle)
 bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
                                 const ModPlayer* player, const PropertyBagGroup& blueprint,
                                 const Math::Vector3f& position, bool allEntitiesBlock,
-                                std::vector<StructurePlacement>& out)
+                                std::vector<StructurePlacement>& out, const Entity* anchor)
 {
     if (kind == 0)
     {
@@ -93,7 +94,7 @@ bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
         }
         const bool ignoreFog = allEntitiesBlock || SeesPosition(player, position);
         if (CheckBlueprintPlacement(&blueprint, {}, player, transform, false, ignoreFog, nullptr,
-                                    nullptr) != PR_Ok)
+                                    anchor) != PR_Ok)
         {
             return false;
         }
@@ -404,11 +405,13 @@ const ConstructionPlan* ConstructionPlanManager::FindPlanByEntity(uint32_t entit
 std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
                                         const PropertyBagGroup& blueprint,
                                         const Math::Vector3f& position,
-                                        const Math::Vector3f& facingPoint, bool pay)
+                                        const Math::Vector3f& facingPoint, bool pay,
+                                        const Entity* anchor)
 {
     std::vector<Entity*> placed;
     std::vector<StructurePlacement> placements;
-    ComputeStructurePlacements(kind, facingPoint, &player, blueprint, position, true, placements);
+    ComputeStructurePlacements(kind, facingPoint, &player, blueprint, position, true, placements,
+                               anchor);
     for (const StructurePlacement& placement : placements)
     {
         if (!placement.valid ||
@@ -633,9 +636,58 @@ void ConstructionPlanManager::Load(fs::Chunky& chunky)
     m_plans = std::move(plans);
 }
 
+std::vector<Entity*> PlaceStructuresWithoutBuilder(ModPlayer& player, int32_t kind,
+                                                   const PropertyBagGroup& blueprint,
+                                                   const Math::Vector3f& position,
+                                                   const Math::Vector3f& facingPoint,
+                                                   const Entity* point, bool instant)
+{
+    const StrategicPointExt* strategic = GetEntityStrategicPointExt(point);
+    if (point != nullptr && strategic == nullptr)
+    {
+        dbTracef(
+            "MOD -- player %u: structure %s ordered onto entity %u, which is no strategic "
+            "point",
+            player.GetID(), blueprint.GetFilename().c_str(), point->GetID());
+        return {};
+    }
+    // One structure at a time is built onto a point this way.
+    if (strategic != nullptr && (strategic->CountAddons() != 0 || strategic->HasConstructions()))
+    {
+        return {};
+    }
+    ConstructionReasons reasons;
+    ValidateStructureConstruction(&player, &blueprint, 1, nullptr, reasons);
+    for (const int32_t code : reasons)
+    {
+        const bool waivedWhenInstant = code == CR_CannotPay || code == CR_PopulationCap ||
+                                       code == CR_SquadUnavailable || code == CR_Unavailable ||
+                                       (code >= CR_ResourceShort && code <= CR_EnergyShort);
+        if (!(instant && waivedWhenInstant))
+        {
+            dbTracef("MOD -- player %u may not place %s (reason %d)", player.GetID(),
+                     blueprint.GetFilename().c_str(), static_cast<int>(code));
+            return {};
+        }
+    }
+    std::vector<Entity*> placed =
+        PlaceStructuresNow(player, kind, blueprint, position, facingPoint, !instant, point);
+    if (strategic != nullptr)
+    {
+        for (Entity* structure : placed)
+        {
+            if (ConstructionExt* construction = GetEntityConstructionExt(*structure))
+            {
+                construction->SetTiedEntity(point);
+            }
+        }
+    }
+    return placed;
+}
+
 bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyBagGroup& blueprint,
                                 const Math::Vector3f& position, const Math::Vector3f& facingPoint,
-                                const Squad* squad, bool free, bool queued)
+                                const Squad* squad, bool free, bool queued, const Entity* point)
 {
     ModWorld* world = ModWorld::Instance();
     if (world == nullptr)
@@ -644,7 +696,9 @@ bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyB
     }
     if (squad == nullptr)
     {
-        return !PlaceStructuresNow(player, kind, blueprint, position, facingPoint, !free).empty();
+        return !PlaceStructuresWithoutBuilder(player, kind, blueprint, position, facingPoint, point,
+                                              free)
+                    .empty();
     }
     if (squad->GetOwnerID() != player.GetID())
     {

@@ -55,13 +55,15 @@ struct StructurePlacement
 // position to the facing point, 2 a field of copies over the rectangle between the two
 // (PlanLinePlacement, PlanAreaPlacement). Each placement carries the answer of the one spot
 // check (CheckBlueprintPlacement); `allEntitiesBlock` makes every entity block a single
-// structure, not only those the player sees. False (nothing added) for a single structure
-// that does not fit and for a layout with no valid placement; true with nothing for an unknown
-// kind.
+// structure, not only those the player sees, and a single structure built onto an `anchor`
+// (a strategic point) must stand within its build range. False (nothing added) for a single
+// structure that does not fit and for a layout with no valid placement; true with nothing for
+// an unknown kind.
 bool ComputeStructurePlacements(int32_t kind, const Math::Vector3f& facingPoint,
                                 const ModPlayer* player, const PropertyBagGroup& blueprint,
                                 const Math::Vector3f& position, bool allEntitiesBlock,
-                                std::vector<StructurePlacement>& out);
+                                std::vector<StructurePlacement>& out,
+                                const Entity* anchor = nullptr);
 
 class ConstructionPlanManager
 {
@@ -140,18 +142,36 @@ private:
 };
 
 // Structures placed at once, without a builder (a command without a squad): every valid
-// placement of the layout (every entity blocks), paid one by one when
-// `pay` (the ones the player cannot afford are left out). The structures placed, in order.
+// placement of the layout (every entity blocks; within the `anchor`'s build range when one is
+// given), paid one by one when `pay` (the ones the player cannot afford are left out). The
+// structures placed, in order.
 std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
                                         const PropertyBagGroup& blueprint,
                                         const Math::Vector3f& position,
-                                        const Math::Vector3f& facingPoint, bool pay);
+                                        const Math::Vector3f& facingPoint, bool pay,
+                                        const Entity* anchor = nullptr);
+
+// A structure order without a builder squad, onto the strategic point `point` when one is
+// given. Nothing is placed when the point already lists an add-on or a structure still being
+// built on it, when a target is given that is not a strategic point, or when the structure
+// checks (ValidateStructureConstruction) give a code that blocks: every code but those of
+// cost, population, squad availability and unavailability (2, 3, 4, 6, 8 to 12), which an
+// `instant` order waives. Otherwise the structures are placed at once (paid unless instant)
+// and those built onto the point are tied to it: its add-ons, and its constructions until
+// they are finished and secure it. The structures placed, in order.
+std::vector<Entity*> PlaceStructuresWithoutBuilder(ModPlayer& player, int32_t kind,
+                                                   const PropertyBagGroup& blueprint,
+                                                   const Math::Vector3f& position,
+                                                   const Math::Vector3f& facingPoint,
+                                                   const Entity* point, bool instant);
 
 // A player's structure, fence or field order (kind 0, 1 or 2): with a builder squad of the
 // player's that passes the construction checks, a plan is made (paid unless `free`) and the
 // squad is told SCMD_BuildStructure with the plan's handle (behind its orders when `queued`);
-// without a squad the structures are placed at once. A squad of another player, or one the
-// checks refuse, orders nothing (traced). True when something was planned or placed.
+// without a squad the structures are placed at once (PlaceStructuresWithoutBuilder, onto
+// `point` when given). A squad of another player, or one the checks refuse, orders nothing
+// (traced). True when something was planned or placed.
 bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyBagGroup& blueprint,
                                 const Math::Vector3f& position, const Math::Vector3f& facingPoint,
-                                const Squad* squad, bool free, bool queued);
+                                const Squad* squad, bool free, bool queued,
+                                const Entity* point = nullptr);

@@ -25,5 +25,5 @@ void PlayerCommandServices::PlaceStructure(ModPlayer& player, int32_t kind,
                                            bool queued)
 {
     OrderStructureConstruction(player, kind, structure, placement.position, placement.heading,
-                               placement.squad.Get(), instant, queued);
+                               placement.squad.Get(), instant, queued, placement.entity.Get());
 }

@@ -161,26 +161,23 @@ bool HasAlliedCopyWithin(const PropertyBagGroup& group, const ModPlayer* player,
     return false;
 }
 
-// The smaller of the anchor's squared add-on and engineer build radii; unlimited without
-// either (a negative engineer radius is unlimited too).
+// The smaller of the anchor's squared add-on and engineer build radii, as the blueprint's bags
+// hold them; unlimited without either (a negative engineer radius is unlimited too).
 float AnchorRangeSqr(const Entity& anchor)
 {
-    const BlueprintAccess& access = BlueprintAccess::Instance();
-    const PropertyBagGroup* blueprint = anchor.GetBlueprint();
     float range = std::numeric_limits<float>::max();
-    if (access.HasBag(blueprint, "strategic_point_ext"))
+    const PropertyBagGroup* blueprint = anchor.GetBlueprint();
+    if (blueprint == nullptr)
     {
-        const float r =
-            access.GetValue(blueprint, "strategic_point_ext", "addon_build_radius", 0.0f);
-        range = std::min(range, r * r);
+        return range;
     }
-    if (access.HasBag(blueprint, "engineer_ext"))
+    if (const StrategicPointExtInfo* point = QueryStrategicPointExtInfo(*blueprint))
     {
-        const float r = access.GetValue(blueprint, "engineer_ext", "max_build_radius", -1.0f);
-        if (r >= 0.0f)
-        {
-            range = std::min(range, r * r);
-        }
+        range = std::min(range, point->addonBuildRadius);
+    }
+    if (const EngineerExtInfo* engineer = QueryEngineerExtInfo(*blueprint))
+    {
+        range = std::min(range, engineer->maxBuildRadiusSquared);
     }
     return range;
 }

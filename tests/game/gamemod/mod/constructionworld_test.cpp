@@ -21,11 +21,13 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modentityfactory.h"
@@ -468,5 +470,63 @@ TEST_F(ConstructionWorld, AFinishedStructureGivesItsGiftAndBecomesItsOwnersRetre
     }
     type.unitTypes.pop_back();
     classes.typeNames.pop_back();
+}
+// A structure ordered without a squad onto a strategic point the player holds: placed within
+// the point's add-on build radius, paid, and tied to the point as its add-on and its
+// construction (the enemy may not take the point meanwhile); finished, it secures the point.
+// An order onto a point that already holds a structure, onto a point out of reach, or onto an
+// entity that is no point places nothing.
+TEST_F(ConstructionWorld, AStructureOrderedOntoAPointIsTiedToItAndSecuresItOnceBuilt)
+{
+    m_world->GetAlliance().SetPlayerTeam(&Player(kVendrake), 0);
+    m_world->GetAlliance().SetPlayerTeam(&Player(kOrdovar), 1);
+    Entity* pointEntity =
+        SpawnAt("ebps\\neutral\\strategic_point", Player::InvalidID, -20.0f, -20.0f);
+    StrategicPointExt* point = GetEntityStrategicPointExt(pointEntity);
+    ASSERT_NE(point, nullptr);
+    point->InstantCapture(&Player(kVendrake));
+    ASSERT_EQ(point->GetCaptureState(), StrategicPointExt::CS_Captured);
+    Entity* rifleman = SpawnAt(kRifleman, kVendrake, 20.0f, -20.0f);
+    auto order = [&](const Entity* target, float x, float z)
+    {
+        ModPlayer& player = Player(kVendrake);
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandPlayer(PCMD_ConstructStructure, false, &player, player);
+        StructurePlacementData data;
+        data.blueprintID = Group(kYard)->GetID();
+        data.position = {x, 0.0f, z};
+        data.heading = {x, 0.0f, z + 10.0f};
+        data.entity = ConstEntityPointer(target);
+        ASSERT_TRUE(PackCustomData(*command, data, 15));
+        m_world->DoCommand(*command);
+    };
+    order(pointEntity, 20.0f, 20.0f);  // 57 m from the point: beyond its radius of 30
+    order(rifleman, -8.0f, -20.0f);    // not a strategic point
+    EXPECT_EQ(FindYard(), nullptr);
+
+    const float before = Player(kVendrake).GetResources().requisition;
+    order(pointEntity, -8.0f, -20.0f);
+    Entity* yard = FindYard();
+    ASSERT_NE(yard, nullptr);
+    EXPECT_FLOAT_EQ(Player(kVendrake).GetResources().requisition, before - 250.0f);
+    ConstructionExt& construction = *GetEntityConstructionExt(*yard);
+    EXPECT_EQ(construction.GetTiedEntity(), pointEntity);
+    EXPECT_EQ(point->GetAddonIDs(), std::vector<uint32_t>{yard->GetID()});
+    EXPECT_EQ(point->GetConstructionIDs(), std::vector<uint32_t>{yard->GetID()});
+    EXPECT_FALSE(point->CanCapture(false, &Player(kOrdovar)));
+    order(pointEntity, -20.0f, -8.0f);  // the point holds a structure already
+    size_t yards = 0;
+    for (const Entity* entity : m_world->GetEntitiesInIdOrder())
+    {
+        yards += entity->GetBlueprint() == Group(kYard) ? 1u : 0u;
+    }
+    EXPECT_EQ(yards, 1u);
+
+    construction.AddConstruction(yard, construction.GetConstructionLeft() + 1.0f);
+    Step();
+    Step();
+    EXPECT_EQ(point->GetCaptureState(), StrategicPointExt::CS_Secured);
+    EXPECT_EQ(point->GetSecureEntityIDs(), std::vector<uint32_t>{yard->GetID()});
+    EXPECT_TRUE(point->GetConstructionIDs().empty());
 }
 }  // namespace

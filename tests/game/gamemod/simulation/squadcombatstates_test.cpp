@@ -63,9 +63,12 @@ protected:
         sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
         squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
     }
-    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 2)
+    // `unit` blueprint members (the rifleman without one).
+    Squad* MakeSquad(uint32_t owner, float x, float z, int count = 2,
+                     const PropertyBagGroup* unit = nullptr)
     {
-        Squad* squad = sim.SpawnSquad(squadBlueprint, rifleman, owner, count, x, z, 2.0f);
+        Squad* squad = sim.SpawnSquad(squadBlueprint, unit != nullptr ? unit : rifleman, owner,
+                                      count, x, z, 2.0f);
         for (uint32_t id : squad->GetMemberIDs())
         {
             sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
@@ -192,6 +195,92 @@ TEST_F(SquadCombatStatesTest, TargettingCacheRefreshesOncePerTickAndAGapResetsIt
     combat.UpdateTargettingCache();
     EXPECT_EQ(combat.GetNoTargetTicks(), 0);  // a gap of more than a tick
     combat.Exit();
+}
+
+TEST(SquadStateCombatRules, WeaponStatesThatCountAsTargetting)
+{
+    // Every state of the set-up weapon's firing cycle counts while it engages a target; torn
+    // down counts only while no set-up weapon of the squad is fixed.
+    struct Case
+    {
+        int32_t state;
+        bool counts, countsWithFixedSetup;
+    };
+    const Case cases[] = {
+        {WeaponRecord::WS_Disabled, false, false},
+        {WeaponRecord::WS_Setup, false, false},
+        {WeaponRecord::WS_TearDown, false, false},
+        {WeaponRecord::WS_TornDown, true, false},
+        {WeaponRecord::WS_Idle, true, true},
+        {WeaponRecord::WS_PostIdleDelay, true, true},
+        {WeaponRecord::WS_Windup, true, true},
+        {WeaponRecord::WS_Firing, true, true},
+        {WeaponRecord::WS_Winddown, true, true},
+        {WeaponRecord::WS_Reload, true, true},
+        {WeaponRecord::WS_Cooldown, true, true},
+        {WeaponRecord::WS_HoldingFire, true, true},
+        {WeaponRecord::WS_HoldingFire + 1, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(SquadStateCombat::IsWeaponTargetting(c.state, true, false), c.counts) << c.state;
+        EXPECT_EQ(SquadStateCombat::IsWeaponTargetting(c.state, true, true), c.countsWithFixedSetup)
+            << c.state;
+        EXPECT_FALSE(SquadStateCombat::IsWeaponTargetting(c.state, false, false)) << c.state;
+    }
+}
+
+// Weapons that go from firing through a cool-down of 8 ticks back to idle, reporting each
+// state as a real weapon does: the fight goes on through every cool-down until the target
+// squad is dead, and until the first kill the cache never counts 3 ticks without a target.
+TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesOn)
+{
+    SetHardpointWeaponFactory(&simtest::TestWeapon::MakeCycling);
+    const PropertyBagGroup* slowRifle = weapons.Make("weapons\\slow_rifle", 10.0f, 8, 20.0f);
+    const PropertyBagGroup* shooter = simtest::MakeCombatUnit(
+        sim.blueprints, "slow_rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(slowRifle)}},
+        nullptr, {"moving_ext"});
+    sim.blueprints.SetValue(shooter, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetValue(shooter, "moving_ext", "rotation_rate", 3.0f);
+    sim.blueprints.SetValue(shooter, "combat_ext", "max_range", 20.0f);
+    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 60.0f, {});
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2, shooter);
+    Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f, 2, dummy);
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    auto* weapon =
+        dynamic_cast<const simtest::TestWeapon*>(CombatExt::Of(*members[0])->GetCurrentWeapon());
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_TRUE(weapon->cycleStates);
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.SetTick(100);
+    sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+    std::string states;
+    int tick = 0;
+    bool fired = false;  // before this tick
+    for (; tick < 200 && enemy->GetMemberCount() > 0; ++tick)
+    {
+        Step(1);
+        const int32_t state = weapon->GetWeaponState();
+        if (states.empty() || states.back() != static_cast<char>('a' + state))
+        {
+            states += static_cast<char>('a' + state);
+        }
+        // From the first shot on, the fight holds and the cache counts the cooling weapons.
+        if (fired && enemy->GetMemberCount() > 0)
+        {
+            ASSERT_EQ(StateOf(*squad), SSID_Combat) << "tick " << tick;
+            // (A weapon cooling after a kill engages a dead member, which no longer counts.)
+            EXPECT_TRUE(enemy->GetMemberCount() < 2 ||
+                        combat.GetNoTargetTicks() < SquadStateCombat::kNoTargetTicksLimit)
+                << "tick " << tick;
+        }
+        fired = weapon->shots > 0;
+    }
+    EXPECT_EQ(enemy->GetMemberCount(), 0u) << "after " << tick << " ticks";
+    // Firing (h), cool-down (k), idle (e) for a tick, firing again: the idle tick alone would
+    // leave 8 ticks of every 9 without a counted target.
+    EXPECT_NE(states.find("hkehkeh"), std::string::npos) << states;
+    EXPECT_GE(weapon->shots, 6);
 }
 
 TEST_F(SquadCombatStatesTest, StationaryAttackBeyondRangeNeverMoves)
@@ -689,15 +778,13 @@ TEST_F(SquadCombatStatesTest, TheCombatSubStateStopsNewcomersOnceAndCrouchesOnCo
         state.SetCurrentGroup({});
         state.Update({});
         animator.Take();
-        EXPECT_EQ(CoverStates(animator), std::vector<std::string>{"cover:off@0.000000"})
-            << c.name;
+        EXPECT_EQ(CoverStates(animator), std::vector<std::string>{"cover:off@0.000000"}) << c.name;
         state.SetCurrentGroup({shooter.GetID()});
         state.Update({&shooter});
         animator.states.clear();
         state.Exit();
         animator.Take();
-        EXPECT_EQ(CoverStates(animator), std::vector<std::string>{"cover:off@0.000000"})
-            << c.name;
+        EXPECT_EQ(CoverStates(animator), std::vector<std::string>{"cover:off@0.000000"}) << c.name;
         EXPECT_FALSE(state.GetCrouchCountdown(shooter.GetID()).has_value()) << c.name;
     }
 }

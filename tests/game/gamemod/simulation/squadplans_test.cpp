@@ -398,6 +398,8 @@ TEST_F(SquadPlansTest, TheDirectionPointsAtTheTargetAndARotationTurnsItAQuarter)
 
 TEST_F(SquadPlansTest, CombatHandsItsFightToTheRangedPlan)
 {
+    // Weapons that report their firing states, which the fight's targetting cache reads.
+    SetHardpointWeaponFactory(&simtest::TestWeapon::MakeCycling);
     auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
     behaviour->rangedAttackPlan = PlanDatabase::Group("ranged");
     const_cast<PropertyBagGroup&>(*squadBlueprint)

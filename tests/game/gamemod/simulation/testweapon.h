@@ -6,6 +6,11 @@
 // is fought through its nearest valid member (the first in member order among equals); a target
 // beyond the range "max" is not shot. It fires all around unless an arc is set. While the
 // factory is installed, every hardpoint makes this weapon.
+//
+// Made by MakeCycling (TestWeaponFactory(true)), it reports the states a real weapon passes
+// through: Idle while ready, Firing on the tick it shoots, Cooldown while it cools, and
+// Disabled while a switch of its hardpoint waits (so the hardpoint can switch it); it keeps
+// its actual target while it cools, as a real weapon does until it reloads.
 
 #include <cmath>
 #include <memory>
@@ -40,6 +45,14 @@ public:
                                         const CombatExtInfo::HardpointInfo& hardpoint)
     {
         return std::make_unique<TestWeapon>(controller, entry, hardpoint);
+    }
+    static std::unique_ptr<Weapon> MakeCycling(EntityController& controller,
+                                               const CombatExtInfo::WeaponEntry& entry,
+                                               const CombatExtInfo::HardpointInfo& hardpoint)
+    {
+        auto weapon = std::make_unique<TestWeapon>(controller, entry, hardpoint);
+        weapon->cycleStates = true;
+        return weapon;
     }
 
     int32_t GetWeaponKind() const override { return WK_Ranged; }
@@ -89,9 +102,17 @@ public:
         {
             if (--m_coolingLeft == 0)
             {
-                SetWeaponState(0);
+                SetWeaponState(cycleStates ? WS_Idle : 0);
+            }
+            else if (cycleStates)
+            {
+                SetWeaponState(WS_Cooldown);
             }
             return;
+        }
+        if (cycleStates)
+        {
+            SetWeaponState(switchPending || !GetEnabledFlag() ? WS_Disabled : WS_Idle);
         }
         if (!GetEnabledFlag() || IsPaused() || switchPending || GetWeaponBag() == nullptr)
         {
@@ -110,7 +131,7 @@ public:
             return;
         }
         ++shots;
-        SetWeaponState(kCooling);
+        SetWeaponState(cycleStates ? WS_Firing : kCooling);
         m_coolingLeft = std::max(GetWeaponBag()->cooldown, 1);
         if (auto* health = dynamic_cast<HealthExt*>(victim->GetController()->QI(EXTID_Health)))
         {
@@ -157,6 +178,7 @@ public:
     }
 
     int shots = 0;
+    bool cycleStates = false;
     float arcDegrees = 180.0f;
     std::string setupCalls;
 
@@ -206,7 +228,10 @@ private:
 // Installs the test weapon's factory for its life.
 struct TestWeaponFactory
 {
-    TestWeaponFactory() { SetHardpointWeaponFactory(&TestWeapon::Make); }
+    explicit TestWeaponFactory(bool cycleStates = false)
+    {
+        SetHardpointWeaponFactory(cycleStates ? &TestWeapon::MakeCycling : &TestWeapon::Make);
+    }
     ~TestWeaponFactory() { SetHardpointWeaponFactory(nullptr); }
     TestWeaponFactory(const TestWeaponFactory&) = delete;
     TestWeaponFactory& operator=(const TestWeaponFactory&) = delete;

@@ -66,8 +66,7 @@ const Weapon* CurrentWeaponOf(const Entity& member)
     return combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
 }
 
-// A weapon engages something: its actual target is set. (The weapons' own state numbers come
-// with the real weapons; the actual target says the same for every weapon.)
+// The weapon's actual target (what it engages now) when it has one, else null.
 const Target* EngagedTarget(const Weapon* weapon)
 {
     return weapon != nullptr && weapon->GetActualTarget().IsSet() ? &weapon->GetActualTarget()
@@ -698,6 +697,7 @@ void SquadStateCombat::UpdateTargettingCache()
     std::stable_partition(members.begin(), members.end(),
                           [](const Entity* member)
                           { return GetEntitySetupWeapon(member) != nullptr; });
+    const bool fixedSetup = SquadHasNonRotatingSetupWeapon(&GetSquad());
     for (const Entity* member : members)
     {
         if (CombatExt::Of(*member) == nullptr)
@@ -709,8 +709,10 @@ void SquadStateCombat::UpdateTargettingCache()
         {
             break;
         }
-        const Target* engaged = EngagedTarget(CurrentWeaponOf(*member));
-        bool counted = engaged != nullptr;
+        const Weapon* weapon = CurrentWeaponOf(*member);
+        const Target* engaged = EngagedTarget(weapon);
+        bool counted =
+            engaged != nullptr && IsWeaponTargetting(weapon->GetWeaponState(), true, fixedSetup);
         if (counted && m_isForcedTarget)
         {
             counted = (engaged->GetKind() == Target::TK_Position &&
@@ -737,6 +739,20 @@ void SquadStateCombat::UpdateTargettingCache()
     {
         ++m_cacheNoTargetTicks;
     }
+}
+
+bool SquadStateCombat::IsWeaponTargetting(int32_t weaponState, bool hasTarget,
+                                          bool fixedSetupInSquad)
+{
+    if (!hasTarget)
+    {
+        return false;
+    }
+    if (weaponState == WeaponRecord::WS_TornDown)
+    {
+        return !fixedSetupInSquad;
+    }
+    return weaponState >= WeaponRecord::WS_Idle && weaponState <= WeaponRecord::WS_HoldingFire;
 }
 
 bool SquadStateCombat::ShouldMoveToTarget(bool initial)

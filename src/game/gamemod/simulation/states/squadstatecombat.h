@@ -17,8 +17,9 @@
 //
 // Keeping on fighting (the transition check, once the target is valid, the leash holds, no
 // retreat, no melee and no move is due), in plain words:
-//   in range  = some member is within its weapon's range and the members fired at the target
-//               within the last 3 refreshed ticks;
+//   in range  = some member is within its weapon's range and a member's weapon was set up
+//               and engaged with the target within the last 3 refreshed ticks
+//               (IsWeaponTargetting);
 //   retaliate = the fight was started by the idle state and the squad was hit within 20 ticks;
 //   firing    = some member's weapon is winding up or firing at a live target within 1.5 times
 //               its range;
@@ -118,6 +119,14 @@ public:
     static bool ShouldKeepFighting(bool inRange, bool retaliate, bool firing, bool visible);
     // The targetting cache refresh, at most once per tick.
     void UpdateTargettingCache();
+    // Whether a member's current weapon counts as aiming at or firing on its target in the
+    // cache: it must have an actual target and be set up, anywhere in its firing cycle (idle,
+    // post-idle delay, wind-up, firing, wind-down, reload, cool-down, holding fire); a torn-down
+    // weapon counts too while no member's set-up weapon is fixed (set-up rotation rate 0), as it
+    // can set up facing the target. Disabled, setting up and tearing down never count. (Counting
+    // the idle state alone would end every fight whose weapons go from cool-down straight to
+    // the next wind-up for more than 3 ticks.)
+    static bool IsWeaponTargetting(int32_t weaponState, bool hasTarget, bool fixedSetupInSquad);
     bool ShouldMoveToTarget(bool initial);
     // The automatic re-targeting of a fight on a target that was not forced: nothing while the
     // squad holds its fire (cease-fire); else the next scan in kTargetScanPeriod ticks and the
