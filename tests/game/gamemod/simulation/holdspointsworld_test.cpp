@@ -143,7 +143,7 @@ public:
     }
 
     TeamRules teams;
-    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponFactory factory{true};  // the weapons report the states they pass
     simtest::TestWeaponBlueprints weapons;
     Entity* bunker = nullptr;
     Entity* flag = nullptr;
