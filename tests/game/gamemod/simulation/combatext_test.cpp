@@ -591,3 +591,30 @@ TEST_F(CombatTest, ASquadTargetSurvivesASaveAndAHardpointMismatchIsReported)
     EXPECT_EQ(Combat(*other).GetPrimaryTarget(), squadTarget);
 }
 }  // namespace
+
+namespace
+{
+// The melee cache is read again from the restored weapons, so a game saved mid-swing gives the
+// same first sync token after its load.
+TEST_F(CombatTest, ALoadedSwingReadsItsMeleeCacheFromTheRestoredWeapon)
+{
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* fencer = simtest::MakeCombatUnit(
+        sim.blueprints, "fencer", 100.0f, {{TestWeaponBlueprints::Entry(blade)}});
+    Entity* striker = Member(sim.SpawnSquad(squadBlueprint, fencer, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 1.5f));
+    Combat(*striker).PerformCommand(*Order(CMD_Attack, *striker, At(*foe)));
+    for (int tick = 0; tick < 20 && !Combat(*striker).IsAnimatingMelee(); ++tick)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_TRUE(Combat(*striker).IsAnimatingMelee());
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*striker->GetController());
+
+    Entity* copy = Member(sim.SpawnSquad(squadBlueprint, fencer, kPlayerA, 1, 5.0f, 0.0f));
+    ASSERT_FALSE(Combat(*copy).IsAnimatingMelee());
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    EXPECT_TRUE(Combat(*copy).IsAnimatingMelee());
+}
+}  // namespace

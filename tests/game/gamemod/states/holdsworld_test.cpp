@@ -157,7 +157,7 @@ public:
 
     // The unit tests' fixtures keep these alive for the world's life.
     testsupport::TempFolder families;
-    simtest::TestWeaponFactory weaponFactory;
+    simtest::TestWeaponFactory weaponFactory{true};  // the weapons report the states they pass
     simtest::TestWeaponBlueprints weapons;
     groundtest::GroundWorld ground;
 

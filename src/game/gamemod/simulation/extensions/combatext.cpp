@@ -93,6 +93,14 @@ bool IsCooling(const Weapon* weapon)
     return weapon->GetWeaponState() == 8 || weapon->GetWeaponState() == 10;
 }
 
+// A hardpoint's current weapon swings or recovers from a swing: the entity animates a melee.
+bool SwingsMelee(const WeaponHardPoint& hardpoint)
+{
+    const Weapon* weapon = hardpoint.GetCurrentWeapon();
+    return weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee() &&
+           (IsFiring(weapon) || IsCooling(weapon));
+}
+
 bool IsWaiting(const Weapon* weapon)
 {
     return weapon->GetWeaponState() == 4 || weapon->GetWeaponState() == 11;
@@ -172,12 +180,7 @@ void CombatExt::UpdateHardpoints()
             continue;
         }
         hardpoint->Update();
-        const Weapon* weapon = hardpoint->GetCurrentWeapon();
-        if (weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee() &&
-            (IsFiring(weapon) || IsCooling(weapon)))
-        {
-            m_animatingMelee = true;
-        }
+        m_animatingMelee = m_animatingMelee || SwingsMelee(*hardpoint);
     }
 }
 
@@ -1314,6 +1317,11 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             weapon->AttackTarget(m_primaryTarget, false, false);
         }
     }
+    // The melee cache is the last update's reading of the weapons: a loaded game reads it again
+    // from the restored weapons, so its first sync token is the saved game's.
+    m_animatingMelee = std::any_of(m_hardpoints.begin(), m_hardpoints.end(),
+                                   [](const std::unique_ptr<WeaponHardPoint>& hardpoint)
+                                   { return SwingsMelee(*hardpoint); });
     return true;
 }
 
