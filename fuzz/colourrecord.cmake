@@ -1,3 +1,2 @@
-afl2_fuzz(fuzz_colourrecord SOURCES fuzz_colourrecord.cpp DEPS game_gameinfo game_gamemod_mod)
-target_compile_definitions(fuzz_colourrecord
-  PRIVATE AFL2_SAMPLE_CONFIG="${PROJECT_SOURCE_DIR}/data/GameAssets/Data/config")
+afl2_fuzz(fuzz_colourrecord SOURCES fuzz_colourrecord.cpp DEPS game_gameinfo game_gamemod_mod
+  DEFINITIONS AFL2_SAMPLE_CONFIG="${PROJECT_SOURCE_DIR}/data/GameAssets/Data/config")
