@@ -35,13 +35,29 @@ inline void Read(const Bytes& bytes, const std::function<void(fs::Chunky&)>& rea
     read(chunky);
 }
 
+// One of `count` interleaved shares of a record's cuts: the lengths equal to `index` modulo
+// `count`. A test whose every cut loads into a world built anew spreads its cuts over shares
+// (value-parameterised cases) that ctest runs side by side.
+struct CutShare
+{
+    size_t index = 0;
+    size_t count = 1;
+
+    bool Has(size_t length) const { return length % count == index; }
+};
+
 // True when `read` refuses every strict prefix of the bytes that still holds the container
-// header, with the chunk or stream exception and nothing else.
-inline bool RefusesEveryPrefix(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read)
+// header (of the share's lengths), with the chunk or stream exception and nothing else.
+inline bool RefusesEveryPrefix(const Bytes& bytes, const std::function<void(fs::Chunky&)>& read,
+                               CutShare share = {})
 {
     constexpr size_t kContainerHeader = 16;
     for (size_t size = kContainerHeader + 1; size < bytes.size(); ++size)
     {
+        if (!share.Has(size))
+        {
+            continue;
+        }
         const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
         try
         {

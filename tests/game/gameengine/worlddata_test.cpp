@@ -740,7 +740,18 @@ TEST_F(WorldDataTest, RecordsThatCannotBePutBackFailTheRead)
     EXPECT_THROW(worldchunktest::Read(bytes, [&](fs::Chunky& chunky)
                                       { WorldSave::ReadWorldSave(chunky, false, GetWorld()); }),
                  fs::ByteStream::Exception);
-    // Every cut of a real save is refused.
+}
+
+// Every cut loads into a world built anew: the cuts are spread over shares that run side by
+// side.
+constexpr size_t kCutShares = 4;
+
+class WorldDataCutTest : public WorldDataTest, public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(WorldDataCutTest, EveryCutOfARealSaveIsRefused)
+{
     NewWorld();
     Populate();
     const Bytes whole = Write(WorldSave::kModeSavedGame);
@@ -750,8 +761,11 @@ TEST_F(WorldDataTest, RecordsThatCannotBePutBackFailTheRead)
         {
             NewWorld();
             WorldData::ReadWorldData(*m_engine, chunky, WorldSave::kModeSavedGame, false);
-        }));
+        },
+        {GetParam(), kCutShares}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, WorldDataCutTest, ::testing::Range<size_t>(0, kCutShares));
 
 TEST_F(WorldDataTest, OwnerlessSquadsAreDeletedWhenEmptyAndGivenToTheFirstPlayerOtherwise)
 {

@@ -366,21 +366,57 @@ TEST_F(ModWorldSaveTest, CanBuildMapMustFitTheImpassMap)
     EXPECT_THROW(Load(*NewWorld(), withCanBuild(0xFFFFFFFFu, 2, 10)), fs::Chunky::Exception);
 }
 
-TEST_F(ModWorldSaveTest, DamagedSavesAreRefusedByTheChunkReader)
+// Every cut and every damaged byte loads into a world built anew (some 20 ms under the
+// sanitizers, 10,000 times over): the cuts are spread over shares that run side by side.
+constexpr size_t kCutShares = 8;
+
+class ModWorldSaveCutTest : public ModWorldSaveTest, public ::testing::WithParamInterface<size_t>
 {
+};
+
+TEST_P(ModWorldSaveCutTest, DamagedSavesAreRefusedByTheChunkReader)
+{
+    const worldchunktest::CutShare share{GetParam(), kCutShares};
     std::unique_ptr<ModWorld> world = NewWorld();
     const Bytes map = Save(*world, false);
     const Bytes save = Save(*world, true);
     const auto load = [&](fs::Chunky& c) { NewWorld()->OnLoad(c); };
-    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(map, load));
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(map, load, share));
     // A saved game cut inside its "SAVE" folder (a cut before it is a whole map).
     for (size_t size = map.size() + 1; size < save.size(); ++size)
     {
+        if (!share.Has(size))
+        {
+            continue;
+        }
         const Bytes prefix(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(size));
         EXPECT_THROW(Load(*NewWorld(), prefix), fs::ByteStream::Exception) << size;
     }
 
-    // A fog grid of another size than the map's is refused, the grid unchanged.
+    // Garbage in place of every byte after the header: refused or read, never a crash.
+    for (size_t at = 16; at < save.size(); at += 7)
+    {
+        if (!share.Has(at))
+        {
+            continue;
+        }
+        Bytes bad = save;
+        bad[at] ^= 0xA5;
+        try
+        {
+            Load(*NewWorld(), bad);
+        }
+        catch (const fs::ByteStream::Exception&)
+        {
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, ModWorldSaveCutTest, ::testing::Range<size_t>(0, kCutShares));
+
+TEST_F(ModWorldSaveTest, AFogGridOfAnotherSizeThanTheMapsIsRefused)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
     const Bytes wrongFog = worldchunktest::Write(
         [&](fs::Chunky& c)
         {
@@ -394,21 +430,7 @@ TEST_F(ModWorldSaveTest, DamagedSavesAreRefusedByTheChunkReader)
         });
     std::unique_ptr<ModWorld> loaded = NewWorld();
     EXPECT_THROW(Load(*loaded, wrongFog), fs::Chunky::Exception);
-    EXPECT_EQ(loaded->GetFogGrid()->GetWidth(), world->GetFogGrid()->GetWidth());
-
-    // Garbage in place of every byte after the header: refused or read, never a crash.
-    for (size_t at = 16; at < save.size(); at += 7)
-    {
-        Bytes bad = save;
-        bad[at] ^= 0xA5;
-        try
-        {
-            Load(*NewWorld(), bad);
-        }
-        catch (const fs::ByteStream::Exception&)
-        {
-        }
-    }
+    EXPECT_EQ(loaded->GetFogGrid()->GetWidth(), world->GetFogGrid()->GetWidth());  // unchanged
 }
 
 TEST_F(ModWorldSaveTest, BuildingChecksumCoversOnlyBlockingEntities)
