@@ -30,7 +30,8 @@ const FuzzEntry* FindEntry(const std::string& name)
 int RunFile(const FuzzEntry& entry, const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     entry.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return 1;
 }
@@ -47,8 +48,7 @@ int main(int argc, char** argv)
     }
     if (entry == nullptr)
     {
-        std::fprintf(stderr, "usage: %s <fuzz target> <file or folder>...\ntargets:",
-                     argv[0]);
+        std::fprintf(stderr, "usage: %s <fuzz target> <file or folder>...\ntargets:", argv[0]);
         for (size_t i = 0; i < kFuzzEntryCount; ++i)
         {
             std::fprintf(stderr, " %s", kFuzzEntries[i].name);
