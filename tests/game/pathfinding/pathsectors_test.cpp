@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <map>
 #include <numeric>
+#include <ostream>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -738,10 +740,31 @@ void RunProperty(int32_t width, int32_t height, uint32_t seed)
     EXPECT_EQ(Components(world, 1), updated1);
 }
 
-TEST(PathSectorProperties, UpdatesAgreeWithRegenerationOnEvenAndOddMaps)
+// One case a map (the large ones take some 15 seconds under the sanitizers), run side by side.
+struct PropertyMap
 {
-    RunProperty(100, 100, 1);
-    RunProperty(256, 256, 2);
-    RunProperty(255, 255, 3);
+    int32_t width;
+    int32_t height;
+    uint32_t seed;
+};
+
+void PrintTo(const PropertyMap& map, std::ostream* out)
+{
+    *out << map.width << "x" << map.height << ", seed " << map.seed;
 }
+
+class PathSectorProperties : public ::testing::TestWithParam<PropertyMap>
+{
+};
+
+TEST_P(PathSectorProperties, UpdatesAgreeWithRegenerationOnEvenAndOddMaps)
+{
+    RunProperty(GetParam().width, GetParam().height, GetParam().seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, PathSectorProperties,
+    ::testing::Values(PropertyMap{100, 100, 1}, PropertyMap{256, 256, 2}, PropertyMap{255, 255, 3}),
+    [](const ::testing::TestParamInfo<PropertyMap>& info)
+    { return std::to_string(info.param.width) + "x" + std::to_string(info.param.height); });
 }  // namespace

@@ -28,8 +28,8 @@
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simworld.h"
-#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
+#include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathfindingregistry.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
@@ -202,26 +202,29 @@ void Checkerboard(ImpassMap& map, int32_t w, int32_t h, int32_t rows)
     }
 }
 
-TEST(PathfinderSectors, RunningOutOfIdsFailsTheLoadOrStopsTheMatch)
+// Each half generates a map of some 65,000 sectors (about 20 seconds under the sanitizers): two
+// cases that run side by side.
+TEST(PathfinderSectors, RunningOutOfIdsFailsTheLoad)
 {
-    // At load: more cells than ids. Generation throws with the message, so the scenario
-    // fails to load.
+    // More cells than ids. Generation throws with the message, so the scenario fails to load.
+    ImpassMap map;
+    Checkerboard(map, 260, 260, 260);
+    Pathfinder pathfinder(map);
+    try
     {
-        ImpassMap map;
-        Checkerboard(map, 260, 260, 260);
-        Pathfinder pathfinder(map);
-        try
-        {
-            pathfinder.Generate();
-            ADD_FAILURE() << "generation did not fail";
-        }
-        catch (const std::runtime_error& error)
-        {
-            EXPECT_EQ(std::string(error.what()), Pathfinder::kOutOfSectors);
-        }
-        EXPECT_FALSE(pathfinder.HasSectorMap());
+        pathfinder.Generate();
+        ADD_FAILURE() << "generation did not fail";
     }
-    // During a match: a building carving a checkerboard needs more ids than are left.
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_EQ(std::string(error.what()), Pathfinder::kOutOfSectors);
+    }
+    EXPECT_FALSE(pathfinder.HasSectorMap());
+}
+
+TEST(PathfinderSectors, RunningOutOfIdsStopsTheMatch)
+{
+    // A building carving a checkerboard needs more ids than are left.
     ImpassMap map;
     Checkerboard(map, 256, 256, 240);
     Pathfinder pathfinder(map);
@@ -495,8 +498,8 @@ TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
     Entity* hut = world.CreateEntityWithID(41, &hutTemplate.blueprint, 0, {-4.5f, 0.0f, 3.5f});
     ASSERT_NE(rock, nullptr);
     ASSERT_NE(hut, nullptr);
-    hut->SetController(
-        std::make_unique<EntityController>(*hut, std::make_unique<BuildingDynamics>(*hut, false, false)));
+    hut->SetController(std::make_unique<EntityController>(
+        *hut, std::make_unique<BuildingDynamics>(*hut, false, false)));
     for (Entity* entity : {rock, hut})
     {
         entity->SetEntityFlag(Entity::EF_PathfindingObstacle);
