@@ -301,4 +301,73 @@ TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
     EXPECT_EQ(restored->GetDebugString(), before);
     EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
 }
+// The completed upgrades and the wargear ever owned come back in their order, with the
+// player's counts moved from what the container held to what it reads; nothing runs again.
+// Damaged chunks, an unknown version and owned wargear named twice are refused and change
+// nothing; an upgrade the blueprints no longer have is left out.
+TEST_F(UpgradeContainerTest, CompletedUpgradesComeBackWithTheirCountsAndWargear)
+{
+    auto original = SquadContainer();
+    for (const char* name : {"drill", "banner", "drill", "mail", "plate"})
+    {
+        original->ApplyUpgrade(Upgrade(name));
+    }
+    const auto save = [](const UpgradeContainer& container)
+    { return worldchunktest::Write([&](fs::Chunky& chunky) { container.SaveCompleted(chunky); }); };
+    const worldchunktest::Bytes bytes = save(*original);
+    original.reset();
+
+    auto restored = SquadContainer();
+    restored->ApplyUpgrade(Upgrade("sights"));
+    const auto load = [&](fs::Chunky& chunky)
+    {
+        UpgradeContainer::Saved saved;
+        UpgradeContainer::ReadCompleted(chunky, saved);
+        restored->Restore(saved);
+    };
+    worldchunktest::Read(bytes, load);
+    EXPECT_EQ(restored->GetCompleted(),
+              (std::vector<const PropertyBagGroup*>{Upgrade("drill"), Upgrade("banner"),
+                                                    Upgrade("drill"), Upgrade("plate")}));
+    EXPECT_TRUE(restored->IsWargearOwned(Upgrade("mail")));
+    EXPECT_TRUE(restored->IsReequip(Upgrade("mail")));
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("drill")->GetID(), true), 2);
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("sights")->GetID(), true), 0);
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("mail")->GetID(), true), 0);
+    EXPECT_EQ(restored->CanApply(Upgrade("drill")), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(save(*restored), bytes);
+
+    const std::string before = restored->GetDebugString();
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, load));
+    const std::string id = "UPGC";
+    const size_t at = static_cast<size_t>(
+        std::search(bytes.begin(), bytes.end(), id.begin(), id.end()) - bytes.begin());
+    ASSERT_LT(at, bytes.size());
+    worldchunktest::Bytes unknown = bytes;
+    worldchunktest::PutUInt32(unknown, at + 4, UpgradeContainer::kCompletedSaveVersion + 1);
+    EXPECT_THROW(worldchunktest::Read(unknown, load), fs::ByteStream::Exception);
+    // The owned wargear list (the last 4 + 8 bytes) names mail twice.
+    auto twice = std::make_unique<UpgradeContainer>(
+        ConstOwnerPointer(static_cast<const Squad*>(squad)), kBase);
+    twice->ApplyUpgrade(Upgrade("mail"));
+    twice->ApplyUpgrade(Upgrade("mail"));
+    twice->RemoveUpgrade(Upgrade("mail"));
+    worldchunktest::Bytes doubled = save(*twice);
+    const worldchunktest::Bytes ref(doubled.end() - 8, doubled.end());
+    doubled.insert(doubled.end(), ref.begin(), ref.end());
+    worldchunktest::PutUInt32(doubled, doubled.size() - 20, 2);
+    worldchunktest::PutUInt32(doubled, at + 12,
+                              static_cast<uint32_t>(doubled.size() - (at + 20)));
+    EXPECT_THROW(worldchunktest::Read(doubled, load), fs::ByteStream::Exception);
+    EXPECT_EQ(restored->GetDebugString(), before);
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("drill")->GetID(), true), 2);
+
+    // A reference to no upgrade (the banner's, turned into a squad blueprint's type) is left
+    // out.
+    worldchunktest::Bytes renamed = bytes;
+    worldchunktest::PutUInt32(renamed, at + 20 + 4 + 8, 1);
+    worldchunktest::Read(renamed, load);
+    EXPECT_EQ(restored->CountUpgrade(Upgrade("banner")), 0u);
+    EXPECT_EQ(restored->GetCompleted().size(), 3u);
+}
 }  // namespace
