@@ -19,8 +19,10 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/slotitemholders.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "support/probeactions.h"
 
@@ -70,6 +72,7 @@ protected:
             "upgrade_bag = { owner_type = \"player\", actions = { "
             "<actions\\upgrade\\slot_item_add> { slot_item = \"slot_item\\charm\" } } }\n");
         testsupport::RegisterProbeActions();
+        GameActions::RegisterEffectActionCreators();
         testsupport::Probes() = testsupport::ProbeLog();
         // Two standard slots for three standard upgrades, an unlimited addon kind and no
         // transferrable slot.
@@ -369,5 +372,70 @@ TEST_F(UpgradeContainerTest, CompletedUpgradesComeBackWithTheirCountsAndWargear)
     worldchunktest::Read(renamed, load);
     EXPECT_EQ(restored->CountUpgrade(Upgrade("banner")), 0u);
     EXPECT_EQ(restored->GetCompleted().size(), 3u);
+}
+// A queued upgrade whose "actions" add a slot item holds room in the player's slot items. Saved
+// while queued (the slot items with their reservation, then the queue), it comes back holding
+// the same room without reserving it twice; completing it then gives the room back and adds the
+// item, as the uninterrupted run did, and cancelling it gives the room back (a player's room
+// too: it is no entity or squad). A damaged save changes neither the queue nor the reservation.
+TEST_F(UpgradeContainerTest, AQueuedSlotItemKeepsItsRoomAcrossALoad)
+{
+    const PropertyBagGroup* kit = Upgrade("kit");
+    const PropertyBagGroup* charm =
+        PropertyBagGroupManager::Instance()->GetGroup("slot_item\\charm");
+    SetPlayerSlotItemFinder(&FindPlayerSlotItems);
+    SlotItemContainer& items = player->GetSlotItems();
+    UpgradeContainer& upgrades = player->GetUpgrades();
+    items.SetNumSlotsTotal(2);
+    upgrades.AddQueued(kit);
+    ASSERT_EQ(items.GetNumSlotsReserved(), 1);
+    ASSERT_TRUE(upgrades.CanStart(kit));
+    const auto save = [&]
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                items.Save(chunky);
+                upgrades.Save(chunky);
+            });
+    };
+    const auto load = [&](fs::Chunky& chunky)
+    {
+        items.Load(chunky);
+        upgrades.Load(chunky);
+    };
+    const worldchunktest::Bytes bytes = save();
+    // Used, reserved and free slots, the charms held and whether the kit is queued.
+    const auto state = [&]
+    {
+        return std::vector<int32_t>{items.GetNumSlotsUsed(), items.GetNumSlotsReserved(),
+                                    items.GetFreeSlots(),
+                                    static_cast<int32_t>(items.CountItems(charm)),
+                                    static_cast<int32_t>(upgrades.CountQueued(kit))};
+    };
+    upgrades.ApplyUpgrade(kit);
+    const std::vector<int32_t> completed = state();
+    EXPECT_EQ(completed, (std::vector<int32_t>{1, 0, 1, 1, 0})) << "the room taken by the item";
+
+    // Back to the empty slots, then the saved game.
+    upgrades.RemoveUpgrade(kit);
+    ASSERT_TRUE(items.RemoveItemAt(0));
+    worldchunktest::Read(bytes, load);
+    EXPECT_EQ(state(), (std::vector<int32_t>{0, 1, 1, 0, 1})) << "reserved once";
+    EXPECT_TRUE(upgrades.CanStart(kit));
+    EXPECT_EQ(save(), bytes);
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, load));
+    EXPECT_EQ(state(), (std::vector<int32_t>{0, 1, 1, 0, 1})) << "a refused load";
+    EXPECT_EQ(save(), bytes);
+    upgrades.ApplyUpgrade(kit);
+    EXPECT_EQ(state(), completed);
+
+    // Cancelled after a load, the room comes back.
+    upgrades.RemoveUpgrade(kit);
+    ASSERT_TRUE(items.RemoveItemAt(0));
+    worldchunktest::Read(bytes, load);
+    upgrades.RemoveQueued(kit);
+    EXPECT_EQ(state(), (std::vector<int32_t>{0, 0, 2, 0, 0}));
+    SetPlayerSlotItemFinder(nullptr);
 }
 }  // namespace
