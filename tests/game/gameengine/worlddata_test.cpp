@@ -36,6 +36,8 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
@@ -44,11 +46,9 @@
 #include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
-#include "game/gamemod/simulation/actions/applymodifiersaction.h"
-#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemodui/modui.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
@@ -454,27 +454,26 @@ TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
 {
     const auto raises = [](const char* modifier, const char* application, const char* value)
     {
-        return std::string("actions = { <actions\\ability\\apply_modifiers_action> { modifiers = "
-                           "{ <modifiers\\") +
+        return std::string(
+                   "actions = { <actions\\ability\\apply_modifiers_action> { modifiers = "
+                   "{ <modifiers\\") +
                modifier + "> { application_type = \"" + application +
                "\", usage_type = \"addition\", value = " + value + " } } } }";
     };
     m_blueprints.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
-    m_blueprints.Write("Upgrade/drill.attr",
-                       "upgrade_bag = { owner_type = \"self\", " +
-                           raises("entity_modifiers\\health_maximum_modifier", "apply_to_entity",
-                                  "20") +
-                           " }\n");
-    m_blueprints.Write("Upgrade/sights.attr",
-                       "upgrade_bag = { owner_type = \"self\", " +
-                           raises("entity_modifiers\\health_maximum_modifier", "apply_to_entity",
-                                  "3") +
-                           " }\n");
-    m_blueprints.Write("Upgrade/levy.attr",
-                       "upgrade_bag = { owner_type = \"player\", " +
-                           raises("player_modifiers\\personnel_cap_player_modifier",
-                                  "apply_to_player", "5") +
-                           " }\n");
+    m_blueprints.Write(
+        "Upgrade/drill.attr",
+        "upgrade_bag = { owner_type = \"self\", " +
+            raises("entity_modifiers\\health_maximum_modifier", "apply_to_entity", "20") + " }\n");
+    m_blueprints.Write(
+        "Upgrade/sights.attr",
+        "upgrade_bag = { owner_type = \"self\", " +
+            raises("entity_modifiers\\health_maximum_modifier", "apply_to_entity", "3") + " }\n");
+    m_blueprints.Write(
+        "Upgrade/levy.attr",
+        "upgrade_bag = { owner_type = \"player\", " +
+            raises("player_modifiers\\personnel_cap_player_modifier", "apply_to_player", "5") +
+            " }\n");
     const std::string armour =
         "multiplayer_usage = <wargear> { wargear_type = \"armour\", button_index = 1 }";
     m_blueprints.Write("Upgrade/mail.attr",

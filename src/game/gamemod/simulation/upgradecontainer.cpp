@@ -443,8 +443,8 @@ namespace
 std::vector<const PropertyBagGroup*> ReadSavedUpgrades(fs::Chunky& chunky, const char* what,
                                                        bool eachOnce)
 {
-    const uint32_t count = ReadSavedCount(chunky, kSavedGroupRefBytes,
-                                          UpgradeContainer::kMaxSavedCompleted, what);
+    const uint32_t count =
+        ReadSavedCount(chunky, kSavedGroupRefBytes, UpgradeContainer::kMaxSavedCompleted, what);
     std::vector<const PropertyBagGroup*> upgrades;
     upgrades.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
@@ -514,15 +514,13 @@ void UpgradeContainer::ReadQueue(fs::Chunky& chunky, Saved& saved)
 
 void UpgradeContainer::ReadCompleted(fs::Chunky& chunky, Saved& saved)
 {
-    if (chunky.ReadDataChunk("UPGC", kCompletedSaveVersion).GetVersion() !=
-        kCompletedSaveVersion)
+    if (chunky.ReadDataChunk("UPGC", kCompletedSaveVersion).GetVersion() != kCompletedSaveVersion)
     {
         throw fs::Chunky::Exception("UPGC: unknown version");
     }
     std::vector<const PropertyBagGroup*> completed =
         ReadSavedUpgrades(chunky, "completed upgrade", false);
-    std::vector<const PropertyBagGroup*> owned =
-        ReadSavedUpgrades(chunky, "owned wargear", true);
+    std::vector<const PropertyBagGroup*> owned = ReadSavedUpgrades(chunky, "owned wargear", true);
     chunky.PopChunk();
     saved.completed = std::move(completed);
     saved.ownedWargear = std::move(owned);

@@ -359,8 +359,7 @@ TEST_F(UpgradeContainerTest, CompletedUpgradesComeBackWithTheirCountsAndWargear)
     const worldchunktest::Bytes ref(doubled.end() - 8, doubled.end());
     doubled.insert(doubled.end(), ref.begin(), ref.end());
     worldchunktest::PutUInt32(doubled, doubled.size() - 20, 2);
-    worldchunktest::PutUInt32(doubled, at + 12,
-                              static_cast<uint32_t>(doubled.size() - (at + 20)));
+    worldchunktest::PutUInt32(doubled, at + 12, static_cast<uint32_t>(doubled.size() - (at + 20)));
     EXPECT_THROW(worldchunktest::Read(doubled, load), fs::ByteStream::Exception);
     EXPECT_EQ(restored->GetDebugString(), before);
     EXPECT_EQ(player->GetUpgradeCount(Upgrade("drill")->GetID(), true), 2);
