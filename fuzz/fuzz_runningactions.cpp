@@ -5,7 +5,8 @@
 // Whatever loads saves again, runs a few ticks and is stopped with the world; whatever is
 // refused leaves the world's updater empty.
 // Seeds: an empty updater, one group with a trigger, a group count beyond the chunk, a heal, the
-// undo of a simulation variable, a requirement gate.
+// undo of a simulation variable, a requirement gate, one with an open flag that is neither 0
+// nor 1.
 
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gameengine/worlddata.h"
 #include "game/gameengine/worldsave.h"
+#include "game/gamemod/mod/modifieractionstate.h"
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -34,14 +36,19 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/states/statejump.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemodui/modui.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
@@ -436,6 +443,118 @@ TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
     TerrainDeformManager::Destroy();
     ModTerrainDeformation::Destroy();
     ModifierManager::Destroy();
+}
+
+// A player's and an entity's completed upgrades come back with a saved game: the lists, the
+// player's counts and the wargear ever owned; their effects (the modifiers their actions
+// applied) come back once, as saved, and the entity's defaults are not applied again when it is
+// placed after the load. The loaded world has the checksum of the saved one, writes the same
+// bytes and goes on with the uninterrupted run's checksums.
+TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
+{
+    const auto raises = [](const char* modifier, const char* application, const char* value)
+    {
+        return std::string(
+                   "actions = { <actions\\ability\\apply_modifiers_action> { modifiers = "
+                   "{ <modifiers\\") +
+               modifier + "> { application_type = \"" + application +
+               "\", usage_type = \"addition\", value = " + value + " } } } }";
+    };
+    m_blueprints.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+    m_blueprints.Write(
+        "Upgrade/drill.attr",
+        "upgrade_bag = { owner_type = \"self\", " +
+            raises("entity_modifiers\\health_maximum_modifier", "apply_to_entity", "20") + " }\n");
+    m_blueprints.Write(
+        "Upgrade/sights.attr",
+        "upgrade_bag = { owner_type = \"self\", " +
+            raises("entity_modifiers\\health_maximum_modifier", "apply_to_entity", "3") + " }\n");
+    m_blueprints.Write(
+        "Upgrade/levy.attr",
+        "upgrade_bag = { owner_type = \"player\", " +
+            raises("player_modifiers\\personnel_cap_player_modifier", "apply_to_player", "5") +
+            " }\n");
+    const std::string armour =
+        "multiplayer_usage = <wargear> { wargear_type = \"armour\", button_index = 1 }";
+    m_blueprints.Write("Upgrade/mail.attr",
+                       "upgrade_bag = { owner_type = \"player\", " + armour + " }\n");
+    m_blueprints.Write("Upgrade/plate.attr",
+                       "upgrade_bag = { owner_type = \"player\", " + armour + " }\n");
+    m_blueprints.Write("EBPs/u.attr",
+                       std::string(kModifiedUnit) +
+                           "upgrade_ext = { number_of_standard_slots = 2, standard_upgrades = { "
+                           "\"upgrade\\drill\", \"upgrade\\sights\" }, default_upgrades = { "
+                           "\"upgrade\\sights\" } }\n");
+    const GameExtensions extensions;
+    GameActions::RegisterEffectActionCreators();
+    InstallModifierActionRunner();
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    ASSERT_TRUE(ModifierManager::Create());
+    ASSERT_TRUE(m_blueprints.Load());
+    const auto upgrade = [](const char* name)
+    { return Blueprint((std::string("upgrade\\") + name).c_str()); };
+    ASSERT_TRUE(upgrade("drill") && upgrade("levy") && upgrade("mail"));
+
+    NewWorld();
+    Populate(false);
+    const uint32_t p1 = Player::Base_PlayerID;
+    Entity* unit = GetWorld().CreateEntity(Blueprint("ebps\\u"), p1, {20.0f, 0.0f, 20.0f});
+    ASSERT_NE(unit, nullptr);
+    GetWorld().SpawnEntity(*unit, unit->GetPosition());  // the default: sights
+    const uint32_t unitID = unit->GetID();
+    UpgradeExt::Of(*unit)->GetUpgrades().ApplyUpgrade(upgrade("drill"));
+    UpgradeContainer& playerUpgrades =
+        dynamic_cast<ModPlayer*>(GetWorld().GetPlayerFromID(p1))->GetUpgrades();
+    for (const char* name : {"levy", "mail", "plate"})
+    {
+        playerUpgrades.ApplyUpgrade(upgrade(name));
+    }
+
+    // What the upgrades leave, beside the world's checksum.
+    const auto observe = [&]
+    {
+        World& now = GetWorld();
+        auto* player = dynamic_cast<ModPlayer*>(now.GetPlayerFromID(p1));
+        const Entity* entity = now.GetEntityFromID(unitID);
+        const UpgradeContainer& own = UpgradeExt::Of(*entity)->GetUpgrades();
+        const auto names = [](const UpgradeContainer& container)
+        {
+            std::string text;
+            for (const PropertyBagGroup* group : container.GetCompleted())
+            {
+                text += group->GetFilename() + " ";
+            }
+            return text;
+        };
+        std::ostringstream text;
+        text << names(own) << "| " << names(player->GetUpgrades()) << "| "
+             << player->GetUpgradeCount(upgrade("drill")->GetID(), true) << " "
+             << player->GetUpgradeCount(upgrade("levy")->GetID(), true) << " "
+             << player->GetUpgradeCount(upgrade("mail")->GetID(), true) << " "
+             << player->GetUpgrades().IsWargearOwned(upgrade("mail")) << " | "
+             << ModifyEntityValue(100.0f, entity, 0) << " " << ModifyPlayerValue(player, 0, 10.0f)
+             << " | " << SyncToken();
+        return text.str();
+    };
+    const std::string atSave = observe();
+    EXPECT_NE(atSave.find("upgrade\\sights upgrade\\drill | upgrade\\levy upgrade\\plate | 1 1 0 1 "
+                          "| 123 15 |"),
+              std::string::npos)
+        << atSave;
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    const std::vector<uint32_t> uninterrupted = RunFrames(10);
+
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+    EXPECT_EQ(observe(), atSave);
+    EXPECT_EQ(Write(WorldSave::kModeSavedGame), saved);
+    EXPECT_EQ(RunFrames(10), uninterrupted);
+
+    m_engine.reset();
+    ApplyModifiersAction::SetRunner(nullptr);
+    ApplyModifiersAction::SetRestorer(nullptr);
+    ModifierManager::Destroy();
+    FamilyManager::Destroy();
 }
 
 TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)

@@ -54,6 +54,13 @@ PopulationPair Subtract(const PopulationPair& a, const PopulationPair& b)
 {
     return {a.personnel - b.personnel, a.vehicle - b.vehicle};
 }
+
+// The next chunk is the data chunk `id` (an optional chunk of newer saves).
+bool NextIsDataChunk(fs::Chunky& chunky, fs::ChunkId id)
+{
+    fs::Chunky::ChunkHeader next;
+    return chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == id;
+}
 }  // namespace
 
 // Pointers to the values in force: the team's record or the player's own.
@@ -1273,6 +1280,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveRevealRequests(chunky);
     SaveCapturedPoints(chunky);
     m_upgrades->Save(chunky);
+    m_upgrades->SaveCompleted(chunky);
     chunky.PopChunk();
 }
 
@@ -1716,13 +1724,11 @@ void ModPlayer::Load(fs::Chunky& chunky)
     {
         m_slotItems.Load(chunky);
     }
-    if (fs::Chunky::ChunkHeader next;
-        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("CNPL"))
+    if (NextIsDataChunk(chunky, "CNPL"))
     {
         m_constructionPlans->Load(chunky);
     }
-    if (fs::Chunky::ChunkHeader next;
-        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("SPOS"))
+    if (NextIsDataChunk(chunky, "SPOS"))
     {
         if (chunky.ReadDataChunk("SPOS", 1).GetVersion() != 1)
         {
@@ -1745,19 +1751,24 @@ void ModPlayer::Load(fs::Chunky& chunky)
     LoadRetreatProhibitions(chunky);
     LoadNoBuildMarkers(chunky);
     // Saves from before the fog of war's sources were kept end here.
-    if (fs::Chunky::ChunkHeader next;
-        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("PFOW"))
+    if (NextIsDataChunk(chunky, "PFOW"))
     {
         m_fow.Load(chunky);
     }
     LoadRevealRequests(chunky);
     LoadCapturedPoints(chunky);
-    // Saves from before the player's queued upgrades were kept end here.
-    if (fs::Chunky::ChunkHeader next;
-        chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("UPGQ"))
+    // Saves from before the player's queued upgrades were kept end here, and those from before
+    // its completed upgrades were kept after the queue.
+    UpgradeContainer::Saved upgrades;
+    if (NextIsDataChunk(chunky, "UPGQ"))
     {
-        m_upgrades->Load(chunky);
+        UpgradeContainer::ReadQueue(chunky, upgrades);
     }
+    if (NextIsDataChunk(chunky, "UPGC"))
+    {
+        UpgradeContainer::ReadCompleted(chunky, upgrades);
+    }
+    m_upgrades->Restore(upgrades);
     chunky.PopChunk();
 }
 

@@ -436,7 +436,52 @@ void UpgradeContainer::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
 }
 
-void UpgradeContainer::Load(fs::Chunky& chunky)
+namespace
+{
+// Saved upgrade references that still name upgrade blueprints; refused (as the others) when a
+// list that names each upgrade once names one twice.
+std::vector<const PropertyBagGroup*> ReadSavedUpgrades(fs::Chunky& chunky, const char* what,
+                                                       bool eachOnce)
+{
+    const uint32_t count =
+        ReadSavedCount(chunky, kSavedGroupRefBytes, UpgradeContainer::kMaxSavedCompleted, what);
+    std::vector<const PropertyBagGroup*> upgrades;
+    upgrades.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const PropertyBagGroup* upgrade = ReadSavedGroupRef(chunky.GetAdapter());
+        if (Bag(upgrade) == nullptr)
+        {
+            dbTracef("GAME -- UpgradeContainer: a saved %s is no upgrade blueprint; left out",
+                     what);
+            continue;
+        }
+        if (eachOnce && std::find(upgrades.begin(), upgrades.end(), upgrade) != upgrades.end())
+        {
+            throw fs::Chunky::Exception(std::string("UPGC: ") + what + " named twice");
+        }
+        upgrades.push_back(upgrade);
+    }
+    return upgrades;
+}
+}  // namespace
+
+void UpgradeContainer::SaveCompleted(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("UPGC", kCompletedSaveVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    for (const std::vector<const PropertyBagGroup*>* list : {&m_completed, &m_ownedWargear})
+    {
+        out.WriteUInt32(static_cast<uint32_t>(list->size()));
+        for (const PropertyBagGroup* upgrade : *list)
+        {
+            WriteSavedGroupRef(out, upgrade);
+        }
+    }
+    chunky.PopChunk();
+}
+
+void UpgradeContainer::ReadQueue(fs::Chunky& chunky, Saved& saved)
 {
     if (chunky.ReadDataChunk("UPGQ", kSaveVersion).GetVersion() != kSaveVersion)
     {
@@ -445,8 +490,8 @@ void UpgradeContainer::Load(fs::Chunky& chunky)
     const uint32_t count =
         ReadSavedCount(chunky, kSavedQueuedBytes, kMaxSavedQueued, "queued upgrades");
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    std::vector<QueuedUpgrade> queued;
-    queued.reserve(count);
+    saved.queued.clear();
+    saved.queued.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         QueuedUpgrade entry;
@@ -460,20 +505,63 @@ void UpgradeContainer::Load(fs::Chunky& chunky)
                 "left out");
             continue;
         }
-        queued.push_back(entry);
+        saved.queued.push_back(entry);
     }
-    ActionUpdater groups;
-    groups.Load(chunky);
+    saved.groups.Load(chunky);
     chunky.PopChunk();
-    for (const QueuedUpgrade& entry : m_queued)
+    saved.hasQueue = true;
+}
+
+void UpgradeContainer::ReadCompleted(fs::Chunky& chunky, Saved& saved)
+{
+    if (chunky.ReadDataChunk("UPGC", kCompletedSaveVersion).GetVersion() != kCompletedSaveVersion)
     {
-        Adjust(entry.upgrade, false, false);
+        throw fs::Chunky::Exception("UPGC: unknown version");
     }
-    m_queued = std::move(queued);
-    for (const QueuedUpgrade& entry : m_queued)
+    std::vector<const PropertyBagGroup*> completed =
+        ReadSavedUpgrades(chunky, "completed upgrade", false);
+    std::vector<const PropertyBagGroup*> owned = ReadSavedUpgrades(chunky, "owned wargear", true);
+    chunky.PopChunk();
+    saved.completed = std::move(completed);
+    saved.ownedWargear = std::move(owned);
+    saved.hasCompleted = true;
+}
+
+void UpgradeContainer::Restore(Saved& saved)
+{
+    if (saved.hasQueue)
     {
-        Adjust(entry.upgrade, false, true);
+        for (const QueuedUpgrade& entry : m_queued)
+        {
+            Adjust(entry.upgrade, false, false);
+        }
+        m_queued = std::move(saved.queued);
+        for (const QueuedUpgrade& entry : m_queued)
+        {
+            Adjust(entry.upgrade, false, true);
+        }
+        m_updater.TakeGroupsFrom(saved.groups);
     }
-    m_updater.TakeGroupsFrom(groups);
+    if (saved.hasCompleted)
+    {
+        for (const PropertyBagGroup* upgrade : m_completed)
+        {
+            Adjust(upgrade, true, false);
+        }
+        m_completed = std::move(saved.completed);
+        m_ownedWargear = std::move(saved.ownedWargear);
+        for (const PropertyBagGroup* upgrade : m_completed)
+        {
+            Adjust(upgrade, true, true);
+        }
+    }
+    saved.hasQueue = saved.hasCompleted = false;
     TellRunning();
+}
+
+void UpgradeContainer::Load(fs::Chunky& chunky)
+{
+    Saved saved;
+    ReadQueue(chunky, saved);
+    Restore(saved);
 }

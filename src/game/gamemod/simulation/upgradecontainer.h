@@ -39,9 +39,12 @@ public:
     static constexpr int32_t kLimitReached = 11;
     static constexpr int32_t kNoValidOwner = 14;
     static constexpr int32_t kAllowed = 15;
-    // The saved queue: the data chunk "UPGQ".
+    // The saved queue: the data chunk "UPGQ"; the completed upgrades and the wargear ever
+    // applied: the data chunk "UPGC".
     static constexpr uint32_t kSaveVersion = 1;
+    static constexpr uint32_t kCompletedSaveVersion = 1;
     static constexpr uint32_t kMaxSavedQueued = 1024;
+    static constexpr uint32_t kMaxSavedCompleted = 1024;
 
     // A queued upgrade and the handles of its running groups (-1: none).
     struct QueuedUpgrade
@@ -114,11 +117,29 @@ public:
     // owner (" Prereqs: passed" or " Prereqs: un-satisfied").
     std::string GetDebugString() const;
 
-    // Saved games: the data chunk "UPGQ" (docs/formats/player.md): the queued entries with their
-    // handles, then the updater. Loading reads all before it replaces the queue and the groups
-    // (a damaged chunk throws fs::Chunky::Exception and changes nothing); an entry whose upgrade
-    // the blueprints no longer have is left out. The queued counts move with the entries.
+    // What a saved game holds of a container, read whole before anything is replaced.
+    struct Saved
+    {
+        bool hasQueue = false;
+        std::vector<QueuedUpgrade> queued;
+        ActionUpdater groups;
+        bool hasCompleted = false;
+        std::vector<const PropertyBagGroup*> completed;
+        std::vector<const PropertyBagGroup*> ownedWargear;
+    };
+
+    // Saved games (docs/formats/player.md): the data chunk "UPGQ", the queued entries with
+    // their handles, then the updater; the data chunk "UPGC", the completed upgrades and the
+    // wargear ever applied. The readers fill a Saved and throw fs::Chunky::Exception on a
+    // damaged or unknown chunk; an upgrade the blueprints no longer have is left out. Restore
+    // then replaces what the Saved holds, without running any action (the effects came back
+    // with their modifiers), and moves the player's counts with the entries.
     void Save(fs::Chunky& chunky) const;
+    void SaveCompleted(fs::Chunky& chunky) const;
+    static void ReadQueue(fs::Chunky& chunky, Saved& saved);
+    static void ReadCompleted(fs::Chunky& chunky, Saved& saved);
+    void Restore(Saved& saved);
+    // The queue alone: "UPGQ" read whole, then restored.
     void Load(fs::Chunky& chunky);
 
 private:

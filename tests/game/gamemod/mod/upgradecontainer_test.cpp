@@ -19,8 +19,10 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/slotitemholders.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/slotitemcontainer.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "support/probeactions.h"
 
@@ -70,6 +72,7 @@ protected:
             "upgrade_bag = { owner_type = \"player\", actions = { "
             "<actions\\upgrade\\slot_item_add> { slot_item = \"slot_item\\charm\" } } }\n");
         testsupport::RegisterProbeActions();
+        GameActions::RegisterEffectActionCreators();
         testsupport::Probes() = testsupport::ProbeLog();
         // Two standard slots for three standard upgrades, an unlimited addon kind and no
         // transferrable slot.
@@ -300,5 +303,138 @@ TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
     EXPECT_THROW(worldchunktest::Read(unknown, load), fs::ByteStream::Exception);
     EXPECT_EQ(restored->GetDebugString(), before);
     EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
+}
+// The completed upgrades and the wargear ever owned come back in their order, with the
+// player's counts moved from what the container held to what it reads; nothing runs again.
+// Damaged chunks, an unknown version and owned wargear named twice are refused and change
+// nothing; an upgrade the blueprints no longer have is left out.
+TEST_F(UpgradeContainerTest, CompletedUpgradesComeBackWithTheirCountsAndWargear)
+{
+    auto original = SquadContainer();
+    for (const char* name : {"drill", "banner", "drill", "mail", "plate"})
+    {
+        original->ApplyUpgrade(Upgrade(name));
+    }
+    const auto save = [](const UpgradeContainer& container)
+    { return worldchunktest::Write([&](fs::Chunky& chunky) { container.SaveCompleted(chunky); }); };
+    const worldchunktest::Bytes bytes = save(*original);
+    original.reset();
+
+    auto restored = SquadContainer();
+    restored->ApplyUpgrade(Upgrade("sights"));
+    const auto load = [&](fs::Chunky& chunky)
+    {
+        UpgradeContainer::Saved saved;
+        UpgradeContainer::ReadCompleted(chunky, saved);
+        restored->Restore(saved);
+    };
+    worldchunktest::Read(bytes, load);
+    EXPECT_EQ(restored->GetCompleted(),
+              (std::vector<const PropertyBagGroup*>{Upgrade("drill"), Upgrade("banner"),
+                                                    Upgrade("drill"), Upgrade("plate")}));
+    EXPECT_TRUE(restored->IsWargearOwned(Upgrade("mail")));
+    EXPECT_TRUE(restored->IsReequip(Upgrade("mail")));
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("drill")->GetID(), true), 2);
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("sights")->GetID(), true), 0);
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("mail")->GetID(), true), 0);
+    EXPECT_EQ(restored->CanApply(Upgrade("drill")), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(save(*restored), bytes);
+
+    const std::string before = restored->GetDebugString();
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, load));
+    const std::string id = "UPGC";
+    const size_t at = static_cast<size_t>(
+        std::search(bytes.begin(), bytes.end(), id.begin(), id.end()) - bytes.begin());
+    ASSERT_LT(at, bytes.size());
+    worldchunktest::Bytes unknown = bytes;
+    worldchunktest::PutUInt32(unknown, at + 4, UpgradeContainer::kCompletedSaveVersion + 1);
+    EXPECT_THROW(worldchunktest::Read(unknown, load), fs::ByteStream::Exception);
+    // The owned wargear list (the last 4 + 8 bytes) names mail twice.
+    auto twice = std::make_unique<UpgradeContainer>(
+        ConstOwnerPointer(static_cast<const Squad*>(squad)), kBase);
+    twice->ApplyUpgrade(Upgrade("mail"));
+    twice->ApplyUpgrade(Upgrade("mail"));
+    twice->RemoveUpgrade(Upgrade("mail"));
+    worldchunktest::Bytes doubled = save(*twice);
+    const worldchunktest::Bytes ref(doubled.end() - 8, doubled.end());
+    doubled.insert(doubled.end(), ref.begin(), ref.end());
+    worldchunktest::PutUInt32(doubled, doubled.size() - 20, 2);
+    worldchunktest::PutUInt32(doubled, at + 12, static_cast<uint32_t>(doubled.size() - (at + 20)));
+    EXPECT_THROW(worldchunktest::Read(doubled, load), fs::ByteStream::Exception);
+    EXPECT_EQ(restored->GetDebugString(), before);
+    EXPECT_EQ(player->GetUpgradeCount(Upgrade("drill")->GetID(), true), 2);
+
+    // A reference to no upgrade (the banner's, turned into a squad blueprint's type) is left
+    // out.
+    worldchunktest::Bytes renamed = bytes;
+    worldchunktest::PutUInt32(renamed, at + 20 + 4 + 8, 1);
+    worldchunktest::Read(renamed, load);
+    EXPECT_EQ(restored->CountUpgrade(Upgrade("banner")), 0u);
+    EXPECT_EQ(restored->GetCompleted().size(), 3u);
+}
+// A queued upgrade whose "actions" add a slot item holds room in the player's slot items. Saved
+// while queued (the slot items with their reservation, then the queue), it comes back holding
+// the same room without reserving it twice; completing it then gives the room back and adds the
+// item, as the uninterrupted run did, and cancelling it gives the room back (a player's room
+// too: it is no entity or squad). A damaged save changes neither the queue nor the reservation.
+TEST_F(UpgradeContainerTest, AQueuedSlotItemKeepsItsRoomAcrossALoad)
+{
+    const PropertyBagGroup* kit = Upgrade("kit");
+    const PropertyBagGroup* charm =
+        PropertyBagGroupManager::Instance()->GetGroup("slot_item\\charm");
+    SetPlayerSlotItemFinder(&FindPlayerSlotItems);
+    SlotItemContainer& items = player->GetSlotItems();
+    UpgradeContainer& upgrades = player->GetUpgrades();
+    items.SetNumSlotsTotal(2);
+    upgrades.AddQueued(kit);
+    ASSERT_EQ(items.GetNumSlotsReserved(), 1);
+    ASSERT_TRUE(upgrades.CanStart(kit));
+    const auto save = [&]
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                items.Save(chunky);
+                upgrades.Save(chunky);
+            });
+    };
+    const auto load = [&](fs::Chunky& chunky)
+    {
+        items.Load(chunky);
+        upgrades.Load(chunky);
+    };
+    const worldchunktest::Bytes bytes = save();
+    // Used, reserved and free slots, the charms held and whether the kit is queued.
+    const auto state = [&]
+    {
+        return std::vector<int32_t>{items.GetNumSlotsUsed(), items.GetNumSlotsReserved(),
+                                    items.GetFreeSlots(),
+                                    static_cast<int32_t>(items.CountItems(charm)),
+                                    static_cast<int32_t>(upgrades.CountQueued(kit))};
+    };
+    upgrades.ApplyUpgrade(kit);
+    const std::vector<int32_t> completed = state();
+    EXPECT_EQ(completed, (std::vector<int32_t>{1, 0, 1, 1, 0})) << "the room taken by the item";
+
+    // Back to the empty slots, then the saved game.
+    upgrades.RemoveUpgrade(kit);
+    ASSERT_TRUE(items.RemoveItemAt(0));
+    worldchunktest::Read(bytes, load);
+    EXPECT_EQ(state(), (std::vector<int32_t>{0, 1, 1, 0, 1})) << "reserved once";
+    EXPECT_TRUE(upgrades.CanStart(kit));
+    EXPECT_EQ(save(), bytes);
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, load));
+    EXPECT_EQ(state(), (std::vector<int32_t>{0, 1, 1, 0, 1})) << "a refused load";
+    EXPECT_EQ(save(), bytes);
+    upgrades.ApplyUpgrade(kit);
+    EXPECT_EQ(state(), completed);
+
+    // Cancelled after a load, the room comes back.
+    upgrades.RemoveUpgrade(kit);
+    ASSERT_TRUE(items.RemoveItemAt(0));
+    worldchunktest::Read(bytes, load);
+    upgrades.RemoveQueued(kit);
+    EXPECT_EQ(state(), (std::vector<int32_t>{0, 0, 2, 0, 0}));
+    SetPlayerSlotItemFinder(nullptr);
 }
 }  // namespace

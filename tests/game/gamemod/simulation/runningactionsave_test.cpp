@@ -1,5 +1,5 @@
 // Running actions in saved games: the dca triggers, the animator commands, the delay and
-// repeat actions, the heals and the simulation variables' undo, with their
+// repeat actions, the heals, the simulation variables' undo and the requirement gates, with their
 // nested updaters, saved from an updater and read back. A restored
 // updater saves the same bytes and goes on as the one it was saved from; damaged chunks are
 // refused and change nothing.
@@ -326,12 +326,7 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
                                        bytes.begin()) +
                    repeatName.size() + 1;
     ASSERT_LT(field, bytes.size());
-    auto wordAt = [&](size_t at)
-    {
-        return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
-               static_cast<uint32_t>(bytes[at + 2]) << 16 |
-               static_cast<uint32_t>(bytes[at + 3]) << 24;
-    };
+    auto wordAt = [&](size_t at) { return worldchunktest::GetUInt32(bytes, at); };
     for (int i = 0; i < 2; ++i)
     {
         field += 4 + wordAt(field);
@@ -511,5 +506,103 @@ TEST_F(RunningActionSaveTest, HealsAndUndoesGoOnAfterALoad)
                                                        target.Load(chunky);
                                                    }));
     EXPECT_TRUE(target.IsEmpty());
+}
+// A requirement gate saved while its sub-actions run (a delay whose list fires a trigger) comes
+// back running them: the restored updater saves the same bytes, and with the requirement
+// failing and holding again at the same ticks it fires, stops and starts its sub-actions anew
+// as the uninterrupted gate did. Damaged records are refused and change nothing: every cut, an
+// open flag other than 0 or 1, and sub-actions saved under a closed gate.
+TEST_F(RunningActionSaveTest, ARequirementGateGoesOnAfterALoad)
+{
+    auto requirement = std::make_shared<simtest::SwitchPrerequisite>(true);
+    RequirementAction* gate =
+        Read<RequirementAction>(RequirementAction::kTemplatePath,
+                                [](AttrBuilder& b)
+                                {
+                                    b.Bool("validate", false);
+                                    b.BeginTable("requirements").EndTable();
+                                    b.BeginTable("subactions");
+                                    b.BeginTable().Reference(DelayActionInfo::kTemplatePath);
+                                    b.Number("delay", "0.3").BeginTable("delayed_actions");
+                                    b.BeginTable().Reference(TriggerDcaActionInfo::kTemplatePath);
+                                    b.String("dca_action_name", "late").Number("duration", "0.5");
+                                    b.EndTable().EndTable();
+                                    b.EndTable();
+                                    b.EndTable();
+                                });
+    ASSERT_NE(gate, nullptr);
+    gate->requirements.push_back(requirement);
+    const Cast cast = Spawn();
+    ActionUpdater original;
+    original.AddAction(gate->Execute(ConstOwnerPointer(cast.executer), Of(*cast.victim),
+                                     DefaultActionExecuteContext()));
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        Step(original, cast, 0);
+    }
+    const Bytes bytes = Save(original);
+    ActionUpdater restored;
+    Load(restored, bytes);
+    EXPECT_EQ(Save(restored), bytes);
+    EXPECT_EQ(SyncCRC(restored), SyncCRC(original));
+
+    // The requirement fails on ticks 5 and 6. The hand-off numbers its records for the whole
+    // test: they are counted from the run's first.
+    const auto run = [&](ActionUpdater& updater)
+    {
+        std::string text;
+        for (int tick = 0; tick < 12; ++tick)
+        {
+            requirement->on = tick < 5 || tick > 6;
+            text += std::to_string(tick) + ": " + Step(updater, cast, 0) + "\n";
+        }
+        std::string counted;
+        int first = -1;
+        for (size_t at = 0; at < text.size(); ++at)
+        {
+            counted += text[at];
+            if (text[at] == '#')
+            {
+                size_t digits = 0;
+                const int number = std::stoi(text.substr(at + 1), &digits);
+                first = first < 0 ? number : first;
+                counted += std::to_string(number - first);
+                at += digits;
+            }
+        }
+        return counted;
+    };
+    const std::string expected = run(original);
+    EXPECT_NE(expected.find("late"), std::string::npos) << expected;
+    original.Clear();
+    Drain();
+    EXPECT_EQ(run(restored), expected);
+
+    ActionUpdater target;
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
+                                                   [&](fs::Chunky& chunky)
+                                                   {
+                                                       chunky.ReadDataChunk("TEST", 1);
+                                                       target.Load(chunky);
+                                                   }));
+    // The open flag follows the class name, the wrapped flag and the owner and target.
+    const std::string name = "RequirementActionState";
+    size_t field =
+        static_cast<size_t>(std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) -
+                            bytes.begin()) +
+        name.size() + 1;
+    ASSERT_LT(field, bytes.size());
+    for (int i = 0; i < 2; ++i)
+    {
+        field += 4 + worldchunktest::GetUInt32(bytes, field);
+    }
+    ASSERT_EQ(bytes[field], 1u) << "saved open";
+    for (const uint8_t flag : {uint8_t{2}, uint8_t{0}})
+    {
+        Bytes damaged = bytes;
+        damaged[field] = flag;
+        EXPECT_THROW(Load(target, damaged), fs::ByteStream::Exception) << int{flag};
+        EXPECT_TRUE(target.IsEmpty());
+    }
 }
 }  // namespace

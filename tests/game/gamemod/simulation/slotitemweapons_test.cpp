@@ -365,10 +365,26 @@ TEST_F(SlotItemWeapons, AGrenadeIsThrownAChargeAShotAndTheRifleComesBack)
     EXPECT_EQ(CombatExt::Of(thrower)->GetForcedWeapon(), nullptr);
     EXPECT_TRUE(action.CheckOwner(owner));
 
+    // Asked for its item and the uses left: the decrement item and the owner's charges of it.
+    const PropertyBagGroup* asked = nullptr;
+    EXPECT_TRUE(action.Gather(owner, AQ_Item, &asked, AGM_First));
+    EXPECT_EQ(asked, item);
+    RunningMinimum uses;
+    EXPECT_TRUE(action.Gather(owner, AQ_UseCount, &uses, AGM_First));
+    EXPECT_EQ(uses.Get(), 1);
+    EXPECT_FALSE(action.Gather(owner, AQ_Range, &uses, AGM_First));
+
     // Without charges left the owner cannot throw; "no_decrement" needs none.
     slots.UseItem(0);
     EXPECT_FALSE(action.CheckOwner(owner));
     action.decrement = false;
     EXPECT_TRUE(action.CheckOwner(owner));
+    RunningMinimum none;
+    while (!slots.GetItems().empty())
+    {
+        ASSERT_TRUE(slots.RemoveItemAt(0));
+    }
+    EXPECT_TRUE(action.Gather(owner, AQ_UseCount, &none, AGM_First));
+    EXPECT_EQ(none.Get(), 0) << "an owner without the item has none left";
 }
 }  // namespace

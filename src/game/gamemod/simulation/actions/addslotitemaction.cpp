@@ -12,7 +12,8 @@ namespace
 {
 constexpr int32_t kSlotItemBlueprints = 12;
 
-// Holds room for a queued add; gives it back when stopped on a target that still lives.
+// Holds room for a queued add; gives it back when stopped on a target that still lives (an
+// entity alive and spawned, a squad, a player still in the game).
 class AddSlotItemQueued final : public Action
 {
 public:
@@ -29,7 +30,7 @@ public:
     }
     void Stop() override
     {
-        if (!IsTargetAliveAndSpawned(GetTarget()) && GetTarget().GetKind() != Target::TK_Squad)
+        if (!IsConstTargetAlive(GetTarget()) && GetTarget().GetKind() != Target::TK_Squad)
         {
             return;  // the reservation went with the container
         }

@@ -66,8 +66,22 @@ void RequirementActionState::SaveState(fs::Chunky& chunky) const
 void RequirementActionState::ReadState(fs::Chunky& chunky)
 {
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    m_active = in.ReadBool();
+    const uint8_t active = in.ReadUInt8();
     m_handle = in.ReadInt32();
     m_context = ActionExecuteContext::ReadSaved(chunky);
     m_updater.Load(chunky);
+    if (active > 1)
+    {
+        throw fs::Chunky::Exception("RequirementActionState: damaged state");
+    }
+    m_active = active == 1;
+    // Sub-actions run only while the gate is open, in the one group it started: any other
+    // group would outlive a failed check.
+    for (const ActionGroup& group : m_updater.GetGroups())
+    {
+        if (!m_active || group.handle != m_handle)
+        {
+            throw fs::Chunky::Exception("RequirementActionState: sub-actions outside its group");
+        }
+    }
 }

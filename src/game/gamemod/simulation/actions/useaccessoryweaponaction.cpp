@@ -15,6 +15,8 @@
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/artilleryattackactionstate.h"
 #include "game/gamemod/simulation/actions/directhitweaponaction.h"
+#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/useslotitemaction.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modevents.h"
@@ -93,6 +95,16 @@ bool UseAccessoryWeaponAction::Load(AttributesInterface& attributes)
 const SlotItemBag* UseAccessoryWeaponAction::GetAccessoryBag() const
 {
     return FindSlotItemBag(accessoryItem);
+}
+
+bool UseAccessoryWeaponAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
+                                      const ActionQueryOutput& output, int32_t) const
+{
+    if (queryKind == AQ_Item)
+    {
+        return GatherSlotItem(GetDecrementItem(), output);
+    }
+    return queryKind == AQ_UseCount && GatherSlotItemUses(GetDecrementItem(), owner, output);
 }
 
 bool UseAccessoryWeaponAction::PostLoadValidate(const PropertyBagGroup& group)

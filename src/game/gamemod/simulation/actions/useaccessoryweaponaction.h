@@ -50,6 +50,10 @@ public:
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
     bool AcceptsOwnerType(int32_t type) const override { return type >= 1 && type <= 3; }
+    // AQ_Item: the decrement item; AQ_UseCount: the owner's uses left of it (as a slot-item
+    // use answers).
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
 
     const SlotItemBag* GetAccessoryBag() const;
     const PropertyBagGroup* GetDecrementItem() const

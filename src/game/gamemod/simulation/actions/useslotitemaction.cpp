@@ -52,17 +52,9 @@ bool UseSlotItemAction::CheckOwner(const ConstOwnerPointer& owner) const
     return container != nullptr && container->IsItemReady(slotItem);
 }
 
-bool UseSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
-                               const ActionQueryOutput& output, int32_t) const
+bool GatherSlotItemUses(const PropertyBagGroup* item, const ConstOwnerPointer& owner,
+                        const ActionQueryOutput& output)
 {
-    if (queryKind == AQ_Item)
-    {
-        return GatherSlotItem(slotItem, output);
-    }
-    if (queryKind != AQ_UseCount)
-    {
-        return false;
-    }
     RunningMinimum* const* uses = std::get_if<RunningMinimum*>(&output);
     const Entity* entity = owner.GetEntity();
     if (uses == nullptr || *uses == nullptr || entity == nullptr ||
@@ -70,10 +62,10 @@ bool UseSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind
     {
         return true;
     }
-    const SlotItemContainer* container = Container(owner);
+    const SlotItemContainer* container = FindSlotItemContainer(item, owner);
     size_t index = 0;
     const SlotItemContainer::ItemRecord* record =
-        container != nullptr ? container->FindItem(slotItem, index) : nullptr;
+        container != nullptr ? container->FindItem(item, index) : nullptr;
     if (record == nullptr)
     {
         (*uses)->Add(0);
@@ -83,6 +75,16 @@ bool UseSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind
         (*uses)->Add(record->remainingUses);
     }
     return true;
+}
+
+bool UseSlotItemAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
+                               const ActionQueryOutput& output, int32_t) const
+{
+    if (queryKind == AQ_Item)
+    {
+        return GatherSlotItem(slotItem, output);
+    }
+    return queryKind == AQ_UseCount && GatherSlotItemUses(slotItem, owner, output);
 }
 
 std::unique_ptr<Action> UseSlotItemAction::Execute(const ConstOwnerPointer& owner, const Target&,

@@ -13,6 +13,12 @@
 
 class SlotItemContainer;
 
+// The answer to an AQ_UseCount query about `item`: the owner's uses left of it merged into the
+// output's minimum (0 when it holds none; an unlimited item adds nothing, as does an owner
+// without a living entity); true.
+bool GatherSlotItemUses(const PropertyBagGroup* item, const ConstOwnerPointer& owner,
+                        const ActionQueryOutput& output);
+
 class UseSlotItemAction final : public ActionInfo
 {
 public:

@@ -4,6 +4,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/upgraderunning.h"
@@ -17,9 +19,18 @@ UpgradeExt::UpgradeExt(EntityController& controller)
     m_upgrades.SetRunningObserver(ExecuteWhileRunning(GetController(), EXTID_Upgrade));
 }
 
+namespace
+{
+constexpr uint32_t kFlagsVersion = 1;
+}  // namespace
+
 void UpgradeExt::SaveExt(fs::Chunky& chunky) const
 {
+    chunky.WriteDataChunk("UPXT", kFlagsVersion);
+    chunky.GetAdapter().WriteUInt8(m_defaultsApplied ? 1 : 0);
+    chunky.PopChunk();
     m_upgrades.Save(chunky);
+    m_upgrades.SaveCompleted(chunky);
 }
 
 bool UpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -28,11 +39,33 @@ bool UpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return true;
     }
-    if (version != kSaveVersion)
+    if (version != kSaveVersion && version != kQueueOnlyVersion)
     {
         return false;
     }
-    m_upgrades.Load(chunky);
+    bool defaultsApplied = m_defaultsApplied;
+    if (version == kSaveVersion)
+    {
+        if (chunky.ReadDataChunk("UPXT", kFlagsVersion).GetVersion() != kFlagsVersion)
+        {
+            throw fs::Chunky::Exception("UPXT: unknown version");
+        }
+        const uint8_t flag = chunky.GetAdapter().ReadUInt8();
+        chunky.PopChunk();
+        if (flag > 1)
+        {
+            throw fs::Chunky::Exception("UPXT: a defaults flag that is neither 0 nor 1");
+        }
+        defaultsApplied = flag == 1;
+    }
+    UpgradeContainer::Saved saved;
+    UpgradeContainer::ReadQueue(chunky, saved);
+    if (version == kSaveVersion)
+    {
+        UpgradeContainer::ReadCompleted(chunky, saved);
+    }
+    m_upgrades.Restore(saved);
+    m_defaultsApplied = defaultsApplied;
     return true;
 }
 

@@ -4,8 +4,9 @@
 // "upgrade_ext"): its UpgradeContainer, whose upgrades take the slots of their kind, and the
 // blueprint's "default_upgrades", applied once when the entity first enters the world. The
 // container follows the entity's owner; its running groups advance in the step's execution,
-// which is on while any runs. Version 2 saves the container's queue ("UPGQ"); version 1 saved
-// nothing and still loads.
+// which is on while any runs. Version 3 saves whether the defaults were applied ("UPXT"), the
+// container's queue ("UPGQ") and its completed upgrades ("UPGC"); version 2 saved the queue
+// alone, version 1 nothing, and both still load.
 //
 // Sync token: the base's entries, then "Type: UpgradeExt": the container's entries and
 // "SlotsUsed".
@@ -34,10 +35,12 @@ public:
     // is over): the container's counts move to the new owner.
     // 4 execution: the container's running groups.
     void OnEvent(const SimEvent& event) override;
-    static constexpr uint32_t kSaveVersion = 2;
+    static constexpr uint32_t kSaveVersion = 3;
+    static constexpr uint32_t kQueueOnlyVersion = 2;
     uint32_t GetSaveVersion() const override { return kSaveVersion; }
     void SaveExt(fs::Chunky& chunky) const override;
-    // Version 1: nothing to read; version 2: the queue (a damaged one throws
+    // Version 1: nothing to read; version 2: the queue; version 3: the defaults flag, the queue
+    // and the completed upgrades, all read before any is kept (damaged data throws
     // fs::Chunky::Exception and changes nothing); other versions are refused.
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
     void GetSyncToken(CRCBlock& block) const override;
