@@ -176,6 +176,9 @@ private:
     // Leaving the whole state: the leash cleared, and an attack still under way stopped.
     void EndFight();
     void ResetCacheForNewTarget();
+    // The saved record, field by field in one order.
+    void WriteMembers(WorldCommandWriteStream& stream) const;
+    void ReadMembers(WorldCommandReadStream& stream);
 
     int32_t m_pendingStart = NO_TRANSITION;
     uint32_t m_command = 0;
