@@ -447,12 +447,30 @@ void UpgradeContainer::Load(fs::Chunky& chunky)
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     std::vector<QueuedUpgrade> queued;
     queued.reserve(count);
+    // Every group an entry names was taken for it alone: a handle named twice would let one
+    // entry's removal stop the other's group.
+    std::vector<int32_t> handles;
+    const auto readHandle = [&]()
+    {
+        const int32_t handle = in.ReadInt32();
+        if (handle < -1 ||
+            (handle != -1 && std::find(handles.begin(), handles.end(), handle) != handles.end()))
+        {
+            throw fs::Chunky::Exception("UPGQ: a group handle " + std::to_string(handle) +
+                                        " that is negative or named twice");
+        }
+        if (handle != -1)
+        {
+            handles.push_back(handle);
+        }
+        return handle;
+    };
     for (uint32_t i = 0; i < count; ++i)
     {
         QueuedUpgrade entry;
         entry.upgrade = ReadSavedGroupRef(in);
-        entry.queuedHandle = in.ReadInt32();
-        entry.whileConstructingHandle = in.ReadInt32();
+        entry.queuedHandle = readHandle();
+        entry.whileConstructingHandle = readHandle();
         if (Bag(entry.upgrade) == nullptr)
         {
             dbTracef(
