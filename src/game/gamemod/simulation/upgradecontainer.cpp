@@ -403,10 +403,28 @@ namespace
 {
 // Group reference and the two handles.
 constexpr uint64_t kSavedQueuedBytes = kSavedGroupRefBytes + 8;
+// Saves run on the simulation thread, one at a time.
+uint32_t s_savedQueues = 0;
+uint32_t s_savedQueued = 0;
 }  // namespace
+
+uint32_t UpgradeContainer::GetSavedQueueCount()
+{
+    return s_savedQueues;
+}
+
+uint32_t UpgradeContainer::GetSavedQueuedCount()
+{
+    return s_savedQueued;
+}
 
 void UpgradeContainer::Save(fs::Chunky& chunky) const
 {
+    if (!m_queued.empty())
+    {
+        ++s_savedQueues;
+        s_savedQueued += static_cast<uint32_t>(m_queued.size());
+    }
     chunky.WriteDataChunk("UPGQ", kSaveVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(static_cast<uint32_t>(m_queued.size()));

@@ -120,6 +120,10 @@ public:
     // the blueprints no longer have is left out. The queued counts move with the entries.
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
+    // The queues with an entry that containers of this process saved, and their entries (the
+    // match summary's; never read by the simulation).
+    static uint32_t GetSavedQueueCount();
+    static uint32_t GetSavedQueuedCount();
 
 private:
     PlayerUpgrades* FindPlayer() const;
