@@ -313,12 +313,19 @@ bool SquadStateCombat::RestoreMembers(std::span<const uint8_t> bytes)
     return m_membersRestored;
 }
 
+template <typename Self, typename Stream>
+void SquadStateCombat::TransferFields(Self& self, Stream& stream)
+{
+    stream.Transfer(self.m_command, self.m_target, self.m_movementTarget, self.m_isForcedTarget,
+                    self.m_wasUnderMeleeAttack, self.m_isIdle, self.m_isStationary,
+                    self.m_isMeleeTargetReachable, self.m_meleeReachableTestTime,
+                    self.m_targetScanTime, self.m_endMovementTimer, self.m_cacheTick,
+                    self.m_cacheTarget, self.m_cacheNoTargetTicks, self.m_cacheHeavyWeapons);
+}
+
 void SquadStateCombat::WriteMembers(WorldCommandWriteStream& stream) const
 {
-    stream.Transfer(m_command, m_target, m_movementTarget, m_isForcedTarget, m_wasUnderMeleeAttack,
-                    m_isIdle, m_isStationary, m_isMeleeTargetReachable, m_meleeReachableTestTime,
-                    m_targetScanTime, m_endMovementTimer, m_cacheTick, m_cacheTarget,
-                    m_cacheNoTargetTicks, m_cacheHeavyWeapons);
+    TransferFields(*this, stream);
     m_losMovement.SaveTo(stream);
     m_rangeMovement.SaveTo(stream);
     m_fire.SaveTo(stream);
@@ -327,10 +334,7 @@ void SquadStateCombat::WriteMembers(WorldCommandWriteStream& stream) const
 
 void SquadStateCombat::ReadMembers(WorldCommandReadStream& stream)
 {
-    stream.Transfer(m_command, m_target, m_movementTarget, m_isForcedTarget, m_wasUnderMeleeAttack,
-                    m_isIdle, m_isStationary, m_isMeleeTargetReachable, m_meleeReachableTestTime,
-                    m_targetScanTime, m_endMovementTimer, m_cacheTick, m_cacheTarget,
-                    m_cacheNoTargetTicks, m_cacheHeavyWeapons);
+    TransferFields(*this, stream);
     m_losMovement.LoadFrom(stream);
     m_rangeMovement.LoadFrom(stream);
     m_fire.LoadFrom(stream);
