@@ -108,4 +108,30 @@ bool ReadRecord(std::span<const uint8_t> bytes, const char* what, Read read, App
     apply();
     return true;
 }
+
+// For a state whose parts (sub-states, processors) read in place: `write` (stream) writes the
+// record that `read` (stream) reads. A record that is refused, or that `accept` () turns down
+// once read, is undone by reading back what `write` wrote before, so the state stands as it
+// stood. The record written beforehand always reads back whole.
+template <typename Write, typename Read, typename Accept>
+bool ReadRecordInPlace(std::span<const uint8_t> bytes, const char* what, Write write, Read read,
+                       Accept accept)
+{
+    const std::vector<uint8_t> held = WriteRecord(write);
+    WorldCommandReadStream stream(bytes);
+    read(stream);
+    if (stream.Finish(what) && accept())
+    {
+        return true;
+    }
+    WorldCommandReadStream undo(held);
+    read(undo);
+    return false;
+}
+
+template <typename Write, typename Read>
+bool ReadRecordInPlace(std::span<const uint8_t> bytes, const char* what, Write write, Read read)
+{
+    return ReadRecordInPlace(bytes, what, write, read, [] { return true; });
+}
 }  // namespace savedmembers

@@ -66,6 +66,7 @@
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 
@@ -914,6 +915,8 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+    line += db::Format(", buildings stamped %u times (%zu in the maps)", GetBuildingStampCount(),
+                       GetStampedBuildingCount());
     line += db::Format(", paths found %llu (re-paths %llu, failed legs %llu)",
                        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
                        static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
@@ -927,8 +930,8 @@ std::string ModWorld::DescribeMatchState() const
                       ? 1u
                       : 0u;
     }
-    line += db::Format(", flying units %u (flown %.0f m)", flyers,
-                       FlightDynamics::GetDistanceFlown());
+    line +=
+        db::Format(", flying units %u (flown %.0f m)", flyers, FlightDynamics::GetDistanceFlown());
     line +=
         db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
                    SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
@@ -936,6 +939,9 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
     line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
                        static_cast<double>(taken), producers, queued);
+    line +=
+        db::Format(", upgrade queues saved %u (%u queued)", UpgradeContainer::GetSavedQueueCount(),
+                   UpgradeContainer::GetSavedQueuedCount());
     line +=
         db::Format(", squads sent to rally points %u", ProductionQueueExt::GetRallyOrderCount());
     line += db::Format(", animator records %llu (terrain starts %llu)",
@@ -991,9 +997,11 @@ std::string ModWorld::DescribeMatchState() const
         abilitiesCast += ability != nullptr ? ability->GetFinishedCount() : 0u;
     }
     line += db::Format(", squad abilities cast %u", abilitiesCast);
-    // Structures engineers placed from their plans, those finished, and the furthest progress.
+    // Structures engineers placed from their plans, those finished, and the furthest progress;
+    // structures tied to the strategic point they were built onto.
     uint32_t structuresPlaced = 0;
     uint32_t structuresBuilt = 0;
+    uint32_t structuresTied = 0;
     float furthest = 0.0f;
     for (Entity* entity : GetEntitiesInIdOrder())
     {
@@ -1004,9 +1012,12 @@ std::string ModWorld::DescribeMatchState() const
             structuresBuilt += construction->HasConstructionLeft() ? 0u : 1u;
             furthest = std::max(furthest, construction->GetProgress());
         }
+        structuresTied +=
+            construction != nullptr && construction->GetTiedEntity() != nullptr ? 1u : 0u;
     }
-    line += db::Format(", structures placed %u (%u built, progress %.0f%%)", structuresPlaced,
-                       structuresBuilt, static_cast<double>(furthest * 100.0f));
+    line += db::Format(", structures placed %u (%u built, progress %.0f%%, %u tied to points)",
+                       structuresPlaced, structuresBuilt, static_cast<double>(furthest * 100.0f),
+                       structuresTied);
     // The object cover spots laid out, and how often soldiers took an object's cover.
     uint32_t objectCoverTaken = 0;
     for (Entity* entity : GetEntitiesInIdOrder())

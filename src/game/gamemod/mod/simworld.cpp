@@ -374,6 +374,7 @@ void SimWorld::OnConstructBuilding(const SectorBuilding& building)
     {
         return;
     }
+    ++m_buildingStamps;
     if (m_pathfinder != nullptr)
     {
         m_impassMap.PriorityStampBox(building.box, flags, building.id, m_pathfinder->GetSectorMap(),
@@ -607,6 +608,12 @@ void SimWorld::SetTerrain(const SimTerrain& terrain)
 int32_t SimWorld::GetSectorCount() const
 {
     return m_pathfinder != nullptr ? m_pathfinder->GetSectorCount() : 0;
+}
+
+size_t SimWorld::GetStampedBuildingCount() const
+{
+    return static_cast<size_t>(std::count_if(m_stampedFlags.begin(), m_stampedFlags.end(),
+                                             [](const auto& entry) { return entry.second != 0; }));
 }
 
 void SimWorld::GenerateCameraMesh()

@@ -75,6 +75,11 @@ public:
     // loaded.
     void InstallPathfindingMaps();
     int32_t GetSectorCount() const;
+    // For the match summary: the footprints building dynamics stamped into the maps (a building
+    // stamped again once its impassability is final counts again), and the buildings whose
+    // footprint stands in the maps now.
+    uint32_t GetBuildingStampCount() const { return m_buildingStamps; }
+    size_t GetStampedBuildingCount() const;
     // The impass bits each pass type of the pathfinder may use, in pass-type order.
     virtual std::vector<uint8_t> GetPathfinderPassMasks() const { return {ImpassMap::kLand}; }
 
@@ -205,5 +210,6 @@ private:
     // The impass bits each building's footprint was stamped with, by id; none while it waits
     // in the batch or stands in loaded maps until its saved state is restored.
     std::map<uint32_t, uint8_t> m_stampedFlags;
+    uint32_t m_buildingStamps = 0;
     bool m_pathfindingUpdates = true;
 };

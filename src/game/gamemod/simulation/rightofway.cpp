@@ -191,13 +191,10 @@ void DoRightOfWay(Entity& entity)
     {
         return;
     }
-    Math::Matrix43f transform;
-    transform.SetIdentityWithTranslation(entity.GetPosition());
-    const Math::Vector3f& heading = entity.GetHeading();
-    transform.SetRow(0, {heading.z, 0.0f, -heading.x});
-    transform.SetRow(2, heading);
-    ClearBuildingSite(*entity.GetBlueprint(), transform,
-                      g_World->GetPlayerFromID(entity.GetOwnerID()));
+    ClearBuildingSite(
+        *entity.GetBlueprint(),
+        BuildingFootprint::StandingTransform(entity.GetPosition(), entity.GetHeading()),
+        g_World->GetPlayerFromID(entity.GetOwnerID()));
 }
 
 SiteResult ClearBuildingSite(const PropertyBagGroup& blueprint, const Math::Matrix43f& transform,

@@ -403,10 +403,28 @@ namespace
 {
 // Group reference and the two handles.
 constexpr uint64_t kSavedQueuedBytes = kSavedGroupRefBytes + 8;
+// Saves run on the simulation thread, one at a time.
+uint32_t s_savedQueues = 0;
+uint32_t s_savedQueued = 0;
 }  // namespace
+
+uint32_t UpgradeContainer::GetSavedQueueCount()
+{
+    return s_savedQueues;
+}
+
+uint32_t UpgradeContainer::GetSavedQueuedCount()
+{
+    return s_savedQueued;
+}
 
 void UpgradeContainer::Save(fs::Chunky& chunky) const
 {
+    if (!m_queued.empty())
+    {
+        ++s_savedQueues;
+        s_savedQueued += static_cast<uint32_t>(m_queued.size());
+    }
     chunky.WriteDataChunk("UPGQ", kSaveVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteUInt32(static_cast<uint32_t>(m_queued.size()));
@@ -492,12 +510,30 @@ void UpgradeContainer::ReadQueue(fs::Chunky& chunky, Saved& saved)
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     saved.queued.clear();
     saved.queued.reserve(count);
+    // Every group an entry names was taken for it alone: a handle named twice would let one
+    // entry's removal stop the other's group.
+    std::vector<int32_t> handles;
+    const auto readHandle = [&]()
+    {
+        const int32_t handle = in.ReadInt32();
+        if (handle < -1 ||
+            (handle != -1 && std::find(handles.begin(), handles.end(), handle) != handles.end()))
+        {
+            throw fs::Chunky::Exception("UPGQ: a group handle " + std::to_string(handle) +
+                                        " that is negative or named twice");
+        }
+        if (handle != -1)
+        {
+            handles.push_back(handle);
+        }
+        return handle;
+    };
     for (uint32_t i = 0; i < count; ++i)
     {
         QueuedUpgrade entry;
         entry.upgrade = ReadSavedGroupRef(in);
-        entry.queuedHandle = in.ReadInt32();
-        entry.whileConstructingHandle = in.ReadInt32();
+        entry.queuedHandle = readHandle();
+        entry.whileConstructingHandle = readHandle();
         if (Bag(entry.upgrade) == nullptr)
         {
             dbTracef(

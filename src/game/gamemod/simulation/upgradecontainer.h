@@ -141,6 +141,10 @@ public:
     void Restore(Saved& saved);
     // The queue alone: "UPGQ" read whole, then restored.
     void Load(fs::Chunky& chunky);
+    // The queues with an entry that containers of this process saved, and their entries (the
+    // match summary's; never read by the simulation).
+    static uint32_t GetSavedQueueCount();
+    static uint32_t GetSavedQueuedCount();
 
 private:
     PlayerUpgrades* FindPlayer() const;

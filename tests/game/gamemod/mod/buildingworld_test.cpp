@@ -15,7 +15,6 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -26,6 +25,7 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/savebytes.h"
 
 namespace
 {
@@ -117,22 +117,6 @@ protected:
         }
         return steps;
     }
-    static std::vector<uint8_t> SaveController(const Entity& entity)
-    {
-        fs::RamStream stream;
-        stream.Open(256);
-        fs::Chunky chunky(stream);
-        EXPECT_TRUE(entity.GetController()->Save(chunky));
-        return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-    }
-    static void LoadController(Entity& entity, const std::vector<uint8_t>& bytes)
-    {
-        fs::RamStream stream;
-        stream.Attach(bytes.data(), bytes.size());
-        fs::Chunky chunky(stream);
-        EXPECT_TRUE(entity.GetController()->Load(chunky));
-    }
-
     ModSetup m_setup;
     const SimTerrain m_terrain{32, 24};
     testsupport::BlueprintFolder m_blueprints;
@@ -160,7 +144,7 @@ TEST_F(BuildingWorldTest, AnUnfinishedBuildingIsStampedAgainWhenItsImpassability
 
     // Saved half built: over the saved maps, and over maps generated anew.
     const Bytes maps = worldchunktest::Write([&](fs::Chunky& c) { world->OnSave(c, true); });
-    const std::vector<uint8_t> controller = SaveController(*workshop);
+    const std::vector<uint8_t> controller = simtest::SaveBytes(*workshop->GetController());
 
     const int steps = StepUntilFinal(*world, *workshop);
     EXPECT_GT(steps, 0);
@@ -180,7 +164,7 @@ TEST_F(BuildingWorldTest, AnUnfinishedBuildingIsStampedAgainWhenItsImpassability
         ASSERT_EQ(again->GetID(), id);
         worldchunktest::Read(maps, [&](fs::Chunky& c) { loaded->OnLoad(c); });
         EXPECT_EQ(loaded->GetPathfinder()->IsLoaded(), !regenerate);
-        LoadController(*again, controller);
+        ASSERT_TRUE(simtest::LoadBytes(*again->GetController(), controller));
         loaded->OnRestoreEntity(*again);
         ASSERT_TRUE(IsEntityImpassPending(*again));
         loaded->Simulate();

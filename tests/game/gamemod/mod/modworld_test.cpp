@@ -34,6 +34,7 @@
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/upgradecontainer.h"
 #include "support/tracelines.h"
 
 namespace
@@ -495,20 +496,25 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     const std::string animator =
         "animator records " + std::to_string(EntityAnimator::GetIssuedCount()) +
         " (terrain starts " + std::to_string(TriggerDcaAction::GetTerrainStartCount()) + "), ";
+    // Saved queues are counted over the process.
+    const std::string upgrades =
+        "upgrade queues saved " + std::to_string(UpgradeContainer::GetSavedQueueCount()) + " (" +
+        std::to_string(UpgradeContainer::GetSavedQueuedCount()) + " queued), ";
     ModWorld world;
     EXPECT_EQ(
         world.DescribeMatchState(),
         "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
-        "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, paths found 0 "
+        "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, buildings stamped 0 times "
+        "(0 in the maps), paths found 0 "
         "(re-paths 0, failed legs 0), flying units 0 (flown 0 m), formation moves 0, "
         "leapfrogs 0, cover spots 0, "
         "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
-        "queued), squads sent to rally points 0, " +
-            animator +
+        "queued), " +
+            upgrades + "squads sent to rally points 0, " + animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
             "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
             "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-            "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
+            "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "
             "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
             "gained 0");
     for (uint32_t i = 0; i < 3; ++i)
@@ -523,15 +529,16 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         world.DescribeMatchState(),
         "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
         "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
-        "path sectors 0, paths found 0 (re-paths 0, failed legs 0), flying units 0 (flown 0 "
+        "path sectors 0, buildings stamped 0 times (0 in the maps), paths found 0 (re-paths 0, "
+        "failed legs 0), flying units 0 (flown 0 "
         "m), formation moves 0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, "
         "resource points 0 "
-        "(0 taken), producers 0 (0 queued), squads sent to rally points 0, " +
-            animator +
+        "(0 taken), producers 0 (0 queued), " +
+            upgrades + "squads sent to rally points 0, " + animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
             "wargear 0 worn by 0 units, projectiles 0, explosions 0 (swept 0, 0 hits, 0 deaths), "
             "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-            "squad abilities cast 0, structures placed 0 (0 built, progress 0%), "
+            "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "
             "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
             "gained 0");
 }

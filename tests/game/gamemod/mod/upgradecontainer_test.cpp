@@ -302,6 +302,31 @@ TEST_F(UpgradeContainerTest, ASavedQueueComesBackWithItsGroups)
     worldchunktest::PutUInt32(unknown, at + 4, UpgradeContainer::kSaveVersion + 1);
     EXPECT_THROW(worldchunktest::Read(unknown, load), fs::ByteStream::Exception);
     EXPECT_EQ(restored->GetDebugString(), before);
+    // The entries follow the chunk's name and the count: a group reference (8 bytes), then the
+    // queued and the while-constructing handle. A handle below -1, and one named by two entries
+    // (the second's queued group as the first's while-constructing one), are refused.
+    const size_t entries = at + 20 + bytes[at + 16] + 4;
+    const auto handleAt = [&](size_t entry, size_t which)
+    { return entries + entry * 16 + 8 + which * 4; };
+    const auto handle = [&](size_t entry, size_t which)
+    {
+        const size_t from = handleAt(entry, which);
+        return static_cast<int32_t>(bytes[from] | bytes[from + 1] << 8 | bytes[from + 2] << 16 |
+                                    static_cast<uint32_t>(bytes[from + 3]) << 24);
+    };
+    ASSERT_EQ(handle(0, 1), original->GetQueued()[0].whileConstructingHandle);
+    ASSERT_EQ(handle(1, 0), original->GetQueued()[1].queuedHandle);
+    worldchunktest::Bytes belowNone = bytes;
+    worldchunktest::PutUInt32(belowNone, handleAt(0, 0), static_cast<uint32_t>(-2));
+    worldchunktest::Bytes twice = bytes;
+    worldchunktest::PutUInt32(
+        twice, handleAt(1, 0),
+        static_cast<uint32_t>(original->GetQueued()[0].whileConstructingHandle));
+    for (const worldchunktest::Bytes* damaged : {&belowNone, &twice})
+    {
+        EXPECT_THROW(worldchunktest::Read(*damaged, load), fs::ByteStream::Exception);
+        EXPECT_EQ(restored->GetDebugString(), before);
+    }
     EXPECT_EQ(player->GetUpgradeCount(rally->GetID(), false), 2);
 }
 // The completed upgrades and the wargear ever owned come back in their order, with the

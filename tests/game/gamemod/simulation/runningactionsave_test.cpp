@@ -176,6 +176,16 @@ protected:
                                  chunky.PopChunk();
                              });
     }
+    // True when the updater refuses every cut of the saved bytes.
+    static bool RefusesEveryCut(ActionUpdater& updater, const Bytes& bytes)
+    {
+        return worldchunktest::RefusesEveryPrefix(bytes,
+                                                  [&](fs::Chunky& chunky)
+                                                  {
+                                                      chunky.ReadDataChunk("TEST", 1);
+                                                      updater.Load(chunky);
+                                                  });
+    }
     static uint32_t SyncCRC(const ActionUpdater& updater)
     {
         CRCBlock block;
@@ -299,12 +309,7 @@ TEST_F(RunningActionSaveTest, DamagedRunningActionsAreRefusedAndChangeNothing)
         }
         return false;
     };
-    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
-                                                   [&](fs::Chunky& chunky)
-                                                   {
-                                                       chunky.ReadDataChunk("TEST", 1);
-                                                       target.Load(chunky);
-                                                   }));
+    EXPECT_TRUE(RefusesEveryCut(target, bytes));
     EXPECT_EQ(SyncCRC(target), before);
 
     // The first record: the description's id, the name's length and the name.
@@ -499,12 +504,7 @@ TEST_F(RunningActionSaveTest, HealsAndUndoesGoOnAfterALoad)
     EXPECT_FLOAT_EQ(vars.GetSimVar(charge->variable), 0.0f);
 
     ActionUpdater target;
-    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes,
-                                                   [&](fs::Chunky& chunky)
-                                                   {
-                                                       chunky.ReadDataChunk("TEST", 1);
-                                                       target.Load(chunky);
-                                                   }));
+    EXPECT_TRUE(RefusesEveryCut(target, bytes));
     EXPECT_TRUE(target.IsEmpty());
 }
 // A requirement gate saved while its sub-actions run (a delay whose list fires a trigger) comes

@@ -17,6 +17,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
 #include "fakerecords.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -47,10 +48,9 @@ namespace
 using simtest::kEnemy;
 using simtest::kPlayerA;
 
-class SquadCombatStatesTest : public ::testing::Test
+struct CombatWorld
 {
-protected:
-    SquadCombatStatesTest()
+    CombatWorld()
     {
         sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
         sim.world.UnLockRandom();
@@ -113,12 +113,36 @@ protected:
     {
         return *dynamic_cast<State*>(squad.GetController()->QIState(id));
     }
+    uint32_t Checksum()
+    {
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    // The hit points these members have lost, a member gone counting whole.
+    float DamageTo(const std::vector<uint32_t>& members) const
+    {
+        float damage = 0.0f;
+        for (uint32_t id : members)
+        {
+            const Entity* member = sim.world.GetEntityFromID(id);
+            damage += member != nullptr ? 60.0f - static_cast<const HealthExt*>(
+                                                      member->GetController()->QI(EXTID_Health))
+                                                      ->GetHealth()
+                                        : 60.0f;
+        }
+        return damage;
+    }
 
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifleman = nullptr;
     const PropertyBagGroup* squadBlueprint = nullptr;
+};
+
+class SquadCombatStatesTest : public ::testing::Test, public CombatWorld
+{
 };
 
 TEST(SquadStateCombatRules, KeepFightingTruthTable)
@@ -612,17 +636,7 @@ TEST_F(SquadCombatStatesTest, AnIdleSquadThatIsShotAtFiresBack)
     auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
     EXPECT_TRUE(combat.IsActive());
     EXPECT_TRUE(combat.IsIdleFight());
-    float damage = 0.0f;
-    for (uint32_t id : enemy->GetMemberIDs())
-    {
-        const Entity* member = sim.world.GetEntityFromID(id);
-        damage +=
-            member != nullptr
-                ? 60.0f - static_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health))
-                              ->GetHealth()
-                : 60.0f;
-    }
-    EXPECT_GT(damage, 0.0f);
+    EXPECT_GT(DamageTo(enemy->GetMemberIDs()), 0.0f);
 }
 
 TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
@@ -805,5 +819,52 @@ TEST_F(SquadCombatStatesTest, AFightingSquadIsSavedAndLoadedAndGoesOnWithItsTarg
     ASSERT_TRUE(loaded.IsActive());
     EXPECT_EQ(loaded.GetTarget(), On(*enemy));
     EXPECT_TRUE(loaded.IsForcedTarget());
+}
+// An idle squad firing back at an attacker, twice: once as it runs, once with every cut of
+// earlier records of the fight refused (the idle state's from before the attack, its nested
+// fight's and the attacker's from 7 ticks before). A refused record leaves its state as it
+// stood: the same checksums tick by tick, and the fight goes on.
+TEST(SquadCombatWorld, RefusedFightRecordsLeaveTheFightAsItStood)
+{
+    const auto run = [](bool cutRecords)
+    {
+        CombatWorld world;
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        Squad* enemy = world.MakeSquad(kEnemy, 18.0f, 0.0f);
+        const std::vector<uint32_t> enemies = enemy->GetMemberIDs();
+        world.Step(12);
+        auto& idle = CombatWorld::StateOf<SquadStateIdle>(*squad, SSID_Idle);
+        const std::vector<uint8_t> idleBefore = idle.SaveMembers();
+        world.sim.world.DoCommand(*world.Order(SCMD_Attack, *enemy, CombatWorld::On(*squad)));
+        world.Step(13);
+        const std::vector<BaseState*> states = {
+            &idle, &CombatWorld::StateOf<SquadStateCombat>(*squad, SSID_Combat),
+            &CombatWorld::StateOf<SquadStateCombat>(*enemy, SSID_Combat)};
+        std::vector<std::vector<uint8_t>> earlier = {idleBefore};
+        for (const BaseState* state : states)
+        {
+            EXPECT_TRUE(state->IsActive()) << state->GetName();
+            if (state != &idle)
+            {
+                earlier.push_back(state->SaveMembers());
+            }
+        }
+        world.Step(7);
+        for (size_t i = 0; cutRecords && i < states.size(); ++i)
+        {
+            EXPECT_NE(states[i]->SaveMembers(), earlier[i]) << states[i]->GetName();
+            EXPECT_TRUE(simtest::RefusesEveryCut(*states[i], earlier[i])) << states[i]->GetName();
+        }
+        const float damage = world.DamageTo(enemies);
+        std::vector<uint32_t> stream;
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            world.Step(1);
+            stream.push_back(world.Checksum());
+        }
+        EXPECT_GT(world.DamageTo(enemies), damage);
+        return stream;
+    };
+    EXPECT_EQ(run(true), run(false));
 }
 }  // namespace

@@ -2,7 +2,7 @@
 // A squad sent at a far squad walks first, one within reach fights at once; members get
 // opponents, close in and strike through their entity melee states; a lost target ends the
 // fight with every engagement cleared; refused orders leave the current order running; two
-// runs give the same checksum stream.
+// runs give the same checksum stream, and so does a run in which damaged records are refused.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleeopponents.h"
@@ -481,28 +482,49 @@ TEST_F(SquadMeleeTest, WithTheCloseAttackerFlagOnlyMembersFoughtInMeleeStrike)
     EXPECT_TRUE(strikes.HasWorkFor(member)) << "an attacker within reach";
 }
 
-// Two squads charging each other in a fresh world, twice: the same checksums tick by tick.
+// Two squads charging each other in a fresh world: the checksums of 150 ticks. With
+// `cutRecords`, each melee state is given every cut of the other's record (another target,
+// other members) at tick 40, and refuses them.
+std::vector<uint32_t> ChargeChecksums(bool cutRecords)
+{
+    MeleeWorld world;
+    std::vector<uint32_t> stream;
+    Squad* attackers = world.MakeSquad(world.fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = world.MakeSquad(world.fighter, kEnemy, 0.0f, 20.0f);
+    world.Step();
+    world.Melee(*attackers, *defenders);
+    world.Melee(*defenders, *attackers);
+    stream.reserve(150);
+    for (int tick = 0; tick < 150; ++tick)
+    {
+        if (cutRecords && tick == 40)
+        {
+            SquadStateMelee& attacking = MeleeWorld::MeleeState(*attackers);
+            SquadStateMelee& defending = MeleeWorld::MeleeState(*defenders);
+            EXPECT_EQ(MeleeWorld::StateOf(*attackers), SSID_Melee);
+            EXPECT_EQ(MeleeWorld::StateOf(*defenders), SSID_Melee);
+            const std::vector<uint8_t> attackersRecord = attacking.SaveMembers();
+            const std::vector<uint8_t> defendersRecord = defending.SaveMembers();
+            EXPECT_NE(attackersRecord, defendersRecord);
+            EXPECT_TRUE(simtest::RefusesEveryCut(attacking, defendersRecord));
+            EXPECT_TRUE(simtest::RefusesEveryCut(defending, attackersRecord));
+        }
+        stream.push_back(world.Step());
+    }
+    return stream;
+}
+
+// Twice: the same checksums tick by tick.
 TEST(SquadMeleeWorld, TwoRunsGiveTheSameChecksumStream)
 {
-    const auto run = []()
-    {
-        MeleeWorld world;
-        std::vector<uint32_t> stream;
-        Squad* attackers = world.MakeSquad(world.fighter, kPlayerA, 0.0f, 0.0f);
-        Squad* defenders = world.MakeSquad(world.fighter, kEnemy, 0.0f, 20.0f);
-        world.Step();
-        world.Melee(*attackers, *defenders);
-        world.Melee(*defenders, *attackers);
-        stream.reserve(150);
-        for (int tick = 0; tick < 150; ++tick)
-        {
-            stream.push_back(world.Step());
-        }
-        return stream;
-    };
-    const std::vector<uint32_t> first = run();
-    const std::vector<uint32_t> second = run();
+    const std::vector<uint32_t> first = ChargeChecksums(false);
     ASSERT_EQ(first.size(), 150u);
-    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, ChargeChecksums(false));
+}
+
+// A refused melee record leaves the fight as it stood: the same checksums as the run without.
+TEST(SquadMeleeWorld, RefusedMeleeRecordsLeaveTheFightAsItStood)
+{
+    EXPECT_EQ(ChargeChecksums(true), ChargeChecksums(false));
 }
 }  // namespace

@@ -965,12 +965,7 @@ TEST_F(SquadCaptureTest, ACaptureLoadedMidWayGoesOnWhereItStood)
     // id), is refused and leaves the state, its sub-state and processor as they stood.
     const std::vector<uint8_t> members = capture.SaveMembers();
     ASSERT_GT(members.size(), 8u);
-    for (size_t size = 1; size < members.size(); ++size)
-    {
-        EXPECT_FALSE(capture.RestoreMembers(std::span<const uint8_t>(members.data(), size)))
-            << size;
-        ASSERT_EQ(capture.SaveMembers(), members) << size;
-    }
+    EXPECT_TRUE(simtest::RefusesEveryCut(capture, members));
     std::vector<uint8_t> negative = members;
     worldchunktest::PutUInt32(negative, 4, 0xBF800000u);  // -1.0f
     EXPECT_FALSE(capture.RestoreMembers(negative));

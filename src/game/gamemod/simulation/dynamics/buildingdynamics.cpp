@@ -87,15 +87,9 @@ void BuildingDynamics::OnConstructed()
 Math::OBB2f BuildingDynamics::GetOBB() const
 {
     const Entity& entity = GetEntity();
-    Math::Matrix43f transform;
-    const Math::Vector3f& heading = entity.GetHeading();
-    // The transform of a building standing flat: Z axis the heading, X its right.
-    transform.SetRow(0, {heading.z, 0.0f, -heading.x});
-    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
-    transform.SetRow(2, heading);
-    transform.SetRow(3, entity.GetPosition());
     return BuildingFootprint::BuildingOBB(
-        transform, BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
+        BuildingFootprint::StandingTransform(entity.GetPosition(), entity.GetHeading()),
+        BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
 }
 
 void BuildingDynamics::GetSyncToken(CRCBlock& block) const

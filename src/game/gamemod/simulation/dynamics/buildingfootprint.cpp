@@ -98,4 +98,14 @@ Math::OBB2f BuildingOBB(const Math::Matrix43f& transform, const Math::Vector2f& 
     box.axes[1] = forward;
     return box;
 }
+
+Math::Matrix43f StandingTransform(const Math::Vector3f& position, const Math::Vector3f& heading)
+{
+    Math::Matrix43f transform;
+    transform.SetRow(0, {heading.z, 0.0f, -heading.x});
+    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
+    transform.SetRow(2, heading);
+    transform.SetRow(3, position);
+    return transform;
+}
 }  // namespace BuildingFootprint

@@ -39,4 +39,6 @@ void SnapBuildingPosition(Math::Vector3f& position, const Cells& size, int32_t m
 Math::Vector2f BuildingHalfExtents(const Math::Vector2f& halfExtents);
 // Centred on the transform's translation, axes from its third row on the ground.
 Math::OBB2f BuildingOBB(const Math::Matrix43f& transform, const Math::Vector2f& halfExtents);
+// The transform of a building standing flat at the position: Z axis the heading, X its right.
+Math::Matrix43f StandingTransform(const Math::Vector3f& position, const Math::Vector3f& heading);
 }  // namespace BuildingFootprint

@@ -190,13 +190,8 @@ std::vector<uint8_t> SquadStateCapture::SaveMembers() const
     {
         return {};
     }
-    return savedmembers::WriteRecord(
-        [&](WorldCommandWriteStream& stream)
-        {
-            stream.Transfer(m_pointID, m_captureRadius);
-            m_capture.SaveTo(stream);
-            m_processor.SaveWithFixed(stream);
-        });
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { WriteMembers(stream); });
 }
 
 bool SquadStateCapture::RestoreMembers(std::span<const uint8_t> bytes)
@@ -205,37 +200,32 @@ bool SquadStateCapture::RestoreMembers(std::span<const uint8_t> bytes)
     {
         return true;
     }
-    // The sub-state and the processor read in place: a refused record puts back what they held.
-    const std::vector<uint8_t> held = savedmembers::WriteRecord(
-        [&](WorldCommandWriteStream& stream)
-        {
-            m_capture.SaveTo(stream);
-            m_processor.SaveWithFixed(stream);
-        });
-    auto readParts = [&](WorldCommandReadStream& stream)
-    {
-        m_capture.LoadFrom(stream);
-        m_processor.LoadWithFixed(stream);
-    };
+    // The point and radius are read into copies, the sub-state and the processor in place.
     uint32_t point = 0;
     float radius = kDefaultSecureRadius;
-    const bool read = savedmembers::ReadRecord(
+    const bool read = savedmembers::ReadRecordInPlace(
         bytes, "squad capture state",
+        [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
         [&](WorldCommandReadStream& stream)
         {
             stream.Transfer(point, radius);
-            readParts(stream);
+            m_capture.LoadFrom(stream);
+            m_processor.LoadWithFixed(stream);
         },
-        [] {});
-    if (!read || !std::isfinite(radius) || radius < 0.0f)
+        [&] { return std::isfinite(radius) && radius >= 0.0f; });
+    if (read)
     {
-        WorldCommandReadStream undo(held);
-        readParts(undo);
-        return false;
+        m_pointID = point;
+        m_captureRadius = radius;
     }
-    m_pointID = point;
-    m_captureRadius = radius;
-    return true;
+    return read;
+}
+
+void SquadStateCapture::WriteMembers(WorldCommandWriteStream& stream) const
+{
+    stream.Transfer(m_pointID, m_captureRadius);
+    m_capture.SaveTo(stream);
+    m_processor.SaveWithFixed(stream);
 }
 
 void SquadStateCapture::AppendDebugString(std::string& text) const

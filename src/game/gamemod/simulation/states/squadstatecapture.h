@@ -64,6 +64,8 @@ private:
     bool IsInRange() const;
     int32_t OnMove(const Event& event);
     int32_t OnCapture(const Event& event);
+    // The saved record: the point, its radius, the sub-state and the processor.
+    void WriteMembers(WorldCommandWriteStream& stream) const;
 
     uint32_t m_pointID = 0;
     CaptureState m_capture;

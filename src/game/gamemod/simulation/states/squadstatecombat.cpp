@@ -300,41 +300,45 @@ std::vector<uint8_t> SquadStateCombat::SaveMembers() const
     {
         return {};
     }
-    return savedmembers::WriteRecord(
-        [&](WorldCommandWriteStream& stream)
-        {
-            stream.Transfer(m_command, m_target, m_movementTarget, m_isForcedTarget,
-                            m_wasUnderMeleeAttack, m_isIdle, m_isStationary,
-                            m_isMeleeTargetReachable, m_meleeReachableTestTime, m_targetScanTime,
-                            m_endMovementTimer, m_cacheTick, m_cacheTarget, m_cacheNoTargetTicks,
-                            m_cacheHeavyWeapons);
-            m_losMovement.SaveTo(stream);
-            m_rangeMovement.SaveTo(stream);
-            m_fire.SaveTo(stream);
-            m_processor.SaveWithFixed(stream);
-        });
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { WriteMembers(stream); });
 }
 
 bool SquadStateCombat::RestoreMembers(std::span<const uint8_t> bytes)
 {
-    WorldCommandReadStream stream(bytes);
-    stream.Transfer(m_command, m_target, m_movementTarget, m_isForcedTarget, m_wasUnderMeleeAttack,
-                    m_isIdle, m_isStationary, m_isMeleeTargetReachable, m_meleeReachableTestTime,
-                    m_targetScanTime, m_endMovementTimer, m_cacheTick, m_cacheTarget,
-                    m_cacheNoTargetTicks, m_cacheHeavyWeapons);
+    // A refused record leaves the fight as it stood; a load then starts it over from its order.
+    m_membersRestored = savedmembers::ReadRecordInPlace(
+        bytes, "squad combat state", [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
+        [&](WorldCommandReadStream& stream) { ReadMembers(stream); });
+    return m_membersRestored;
+}
+
+template <typename Self, typename Stream>
+void SquadStateCombat::TransferFields(Self& self, Stream& stream)
+{
+    stream.Transfer(self.m_command, self.m_target, self.m_movementTarget, self.m_isForcedTarget,
+                    self.m_wasUnderMeleeAttack, self.m_isIdle, self.m_isStationary,
+                    self.m_isMeleeTargetReachable, self.m_meleeReachableTestTime,
+                    self.m_targetScanTime, self.m_endMovementTimer, self.m_cacheTick,
+                    self.m_cacheTarget, self.m_cacheNoTargetTicks, self.m_cacheHeavyWeapons);
+}
+
+void SquadStateCombat::WriteMembers(WorldCommandWriteStream& stream) const
+{
+    TransferFields(*this, stream);
+    m_losMovement.SaveTo(stream);
+    m_rangeMovement.SaveTo(stream);
+    m_fire.SaveTo(stream);
+    m_processor.SaveWithFixed(stream);
+}
+
+void SquadStateCombat::ReadMembers(WorldCommandReadStream& stream)
+{
+    TransferFields(*this, stream);
     m_losMovement.LoadFrom(stream);
     m_rangeMovement.LoadFrom(stream);
     m_fire.LoadFrom(stream);
     m_processor.LoadWithFixed(stream);
-    m_membersRestored = stream.Finish("squad combat state");
-    if (!m_membersRestored)
-    {
-        // Half read: the fight starts over from its saved order.
-        m_losMovement.Exit();
-        m_target.Reset();
-        m_movementTarget.Reset();
-    }
-    return m_membersRestored;
 }
 
 void SquadStateCombat::OnRestored()

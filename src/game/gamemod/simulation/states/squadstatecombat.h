@@ -176,6 +176,12 @@ private:
     // Leaving the whole state: the leash cleared, and an attack still under way stopped.
     void EndFight();
     void ResetCacheForNewTarget();
+    // The saved record, field by field in one order: the plain fields (Self const to write),
+    // then the sub-states and the processor.
+    template <typename Self, typename Stream>
+    static void TransferFields(Self& self, Stream& stream);
+    void WriteMembers(WorldCommandWriteStream& stream) const;
+    void ReadMembers(WorldCommandReadStream& stream);
 
     int32_t m_pendingStart = NO_TRANSITION;
     uint32_t m_command = 0;

@@ -93,26 +93,33 @@ std::vector<uint8_t> SquadStateIdle::SaveMembers() const
     {
         return {};
     }
-    return savedmembers::WriteRecord(
-        [&](WorldCommandWriteStream& stream)
-        {
-            stream.Transfer(m_tickStart, m_coverTarget, m_coverFacing, m_idleTarget,
-                            m_lastCoverSearch, m_nextAutoAttack);
-            m_combat.SaveTo(stream);
-            m_destinationFormation.SaveTo(stream);
-            m_processor.SaveWithFixed(stream);
-        });
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { WriteMembers(stream); });
 }
 
 bool SquadStateIdle::RestoreMembers(std::span<const uint8_t> bytes)
 {
-    WorldCommandReadStream stream(bytes);
+    return savedmembers::ReadRecordInPlace(
+        bytes, "squad idle state", [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
+        [&](WorldCommandReadStream& stream) { ReadMembers(stream); });
+}
+
+void SquadStateIdle::WriteMembers(WorldCommandWriteStream& stream) const
+{
+    stream.Transfer(m_tickStart, m_coverTarget, m_coverFacing, m_idleTarget, m_lastCoverSearch,
+                    m_nextAutoAttack);
+    m_combat.SaveTo(stream);
+    m_destinationFormation.SaveTo(stream);
+    m_processor.SaveWithFixed(stream);
+}
+
+void SquadStateIdle::ReadMembers(WorldCommandReadStream& stream)
+{
     stream.Transfer(m_tickStart, m_coverTarget, m_coverFacing, m_idleTarget, m_lastCoverSearch,
                     m_nextAutoAttack);
     m_combat.LoadFrom(stream);
     m_destinationFormation.LoadFrom(stream);
     m_processor.LoadWithFixed(stream);
-    return stream.Finish("squad idle state");
 }
 
 bool SquadStateIdle::IsHoldingFire() const

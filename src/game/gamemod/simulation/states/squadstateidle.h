@@ -95,6 +95,9 @@ private:
     int32_t OnIdleCombat(const Event& event);
     int32_t OnCombat(const Event& event);
     int32_t OnTakeCover(const Event& event);
+    // The saved record, field by field in one order.
+    void WriteMembers(WorldCommandWriteStream& stream) const;
+    void ReadMembers(WorldCommandReadStream& stream);
     // Leaves the fight or cover sub-states run by the parallel processor.
     void ExitSubStates();
     void AutoAttack();

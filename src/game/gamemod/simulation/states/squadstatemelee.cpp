@@ -242,32 +242,33 @@ std::vector<uint8_t> SquadStateMelee::SaveMembers() const
     {
         return {};
     }
-    return savedmembers::WriteRecord(
-        [&](WorldCommandWriteStream& stream)
-        {
-            stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
-            m_getClose.SaveTo(stream);
-            m_moveTo.SaveTo(stream);
-            m_strike.SaveTo(stream);
-            m_processor.SaveWithFixed(stream);
-        });
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { WriteMembers(stream); });
 }
 
 bool SquadStateMelee::RestoreMembers(std::span<const uint8_t> bytes)
 {
-    WorldCommandReadStream stream(bytes);
+    return savedmembers::ReadRecordInPlace(
+        bytes, "squad melee state", [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
+        [&](WorldCommandReadStream& stream) { ReadMembers(stream); });
+}
+
+void SquadStateMelee::WriteMembers(WorldCommandWriteStream& stream) const
+{
+    stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
+    m_getClose.SaveTo(stream);
+    m_moveTo.SaveTo(stream);
+    m_strike.SaveTo(stream);
+    m_processor.SaveWithFixed(stream);
+}
+
+void SquadStateMelee::ReadMembers(WorldCommandReadStream& stream)
+{
     stream.Transfer(m_target, m_isForcedTarget, m_hasLeash);
     m_getClose.LoadFrom(stream);
     m_moveTo.LoadFrom(stream);
     m_strike.LoadFrom(stream);
     m_processor.LoadWithFixed(stream);
-    if (stream.Finish("squad melee state"))
-    {
-        return true;
-    }
-    // Half read: no target, so the fight ends at its first check.
-    m_target.Reset();
-    return false;
 }
 
 // The fight

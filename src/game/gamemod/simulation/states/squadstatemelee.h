@@ -101,6 +101,9 @@ private:
     int32_t OnMelee(const Event& event);
     int32_t OnPlanMelee(const Event& event);
     int32_t OnBail(const Event& event);
+    // The saved record, field by field in one order.
+    void WriteMembers(WorldCommandWriteStream& stream) const;
+    void ReadMembers(WorldCommandReadStream& stream);
 
     // False (engagements cleared) when the fight must end.
     bool CheckMeleeTransitions();
