@@ -1,7 +1,7 @@
 // Fuzz target: the game player's save reader (folder "SIGP") over arbitrary bytes, as saved
 // games arrive from other users. It must refuse bad input only with the stream or chunk
-// exceptions; what it accepts must save again and load back to the same availabilities and
-// modifier tables (a modifier manager holding a few player modifiers maps the identities 1 to
+// exceptions; what it accepts must save again and load back to the same availabilities,
+// modifier tables, stockpile, population and upkeep (a modifier manager holding a few player modifiers maps the identities 1 to
 // 4 that the seeds use).
 
 #include <cstddef>
@@ -110,7 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     if (again.GetBlueprintAvailabilityCount() != player.GetBlueprintAvailabilityCount() ||
-        !SameTables(player, again))
+        !SameTables(player, again) || !(again.GetResources() == player.GetResources()) ||
+        !(again.GetUsedPopulation() == player.GetUsedPopulation()) ||
+        !(again.GetUpkeep() == player.GetUpkeep()))
     {
         std::abort();
     }

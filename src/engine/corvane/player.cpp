@@ -1,5 +1,8 @@
 #include "engine/corvane/player.h"
 
+#include <algorithm>
+
+#include "engine/corvane/entity/entity.h"
 #include "engine/util/crc/synccheck.h"
 
 Player::Player(uint32_t id) : m_id(id) {}
@@ -28,6 +31,32 @@ void Player::KillPlayer(int32_t killType)
 }
 
 void Player::Simulate() {}
+
+bool Player::AddEntity(Entity& entity)
+{
+    if (entity.GetOwnerID() != m_id || OwnsEntity(entity.GetID()))
+    {
+        return false;
+    }
+    m_entities.push_back(entity.GetID());
+    return true;
+}
+
+bool Player::RemoveEntity(Entity& entity)
+{
+    const auto at = std::find(m_entities.begin(), m_entities.end(), entity.GetID());
+    if (at == m_entities.end())
+    {
+        return false;
+    }
+    m_entities.erase(at);
+    return true;
+}
+
+bool Player::OwnsEntity(uint32_t entityID) const
+{
+    return std::find(m_entities.begin(), m_entities.end(), entityID) != m_entities.end();
+}
 
 void Player::SetPlayerWon()
 {

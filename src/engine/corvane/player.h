@@ -1,15 +1,17 @@
 #pragma once
 
-// A participant of a match as the simulation knows it: id, name, the killed and won flags. It
-// receives player commands. The game derives its player from it and calls the base first in
-// each override.
+// A participant of a match as the simulation knows it: id, name, the killed and won flags and
+// the entities it owns. It receives player commands. The game derives its player from it and
+// calls the base first in each override.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/localizer/locstring.h"
 
 class CRCBlock;
+class Entity;
 
 class Player : public WorldCommandReceiver
 {
@@ -49,6 +51,17 @@ public:
     void SetOutOfGame(bool out) { m_outOfGame = out; }
     bool IsOutOfGame() const { return m_outOfGame; }
 
+    // The entities the player owns, in the order they joined. An entity joins when it is made
+    // for the player or passes to it, and leaves when it passes on, is deleted or its death is
+    // announced (a body keeps its owner id, but belongs to nobody's list). Adding answers false
+    // for an entity of another owner or one listed already, removing for one not listed.
+    virtual bool AddEntity(Entity& entity);
+    virtual bool RemoveEntity(Entity& entity);
+    bool OwnsEntity(uint32_t entityID) const;
+    const std::vector<uint32_t>& GetEntities() const { return m_entities; }
+    // The list as a saved game had it, or empty at the world's teardown: nothing else runs.
+    void RestoreEntities(std::vector<uint32_t> entityIDs) { m_entities = std::move(entityIDs); }
+
     virtual void SetPlayerWon();
     bool HasPlayerWon() const { return m_won; }
 
@@ -66,4 +79,5 @@ private:
     int32_t m_killType = -1;
     bool m_won = false;
     bool m_outOfGame = false;
+    std::vector<uint32_t> m_entities;  // entity ids in the order they joined
 };

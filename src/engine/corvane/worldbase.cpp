@@ -17,6 +17,11 @@ void WorldBase::OnEntityOwnerChanging(Entity& /*entity*/, uint32_t /*oldOwnerID*
 {
 }
 
+void WorldBase::OnEntityOwnerChanged(Entity& /*entity*/, uint32_t /*oldOwnerID*/,
+                                     uint32_t /*newOwnerID*/)
+{
+}
+
 void WorldBase::OnRestoreEntity(Entity& /*entity*/) {}
 
 bool WorldBase::IsEntityVisible(const Entity& /*entity*/, const Player& /*player*/) const

@@ -29,6 +29,8 @@ public:
     virtual void OnRemoveEntity(Entity& entity);
     // Before the entity passes from one owner to another (SE_OwnerChanging already sent).
     virtual void OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID);
+    // After it passed (its owner id is the new one; SE_OwnerChanged not sent yet).
+    virtual void OnEntityOwnerChanged(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID);
     // After a saved game put the entity back.
     virtual void OnRestoreEntity(Entity& entity);
     // Whether the player sees the entity; true by default.

@@ -488,7 +488,7 @@ std::unique_ptr<Player> MakePlayer(const World& world, uint32_t id)
     return std::make_unique<Player>(id);
 }
 
-void ReadPlayer(fs::Chunky& chunky, World& world)
+void ReadPlayer(fs::Chunky& chunky, World& world, bool savedGame)
 {
     const uint32_t version =
         worldchunk::ReadFolder(chunky, kPlayerChunk, 2000, kPlayerVersion).GetVersion();
@@ -507,12 +507,24 @@ void ReadPlayer(fs::Chunky& chunky, World& world)
     {
         Refuse("Invalid player id " + std::to_string(id));
     }
-    for (uint32_t entityId : ReadIdGroup(chunky, kPlayerEntitiesChunk))
+    // A saved game's players put their own entity lists back as they were (a scenario's
+    // entities join their owners' lists here).
+    const std::vector<uint32_t> owned = ReadIdGroup(chunky, kPlayerEntitiesChunk);
+    auto* modWorld = savedGame ? dynamic_cast<ModWorld*>(&world) : nullptr;
+    if (modWorld != nullptr)
+    {
+        modWorld->SetRestoringOwners(true);
+    }
+    for (uint32_t entityId : owned)
     {
         if (Entity* entity = world.GetEntityFromID(entityId))
         {
             world.ChangeEntityOwner(*entity, id);
         }
+    }
+    if (modWorld != nullptr)
+    {
+        modWorld->SetRestoringOwners(false);
     }
     if (version >= 2001)
     {
@@ -1024,7 +1036,7 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
     worldchunk::ReadFolder(chunky, kPlayerListChunk, kVersion, kVersion);
     while (worldchunk::NextIsFolder(chunky, kPlayerChunk))
     {
-        ReadPlayer(chunky, world);
+        ReadPlayer(chunky, world, savedGame);
     }
     chunky.PopChunk();
     if (savedGame)

@@ -8,6 +8,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "../gamemod/mod/blueprintfolder.h"
@@ -32,6 +34,7 @@
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
@@ -44,9 +47,11 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemodui/modui.h"
@@ -938,5 +943,154 @@ TEST_F(WorldDataTest, ASquadOfOnlyUnsavedMembersComesBackEmptyAndWithoutOwnerIsD
     EXPECT_EQ(trace.Count("Warning: The squad 'sbps\\line' has no owner and is empty, it will be "
                           "deleted."),
               1u);
+}
+}  // namespace
+
+namespace
+{
+// Hears the upkeep crossings and the deaths.
+struct EconomyEvents : GameEventSys::Listener
+{
+    void OnGameEvent(const GameEventSys::Event& event) override
+    {
+        upkeep += event.code == GameEventSys::GE_PlayerUpkeepChanged ? 1 : 0;
+        deaths += event.code == GameEventSys::GE_EntityKilled ? 1 : 0;
+    }
+    int upkeep = 0;
+    int deaths = 0;
+};
+
+// A player's entity list follows what it owns, and its population and upkeep follow the list:
+// units made for it, one passed to another player, an ownerless one taken over, and a death
+// (whose body keeps its owner but leaves the list). A game saved in the middle comes back with
+// the same list, population, upkeep and stockpile, and goes on alike; a scenario counts its
+// owners' entities as it gives them back.
+TEST_F(WorldDataTest, APlayersEntitiesCarryItsPopulationAndUpkeepAcrossASavedGame)
+{
+    m_blueprints.Write("EBPs/rifle.attr",
+                       "entity_blueprint_ext = { art_name = \"rifle\" }\n"
+                       "moving_ext = { speed_max = 4 }\n"
+                       "population_ext = { personnel_pop = 2 }\n"
+                       "cost_ext = { upkeep = { requisition = 0.5, power = 0.25 } }\n"
+                       "health_ext = { hitpoints = 10, delete_when_dead = false }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const GameExtensions extensions;
+    RegisterStateCreators();
+    ModSetup setup;
+    setup.AddRace(RaceBlueprint{0, "ordovar", "", {}});
+    RaceResourceInfo race;
+    race.mp.startingResources = {100.0f, 20.0f, 0.0f, 0.0f};
+    race.mp.basePopulationCap = {20, 5};
+    race.mp.maxPopulationCap = {50, 10};
+    race.mp.upkeepThreshold = {3, 100};  // over from 4 personnel
+    setup.SetRaceResourceInfo(0, race);
+    setup.Reset();
+    ModSetup::SetInstance(&setup);
+    GameEventSys eventSys;
+    EconomyEvents heard;
+    eventSys.AddListener(&heard);
+    GameEventSys::SetInstance(&eventSys);
+    const GameEventSys::SimulationScope simulation;
+
+    NewWorld();
+    Populate(false);  // its units carry no population
+    World& world = GetWorld();
+    const uint32_t p1 = Player::Base_PlayerID;
+    const uint32_t p2 = p1 + 1;
+    const auto player = [&](uint32_t id) -> ModPlayer&
+    { return *dynamic_cast<ModPlayer*>(GetWorld().GetPlayerFromID(id)); };
+    player(p1).SetRace(0, false);
+    const PropertyBagGroup* rifle = Blueprint("ebps\\rifle");
+    const auto spawn = [&](uint32_t owner, float x)
+    {
+        Entity* entity = GetWorld().CreateEntity(rifle, owner, {x, 0.0f, 20.0f});
+        GetWorld().SpawnEntity(*entity, entity->GetPosition());
+        return entity;
+    };
+    const std::vector<uint32_t> populated = player(p1).GetEntities();
+    ASSERT_EQ(populated.size(), 2u) << "the two units made for it";
+
+    Entity* first = spawn(p1, 10.0f);
+    EXPECT_EQ(player(p1).GetUsedPopulation(), (PopulationPair{2, 0}));
+    EXPECT_EQ(player(p1).GetUpkeep(), ResourceAmount{}) << "under the threshold";
+    Entity* second = spawn(p1, 12.0f);  // goes over: the upkeep counts from this unit on
+    Entity* third = spawn(p1, 14.0f);
+    EXPECT_EQ(heard.upkeep, 1);
+    EXPECT_EQ(player(p1).GetUsedPopulation(), (PopulationPair{6, 0}));
+    EXPECT_EQ(player(p1).GetUpkeep(), (ResourceAmount{1.0f, 0.5f, 0.0f, 0.0f}));
+
+    // Passed to the other player: off this list, onto that one.
+    world.ChangeEntityOwner(*second, p2);
+    EXPECT_FALSE(player(p1).OwnsEntity(second->GetID()));
+    EXPECT_TRUE(player(p2).OwnsEntity(second->GetID()));
+    EXPECT_EQ(player(p1).GetUsedPopulation(), (PopulationPair{4, 0}));
+    EXPECT_EQ(player(p1).GetUpkeep(), (ResourceAmount{0.5f, 0.25f, 0.0f, 0.0f}));
+    EXPECT_EQ(player(p2).GetUsedPopulation(), (PopulationPair{2, 0}));
+    // An ownerless one taken over (a point's captured structure passes like this).
+    Entity* taken = spawn(Player::InvalidID, 16.0f);
+    world.ChangeEntityOwner(*taken, p1);
+    EXPECT_EQ(player(p1).GetUsedPopulation(), (PopulationPair{6, 0}));
+    EXPECT_EQ(player(p1).GetUpkeep(), (ResourceAmount{1.0f, 0.5f, 0.0f, 0.0f}));
+    const std::vector<uint32_t> listed = {populated[0], populated[1], first->GetID(),
+                                          third->GetID(), taken->GetID()};
+    EXPECT_EQ(player(p1).GetEntities(), listed);
+
+    // The death: announced, the body stays with its owner id but off the list.
+    world.KillEntity(*third, 0, false);
+    RunFrames(30);
+    ASSERT_EQ(heard.deaths, 1);
+    ASSERT_NE(world.GetEntityFromID(third->GetID()), nullptr) << "the body stays";
+    EXPECT_EQ(third->GetOwnerID(), p1);
+    EXPECT_FALSE(player(p1).OwnsEntity(third->GetID()));
+    EXPECT_EQ(player(p1).GetUsedPopulation(), (PopulationPair{4, 0}));
+    EXPECT_EQ(player(p1).GetUpkeep(), (ResourceAmount{0.5f, 0.25f, 0.0f, 0.0f}));
+    player(p1).AddResourcesRaw({7.5f, 0.0f, 0.0f, 0.0f});
+
+    const auto state = [&](uint32_t id)
+    {
+        const ModPlayer& p = player(id);
+        return std::tuple{p.GetEntities(), p.GetUsedPopulation(), p.GetUpkeep(),
+                          p.GetResources(), p.GetMaxPopulation(), p.IsOverUpkeepThreshold()};
+    };
+    const auto atSave = std::pair{state(p1), state(p2)};
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    const Bytes scenario = Write(WorldSave::kModeScenario);
+    const uint32_t firstID = first->GetID();
+    const uint32_t takenID = taken->GetID();
+    // Going on: another death and the last unit passed on.
+    const auto goOn = [&]
+    {
+        World& now = GetWorld();
+        now.KillEntity(*now.GetEntityFromID(firstID), 0, false);
+        now.ChangeEntityOwner(*now.GetEntityFromID(takenID), p2);
+        RunFrames(30);
+        return std::pair{state(p1), state(p2)};
+    };
+    const int upkeepBefore = heard.upkeep;
+    const auto uninterrupted = goOn();
+    EXPECT_EQ(std::get<1>(uninterrupted.first), (PopulationPair{0, 0}));
+    EXPECT_EQ(std::get<2>(uninterrupted.first), ResourceAmount{}) << "back under: reset";
+    EXPECT_EQ(heard.upkeep, upkeepBefore + 1);
+
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+    EXPECT_EQ(heard.upkeep, upkeepBefore + 1) << "nothing crossed while loading";
+    EXPECT_EQ(std::pair(state(p1), state(p2)), atSave);
+    // Written again alike (the body's finished health extension stays switched off).
+    EXPECT_EQ(Write(WorldSave::kModeSavedGame), saved);
+    EXPECT_EQ(goOn(), uninterrupted);
+
+    // A scenario's entities join their owners' lists as they are given back; the body counts
+    // again there (a scenario knows no deaths).
+    NewWorld();
+    Read(scenario, WorldSave::kModeScenario);
+    EXPECT_EQ(player(p1).GetEntities().size(), 5u);
+    EXPECT_EQ(player(p1).GetUsedPopulation(), (PopulationPair{6, 0}));
+    EXPECT_EQ(player(p2).GetUsedPopulation(), (PopulationPair{2, 0}));
+
+    m_engine.reset();
+    GameEventSys::SetInstance(nullptr);
+    ModSetup::SetInstance(nullptr);
+    UnregisterStateCreators();
 }
 }  // namespace

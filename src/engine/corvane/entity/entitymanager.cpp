@@ -310,6 +310,10 @@ void EntityManager::ChangeEntityOwner(Entity& entity, uint32_t newOwnerID)
     }
     entity.SetOwnerID(newOwnerID);
     entity.UpdateCollisionProxy();
+    if (m_hooks != nullptr)
+    {
+        m_hooks->OnEntityOwnerChanged(entity, oldOwnerID, newOwnerID);
+    }
     if (controller != nullptr)
     {
         SimEvent changed(SimEvent::SE_OwnerChanged);

@@ -307,6 +307,18 @@ void ModPlayer::SetAIBonus(int32_t level, const ResourceAmount& multipliers)
 
 void ModPlayer::SetRace(uint8_t raceId, bool keepState)
 {
+    if (ChooseRace(raceId))
+    {
+        SetBasePopulationCap(m_resourceTable.basePopulationCap);
+        if (!keepState && !UsesTeamResources())
+        {
+            AddResourcesRaw(m_resourceTable.startingResources);
+        }
+    }
+}
+
+bool ModPlayer::ChooseRace(uint8_t raceId)
+{
     m_raceID = raceId;
     if (m_raceID == ModSetup::kUnknownRace)
     {
@@ -325,18 +337,15 @@ void ModPlayer::SetRace(uint8_t raceId, bool keepState)
             "resources",
             static_cast<unsigned>(m_raceID), static_cast<int32_t>(GetID()));
         m_hasResourceTable = false;
-        return;
+        return false;
     }
     const RaceResourceInfo* info = ModSetup::Instance()->GetRaceResourceInfo(m_raceID);
-    if (info != nullptr)
+    if (info == nullptr)
     {
-        SetResourceTable(IsCampaign() ? info->campaign : info->mp);
-        SetBasePopulationCap(m_resourceTable.basePopulationCap);
-        if (!keepState && !UsesTeamResources())
-        {
-            AddResourcesRaw(m_resourceTable.startingResources);
-        }
+        return false;
     }
+    SetResourceTable(IsCampaign() ? info->campaign : info->mp);
+    return true;
 }
 
 const RaceBlueprint* ModPlayer::GetRaceBlueprint() const
@@ -946,6 +955,58 @@ void ModPlayer::AddUpkeep(const ResourceAmount& upkeep, float factor)
     }
 }
 
+// ---- entities ----
+
+bool ModPlayer::AddEntity(Entity& entity)
+{
+    if (!Player::AddEntity(entity))
+    {
+        return false;
+    }
+    Notify([&](IModPlayerObserver& observer) { observer.OnEntityAdded(*this, entity); });
+    CountEntity(entity, true);
+    return true;
+}
+
+bool ModPlayer::RemoveEntity(Entity& entity)
+{
+    if (!OwnsEntity(entity.GetID()))
+    {
+        return false;
+    }
+    CountEntity(entity, false);
+    Notify([&](IModPlayerObserver& observer) { observer.OnEntityRemoved(*this, entity); });
+    return Player::RemoveEntity(entity);
+}
+
+namespace
+{
+// The entity's blueprint when it is a loaded entity blueprint (markers and stand-ins without
+// one count nothing).
+const PropertyBagGroup* CountedBlueprint(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    return blueprint != nullptr && blueprint->GetType() == PopulationExtInfo::kGroupType &&
+                   blueprint->IsLoadComplete()
+               ? blueprint
+               : nullptr;
+}
+}  // namespace
+
+void ModPlayer::CountEntity(const Entity& entity, bool added)
+{
+    const PropertyBagGroup* blueprint = CountedBlueprint(entity);
+    if (blueprint == nullptr)
+    {
+        return;
+    }
+    UpdatePopulation(GetEntityBlueprintPopulation(*blueprint, 1), added);
+    if (const CostExtInfo* cost = QueryCostExtInfo(*blueprint))
+    {
+        AddUpkeep(cost->upkeep, added ? 1.0f : -1.0f);
+    }
+}
+
 // ---- income ----
 
 ResourceAmount ModPlayer::GetIncomeCap() const
@@ -1279,6 +1340,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
     SaveCapturedPoints(chunky);
+    SaveEconomy(chunky);
     m_upgrades->Save(chunky);
     m_upgrades->SaveCompleted(chunky);
     chunky.PopChunk();
@@ -1306,6 +1368,119 @@ void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
     std::vector<uint32_t> points = ReadSavedIDs(chunky, "captured points", true);
     chunky.PopChunk();
     SetCapturedPointIDs(std::move(points));
+}
+
+template <typename Self>
+auto ModPlayer::EconomyFields(Self& self)
+{
+    return std::pair{std::array{&self.m_resources, &self.m_lastIncome, &self.m_pendingIncome,
+                                &self.m_upkeep, &self.m_generated},
+                     std::array{&self.m_usedPopulation, &self.m_basePopulationCap,
+                                &self.m_forcedPopulationCap, &self.m_reservedPopulation}};
+}
+
+void ModPlayer::SaveEconomy(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("PECO", kEconomyVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_raceID);
+    WriteSavedIDs(out, GetEntities());
+    const auto [amounts, pairs] = EconomyFields(*this);
+    for (const ResourceAmount* amount : amounts)
+    {
+        for (size_t i = 0; i < ResourceAmount::kKinds; ++i)
+        {
+            out.WriteFloat((*amount)[i]);
+        }
+    }
+    for (const PopulationPair* pair : pairs)
+    {
+        out.WriteInt32(pair->personnel);
+        out.WriteInt32(pair->vehicle);
+    }
+    chunky.PopChunk();
+}
+
+void ModPlayer::LoadEconomy(fs::Chunky& chunky)
+{
+    const World* world = g_World;
+    if (fs::Chunky::ChunkHeader next;
+        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("PECO"))
+    {
+        // A save from before the players kept their lists: what the player owns, counted anew.
+        std::vector<uint32_t> owned;
+        PopulationPair used;
+        if (world != nullptr)
+        {
+            world->VisitEntitiesInIdOrder(
+                [&](const Entity* entity)
+                {
+                    if (entity->GetOwnerID() != GetID())
+                    {
+                        return;
+                    }
+                    owned.push_back(entity->GetID());
+                    if (const PropertyBagGroup* blueprint = CountedBlueprint(*entity))
+                    {
+                        used = AddPopulation(used, GetEntityBlueprintPopulation(*blueprint, 1));
+                    }
+                });
+        }
+        RestoreEntities(std::move(owned));
+        m_usedPopulation = used;
+        return;
+    }
+    if (chunky.ReadDataChunk("PECO", kEconomyVersion).GetVersion() != kEconomyVersion)
+    {
+        throw fs::Chunky::Exception("PECO: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const int32_t race = in.ReadInt32();
+    if (race < 0 || race > ModSetup::kUnknownRace)
+    {
+        throw fs::Chunky::Exception("PECO: a race id out of range");
+    }
+    std::vector<uint32_t> entities = ReadSavedIDs(chunky, "owned entities", true);
+    std::array<ResourceAmount, 5> amounts;
+    std::array<PopulationPair, 4> pairs;
+    for (ResourceAmount& amount : amounts)
+    {
+        for (size_t i = 0; i < ResourceAmount::kKinds; ++i)
+        {
+            amount[i] = in.ReadFloat();
+            if (!std::isfinite(amount[i]))
+            {
+                throw fs::Chunky::Exception("PECO: an amount that is not finite");
+            }
+        }
+    }
+    for (PopulationPair& pair : pairs)
+    {
+        pair.personnel = in.ReadInt32();
+        pair.vehicle = in.ReadInt32();
+    }
+    chunky.PopChunk();
+    // An entity the loaded world does not give this player is not listed.
+    std::erase_if(entities,
+                  [&](uint32_t id)
+                  {
+                      const Entity* entity = world != nullptr ? world->GetEntityFromID(id) : nullptr;
+                      return entity == nullptr || entity->GetOwnerID() != GetID();
+                  });
+    if (race != ModSetup::kUnknownRace)
+    {
+        ChooseRace(static_cast<uint8_t>(race));
+    }
+    RestoreEntities(std::move(entities));
+    const auto [amountFields, pairFields] = EconomyFields(*this);
+    for (size_t i = 0; i < amounts.size(); ++i)
+    {
+        *amountFields[i] = amounts[i];
+    }
+    for (size_t i = 0; i < pairs.size(); ++i)
+    {
+        *pairFields[i] = pairs[i];
+    }
 }
 
 void ModPlayer::SaveRetreatProhibitions(fs::Chunky& chunky) const
@@ -1757,6 +1932,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     }
     LoadRevealRequests(chunky);
     LoadCapturedPoints(chunky);
+    LoadEconomy(chunky);
     // Saves from before the player's queued upgrades were kept end here, and those from before
     // its completed upgrades were kept after the queue.
     UpgradeContainer::Saved upgrades;

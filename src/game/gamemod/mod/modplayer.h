@@ -237,6 +237,12 @@ public:
     bool IsInsideNoBuildMarker(uint32_t associatedObject, const Math::Vector3f& position) const;
     const std::vector<ModNoBuildMarker>& GetNoBuildMarkers() const { return m_noBuildMarkers; }
 
+    // Entities: an entity joining the player's list counts its population and, while the
+    // player is over an upkeep threshold, its upkeep; one leaving takes them off again. The
+    // observers hear both.
+    bool AddEntity(Entity& entity) override;
+    bool RemoveEntity(Entity& entity) override;
+
     // Control: the player's own entity, or an unowned one whose blueprint has a control
     // override; a squad the player owns. False for null. (The hold, retreat and downed rules
     // arrive with their extensions.)
@@ -440,6 +446,20 @@ private:
     static constexpr uint32_t kCapturedPointsVersion = 1;
     void SaveCapturedPoints(fs::Chunky& chunky) const;
     void LoadCapturedPoints(fs::Chunky& chunky);
+    // "PECO" inside SIGP: the race, the entity list and the player's own economy (stockpile,
+    // incomes, upkeep, population). Loading reads all before it replaces any; a folder without
+    // it lists the player's entities in id order and counts their population anew.
+    static constexpr uint32_t kEconomyVersion = 1;
+    void SaveEconomy(fs::Chunky& chunky) const;
+    void LoadEconomy(fs::Chunky& chunky);
+    // Pointers to the economy's five amounts and four population pairs in their saved order.
+    template <typename Self>
+    static auto EconomyFields(Self& self);
+    // The entity's population and upkeep counted on (`added`) or off.
+    void CountEntity(const Entity& entity, bool added);
+    // The race's id (an improper one defaults to id 0) and its resource table; false, traced,
+    // without a race blueprint.
+    bool ChooseRace(uint8_t raceId);
 
     PlayerFOW m_fow;
     bool m_revealRequestsEnabled = true;

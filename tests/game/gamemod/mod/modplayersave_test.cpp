@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -496,5 +498,47 @@ TEST_F(ModPlayerSaveTest, RevealRequestsReachTheTeamAndTheSwitchIsSaved)
     damaged.back() = 7;
     EXPECT_THROW(Read(damaged, P(1)), fs::Chunky::Exception);
     EXPECT_FALSE(P(1).AreRevealRequestsEnabled());
+}
+}  // namespace
+
+namespace
+{
+// The economy comes back as saved (save -> load -> save alike); a damaged amount or a cut
+// chunk is refused and leaves the player as it was; a save without the chunk counts what the
+// player owns anew.
+TEST_F(ModPlayerSaveTest, TheEconomyComesBackAndADamagedChunkLeavesItAlone)
+{
+    P(0).AddResourcesRaw({1234.5f, 8.0f, 0.0f, 1.0f});
+    P(0).SetUsedPopulation({7, 2});
+    P(0).SetReservedPopulation({3, 0});
+    P(0).SetForcedPopulationCap({50, -1});
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { P(0).Save(out); });
+    Read(bytes, P(1));
+    EXPECT_EQ(P(1).GetResources(), (ResourceAmount{1234.5f, 8.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(P(1).GetUsedPopulation(), (PopulationPair{7, 2}));
+    EXPECT_EQ(P(1).GetCurrentPopulation(), (PopulationPair{10, 2}));
+    EXPECT_EQ(P(1).GetForcedPopulationCap(), (PopulationPair{50, -1}));
+    EXPECT_EQ(Write([&](fs::Chunky& out) { P(1).Save(out); }), bytes);
+
+    // The stockpile's requisition made not finite.
+    std::vector<uint8_t> damaged = bytes;
+    const float requisition = 1234.5f;
+    uint8_t pattern[4];
+    std::memcpy(pattern, &requisition, 4);
+    auto at = std::search(damaged.begin(), damaged.end(), std::begin(pattern), std::end(pattern));
+    ASSERT_NE(at, damaged.end());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy(&*at, &nan, 4);
+    ModPlayer& target = P(1);
+    target.SetUsedPopulation({1, 1});
+    target.SetResources({5.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_THROW(Read(damaged, target), fs::Chunky::Exception);
+    EXPECT_EQ(target.GetUsedPopulation(), (PopulationPair{1, 1}));
+    EXPECT_EQ(target.GetResources().requisition, 5.0f);
+
+    // A save from before the chunk: the player owns nothing here, so nothing is used.
+    Read(OldSave(2001, 2003, 0), target);
+    EXPECT_EQ(target.GetUsedPopulation(), (PopulationPair{0, 0}));
+    EXPECT_TRUE(target.GetEntities().empty());
 }
 }  // namespace

@@ -1502,7 +1502,14 @@ void HealthExt::OnEvent(const SimEvent& event)
                 // measured against the real maximum.
                 InvalidateCaches();
                 m_cachedMaxHealth = std::max(m_cachedMaxHealth, load.health);
+                // Putting the health back is no change: the execute switch stays as saved (a
+                // finished corpse's extension stays off).
+                const bool executing = GetController().IsExtensionExecuteEnabled(EXTID_Health);
                 SetHealth(load.health);
+                if (!executing)
+                {
+                    GetController().DisableExtensionExecute(EXTID_Health);
+                }
                 if (load.underConstruction)
                 {
                     BeginUnderConstruction();

@@ -214,6 +214,12 @@ void StateDead::AnnounceDeath()
     {
         squad->RemoveEntity(entity);
     }
+    // The body keeps its owner id (a wreck may keep the ownership), but the owner no longer
+    // counts it.
+    if (Player* owner = g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr)
+    {
+        owner->RemoveEntity(entity);
+    }
 }
 
 void StateDead::FinishCorpse()
