@@ -1404,8 +1404,7 @@ void ModPlayer::SaveEconomy(fs::Chunky& chunky) const
 void ModPlayer::LoadEconomy(fs::Chunky& chunky)
 {
     const World* world = g_World;
-    if (fs::Chunky::ChunkHeader next;
-        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("PECO"))
+    if (!NextIsDataChunk(chunky, "PECO"))
     {
         // A save from before the players kept their lists: what the player owns, counted anew.
         std::vector<uint32_t> owned;
