@@ -212,6 +212,15 @@ const Entity* ReferenceLeader(const std::vector<const Entity*>& members)
 }
 }  // namespace
 
+Math::Vector2f PlacedPointOf(const FormationPlacement& placement, uint32_t entityID,
+                             const Math::Vector2f& fallback)
+{
+    const auto at = std::lower_bound(placement.begin(), placement.end(), entityID,
+                                     [](const std::pair<uint32_t, Math::Vector2f>& entry,
+                                        uint32_t id) { return entry.first < id; });
+    return at != placement.end() && at->first == entityID ? at->second : fallback;
+}
+
 float FormationFrameAngle(const Math::Vector2f& direction)
 {
     Math::Vector2f d = direction;
@@ -373,6 +382,16 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
 
 namespace
 {
+// A cleared cell-marking grid laid on the destination's cell.
+void LayMarkingOn(const Math::Vector2f& destination, CellMarkGrid& marking)
+{
+    const PathCell centre = CellOf(Clamped(destination));
+    marking.SetCentre(centre.x, centre.y);
+    marking.UpdateBounds();
+    marking.EnsureSize();
+    marking.Clear();
+}
+
 // Runs a placement with the group's footprints lifted and a fresh marking on the destination.
 template <class Place>
 void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& destination,
@@ -381,16 +400,22 @@ void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& de
     std::vector<uint8_t> lifted;
     GroundDynamicsUtils::SuspendGroupPathfinding(lifted, group);
     CellMarkGrid marking;
-    const PathCell centre = CellOf(Clamped(destination));
-    marking.SetCentre(centre.x, centre.y);
-    marking.UpdateBounds();
-    marking.EnsureSize();
-    marking.Clear();
+    LayMarkingOn(destination, marking);
     const std::vector<const Entity*> members(group.begin(), group.end());
     place(members, marking);
     GroundDynamicsUtils::ResumeGroupPathfinding(group, lifted);
 }
 }  // namespace
+
+void PlaceNewGroupByElements(const std::vector<const Entity*>& members,
+                             const FormationBag& formation, const Math::Vector2f& destination,
+                             const Math::Vector2f& direction, FormationPlacement& output)
+{
+    CellMarkGrid marking;
+    LayMarkingOn(destination, marking);
+    PlaceFormationByElements(destination, members, formation, direction, false, 0.0f, false,
+                             output, marking);
+}
 
 void PlaceGroupByElements(const std::vector<Entity*>& group, const FormationBag& formation,
                           const Math::Vector2f& destination, const Math::Vector2f& direction,

@@ -48,6 +48,9 @@ ElementLeaders FindElementLeaders(const std::vector<const Entity*>& group);
 
 // The destinations, sorted by entity id (one per member).
 using FormationPlacement = std::vector<std::pair<uint32_t, Math::Vector2f>>;
+// The entity's destination in the placement; `fallback` when it has none.
+Math::Vector2f PlacedPointOf(const FormationPlacement& placement, uint32_t entityID,
+                             const Math::Vector2f& fallback);
 
 // The entry points: the members' own footprints lifted off the pathfinding grid meanwhile, the
 // cell-marking grid laid on the destination's cell and cleared, then the element-anchored
@@ -59,6 +62,13 @@ void PlaceGroupByElements(const std::vector<Entity*>& group, const FormationBag&
 void PlaceGroupByProximity(const std::vector<Entity*>& group, const FormationBag& formation,
                            const Math::Vector2f& destination, const Math::Vector2f& direction,
                            float coverSearchRadius, FormationPlacement& output);
+
+// The element-anchored placement of members not yet in the world (they have no footprints to
+// lift), over a fresh marking on the destination, without cover and without jitter, so that it
+// draws nothing: the spawn lays its squads out with it.
+void PlaceNewGroupByElements(const std::vector<const Entity*>& members,
+                             const FormationBag& formation, const Math::Vector2f& destination,
+                             const Math::Vector2f& direction, FormationPlacement& output);
 
 // The element-anchored placement of the members around `destination` facing `direction`; each
 // placed footprint is marked in `marking`.
