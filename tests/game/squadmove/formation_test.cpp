@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -20,7 +21,6 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
-#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
@@ -42,7 +42,6 @@
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -953,7 +952,7 @@ TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMembe
     EXPECT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
 }
 
-// The members' positions (or landing spots) by element: the squad leader (element 0), its
+// The members' landing spots by element: the squad leader (element 0), its
 // follower and the leaders of the two flanks.
 struct LaidOut
 {
@@ -963,7 +962,7 @@ struct LaidOut
     Math::Vector2f rightFlank;
 };
 
-TEST_F(ElementFormationTest, ASquadSpawnsAndLandsFromAJumpOnItsFormationsSpots)
+TEST_F(ElementFormationTest, ASquadsJumpLandsOnItsFormationsSpotsFacingTheJump)
 {
     // Core (0, 0) and (0, -3), the flanks' anchors (-6, 0) and (6, 0); two in the core, one on
     // each flank. Facing +x the frame turns a quarter: (x, y) -> (y, -x).
@@ -973,8 +972,6 @@ TEST_F(ElementFormationTest, ASquadSpawnsAndLandsFromAJumpOnItsFormationsSpots)
         " { x = -6, y = 0, element = \"left_flank\" },\n"
         " { x = 6, y = 0, element = \"right_flank\" },\n}\n";
     const PropertyBagGroup* blueprint = SquadWith(text, {2, 0, 1, 1});
-    const SquadLoadout loadout{{4, 4, walker}};
-    sim.blueprints.SetSquadLoadout(blueprint, loadout);
     auto jumpBag = std::make_unique<SquadJumpExtInfo>();
     jumpBag->jumpInfo.jumpDistanceMax = 20.0f;
     const_cast<PropertyBagGroup*>(blueprint)->AddBag(SquadJumpExtInfo::kKey, std::move(jumpBag));
@@ -1005,8 +1002,7 @@ TEST_F(ElementFormationTest, ASquadSpawnsAndLandsFromAJumpOnItsFormationsSpots)
         }
         return laid;
     };
-    const auto expectSpots = [](const LaidOut& laid, const Math::Vector2f& leader,
-                                float tolerance)
+    const auto expectSpots = [](const LaidOut& laid, const Math::Vector2f& leader, float tolerance)
     {
         EXPECT_NEAR(laid.leader.x, leader.x, tolerance);
         EXPECT_NEAR(laid.leader.y, leader.y, tolerance);
@@ -1018,22 +1014,18 @@ TEST_F(ElementFormationTest, ASquadSpawnsAndLandsFromAJumpOnItsFormationsSpots)
         EXPECT_NEAR(laid.rightFlank.y - laid.leader.y, -6.0f, 2.0f * tolerance);
     };
 
-    // The spawn lays the squad out facing the point without drawing anything.
-    const uint32_t beforeSpawn = sim.world.GetRandomDrawCount();
-    Squad* squad = SpawnSquadAt(blueprint, kPlayerA, 0, {10.5f, 0.0f, 10.5f},
-                                {30.5f, 0.0f, 10.5f}, nullptr, loadout, false);
-    ASSERT_NE(squad, nullptr);
-    EXPECT_EQ(sim.world.GetRandomDrawCount(), beforeSpawn);
-    const LaidOut spawned =
-        layOut(*squad, [](const Entity& member) { return member.GetPosition2D(); });
-    expectSpots(spawned, {10.5f, 10.5f}, 1e-4f);
+    Squad* squad = sim.world.CreateSquad(blueprint, kPlayerA);
+    for (int k = 0; k < 4; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 10.5f - 2.0f * static_cast<float>(k), 10.5f));
+    }
 
-    // A jump east lands the members on the same spots around the target, each jittered by up
-    // to a quarter each way (two draws each).
+    // A jump east lands the members on the formation's spots around the target, each jittered
+    // by up to a quarter each way (two draws each).
     auto* jump = dynamic_cast<SquadStateJump*>(squad->GetController()->QIState(SSID_Jump));
     ASSERT_NE(jump, nullptr);
-    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
-        SCMD_Jump, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandSquad(SCMD_Jump, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
     Target target;
     target.SetPosition({30.5f, 0.0f, 10.5f});
     ASSERT_TRUE(SetCommandSingleTargetData(*command, target));

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "checksworld.h"
-#include "game/gamemod/mod/modplayer.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 

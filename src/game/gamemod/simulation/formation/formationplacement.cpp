@@ -407,16 +407,6 @@ void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& de
 }
 }  // namespace
 
-void PlaceNewGroupByElements(const std::vector<const Entity*>& members,
-                             const FormationBag& formation, const Math::Vector2f& destination,
-                             const Math::Vector2f& direction, FormationPlacement& output)
-{
-    CellMarkGrid marking;
-    LayMarkingOn(destination, marking);
-    PlaceFormationByElements(destination, members, formation, direction, false, 0.0f, false,
-                             output, marking);
-}
-
 void PlaceGroupByElements(const std::vector<Entity*>& group, const FormationBag& formation,
                           const Math::Vector2f& destination, const Math::Vector2f& direction,
                           bool coverForSquadLeader, float coverSearchRadius,
