@@ -382,16 +382,6 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
 
 namespace
 {
-// A cleared cell-marking grid laid on the destination's cell.
-void LayMarkingOn(const Math::Vector2f& destination, CellMarkGrid& marking)
-{
-    const PathCell centre = CellOf(Clamped(destination));
-    marking.SetCentre(centre.x, centre.y);
-    marking.UpdateBounds();
-    marking.EnsureSize();
-    marking.Clear();
-}
-
 // Runs a placement with the group's footprints lifted and a fresh marking on the destination.
 template <class Place>
 void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& destination,
@@ -400,7 +390,11 @@ void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& de
     std::vector<uint8_t> lifted;
     GroundDynamicsUtils::SuspendGroupPathfinding(lifted, group);
     CellMarkGrid marking;
-    LayMarkingOn(destination, marking);
+    const PathCell centre = CellOf(Clamped(destination));
+    marking.SetCentre(centre.x, centre.y);
+    marking.UpdateBounds();
+    marking.EnsureSize();
+    marking.Clear();
     const std::vector<const Entity*> members(group.begin(), group.end());
     place(members, marking);
     GroundDynamicsUtils::ResumeGroupPathfinding(group, lifted);
