@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -38,9 +39,11 @@
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -947,6 +950,104 @@ TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMembe
     EXPECT_FALSE(formation.GetAssignedFormationSpots());
     EXPECT_EQ(Element(*squad, 1).GetPreferredSpot(), -1);
     EXPECT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
+}
+
+// The members' landing spots by element: the squad leader (element 0), its
+// follower and the leaders of the two flanks.
+struct LaidOut
+{
+    Math::Vector2f leader;
+    Math::Vector2f coreFollower;
+    Math::Vector2f leftFlank;
+    Math::Vector2f rightFlank;
+};
+
+TEST_F(ElementFormationTest, ASquadsJumpLandsOnItsFormationsSpotsFacingTheJump)
+{
+    // Core (0, 0) and (0, -3), the flanks' anchors (-6, 0) and (6, 0); two in the core, one on
+    // each flank. Facing +x the frame turns a quarter: (x, y) -> (y, -x).
+    const std::string text =
+        "scale = 1\nspot_offsets = {\n { x = 0, y = 0, element = \"core\" },\n"
+        " { x = 0, y = -3, element = \"core\" },\n"
+        " { x = -6, y = 0, element = \"left_flank\" },\n"
+        " { x = 6, y = 0, element = \"right_flank\" },\n}\n";
+    const PropertyBagGroup* blueprint = SquadWith(text, {2, 0, 1, 1});
+    auto jumpBag = std::make_unique<SquadJumpExtInfo>();
+    jumpBag->jumpInfo.jumpDistanceMax = 20.0f;
+    const_cast<PropertyBagGroup*>(blueprint)->AddBag(SquadJumpExtInfo::kKey, std::move(jumpBag));
+    const auto layOut = [&](const Squad& squad, const auto& pointOf)
+    {
+        LaidOut laid{};
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const Entity& member = *sim.world.GetEntityFromID(id);
+            const ElementExt& element = *ElementExt::Of(member);
+            const Math::Vector2f point = pointOf(member);
+            if (element.IsSquadLeader())
+            {
+                laid.leader = point;
+            }
+            else if (element.GetElementID() == 0)
+            {
+                laid.coreFollower = point;
+            }
+            else if (element.GetElementID() == 2)
+            {
+                laid.leftFlank = point;
+            }
+            else if (element.GetElementID() == 3)
+            {
+                laid.rightFlank = point;
+            }
+        }
+        return laid;
+    };
+    const auto expectSpots = [](const LaidOut& laid, const Math::Vector2f& leader, float tolerance)
+    {
+        EXPECT_NEAR(laid.leader.x, leader.x, tolerance);
+        EXPECT_NEAR(laid.leader.y, leader.y, tolerance);
+        EXPECT_NEAR(laid.coreFollower.x - laid.leader.x, -3.0f, 2.0f * tolerance);
+        EXPECT_NEAR(laid.coreFollower.y - laid.leader.y, 0.0f, 2.0f * tolerance);
+        EXPECT_NEAR(laid.leftFlank.x - laid.leader.x, 0.0f, 2.0f * tolerance);
+        EXPECT_NEAR(laid.leftFlank.y - laid.leader.y, 6.0f, 2.0f * tolerance);
+        EXPECT_NEAR(laid.rightFlank.x - laid.leader.x, 0.0f, 2.0f * tolerance);
+        EXPECT_NEAR(laid.rightFlank.y - laid.leader.y, -6.0f, 2.0f * tolerance);
+    };
+
+    Squad* squad = sim.world.CreateSquad(blueprint, kPlayerA);
+    for (int k = 0; k < 4; ++k)
+    {
+        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 10.5f - 2.0f * static_cast<float>(k), 10.5f));
+    }
+
+    // A jump east lands the members on the formation's spots around the target, each jittered
+    // by up to a quarter each way (two draws each).
+    auto* jump = dynamic_cast<SquadStateJump*>(squad->GetController()->QIState(SSID_Jump));
+    ASSERT_NE(jump, nullptr);
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandSquad(SCMD_Jump, false, sim.world.GetPlayerFromID(kPlayerA), *squad);
+    Target target;
+    target.SetPosition({30.5f, 0.0f, 10.5f});
+    ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+    const uint32_t beforeJump = sim.world.GetRandomDrawCount();
+    jump->Enter(command.get());
+    EXPECT_EQ(sim.world.GetRandomDrawCount() - beforeJump, 8u);
+    const auto& spots = jump->GetJump().GetSpots();
+    ASSERT_EQ(spots.size(), 4u);
+    const LaidOut landing = layOut(*squad,
+                                   [&spots](const Entity& member)
+                                   {
+                                       for (const JumpState::Spot& spot : spots)
+                                       {
+                                           if (spot.entityID == member.GetID())
+                                           {
+                                               return spot.position;
+                                           }
+                                       }
+                                       return Math::Vector2f{-1000.0f, -1000.0f};
+                                   });
+    expectSpots(landing, {30.5f, 10.5f}, 0.25f);
+    jump->Exit();
 }
 
 TEST(FormationFrameTest, AnglesOfDirections)

@@ -65,39 +65,6 @@ bool IsVisibleInFow(const ModPlayer* player, const Math::Vector3f& position)
     return player != nullptr && player->GetFOW().IsPositionVisible(position);
 }
 
-// The footprint: centre, the transform's ground axes and the half sizes along them.
-struct Footprint
-{
-    Math::Vector3f centre;
-    Math::Vector3f xAxis;
-    Math::Vector3f zAxis;
-    float halfX = 0.0f;
-    float halfZ = 0.0f;
-
-    bool Contains(const Math::Vector3f& p) const
-    {
-        const Math::Vector3f d{p.x - centre.x, 0.0f, p.z - centre.z};
-        return std::fabs(Math::Dot(d, xAxis)) <= halfX && std::fabs(Math::Dot(d, zAxis)) <= halfZ;
-    }
-};
-
-Footprint MakeFootprint(const Math::Matrix43f& transform, float halfX, float halfZ)
-{
-    const auto ground = [](Math::Vector3f v)
-    {
-        v.y = 0.0f;
-        return Math::LengthSq(v) > 0.0f ? Math::Normalized(v) : v;
-    };
-    Footprint footprint{transform.Row(3), ground(transform.Row(0)), ground(transform.Row(2)), halfX,
-                        halfZ};
-    if (Math::LengthSq(footprint.xAxis) == 0.0f || Math::LengthSq(footprint.zAxis) == 0.0f)
-    {
-        footprint.xAxis = {1.0f, 0.0f, 0.0f};
-        footprint.zAxis = {0.0f, 0.0f, 1.0f};
-    }
-    return footprint;
-}
-
 // The footprint over the pathfinder's maps: inside the world and, with `allCells`, every cell
 // under it open to building or under a building the callback lets stand. Nothing may be built
 // before the world has its can-build map and pathfinder.
@@ -120,23 +87,21 @@ bool CanBuildOnLinkRecord(const Math::Matrix43f& transform, float halfX, float h
         buildingBlocks, true);
 }
 
-// No entity standing on the footprint blocks it.
-bool IsFootprintFreeOfEntities(const Footprint& footprint,
+// No entity standing on the footprint blocks it: the entities the pathfinder's occupancy grid
+// holds on the footprint's cells. Nothing stands anywhere before the world has its grid.
+bool IsFootprintFreeOfEntities(const Math::Matrix43f& transform, float halfX, float halfZ,
                                PathfinderQuery::DoesEntityBlockCB& blocks)
 {
-    if (g_World == nullptr)
+    const ModWorld* world = ModWorld::Instance();
+    const Pathfinder* pathfinder = world != nullptr ? world->GetPathfinder() : nullptr;
+    const SparseGrid* occupancy = pathfinder != nullptr ? pathfinder->GetSparseGrid() : nullptr;
+    if (occupancy == nullptr)
     {
         return true;
     }
-    for (const Entity* entity : g_World->GetEntitiesInIdOrder())
-    {
-        if (entity->IsAliveAndSpawned() && footprint.Contains(entity->GetPosition()) &&
-            blocks.Blocks(entity))
-        {
-            return false;
-        }
-    }
-    return true;
+    return PathQueries::IsFootprintFreeOfEntities({halfX, halfZ}, *occupancy, transform,
+                                                  [&blocks](const Entity& entity)
+                                                  { return blocks.Blocks(&entity); });
 }
 
 // Another copy of the blueprint of the player or an ally within the spacing.
@@ -352,7 +317,7 @@ int32_t CheckBlueprintSpot(const PropertyBagGroup& group, Math::Matrix43f& trans
     PathfinderQuery::DoesEntityBlockVisibleAnyCBImp visibleAny(player);
     PathfinderQuery::DoesEntityBlockCB& owned =
         ignoreFogOfWar ? static_cast<PathfinderQuery::DoesEntityBlockCB&>(any) : visibleAny;
-    if (!IsFootprintFreeOfEntities(MakeFootprint(transform, halfX, halfZ), owned))
+    if (!IsFootprintFreeOfEntities(transform, halfX, halfZ, owned))
     {
         return PR_Blocked;
     }

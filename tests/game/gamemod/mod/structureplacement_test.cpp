@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "checksworld.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/modentityfactory.h"
 
 namespace
 {
@@ -36,8 +40,13 @@ protected:
                        "structure_ext = {}\n"
                        "impass_ext = {}\n");
         m_folder.Write("EBPs/bare.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
-        m_folder.Write("EBPs/rock.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        // A soldier that walks (the game's entity factory gives it ground dynamics), so it stands
+        // on the pathfinder's occupancy grid where the entity check looks.
+        m_folder.Write("EBPs/rock.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n");
         Start();
+        m_world->SetEntityFactory(&m_entityFactory);
         m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
         m_world->Simulate();  // the pathfinding maps
     }
@@ -59,6 +68,8 @@ protected:
         m_world->SpawnEntity(*rock, {x, 0.0f, z});
         return rock;
     }
+
+    ModEntityFactory m_entityFactory;
 };
 
 TEST_F(StructurePlacementTest, TheSpotCheckAnswersWithItsCodes)
@@ -69,9 +80,23 @@ TEST_F(StructurePlacementTest, TheSpotCheckAnswersWithItsCodes)
     EXPECT_EQ(Check("ebps\\post", outside), PR_Invalid);
     Math::Matrix43f bare = At(0.0f, 0.0f);
     EXPECT_EQ(Check("ebps\\bare", bare), PR_Invalid) << "no construction data";
-    Rock(10.5f, 0.5f);
+    Entity* walker = Rock(10.5f, 0.5f);
     Math::Matrix43f blocked = At(10.0f, 0.0f);
     EXPECT_EQ(Check("ebps\\post", blocked), PR_Blocked);
+    // The check reads where the walker stands now: once it has walked off, the site is free and
+    // the site it walked to is blocked.
+    Target away;
+    away.SetPosition({10.5f, 0.0f, 12.5f});
+    walker->GetController()->GetDynamics()->RequestMove(away);
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        m_world->Simulate();
+    }
+    ASSERT_NEAR(walker->GetPosition().z, 12.5f, 0.5f);
+    blocked = At(10.0f, 0.0f);
+    EXPECT_EQ(Check("ebps\\post", blocked), PR_Ok);
+    Math::Matrix43f reached = At(10.0f, 12.0f);
+    EXPECT_EQ(Check("ebps\\post", reached), PR_Blocked);
     // An anchor with neither strategic-point nor engineer data does not limit the range.
     Entity* anchor = Rock(-20.0f, -20.0f);
     Math::Matrix43f far = At(20.0f, 20.0f);

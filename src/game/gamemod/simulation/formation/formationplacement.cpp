@@ -212,6 +212,15 @@ const Entity* ReferenceLeader(const std::vector<const Entity*>& members)
 }
 }  // namespace
 
+Math::Vector2f PlacedPointOf(const FormationPlacement& placement, uint32_t entityID,
+                             const Math::Vector2f& fallback)
+{
+    const auto at = std::lower_bound(placement.begin(), placement.end(), entityID,
+                                     [](const std::pair<uint32_t, Math::Vector2f>& entry,
+                                        uint32_t id) { return entry.first < id; });
+    return at != placement.end() && at->first == entityID ? at->second : fallback;
+}
+
 float FormationFrameAngle(const Math::Vector2f& direction)
 {
     Math::Vector2f d = direction;

@@ -48,6 +48,9 @@ ElementLeaders FindElementLeaders(const std::vector<const Entity*>& group);
 
 // The destinations, sorted by entity id (one per member).
 using FormationPlacement = std::vector<std::pair<uint32_t, Math::Vector2f>>;
+// The entity's destination in the placement; `fallback` when it has none.
+Math::Vector2f PlacedPointOf(const FormationPlacement& placement, uint32_t entityID,
+                             const Math::Vector2f& fallback);
 
 // The entry points: the members' own footprints lifted off the pathfinding grid meanwhile, the
 // cell-marking grid laid on the destination's cell and cleared, then the element-anchored

@@ -285,16 +285,11 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
         PlaceGroupByElements(group, *formation, m_destinationPoint, m_heading,
                              m_searchCoverForLeader, m_coverSearchRadius, placement);
     }
-    std::vector<Math::Vector2f> spots(members.size(), m_destinationPoint);
-    for (size_t i = 0; i < members.size(); ++i)
+    std::vector<Math::Vector2f> spots;
+    spots.reserve(members.size());
+    for (uint32_t id : members)
     {
-        const auto at = std::lower_bound(placement.begin(), placement.end(), members[i],
-                                         [](const std::pair<uint32_t, Math::Vector2f>& entry,
-                                            uint32_t id) { return entry.first < id; });
-        if (at != placement.end() && at->first == members[i])
-        {
-            spots[i] = at->second;
-        }
+        spots.push_back(PlacedPointOf(placement, id, m_destinationPoint));
     }
     return spots;
 }

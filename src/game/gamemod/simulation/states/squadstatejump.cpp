@@ -17,6 +17,8 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -76,6 +78,45 @@ bool ReadJumpOrder(const WorldCommand& command, Math::Vector3f& target, bool& ha
     }
     target = read.GetPosition();
     return std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z);
+}
+// The landing spots of the squad's spawned members at the target, facing the jump: the squad's
+// formation places them by elements, as at a move's destination (reachable points off each
+// other's footprints, jittered); a squad without a formation bag lands on the destination
+// formation's stand-in ring.
+std::vector<JumpState::Spot> LayOutLandingSpots(const Squad& squad, const Math::Vector2f& target,
+                                                const Math::Vector2f& heading)
+{
+    std::vector<Entity*> members;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
+        {
+            members.push_back(entity);
+        }
+    }
+    const SquadFormationExt* formationExt = SquadFormationExt::OfSquad(&squad);
+    const FormationBag* formation =
+        formationExt != nullptr ? formationExt->GetFormation() : nullptr;
+    std::vector<JumpState::Spot> spots;
+    spots.reserve(members.size());
+    if (formation == nullptr)
+    {
+        const std::vector<Math::Vector2f> ring =
+            DestinationFormationState::LayOutSpots(members.size(), target, heading);
+        for (size_t i = 0; i < members.size(); ++i)
+        {
+            spots.push_back({members[i]->GetID(), ring[i]});
+        }
+        return spots;
+    }
+    FormationPlacement placement;
+    PlaceGroupByElements(members, *formation, target, heading, true, 0.0f, placement);
+    for (const Entity* member : members)
+    {
+        spots.push_back({member->GetID(), PlacedPointOf(placement, member->GetID(), target)});
+    }
+    return spots;
 }
 }  // namespace
 
@@ -187,23 +228,8 @@ void SquadStateJump::SetUpChain()
         const float length = std::sqrt(lengthSqr);
         heading = {heading.x / length, heading.y / length};
     }
-    std::vector<uint32_t> members;
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
-        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
-        {
-            members.push_back(id);
-        }
-    }
-    const std::vector<Math::Vector2f> ring = DestinationFormationState::LayOutSpots(
-        members.size(), {m_targetPosition.x, m_targetPosition.z}, heading);
-    std::vector<JumpState::Spot> spots;
-    for (size_t i = 0; i < members.size(); ++i)
-    {
-        spots.push_back({members[i], ring[i]});
-    }
-    m_jump.Configure(m_targetPosition, m_jumpInfo, std::move(spots));
+    m_jump.Configure(m_targetPosition, m_jumpInfo,
+                     LayOutLandingSpots(squad, {m_targetPosition.x, m_targetPosition.z}, heading));
 
     std::vector<uint32_t> catchingUp(squad.GetMemberIDs().begin(), squad.GetMemberIDs().end());
     std::sort(catchingUp.begin(), catchingUp.end());
