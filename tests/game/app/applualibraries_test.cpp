@@ -218,6 +218,7 @@ TEST_F(AppLuaLibrariesTest, SquadOrdersGoToTheSelectionThroughTheCommandPath)
             const Math::Vector3f at{x, 0.0f, 0.0f};
             Entity* member = world.CreateEntity(nullptr, owner, at);
             EXPECT_TRUE(world.SpawnEntity(*member, at));
+            member->SetEntityFlag(Entity::EF_Alive);  // no controller here to make it alive
             Squad* squad = world.CreateSquad(nullptr, owner);
             squad->AddEntity(*member);
             return squad->GetID();

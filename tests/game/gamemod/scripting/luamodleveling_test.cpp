@@ -28,12 +28,12 @@
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/countingaction.h"
 #include "scriptworldtest.h"
 #include "squadlibrarytest.h"
 
@@ -200,23 +200,8 @@ TEST_F(LuaModLevelingTest, AttributePoints)
     }
 }
 
-// Counts its runs.
-class CountingAction final : public ActionInfo
-{
-public:
-    bool Load(AttributesInterface&) override { return true; }
-    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target&,
-                                    const ActionExecuteContext&) const override
-    {
-        ++runs;
-        return nullptr;
-    }
-    mutable int runs = 0;
-};
-
 // The sample hero wears its blade; its third level adds a charm (here with equip and remove
-// actions). Initial experience sets the level and refreshes what the blueprint gives, keeping
-// what the hero was handed besides.
+// actions). Initial experience sets the level and refreshes what the blueprint gives.
 class LevelingWargearTest : public SquadOrdersTest
 {
 protected:
@@ -265,8 +250,10 @@ protected:
         return PropertyBagGroupManager::Instance()->GetGroup(name);
     }
 
-    CountingAction equipped;
-    CountingAction removed;
+    simtest::TickCounts equips;
+    simtest::TickCounts removals;
+    simtest::CountingActionInfo equipped{equips};
+    simtest::CountingActionInfo removed{removals};
     const PropertyBagGroup* blade = nullptr;
     const PropertyBagGroup* charm = nullptr;
     Entity* hero = nullptr;
@@ -292,14 +279,14 @@ TEST_F(LevelingWargearTest, InitialExperiencePutsOnTheWargearOfTheNewLevel)
     EXPECT_TRUE(worn.IsWearing(blade));
     EXPECT_TRUE(worn.IsWearing(charm));
     EXPECT_EQ(worn.GetEquipped().size(), 2u);
-    EXPECT_EQ(equipped.runs, 1);
-    EXPECT_EQ(removed.runs, 0);
+    EXPECT_EQ(equips.runs, 1);
+    EXPECT_EQ(removals.runs, 0);
 
     // Back to level 0: the charm comes off with its remove actions; the blade stays.
     ASSERT_EQ(Run("Leveling_SetEntityInitialExperience(w, 0.5) "
                   "assert(Leveling_GetEntityLevel(w) == 0)"),
               "");
     EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{blade});
-    EXPECT_EQ(removed.runs, 1);
+    EXPECT_EQ(removals.runs, 1);
 }
 }  // namespace
