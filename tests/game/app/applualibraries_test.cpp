@@ -1,13 +1,21 @@
-// The application's Lua libraries "app", "game", "gameobj_game", "game_setup" and
-// "game_vesk", and the exec scripts of mission start and game end.
+// The application's Lua libraries "app", "game", "gameobj_game" (with its squad orders through
+// the command path), "game_setup" and "game_vesk", and the exec scripts of mission start and
+// game end.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apptestfolder.h"
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/lualibman.h"
@@ -20,7 +28,13 @@
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/game/src/app/lua/gamelibsetup.h"
+#include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/lualocalizer.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -168,6 +182,135 @@ TEST_F(AppLuaLibrariesTest, MatchQueriesOfGameObjGame)
     ASSERT_EQ(Run(state, "switchplayer('one')"), "");
     EXPECT_THAT(printed, ElementsAre("incorrect number of parm"));
     EXPECT_EQ(std::string(LLGameObj_Game::KindText(GameInfo::RemoteComputer)), "ai remote");
+}
+
+// Keeps the commands handed to the match's command path.
+class RecordingCommands : public CommandInterface
+{
+public:
+    void DoCommand(std::unique_ptr<WorldCommand> command) override
+    {
+        commands.push_back(std::move(command));
+    }
+    std::vector<std::unique_ptr<WorldCommand>> commands;
+};
+
+// A slot's squads are selected between two steps; later orders go to those of them that still
+// stand, through the command path with a position for a move, each at the frame boundary
+// before its frame; squads spawned after the selection, other players' squads and slots of
+// other machines get nothing.
+TEST_F(AppLuaLibrariesTest, SquadOrdersGoToTheSelectionThroughTheCommandPath)
+{
+    GameEventSys::SimulationScope simulation;
+    ModSetup setup;
+    ModSetup::SetInstance(&setup);
+    CreateModGameInterface();
+    {
+        ModWorld world;
+        constexpr uint32_t kLocal = Player::Base_PlayerID;
+        constexpr uint32_t kRemote = Player::Base_PlayerID + 1;
+        for (uint32_t id : {kLocal, kRemote})
+        {
+            ASSERT_TRUE(world.AddPlayer(world.CreateModPlayer(id)));
+        }
+        auto spawnSquad = [&world](uint32_t owner, float x)
+        {
+            const Math::Vector3f at{x, 0.0f, 0.0f};
+            Entity* member = world.CreateEntity(nullptr, owner, at);
+            EXPECT_TRUE(world.SpawnEntity(*member, at));
+            member->SetEntityFlag(Entity::EF_Alive);  // no controller here to make it alive
+            Squad* squad = world.CreateSquad(nullptr, owner);
+            squad->AddEntity(*member);
+            return squad->GetID();
+        };
+        const uint32_t first = spawnSquad(kLocal, 0.0f);
+        const uint32_t second = spawnSquad(kLocal, 4.0f);
+        spawnSquad(kRemote, 8.0f);
+        Squad* unspawned = world.CreateSquad(nullptr, kLocal);
+
+        GameInfo info;
+        ASSERT_TRUE(info.SetPlayerCount(2));
+        info.GetPlayer(0).kind = GameInfo::LocalComputer;
+        info.GetPlayer(0).playerId = static_cast<int32_t>(kLocal);
+        info.GetPlayer(1).kind = GameInfo::RemoteHuman;
+        info.GetPlayer(1).playerId = static_cast<int32_t>(kRemote);
+        LLGameObj_Game::SetGameInfo(&info);
+        RecordingCommands path;
+        FakeSession session;
+        session.commands = &path;
+        LuaGame::SetSession(&session);
+        SetSwitches({"-dev"});
+        Velloc state("gameobj test", false);
+        std::vector<std::string> printed;
+        state.SetOnPrint([&printed](const char* text) { printed.emplace_back(text); }, false);
+        ASSERT_TRUE(state.RegisterLibrary("gameobj_game"));
+        ASSERT_NE(unspawned, nullptr);
+
+        // Scheduled for frames 1 and 2; the world stands at tick 0, so a pump hands over the
+        // selection and the first order only (due before frame 1), the next pump the rest.
+        ASSERT_EQ(Run(state, "selectsquads(0, 1) ordersquads(0, 44, 10, 20, 1) "
+                             "ordersquads(0, 52, -3, 7, 2) ordersquads(0, 43, 0, 0, 2)"),
+                  "");
+        ASSERT_EQ(Run(state, "pumpsquadorders() pumpsquadorders()"), "");
+        EXPECT_THAT(session.channels, ElementsAre(1)) << "one pump pending at a time";
+        session.RunAll();
+        EXPECT_EQ(path.commands.size(), 1u);
+        spawnSquad(kLocal, 12.0f);  // after the selection
+        world.SetTick(1);
+        ASSERT_EQ(Run(state, "pumpsquadorders()"), "");
+        session.RunAll();
+        ASSERT_EQ(path.commands.size(), 3u);
+        const uint32_t codes[] = {44, 52, 43};
+        const Math::Vector3f targets[] = {{10.0f, 0.0f, 20.0f}, {-3.0f, 0.0f, 7.0f}, {}};
+        for (size_t i = 0; i < path.commands.size(); ++i)
+        {
+            const WorldCommand& command = *path.commands[i];
+            EXPECT_EQ(command.GetCommandID(), codes[i]);
+            EXPECT_EQ(command.GetPlayerID(), kLocal);
+            ASSERT_EQ(command.GetReceiverCount(), 2u);
+            EXPECT_EQ(command.GetReceivers()[0].id, first);
+            EXPECT_EQ(command.GetReceivers()[1].id, second);
+            Target target;
+            EXPECT_EQ(UnpackCommandSingleTarget(command, target), codes[i] != 43) << codes[i];
+            if (codes[i] != 43)
+            {
+                EXPECT_EQ(target.GetPosition().x, targets[i].x);
+                EXPECT_EQ(target.GetPosition().z, targets[i].z);
+            }
+        }
+
+        // Refused, with nothing scheduled: a slot of another machine or outside the match, an
+        // order that is not a stop, move or attack-move, a position that is not a number, a
+        // frame before the first.
+        printed.clear();
+        session.channels.clear();
+        ASSERT_EQ(Run(state, "ordersquads(1, 44, 0, 0, 5) ordersquads(2, 44, 0, 0, 5) "
+                             "selectsquads(-1, 5) ordersquads(0, 48, 0, 0, 5) "
+                             "ordersquads(0, 44, 0/0, 0, 5) ordersquads(0, 44, 0, 0, 0) "
+                             "pumpsquadorders()"),
+                  "");
+        EXPECT_TRUE(session.channels.empty()) << "nothing to pump";
+        ASSERT_EQ(printed.size(), 6u);
+        EXPECT_THAT(printed[0], HasSubstr("no player of this machine"));
+        EXPECT_THAT(printed[3], HasSubstr("SCMD_Stop, SCMD_Move or SCMD_AttackMove"));
+        EXPECT_THAT(printed[4], HasSubstr("not a finite number"));
+        EXPECT_THAT(printed[5], HasSubstr("1 or later"));
+
+        // A selection whose squads are all gone orders nothing.
+        for (uint32_t id : {first, second})
+        {
+            for (uint32_t member : world.GetSquadFromID(id)->GetMemberIDs())
+            {
+                world.GetEntityFromID(member)->ClearEntityFlag(Entity::EF_Alive);
+            }
+        }
+        ASSERT_EQ(Run(state, "ordersquads(0, 43, 0, 0, 1) pumpsquadorders()"), "");
+        session.RunAll();
+        EXPECT_EQ(path.commands.size(), 3u);
+        EXPECT_TRUE(state.DeRegisterLibrary("gameobj_game"));
+    }
+    DestroyModGameInterface();
+    ModSetup::SetInstance(nullptr);
 }
 
 TEST_F(AppLuaLibrariesTest, SetPlayerTeamRefusesPlayersOutsideTheSlots)

@@ -60,6 +60,7 @@ public:
     GameNIS* GetNISController() override { return nis; }
     const GameInfo* GetGameInfo() const override { return info; }
     int32_t GetLocalPlayerID() const override { return localPlayer; }
+    CommandInterface* GetCommandInterface() override { return commands; }
 
     std::vector<std::unique_ptr<Task>> tasks;
     std::vector<int> channels;
@@ -72,6 +73,7 @@ public:
     GameNIS* nis = nullptr;
     const GameInfo* info = nullptr;
     int32_t localPlayer = -1;
+    CommandInterface* commands = nullptr;
 };
 
 // A visual side that answers: fades, weather and a camera, each request recorded.

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "shared/velloc/binding/luabind.h"
@@ -101,7 +102,7 @@ void SetSquadInitial(Squad* squad, float xp, const char* function)
     leveling->SetExperience(xp);
     if (auto* wargear = ExtensionCast<SquadWargearExt*>(squad->GetController()->QI(SEXTID_Wargear)))
     {
-        wargear->ResetToDefaults();
+        wargear->EquipDefaultWargear();
     }
 }
 
@@ -115,9 +116,14 @@ void SetEntityInitialExperience(Entity* entity, float xp)
 {
     SimulationGuard::CheckChange("Leveling_SetEntityInitialExperience");
     Leveling::LevelingBase* leveling = OfEntity(entity);
-    if (Amount("Leveling_SetEntityInitialExperience", xp) && leveling != nullptr)
+    if (!Amount("Leveling_SetEntityInitialExperience", xp) || leveling == nullptr)
     {
-        leveling->SetExperience(xp);
+        return;
+    }
+    leveling->SetExperience(xp);
+    if (WargearExt* wargear = WargearExt::Of(*entity))
+    {
+        wargear->RefreshWargear();
     }
 }
 

@@ -108,7 +108,7 @@ void EquipDefaultWargear(SGroupRef group)
     SimulationGuard::CheckChange("SGroup_EquipDefaultWargear");
     for (Squad* squad : ScriptEntity::SpawnedSquads(*group.group))
     {
-        RequireWargearOf(*squad, "equip default wargear").ResetToDefaults();
+        RequireWargearOf(*squad, "equip default wargear").EquipDefaultWargear();
     }
 }
 

@@ -1,5 +1,7 @@
 // The levelling library: experience, levels and attribute points on a squad with a levelling
-// object, the answers for one without, and the argument checks.
+// object, the answers for one without, and the argument checks; on the sample hero, initial
+// experience that reaches a new level puts on that level's wargear, whose equip actions run
+// (and remove actions when the level falls back).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,9 +10,11 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/modifieractionstate.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -24,7 +28,14 @@
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/countingaction.h"
 #include "scriptworldtest.h"
+#include "squadlibrarytest.h"
 
 namespace
 {
@@ -187,5 +198,95 @@ TEST_F(LuaModLevelingTest, AttributePoints)
         const std::string error = Run(entry.call);
         EXPECT_NE(error.find(entry.error), std::string::npos) << entry.call << ": " << error;
     }
+}
+
+// The sample hero wears its blade; its third level adds a charm (here with equip and remove
+// actions). Initial experience sets the level and refreshes what the blueprint gives.
+class LevelingWargearTest : public SquadOrdersTest
+{
+protected:
+    void SetUp() override
+    {
+        SquadOrdersTest::SetUp();
+        InstallModifierActionRunner();
+        ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary(LuaModLeveling::kName));
+        blade = Group("wargear\\wargear\\ember_blade");
+        charm = Group("wargear\\wargear\\ash_charm");
+        ASSERT_NE(blade, nullptr);
+        ASSERT_NE(charm, nullptr);
+        auto* bag = const_cast<Wargear*>(QueryWargearBag(charm));
+        bag->onEquipEntityActions = {&equipped};
+        bag->onRemoveEntityActions = {&removed};
+        // The record's minimum level alone chooses it here: its level requirement asks the
+        // owner queries for levelling points, which this world does not answer.
+        const PropertyBagGroup* warden = Group("ebps\\vendrake\\warden_of_the_ford");
+        ASSERT_NE(warden, nullptr);
+        auto* info = const_cast<WargearExtInfo*>(QueryWargearExtInfo(*warden));
+        ASSERT_EQ(info->defaultWargearLevels.size(), 1u);
+        info->defaultWargearLevels[0].requirements.clear();
+        ASSERT_EQ(Run("warden = Squad_CreateAndSpawn("
+                      "World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ford_warden'), p, 0, "
+                      "World_Pos(0, 0, 0)) w = Squad_EntityAt(warden, 0)"),
+                  "");
+        Step(2);
+        for (uint32_t id : m_world->GetSquadsInIdOrder().front()->GetMemberIDs())
+        {
+            Entity* member = m_world->GetEntityFromID(id);
+            if (WargearExt::Of(*member) != nullptr)
+            {
+                hero = member;
+            }
+        }
+        ASSERT_NE(hero, nullptr);
+    }
+    void TearDown() override
+    {
+        ApplyModifiersAction::SetRunner(nullptr);
+        ApplyModifiersAction::SetRestorer(nullptr);
+        SquadOrdersTest::TearDown();
+    }
+    static const PropertyBagGroup* Group(const char* name)
+    {
+        return PropertyBagGroupManager::Instance()->GetGroup(name);
+    }
+
+    simtest::TickCounts equips;
+    simtest::TickCounts removals;
+    simtest::CountingActionInfo equipped{equips};
+    simtest::CountingActionInfo removed{removals};
+    const PropertyBagGroup* blade = nullptr;
+    const PropertyBagGroup* charm = nullptr;
+    Entity* hero = nullptr;
+};
+
+TEST_F(LevelingWargearTest, InitialExperiencePutsOnTheWargearOfTheNewLevel)
+{
+    WargearExt& worn = *WargearExt::Of(*hero);
+    EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{blade});
+    // Nothing for no experience, an error for a value that is not a number.
+    ASSERT_EQ(Run("Leveling_SetEntityInitialExperience(w, 0) "
+                  "Leveling_SetEntityInitialExperience(w, -4)"),
+              "");
+    EXPECT_EQ(Run("assert(Leveling_GetEntityExperience(w) == 0)"), "");
+    EXPECT_NE(Run("Leveling_SetEntityInitialExperience(w, 0/0)").find("not a finite"),
+              std::string::npos);
+    EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{blade});
+
+    // Enough for the last level: blade and charm, the charm's equip actions run once.
+    ASSERT_EQ(Run("Leveling_SetEntityInitialExperience(w, 1000000) "
+                  "assert(Leveling_GetEntityLevel(w) == 3, Leveling_GetEntityLevel(w))"),
+              "");
+    EXPECT_TRUE(worn.IsWearing(blade));
+    EXPECT_TRUE(worn.IsWearing(charm));
+    EXPECT_EQ(worn.GetEquipped().size(), 2u);
+    EXPECT_EQ(equips.runs, 1);
+    EXPECT_EQ(removals.runs, 0);
+
+    // Back to level 0: the charm comes off with its remove actions; the blade stays.
+    ASSERT_EQ(Run("Leveling_SetEntityInitialExperience(w, 0.5) "
+                  "assert(Leveling_GetEntityLevel(w) == 0)"),
+              "");
+    EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{blade});
+    EXPECT_EQ(removals.runs, 1);
 }
 }  // namespace

@@ -249,13 +249,13 @@ void SquadWargearExt::ResetToDefaults()
     }
 }
 
-void SquadWargearExt::ResetAll()
+void SquadWargearExt::EquipDefaultWargear()
 {
     for (Entity* member : Members())
     {
         if (WargearExt* worn = WargearExt::Of(*member))
         {
-            worn->ReequipDefaults();
+            worn->RefreshWargear();
         }
     }
     ResetToDefaults();

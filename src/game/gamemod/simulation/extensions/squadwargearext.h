@@ -66,8 +66,8 @@ public:
     void UnequipAt(size_t index);
     // Drops every record (the members keep what they wear), then equips the defaults.
     void ResetToDefaults();
-    // Every member back to its own defaults, then ResetToDefaults.
-    void ResetAll();
+    // Every member's blueprint defaults refreshed for its level, then ResetToDefaults.
+    void EquipDefaultWargear();
 
     const std::vector<Record>& GetRecords() const { return m_records; }
     bool HasWargear(const PropertyBagGroup* wargear) const;

@@ -280,6 +280,34 @@ void WargearExt::ReequipDefaults()
     }
 }
 
+void WargearExt::RefreshWargear()
+{
+    const Entity& entity = GetEntity();
+    const WargearExtInfo* info =
+        entity.GetBlueprint() != nullptr ? QueryWargearExtInfo(*entity.GetBlueprint()) : nullptr;
+    if (info == nullptr)
+    {
+        return;
+    }
+    // Every list the blueprint names, whatever level chose it: the defaults of the level left
+    // behind come off; what the unit was given besides them stays on.
+    for (size_t i = 0; i < m_equipped.size();)
+    {
+        if (info->IsDefaultWargear(m_equipped[i]))
+        {
+            RemoveAt(i);
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    for (const PropertyBagGroup* group : GetDefaultWargear())
+    {
+        EquipWargear(group);
+    }
+}
+
 void WargearExt::EquipDefaultsFiltered(bool exclusive, bool melee)
 {
     while (!m_equipped.empty())

@@ -70,6 +70,10 @@ public:
     void EquipMissingDefaults();
     // Everything off, then every default.
     void ReequipDefaults();
+    // After a level change: the worn items that are defaults of the blueprint (of any level)
+    // off, then the defaults of the entity's current level on; other worn items stay unless
+    // they conflict with a default.
+    void RefreshWargear();
     // Everything off, then the defaults, skipping weapons whose exclusive flag (and, for an
     // exclusive set, melee-ness) differs.
     void EquipDefaultsFiltered(bool exclusive, bool melee);

@@ -142,6 +142,17 @@ const WargearExtInfo::WargearList& WargearExtInfo::SelectDefaultWargear(
     return defaultWargear;
 }
 
+bool WargearExtInfo::IsDefaultWargear(const PropertyBagGroup* wargear) const
+{
+    if (std::ranges::find(defaultWargear, wargear) != defaultWargear.end())
+    {
+        return true;
+    }
+    return std::ranges::any_of(defaultWargearLevels, [wargear](const LevelRecord& record)
+                               { return std::ranges::find(record.wargear, wargear) !=
+                                        record.wargear.end(); });
+}
+
 size_t WargearExtInfo::GetDefaultWargearCount(int32_t level, const RequirementCheck& passes) const
 {
     return SelectDefaultWargear(level, passes).size();

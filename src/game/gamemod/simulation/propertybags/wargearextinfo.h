@@ -53,6 +53,9 @@ public:
     const PropertyBagGroup* GetDefaultWargearAt(size_t index, int32_t level,
                                                 const RequirementCheck& passes = {}) const;
 
+    // Whether the piece is in the default list or in any level record's list.
+    bool IsDefaultWargear(const PropertyBagGroup* wargear) const;
+
     // The same choice for a stored hero record (its requirements checked against the record)
     // and for a live squad (checked with the squad as owner; a null squad gets the default
     // list).

@@ -15,6 +15,7 @@
 #include "game/game/src/app/lua/gamevisualside.h"
 #include "shared/assist/taskinterface.h"
 
+class CommandInterface;
 class GameInfo;
 class GameNIS;
 
@@ -63,6 +64,8 @@ public:
     virtual bool IsPerformanceTest() const { return false; }
     // A computer player for the local player; false when none was made.
     virtual bool GiveLocalPlayerAI() { return false; }
+    // The match's command path into the synchronised stream; null by default.
+    virtual CommandInterface* GetCommandInterface() { return nullptr; }
 };
 
 class LuaGame : public LuaLibrary

@@ -1,19 +1,35 @@
 #include "game/game/src/app/lua/gamelibgameobj.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <lua.hpp>
 
 #include "engine/base/utf.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/gamelib.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -68,6 +84,145 @@ public:
 private:
     std::string m_path;
 };
+
+// The squad orders a script scheduled, the frame before which each is handed over, and the
+// squads each slot's orders go to (by world id). The script's calls add to the schedule; the
+// pump task (one pending at a time) hands over what is due at a frame boundary, where the
+// world's tick is exact.
+struct ScheduledOrder
+{
+    uint32_t frame = 0;
+    int32_t slot = 0;
+    uint32_t player = 0;
+    bool select = false;  // a selection, else an order
+    uint32_t code = 0;
+    Math::Vector3f position;
+};
+std::mutex g_scheduleMutex;  // guards g_schedule
+std::vector<ScheduledOrder> g_schedule;
+std::atomic<bool> g_pumpPending{false};
+// Touched only by the pump task, which runs on the simulation channel.
+std::map<int32_t, std::vector<uint32_t>> g_selections;
+
+bool IsSpawned(const Squad& squad)
+{
+    return std::ranges::any_of(squad.GetMemberIDs(),
+                               [](uint32_t id)
+                               {
+                                   const Entity* entity = g_World->GetEntityFromID(id);
+                                   return entity != nullptr && entity->IsAliveAndSpawned();
+                               });
+}
+
+// The player's spawned squads become the slot's selection.
+void Select(const ScheduledOrder& order)
+{
+    std::vector<uint32_t>& selection = g_selections[order.slot];
+    selection.clear();
+    for (const Squad* squad : g_World->GetSquadsInIdOrder())
+    {
+        if (squad->GetOwnerID() == order.player && IsSpawned(*squad))
+        {
+            selection.push_back(squad->GetID());
+        }
+    }
+    dbTracef("GAME -- Slot %d selects %zu squads of player %u at frame %u",
+             static_cast<int>(order.slot), selection.size(), order.player, g_World->GetTick());
+}
+
+// One squad command from the player to the slot's selected squads that still stand, handed to
+// the match's command path like a player's order (so it is synchronised and recorded).
+void Order(const ScheduledOrder& order, CommandInterface& commands)
+{
+    const Player* player = g_World->GetPlayerFromID(order.player);
+    SquadGroupTemp receivers;
+    for (uint32_t id : g_selections[order.slot])
+    {
+        Squad* squad = g_World->GetSquadFromID(id);
+        if (squad != nullptr && IsSpawned(*squad))
+        {
+            receivers.push_back(squad);
+        }
+    }
+    if (player == nullptr || receivers.empty())
+    {
+        dbTracef("GAME -- Slot %d has no squad for order %u", static_cast<int>(order.slot),
+                 order.code);
+        return;
+    }
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandSquads(order.code, false, player, receivers);
+    if (command == nullptr)
+    {
+        return;
+    }
+    if (order.code != SCMD_Stop)
+    {
+        Target target;
+        target.SetPosition(order.position);
+        if (!SetCommandSingleTargetData(*command, target))
+        {
+            return;
+        }
+    }
+    dbTracef("GAME -- Slot %d orders %zu squads at frame %u: command %u to (%.1f, %.1f)",
+             static_cast<int>(order.slot), receivers.size(), g_World->GetTick(), order.code,
+             static_cast<double>(order.position.x), static_cast<double>(order.position.z));
+    commands.DoCommand(std::move(command));
+}
+
+// Runs on the simulation channel, between two steps: hands over, in the order scheduled, what
+// is due before the next frame.
+class SquadOrderPump : public TaskInterface::Task
+{
+public:
+    int GetChannel() const override { return 1; }
+    void Execute() override
+    {
+        g_pumpPending = false;
+        GameLuaSession* session = LuaGame::GetSession();
+        CommandInterface* commands = session != nullptr ? session->GetCommandInterface() : nullptr;
+        if (g_World == nullptr || commands == nullptr)
+        {
+            return;
+        }
+        const uint32_t next = g_World->GetTick() + 1;
+        std::vector<ScheduledOrder> due;
+        {
+            std::lock_guard<std::mutex> lock(g_scheduleMutex);
+            const auto split = std::stable_partition(
+                g_schedule.begin(), g_schedule.end(),
+                [next](const ScheduledOrder& order) { return order.frame <= next; });
+            due.assign(g_schedule.begin(), split);
+            g_schedule.erase(g_schedule.begin(), split);
+        }
+        for (const ScheduledOrder& order : due)
+        {
+            order.select ? Select(order) : Order(order, *commands);
+        }
+    }
+};
+
+// Adds the order for the slot's player at the frame; refused (printed) otherwise.
+void Schedule(int slot, int frame, ScheduledOrder& order)
+{
+    lua_State* thread = LuaBinding::GetContext();
+    order.player = LLGameObj_Game::OrderingPlayer(slot);
+    if (LuaGame::GetSession() == nullptr || order.player == 0)
+    {
+        PrintTo(thread, "no match, or the slot holds no player of this machine");
+        return;
+    }
+    if (frame < 1)
+    {
+        PrintTo(thread, "the frame must be 1 or later");
+        return;
+    }
+    order.slot = slot;
+    order.frame = static_cast<uint32_t>(frame);
+    std::lock_guard<std::mutex> lock(g_scheduleMutex);
+    g_schedule.push_back(order);
+}
 
 bool IsDeveloper()
 {
@@ -135,6 +290,12 @@ bool LLGameObj_Game::Register(Velloc& state)
 
 bool LLGameObj_Game::RegisterWith(Velloc& state, bool developer)
 {
+    {
+        // A new match schedules and selects its own.
+        std::lock_guard<std::mutex> lock(g_scheduleMutex);
+        g_schedule.clear();
+        g_selections.clear();
+    }
     for (const auto& [name, value] :
          {std::pair{"GT_SINGLEPLAYER_CAMPAIGN", GT_SINGLEPLAYER_CAMPAIGN},
           {"GT_SINGLEPLAYER_SKIRMISH", GT_SINGLEPLAYER_SKIRMISH},
@@ -173,6 +334,9 @@ bool LLGameObj_Game::RegisterWith(Velloc& state, bool developer)
         bind("setmultithreading", &LLGameObj_Game::SetMultithreading);
         bind("simulateload", &LLGameObj_Game::SimulateLoad);
         bind("savegame", &LLGameObj_Game::SaveGame);
+        bind("selectsquads", &LLGameObj_Game::SelectSquads);
+        bind("ordersquads", &LLGameObj_Game::OrderSquads);
+        bind("pumpsquadorders", &LLGameObj_Game::PumpSquadOrders);
         LuaBinding::StaticBind(state, kDeveloperRaw, kDeveloperRawCount);
     }
     return true;
@@ -307,6 +471,63 @@ uint32_t LLGameObj_Game::GetSimFrame()
 {
     const GameLuaSession* session = LuaGame::GetSession();
     return session != nullptr ? session->GetSimTick() : 0;
+}
+
+uint32_t LLGameObj_Game::OrderingPlayer(int32_t slot)
+{
+    const GameInfo* info = GetInfo();
+    if (info == nullptr || slot < 0 || static_cast<size_t>(slot) >= info->GetPlayerCount())
+    {
+        return 0;
+    }
+    const GameInfo::PlayerInfo& player = info->GetPlayer(static_cast<size_t>(slot));
+    const bool local =
+        player.kind == GameInfo::LocalHuman || player.kind == GameInfo::LocalComputer;
+    return local && player.playerId > 0 ? static_cast<uint32_t>(player.playerId) : 0;
+}
+
+void LLGameObj_Game::SelectSquads(int slot, int frame)
+{
+    ScheduledOrder order;
+    order.select = true;
+    Schedule(slot, frame, order);
+}
+
+void LLGameObj_Game::OrderSquads(int slot, int code, float x, float z, int frame)
+{
+    lua_State* thread = LuaBinding::GetContext();
+    if (code != SCMD_Stop && code != SCMD_Move && code != SCMD_AttackMove)
+    {
+        PrintTo(thread, "the order must be SCMD_Stop, SCMD_Move or SCMD_AttackMove");
+        return;
+    }
+    if (!std::isfinite(x) || !std::isfinite(z))
+    {
+        PrintTo(thread, "the order's position is not a finite number");
+        return;
+    }
+    ScheduledOrder order;
+    order.code = static_cast<uint32_t>(code);
+    order.position = Math::Vector3f{x, 0.0f, z};
+    Schedule(slot, frame, order);
+}
+
+void LLGameObj_Game::PumpSquadOrders()
+{
+    GameLuaSession* session = LuaGame::GetSession();
+    if (session == nullptr || g_pumpPending.exchange(true))
+    {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_scheduleMutex);
+        if (g_schedule.empty())
+        {
+            g_pumpPending = false;
+            return;
+        }
+    }
+    session->GetTaskQueue().AddTask(std::make_unique<SquadOrderPump>());
 }
 
 void LLGameObj_Game::SaveGame(const char* path)

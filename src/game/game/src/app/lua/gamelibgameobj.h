@@ -3,7 +3,8 @@
 // The Lua library "gameobj_game" (LLGameObj_Game): match queries for the developer console
 // (game type, map, local player, player list) and the scripting system's rule profiler;
 // with the developer flag also script reloading, the simulation controls and the saving of
-// the running match ("savegame", between two steps). Installed into
+// the running match ("savegame", between two steps) and squad orders given through the match's
+// command path ("selectsquads", "ordersquads"). Installed into
 // the global Lua state while a match runs.
 
 #include <string>
@@ -32,6 +33,8 @@ public:
 
     // The slot kind as "listplayers" writes it.
     static const char* KindText(int32_t kind);
+    // The world id of the slot's player when it plays on this machine, else 0.
+    static uint32_t OrderingPlayer(int32_t slot);
 
 private:
     // Rule profiler (the scripting system has none in this build: it never runs)
@@ -57,6 +60,16 @@ private:
     // Queues the save of the running match on the simulation channel of the session's task
     // queue, so the world is written between two steps.
     void SaveGame(const char* path);
+    // Squad orders through the match's command path, as a player gives them, for a slot (0
+    // based) that holds a player of this machine, each scheduled for a simulation frame:
+    // "selectsquads" makes the player's squads in the world then the slot's selection;
+    // "ordersquads" gives the selection's squads that still stand one SCMD_Stop, SCMD_Move or
+    // SCMD_AttackMove to (x, z). "pumpsquadorders" (called once per application frame) has
+    // what is due handed over at the next frame boundary, in the order scheduled, so an order
+    // for frame F is always sent with the sync command of frame F, whatever the timing.
+    void SelectSquads(int slot, int frame);
+    void OrderSquads(int slot, int code, float x, float z, int frame);
+    void PumpSquadOrders();
 
     static const GameInfo* GetInfo();
 

@@ -131,3 +131,8 @@ bool MatchLuaSession::GiveLocalPlayerAI()
 {
     return m_session.GiveLocalPlayerAI();
 }
+
+CommandInterface* MatchLuaSession::GetCommandInterface()
+{
+    return m_session.GetController();
+}

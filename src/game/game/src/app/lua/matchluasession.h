@@ -36,6 +36,8 @@ public:
     int32_t GetLocalPlayerID() const override;
     bool IsPerformanceTest() const override;
     bool GiveLocalPlayerAI() override;
+    // The session's simulation controller.
+    CommandInterface* GetCommandInterface() override;
 
 private:
     GameObj& m_session;
