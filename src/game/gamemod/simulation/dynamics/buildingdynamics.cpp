@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/corvane/collision/collisionsystem.h"
@@ -7,6 +8,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace
 {
@@ -42,12 +44,35 @@ BuildingDynamics::IHooks* BuildingDynamics::InstallHooks(IHooks* hooks)
 BuildingDynamics::BuildingDynamics(Entity& entity, bool snapToTerrain, bool orientToTerrain)
     : EntityDynamics(entity)
 {
-    static_cast<void>(orientToTerrain);
     if (snapToTerrain && g_World != nullptr)
     {
         Math::Vector3f position = entity.GetPosition();
         position.y = g_World->GetCollisionSystem().QueryTerrainHeight(position.x, position.z, 3);
         entity.SetPosition(position);
+    }
+    if (orientToTerrain)
+    {
+        const Math::Vector3f& position = entity.GetPosition();
+        float height = 0.0f;
+        Math::Vector3f up;
+        GroundDynamicsUtils::QueryTerrainHeightAndUp(position.x, position.z, height, up);
+        const Math::Matrix43f aligned = Entity::MakeTransform(position, entity.GetHeading(), up);
+        const Math::Matrix43f current = entity.GetTransform();
+        bool differs = false;
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 3; ++column)
+            {
+                differs = differs ||
+                          std::fabs(aligned.m[row][column] - current.m[row][column]) >= 1e-6f;
+            }
+        }
+        if (differs)
+        {
+            // Only the tilt changes: the building keeps the heading it was placed with, which
+            // its footprint follows.
+            entity.SetUp(up);
+        }
     }
 }
 
@@ -87,15 +112,8 @@ void BuildingDynamics::OnConstructed()
 Math::OBB2f BuildingDynamics::GetOBB() const
 {
     const Entity& entity = GetEntity();
-    Math::Matrix43f transform;
-    const Math::Vector3f& heading = entity.GetHeading();
-    // The transform of a building standing flat: Z axis the heading, X its right.
-    transform.SetRow(0, {heading.z, 0.0f, -heading.x});
-    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
-    transform.SetRow(2, heading);
-    transform.SetRow(3, entity.GetPosition());
     return BuildingFootprint::BuildingOBB(
-        transform, BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
+        entity.GetTransform(), BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
 }
 
 void BuildingDynamics::GetSyncToken(CRCBlock& block) const
