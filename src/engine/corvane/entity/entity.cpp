@@ -86,8 +86,8 @@ void Entity::SetUp(const Math::Vector3f& up)
     }
 }
 
-Math::Matrix43f Entity::MakeTransform(const Math::Vector3f& position,
-                                      const Math::Vector3f& heading, const Math::Vector3f& up)
+Math::Matrix43f Entity::MakeTransform(const Math::Vector3f& position, const Math::Vector3f& heading,
+                                      const Math::Vector3f& up)
 {
     Math::Vector3f forward{heading.x, 0.0f, heading.z};
     const float forwardSq = Math::LengthSq(forward);

@@ -28,7 +28,8 @@ const EntityExtInfo* EntityDataOf(const PropertyBagGroup* group)
 // The animator name as the cinematics write model names.
 std::string ModelNameOf(const EntityExtInfo& info)
 {
-    std::string name = ToLowerAscii(std::string_view(info.artName).substr(0, kMaxAnimatorName));
+    std::string name =
+        base::ToLowerAscii(std::string_view(info.artName).substr(0, kMaxAnimatorName));
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
 }
@@ -47,7 +48,7 @@ const PropertyBagGroup* ModNISInterface::FindBlueprintForModel(std::string_view 
         {
             const EntityExtInfo* info = EntityDataOf(blueprint);
             if (info != nullptr && !info->artName.empty() &&
-                EqualsNoCase(ModelNameOf(*info), modelName))
+                base::EqualsNoCase(ModelNameOf(*info), modelName))
             {
                 return blueprint;
             }

@@ -37,6 +37,7 @@ TEST(CinematicLocomotionTest, TheActorsVelocityAndDirectionBecomeATwoPointPath)
     ground.Generate();
     Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
     GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    ground.Step();  // takes the stop of entering the maps over
 
     // Without a velocity nothing happens; names are found without letter case.
     CinematicParameters command;
@@ -148,7 +149,8 @@ TEST(CinematicLocomotionTest, TheRemainingEntityStandsWhereTheActorDidAndWalksOn
     // Not inside the playable world by more than half its footprint: nothing is made.
     EXPECT_EQ(ModNISInterface::CreateRemainingEntityOf(*blueprint, actor, ActorAt(30.8f, 0.0f)),
               nullptr);
-    Entity* made = ModNISInterface::CreateRemainingEntityOf(*blueprint, actor, ActorAt(4.0f, -6.0f));
+    Entity* made =
+        ModNISInterface::CreateRemainingEntityOf(*blueprint, actor, ActorAt(4.0f, -6.0f));
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->HasEntityFlag(Entity::EF_Spawned));
     EXPECT_EQ(made->GetOwnerID(), simtest::kPlayerA);

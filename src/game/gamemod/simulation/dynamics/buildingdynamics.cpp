@@ -63,8 +63,8 @@ BuildingDynamics::BuildingDynamics(Entity& entity, bool snapToTerrain, bool orie
         {
             for (int column = 0; column < 3; ++column)
             {
-                differs = differs ||
-                          std::fabs(aligned.m[row][column] - current.m[row][column]) >= 1e-6f;
+                differs =
+                    differs || std::fabs(aligned.m[row][column] - current.m[row][column]) >= 1e-6f;
             }
         }
         if (differs)

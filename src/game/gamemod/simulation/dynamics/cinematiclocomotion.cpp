@@ -49,7 +49,7 @@ bool CinematicParameters::FindNamedFloatParameter(std::string_view name, float& 
 {
     for (const auto& [key, value] : values)
     {
-        if (EqualsNoCase(key, name))
+        if (base::EqualsNoCase(key, name))
         {
             out = value;
             return true;
@@ -62,7 +62,7 @@ const std::string* CinematicParameters::FindLocomotionParameter() const
 {
     for (const auto& [key, text] : texts)
     {
-        if (EqualsNoCase(key, "Locomotion"))
+        if (base::EqualsNoCase(key, "Locomotion"))
         {
             return &text;
         }
