@@ -78,7 +78,8 @@ void Entity::SetUp(const Math::Vector3f& up)
     const float lengthSq = Math::LengthSq(up);
     if (std::isfinite(lengthSq) && lengthSq > 0.0f && up.y > 0.0f)
     {
-        m_up = Math::Normalized(up);
+        // A unit tilt is kept as it is, so that a saved one comes back to the bit.
+        m_up = std::fabs(lengthSq - 1.0f) <= 1e-5f ? up : Math::Normalized(up);
     }
     else
     {
