@@ -343,6 +343,7 @@ void ReadEntity(fs::Chunky& chunky, World& world,
     {
         entity->SetHeading(Math::Normalized(ground));
     }
+    entity->SetUp(transform.Row(1));
     worldchunk::ReadData(chunky, kEntityBasicChunk, kVersion, kVersion);
     const uint32_t flags = chunky.GetAdapter().ReadUInt32();
     chunky.PopChunk();

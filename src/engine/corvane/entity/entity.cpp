@@ -69,7 +69,56 @@ void Entity::SetTransform(const Math::Matrix43f& transform)
         const float length = std::sqrt(lengthSq);
         m_heading = {heading.x / length, 0.0f, heading.z / length};
     }
+    SetUp(transform.Row(1));
     SetPosition(transform.Row(3));
+}
+
+void Entity::SetUp(const Math::Vector3f& up)
+{
+    const float lengthSq = Math::LengthSq(up);
+    if (std::isfinite(lengthSq) && lengthSq > 0.0f && up.y > 0.0f)
+    {
+        // A unit tilt is kept as it is, so that a saved one comes back to the bit.
+        m_up = std::fabs(lengthSq - 1.0f) <= 1e-5f ? up : Math::Normalized(up);
+    }
+    else
+    {
+        m_up = {0.0f, 1.0f, 0.0f};
+    }
+}
+
+Math::Matrix43f Entity::MakeTransform(const Math::Vector3f& position, const Math::Vector3f& heading,
+                                      const Math::Vector3f& up)
+{
+    Math::Vector3f forward{heading.x, 0.0f, heading.z};
+    const float forwardSq = Math::LengthSq(forward);
+    forward = forwardSq > 0.0f ? Math::Normalized(forward) : Math::Vector3f{0.0f, 0.0f, 1.0f};
+    const Math::Vector3f upright{0.0f, 1.0f, 0.0f};
+    Math::Matrix43f transform;
+    const Math::Vector3f right = Math::Cross(up, forward);
+    const float rightSq = Math::LengthSq(right);
+    if (!(rightSq > 1e-12f) || (up.x == 0.0f && up.z == 0.0f))
+    {
+        // Upright: the ground heading and its right as they stand.
+        transform.SetRow(0, Math::Cross(upright, forward));
+        transform.SetRow(1, upright);
+        transform.SetRow(2, forward);
+    }
+    else
+    {
+        const Math::Vector3f x = Math::Normalized(right);
+        transform.SetRow(0, x);
+        transform.SetRow(1, up);
+        // Orthogonal to the tilt, over the heading on the ground.
+        transform.SetRow(2, Math::Cross(x, up));
+    }
+    transform.SetRow(3, position);
+    return transform;
+}
+
+Math::Matrix43f Entity::GetTransform() const
+{
+    return MakeTransform(m_position, m_heading, m_up);
 }
 
 void Entity::SetSize(const Math::Vector3f& size)

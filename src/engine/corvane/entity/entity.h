@@ -67,10 +67,23 @@ public:
     // A unit vector on the ground plane; (0, 0, 1) at creation.
     const Math::Vector3f& GetHeading() const { return m_heading; }
     void SetHeading(const Math::Vector3f& heading) { m_heading = heading; }
-    // Places the entity by a transform: its translation becomes the position and its Z axis,
-    // laid on the ground plane and normalised, the heading (the entity keeps no tilt); a Z axis
-    // that stands upright leaves the heading as it is.
+    // The tilt: the entity's Y axis, a unit vector; (0, 1, 0) while it stands upright. Units
+    // that lean to the terrain and buildings seated on it tilt; the heading stays on the ground.
+    const Math::Vector3f& GetUp() const { return m_up; }
+    // An up that is not a finite, non-zero vector or points below the ground plane stands the
+    // entity upright.
+    void SetUp(const Math::Vector3f& up);
+    // Places the entity by a transform: its translation becomes the position, its Z axis, laid
+    // on the ground plane and normalised, the heading and its Y axis the tilt; a Z axis that
+    // stands upright leaves the heading as it is.
     void SetTransform(const Math::Matrix43f& transform);
+    // The entity's transform: rows X (up x heading), Y (the tilt), Z (the heading turned into
+    // the tilted plane) and the position. Upright it is (h.z, 0, -h.x), (0, 1, 0), h.
+    Math::Matrix43f GetTransform() const;
+    // The transform of an entity at `position` with the ground `heading` and tilt `up` (a tilt
+    // the heading cannot be turned into stands it upright).
+    static Math::Matrix43f MakeTransform(const Math::Vector3f& position,
+                                         const Math::Vector3f& heading, const Math::Vector3f& up);
     // Half extents of the entity's box, which is centred on its position.
     const Math::Vector3f& GetSize() const { return m_size; }
     void SetSize(const Math::Vector3f& size);
@@ -119,6 +132,7 @@ private:
     uint32_t m_flags = 0;
     Math::Vector3f m_position;
     Math::Vector3f m_heading{0.0f, 0.0f, 1.0f};
+    Math::Vector3f m_up{0.0f, 1.0f, 0.0f};
     Math::Vector3f m_size{0.5f, 0.5f, 0.5f};
     Math::OBB2f m_footprint;
     uint32_t m_ownerID;

@@ -105,6 +105,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                              [](const MovingExtInfo& b) { return b.skidLookAheadTime; }),
         Named<MovingExtInfo>("disable_walker_sliding",
                              [](const MovingExtInfo& b) { return b.disableWalkerSliding; }),
+        Named<MovingExtInfo>("orient_to_terrain",
+                             [](const MovingExtInfo& b) { return b.orientToTerrain; }),
         Named<MovingExtInfo>("pass_type", [](const MovingExtInfo& b) { return b.passType; }),
         Named<MovingExtInfo>("jumping_enable",
                              [](const MovingExtInfo& b) { return b.jumpingEnabled; }),
@@ -171,6 +173,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                    { return b.cancelRefundPercentage; }),
         Named<ConstructionExtInfo>("crushability_threshold", [](const ConstructionExtInfo& b)
                                    { return b.crushabilityThreshold; }),
+        Named<ConstructionExtInfo>("instant_death_on_cancel", [](const ConstructionExtInfo& b)
+                                   { return b.instantDeathOnCancel; }),
         Named<ConstructionExtInfo>("max_engineers",
                                    [](const ConstructionExtInfo& b) { return b.maxEngineers; }),
         Named<ConstructionExtInfo>("construction_transition_time",  // ticks

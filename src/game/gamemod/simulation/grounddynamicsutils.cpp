@@ -360,6 +360,24 @@ bool IsCircleInsideWorld2D(const Math::Vector2f& point, float radius)
            point.y + radius < l;
 }
 
+void QueryTerrainHeightAndUp(float x, float z, float& height, Math::Vector3f& up)
+{
+    height = 0.0f;
+    up = {0.0f, 1.0f, 0.0f};
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    Math::Vector3f normal;
+    g_World->GetCollisionSystem().QueryTerrainHeightNormal(x, z, CollisionSystem::QT_All, height,
+                                                           normal);
+    const float lengthSq = Math::LengthSq(normal);
+    if (std::isfinite(lengthSq) && lengthSq > 0.0f && normal.y > 0.0f)
+    {
+        up = Math::Normalized(normal);
+    }
+}
+
 void ClampPositionInsideWorld(Math::Vector3f& position)
 {
     ClampPositionInsideWorldCells(position, 1);

@@ -124,6 +124,10 @@ int32_t GetGridWidth();
 int32_t GetGridHeight();
 bool IsCellInsideGrid(const PathCell& cell);
 
+// The terrain under (x, z) (collision query flags 3): its height and its normal, normalised;
+// 0 and (0, 1, 0) without a world, the normal (0, 1, 0) also where the terrain gives none.
+void QueryTerrainHeightAndUp(float x, float z, float& height, Math::Vector3f& up);
+
 // World bounds (-W/2 <= x < W/2, likewise z)
 bool IsPointInsideWorld2D(const Math::Vector2f& point);
 bool IsCircleInsideWorld2D(const Math::Vector2f& point, float radius);

@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/destroyrefund.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -165,6 +166,13 @@ void ModController::OnEvent(const SimEvent& event)
     }
 }
 
+bool IsCancelledInstantly(const Entity& entity)
+{
+    return IsEntityUnderConstruction(entity) &&
+           BlueprintAccess::Instance().GetValue(entity.GetBlueprint(), "construction_ext",
+                                                "instant_death_on_cancel", 0.0f) != 0.0f;
+}
+
 void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnready)
 {
     if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive) ||
@@ -181,7 +189,7 @@ void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnread
     {
         // An order to die is not held off by invulnerability.
         health->SetInvulnerableBelow(0.0f, 0);
-        health->Kill(killReason, nullptr, nullptr, true, false);
+        health->Kill(killReason, nullptr, nullptr, true, IsCancelledInstantly(*entity));
         return;
     }
     if (g_World != nullptr)

@@ -47,8 +47,12 @@ std::unique_ptr<WorldCommand> CreateDeathCommand(const Entity& entity, bool inst
 // Kill by order (the destroy command, scripts): nothing for an entity that is not alive, has no
 // health extension or lies unconscious. A spawned entity, or any when `deleteIfUnready` is
 // false, dies through its health extension (the reason, no killer); an entity not yet spawned
-// with `deleteIfUnready` is deleted at once, without dying.
+// with `deleteIfUnready` is deleted at once, without dying. A structure still under
+// construction whose data has "instant_death_on_cancel" dies instantly (IsCancelledInstantly).
 void KillEntityByCommand(Entity* entity, int32_t killReason, bool deleteIfUnready);
+// An order to die cancels the entity's construction at once: it has construction left and its
+// construction data sets "instant_death_on_cancel".
+bool IsCancelledInstantly(const Entity& entity);
 // The same for every member in order, over the ids taken before the first death.
 void KillEntityGroupByCommand(const std::vector<uint32_t>& entityIds, int32_t killReason,
                               bool deleteIfUnready);

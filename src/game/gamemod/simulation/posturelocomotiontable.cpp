@@ -28,3 +28,26 @@ float PostureLocomotionTable::GetWeaponPauseSeconds(uint32_t oldPosture, uint32_
     return index < kPairs * kPairs && transitionWeaponPause[index] ? transitionSeconds[index]
                                                                    : 0.0f;
 }
+
+void PostureLocomotionTable::FindLocomotionState(dca::Key key, uint32_t& posture,
+                                                 uint32_t& pace) const
+{
+    posture = kPostures;  // none
+    pace = kPaces;        // none
+    if (key == dca::Key::INVALID)
+    {
+        return;
+    }
+    for (uint32_t p = 0; p < kPostures; ++p)
+    {
+        for (uint32_t c = 0; c < kPaces; ++c)
+        {
+            if (locomotion[p][c][0] == key)
+            {
+                posture = p;
+                pace = c;
+                return;
+            }
+        }
+    }
+}

@@ -23,6 +23,9 @@ struct PostureLocomotionTable
     // The transition's "weapon_pause": the weapons wait for it to end. Same indices.
     bool transitionWeaponPause[kPairs * kPairs] = {};
 
+    // The posture and pace whose normal locomotion state is `key`, searched posture by posture
+    // and pace by pace; (3, 6), none, for the invalid key or one not found.
+    void FindLocomotionState(dca::Key key, uint32_t& posture, uint32_t& pace) const;
     // The transition entry of the change; kPairs * kPairs when either pair is not allowed.
     static uint32_t GetPostureTransitionIndex(uint32_t oldPosture, uint32_t oldPace,
                                               uint32_t newPosture, uint32_t newPace);

@@ -111,16 +111,7 @@ float GroundHeightAt(float x, float z)
 
 Math::Matrix43f GetEntityPlacement(const Entity& entity)
 {
-    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
-    Math::Vector3f z = entity.GetHeading();
-    z.y = 0.0f;
-    z = Math::LengthSq(z) > 0.0f ? Math::Normalized(z) : Math::Vector3f{0.0f, 0.0f, 1.0f};
-    Math::Matrix43f transform;
-    transform.SetRow(0, Math::Cross(up, z));
-    transform.SetRow(1, up);
-    transform.SetRow(2, z);
-    transform.SetRow(3, entity.GetPosition());
-    return transform;
+    return entity.GetTransform();
 }
 
 Entity* CreateEntityOnGround(const PropertyBagGroup* blueprint, uint32_t player,

@@ -31,8 +31,8 @@ class PropertyBagGroup;
 class Squad;
 
 // Members
-// An entity's placement: its heading flattened onto the ground plane (+Z without one) as the Z
-// axis, the world's up as the Y axis, its position as the translation.
+// An entity's placement: its transform (Entity::GetTransform: the heading, +Z without one,
+// turned into the entity's tilt).
 Math::Matrix43f GetEntityPlacement(const Entity& entity);
 // The ground's height at x, z (terrain and walkable surfaces); 0 without a world.
 float GroundHeightAt(float x, float z);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../simulation/testweapon.h"
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
@@ -465,6 +466,60 @@ TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
     char line[96];
     dynamics.GetDebugSubStateLine(line, sizeof(line));
     EXPECT_STREQ(line, "\tGD subState = 4");
+}
+
+// A unit whose moving data leans ("orient_to_terrain", on by default) tilts to the slope it
+// stands and drives on, and its transform turns its heading into the tilt; one that does not
+// lean stays upright on the same slope; switching the flag tilts or rights it at once.
+TEST_F(GroundDynamicsTest, ALeaningUnitTiltsToTheSlopeItDrivesOn)
+{
+    // Heights rise along x by a quarter per unit: the normal is (-0.25, 1, 0) normalised.
+    HeightField field(65, 65, 1.0f);
+    for (int32_t row = 0; row < field.GetHeight(); ++row)
+    {
+        for (int32_t column = 0; column < field.GetWidth(); ++column)
+        {
+            field.SetHeightAt(column, row, 0.25f * (field.GetMinX() + static_cast<float>(column)));
+        }
+    }
+    ground.sim.world.SetHeightField(field);
+    ground.Generate();
+    const float n = 1.0f / std::sqrt(1.0f + 0.0625f);
+    const PropertyBagGroup* leaning = ground.Mover(1, 5.0f);
+    const PropertyBagGroup* upright = ground.Mover(1, 5.0f);
+    ground.sim.blueprints.SetValue(upright, "moving_ext", "orient_to_terrain", 0.0f);
+    Entity* a = ground.Unit(leaning, -10.5f, -10.5f);
+    Entity* b = ground.Unit(upright, -10.5f, 10.5f);
+    // Entering the maps seats and tilts.
+    EXPECT_NEAR(a->GetUp().x, -0.25f * n, 1e-5f);
+    EXPECT_NEAR(a->GetUp().y, n, 1e-5f);
+    EXPECT_EQ(b->GetUp().y, 1.0f);
+    ASSERT_TRUE(GroundWorld::Ground(*a).GetLeanFlag());
+    ASSERT_FALSE(GroundWorld::Ground(*b).GetLeanFlag());
+
+    GroundWorld::Ground(*a).RequestMove(GroundWorld::At(10.5f, -10.5f));
+    GroundWorld::Ground(*b).RequestMove(GroundWorld::At(10.5f, 10.5f));
+    ground.Step(10);
+    // On the way uphill (heading +x): the tilted transform's forward climbs.
+    EXPECT_NEAR(a->GetPosition().y, 0.25f * a->GetPosition().x, 1e-3f);
+    const Math::Matrix43f transform = a->GetTransform();
+    EXPECT_NEAR(transform.Row(1).x, -0.25f * n, 1e-5f);
+    EXPECT_NEAR(transform.Row(2).x, n, 1e-3f);
+    EXPECT_NEAR(transform.Row(2).y, 0.25f * n, 1e-3f);
+    EXPECT_NEAR(Math::Dot(transform.Row(0), transform.Row(1)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Math::Dot(transform.Row(1), transform.Row(2)), 0.0f, 1e-5f);
+    EXPECT_NEAR(Math::Length(transform.Row(0)), 1.0f, 1e-5f);
+    // The heading itself stays on the ground.
+    EXPECT_EQ(a->GetHeading().y, 0.0f);
+    // Snapped to the same slope, the other one stands upright.
+    EXPECT_NEAR(b->GetPosition().y, 0.25f * b->GetPosition().x, 1e-3f);
+    EXPECT_EQ(b->GetUp().y, 1.0f);
+    EXPECT_EQ(b->GetTransform().Row(2).y, 0.0f);
+
+    GroundWorld::Ground(*a).SetLeanFlag(false);
+    EXPECT_EQ(a->GetUp().y, 1.0f);
+    GroundWorld::Ground(*b).SetLeanFlag(true);
+    EXPECT_NEAR(b->GetUp().y, n, 1e-5f);
 }
 
 // The pivot's notice reaches the entity only for a turn above 3 degrees, with the angle and the

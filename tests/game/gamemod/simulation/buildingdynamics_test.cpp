@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/target/target.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/projectiledynamics.h"
@@ -92,6 +94,56 @@ TEST(BuildingDynamicsTest, SnapsAndTellsThePathfinderOnce)
     CRCBlock after;
     dynamics.GetSyncToken(after);
     EXPECT_NE(before.GetCRCValue(), after.GetCRCValue());
+}
+
+// On a slope a building seated with "orient_to_terrain" takes the terrain's normal as its tilt
+// and keeps its heading; without it, it stands upright. Its box follows its transform.
+TEST(BuildingDynamicsTest, OrientedToTheTerrainItTiltsToTheSlopeUnderIt)
+{
+    simtest::SimWorld sim;
+    // Heights rise along z by half a unit per unit.
+    HeightField field(65, 65, 1.0f);
+    for (int32_t row = 0; row < field.GetHeight(); ++row)
+    {
+        for (int32_t column = 0; column < field.GetWidth(); ++column)
+        {
+            field.SetHeightAt(column, row, 0.5f * (field.GetMinZ() + static_cast<float>(row)));
+        }
+    }
+    sim.world.SetHeightField(field);
+    const PropertyBagGroup* blueprint = sim.blueprints.Make("hut", {"structure_ext", "impass_ext"});
+    Entity* flat = sim.Spawn(blueprint, simtest::kPlayerA, 3.0f, 4.0f);
+    Entity* tilted = sim.Spawn(blueprint, simtest::kPlayerA, -3.0f, 4.0f);
+    const Math::Vector3f heading{0.6f, 0.0f, 0.8f};
+    flat->SetHeading(heading);
+    tilted->SetHeading(heading);
+
+    BuildingDynamics upright(*flat, true, false);
+    EXPECT_EQ(flat->GetPosition().y, 2.0f);
+    EXPECT_EQ(flat->GetUp().y, 1.0f);
+    BuildingDynamics oriented(*tilted, true, true);
+    EXPECT_EQ(tilted->GetPosition().y, 2.0f);
+    const float n = 1.0f / std::sqrt(1.25f);
+    EXPECT_NEAR(tilted->GetUp().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(tilted->GetUp().y, n, 1e-5f);
+    EXPECT_NEAR(tilted->GetUp().z, -0.5f * n, 1e-5f);
+    EXPECT_EQ(tilted->GetHeading().x, heading.x);
+    EXPECT_EQ(tilted->GetHeading().z, heading.z);
+    // Seated again on the same ground, nothing changes.
+    const Math::Vector3f up = tilted->GetUp();
+    BuildingDynamics again(*tilted, true, true);
+    EXPECT_EQ(tilted->GetUp().y, up.y);
+
+    // The box's axes are the ground directions of the transform's third row and its turn.
+    const Math::Matrix43f transform = tilted->GetTransform();
+    Math::Vector2f forward{transform.Row(2).x, transform.Row(2).z};
+    forward = forward * (1.0f / Math::Length(forward));
+    const Math::OBB2f box = oriented.GetOBB();
+    EXPECT_NEAR(box.axes[1].x, forward.x, 1e-6f);
+    EXPECT_NEAR(box.axes[1].y, forward.y, 1e-6f);
+    const Math::OBB2f flatBox = upright.GetOBB();
+    EXPECT_NEAR(flatBox.axes[1].x, heading.x, 1e-6f);
+    EXPECT_NEAR(flatBox.axes[1].y, heading.z, 1e-6f);
 }
 
 TEST(BuildingDynamicsTest, ProjectileKeepsItsTargetAndIsAPoint)

@@ -235,6 +235,52 @@ TEST(ModControllerTest, KillsByCommandDieThroughHealthOrAreDeleted)
     KillEntityByCommand(nullptr, 0, false);
 }
 
+// An order to die cancels a structure's construction at once only while it is still being
+// built and its construction data sets "instant_death_on_cancel"; it dies either way.
+TEST(ModControllerTest, AnUnfinishedStructureOrderedToDieIsCancelledInstantlyByItsData)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* instant =
+        sim.blueprints.Make("instant", {"health_ext", "construction_ext", "cost_ext"});
+    const PropertyBagGroup* slow =
+        sim.blueprints.Make("slow", {"health_ext", "construction_ext", "cost_ext"});
+    const PropertyBagGroup* mortal = sim.blueprints.Make("mortal", {"health_ext"});
+    for (const PropertyBagGroup* blueprint : {instant, slow})
+    {
+        sim.blueprints.SetValue(blueprint, "cost_ext", "time", 10.0f);
+    }
+    sim.blueprints.SetValue(instant, "construction_ext", "instant_death_on_cancel", 1.0f);
+    struct Case
+    {
+        const char* name;
+        const PropertyBagGroup* blueprint;
+        bool finished;
+        bool cancelledInstantly;
+    };
+    const Case cases[] = {
+        {"unfinished, instant on cancel", instant, false, true},
+        {"finished, instant on cancel", instant, true, false},
+        {"unfinished, no flag", slow, false, false},
+        {"no construction", mortal, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* entity = sim.Spawn(c.blueprint, kPlayerA, 0.0f, 0.0f);
+        entity->SetEntityFlag(Entity::EF_Alive);
+        if (ConstructionExt* construction = GetEntityConstructionExt(*entity))
+        {
+            construction->BeginConstruction();
+            if (c.finished)
+            {
+                construction->CompleteNow();
+            }
+        }
+        EXPECT_EQ(IsCancelledInstantly(*entity), c.cancelledInstantly) << c.name;
+        KillEntityByCommand(entity, 0, false);
+        EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive)) << c.name;
+    }
+}
+
 TEST(ModControllerTest, TheLastMemberLeavingKillsTheSquadOnce)
 {
     simtest::SimWorld sim;

@@ -15,16 +15,8 @@ constexpr const char* kVisualName = "Art:entity";
 
 Math::Matrix43f Placement(const Entity& entity)
 {
-    // The heading is the box's z axis, y stays up.
-    Math::Vector3f forward{entity.GetHeading().x, 0.0f, entity.GetHeading().z};
-    const float length = Math::Length(forward);
-    forward = length > 0.0f ? forward * (1.0f / length) : Math::Vector3f{0.0f, 0.0f, 1.0f};
-    Math::Matrix43f transform = Math::Matrix43f::Identity();
-    transform.SetRow(0, {forward.z, 0.0f, -forward.x});
-    transform.SetRow(1, {0.0f, 1.0f, 0.0f});
-    transform.SetRow(2, forward);
-    transform.SetRow(3, entity.GetPosition());
-    return transform;
+    // The heading is the box's z axis, tilted with the entity.
+    return entity.GetTransform();
 }
 
 Math::OBBf BoxOf(const Entity& entity)

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 
+#include <cmath>
 #include <utility>
 
 #include "engine/corvane/collision/collisionsystem.h"
@@ -7,6 +8,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace
 {
@@ -42,12 +44,35 @@ BuildingDynamics::IHooks* BuildingDynamics::InstallHooks(IHooks* hooks)
 BuildingDynamics::BuildingDynamics(Entity& entity, bool snapToTerrain, bool orientToTerrain)
     : EntityDynamics(entity)
 {
-    static_cast<void>(orientToTerrain);
     if (snapToTerrain && g_World != nullptr)
     {
         Math::Vector3f position = entity.GetPosition();
         position.y = g_World->GetCollisionSystem().QueryTerrainHeight(position.x, position.z, 3);
         entity.SetPosition(position);
+    }
+    if (orientToTerrain)
+    {
+        const Math::Vector3f& position = entity.GetPosition();
+        float height = 0.0f;
+        Math::Vector3f up;
+        GroundDynamicsUtils::QueryTerrainHeightAndUp(position.x, position.z, height, up);
+        const Math::Matrix43f aligned = Entity::MakeTransform(position, entity.GetHeading(), up);
+        const Math::Matrix43f current = entity.GetTransform();
+        bool differs = false;
+        for (int row = 0; row < 4; ++row)
+        {
+            for (int column = 0; column < 3; ++column)
+            {
+                differs =
+                    differs || std::fabs(aligned.m[row][column] - current.m[row][column]) >= 1e-6f;
+            }
+        }
+        if (differs)
+        {
+            // Only the tilt changes: the building keeps the heading it was placed with, which
+            // its footprint follows.
+            entity.SetUp(up);
+        }
     }
 }
 

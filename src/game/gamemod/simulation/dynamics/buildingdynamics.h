@@ -43,8 +43,8 @@ public:
     // Tells the listener, when there is one and the entity has building dynamics.
     static void NotifyImpassChanged(Entity& entity);
 
-    // Seats the building: its height from the terrain with `snapToTerrain`. The entity keeps
-    // no tilt (Entity::SetTransform lays it flat), so `orientToTerrain` changes nothing of it.
+    // Seats the building: its height from the terrain with `snapToTerrain`, its tilt the
+    // terrain's normal there with `orientToTerrain`.
     BuildingDynamics(Entity& entity, bool snapToTerrain, bool orientToTerrain);
 
     int32_t GetDynamicsType() const override { return DT_Building; }

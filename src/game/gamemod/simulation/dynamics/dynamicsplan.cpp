@@ -118,6 +118,7 @@ DynamicsPlan DynamicsPlan::Select(const PropertyBagGroup* blueprint)
     plan.acceleration = access.GetValue(blueprint, kMoving, "acceleration", 0.0f);
     plan.deceleration = access.GetValue(blueprint, kMoving, "deceleration", 0.0f);
     plan.skid = !plan.walker && plan.deceleration > 0.0f;
+    plan.orientToTerrain = access.GetValue(blueprint, kMoving, "orient_to_terrain", 1.0f) != 0.0f;
     SelectModules(blueprint, plan);
 
     plan.kind = access.HasBag(blueprint, "flight_ext") ? DK_Flight : DK_Ground;

@@ -59,7 +59,8 @@ struct DynamicsPlan
     float acceleration = 0.0f;
     float deceleration = 0.0f;
     float skidLookAheadTime = 0.0f;  // seconds; 0 without a skid module
-    // A building's seat: the structure's "snap_to_terrain" and "orient_to_terrain".
+    // A building's seat: the structure's "snap_to_terrain" and "orient_to_terrain"; a mover
+    // leans to the terrain by its moving data's "orient_to_terrain".
     bool snapToTerrain = true;
     bool orientToTerrain = false;
     std::vector<Module> speedModules;

@@ -147,6 +147,7 @@ std::unique_ptr<EntityDynamics> MakeMover(Entity& entity, int32_t type, const Dy
                                              plan.acceleration, plan.deceleration, MakeChain(plan));
     }
     dynamics->CreateFootprintEntries(entity);
+    dynamics->SetLeanFlag(plan.orientToTerrain);
     dynamics->SetSpeedMultiplier(BasicSpeedMultiplier::Shared());
     dynamics->SetPassTypes(plan.passType, plan.jumpPassType);
     InstallManipulators(*dynamics, plan);

@@ -450,6 +450,29 @@ void GroundDynamics::EnterGrid()
 {
     SnapPosition();
     AddPathfinding();
+    OrientEntity();
+}
+
+void GroundDynamics::OrientEntity()
+{
+    Math::Vector3f up{0.0f, 1.0f, 0.0f};
+    if (m_lean)
+    {
+        const Math::Vector3f& p = GetEntity().GetPosition();
+        float height = 0.0f;
+        GroundDynamicsUtils::QueryTerrainHeightAndUp(p.x, p.z, height, up);
+    }
+    GetEntity().SetUp(up);
+}
+
+void GroundDynamics::SetLeanFlag(bool lean)
+{
+    if (lean == m_lean)
+    {
+        return;
+    }
+    m_lean = lean;
+    OrientEntity();
 }
 
 void GroundDynamics::LeaveGrid()
@@ -1291,14 +1314,25 @@ int32_t GroundDynamics::MotionStep(StepContext& context)
 
     Entity& entity = GetEntity();
     const Math::Vector3f before = entity.GetPosition();
+    // The height and tilt at the new place: one terrain query gives both.
     float height = before.y;
-    if (m_snap && !context.staticOnly)
+    Math::Vector3f up{0.0f, 1.0f, 0.0f};
+    const bool snap = m_snap && !context.staticOnly;
+    if (m_lean)
+    {
+        float terrain = 0.0f;
+        GroundDynamicsUtils::QueryTerrainHeightAndUp(state.position.x, state.position.y, terrain,
+                                                     up);
+        height = snap ? terrain : height;
+    }
+    else if (snap)
     {
         height = TerrainHeight(state.position.x, state.position.y);
     }
     Math::Vector2f heading;
     Math::Vector2NormalizeSafe(state.heading, heading);
     entity.SetHeading({heading.x, 0.0f, heading.y});
+    entity.SetUp(up);
     entity.SetPosition({state.position.x, height, state.position.y});
     MovementData& movement = GetMovement();
     movement.velocity = {state.position.x - before.x, state.position.y - before.z};

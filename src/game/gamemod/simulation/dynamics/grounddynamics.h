@@ -155,7 +155,10 @@ public:
     void ClearPathPointMarks();
     // The maximum speed; a tenth of it while the avoidance yields.
     void SetSpeedLimit(float speed) override;
-    void SetLeanFlag(bool lean) { m_lean = lean; }
+    // Leaning to the terrain: a change tilts the entity to the terrain under it, or stands it
+    // upright.
+    void SetLeanFlag(bool lean);
+    bool GetLeanFlag() const { return m_lean; }
     void SetSnapFlag(bool snap) { m_snap = snap; }
     void SetSmoothHalt(bool smoothHalt) { m_smoothHalt = smoothHalt; }
     bool IsSmoothHalt() const { return m_smoothHalt; }
@@ -197,6 +200,8 @@ public:
     int32_t GetCantGetThereType() const { return m_cantGetThere; }
     const Target& GetGoal() const { return m_goal; }
     float GetCurrentSpeed() const { return m_currentSpeed; }
+    // The speed the next drive step starts from (a cinematic hands its actor's over).
+    void SetCurrentSpeed(float speed) { m_currentSpeed = speed; }
     float GetAcceleration() const { return m_acceleration; }
     float GetDecelerationRate() const { return GetDeceleration(); }
     const Math::Vector2f& GetOptimalDirection() const { return m_optimalDirection; }
@@ -260,8 +265,10 @@ private:
     int32_t SearchPath(StepContext& context);
     int32_t MotionStep(StepContext& context);
     void EndOverride();
-    // Into the grid (snap, own footprint, transform) and out of it (own and predicted one).
+    // Into the grid (snap, own footprint, tilt) and out of it (own and predicted one).
     void EnterGrid();
+    // The tilt from the heading: to the terrain's normal while leaning, else upright.
+    void OrientEntity();
     void LeaveGrid();
     void LiftNeighbours();
     void RestoreNeighbours();

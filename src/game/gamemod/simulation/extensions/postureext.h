@@ -84,6 +84,8 @@ public:
     void StopLocomotion() { ClearOverride(); }
     void SuggestPosture(uint32_t posture, float duration);
     void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
+    // The posture the move asks for, its pace and duration unchanged.
+    void SetRequestedPosture(uint32_t posture) { m_state.moveDestPosture = posture; }
     void SetJumping(bool jumping) { m_state.jumping = jumping; }
     // The decision delay (ticks) becomes `ticks` when that is longer.
     void RaiseDecisionDelay(uint32_t ticks);

@@ -19,8 +19,6 @@ constexpr const char* kSpeedClassNames[6] = {"stopped", "veryslow", "slow",
                                              "medium",  "fast",     "veryfast"};
 constexpr float kSpeedClassFactors[6] = {0.0f, 0.37f, 0.5f, 1.0f, 1.5f, 1.87f};
 constexpr float kReferenceSpeed = 4.0f;
-constexpr uint32_t kNoPosture = 3;
-constexpr uint32_t kNoClass = 6;
 
 // The (posture, speed class) of each locomotion state, by state index.
 struct StatePair
@@ -172,24 +170,7 @@ void PostureBag::LoadTransitions(AttributesInterface& attributes)
 
 void PostureBag::FindLocomotionState(dca::Key key, uint32_t& posture, uint32_t& speedClass) const
 {
-    posture = kNoPosture;
-    speedClass = kNoClass;
-    if (key == dca::Key::INVALID)
-    {
-        return;
-    }
-    for (uint32_t p = 0; p < PostureLocomotionTable::kPostures; ++p)
-    {
-        for (uint32_t c = 0; c < PostureLocomotionTable::kPaces; ++c)
-        {
-            if (m_table.locomotion[p][c][0] == key)
-            {
-                posture = p;
-                speedClass = c;
-                return;
-            }
-        }
-    }
+    m_table.FindLocomotionState(key, posture, speedClass);
 }
 
 uint32_t PostureBag::TransitionIndex(uint32_t fromSpeed, uint32_t fromPosture, uint32_t toSpeed,
