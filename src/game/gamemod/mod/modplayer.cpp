@@ -1272,6 +1272,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
     SaveCapturedPoints(chunky);
+    SaveSharedHolds(chunky);
     m_upgrades->Save(chunky);
     chunky.PopChunk();
 }
@@ -1752,6 +1753,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     }
     LoadRevealRequests(chunky);
     LoadCapturedPoints(chunky);
+    LoadSharedHolds(chunky);
     // Saves from before the player's queued upgrades were kept end here.
     if (fs::Chunky::ChunkHeader next;
         chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("UPGQ"))
