@@ -1286,15 +1286,10 @@ void ModPlayer::SaveCapturedPoints(fs::Chunky& chunky) const
 
 void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
 {
-    if (fs::Chunky::ChunkHeader next;
-        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("CPTS"))
+    if (!OpenOptionalDataChunk(chunky, "CPTS", kCapturedPointsVersion))
     {
         ClearCapturedPoints();  // a save from before the players kept their points
         return;
-    }
-    if (chunky.ReadDataChunk("CPTS", kCapturedPointsVersion).GetVersion() != kCapturedPointsVersion)
-    {
-        throw fs::Chunky::Exception("CPTS: unknown version");
     }
     std::vector<uint32_t> points = ReadSavedIDs(chunky, "captured points", true);
     chunky.PopChunk();

@@ -87,15 +87,10 @@ void PlayerSharedHolds::SaveSharedHolds(fs::Chunky& chunky) const
 
 void PlayerSharedHolds::LoadSharedHolds(fs::Chunky& chunky)
 {
-    if (fs::Chunky::ChunkHeader next;
-        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("SHHP"))
+    if (!OpenOptionalDataChunk(chunky, "SHHP", kSaveVersion))
     {
         ClearSharedHolds();  // a save from before the players kept their pools
         return;
-    }
-    if (chunky.ReadDataChunk("SHHP", kSaveVersion).GetVersion() != kSaveVersion)
-    {
-        throw fs::Chunky::Exception("SHHP: unknown version");
     }
     std::vector<uint32_t> squads = ReadSavedIDs(chunky, "shared-hold squads", true);
     std::vector<uint32_t> loading = ReadSavedIDs(chunky, "shared-hold loading squads", true);
