@@ -54,13 +54,6 @@ PopulationPair Subtract(const PopulationPair& a, const PopulationPair& b)
 {
     return {a.personnel - b.personnel, a.vehicle - b.vehicle};
 }
-
-// The next chunk is the data chunk `id` (an optional chunk of newer saves).
-bool NextIsDataChunk(fs::Chunky& chunky, fs::ChunkId id)
-{
-    fs::Chunky::ChunkHeader next;
-    return chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == id;
-}
 }  // namespace
 
 // Pointers to the values in force: the team's record or the player's own.
@@ -1340,6 +1333,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
     SaveCapturedPoints(chunky);
+    SaveSharedHolds(chunky);
     SaveEconomy(chunky);
     m_upgrades->Save(chunky);
     m_upgrades->SaveCompleted(chunky);
@@ -1355,15 +1349,10 @@ void ModPlayer::SaveCapturedPoints(fs::Chunky& chunky) const
 
 void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
 {
-    if (fs::Chunky::ChunkHeader next;
-        !chunky.PeekNextChunk(next) || next.IsFolder() || next.GetId() != fs::ChunkId("CPTS"))
+    if (!OpenOptionalDataChunk(chunky, "CPTS", kCapturedPointsVersion))
     {
         ClearCapturedPoints();  // a save from before the players kept their points
         return;
-    }
-    if (chunky.ReadDataChunk("CPTS", kCapturedPointsVersion).GetVersion() != kCapturedPointsVersion)
-    {
-        throw fs::Chunky::Exception("CPTS: unknown version");
     }
     std::vector<uint32_t> points = ReadSavedIDs(chunky, "captured points", true);
     chunky.PopChunk();
@@ -1931,6 +1920,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     }
     LoadRevealRequests(chunky);
     LoadCapturedPoints(chunky);
+    LoadSharedHolds(chunky);
     LoadEconomy(chunky);
     // Saves from before the player's queued upgrades were kept end here, and those from before
     // its completed upgrades were kept after the queue.

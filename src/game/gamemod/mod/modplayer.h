@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/playercapturedpoints.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/playerresources.h"
 #include "game/gamemod/simulation/playerupgrades.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
@@ -85,7 +86,8 @@ class ModPlayer : public Player,
                   public SimVarHolder,
                   public PlayerUpgrades,
                   public PlayerResources,
-                  public PlayerCapturedPoints
+                  public PlayerCapturedPoints,
+                  public PlayerSharedHolds
 {
 public:
     // The player modifier kinds, in their order.

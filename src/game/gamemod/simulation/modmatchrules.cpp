@@ -3,7 +3,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 
 namespace
 {
@@ -60,9 +62,11 @@ float ModMatchRules::GetDamageReceivedMultiplier(uint32_t) const
     return 1.0f;
 }
 
-bool ModMatchRules::IsSquadInSharedHold(uint32_t, const Squad&) const
+bool ModMatchRules::IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const
 {
-    return false;
+    const PlayerSharedHolds* pool =
+        g_World != nullptr ? PlayerSharedHolds::Of(g_World->GetPlayerFromID(playerID)) : nullptr;
+    return pool != nullptr && pool->HasSharedHoldSquad(squad.GetID());
 }
 
 bool ModMatchRules::IsRetreatAllowed(uint32_t, uint32_t) const

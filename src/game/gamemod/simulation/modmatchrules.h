@@ -70,7 +70,8 @@ public:
     virtual int32_t GetGameTeamID(uint32_t playerID) const;
     // What the damage the player's units receive is multiplied by; 1 by default.
     virtual float GetDamageReceivedMultiplier(uint32_t playerID) const;
-    // Whether the squad sits in the pool of the player's shared holds; false by default.
+    // Whether the squad sits in the pool of the player's shared holds (PlayerSharedHolds); false
+    // for a player that keeps none.
     virtual bool IsSquadInSharedHold(uint32_t playerID, const Squad& squad) const;
     // Whether the player lets squads of the blueprint retreat; true by default.
     virtual bool IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const;

@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
@@ -150,6 +151,27 @@ TEST_F(ModPlayerSaveTest, OlderChunkVersions)
     // UISP 2000: only the 12-byte value; the rally target is not restored.
     EXPECT_FALSE(P(1).GetRallyTarget().IsSet());
     EXPECT_EQ(P(1).GetLoadedUIFocusEntity(), 0u);
+}
+
+TEST_F(ModPlayerSaveTest, TheSharedHoldPoolIsSavedWithThePlayerAndOlderSavesKeepItEmpty)
+{
+    // The game's player keeps the pool of its shared holds; the world holds no squad 5, so it is
+    // not written and the loaded pool is empty.
+    PlayerSharedHolds* source = PlayerSharedHolds::Of(&P(0));
+    ASSERT_NE(source, nullptr);
+    source->AddSharedHoldSquad(5);
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { P(0).Save(out); });
+    const uint8_t id[] = {'S', 'H', 'H', 'P'};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(id), std::end(id)), bytes.end());
+    PlayerSharedHolds* copy = PlayerSharedHolds::Of(&P(1));
+    copy->AddSharedHoldLoadingSquad(5);
+    Read(bytes, P(1));
+    EXPECT_TRUE(copy->GetSharedHoldSquads().empty());
+    EXPECT_TRUE(copy->GetSharedHoldLoadingSquads().empty());
+    // A save from before the pool empties it.
+    copy->AddSharedHoldSquad(5);
+    Read(OldSave(2001, 2000, 0), P(1));
+    EXPECT_TRUE(copy->GetSharedHoldSquads().empty());
 }
 
 TEST_F(ModPlayerSaveTest, DamagedSavesAreRefused)

@@ -22,6 +22,8 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/fakesquadleveling.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
@@ -67,7 +69,12 @@ public:
             [](HealthExtInfo& info) { info.resourcesGrantedOnDeath.requisition = 25.0f; });
         const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
         riflemen = sim.SpawnSquad(squadBlueprint, rifleman, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
-        grunts = sim.SpawnSquad(squadBlueprint, grunt, kEnemy, 3, 10.0f, 25.0f, 2.0f);
+        // The grunts' squad (a squad blueprint's group type) levels: it receives the experience
+        // of its knock-outs.
+        const PropertyBagGroup* gruntSquad = sim.blueprints.Make(
+            "grunt squad", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+        grunts = sim.SpawnSquad(gruntSquad, grunt, kEnemy, 3, 10.0f, 25.0f, 2.0f);
+        simtest::Install<simtest::FakeSquadLeveling>(*grunts->GetController());
         for (Squad* squad : {riflemen, grunts})
         {
             for (Entity* member : Members(squad))
@@ -165,8 +172,7 @@ TEST(FightWorld, TheOrderedSquadWinsThroughTheHealthChainAndItsFoeIsKilledOnce)
         ASSERT_NE(carbines.back(), nullptr);
         EXPECT_EQ(carbines.back()->GetWeaponGroup(), fight.carbine);
     }
-    // The grants a knock-out makes, read back in its tick (the grunts' squad has only a
-    // placeholder levelling extension to receive them).
+    // The grants a knock-out makes, read back in its tick.
     std::vector<ExperienceGrant> grants;
     std::vector<bool> down(riflemen.size(), false);
     for (int tick = 0; tick < kTicks; ++tick)

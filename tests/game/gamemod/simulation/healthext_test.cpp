@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/fakesquadleveling.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
@@ -44,6 +45,8 @@
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
@@ -52,6 +55,8 @@
 
 namespace
 {
+using simtest::FakeSquadLeveling;
+using simtest::kAllyOfA;
 using simtest::kEnemy;
 using simtest::kPlayerA;
 
@@ -759,25 +764,98 @@ TEST_F(HealthTest, TheLastCrewMemberTakesTheTeamWeaponWithIt)
     EXPECT_FALSE(weapon->HasEntityFlag(Entity::EF_Alive));
 }
 
-TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
+TEST_F(HealthTest, ExperienceFollowsTheGrantingMethodAndReachesTheHeroesOfTheKiller)
 {
+    const simtest::ScopedFamilies families("HeroesTest",
+                                           "attrib 1\ntype_unit_class = { \"line\", \"hero\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
     const PropertyBagGroup* unit = Unit("unit", 100.0f);
     WorthXP(unit, 200.0f);
-    Entity* a = Member(SquadOf(unit, kPlayerA, 1, 5.0f), 0);
-    Entity* b = Member(SquadOf(unit, kPlayerA, 1, 6.0f), 0);
-    Entity* friendly = Member(SquadOf(unit, kEnemy, 1, 7.0f), 0);
+    const auto heroOf = [&](const std::string& name, bool unconscious)
+    {
+        void (*configure)(HealthExtInfo&) = nullptr;
+        if (unconscious)
+        {
+            configure = [](HealthExtInfo& i)
+            {
+                i.unconsciousEnabled = true;
+                i.timeUntilDeath = 1000;
+            };
+        }
+        const PropertyBagGroup* hero = Unit(name, 100.0f, configure);
+        auto type = std::make_unique<TypeExtInfo>();
+        type->unitTypes.push_back(1);  // "hero"
+        Mutable(hero).AddBag(TypeExtInfo::kKey, std::move(type));
+        return hero;
+    };
+    const PropertyBagGroup* hero = heroOf("hero", false);
+    const PropertyBagGroup* downed = heroOf("downed hero", true);
+    // A levelling squad of one at x.
+    const auto levelling = [&](const PropertyBagGroup* blueprint, uint32_t owner, float x)
+    {
+        Squad* squad = SquadOf(blueprint, owner, 1, x);
+        simtest::Install<FakeSquadLeveling>(*squad->GetController());
+        return squad;
+    };
+    Entity* a = Member(levelling(unit, kPlayerA, 5.0f), 0);
+    Entity* b = Member(levelling(unit, kPlayerA, 6.0f), 0);
+    Entity* friendly = Member(levelling(unit, kEnemy, 7.0f), 0);
+    // Within the skirmish radius, but its squad does not level: it takes no share anywhere.
+    Entity* plain = Member(SquadOf(unit, kPlayerA, 1, 4.0f), 0);
+    const uint32_t squadA = a->GetSquadID();
+    const uint32_t squadB = b->GetSquadID();
+    const uint32_t ownHero = levelling(hero, kPlayerA, 20.0f)->GetID();
+    const uint32_t allyHero = levelling(hero, kAllyOfA, 21.0f)->GetID();
+    levelling(hero, kEnemy, 22.0f);  // the victim's side
+    SquadOf(hero, kPlayerA, 1, 23.0f);  // does not level
+    Entity* down = Member(levelling(downed, kPlayerA, 24.0f), 0);
+    Health(*down).ApplyDamage(100.0f, 0, nullptr, nullptr);
+    ASSERT_TRUE(Health(*down).IsUnconscious());
+
+    LevelXPTableSet tables;
+    tables.grantRadius = 5.25f;  // a's unit at 5 and the plain one at 4, not b's at 6
+    tables.areaFraction = 0.5f;
+    tables.killingPlayerHeroFraction = 0.25f;
+    tables.alliedPlayersHeroFraction = 0.1f;
     struct Case
     {
         const char* name;
         int32_t method;
-        std::vector<float> expected;  // a's, then b's
+        const LevelXPTableSet* tables;
+        std::vector<std::pair<uint32_t, float>> expected;
     };
+    const float third = 200.0f / 3.0f;
+    // Of the 100 damage a did 30, the plain squad 15, the victim's ally 5 and b, the killer,
+    // 50; the shares of the ally and of the plain squad are not handed on.
     const Case cases[] = {
         {"by damage inflicted: 30 of 100 gets 30 %",
          LevelXPTableSet::GM_AttackersByDamageInflicted,
-         {60.0f, 130.0f}},
-        {"by damage plus heroes", LevelXPTableSet::GM_AttackersByDamagePlusHeroes, {60.0f, 130.0f}},
-        {"all attackers equally", LevelXPTableSet::GM_AllAttackersEqually, {100.0f, 100.0f}},
+         &tables,
+         {{squadA, 60.0f}, {squadB, 100.0f}}},
+        {"by damage plus the killer's own hero at 25 % and its ally's at 10 %",
+         LevelXPTableSet::GM_AttackersByDamagePlusHeroes,
+         &tables,
+         {{squadA, 60.0f}, {squadB, 100.0f}, {ownHero, 50.0f}, {allyHero, 20.0f}}},
+        {"by damage plus heroes without the tables' fractions",
+         LevelXPTableSet::GM_AttackersByDamagePlusHeroes,
+         nullptr,
+         {{squadA, 60.0f}, {squadB, 100.0f}}},
+        {"all attackers equally",
+         LevelXPTableSet::GM_AllAttackersEqually,
+         &tables,
+         {{squadA, 100.0f}, {squadB, 100.0f}}},
+        {"skirmish: the attackers half, the levelling squads in the radius the other",
+         LevelXPTableSet::GM_SkirmishSpecific,
+         &tables,
+         {{squadA, 50.0f}, {squadB, 50.0f}, {squadA, 100.0f}}},
+        {"skirmish without the tables has no area group",
+         LevelXPTableSet::GM_SkirmishSpecific,
+         nullptr,
+         {{squadA, 100.0f}, {squadB, 100.0f}}},
+        {"all conscious levelling squads of the killer's team",
+         LevelXPTableSet::GM_AllConsciousSquads,
+         nullptr,
+         {{squadA, third}, {squadB, third}, {ownHero, third}}},
     };
     for (const Case& c : cases)
     {
@@ -785,52 +863,9 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
         Entity* victim = Member(SquadOf(unit, kEnemy, 1, 0.0f), 0);
         HealthExt& health = Health(*victim);
         health.ApplyDamage(30.0f, 0, a, nullptr);
-        health.ApplyDamage(5.0f, 0, friendly, nullptr);  // an ally of the victim gets nothing
-        health.ApplyDamage(65.0f, 0, b, nullptr);
-        const std::vector<ExperienceGrant> grants = health.AwardKillExperience(c.method);
-        ASSERT_EQ(grants.size(), 2u);
-        EXPECT_EQ(grants[0].squadID, a->GetSquadID());
-        EXPECT_EQ(grants[1].squadID, b->GetSquadID());
-        // 5 of the 100 damage was the ally's, whose share is not handed on.
-        EXPECT_NEAR(grants[0].experience, c.expected[0], 0.01f);
-        EXPECT_NEAR(grants[1].experience, c.expected[1], 0.01f);
-    }
-    // Skirmish: the attackers share 1 - 0.5 of it, the enemy squads whose units reach into 5.25
-    // of the victim (a's at 5, not b's at 6) the other half; without the tables there is no area
-    // group. Every conscious squad of the killer's team shares it equally.
-    LevelXPTableSet tables;
-    tables.grantRadius = 5.25f;
-    tables.areaFraction = 0.5f;
-    struct Grants
-    {
-        const char* name;
-        int32_t method;
-        const LevelXPTableSet* tables;
-        std::vector<std::pair<uint32_t, float>> expected;
-    };
-    const uint32_t squadA = a->GetSquadID();
-    const uint32_t squadB = b->GetSquadID();
-    const Grants groups[] = {
-        {"skirmish",
-         LevelXPTableSet::GM_SkirmishSpecific,
-         &tables,
-         {{squadA, 50.0f}, {squadB, 50.0f}, {squadA, 100.0f}}},
-        {"skirmish without tables",
-         LevelXPTableSet::GM_SkirmishSpecific,
-         nullptr,
-         {{squadA, 100.0f}, {squadB, 100.0f}}},
-        {"all conscious squads",
-         LevelXPTableSet::GM_AllConsciousSquads,
-         nullptr,
-         {{squadA, 100.0f}, {squadB, 100.0f}}},
-    };
-    for (const Grants& c : groups)
-    {
-        SCOPED_TRACE(c.name);
-        Entity* victim = Member(SquadOf(unit, kEnemy, 1, 0.0f), 0);
-        HealthExt& health = Health(*victim);
-        health.ApplyDamage(30.0f, 0, a, nullptr);
-        health.ApplyDamage(70.0f, 0, b, nullptr);
+        health.ApplyDamage(15.0f, 0, plain, nullptr);
+        health.ApplyDamage(5.0f, 0, friendly, nullptr);
+        health.ApplyDamage(50.0f, 0, b, nullptr);
         const std::vector<ExperienceGrant> grants = health.AwardKillExperience(c.method, c.tables);
         ASSERT_EQ(grants.size(), c.expected.size());
         for (size_t i = 0; i < grants.size(); ++i)
@@ -839,10 +874,15 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethod)
             EXPECT_NEAR(grants[i].experience, c.expected[i].second, 0.01f) << i;
         }
     }
+    // The grants reach the squads' levelling: the own hero's squad has its three.
+    const auto* heroLevel =
+        dynamic_cast<const FakeSquadLeveling*>(GetSquadLevelingExt(sim.world.GetSquadFromID(ownHero)));
+    ASSERT_NE(heroLevel, nullptr);
+    EXPECT_NEAR(heroLevel->GetExperience(), 50.0f + third, 0.01f);
     // Without cost bag nothing is worth experience.
-    Entity* plain = Member(SquadOf(Unit("plain", 10.0f), kEnemy, 1, 9.0f), 0);
-    Health(*plain).ApplyDamage(10.0f, 0, a, nullptr);
-    EXPECT_TRUE(Health(*plain).AwardKillExperience(0).empty());
+    Entity* worthless = Member(SquadOf(Unit("plain", 10.0f), kEnemy, 1, 9.0f), 0);
+    Health(*worthless).ApplyDamage(10.0f, 0, a, nullptr);
+    EXPECT_TRUE(Health(*worthless).AwardKillExperience(0).empty());
 }
 
 TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedEvent)
@@ -1128,38 +1168,6 @@ TEST_F(HealthTest, TheSquadsInAHoldLearnWhoAttackedIt)
     }
     EXPECT_EQ(Health(*Member(outside, 0)).GetLastAttackerID(), 0u);
 }
-
-// A squad levelling extension at a level the test sets.
-class FakeSquadLeveling : public SquadExtension, public Leveling::LevelingBase
-{
-public:
-    explicit FakeSquadLeveling(SquadController& controller) : SquadExtension(controller, EXTF_None)
-    {
-    }
-    int32_t GetExtensionID() const override { return SEXTID_Leveling; }
-    const char* GetName() const override { return "FakeSquadLeveling"; }
-    uint32_t GetMaxLevel() const override { return 100; }
-    uint32_t GetMaxAttributePoints(uint32_t) const override { return 0; }
-    uint32_t GetMaxBonusAttributePoints(uint32_t) const override { return 0; }
-    const LevelXPTable& GetLevelTable() const override { return m_table; }
-    uint32_t GetAutoAllocationBudget() const override { return 0; }
-    uint32_t GetPrimaryCategoryCount() const override { return 1; }
-    bool AutoAllocatesDiscretionaryPoints() const override { return false; }
-    const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override
-    {
-        return m_list;
-    }
-    float ModifyExperienceGain(float amount) const override { return amount; }
-    bool SharesExperience() const override { return false; }
-    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
-    void OnLevelChanged(uint32_t, float) override {}
-    void OnLevelingUpdated() override {}
-    void SetLevel(uint32_t level) { m_level = level; }
-
-private:
-    LevelXPTable m_table;
-    std::vector<AutoAllocationEntry> m_list;
-};
 
 TEST_F(HealthTest, ALevellingSquadTakesItsHealthFromTheLevelRecords)
 {

@@ -63,6 +63,7 @@
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
+#include "game/gamemod/simulation/unitclassifiers.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 #include "shared/assist/stringformat.h"
 
@@ -1245,8 +1246,12 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
         return grants;
     }
     const uint32_t owner = GetEntity().GetOwnerID();
+    // Only squads that level take a share: one that cannot would take experience from the rest.
     auto receives = [owner](const Squad* squad)
-    { return squad != nullptr && !IsOwnedOrAllied(squad->GetOwnerID(), owner); };
+    {
+        return squad != nullptr && SquadLeveling(squad) != nullptr &&
+               !IsOwnedOrAllied(squad->GetOwnerID(), owner);
+    };
     // Equal shares of `amount` for each squad of the group.
     const auto share = [&grants](const std::vector<uint32_t>& group, float amount)
     {
@@ -1286,7 +1291,7 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
     }
     else
     {
-        // By damage inflicted (the heroes' share joins with the hero list).
+        // By damage inflicted; with the heroes' method the heroes' share follows.
         std::map<uint32_t, float> bySquad;
         float total = 0.0f;
         for (const DamageRecord& record : m_damageHistory)
@@ -1312,6 +1317,10 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
                     grants.push_back({id, experience * damage / total});
                 }
             }
+        }
+        if (grantingMethod == LevelXPTableSet::GM_AttackersByDamagePlusHeroes && tables != nullptr)
+        {
+            AddHeroesShare(experience, *tables, grants);
         }
     }
     for (const ExperienceGrant& grant : grants)
@@ -1339,7 +1348,7 @@ std::vector<uint32_t> HealthExt::EnemySquadsWithin(float radius) const
     for (const CollisionSystem::Hit& hit : hits)
     {
         const Squad* squad = FindSquad(hit.entity->GetSquadID());
-        if (squad != nullptr && hit.entity->IsAliveAndSpawned() &&
+        if (squad != nullptr && hit.entity->IsAliveAndSpawned() && SquadLeveling(squad) != nullptr &&
             !IsOwnedOrAllied(squad->GetOwnerID(), entity.GetOwnerID()) &&
             std::find(squads.begin(), squads.end(), squad->GetID()) == squads.end())
         {
@@ -1349,13 +1358,54 @@ std::vector<uint32_t> HealthExt::EnemySquadsWithin(float radius) const
     return squads;
 }
 
+uint32_t HealthExt::GetCreditedPlayerID() const
+{
+    if (Player::IsValidID(m_lastAttackerPlayerID))
+    {
+        return m_lastAttackerPlayerID;
+    }
+    const Entity* attacker = FindEntity(m_lastAttackerID);
+    return attacker != nullptr ? attacker->GetOwnerID() : Player::InvalidID;
+}
+
+void HealthExt::AddHeroesShare(float experience, const LevelXPTableSet& tables,
+                               std::vector<ExperienceGrant>& grants) const
+{
+    const uint32_t killer = GetCreditedPlayerID();
+    if (g_World == nullptr || !Player::IsValidID(killer))
+    {
+        return;
+    }
+    // The world's heroes: entities with a controller whose type lists "hero", in id order.
+    g_World->VisitEntitiesInIdOrder(
+        [&](const Entity* hero)
+        {
+            if (hero == &GetEntity() || hero->GetController() == nullptr ||
+                !hero->IsAliveAndSpawned() || !IsHeroEntity(hero))
+            {
+                return;
+            }
+            const HealthExt* health = HealthOf(hero);
+            const Squad* squad = FindSquad(hero->GetSquadID());
+            if ((health != nullptr && health->IsUnconscious()) || SquadLeveling(squad) == nullptr)
+            {
+                return;
+            }
+            const float fraction = hero->GetOwnerID() == killer ? tables.killingPlayerHeroFraction
+                                   : IsOwnedOrAllied(hero->GetOwnerID(), killer)
+                                       ? tables.alliedPlayersHeroFraction
+                                       : 0.0f;
+            if (fraction != 0.0f)
+            {
+                grants.push_back({squad->GetID(), experience * fraction});
+            }
+        });
+}
+
 std::vector<uint32_t> HealthExt::KillersTeamSquads() const
 {
     std::vector<uint32_t> squads;
-    const Entity* attacker = FindEntity(m_lastAttackerID);
-    const uint32_t killer = Player::IsValidID(m_lastAttackerPlayerID) ? m_lastAttackerPlayerID
-                            : attacker != nullptr                     ? attacker->GetOwnerID()
-                                                                      : Player::InvalidID;
+    const uint32_t killer = GetCreditedPlayerID();
     if (g_World == nullptr || !Player::IsValidID(killer))
     {
         return squads;
@@ -1371,7 +1421,7 @@ std::vector<uint32_t> HealthExt::KillersTeamSquads() const
     {
         const Player* player = g_World->GetPlayerFromID(squad->GetOwnerID());
         if (player != nullptr && !player->IsOutOfGame() &&
-            rules.GetGameTeamID(player->GetID()) == team &&
+            rules.GetGameTeamID(player->GetID()) == team && SquadLeveling(squad) != nullptr &&
             !IsOwnedOrAllied(squad->GetOwnerID(), owner) &&
             IsAnySquadMemberAliveAndSpawned(squad) && !IsAnySquadMemberUnconscious(squad))
         {
@@ -1438,8 +1488,7 @@ void HealthExt::AwardKillResources()
     {
         return;
     }
-    const uint32_t credited =
-        Player::IsValidID(m_lastAttackerPlayerID) ? m_lastAttackerPlayerID : attacker->GetOwnerID();
+    const uint32_t credited = GetCreditedPlayerID();
     if (credited != owner && Player::IsValidID(credited))
     {
         const ResourceAmount reward = KillResourceReward(credited);

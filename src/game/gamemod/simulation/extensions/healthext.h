@@ -241,12 +241,19 @@ private:
     // Shown in the fog of war of every game team still in the match for the fog-of-war
     // tuning's death reveal time (nothing when that is 0).
     void RevealToEveryTeam() const;
-    // The experience groups: the squads (each once, in query order) of the live entities within
-    // the radius that are not the owner's or its allies'; every squad, in id order, of the
-    // killer's game team that is not the owner's or its allies' and has a member alive and
-    // spawned and none unconscious.
+    // The experience groups, of squads that level only: the squads (each once, in query order)
+    // of the live entities within the radius that are not the owner's or its allies'; every
+    // squad, in id order, of the killer's game team that is not the owner's or its allies' and
+    // has a member alive and spawned and none unconscious.
     std::vector<uint32_t> EnemySquadsWithin(float radius) const;
     std::vector<uint32_t> KillersTeamSquads() const;
+    // The player credited with the kill: the last attack's attributed player, else the last
+    // attacker's owner; none without either.
+    uint32_t GetCreditedPlayerID() const;
+    // Each conscious hero of the killer or its allies, in id order, gives its levelling squad
+    // the killer's or the allies' hero fraction of the experience.
+    void AddHeroesShare(float experience, const LevelXPTableSet& tables,
+                        std::vector<ExperienceGrant>& grants) const;
     void KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInfo);
     // The killing weapon's "on_kill_actions": on the killer, then on this entity.
     void RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo);

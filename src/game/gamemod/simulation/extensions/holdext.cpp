@@ -21,8 +21,10 @@
 #include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -194,10 +196,11 @@ bool HoldExt::CanLoadSquad(const Squad& squad, bool ignoreCapacity, bool fullInf
 {
     const Entity& entity = GetEntity();
     const HoldExtInfo* info = Info();
-    if (m_hold->IsShared() || !IsHoldUsable(&entity) || m_hold->IsSquadHeld(&squad) ||
+    if ((m_hold->IsShared() && m_hold->GetSharedPool() == nullptr) || !IsHoldUsable(&entity) ||
+        m_hold->IsSquadHeld(&squad) ||
         !m_hold->CanAcceptSquad(&squad, ignoreCapacity || !fullInformation))
     {
-        // Shared holds need their owner's pool, which no player keeps: they refuse.
+        // A shared hold needs its owner's pool.
         return false;
     }
     if (!fullInformation && info != nullptr && info->revertOwnership)
@@ -246,7 +249,9 @@ void HoldExt::RestoreLoadingSquads()
 {
     for (Squad* squad : Resolve(m_loadingToRestore))
     {
-        if (m_hold->IsSquadLoading(squad) || m_hold->IsSquadHeld(squad))
+        // The owner's pool of a shared hold was loaded with the owner: its squad walking in here
+        // is listed already, and only its members' ways in come back.
+        if (!m_hold->IsShared() && (m_hold->IsSquadLoading(squad) || m_hold->IsSquadHeld(squad)))
         {
             continue;
         }
@@ -305,8 +310,9 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
     Entity& entity = GetEntity();
     const HoldExtInfo* info = Info();
     const bool takeOver =
-        entity.GetOwnerID() == Player::InvalidID ||
-        (info != nullptr && info->permitEnemyEntranceIfEmpty && !m_hold->HasSquadsHeld());
+        !m_hold->IsShared() &&
+        (entity.GetOwnerID() == Player::InvalidID ||
+         (info != nullptr && info->permitEnemyEntranceIfEmpty && !m_hold->HasSquadsHeld()));
     const Player* player = FindPlayer(squad.GetOwnerID());
     if (takeOver && player != nullptr && !player->IsOutOfGame())
     {
@@ -323,11 +329,111 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
     {
         m_entitiesLoaded.Remove(id);
     }
-    if (m_hold->AddHeldSquadIfAccepted(ignoreCapacity, &squad, applyMinimumHold))
+    if (PlayerSharedHolds* pool = m_hold->GetSharedPool())
+    {
+        EnterSharedPool(squad, *pool);
+    }
+    else if (m_hold->AddHeldSquadIfAccepted(ignoreCapacity, &squad, applyMinimumHold))
     {
         RefreshExecution();
         SendSquadHoldChanged(squad, entity, true);
     }
+}
+
+void HoldExt::EnterSharedPool(Squad& squad, PlayerSharedHolds& pool)
+{
+    Entity& entity = GetEntity();
+    m_hold->RemoveLoadingSquad(squad);
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (Entity* member = FindEntity(id);
+            member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
+        {
+            g_World->DespawnEntity(*member);
+        }
+    }
+    m_hold->RemoveSquad(squad, false);
+    SendSquadHoldChanged(squad, entity, true);
+    pool.AddSharedHoldSquad(squad.GetID());
+    RefreshExecution();
+    // A tunnel: the squad comes out at the other end, or at the owner's first other hold of
+    // this blueprint (the first that finds it in the pool lets it out).
+    const HoldExtInfo* info = Info();
+    if (HoldExt* linked = GetEntityHoldExt(FindEntity(m_linkedHoldID)))
+    {
+        linked->UnloadSquad(squad);
+    }
+    else if (info != nullptr && info->sharedHoldAutomaticallyTunnel)
+    {
+        for (Entity* other : OwnersOtherSharedHolds())
+        {
+            if (other->GetBlueprint() == entity.GetBlueprint())
+            {
+                GetEntityHoldExt(other)->UnloadSquad(squad);
+            }
+        }
+    }
+}
+
+std::vector<uint32_t> HoldExt::SquadsWalkingIn() const
+{
+    std::vector<uint32_t> squads;
+    for (uint32_t id : m_hold->GetSquadsLoading())
+    {
+        const SquadHoldableExt* holdable = GetSquadHoldableExt(FindSquad(id));
+        if (holdable != nullptr && holdable->GetHoldEntityID() == GetEntity().GetID())
+        {
+            squads.push_back(id);
+        }
+    }
+    return squads;
+}
+
+std::vector<Entity*> HoldExt::OwnersOtherSharedHolds() const
+{
+    std::vector<Entity*> holds;
+    const Entity& entity = GetEntity();
+    if (g_World == nullptr || entity.GetOwnerID() == Player::InvalidID)
+    {
+        return holds;
+    }
+    g_World->VisitEntitiesInIdOrder(
+        [&](Entity* other)
+        {
+            const HealthExt* health = HealthOf(*other);
+            const HoldExt* hold = GetEntityHoldExt(other);
+            if (other != &entity && other->GetOwnerID() == entity.GetOwnerID() &&
+                other->HasEntityFlag(Entity::EF_Alive) &&
+                (health == nullptr || health->GetHealth() > 0.0f) && hold != nullptr &&
+                hold->GetHold().IsShared())
+            {
+                holds.push_back(other);
+            }
+        });
+    return holds;
+}
+
+Math::Vector3f HoldExt::GetSharedExitPoint() const
+{
+    const Entity& entity = GetEntity();
+    const HoldSlot* entrance = nullptr;
+    for (const std::shared_ptr<HoldSlot>& slot : m_hold->GetSlots().GetSlots())
+    {
+        if (slot->GetType() == HoldSlot::ST_Entrance)
+        {
+            entrance = slot.get();
+            break;
+        }
+    }
+    const Math::Vector3f p = entrance != nullptr ? entrance->GetPosition() : entity.GetPosition();
+    Math::Vector2f d{1.0f, 0.0f};
+    if (entrance != nullptr)
+    {
+        entrance->GetFacing(d);
+    }
+    const HoldExtInfo* info = Info();
+    const float out = (info != nullptr ? info->thresholdSize * 0.5f : 0.0f) + kSharedExitDistance;
+    return {p.x + d.x * out, p.y, p.z + d.y * out};
 }
 
 void HoldExt::LoadSquadImmediately(Squad& squad, bool applyMinimumHold, bool ignoreCapacity)
@@ -383,10 +489,28 @@ void HoldExt::UnloadSquad(Squad& squad)
     {
         return;
     }
+    // Out of the pool of shared holds: the members come back into the world past the exit.
+    PlayerSharedHolds* pool = m_hold->GetSharedPool();
+    if (pool != nullptr)
+    {
+        const Math::Vector3f exit = GetSharedExitPoint();
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            if (Entity* member = FindEntity(id);
+                member != nullptr && !member->HasEntityFlag(Entity::EF_Spawned))
+            {
+                g_World->SpawnEntity(*member, exit);
+            }
+        }
+    }
     if (squad.GetOwnerID() != Player::InvalidID)
     {
         m_hold->BeginUnloadSquad(squad);
         ReleaseMembers(squad);
+    }
+    if (pool != nullptr)
+    {
+        pool->RemoveSharedHoldSquad(squad.GetID());
     }
     RefreshExecution();
 }
@@ -396,6 +520,15 @@ void HoldExt::EjectAll(const Math::Vector3f& /*position*/)
     for (Squad* squad : Resolve(m_hold->GetSquadsLoading()))
     {
         LoadSquad(*squad, false, false);
+    }
+    if (m_hold->IsShared())
+    {
+        // The pool's squads are despawned: they come back into the world here.
+        for (Squad* squad : Resolve(m_hold->GetSquadsHeld()))
+        {
+            UnloadSquad(*squad);
+        }
+        return;
     }
     for (Squad* squad : Resolve(m_hold->GetSquadsHeld()))
     {
@@ -541,7 +674,22 @@ void HoldExt::OnHoldKilled()
                            QueryPostureExtInfo(*blueprint) == nullptr &&
                            QueryStructureExtInfo(*blueprint) == nullptr;
     const std::vector<Squad*> held = Resolve(m_hold->GetSquadsHeld());
-    if (transport)
+    if (m_hold->IsShared())
+    {
+        // The pool outlives every shared hold of its owner but the last, where it comes out.
+        if (m_hold->GetSharedPool() != nullptr && OwnersOtherSharedHolds().empty())
+        {
+            for (Squad* squad : held)
+            {
+                UnloadSquad(*squad);
+                if (SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad))
+                {
+                    holdable->ClearHold();
+                }
+            }
+        }
+    }
+    else if (transport)
     {
         EjectAll(entity.GetPosition());
         for (Squad* squad : held)
@@ -633,7 +781,11 @@ void HoldExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Removed:
-            EjectAll(GetEntity().GetPosition());
+            // The pool stays with the owner's other shared holds.
+            if (!m_hold->IsShared() || OwnersOtherSharedHolds().empty())
+            {
+                EjectAll(GetEntity().GetPosition());
+            }
             RefreshExecution();
             break;
         case SimEvent::SE_Killed:
@@ -689,8 +841,11 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("HDET", kSaveVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    const std::vector<uint32_t>& held = m_hold->GetSquadsHeld();
-    const std::vector<uint32_t>& loading = m_hold->GetSquadsLoading();
+    // A shared hold's pool is its owner's to save; the hold keeps the squads walking into it.
+    const std::vector<uint32_t> held =
+        m_hold->IsShared() ? std::vector<uint32_t>{} : m_hold->GetSquadsHeld();
+    const std::vector<uint32_t> loading =
+        m_hold->IsShared() ? SquadsWalkingIn() : m_hold->GetSquadsLoading();
     out.WriteUInt32(static_cast<uint32_t>(held.size() + loading.size()));
     for (uint32_t id : held)
     {

@@ -12,6 +12,10 @@
 // through the world and loads the squads again at once when the game is loaded (event 21), keeping
 // their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
 //
+// A shared hold (tunnel network) keeps its squads despawned in its owner's pool, saved with the
+// owner, not in this chunk: a squad that enters one of the owner's shared holds may leave by any
+// other, and when the last of them dies or goes the pool comes out there.
+//
 // Linked tunnel ends kill each other; the hold's own kill-in-progress mark stops a death from
 // coming back to the end that started it.
 
@@ -32,6 +36,7 @@ class Hold;
 class HoldExtInfo;
 class HoldSlot;
 class Player;
+class PlayerSharedHolds;
 class Squad;
 
 class HoldExt : public EntityExtension
@@ -40,6 +45,8 @@ public:
     // More squads than this in a saved chunk are refused.
     static constexpr uint32_t kMaxSavedSquads = 4096;
     static constexpr uint32_t kMaxSavedEntities = 65536;
+    // How far past the far side of a shared hold's entrance threshold its squads come out.
+    static constexpr float kSharedExitDistance = 6.0f;
 
     explicit HoldExt(EntityController& controller);
     ~HoldExt() override;
@@ -107,6 +114,17 @@ private:
     void ChangeOwner(uint32_t newOwner);
     void ReleaseMembers(Squad& squad);
     void OnHoldKilled();
+    // A squad loaded into a shared hold: despawned into the owner's pool, then let out at the
+    // linked tunnel end or, for an automatic tunnel, the owner's first other hold of the
+    // blueprint.
+    void EnterSharedPool(Squad& squad, PlayerSharedHolds& pool);
+    // The squads of a shared hold's pool walking into this hold.
+    std::vector<uint32_t> SquadsWalkingIn() const;
+    // The owner's other living shared holds, in id order.
+    std::vector<Entity*> OwnersOtherSharedHolds() const;
+    // Where a squad leaving a shared hold comes back into the world: past the far side of the
+    // first entrance's threshold (the hold's position facing +x without an entrance).
+    Math::Vector3f GetSharedExitPoint() const;
     void ThrowOut(Entity& entity);
     void Execute();
     // A load puts the saved loading squads back as they were: still walking in.

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playervisibility.h"
@@ -117,14 +118,31 @@ bool Hold::IsShared() const
     return info != nullptr && info->sharedHold;
 }
 
+PlayerSharedHolds* Hold::GetSharedPool() const
+{
+    return IsShared() && g_World != nullptr
+               ? PlayerSharedHolds::Of(g_World->GetPlayerFromID(m_entity.GetOwnerID()))
+               : nullptr;
+}
+
 const std::vector<uint32_t>& Hold::GetSquadsHeld() const
 {
-    return IsShared() ? NoSquads() : m_held.GetIDs();
+    if (!IsShared())
+    {
+        return m_held.GetIDs();
+    }
+    const PlayerSharedHolds* pool = GetSharedPool();
+    return pool != nullptr ? pool->GetSharedHoldSquads() : NoSquads();
 }
 
 const std::vector<uint32_t>& Hold::GetSquadsLoading() const
 {
-    return IsShared() ? NoSquads() : m_loading.GetIDs();
+    if (!IsShared())
+    {
+        return m_loading.GetIDs();
+    }
+    const PlayerSharedHolds* pool = GetSharedPool();
+    return pool != nullptr ? pool->GetSharedHoldLoadingSquads() : NoSquads();
 }
 
 bool Hold::IsSquadHeld(const Squad* squad) const
@@ -284,11 +302,14 @@ bool Hold::CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const
 
 void Hold::AddLoadingSquad(Squad& squad)
 {
-    if (IsShared())
+    if (!IsShared())
     {
-        return;  // shared holds keep their squads in the owner's pool
+        m_loading.Add(&squad);
     }
-    m_loading.Add(&squad);
+    else if (PlayerSharedHolds* pool = GetSharedPool())
+    {
+        pool->AddSharedHoldLoadingSquad(squad.GetID());
+    }
     for (uint32_t memberID : squad.GetMemberIDs())
     {
         if (Entity* member = FindEntity(memberID))
@@ -304,7 +325,14 @@ void Hold::AddLoadingSquad(Squad& squad)
 
 void Hold::RemoveLoadingSquad(const Squad& squad)
 {
-    m_loading.Remove(squad.GetID());
+    if (!IsShared())
+    {
+        m_loading.Remove(squad.GetID());
+    }
+    else if (PlayerSharedHolds* pool = GetSharedPool())
+    {
+        pool->RemoveSharedHoldLoadingSquad(squad.GetID());
+    }
 }
 
 bool Hold::AddHeldSquadIfAccepted(bool ignoreCapacity, Squad* squad, bool applyMinimumHold)
@@ -557,6 +585,10 @@ void Hold::Update()
     for (uint32_t id : gone)
     {
         OnSquadRemoved(id);
+    }
+    if (PlayerSharedHolds* pool = GetSharedPool())
+    {
+        pool->DropGoneSharedHoldSquads();
     }
     m_slots->TickDisableTimers();
     m_combatHold->Tick();

@@ -9,9 +9,10 @@
 // Squads are kept by id in observed groups, so a squad that dies or is deleted drops out of
 // every list at once; its record and its on-loaded actions go at the record's next Update.
 //
-// A shared hold (its "hold_ext" sets "shared_hold") keeps no squads of its own: its lists are
-// its owner's pool. Without a pool the lists it answers are constant empty views that no
-// caller can fill.
+// A shared hold (its "hold_ext" sets "shared_hold") keeps no squads of its own: its held and
+// loading lists are its owner's shared-hold pool (PlayerSharedHolds), which every shared hold of
+// that player answers with. Without an owner (or one that keeps no pool) the lists it answers
+// are constant empty views that no caller can fill.
 
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,7 @@ class Entity;
 class HoldExtInfo;
 class HoldSlotManager;
 class Player;
+class PlayerSharedHolds;
 class Squad;
 
 class Hold
@@ -53,7 +55,7 @@ public:
     Hold& operator=(const Hold&) = delete;
 
     // Queries
-    // The held and loading squad ids, in the order they came (a shared hold: an empty view).
+    // The held and loading squad ids, in the order they came (a shared hold: its owner's pool).
     const std::vector<uint32_t>& GetSquadsHeld() const;
     const std::vector<uint32_t>& GetSquadsLoading() const;
     const std::vector<uint32_t>& GetSquadsUnloading() const { return m_unloading.GetIDs(); }
@@ -83,6 +85,8 @@ public:
     CombatHold& GetCombatHold() { return *m_combatHold; }
     const CombatHold& GetCombatHold() const { return *m_combatHold; }
     bool IsShared() const;
+    // The owner's pool of a shared hold; null for other holds and without an owner keeping one.
+    PlayerSharedHolds* GetSharedPool() const;
     Entity& GetEntity() const { return m_entity; }
 
     // Changes (by the HoldExt)

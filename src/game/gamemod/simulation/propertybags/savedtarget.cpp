@@ -102,6 +102,26 @@ void WriteSavedIDs(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids)
     }
 }
 
+bool NextIsDataChunk(fs::Chunky& chunky, fs::ChunkId id)
+{
+    fs::Chunky::ChunkHeader next;
+    return chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == id;
+}
+
+bool OpenOptionalDataChunk(fs::Chunky& chunky, const char* id, uint32_t version)
+{
+    const fs::ChunkId chunk = fs::ChunkId::FromText(id);
+    if (!NextIsDataChunk(chunky, chunk))
+    {
+        return false;
+    }
+    if (chunky.ReadDataChunk(chunk, version).GetVersion() != version)
+    {
+        throw fs::Chunky::Exception(std::string(id) + ": unknown version");
+    }
+    return true;
+}
+
 std::vector<uint32_t> ReadSavedIDs(fs::Chunky& chunky, const char* what, bool eachOnce)
 {
     std::vector<uint32_t> ids(chunky.ReadCount(4, what));

@@ -18,6 +18,7 @@
 namespace fs
 {
 class Chunky;
+class ChunkId;
 }  // namespace fs
 
 class PropertyBagGroup;
@@ -38,6 +39,14 @@ Target ReadSavedTarget(fs::ByteStreamAdapter& in, const char* owner);
 // `what`) above `limit` or beyond what the chunk holds.
 uint32_t ReadSavedCount(fs::Chunky& chunky, uint64_t minItemBytes, uint32_t limit,
                         const char* what);
+
+// The next chunk is the data chunk `id` (an optional chunk of newer saves); nothing is read.
+bool NextIsDataChunk(fs::Chunky& chunky, fs::ChunkId id);
+
+// An optional data chunk that later saves added: false (nothing read) when the next chunk is
+// not that data chunk (an older save); else the chunk is open for reading, or, for another
+// version, fs::Chunky::Exception "<id>: unknown version".
+bool OpenOptionalDataChunk(fs::Chunky& chunky, const char* id, uint32_t version);
 
 void WriteSavedIDs(fs::ByteStreamAdapter& out, const std::vector<uint32_t>& ids);
 // Refused (fs::Chunky::Exception naming `what`) for a count beyond what the chunk holds and,
