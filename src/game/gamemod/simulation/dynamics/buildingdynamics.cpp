@@ -113,8 +113,7 @@ Math::OBB2f BuildingDynamics::GetOBB() const
 {
     const Entity& entity = GetEntity();
     return BuildingFootprint::BuildingOBB(
-        BuildingFootprint::StandingTransform(entity.GetPosition(), entity.GetHeading()),
-        BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
+        entity.GetTransform(), BuildingFootprint::GetBlueprintHalfExtents(entity.GetBlueprint()));
 }
 
 void BuildingDynamics::GetSyncToken(CRCBlock& block) const
