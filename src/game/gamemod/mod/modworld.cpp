@@ -884,6 +884,8 @@ std::string ModWorld::DescribeMatchState() const
     std::vector<int32_t> teams;
     uint32_t startPositions = 0;
     std::string stockpiles;
+    std::string population;
+    size_t listed = 0;
     for (size_t i = 0; i < GetPlayerCount(); ++i)
     {
         const Player* player = GetPlayerAt(i);
@@ -900,6 +902,9 @@ std::string ModWorld::DescribeMatchState() const
                 db::Format(" %.0f/%.0f/%.0f/%.0f", static_cast<double>(stock.requisition),
                            static_cast<double>(stock.power), static_cast<double>(stock.popcap),
                            static_cast<double>(stock.grakka));
+            const PopulationPair used = modPlayer->GetUsedPopulation();
+            population += db::Format(" %d/%d", used.personnel, used.vehicle);
+            listed += modPlayer->GetEntities().size();
         }
     }
     std::string fog;
@@ -951,10 +956,11 @@ std::string ModWorld::DescribeMatchState() const
     }
     // One part per subsystem, each appended on its own.
     std::string line = db::Format(
-        "%zu teams, %u start positions held, stockpiles%s%s%s, objectives %zu set "
-        "%zu completed, hit effects %llu issued, knock-backs %u (dominoes %u), path sectors %d",
+        "%zu teams, %u start positions held, stockpiles%s, population used%s (%zu entities "
+        "listed)%s%s, objectives %zu set %zu completed, hit effects %llu issued, knock-backs %u "
+        "(dominoes %u), path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
-        fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
+        population.empty() ? " none" : population.c_str(), listed, fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),

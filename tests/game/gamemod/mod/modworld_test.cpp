@@ -503,7 +503,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     ModWorld world;
     EXPECT_EQ(
         world.DescribeMatchState(),
-        "0 teams, 0 start positions held, stockpiles none, objectives 0 set 0 completed, hit "
+        "0 teams, 0 start positions held, stockpiles none, population used none (0 entities "
+        "listed), objectives 0 set 0 completed, hit "
         "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, buildings stamped 0 times "
         "(0 in the maps), paths found 0 "
         "(re-paths 0, failed legs 0), flying units 0 (flown 0 m), formation moves 0, "
@@ -527,7 +528,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
     EXPECT_EQ(
         world.DescribeMatchState(),
-        "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, "
+        "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, population "
+        "used 0/0 0/0 0/0 (0 entities listed), "
         "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
         "path sectors 0, buildings stamped 0 times (0 in the maps), paths found 0 (re-paths 0, "
         "failed legs 0), flying units 0 (flown 0 "
