@@ -150,24 +150,27 @@ TEST_F(GameAppExitTest, RestartWithoutModSetupQuitsWithMinus24)
     TestApp app;
     app.realFrontEnd = true;
     int restartFrame = 0;
+    int startFrame = 0;
+    bool started = false;
     app.afterFrame = [&](int frame, bool running)
     {
-        if (frame == 8)  // the front end has loaded the mod
+        if (ModLoadedFrom(app, frame, 8, started))  // the front end has loaded the mod
         {
+            startFrame = frame;
             EXPECT_TRUE(app.IsModLoaded());
             SetStartableMatch(app.GetGameInfo());
             app.RequestGameStart();
         }
         // A restart is taken once the match has loaded.
-        if (frame > 8 && restartFrame == 0 && app.GetGameObj() != nullptr &&
-            app.GetGameObj()->GetLoadState() == GameObj::LOAD_None)
+        if (startFrame != 0 && frame > startFrame && restartFrame == 0 &&
+            app.GetGameObj() != nullptr && app.GetGameObj()->GetLoadState() == GameObj::LOAD_None)
         {
             EXPECT_EQ(app.GetMode(), GameApp::MODE_Game);
             app.RequestRestart();
             ModSetup::SetInstance(nullptr);
             restartFrame = frame + 1;
         }
-        return running && frame < 100;
+        return running && frame < 100000;
     };
     EXPECT_EQ(AppMain(nullptr), GameApp::kExitRestartSetupFailed);
     EXPECT_TRUE(Traced("APP -- Game Restart"));

@@ -48,10 +48,11 @@ TEST_P(GameAppSaveModes, AMidMissionSaveLoadsBackAtItsTick)
     bool loadRequested = false;
     bool restarted = false;
     int frontEndFrames = 0;
+    bool started = false;
     app.afterFrame = [&](int frame, bool running)
     {
-        m_clock.Advance(100'000);  // a simulation step's worth of time per frame
-        if (frame == 8)            // the front end has loaded the mod
+        m_clock.Advance(100'000);                   // a simulation step's worth of time per frame
+        if (ModLoadedFrom(app, frame, 8, started))  // the front end has loaded the mod
         {
             EXPECT_TRUE(app.IsModLoaded());
             SetStartableMatch(app.GetGameInfo(), GT_SINGLEPLAYER_CAMPAIGN);

@@ -147,6 +147,19 @@ inline void SetStartableMatch(GameInfo& info, uint32_t gameType = GT_SINGLEPLAYE
 
 // The scenario file of SetStartableMatch in the installation's data folder: its description
 // and an empty world folder (a flat world of the map size).
+// The front end loads the mod on its loader thread, which a loaded machine slows: a test that
+// starts a match once the mod is there asks from frame `first` on and is answered true once, at
+// the first frame that finds the mod loaded.
+inline bool ModLoadedFrom(const TestApp& app, int frame, int first, bool& started)
+{
+    if (started || frame < first || !app.IsModLoaded())
+    {
+        return false;
+    }
+    started = true;
+    return true;
+}
+
 inline void WriteStartableScenario()
 {
     fs::RamStream stream;
