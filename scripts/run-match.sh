@@ -45,17 +45,23 @@ echo "afl2: run 1: recording a ${seconds}-second match (scripts/match_record.lua
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
   -matchseconds "$seconds" >"$record" 2>&1
 code1=$?
-# A replay stands on its last frame until the viewer leaves: the same exec script leaves once
-# the replay had time to play to its end.
+# A replay stands on its last frame until the viewer leaves: the same exec script leaves a
+# second after the game over or after the recording's last frame. A loaded machine simulates
+# slower than real time, so the seconds are only a last resort, well beyond the recording's.
+recorded=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$record" | head -n 1)
+lastframe=""
+[ -n "$recorded" ] && lastframe="-quitframe $recorded"
 echo "afl2: run 2: playing the replay back (scripts/match_playback.lua)..."
-"$program" -Init scripts/match_playback.lua -exec scripts/end_match.lua \
-  -matchseconds $((seconds + 3)) >"$playback" 2>&1
+# shellcheck disable=SC2086 # lastframe is a switch and its value, or nothing
+"$program" -Init scripts/match_playback.lua -exec scripts/end_match.lua $lastframe \
+  -matchseconds $((seconds * 4 + 3)) >"$playback" 2>&1
 code2=$?
 code3=0
 if [ "$resumed" = yes ]; then
   echo "afl2: run 3: resuming the match from its frame-50 save (scripts/match_resume.lua)..."
-  "$program" -Init scripts/match_resume.lua -exec scripts/end_match.lua \
-    -matchseconds $((seconds + 3)) >"$resume" 2>&1
+  # shellcheck disable=SC2086
+  "$program" -Init scripts/match_resume.lua -exec scripts/end_match.lua $lastframe \
+    -matchseconds $((seconds * 4 + 3)) >"$resume" 2>&1
   code3=$?
 fi
 

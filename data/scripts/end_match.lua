@@ -1,7 +1,9 @@
--- Mission-start exec script: quits the program a second after the game is over, or after a
--- number of seconds of play (the switch "matchseconds", else 10); the match ends on the way
--- out and its replay is complete.
+-- Mission-start exec script: quits the program a second after the game is over, a second after
+-- the frame of the switch "quitframe" was simulated (a replay's last recorded frame: the replay
+-- stands on it), or after a number of seconds of play (the switch "matchseconds", else 10),
+-- whichever comes first; the match ends on the way out and its replay is complete.
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
+local quitFrame = tonumber(cmdline_string("quitframe"))
 EndMatch_GameOver = false
 local quitting = false
 
@@ -11,7 +13,8 @@ function EndMatch_OnGameOver()
 end
 
 function EndMatch_Check()
-    if EndMatch_GameOver and not quitting then
+    local reached = quitFrame ~= nil and getsimframe() >= quitFrame
+    if (EndMatch_GameOver or reached) and not quitting then
         quitting = true
         timer_addonce("Game_QuitApp()", 1)
     end

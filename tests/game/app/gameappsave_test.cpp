@@ -47,7 +47,6 @@ TEST_P(GameAppSaveModes, AMidMissionSaveLoadsBackAtItsTick)
     std::vector<ModPlayerMapEntry> loadedMap;
     bool loadRequested = false;
     bool restarted = false;
-    int frontEndFrames = 0;
     bool started = false;
     app.afterFrame = [&](int frame, bool running)
     {
@@ -84,7 +83,7 @@ TEST_P(GameAppSaveModes, AMidMissionSaveLoadsBackAtItsTick)
             loadRequested = true;
         }
         else if (loadRequested && !restarted && app.GetMode() == GameApp::MODE_FrontEnd &&
-                 ++frontEndFrames == 8)  // the front end is up again on the saved game
+                 MainMenuShown(app))  // the front end is up again on the saved game
         {
             ApplyGameInfoToModSetup(app.GetGameInfo());
             app.RequestGameStart();

@@ -22,6 +22,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/frontend/scaleformfrontend/frontend.h"
+#include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/worldmanager.h"
 
@@ -158,6 +159,14 @@ inline bool ModLoadedFrom(const TestApp& app, int frame, int first, bool& starte
     }
     started = true;
     return true;
+}
+
+// The program's own front end shows its main menu: its start work on the loader thread and its
+// load list (which resets the match set-up) are done, so a set-up applied now stays.
+inline bool MainMenuShown(const TestApp& app)
+{
+    const auto* frontEnd = dynamic_cast<const ScaleformFrontEnd*>(app.GetFrontEnd());
+    return frontEnd != nullptr && frontEnd->GetState() == ScaleformFrontEnd::kStateMainMenu;
 }
 
 inline void WriteStartableScenario()

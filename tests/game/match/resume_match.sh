@@ -24,8 +24,10 @@ frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work
 resume() {
   printf 'function SCRIPT_Before()\n    SetGamePlaybackFromSave("match", "SAVE:%s.sv")\nend\n' \
     "$1" >"scripts/resume_$1.lua"
-  "$program" -Init "scripts/resume_$1.lua" -exec scripts/end_match.lua -matchseconds 13 \
-    >"$work/$1.txt" 2>&1
+  # It leaves a second after the recording's last frame; the seconds are a last resort for a
+  # loaded machine that simulates slower than real time.
+  "$program" -Init "scripts/resume_$1.lua" -exec scripts/end_match.lua -quitframe "${frames:-0}" \
+    -matchseconds 60 >"$work/$1.txt" 2>&1
 }
 
 resume match_f40
