@@ -1,6 +1,6 @@
 // The application's Lua libraries "app", "game", "gameobj_game" (with its squad orders through
-// the command path), "game_setup" and "game_vesk", and the exec scripts of mission start and
-// game end.
+// the command path), "SimDebugLib", "game_setup" and "game_vesk", and the exec scripts of mission
+// start and game end.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/game/src/app/lua/gamelibsetup.h"
+#include "game/game/src/app/lua/simdebuglib.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -35,6 +36,7 @@
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcommandids.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -311,6 +313,62 @@ TEST_F(AppLuaLibrariesTest, SquadOrdersGoToTheSelectionThroughTheCommandPath)
     }
     DestroyModGameInterface();
     ModSetup::SetInstance(nullptr);
+}
+
+// "Weapon_AllWeaponAttackGround" exists only with dev; each call flips the library's switch
+// and, between two steps, sends the cheat command with the new value from the first player of
+// this machine; a match without a player here sends nothing.
+TEST_F(AppLuaLibrariesTest, TheAttackGroundDebugSwitchGoesThroughTheCommandPath)
+{
+    LuaDebugSimLib& library = LuaDebugSimLib::Instance();
+    {
+        SetSwitches({});
+        Velloc state("simdebug test", false);
+        ASSERT_TRUE(state.RegisterLibrary(LuaDebugSimLib::kName));
+        EXPECT_THAT(Run(state, "Weapon_AllWeaponAttackGround()"), HasSubstr("nil"));
+    }
+    GameEventSys::SimulationScope simulation;
+    ModWorld world;
+    constexpr uint32_t kRemote = Player::Base_PlayerID;
+    constexpr uint32_t kLocal = Player::Base_PlayerID + 1;
+    for (uint32_t id : {kRemote, kLocal})
+    {
+        ASSERT_TRUE(world.AddPlayer(world.CreateModPlayer(id)));
+    }
+    GameInfo info;
+    ASSERT_TRUE(info.SetPlayerCount(2));
+    info.GetPlayer(0).kind = GameInfo::RemoteHuman;
+    info.GetPlayer(0).playerId = static_cast<int32_t>(kRemote);
+    info.GetPlayer(1).kind = GameInfo::LocalComputer;
+    info.GetPlayer(1).playerId = static_cast<int32_t>(kLocal);
+    LLGameObj_Game::SetGameInfo(&info);
+    RecordingCommands path;
+    FakeSession session;
+    session.commands = &path;
+    LuaGame::SetSession(&session);
+    SetSwitches({"-dev"});
+    Velloc state("simdebug test", false);
+    ASSERT_TRUE(state.RegisterLibrary(LuaDebugSimLib::kName));
+    EXPECT_FALSE(library.IsAllWeaponAttackGroundOn());
+    ASSERT_EQ(Run(state, "Weapon_AllWeaponAttackGround() Weapon_AllWeaponAttackGround()"), "");
+    EXPECT_FALSE(library.IsAllWeaponAttackGroundOn());
+    EXPECT_THAT(session.channels, ElementsAre(1, 1));  // the simulation's channel
+    session.RunAll();
+    ASSERT_EQ(path.commands.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const WorldCommand& command = *path.commands[i];
+        EXPECT_EQ(command.GetCommandID(), static_cast<uint32_t>(PCMD_CheatAllWeaponsAttackGround));
+        EXPECT_EQ(command.GetPlayerID(), kLocal);
+        uint32_t value = 7;
+        EXPECT_TRUE(GetCommandFlagData(command, value));
+        EXPECT_EQ(value, i == 0 ? 1u : 0u);
+    }
+    info.GetPlayer(1).kind = GameInfo::RemoteComputer;
+    session.channels.clear();
+    ASSERT_EQ(Run(state, "Weapon_AllWeaponAttackGround()"), "");
+    EXPECT_TRUE(session.channels.empty());
+    EXPECT_TRUE(state.DeRegisterLibrary(LuaDebugSimLib::kName));
 }
 
 TEST_F(AppLuaLibrariesTest, SetPlayerTeamRefusesPlayersOutsideTheSlots)

@@ -49,6 +49,7 @@ CommandDataCheck::Expected CommandDataCheck::GetExpected(uint32_t commandID)
         case PCMD_RequisitionDonation:
         case PCMD_MunitionDonation:
         case PCMD_CheatResources:
+        case PCMD_CheatAllWeaponsAttackGround:
         case PCMD_Upgrade:
         case PCMD_InstantUpgrade:
         case PCMD_UpgradeRemove:

@@ -135,7 +135,7 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
         return true;
     }
     const uint32_t code = command.GetCommandID();
-    if (IsKilled() || code < PCMD_First || code > PCMD_CheatBastionSelfInvulnerability ||
+    if (IsKilled() || code < PCMD_First || code > PCMD_CheatAllWeaponsAttackGround ||
         code == PCMD_ChangeAlliance)
     {
         return true;
@@ -160,6 +160,7 @@ bool ModPlayer::AcceptCommand(const WorldCommand& command)
         case PCMD_CheatResources:
         case PCMD_CheatRevealAll:
         case PCMD_CheatBuildTime:
+        case PCMD_CheatAllWeaponsAttackGround:
             CmdCheat(command);
             break;
         case PCMD_CheatKillSelf:
@@ -311,6 +312,20 @@ void ModPlayer::CmdCheat(const WorldCommand& command)
             }
             m_instantBuild = !m_instantBuild;
             break;
+        case PCMD_CheatAllWeaponsAttackGround:
+        {
+            uint32_t value = 0;
+            ModWorld* world = ModWorld::Instance();
+            if (!GetCommandFlagData(command, value) || world == nullptr)
+            {
+                return;
+            }
+            world->SetAllWeaponsAttackGround(value != 0);
+            dbTracef("MOD -- (CHEAT) player %d: %s", static_cast<int32_t>(GetID()),
+                     value != 0 ? "every weapon may attack the ground"
+                                : "only weapons made for it attack the ground");
+            break;
+        }
         default:
             return;
     }

@@ -96,6 +96,7 @@ constexpr CheatCommand kCheatCommands[] = {
     {88, "PCMD_InstantUpgrade", 0x550},
     {81, "PCMD_MunitionDonation", 0x558},
     {99, "PCMD_CheatBastionSelfInvulnerability", 0x558},
+    {100, "PCMD_CheatAllWeaponsAttackGround", 0x558},
     {80, "PCMD_RequisitionDonation", 0x558},
     // Knock-backs the game makes are carried out inside the step; one that arrives as an
     // order is a debug command.

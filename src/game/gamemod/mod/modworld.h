@@ -167,6 +167,11 @@ public:
 
     // Cheats: allowed unless the game type is a competitive multiplayer one.
     bool AreCheatCommandsAllowable() const;
+    // The match-wide switch of the cheat command PCMD_CheatAllWeaponsAttackGround: every weapon
+    // takes a position target, not only those whose blueprint allows it. Off at the start of a
+    // match; a saved game keeps it.
+    void SetAllWeaponsAttackGround(bool on) { m_allWeaponsAttackGround = on; }
+    bool DoAllWeaponsAttackGround() const { return m_allWeaponsAttackGround; }
     // The cheat gate, the custom-data check (CommandDataCheck), then the core.
     void DoCommand(const WorldCommand& command) override;
 
@@ -314,6 +319,7 @@ private:
     std::unique_ptr<fs::RamStream> m_deferredLoad;
     int32_t m_gameOverCount = 0;
     bool m_mapRevealed = false;
+    bool m_allWeaponsAttackGround = false;
     uint32_t m_wargearDropMask = kAllWargearDrops;
     uint32_t m_nextTerrainActionID = 0x80000000u;
 };

@@ -104,6 +104,12 @@ bool ModWorldRules::AreCheatCommandsAllowed() const
     return world != nullptr && world->AreCheatCommandsAllowable();
 }
 
+bool ModWorldRules::DoAllWeaponsAttackGround() const
+{
+    const ModWorld* world = ModWorld::Instance();
+    return world != nullptr && world->DoAllWeaponsAttackGround();
+}
+
 int32_t ModWorldRules::GetGameTeamID(uint32_t playerID) const
 {
     const ModWorld* world = ModWorld::Instance();

@@ -21,6 +21,8 @@ public:
     bool IsPlayerSelfInvulnerable(uint32_t playerID) const override;
     // The world's cheat permission (false without a world).
     bool AreCheatCommandsAllowed() const override;
+    // The world's switch (off without a world).
+    bool DoAllWeaponsAttackGround() const override;
     // The world's alliance (ModAlliance::kNoTeam without a world or team).
     int32_t GetGameTeamID(uint32_t playerID) const override;
     // The alliance's players at war with the player's game team (GetEnemyPlayerMask of the

@@ -28,7 +28,9 @@ namespace
 {
 constexpr uint32_t kChecksumVersion = 2008;
 // 5: the running actions ("ACTW").
-constexpr uint32_t kSaveVersion = 5;
+constexpr uint32_t kSaveVersion = 6;
+constexpr uint32_t kCheatFlagsVersion = 1;
+constexpr uint32_t kCheatAllWeaponsAttackGround = 0x1;
 constexpr uint32_t kDeferredVersion = 1;
 constexpr uint32_t kAppliedModifiersVersion = 1;
 constexpr uint32_t kObjectivesVersion = 1;
@@ -255,6 +257,10 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     }
     m_explosions.Save(chunky);
     m_actions.Save(chunky);
+    // The match-wide cheat switches that came by command.
+    chunky.WriteDataChunk("MCHT", kCheatFlagsVersion);
+    chunky.GetAdapter().WriteUInt32(m_allWeaponsAttackGround ? kCheatAllWeaponsAttackGround : 0u);
+    chunky.PopChunk();
     chunky.PopChunk();
 }
 
@@ -455,6 +461,25 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
     {
         m_actions.Load(chunky);
     }
+    // A save before the cheat switches were kept has them off.
+    bool allWeaponsAttackGround = false;
+    if (save.GetVersion() >= 6)
+    {
+        const fs::Chunky::ChunkHeader cheats = chunky.ReadDataChunk("MCHT", kCheatFlagsVersion);
+        if (cheats.GetVersion() != kCheatFlagsVersion)
+        {
+            throw fs::Chunky::Exception("MCHT: unknown version " +
+                                        std::to_string(cheats.GetVersion()));
+        }
+        const uint32_t flags = chunky.GetAdapter().ReadUInt32();
+        if ((flags & ~kCheatAllWeaponsAttackGround) != 0)
+        {
+            throw fs::Chunky::Exception("MCHT: unknown cheat switches");
+        }
+        allWeaponsAttackGround = (flags & kCheatAllWeaponsAttackGround) != 0;
+        chunky.PopChunk();
+    }
+    m_allWeaponsAttackGround = allWeaponsAttackGround;
     chunky.PopChunk();
 }
 

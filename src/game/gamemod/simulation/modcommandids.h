@@ -114,4 +114,7 @@ enum ModCommandID : uint32_t
     PCMD_ConcessionSuccessful = 97,
     PCMD_SetPreferredRetreatTarget = 98,
     PCMD_CheatBastionSelfInvulnerability = 99,
+    // A cheat for the whole match: flag data 1 lets every weapon take a position target, 0
+    // leaves that to the weapons whose blueprint allows it.
+    PCMD_CheatAllWeaponsAttackGround = 100,
 };

@@ -52,6 +52,11 @@ bool ModMatchRules::AreCheatCommandsAllowed() const
     return false;
 }
 
+bool ModMatchRules::DoAllWeaponsAttackGround() const
+{
+    return false;
+}
+
 int32_t ModMatchRules::GetGameTeamID(uint32_t playerID) const
 {
     return static_cast<int32_t>(playerID);

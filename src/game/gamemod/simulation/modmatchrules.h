@@ -66,6 +66,8 @@ public:
     virtual bool IsPlayerSelfInvulnerable(uint32_t playerID) const;
     // Whether the match lets its players run cheat commands; false by default.
     virtual bool AreCheatCommandsAllowed() const;
+    // Whether a cheat command let every weapon attack the ground; off by default.
+    virtual bool DoAllWeaponsAttackGround() const;
     // The player's game team; by default every player is a team of its own (its id).
     virtual int32_t GetGameTeamID(uint32_t playerID) const;
     // What the damage the player's units receive is multiplied by; 1 by default.

@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -746,7 +747,8 @@ bool Weapon::IsSetupWeapon() const
 
 bool Weapon::CanAttackGround() const
 {
-    return m_weaponBag != nullptr && m_weaponBag->attackGround;
+    return m_weaponBag != nullptr &&
+           (m_weaponBag->attackGround || ModMatchRules::Instance().DoAllWeaponsAttackGround());
 }
 
 int32_t Weapon::GetSetupDuration() const

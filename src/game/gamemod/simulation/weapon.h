@@ -164,6 +164,8 @@ public:
     bool IsDefaultWeapon() const { return m_entry.type == CombatExtInfo::kTypeDefault; }
     bool IsMelee() const override;
     bool IsSetupWeapon() const;  // a set-up or tear-down time above 0
+    // Its blueprint allows a position target ("attack_ground"), or the match's cheat switch
+    // lets every weapon take one (ModMatchRules::DoAllWeaponsAttackGround).
     bool CanAttackGround() const;
     // The combat extension's current weapon.
     bool IsCurrentWeapon() const { return m_currentWeapon; }

@@ -203,6 +203,43 @@ TEST_F(ModWorldSaveTest, ASavedGameKeepsTheWorldsRunningActions)
     EXPECT_THROW(Load(*NewWorld(), cut), fs::ByteStream::Exception);
 }
 
+// The match's cheat switch comes back with a saved game ("MCHT"); a save of the folder's older
+// version has it off, and unknown switches are refused.
+TEST_F(ModWorldSaveTest, ASavedGameKeepsTheMatchsCheatSwitch)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    world->SetAllWeaponsAttackGround(true);
+    const Bytes save = Save(*world, true);
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    Load(*loaded, save);
+    EXPECT_TRUE(loaded->DoAllWeaponsAttackGround());
+    EXPECT_EQ(Save(*loaded, true), save);
+    world->SetAllWeaponsAttackGround(false);
+    Load(*loaded, Save(*world, true));
+    EXPECT_FALSE(loaded->DoAllWeaponsAttackGround());
+
+    // The flags word follows the chunk's header: its id, version, reader version, size and an
+    // empty name.
+    const std::string id = "MCHT";
+    const auto found = std::search(save.begin(), save.end(), id.begin(), id.end());
+    ASSERT_NE(found, save.end());
+    Bytes unknown = save;
+    worldchunktest::PutUInt32(unknown, static_cast<size_t>(found - save.begin()) + 20, 0x3u);
+    std::unique_ptr<ModWorld> refused = NewWorld();
+    EXPECT_THROW(Load(*refused, unknown), fs::Chunky::Exception);
+
+    // A "SAVE" folder of version 5 is read without its last chunk: every switch off.
+    const std::string folder = "SAVE";
+    const auto saveFolder = std::search(save.begin(), save.end(), folder.begin(), folder.end());
+    ASSERT_NE(saveFolder, save.end());
+    Bytes v5 = save;
+    worldchunktest::PutUInt32(v5, static_cast<size_t>(saveFolder - save.begin()) + 4, 5);
+    std::unique_ptr<ModWorld> older = NewWorld();
+    older->SetAllWeaponsAttackGround(true);
+    Load(*older, v5);
+    EXPECT_FALSE(older->DoAllWeaponsAttackGround());
+}
+
 TEST_F(ModWorldSaveTest, SaveFolderOfVersionOneHasNoRuleSystems)
 {
     std::unique_ptr<ModWorld> world = NewWorld();

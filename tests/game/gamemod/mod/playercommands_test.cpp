@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "shared/assist/taskinterface.h"
 #include "support/asvector.h"
 #include "support/tracecapture.h"
@@ -325,6 +326,39 @@ TEST_F(PlayerCommandsTest, CheatRevealAllRevealsTheWholeMapForEver)
     EXPECT_TRUE(P(1)->GetFOW().GetRevealAreas().empty());
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"(CHEAT) player 1000 revealed fow"});
     EXPECT_EQ(m_events.codes, std::vector<int32_t>{GameEventSys::GE_PlayerCheat});
+}
+
+// The attack-ground cheat sets the match's switch to the value it carries, which the world's
+// rules answer to every weapon; the set-up's cheats option, a competitive game type, another
+// player's command and a command without its value leave it as it was.
+TEST_F(PlayerCommandsTest, TheAttackGroundCheatSetsTheMatchsSwitchToItsValue)
+{
+    TraceCapture trace("(CHEAT)");
+    EXPECT_FALSE(m_world->DoAllWeaponsAttackGround());
+    RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 1);
+    EXPECT_TRUE(m_world->DoAllWeaponsAttackGround());
+    EXPECT_TRUE(ModMatchRules::Instance().DoAllWeaponsAttackGround());
+    RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 1);  // the value, not a toggle
+    EXPECT_TRUE(m_world->DoAllWeaponsAttackGround());
+    EXPECT_EQ(trace.Lines(),
+              (std::vector<std::string>{
+                  "(CHEAT) player 1000: every weapon may attack the ground",
+                  "(CHEAT) player 1000: every weapon may attack the ground"}));
+    EXPECT_EQ(m_events.codes, (std::vector<int32_t>{GameEventSys::GE_PlayerCheat,
+                                                    GameEventSys::GE_PlayerCheat}));
+    RunFlag(PCMD_CheatAllWeaponsAttackGround, 1, 0, 0);  // sent to another player
+    Run(PCMD_CheatAllWeaponsAttackGround, 0, 0);          // no value
+    m_setup.SetOption(kCheatsOption, 1);
+    RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 0);
+    m_setup.SetOption(kCheatsOption, 0);
+    m_setup.SetGameType(kRanked);
+    RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 0);
+    EXPECT_TRUE(m_world->DoAllWeaponsAttackGround());
+    m_setup.SetGameType(kSkirmish);
+    RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 0);
+    EXPECT_FALSE(m_world->DoAllWeaponsAttackGround());
+    EXPECT_EQ(trace.Lines().back(),
+              "(CHEAT) player 1000: only weapons made for it attack the ground");
 }
 
 TEST_F(PlayerCommandsTest, SenderRules)

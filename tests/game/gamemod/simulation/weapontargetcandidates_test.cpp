@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
@@ -134,6 +135,24 @@ TEST_F(WeaponTargetTest, AGroundTargetNeedsAttackGround)
     EXPECT_EQ(score, 0.0f);
     EXPECT_EQ(found, ground);
     EXPECT_FALSE(FindWeaponTarget(ground, nullptr, found, score));
+
+    // The match's cheat switch lets the rifle take the ground too, and the rifleman's combat
+    // extension takes a ground attack; off again, the rifle refuses it.
+    class AllAttackGround : public ModMatchRules
+    {
+    public:
+        bool DoAllWeaponsAttackGround() const override { return true; }
+    } cheat;
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    ModMatchRules::SetInstance(&cheat);
+    EXPECT_TRUE(FindWeaponTarget(ground, WeaponOf(*rifleman), found, score));
+    EXPECT_EQ(score, 0.0f);
+    EXPECT_EQ(found, ground);
+    EXPECT_TRUE(CombatExt::Of(*rifleman)->CanAttackGround());
+    ModMatchRules::SetInstance(&rules);
+    EXPECT_TRUE(FindWeaponTarget(ground, WeaponOf(*rifleman), found, score));
+    EXPECT_EQ(found.GetKind(), Target::TK_None);
+    EXPECT_FALSE(CombatExt::Of(*rifleman)->CanAttackGround());
 }
 
 TEST_F(WeaponTargetTest, BestScoreThenNearestThenLowestId)

@@ -13,6 +13,7 @@
 #include "engine/velloc/lualibman.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/lua/gamedevlib.h"
+#include "game/game/src/app/lua/simdebuglib.h"
 #include "game/game/src/app/lua/gamelibgameobj.h"
 #include "game/game/src/app/lua/gamemisclib.h"
 #include "game/game/src/app/lua/gamenislib.h"
@@ -363,6 +364,7 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
     LuaGameMisc::Instance();
     LuaGameNISLib::Instance();
     LuaGameDev::Instance();
+    LuaDebugSimLib::Instance();
     LuaGame::SetSession(session);
     MTGlobalLua::RegisterLibrary(LuaGame::kName);
     MTGlobalLua::RegisterLibrary(LLGameObj_Game::kName);
@@ -373,6 +375,7 @@ void InstallMatchLuaLibraries(GameLuaSession* session)
     {
         MTGlobalLua::RegisterLibrary(LuaGameMisc::kName);
         MTGlobalLua::RegisterLibrary(LuaGameNISLib::kName);
+        MTGlobalLua::RegisterLibrary(LuaDebugSimLib::kName);
     }
 }
 
@@ -380,6 +383,7 @@ void UninstallMatchLuaLibraries()
 {
     if (g_developerLibraries)
     {
+        MTGlobalLua::DeRegisterLibrary(LuaDebugSimLib::kName);
         MTGlobalLua::DeRegisterLibrary(LuaGameNISLib::kName);
         MTGlobalLua::DeRegisterLibrary(LuaGameMisc::kName);
         g_developerLibraries = false;
