@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
+#include "game/gamemod/simulation/production/productionqueue.h"
 
 namespace
 {
@@ -308,6 +309,13 @@ void ModPlayer::SetRace(uint8_t raceId, bool keepState)
             AddResourcesRaw(m_resourceTable.startingResources);
         }
     }
+    MakeProductionQueue();
+}
+
+void ModPlayer::MakeProductionQueue()
+{
+    m_productionQueue =
+        std::make_unique<ProductionQueue>(ConstOwnerPointer(static_cast<const Player*>(this)));
 }
 
 bool ModPlayer::ChooseRace(uint8_t raceId)
@@ -1114,6 +1122,10 @@ void ModPlayer::SimulateIncome()
         m_pendingIncome = {};
     }
     m_abilities.Update();
+    if (m_productionQueue != nullptr)
+    {
+        m_productionQueue->Update();
+    }
 }
 
 // ---- modifiers ----
@@ -1337,6 +1349,10 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveEconomy(chunky);
     m_upgrades->Save(chunky);
     m_upgrades->SaveCompleted(chunky);
+    if (m_productionQueue != nullptr)
+    {
+        m_productionQueue->Save(chunky);
+    }
     chunky.PopChunk();
 }
 
@@ -1458,6 +1474,7 @@ void ModPlayer::LoadEconomy(fs::Chunky& chunky)
     if (race != ModSetup::kUnknownRace)
     {
         ChooseRace(static_cast<uint8_t>(race));
+        MakeProductionQueue();
     }
     RestoreEntities(std::move(entities));
     const auto [amountFields, pairFields] = EconomyFields(*this);
@@ -1934,6 +1951,18 @@ void ModPlayer::Load(fs::Chunky& chunky)
         UpgradeContainer::ReadCompleted(chunky, upgrades);
     }
     m_upgrades->Restore(upgrades);
+    // The player's production queue, saved while the player had a race; a save from before it
+    // was kept ends here and leaves the queue empty.
+    if (fs::Chunky::ChunkHeader next;
+        chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("PRDQ"))
+    {
+        if (m_productionQueue == nullptr)
+        {
+            throw fs::Chunky::Exception("PRDQ: a production queue for a player without a race");
+        }
+        m_productionQueue->Load(chunky);
+        m_productionQueue->ResolveLoadedItems();
+    }
     chunky.PopChunk();
 }
 

@@ -46,6 +46,7 @@ class Chunky;
 }
 class PropertyBagGroup;
 class WorldCommand;
+class ProductionQueue;
 class StartingMarkerExtInfo;
 struct RaceBlueprint;
 
@@ -214,6 +215,9 @@ public:
     // every container of the player feeds, by upgrade id (lowering never goes below 0; ids
     // beyond the upgrade blueprints are ignored).
     UpgradeContainer& GetUpgrades() override { return *m_upgrades; }
+    // The player's own production queue for player-wide upgrades (the race's "upgrades"), made
+    // anew whenever the race is set; null before.
+    ProductionQueue* GetProductionQueue() const { return m_productionQueue.get(); }
     // The structures this player has planned and paid for and not finished yet.
     ConstructionPlanManager& GetConstructionPlans() { return *m_constructionPlans; }
     const ConstructionPlanManager& GetConstructionPlans() const { return *m_constructionPlans; }
@@ -462,6 +466,8 @@ private:
     // The race's id (an improper one defaults to id 0) and its resource table; false, traced,
     // without a race blueprint.
     bool ChooseRace(uint8_t raceId);
+    // A new, empty production queue whose items the race offers.
+    void MakeProductionQueue();
 
     PlayerFOW m_fow;
     bool m_revealRequestsEnabled = true;
@@ -487,6 +493,7 @@ private:
     std::vector<int32_t> m_queuedUpgrades;
     std::unique_ptr<UpgradeContainer> m_upgrades;
     std::unique_ptr<ConstructionPlanManager> m_constructionPlans;
+    std::unique_ptr<ProductionQueue> m_productionQueue;
     AbilityContainer m_abilities;
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> m_abilityStates;  // in the order set
     std::vector<LockoutZone> m_lockoutZones;

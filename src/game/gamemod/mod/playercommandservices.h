@@ -4,8 +4,9 @@
 // use, player upgrades and their removal, slot items, production, hero resurrection, the
 // computer players and the ping's presentation. Player commands check the sender, the kind,
 // the cheat rules and the blueprints, then call these with records that were read whole.
-// The default places structures through the player's construction plans and does nothing
-// else: each subsystem installs its own as it is built (tests install doubles). Simulation thread,
+// The default places structures through the player's construction plans, queues and cancels
+// player upgrades in the player's production queue and does nothing else: each subsystem
+// installs its own as it is built (tests install doubles). Simulation thread,
 // except the ping's presentation (main thread, through a task).
 
 #include <cstdint>
@@ -42,15 +43,16 @@ public:
                                      bool /*skipAvailability*/)
     {
     }
-    // A player upgrade queued or produced at once; `allowUnoffered` lets an upgrade the queue
-    // does not offer be produced (cheats).
-    virtual void ProduceUpgrade(ModPlayer& /*player*/, const PropertyBagGroup& /*upgrade*/,
-                                bool /*instant*/, bool /*allowUnoffered*/)
-    {
-    }
+    // A player upgrade through the player's production queue (nothing without one): queued for
+    // the player, or produced at once. An upgrade the queue does not offer is produced at once
+    // only with `allowUnoffered` (cheats) and never queued, since a queued entry must name an
+    // item of the queue (a loaded game finds it there again).
+    virtual void ProduceUpgrade(ModPlayer& player, const PropertyBagGroup& upgrade, bool instant,
+                                bool allowUnoffered);
     virtual void RemoveUpgrade(ModPlayer& /*player*/, uint32_t /*upgradeID*/) {}
     virtual void RemoveSlotItem(ModPlayer& /*player*/, const PropertyBagGroup& /*item*/) {}
-    virtual void CancelProduction(ModPlayer& /*player*/, uint32_t /*itemID*/) {}
+    // The player's production queue cancels the entry of that id.
+    virtual void CancelProduction(ModPlayer& player, uint32_t itemID);
     // The player pays for every downed hero of the squad it can afford.
     virtual void ResurrectHero(ModPlayer& /*player*/, const Squad& /*squad*/,
                                const Math::Vector3f& /*position*/)

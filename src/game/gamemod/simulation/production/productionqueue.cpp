@@ -527,6 +527,13 @@ void ProductionQueue::ResolveLoadedItems()
             {
                 loaded.entry.item = item.get();
                 loaded.entry.owner = ProductionOwner::Of(m_owner);
+                // A player's own queue takes orders from that player alone: the entry's player
+                // is the owner itself, as when it was ordered.
+                if (loaded.entry.owner.player == nullptr &&
+                    m_owner.GetKind() == OwnerPointer::OP_Player)
+                {
+                    loaded.entry.owner.player = m_owner.GetPlayer();
+                }
                 m_queued.push_back(loaded.entry);
                 break;
             }
