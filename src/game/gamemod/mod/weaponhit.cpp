@@ -22,6 +22,7 @@
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/extensions/hitobjectext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
@@ -72,11 +73,12 @@ void ReportMissingMaterialOnce(const PropertyBagGroup* blueprint)
                           "Does not have proper hit material information!");
 }
 
-// The hit material group the target's hit-object extension keeps: none until that extension
-// keeps one.
-const PropertyBagGroup* TargetHitMaterial(const Entity& /*target*/)
+// The hit material group the target's hit-object extension keeps; null without the extension
+// or a material.
+const PropertyBagGroup* TargetHitMaterial(const Entity& target)
 {
-    return nullptr;
+    const HitObjectExt* hitObject = HitObjectExt::Of(target);
+    return hitObject != nullptr ? hitObject->GetHitMaterial() : nullptr;
 }
 
 // The key of the hit material the terrain's material of that name names; invalid when a link
