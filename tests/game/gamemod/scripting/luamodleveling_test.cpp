@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/countingaction.h"
+#include "game/gamemod/simulation/testmodifiers.h"
 #include "scriptworldtest.h"
 #include "squadlibrarytest.h"
 
@@ -279,7 +280,7 @@ protected:
         auto* bag = const_cast<Wargear*>(QueryWargearBag(charm));
         bag->onEquipEntityActions = {&equipped};
         bag->onRemoveEntityActions = {&removed};
-        bag->ownerModifiers = {&doubled};
+        bag->ownerModifiers = {doubled.get()};
         // The level record's requirement ("required_leveling", level 3) asks the simulation's
         // answers for the squad's levelling.
         PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
@@ -325,16 +326,6 @@ protected:
     {
         return PropertyBagGroupManager::Instance()->GetGroup(name);
     }
-    static Modifier MakeDoubling()
-    {
-        Modifier::Definition definition;
-        definition.value = 2.0f;
-        definition.kindIndex = kModified;
-        definition.applicationType = Modifier::AT_Entity;
-        definition.targetFamily = Modifier::TF_Entity;
-        definition.usageType = Modifier::UT_Multiplication;
-        return Modifier(definition.ComputeLoadID(), definition, "test");
-    }
     // The entity value the charm doubles.
     static constexpr uint32_t kModified = 10;
 
@@ -342,7 +333,8 @@ protected:
     simtest::TickCounts removals;
     simtest::CountingActionInfo equipped{equips};
     simtest::CountingActionInfo removed{removals};
-    Modifier doubled = MakeDoubling();
+    std::unique_ptr<Modifier> doubled = simtest::MakeModifier(
+        Modifier::AT_Entity, Modifier::TF_Entity, kModified, Modifier::UT_Multiplication, 2.0f);
     const PropertyBagGroup* blade = nullptr;
     const PropertyBagGroup* charm = nullptr;
     Entity* hero = nullptr;
