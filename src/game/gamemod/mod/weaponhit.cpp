@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -22,6 +23,8 @@
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/hitobjectext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
@@ -305,6 +308,13 @@ void WeaponHit::DoHitEffect(const Entity* attacker, const Entity* target,
         dbTracef("WeaponHit::DoHitEffect target does not have an actor to hit.  Missing target.");
         target = nullptr;
     }
+    // A running ability of the target may choose the munition its hits show.
+    const AbilityExt* targetAbilities =
+        target != nullptr && target->GetController() != nullptr
+            ? ExtensionCast<const AbilityExt*>(target->GetController()->QI(EXTID_Ability))
+            : nullptr;
+    const dca::Key munitionOverride =
+        targetAbilities != nullptr ? targetAbilities->GetMunitionOverride() : dca::Key::INVALID;
 
     Math::Vector3f direction;
     Math::Vector3f position;
@@ -318,8 +328,8 @@ void WeaponHit::DoHitEffect(const Entity* attacker, const Entity* target,
         delay = Math::Length(hit - attacker->GetPosition()) / record.tracerSpeed;
     }
 
-    dca::Key munition = record.munitionName;
-    if (useSecondaryMunition)
+    dca::Key munition = IsValid(munitionOverride) ? munitionOverride : record.munitionName;
+    if (useSecondaryMunition && !IsValid(munitionOverride))
     {
         munition = record.secondaryMunitionName;
         if (!IsValid(munition))

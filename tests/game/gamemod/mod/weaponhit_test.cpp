@@ -19,6 +19,8 @@
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/hitobjectext.h"
 #include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -229,6 +231,22 @@ TEST_F(WeaponHitTest, AnActorHitGoesThroughTheHandOffAndSecondaryHitsNeedAMuniti
                            true, true);
     EXPECT_TRUE(Actors().empty());
     EXPECT_EQ(missing.Count(), 1u);
+
+    // A running ability's munition override on the target wins over both munitions, the
+    // secondary one included; the upgrade munition still follows a primary hit.
+    target->GetController()->AddExtension(
+        std::make_unique<AbilityExt>(*target->GetController()));
+    auto* abilities = dynamic_cast<AbilityExt*>(target->GetController()->QI(EXTID_Ability));
+    ASSERT_NE(abilities, nullptr);
+    abilities->SetMunitionOverride(dca::GetKey("deflected"));
+    for (const bool secondary : {false, true})
+    {
+        WeaponHit::DoHitEffect(attacker, target, &origin, target->GetPosition(), nullptr, m_record,
+                               true, secondary);
+        const std::vector<std::string> lines = Actors();
+        ASSERT_EQ(lines.size(), secondary ? 4u : 6u) << secondary;
+        EXPECT_EQ(lines[2], t + " text weapon_munition=deflected");
+    }
 }
 
 // A hit entity shows the material its hit-object extension keeps; one whose blueprint names none,
