@@ -46,6 +46,7 @@
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modactor.h"
@@ -451,7 +452,7 @@ TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
 }
 
 // A player's and an entity's completed upgrades come back with a saved game: the lists, the
-// player's counts and the wargear ever owned; their effects (the modifiers their actions
+// player's counts and the wargear ever owned (a squad's too, after it swapped one for another); their effects (the modifiers their actions
 // applied) come back once, as saved, and the entity's defaults are not applied again when it is
 // placed after the load. The loaded world has the checksum of the saved one, writes the same
 // bytes and goes on with the uninterrupted run's checksums.
@@ -485,6 +486,13 @@ TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
                        "upgrade_bag = { owner_type = \"player\", " + armour + " }\n");
     m_blueprints.Write("Upgrade/plate.attr",
                        "upgrade_bag = { owner_type = \"player\", " + armour + " }\n");
+    for (const char* name : {"cloak", "coat"})
+    {
+        m_blueprints.Write(std::string("Upgrade/") + name + ".attr",
+                           "upgrade_bag = { owner_type = \"self\", serializable = true, " + armour +
+                               " }\n");
+    }
+    m_blueprints.Write("SBPs/kitted.attr", std::string(kSquad) + "squad_upgrade_ext = {}\n");
     m_blueprints.Write("EBPs/u.attr",
                        std::string(kModifiedUnit) +
                            "upgrade_ext = { number_of_standard_slots = 2, standard_upgrades = { "
@@ -514,6 +522,15 @@ TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
     {
         playerUpgrades.ApplyUpgrade(upgrade(name));
     }
+    // The squad wore a cloak, then swapped it for a coat: it still owns the cloak.
+    Squad* squad = GetWorld().CreateSquad(Blueprint("sbps\\kitted"), p1);
+    ASSERT_NE(squad, nullptr);
+    ASSERT_NE(FindSquadUpgradeExt(squad), nullptr);
+    const uint32_t squadID = squad->GetID();
+    for (const char* name : {"cloak", "coat"})
+    {
+        FindSquadUpgradeExt(squad)->GetUpgrades().ApplyUpgrade(upgrade(name));
+    }
 
     // What the upgrades leave, beside the world's checksum.
     const auto observe = [&]
@@ -536,14 +553,18 @@ TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
              << player->GetUpgradeCount(upgrade("drill")->GetID(), true) << " "
              << player->GetUpgradeCount(upgrade("levy")->GetID(), true) << " "
              << player->GetUpgradeCount(upgrade("mail")->GetID(), true) << " "
-             << player->GetUpgrades().IsWargearOwned(upgrade("mail")) << " | "
+             << player->GetUpgrades().IsWargearOwned(upgrade("mail")) << " | ";
+        const UpgradeContainer& kit =
+            FindSquadUpgradeExt(now.GetSquadFromID(squadID))->GetUpgrades();
+        text << names(kit) << kit.IsWargearOwned(upgrade("cloak"))
+             << kit.IsReequip(upgrade("cloak")) << kit.GetOwnedWargear().size() << " | "
              << ModifyEntityValue(100.0f, entity, 0) << " " << ModifyPlayerValue(player, 0, 10.0f)
              << " | " << SyncToken();
         return text.str();
     };
     const std::string atSave = observe();
     EXPECT_NE(atSave.find("upgrade\\sights upgrade\\drill | upgrade\\levy upgrade\\plate | 1 1 0 1 "
-                          "| 123 15 |"),
+                          "| upgrade\\coat 112 | 123 15 |"),
               std::string::npos)
         << atSave;
     const Bytes saved = Write(WorldSave::kModeSavedGame);

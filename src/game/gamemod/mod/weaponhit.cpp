@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -22,6 +23,9 @@
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/hitobjectext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/hitmaterialbag.h"
@@ -72,11 +76,12 @@ void ReportMissingMaterialOnce(const PropertyBagGroup* blueprint)
                           "Does not have proper hit material information!");
 }
 
-// The hit material group the target's hit-object extension keeps: none until that extension
-// keeps one.
-const PropertyBagGroup* TargetHitMaterial(const Entity& /*target*/)
+// The hit material group the target's hit-object extension keeps; null without the extension
+// or a material.
+const PropertyBagGroup* TargetHitMaterial(const Entity& target)
 {
-    return nullptr;
+    const HitObjectExt* hitObject = HitObjectExt::Of(target);
+    return hitObject != nullptr ? hitObject->GetHitMaterial() : nullptr;
 }
 
 // The key of the hit material the terrain's material of that name names; invalid when a link
@@ -303,6 +308,13 @@ void WeaponHit::DoHitEffect(const Entity* attacker, const Entity* target,
         dbTracef("WeaponHit::DoHitEffect target does not have an actor to hit.  Missing target.");
         target = nullptr;
     }
+    // A running ability of the target may choose the munition its hits show.
+    const AbilityExt* targetAbilities =
+        target != nullptr && target->GetController() != nullptr
+            ? ExtensionCast<const AbilityExt*>(target->GetController()->QI(EXTID_Ability))
+            : nullptr;
+    const dca::Key munitionOverride =
+        targetAbilities != nullptr ? targetAbilities->GetMunitionOverride() : dca::Key::INVALID;
 
     Math::Vector3f direction;
     Math::Vector3f position;
@@ -316,8 +328,8 @@ void WeaponHit::DoHitEffect(const Entity* attacker, const Entity* target,
         delay = Math::Length(hit - attacker->GetPosition()) / record.tracerSpeed;
     }
 
-    dca::Key munition = record.munitionName;
-    if (useSecondaryMunition)
+    dca::Key munition = IsValid(munitionOverride) ? munitionOverride : record.munitionName;
+    if (useSecondaryMunition && !IsValid(munitionOverride))
     {
         munition = record.secondaryMunitionName;
         if (!IsValid(munition))

@@ -1,5 +1,8 @@
 #include "game/gamemod/simulation/squadleashqueries.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -8,6 +11,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -15,8 +19,12 @@
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/weaponrecord.h"
 
 namespace
 {
@@ -142,6 +150,45 @@ bool CanSquadJumpTo(const Squad* squad, const Math::Vector3f* position)
                    params.size);
     }
     return false;
+}
+
+bool CanSquadUseSetupAbilityAt(const Squad* squad, const AbilityBag& ability,
+                               const Math::Vector3f& position)
+{
+    if (squad == nullptr || !GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z}))
+    {
+        return false;
+    }
+    const bool needsSetup = std::any_of(
+        ability.requirements.begin(), ability.requirements.end(),
+        [](const auto& requirement)
+        { return requirement != nullptr && requirement->GetKindBit() == PK_IsWeaponSetup; });
+    if (!needsSetup)
+    {
+        return true;
+    }
+    std::vector<Entity*> gunners;
+    GetSquadEntitiesWithSetupWeapon(squad, gunners);
+    const std::vector<Entity*> members = GetSquadMembers(squad, false);
+    if (gunners.empty() || members.empty())
+    {
+        return false;
+    }
+    Math::Vector3f centre{0.0f, 0.0f, 0.0f};
+    for (const Entity* member : members)
+    {
+        centre = centre + member->GetPosition();
+    }
+    centre = centre * (1.0f / static_cast<float>(members.size()));
+    const float reach = ability.GetRange(ConstOwnerPointer(squad));
+    if (Math::LengthSq(position - centre) > reach * reach)
+    {
+        return false;
+    }
+    const WeaponRecord* weapon = GetEntitySetupWeapon(gunners.front());
+    Target target;
+    target.SetPosition(position);
+    return weapon != nullptr && weapon->TestAttack(target) == WeaponRecord::AT_CanAttack;
 }
 
 Entity* FindLeaderExtMember(const Squad* squad)

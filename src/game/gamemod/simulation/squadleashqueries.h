@@ -5,6 +5,7 @@
 
 #include "engine/math/vector.h"
 
+class AbilityBag;
 class Entity;
 class Squad;
 class Target;
@@ -35,5 +36,12 @@ bool CanSquadRetreat(const Squad* squad);
 // its pathing layer (the stand-in map has that one layer, whatever the jump's pass type). A
 // spawned member without ground dynamics refuses.
 bool CanSquadJumpTo(const Squad* squad, const Math::Vector3f* position);
+// A squad may use a set-up ability at the position: inside the world; an ability without a
+// set-up weapon requirement ("required_is_weapon_setup") always; otherwise the squad needs a
+// spawned member with a set-up weapon, its position (the mean of its members') within the
+// ability's reach of the position (its range, as its start-target actions answer it), and the
+// first such member's set-up weapon able to attack the position now.
+bool CanSquadUseSetupAbilityAt(const Squad* squad, const AbilityBag& ability,
+                               const Math::Vector3f& position);
 // The first member whose blueprint has a leader_ext bag; null when none.
 Entity* FindLeaderExtMember(const Squad* squad);

@@ -458,8 +458,8 @@ namespace
 {
 // Saved upgrade references that still name upgrade blueprints; refused (as the others) when a
 // list that names each upgrade once names one twice.
-std::vector<const PropertyBagGroup*> ReadSavedUpgrades(fs::Chunky& chunky, const char* what,
-                                                       bool eachOnce)
+std::vector<const PropertyBagGroup*> ReadSavedUpgrades(fs::Chunky& chunky, const char* chunk,
+                                                       const char* what, bool eachOnce)
 {
     const uint32_t count =
         ReadSavedCount(chunky, kSavedGroupRefBytes, UpgradeContainer::kMaxSavedCompleted, what);
@@ -476,26 +476,35 @@ std::vector<const PropertyBagGroup*> ReadSavedUpgrades(fs::Chunky& chunky, const
         }
         if (eachOnce && std::find(upgrades.begin(), upgrades.end(), upgrade) != upgrades.end())
         {
-            throw fs::Chunky::Exception(std::string("UPGC: ") + what + " named twice");
+            throw fs::Chunky::Exception(std::string(chunk) + ": " + what + " named twice");
         }
         upgrades.push_back(upgrade);
     }
     return upgrades;
+}
+
+void WriteSavedUpgrades(fs::ByteStreamAdapter& out, const std::vector<const PropertyBagGroup*>& list)
+{
+    out.WriteUInt32(static_cast<uint32_t>(list.size()));
+    for (const PropertyBagGroup* upgrade : list)
+    {
+        WriteSavedGroupRef(out, upgrade);
+    }
 }
 }  // namespace
 
 void UpgradeContainer::SaveCompleted(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("UPGC", kCompletedSaveVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    for (const std::vector<const PropertyBagGroup*>* list : {&m_completed, &m_ownedWargear})
-    {
-        out.WriteUInt32(static_cast<uint32_t>(list->size()));
-        for (const PropertyBagGroup* upgrade : *list)
-        {
-            WriteSavedGroupRef(out, upgrade);
-        }
-    }
+    WriteSavedUpgrades(chunky.GetAdapter(), m_completed);
+    WriteSavedUpgrades(chunky.GetAdapter(), m_ownedWargear);
+    chunky.PopChunk();
+}
+
+void UpgradeContainer::SaveOwnedWargear(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("UPGW", kOwnedWargearSaveVersion);
+    WriteSavedUpgrades(chunky.GetAdapter(), m_ownedWargear);
     chunky.PopChunk();
 }
 
@@ -555,12 +564,28 @@ void UpgradeContainer::ReadCompleted(fs::Chunky& chunky, Saved& saved)
         throw fs::Chunky::Exception("UPGC: unknown version");
     }
     std::vector<const PropertyBagGroup*> completed =
-        ReadSavedUpgrades(chunky, "completed upgrade", false);
-    std::vector<const PropertyBagGroup*> owned = ReadSavedUpgrades(chunky, "owned wargear", true);
+        ReadSavedUpgrades(chunky, "UPGC", "completed upgrade", false);
+    std::vector<const PropertyBagGroup*> owned =
+        ReadSavedUpgrades(chunky, "UPGC", "owned wargear", true);
     chunky.PopChunk();
     saved.completed = std::move(completed);
     saved.ownedWargear = std::move(owned);
     saved.hasCompleted = true;
+    saved.hasOwnedWargear = true;
+}
+
+void UpgradeContainer::ReadOwnedWargear(fs::Chunky& chunky, Saved& saved)
+{
+    if (chunky.ReadDataChunk("UPGW", kOwnedWargearSaveVersion).GetVersion() !=
+        kOwnedWargearSaveVersion)
+    {
+        throw fs::Chunky::Exception("UPGW: unknown version");
+    }
+    std::vector<const PropertyBagGroup*> owned =
+        ReadSavedUpgrades(chunky, "UPGW", "owned wargear", true);
+    chunky.PopChunk();
+    saved.ownedWargear = std::move(owned);
+    saved.hasOwnedWargear = true;
 }
 
 void UpgradeContainer::Restore(Saved& saved)
@@ -585,13 +610,16 @@ void UpgradeContainer::Restore(Saved& saved)
             Adjust(upgrade, true, false);
         }
         m_completed = std::move(saved.completed);
-        m_ownedWargear = std::move(saved.ownedWargear);
         for (const PropertyBagGroup* upgrade : m_completed)
         {
             Adjust(upgrade, true, true);
         }
     }
-    saved.hasQueue = saved.hasCompleted = false;
+    if (saved.hasOwnedWargear)
+    {
+        m_ownedWargear = std::move(saved.ownedWargear);
+    }
+    saved.hasQueue = saved.hasCompleted = saved.hasOwnedWargear = false;
     TellRunning();
 }
 

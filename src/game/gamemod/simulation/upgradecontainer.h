@@ -40,9 +40,11 @@ public:
     static constexpr int32_t kNoValidOwner = 14;
     static constexpr int32_t kAllowed = 15;
     // The saved queue: the data chunk "UPGQ"; the completed upgrades and the wargear ever
-    // applied: the data chunk "UPGC".
+    // applied: the data chunk "UPGC"; the wargear ever applied alone (a squad's, whose
+    // completed upgrades are saved by name): the data chunk "UPGW".
     static constexpr uint32_t kSaveVersion = 1;
     static constexpr uint32_t kCompletedSaveVersion = 1;
+    static constexpr uint32_t kOwnedWargearSaveVersion = 1;
     static constexpr uint32_t kMaxSavedQueued = 1024;
     static constexpr uint32_t kMaxSavedCompleted = 1024;
 
@@ -95,6 +97,8 @@ public:
     size_t CountQueued(const PropertyBagGroup* upgrade) const;
     size_t CountUpgrade(const PropertyBagGroup* upgrade) const;
     bool IsWargearOwned(const PropertyBagGroup* upgrade) const;
+    // The wargear upgrades applied here, each once, in the order first applied.
+    const std::vector<const PropertyBagGroup*>& GetOwnedWargear() const { return m_ownedWargear; }
     // In the order they completed.
     const std::vector<const PropertyBagGroup*>& GetCompleted() const { return m_completed; }
     const std::vector<QueuedUpgrade>& GetQueued() const { return m_queued; }
@@ -125,19 +129,22 @@ public:
         ActionUpdater groups;
         bool hasCompleted = false;
         std::vector<const PropertyBagGroup*> completed;
+        bool hasOwnedWargear = false;
         std::vector<const PropertyBagGroup*> ownedWargear;
     };
 
     // Saved games (docs/formats/player.md): the data chunk "UPGQ", the queued entries with
     // their handles, then the updater; the data chunk "UPGC", the completed upgrades and the
-    // wargear ever applied. The readers fill a Saved and throw fs::Chunky::Exception on a
+    // wargear ever applied; the data chunk "UPGW", that wargear alone. The readers fill a Saved and throw fs::Chunky::Exception on a
     // damaged or unknown chunk; an upgrade the blueprints no longer have is left out. Restore
     // then replaces what the Saved holds, without running any action (the effects came back
     // with their modifiers), and moves the player's counts with the entries.
     void Save(fs::Chunky& chunky) const;
     void SaveCompleted(fs::Chunky& chunky) const;
+    void SaveOwnedWargear(fs::Chunky& chunky) const;
     static void ReadQueue(fs::Chunky& chunky, Saved& saved);
     static void ReadCompleted(fs::Chunky& chunky, Saved& saved);
+    static void ReadOwnedWargear(fs::Chunky& chunky, Saved& saved);
     void Restore(Saved& saved);
     // The queue alone: "UPGQ" read whole, then restored.
     void Load(fs::Chunky& chunky);

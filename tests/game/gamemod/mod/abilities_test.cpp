@@ -110,6 +110,10 @@ protected:
         Write("aura",
               "activation = \"always_on\", squad_caster = \"squad\", " + std::string(kLongRun));
         Write("fury", "activation = \"timed\", limit_break_points_cost = 3");
+        Write("ward",
+              "activation = \"timed\", squad_caster = \"squad\", duration_time = 0.5, "
+              "incoming_munition_type_override = \"deflected\", " +
+                  std::string(kLongRun));
         Write("drill_a", "activation = \"timed\", shared_timer = \"drill\"");
         Write("drill_b", "activation = \"timed\", shared_timer = \"drill\"");
         Write("costly",
@@ -184,6 +188,30 @@ TEST_F(AbilitiesTest, ATimedAbilityPaysRunsKeepsItsCasterBusyAndRecharges)
     EXPECT_EQ(abilities.FindTimer(*grenade), nullptr);
     reasons.clear();
     EXPECT_TRUE(abilities.CanUse(grenade, false, false, reasons, true, nullptr));
+}
+
+// While an ability with an incoming munition override runs, the squad's members with an
+// ability extension show that munition when hit; its end (or a save's clearing) takes it back.
+TEST_F(AbilitiesTest, ARunningAbilitySetsTheMembersIncomingMunition)
+{
+    Squad* squad = Line(kVendrake);
+    Entity* member = m_world->GetEntityFromID(squad->GetMemberIDs().front());
+    EntityController& controller = *member->GetController();
+    controller.AddExtension(std::make_unique<AbilityExt>(controller));
+    auto* ext = dynamic_cast<AbilityExt*>(controller.QI(EXTID_Ability));
+    ASSERT_NE(ext, nullptr);
+    const dca::Key deflected = dca::GetKey("deflected");
+    AbilityContainer& abilities = Container(squad);
+    abilities.ActivateAbility(Group("ability\\ward"), On(squad), false, nullptr);
+    EXPECT_EQ(ext->GetMunitionOverride(), deflected);  // the member without the extension: skipped
+    for (int tick = 0; tick < 11; ++tick)
+    {
+        abilities.Update();
+    }
+    EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID) << "the ward ended";
+    ext->SetMunitionOverride(deflected);
+    ext->ClearForSave();
+    EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID);
 }
 
 TEST_F(AbilitiesTest, AToggledAbilitySwitchesOffOnItsSecondUse)

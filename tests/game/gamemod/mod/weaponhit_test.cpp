@@ -8,6 +8,8 @@
 
 #include "blueprintfolder.h"
 #include "engine/corvane/entity/entityactor.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "fogtestworld.h"
 #include "game/dirt/terraindata.h"
 #include "game/gamemod/mod/modgameinterface.h"
@@ -17,6 +19,10 @@
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/hitobjectext.h"
+#include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
@@ -225,6 +231,85 @@ TEST_F(WeaponHitTest, AnActorHitGoesThroughTheHandOffAndSecondaryHitsNeedAMuniti
                            true, true);
     EXPECT_TRUE(Actors().empty());
     EXPECT_EQ(missing.Count(), 1u);
+
+    // A running ability's munition override on the target wins over both munitions, the
+    // secondary one included; the upgrade munition still follows a primary hit.
+    target->GetController()->AddExtension(
+        std::make_unique<AbilityExt>(*target->GetController()));
+    auto* abilities = dynamic_cast<AbilityExt*>(target->GetController()->QI(EXTID_Ability));
+    ASSERT_NE(abilities, nullptr);
+    abilities->SetMunitionOverride(dca::GetKey("deflected"));
+    for (const bool secondary : {false, true})
+    {
+        WeaponHit::DoHitEffect(attacker, target, &origin, target->GetPosition(), nullptr, m_record,
+                               true, secondary);
+        const std::vector<std::string> lines = Actors();
+        ASSERT_EQ(lines.size(), secondary ? 4u : 6u) << secondary;
+        EXPECT_EQ(lines[2], t + " text weapon_munition=deflected");
+    }
+}
+
+// A hit entity shows the material its hit-object extension keeps; one whose blueprint names none,
+// one without the extension and one whose material blueprint did not load show dirt, each
+// blueprint reported once.
+TEST_F(WeaponHitTest, AHitEntityShowsTheMaterialOfItsHitObjectExtension)
+{
+    testsupport::BlueprintFolder blueprints;
+    blueprints.Write("Hit_Material/sparks.attr",
+                     "hit_material_bag = { fx_material_name = \"sparks\" }\n");
+    const std::string core = "entity_blueprint_ext = { art_name = \"x\" }\n";
+    const std::string plated =
+        core + "hit_object_ext = { hit_material = \"hit_material\\sparks\" }\n";
+    blueprints.Write("EBPs/plated.attr", plated);
+    blueprints.Write("EBPs/unplated.attr", core + "hit_object_ext = { hit_percentage = 0.5 }\n");
+    blueprints.Write("EBPs/half_loaded.attr", plated);
+    blueprints.Write("EBPs/plain.attr", core);
+    ASSERT_TRUE(blueprints.Load());
+    PropertyBagGroup unloaded("hit_material\\unloaded", "unloaded", 15, 999);
+    const PropertyBagGroupManager& manager = *PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* halfLoaded = manager.GetGroup("EBPs\\half_loaded");
+    ASSERT_NE(halfLoaded, nullptr);
+    ASSERT_NE(QueryHitObjectExtInfo(*halfLoaded), nullptr);
+    const_cast<HitObjectExtInfo*>(QueryHitObjectExtInfo(*halfLoaded))->hitMaterial = &unloaded;
+
+    testsupport::TraceLines missing("Does not have proper hit material information!");
+    testsupport::TraceLines invalid("Invalid hit material information");
+    const struct
+    {
+        const char* blueprint;
+        bool extension;
+        const char* material;
+        size_t missing, invalid;  // reports so far
+    } cases[] = {
+        {"EBPs\\plated", true, "sparks", 0, 0},
+        {"EBPs\\unplated", true, "dirt", 1, 0},
+        {"EBPs\\plain", false, "dirt", 2, 0},
+        {"EBPs\\plain", false, "dirt", 2, 0},  // reported once per blueprint
+        {"EBPs\\half_loaded", true, "dirt", 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        const PropertyBagGroup* blueprint = manager.GetGroup(c.blueprint);
+        ASSERT_NE(blueprint, nullptr) << c.blueprint;
+        Entity* target = m_world->CreateEntity(blueprint, fogtest::kBase, Math::Vector3f{});
+        ASSERT_NE(target, nullptr);
+        if (c.extension && HitObjectExt::Of(*target) == nullptr)
+        {
+            ASSERT_TRUE(target->GetController()->AddExtension(
+                std::make_unique<HitObjectExt>(*target->GetController())));
+        }
+        ASSERT_EQ(HitObjectExt::Of(*target) != nullptr, c.extension) << c.blueprint;
+        Math::Vector3f direction;
+        Math::Vector3f position;
+        dca::Key material;
+        const Math::Vector3f origin{0.0f, 1.0f, -4.0f};
+        EXPECT_TRUE(WeaponHit::FindHitMaterial(direction, position, target, &origin,
+                                               Math::Vector3f{0.0f, 1.0f, 0.0f}, material));
+        EXPECT_STREQ(dca::GetString(material), c.material) << c.blueprint;
+        EXPECT_EQ(direction.z, -4.0f);
+        EXPECT_EQ(missing.Count(), c.missing) << c.blueprint;
+        EXPECT_EQ(invalid.Count(), c.invalid) << c.blueprint;
+    }
 }
 
 TEST(EffectThinningTest, TheDetailLevelSetsHowManyBurstHitsPlay)

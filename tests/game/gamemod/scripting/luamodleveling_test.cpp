@@ -1,7 +1,8 @@
 // The levelling library: experience, levels and attribute points on a squad with a levelling
 // object, the answers for one without, and the argument checks; on the sample hero, initial
-// experience that reaches a new level puts on that level's wargear, whose equip actions run
-// (and remove actions when the level falls back).
+// experience that reaches a new level (its level requirement asked of the squad's levelling)
+// puts on that level's wargear, whose equip actions run and whose modifiers hold (and remove
+// actions when the level falls back, with the modifiers gone).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,12 +10,14 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modifieractionstate.h"
+#include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -22,8 +25,12 @@
 #include "game/gamemod/scripting/luamodleveling.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
@@ -34,6 +41,7 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/countingaction.h"
+#include "game/gamemod/simulation/testmodifiers.h"
 #include "scriptworldtest.h"
 #include "squadlibrarytest.h"
 
@@ -200,8 +208,63 @@ TEST_F(LuaModLevelingTest, AttributePoints)
     }
 }
 
+// A level requirement on a live owner reads the levelling object the library works on: a
+// squad's own, a member's through its squad; an owner without one, or a player, fails.
+TEST_F(LuaModLevelingTest, LevelRequirementsReadTheLevelingObjects)
+{
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+    // Level 2 with 2 of its 4 points spent on melee and one bonus point on ranged.
+    ASSERT_EQ(Run("Leveling_SetSquadInitialExperience(s, 200) "
+                  "Leveling_ModifySquadAttribute(s, LEVELING_ATTRIB_POINTS_Melee, 2) "
+                  "Leveling_ModifySquadBonusAttribute(s, LEVELING_ATTRIB_POINTS_Ranged, 1)"),
+              "");
+    const auto& squads = m_world->GetSquadsInIdOrder();
+    const ConstOwnerPointer owners[] = {
+        ConstOwnerPointer(squads[0]),
+        ConstOwnerPointer(m_world->GetEntityFromID(squads[0]->GetMemberIDs().front())),
+        ConstOwnerPointer(squads[1]),
+        ConstOwnerPointer(m_world->GetEntityFromID(squads[1]->GetMemberIDs().front())),
+        ConstOwnerPointer(m_world->GetPlayerFromID(kFirst)),
+    };
+    const struct
+    {
+        const char* name;
+        int32_t threshold;
+        uint32_t category;
+        int32_t min, max;
+        bool discretionary;
+        bool levelled;  // the answer for the levelled squad and its member
+    } cases[] = {
+        {"level 2 reached", 2, AttributePoints::kNone, 0, 100000, false, true},
+        {"level 3 not reached", 3, AttributePoints::kNone, 0, 100000, false, false},
+        {"2 spent melee points within 2..5", 0, 2, 2, 5, true, true},
+        {"the ranged bonus point counts as discretionary", 0, 3, 1, 1, true, true},
+        {"melee totals 2, below 3", 0, 2, 3, 100, false, false},
+        {"energy totals 0, within 0..0", 1, 1, 0, 0, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        LevelingPrerequisite requirement;
+        requirement.levelThreshold = c.threshold;
+        requirement.category = c.category;
+        requirement.attribPointsMin = c.min;
+        requirement.attribPointsMax = c.max;
+        requirement.considerOnlyDiscretionaryPoints = c.discretionary;
+        for (size_t i = 0; i < std::size(owners); ++i)
+        {
+            EXPECT_EQ(requirement.IsSatisfiedByOwner(owners[i], nullptr,
+                                                     Prerequisite::kReasonUsage,
+                                                     PrerequisiteCaller::kSimulation),
+                      i < 2 && c.levelled)
+                << c.name << ", owner " << i;
+        }
+    }
+    PrerequisiteOwnerQueries::Install(nullptr);
+}
+
 // The sample hero wears its blade; its third level adds a charm (here with equip and remove
-// actions). Initial experience sets the level and refreshes what the blueprint gives.
+// actions and a modifier doubling an entity value). Initial experience sets the level and
+// refreshes what the blueprint gives.
 class LevelingWargearTest : public SquadOrdersTest
 {
 protected:
@@ -217,13 +280,15 @@ protected:
         auto* bag = const_cast<Wargear*>(QueryWargearBag(charm));
         bag->onEquipEntityActions = {&equipped};
         bag->onRemoveEntityActions = {&removed};
-        // The record's minimum level alone chooses it here: its level requirement asks the
-        // owner queries for levelling points, which this world does not answer.
+        bag->ownerModifiers = {doubled.get()};
+        // The level record's requirement ("required_leveling", level 3) asks the simulation's
+        // answers for the squad's levelling.
+        PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
         const PropertyBagGroup* warden = Group("ebps\\vendrake\\warden_of_the_ford");
         ASSERT_NE(warden, nullptr);
-        auto* info = const_cast<WargearExtInfo*>(QueryWargearExtInfo(*warden));
+        const WargearExtInfo* info = QueryWargearExtInfo(*warden);
         ASSERT_EQ(info->defaultWargearLevels.size(), 1u);
-        info->defaultWargearLevels[0].requirements.clear();
+        ASSERT_EQ(info->defaultWargearLevels[0].requirements.size(), 1u);
         ASSERT_EQ(Run("warden = Squad_CreateAndSpawn("
                       "World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ford_warden'), p, 0, "
                       "World_Pos(0, 0, 0)) w = Squad_EntityAt(warden, 0)"),
@@ -238,9 +303,21 @@ protected:
             }
         }
         ASSERT_NE(hero, nullptr);
+        // The modifier tables a blueprint with "modifier_ext" gives (the sample hero has none).
+        ASSERT_EQ(GetEntityModifierExt(hero), nullptr);
+        ASSERT_TRUE(hero->GetController()->AddExtension(
+            std::make_unique<ModifierExt>(*hero->GetController())));
     }
     void TearDown() override
     {
+        auto* bag = const_cast<Wargear*>(QueryWargearBag(charm));
+        if (bag != nullptr)
+        {
+            bag->onEquipEntityActions.clear();
+            bag->onRemoveEntityActions.clear();
+            bag->ownerModifiers.clear();
+        }
+        PrerequisiteOwnerQueries::Install(nullptr);
         ApplyModifiersAction::SetRunner(nullptr);
         ApplyModifiersAction::SetRestorer(nullptr);
         SquadOrdersTest::TearDown();
@@ -249,11 +326,15 @@ protected:
     {
         return PropertyBagGroupManager::Instance()->GetGroup(name);
     }
+    // The entity value the charm doubles.
+    static constexpr uint32_t kModified = 10;
 
     simtest::TickCounts equips;
     simtest::TickCounts removals;
     simtest::CountingActionInfo equipped{equips};
     simtest::CountingActionInfo removed{removals};
+    std::unique_ptr<Modifier> doubled = simtest::MakeModifier(
+        Modifier::AT_Entity, Modifier::TF_Entity, kModified, Modifier::UT_Multiplication, 2.0f);
     const PropertyBagGroup* blade = nullptr;
     const PropertyBagGroup* charm = nullptr;
     Entity* hero = nullptr;
@@ -263,6 +344,7 @@ TEST_F(LevelingWargearTest, InitialExperiencePutsOnTheWargearOfTheNewLevel)
 {
     WargearExt& worn = *WargearExt::Of(*hero);
     EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{blade});
+    EXPECT_EQ(ModifyEntityValue(4.0f, hero, kModified), 4.0f);
     // Nothing for no experience, an error for a value that is not a number.
     ASSERT_EQ(Run("Leveling_SetEntityInitialExperience(w, 0) "
                   "Leveling_SetEntityInitialExperience(w, -4)"),
@@ -281,6 +363,13 @@ TEST_F(LevelingWargearTest, InitialExperiencePutsOnTheWargearOfTheNewLevel)
     EXPECT_EQ(worn.GetEquipped().size(), 2u);
     EXPECT_EQ(equips.runs, 1);
     EXPECT_EQ(removals.runs, 0);
+    EXPECT_EQ(ModifyEntityValue(4.0f, hero, kModified), 8.0f);
+    // The requirement read the squad's levelling through its member.
+    const Squad* squad = m_world->GetSquadsInIdOrder().front();
+    const auto points = ModPrerequisiteOwnerQueries::Get().GetLevelingPoints(ConstOwnerPointer(hero));
+    ASSERT_TRUE(points.has_value());
+    EXPECT_EQ(points->level, 3u);
+    EXPECT_EQ(points->total, FindSquadLevelingExt(squad)->GetTotalPoints());
 
     // Back to level 0: the charm comes off with its remove actions; the blade stays.
     ASSERT_EQ(Run("Leveling_SetEntityInitialExperience(w, 0.5) "
@@ -288,5 +377,6 @@ TEST_F(LevelingWargearTest, InitialExperiencePutsOnTheWargearOfTheNewLevel)
               "");
     EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{blade});
     EXPECT_EQ(removals.runs, 1);
+    EXPECT_EQ(ModifyEntityValue(4.0f, hero, kModified), 4.0f);
 }
 }  // namespace

@@ -1,5 +1,5 @@
 // The combat helpers over weapons, melee and wargear stand-ins: set-up states, attack status,
-// the melee order, berserk squads and the armour mitigation curve.
+// the melee order, berserk squads, set-up abilities and the armour mitigation curve.
 #include "game/gamemod/simulation/combathelpers.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,14 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/meleerecord.h"
+#include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/squadleashqueries.h"
 #include "game/gamemod/simulation/weaponrecord.h"
 
 namespace
@@ -282,6 +286,50 @@ TEST_F(CombatHelpersTest, SquadsAttackFromTheirSetUpWeapons)
     EXPECT_TRUE(CanOwnerTargetWithAttack(owner, target, true));
     EXPECT_FALSE(CanOwnerTargetWithAttack(ground, target, true));
     EXPECT_FALSE(IsTargetOutsideEntitySetupArc(gunner, Target()));
+}
+
+// A set-up ability: inside the world, and, when the ability asks for a set-up weapon, a member
+// with one within the ability's range whose weapon can attack the position.
+TEST_F(CombatHelpersTest, ASetUpAbilityNeedsItsWeaponInReachOfThePosition)
+{
+    sim.world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("crew"), simtest::kPlayerA);
+    Entity* gunner = Fighter(simtest::kPlayerA, 0.0f);
+    squad->AddEntity(*gunner);
+    FakeWeapon& weapon = WeaponOf(gunner);
+    AbilityBag free;
+    free.range = 20.0f;
+    AbilityBag emplaced;
+    emplaced.range = 20.0f;
+    emplaced.requirements = {std::make_shared<PlaceholderPrerequisite>(
+        PK_IsWeaponSetup, "requirements\\required_is_weapon_setup", "test")};
+    const float edge = 32.0f;
+    const struct
+    {
+        const char* name;
+        const AbilityBag* ability;
+        float x;
+        int32_t setup, test;
+        bool usable;
+    } cases[] = {
+        {"no set-up requirement", &free, 15.0f, 0, WeaponRecord::AT_OutOfRange, true},
+        {"outside the world", &free, edge + 1.0f, 0, WeaponRecord::AT_CanAttack, false},
+        {"no set-up weapon", &emplaced, 15.0f, 0, WeaponRecord::AT_CanAttack, false},
+        {"in reach, the weapon can attack", &emplaced, 15.0f, 20, WeaponRecord::AT_CanAttack,
+         true},
+        {"at the reach's edge", &emplaced, 20.0f, 20, WeaponRecord::AT_CanAttack, true},
+        {"beyond the reach", &emplaced, 21.0f, 20, WeaponRecord::AT_CanAttack, false},
+        {"in reach, out of the weapon's arc", &emplaced, 15.0f, 20, WeaponRecord::AT_OutsideArc,
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        weapon.setup = c.setup;
+        weapon.attackTest = c.test;
+        EXPECT_EQ(CanSquadUseSetupAbilityAt(squad, *c.ability, {c.x, 0.0f, 0.0f}), c.usable)
+            << c.name;
+    }
+    EXPECT_FALSE(CanSquadUseSetupAbilityAt(nullptr, free, {0.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(CombatHelpersTest, BerserkSquadsAttackAllies)

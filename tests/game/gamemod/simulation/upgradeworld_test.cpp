@@ -1,7 +1,8 @@
 // Upgrades on entities and squads in a small world: an entity's default upgrades apply once, a
 // squad's defaults apply when it is made, the lookups see a member's upgrades as the squad's,
 // a kill runs the killer's squad upgrades' kill actions on the killer and the victim, and the
-// squad's completed upgrades are saved by name and only the serializable ones come back.
+// squad's completed upgrades are saved by name and only the serializable ones come back, and
+// the wargear it ever owned comes back whole (damaged records change nothing).
 // Each upgrade's actions add a slot item, which is what the tests count.
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ protected:
                                                AddsItem("flare") + ", serializable = true }\n");
         folder.Write("Upgrade/sights.attr", "upgrade_bag = { owner_type = \"self\", actions = " +
                                                 AddsItem("bolt") + " }\n");
+        // Two wargear upgrades of one kind: the second swaps out the first.
+        for (const char* name : {"cloak", "smock"})
+        {
+            folder.Write(std::string("Upgrade/") + name + ".attr",
+                         "upgrade_bag = { owner_type = \"self\", multiplayer_usage = <wargear> { "
+                         "wargear_type = \"armour\", button_index = 1 } }\n");
+        }
         folder.Write("Upgrade/trophy.attr",
                      "upgrade_bag = { owner_type = \"self\", on_kill_actions = { on_self = " +
                          AddsItem("spoil") + ", on_target = " + AddsItem("mark") + " } }\n");
@@ -230,6 +238,59 @@ TEST_F(UpgradeWorld, SavedUpgradesComeBackByNameOnlyWhenSerializable)
     third->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_EQ(again.GetUpgrades().CountUpgrade(Upgrade("drill")), 1u);
     EXPECT_EQ(Save(again), bytes) << "save, load, save: the same bytes";
+}
+
+TEST_F(UpgradeWorld, TheOwnedWargearComesBackWholeOrNotAtAll)
+{
+    using Owned = std::vector<const PropertyBagGroup*>;
+    Squad* squad = MakeBand(kPlayerA, plain, 1, 0.0f);
+    UpgradeContainer& kit = FindSquadUpgradeExt(squad)->GetUpgrades();
+    kit.ApplyUpgrade(Upgrade("cloak"));
+    kit.ApplyUpgrade(Upgrade("smock"));  // the cloak comes off, still owned
+    ASSERT_EQ(kit.CountUpgrade(Upgrade("cloak")), 0u);
+    ASSERT_EQ(kit.GetOwnedWargear(), (Owned{Upgrade("cloak"), Upgrade("smock")}));
+    const std::vector<uint8_t> bytes = Save(*FindSquadUpgradeExt(squad));
+
+    Squad* copy = MakeBand(kPlayerA, plain, 1, 5.0f);
+    SquadUpgradeExt& loaded = *FindSquadUpgradeExt(copy);
+    ASSERT_TRUE(Load(loaded, bytes, SquadUpgradeExt::kSaveVersion));
+    copy->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(loaded.GetUpgrades().GetOwnedWargear(), (Owned{Upgrade("cloak"), Upgrade("smock")}));
+    EXPECT_TRUE(loaded.GetUpgrades().IsReequip(Upgrade("cloak"))) << "buying it back re-equips";
+
+    // A squad that owns only the smock keeps it through every refused record.
+    Squad* other = MakeBand(kPlayerA, plain, 1, 10.0f);
+    SquadUpgradeExt& kept = *FindSquadUpgradeExt(other);
+    kept.GetUpgrades().ApplyUpgrade(Upgrade("smock"));
+    const auto unchanged = [&](const char* what)
+    {
+        EXPECT_EQ(kept.GetUpgrades().GetOwnedWargear(), Owned{Upgrade("smock")}) << what;
+        EXPECT_TRUE(kept.GetLoadedUpgrades().empty()) << what;
+        EXPECT_EQ(kept.GetUpgrades().GetQueued().size(), 0u) << what;
+    };
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        const std::vector<uint8_t> part(bytes.begin(),
+                                        bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_FALSE(Load(kept, part, SquadUpgradeExt::kSaveVersion)) << "cut at " << cut;
+    }
+    unchanged("every cut");
+    // The owned list names the cloak twice: the record ends with the two references (type and
+    // id each), the smock's made the cloak's.
+    std::vector<uint8_t> twice = bytes;
+    ASSERT_GE(twice.size(), 16u);
+    std::copy_n(twice.end() - 16, 8, twice.end() - 8);
+    EXPECT_FALSE(Load(kept, twice, SquadUpgradeExt::kSaveVersion));
+    unchanged("named twice");
+
+    // Version 2001 (no owned wargear) still loads and leaves the owned list as it was.
+    const std::string ownedID = "UPGW";
+    const auto ownedAt = std::search(bytes.begin(), bytes.end(), ownedID.begin(), ownedID.end());
+    ASSERT_NE(ownedAt, bytes.end());
+    const std::vector<uint8_t> queueVersion(bytes.begin(), ownedAt - 4);
+    ASSERT_TRUE(Load(kept, queueVersion, SquadUpgradeExt::kQueueVersion));
+    EXPECT_EQ(kept.GetUpgrades().GetOwnedWargear(), Owned{Upgrade("smock")});
+    EXPECT_EQ(kept.GetLoadedUpgrades().size(), 2u);
 }
 
 TEST_F(UpgradeWorld, BadUpgradeChunksChangeNothing)

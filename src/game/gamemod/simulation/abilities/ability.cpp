@@ -5,6 +5,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
@@ -14,6 +15,7 @@
 #include "game/gamemod/simulation/abilities/toggledability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
@@ -163,6 +165,7 @@ void Ability::Start()
                                                          m_targets[0], m_context, kActionFlags);
     m_updater.AddActionList(m_bag.startSelfActions, m_owner, OwnerTarget(m_owner), m_context,
                             kActionFlags);
+    SetMunitionOverride(true);
     m_abilityState = kRunning;
     SendEvent(GameEventSys::GE_AbilityExecuted, false);
 }
@@ -194,6 +197,7 @@ void Ability::Stop(bool refund, bool silent)
         }
     }
     OnStop(refund);
+    SetMunitionOverride(false);
     m_updater.Clear();
     if (!silent)
     {
@@ -350,6 +354,36 @@ void Ability::RevealCaster() const
         {
             camouflage->Reveal(false);
         }
+    }
+}
+
+void Ability::SetMunitionOverride(bool set) const
+{
+    const dca::Key key = m_bag.incomingMunitionTypeOverride;
+    if (key == dca::Key::INVALID)
+    {
+        return;
+    }
+    const auto give = [&](const Entity* entity)
+    {
+        const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+        if (auto* abilities = controller != nullptr
+                                  ? ExtensionCast<AbilityExt*>(controller->QI(EXTID_Ability))
+                                  : nullptr)
+        {
+            abilities->SetMunitionOverride(set ? key : dca::Key::INVALID);
+        }
+    };
+    if (const Squad* squad = m_owner.GetSquad())
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            give(g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr);
+        }
+    }
+    else
+    {
+        give(m_owner.GetEntity());
     }
 }
 

@@ -103,6 +103,9 @@ protected:
 private:
     ResourceAmount GetCost() const;
     void RevealCaster() const;
+    // Gives the blueprint's incoming munition override (when it names one) to the owner entity,
+    // or to every member of the owner squad; the clearing form takes it back the same way.
+    void SetMunitionOverride(bool set) const;
     void SendEvent(int32_t code, bool refund) const;
 
     const PropertyBagGroup& m_blueprint;

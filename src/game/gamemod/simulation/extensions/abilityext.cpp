@@ -92,6 +92,7 @@ void AbilityExt::ClearForSave()
     m_blueprints.clear();
     m_granted.clear();
     m_pending = false;
+    m_munitionOverride = dca::Key::INVALID;
 }
 
 void AbilityExt::StartAlwaysOn(const PropertyBagGroup* blueprint)

@@ -10,6 +10,10 @@
 // A world save clears the abilities (without deactivating them) before it writes the
 // entities and recreates the blueprint list afterwards, so the saved entities carry no running
 // abilities.
+//
+// A running ability may set the munition the entity's hit effects show ("incoming munition
+// type override"); it is presentation's alone: outside the sync token and saved games (cleared
+// with the abilities before a save).
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
+#include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actionprogressbar.h"
 #include "game/gamemod/simulation/extensionentry.h"
@@ -63,6 +68,9 @@ public:
     bool IsInitialized() const { return m_initialized; }
     bool IsPending() const { return m_pending; }
     void SetPending(bool pending) { m_pending = pending; }
+    // Invalid while no running ability sets one.
+    dca::Key GetMunitionOverride() const { return m_munitionOverride; }
+    void SetMunitionOverride(dca::Key key) { m_munitionOverride = key; }
 
     // Lists every blueprint of the entity blueprint's list it lacks, in list order; always-on
     // ones are started when the extension is initialised already.
@@ -82,4 +90,5 @@ private:
     AbilityContainer m_abilities;
     bool m_initialized = false;
     bool m_pending = false;
+    dca::Key m_munitionOverride = dca::Key::INVALID;
 };

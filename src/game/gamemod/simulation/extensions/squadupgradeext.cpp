@@ -119,11 +119,12 @@ void SquadUpgradeExt::SaveExt(fs::Chunky& chunky) const
     }
     chunky.PopChunk();
     m_upgrades.Save(chunky);
+    m_upgrades.SaveOwnedWargear(chunky);
 }
 
 bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
-    if (version != kSaveVersion && version != kCompletedOnlyVersion)
+    if (version != kSaveVersion && version != kQueueVersion && version != kCompletedOnlyVersion)
     {
         return false;
     }
@@ -152,10 +153,17 @@ bool SquadUpgradeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         loaded.push_back(UpgradeOf(group) != nullptr ? group : nullptr);
     }
     chunky.PopChunk();
+    // The queue and the owned wargear are read whole before either replaces anything.
+    UpgradeContainer::Saved saved;
+    if (version != kCompletedOnlyVersion)
+    {
+        UpgradeContainer::ReadQueue(chunky, saved);
+    }
     if (version == kSaveVersion)
     {
-        m_upgrades.Load(chunky);
+        UpgradeContainer::ReadOwnedWargear(chunky, saved);
     }
+    m_upgrades.Restore(saved);
     m_loaded = std::move(loaded);
     return true;
 }

@@ -5,11 +5,13 @@
 // is made, and the upgrades' "on_kill_actions" when one of its members kills.
 //
 // Saved as the data chunk "SUXT" (the count of completed upgrades, then each one's file name),
-// then from version 2001 the container's queue ("UPGQ"). A load only reads the names (one that
-// no blueprint has any more gives an empty entry); after the load, the upgrades marked
-// "serializable" that the container does not hold yet are applied again (their actions run
-// again), the others are left to whatever granted them. The queue with its running groups comes
-// back as it was (version 2000 has none). The container is not in the sync token (the base's
+// then from version 2001 the container's queue ("UPGQ"), from version 2002 the wargear it ever
+// applied ("UPGW"). A load only reads the names (one that no blueprint has any more gives an
+// empty entry); after the load, the upgrades marked "serializable" that the container does not
+// hold yet are applied again (their actions run again), the others are left to whatever granted
+// them. The queue with its running groups comes back as it was (version 2000 has none), and so
+// does the owned wargear, so buying back swapped-out wargear stays a re-equip (versions 2001 and
+// 2000 have none). The container is not in the sync token (the base's
 // entries only). Its running groups advance in the step's execution, which is on while any
 // runs.
 
@@ -30,7 +32,8 @@ class Squad;
 class SquadUpgradeExt : public SquadExtension
 {
 public:
-    static constexpr uint32_t kSaveVersion = 2001;
+    static constexpr uint32_t kSaveVersion = 2002;
+    static constexpr uint32_t kQueueVersion = 2001;
     static constexpr uint32_t kCompletedOnlyVersion = 2000;
     // The longest upgrade name a save keeps, and the most names it may hold.
     static constexpr size_t kMaxSavedNameLength = 255;
@@ -49,8 +52,9 @@ public:
     std::string GetDebugString() const override;
     uint32_t GetSaveVersion() const override { return kSaveVersion; }
     void SaveExt(fs::Chunky& chunky) const override;
-    // Reads every name before it keeps any; a damaged chunk, a count the chunk cannot hold or
-    // an unknown version keep the loaded list as it was (false or the reader's exception).
+    // Reads every chunk whole before it keeps anything; a damaged chunk, a count the chunk cannot
+    // hold or an unknown version keep the loaded list, the queue and the owned wargear as they
+    // were (false or the reader's exception).
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     UpgradeContainer& GetUpgrades() { return m_upgrades; }

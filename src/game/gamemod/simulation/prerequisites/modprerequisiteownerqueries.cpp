@@ -4,6 +4,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -11,6 +12,27 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+
+std::optional<PrerequisiteOwnerQueries::LevelingPoints>
+ModPrerequisiteOwnerQueries::GetLevelingPoints(const ConstOwnerPointer& owner) const
+{
+    const Leveling::LevelingBase* leveling = nullptr;
+    if (const Squad* squad = owner.GetSquad())
+    {
+        leveling = GetSquadLevelingBase(*squad);
+    }
+    else if (const Entity* entity = owner.GetEntity())
+    {
+        leveling = GetEntityLevelingBase(*entity);
+    }
+    if (leveling == nullptr)
+    {
+        return std::nullopt;
+    }
+    return LevelingPoints{leveling->GetLevel(), leveling->GetTotalPoints(),
+                          leveling->GetSpentPoints(), leveling->GetBonusPoints()};
+}
 
 std::optional<PrerequisiteOwnerQueries::HealthValues> ModPrerequisiteOwnerQueries::GetEntityHealth(
     const Entity& entity) const

@@ -1,7 +1,7 @@
 #pragma once
 
-// The simulation's answers to the requirement kinds: health from HealthExt, energy from
-// SquadEnergyExt, construction from ConstructionExt, relationships from the world's
+// The simulation's answers to the requirement kinds: levelling from the levelling extensions,
+// health from HealthExt, energy from SquadEnergyExt, construction from ConstructionExt, relationships from the world's
 // relationship queries. Installed at mod start
 // (and by tests that check requirements against a match).
 
@@ -10,6 +10,9 @@
 class ModPrerequisiteOwnerQueries : public PrerequisiteOwnerQueries
 {
 public:
+    // A squad's SquadLevelingExt; for an entity, its squad's when it has a squad (a member's own
+    // levelling is not in use), else its own LevelingExt.
+    std::optional<LevelingPoints> GetLevelingPoints(const ConstOwnerPointer& owner) const override;
     std::optional<HealthValues> GetEntityHealth(const Entity& entity) const override;
     std::optional<float> GetSquadAvailableEnergy(const Squad& squad) const override;
     bool IsEntityUnderConstruction(const Entity& entity) const override;
