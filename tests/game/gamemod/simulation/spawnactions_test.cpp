@@ -241,6 +241,16 @@ TEST_F(SpawnActionTest, AWreckIsChosenForTheDeadStateAndASyncKillVictimDies)
     Run(make, ConstOwnerPointer(), Of(*victim));
     EXPECT_EQ(health->GetHealth(), 0.0f) << "the victim of a synchronised kill dies";
     EXPECT_EQ(deadState(*victim)->GetWreckBlueprint(), wreck);
+    // and, unlike such a victim otherwise, leaves the wreck when its corpse is finished.
+    const uint32_t next = sim.world.GetNextEntityID();
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    const Entity* left = sim.world.GetEntityFromID(next);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetBlueprint(), wreck);
+    EXPECT_FLOAT_EQ(left->GetPosition().x, 20.0f);
 
     // A blueprint that names no wreck leaves the dead state's choice alone.
     Entity* plain = Member(0);
