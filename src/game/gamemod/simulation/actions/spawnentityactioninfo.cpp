@@ -222,7 +222,8 @@ bool SpawnEntityActionInfo::IsPlaceFree(const Math::Vector2f& place) const
         PathingParams params;
         params.size = GroundDynamicsUtils::GetBlueprintPathSize(entityBlueprint);
         params.clearedSize = params.size;
-        params.layer = passType;
+        // The precise map keeps the one ground layer, which every pass type reads.
+        params.layer = 0;
         params.passType = passType;
         params.movementClass = GroundDynamicsUtils::GetBlueprintMovementClass(entityBlueprint);
         if (!GroundDynamicsUtils::IsPositionPassable(
