@@ -173,7 +173,7 @@ TEST(EntityIdsTest, ASquadLookedUpDuringItsControllersTearDownIsGone)
     world.SetSquadFactory(nullptr);
 }
 
-TEST(EntityIdsTest, RebuildingMakesOnlyWhatIsAskedAndTellsANewActorWhereTheEntityIs)
+TEST(EntityIdsTest, RebuildingAndSwappingMakeOnlyWhatIsAskedAndTellANewActorWhereTheEntityIs)
 {
     TestWorld world(1);
     Factories factories(world);
@@ -205,6 +205,18 @@ TEST(EntityIdsTest, RebuildingMakesOnlyWhatIsAskedAndTellsANewActorWhereTheEntit
     EXPECT_EQ(factories.controllersMade, 2);
     EXPECT_EQ(entity->GetActor(), rebuilt);  // the actor stays through a controller rebuild
     EXPECT_NE(entity->GetController(), nullptr);
+
+    // A swap rebuilds the same way, then changes the owner and, when asked, the place.
+    const uint32_t id = entity->GetID();
+    world.SwapEntity(*entity, nullptr, true, false, Player::InvalidID, false, {9.0f, 9.0f});
+    EXPECT_EQ(factories.actorsMade, 3);
+    EXPECT_EQ(entity->GetBlueprint(), nullptr);
+    EXPECT_EQ(entity->GetOwnerID(), Player::InvalidID);
+    EXPECT_EQ(entity->GetPosition().x, 4.0f);
+    world.SwapEntity(*entity, other, false, false, Player::InvalidID, true, {9.0f, -3.0f});
+    EXPECT_EQ(entity->GetID(), id);
+    EXPECT_EQ(entity->GetPosition().x, 9.0f);
+    EXPECT_EQ(entity->GetPosition().z, -3.0f);
     world.DestroyWorld();
     world.SetEntityFactory(nullptr);
 }

@@ -165,6 +165,21 @@ void EntityManager::RebuildEntity(Entity& entity, const PropertyBagGroup* bluepr
     }
 }
 
+void EntityManager::SwapEntity(Entity& entity, const PropertyBagGroup* blueprint, bool rebuildActor,
+                               bool rebuildController, uint32_t ownerID, bool move,
+                               const Math::Vector2f& point)
+{
+    RebuildEntity(entity, blueprint, rebuildActor, rebuildController);
+    if (entity.GetOwnerID() != ownerID)
+    {
+        ChangeEntityOwner(entity, ownerID);
+    }
+    if (move)
+    {
+        entity.SetPosition({point.x, entity.GetPosition().y, point.y});
+    }
+}
+
 bool EntityManager::SpawnEntity(Entity& entity, const Math::Vector3f& position)
 {
     if (entity.HasEntityFlag(Entity::EF_Spawned) || GetEntityFromID(entity.GetID()) != &entity)

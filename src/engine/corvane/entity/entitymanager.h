@@ -62,6 +62,12 @@ public:
     // the entity's. Neither flag: nothing changes.
     void RebuildEntity(Entity& entity, const PropertyBagGroup* blueprint, bool rebuildActor,
                        bool rebuildController);
+    // Gives the entity another blueprint in place, under its id: RebuildEntity with the two
+    // flags, then the owner becomes `ownerID` (through ChangeEntityOwner, when it differs) and,
+    // with `move`, the entity stands at the point's x and z (its height kept).
+    void SwapEntity(Entity& entity, const PropertyBagGroup* blueprint, bool rebuildActor,
+                    bool rebuildController, uint32_t ownerID, bool move,
+                    const Math::Vector2f& point);
     // False when the entity is spawned already.
     bool SpawnEntity(Entity& entity, const Math::Vector3f& position);
     // False when the entity is not spawned.

@@ -742,6 +742,12 @@ void TeamColourManager::SetEntityChapter(uint32_t entityId, const Chapter& chapt
     m_entityChapters[entityId] = chapter;
 }
 
+void TeamColourManager::SetEntityChapterByName(uint32_t entityId, std::string_view chapterName)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_entityChapters[entityId] = FindChapter(chapterName);
+}
+
 bool TeamColourManager::FindEntityChapter(uint32_t entityId, Chapter& out) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -104,6 +104,8 @@ public:
     bool HasPlayerChapter(uint32_t playerId) const;
     // Per-entity overrides
     void SetEntityChapter(uint32_t entityId, const Chapter& chapter);
+    // The chapter FindChapter gives for the name becomes the entity's override.
+    void SetEntityChapterByName(uint32_t entityId, std::string_view chapterName);
     bool FindEntityChapter(uint32_t entityId, Chapter& out) const;
     void RemoveEntityChapter(uint32_t entityId);
     // A copy of the slot's paint with the colour (0x00RRGGBB) appended to the paints, the

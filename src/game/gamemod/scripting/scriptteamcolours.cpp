@@ -126,7 +126,7 @@ void SetColoursByChapter(const Entity& entity, const char* chapter)
 {
     if (TeamColourManager* colours = TeamColourManager::Instance())
     {
-        colours->SetEntityChapter(entity.GetID(), colours->FindChapter(chapter));
+        colours->SetEntityChapterByName(entity.GetID(), chapter);
     }
 }
 }  // namespace ScriptTeamColours

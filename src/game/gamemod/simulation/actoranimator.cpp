@@ -29,6 +29,7 @@ void ActorAnimator::SetViewerVariable(uint32_t, std::string_view, uint32_t, floa
 void ActorAnimator::StopHandledAction(uint32_t, uint32_t) {}
 void ActorAnimator::SetActionParameter(uint32_t, dca::Key, dca::Key) {}
 void ActorAnimator::SetHidden(uint32_t, bool) {}
+void ActorAnimator::SetTeamColour(uint32_t, std::string_view) {}
 
 ActorAnimator& ActorAnimator::Instance()
 {

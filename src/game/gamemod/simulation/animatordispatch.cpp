@@ -185,6 +185,15 @@ AnimatorRequest AnimatorRequest::ViewerVariable(uint32_t entityID, std::string_v
     return request;
 }
 
+AnimatorRequest AnimatorRequest::TeamColour(uint32_t entityID, std::string_view chapterName)
+{
+    AnimatorRequest request;
+    request.kind = AR_TeamColour;
+    request.entityID = entityID;
+    request.name = chapterName;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -228,6 +237,9 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_ViewerVariable:
             sink.SetViewerVariable(entityID, name, ownerID, value, otherValue);
             break;
+        case AR_TeamColour:
+            sink.SetTeamColour(entityID, name);
+            break;
     }
 }
 
@@ -269,6 +281,8 @@ std::string AnimatorRequest::Describe() const
         case AR_ViewerVariable:
             return out + " viewer " + name + "=" + FloatText(value) + "|" + FloatText(otherValue) +
                    " owner " + std::to_string(ownerID);
+        case AR_TeamColour:
+            return out + " team colour " + name;
     }
     return out;
 }

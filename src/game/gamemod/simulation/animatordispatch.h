@@ -42,6 +42,7 @@ struct AnimatorRequest
         AR_Hidden = 10,            // flag (1 hidden, 0 shown)
         AR_ViewerText = 11,        // name, ownerID, text (ally), enemyText, neutralText
         AR_ViewerVariable = 12,    // name, ownerID, value (ally), otherValue
+        AR_TeamColour = 13,        // name (the chapter's name)
     };
 
     Kind kind = AR_Event;
@@ -87,6 +88,7 @@ struct AnimatorRequest
                                               std::string_view neutralText);
     static AnimatorRequest ViewerVariable(uint32_t entityID, std::string_view name,
                                           uint32_t ownerID, float allyValue, float otherValue);
+    static AnimatorRequest TeamColour(uint32_t entityID, std::string_view chapterName);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
@@ -94,7 +96,7 @@ struct AnimatorRequest
     // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
     // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
     // stance=low", "7 hidden 1", "7 viewer text flag=ally|enemy|neutral owner 1000",
-    // "7 viewer flag=1|2 owner 1000".
+    // "7 viewer flag=1|2 owner 1000", "7 team colour ordovar_iron_guard".
     std::string Describe() const;
 };
 

@@ -4,11 +4,14 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
@@ -175,4 +178,22 @@ bool CanSquadEnterHold(const Entity* hold, const Squad* squad, bool checkSquad, 
     // 4. The hold's own test, 5. no member unconscious
     return holdExt->CanLoadSquad(*squad, ignoreCapacity, fullInformation) &&
            !IsAnySquadMemberUnconscious(squad);
+}
+
+bool OrderSquadIntoHold(const Squad& squad, const Entity& hold)
+{
+    if (g_World == nullptr || !CanSquadEnterHold(&hold, &squad, true, false, false))
+    {
+        return false;
+    }
+    WorldCommand command(SCMD_Load, WorldCommand::PT_Immediate, squad.GetOwnerID());
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    Target target;
+    target.SetEntity(hold);
+    if (!SetCommandSingleTargetData(command, target))
+    {
+        return false;
+    }
+    g_World->DoCommand(command);
+    return true;
 }

@@ -53,3 +53,6 @@ Player* FindSharedHoldOwner(const Squad* squad);
 // when `checkVisibility` finds the hold visible to the squad's player); no member unconscious.
 bool CanSquadEnterHold(const Entity* hold, const Squad* squad, bool checkSquad, bool ignoreCapacity,
                        bool checkVisibility);
+// When the squad may enter the hold (checking the squad), orders it in: squad command 56 for
+// the squad's player with the hold as target, carried out at once. False when not ordered.
+bool OrderSquadIntoHold(const Squad& squad, const Entity& hold);

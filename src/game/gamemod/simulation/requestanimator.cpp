@@ -80,3 +80,8 @@ void RequestAnimator::SetHidden(uint32_t entityID, bool hidden)
 {
     Take(AnimatorRequest::Hidden(entityID, hidden));
 }
+
+void RequestAnimator::SetTeamColour(uint32_t entityID, std::string_view chapterName)
+{
+    Take(AnimatorRequest::TeamColour(entityID, chapterName));
+}

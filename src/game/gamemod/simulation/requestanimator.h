@@ -35,6 +35,7 @@ public:
     void StopHandledAction(uint32_t entityID, uint32_t handle) override;
     void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value) override;
     void SetHidden(uint32_t entityID, bool hidden) override;
+    void SetTeamColour(uint32_t entityID, std::string_view chapterName) override;
 
 protected:
     virtual void Take(AnimatorRequest&& request) = 0;

@@ -6,10 +6,13 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/teamcolourrecordingsink.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
@@ -241,6 +244,28 @@ TEST_F(TeamColourManagerTest, ActorsAndTheMatchEnd)
     EXPECT_FALSE(m_manager.HasPlayerChapter(Player::Base_PlayerID + 2));
 }
 }  // namespace
+
+// The session's hand-off sink records a simulation action's colour scheme and makes it the
+// entity's override (an unknown name the first default scheme); without a manager it records.
+TEST(TeamColourRecordingSinkTest, SchemesFromTheHandOffBecomeEntityOverrides)
+{
+    TeamColourRecordingSink sink;
+    AnimatorRequest::TeamColour(7, "vendrake_tide").DeliverTo(sink);
+    EXPECT_EQ(sink.Describe(), (std::vector<std::string>{"7 team colour vendrake_tide"}));
+    TeamColourManager::Create();
+    TeamColourManager& manager = *TeamColourManager::Instance();
+    manager.LoadConfiguration(SampleConfig("armyPainterColours.lua"),
+                              SampleConfig("defaultChapterColours.lua"), &Race);
+    AnimatorRequest::TeamColour(7, "VENDRAKE_TIDE").DeliverTo(sink);
+    AnimatorRequest::TeamColour(8, "no_such_scheme").DeliverTo(sink);
+    Chapter shown;
+    ASSERT_TRUE(manager.FindEntityChapter(7, shown));
+    EXPECT_EQ(shown.keyName, u"vendrake_tide");
+    ASSERT_TRUE(manager.FindEntityChapter(8, shown));
+    EXPECT_EQ(shown.keyName, u"ordovar_iron_guard");
+    EXPECT_EQ(sink.GetReceivedCount(), 3u);
+    TeamColourManager::Destroy();
+}
 
 // The match start gives each player without a scheme its race's first default chapter (a race
 // without chapters the lowest race's) and keeps the scheme the set-up gave.

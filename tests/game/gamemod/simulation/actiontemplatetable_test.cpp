@@ -69,7 +69,6 @@ TEST(ActionTemplateTableTest, EveryRowYieldsItsClassAndKind)
         EXPECT_EQ(capture.Count("Action '" + std::string(row.path) + "' - unable to load action!"),
                   1u);
     }
-    EXPECT_GT(placeholders, 0u);
     EXPECT_LT(placeholders, rows.size());
 }
 

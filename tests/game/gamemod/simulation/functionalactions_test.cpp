@@ -1,6 +1,7 @@
 // The functional leaf actions and the status actions beside them: damage and heal amounts,
 // energy changes and transfers, the remove-target rule for units with health, simulation
-// variables holding numbers or targets, and teleports with their content messages.
+// variables holding numbers or targets, team colours handed to the presentation, and teleports
+// with their content messages.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -179,6 +182,37 @@ TEST_F(FunctionalActionTest, RemoveTargetSparesUnitsWithHealth)
     EXPECT_EQ(foes->GetMemberIDs().size(), 2u);
     Run(remove, Of(*markers));
     EXPECT_EQ(sim.world.GetSquadFromID(markersID), nullptr);
+}
+
+TEST_F(FunctionalActionTest, TeamColoursGoThroughTheHandOffMemberByMember)
+{
+    AnimatorDispatch::Instance().Clear();
+    const auto handedOver = []
+    {
+        AnimatorRecordingSink sink;
+        AnimatorDispatch::Instance().Flush(sink);
+        return sink.Describe();
+    };
+    Run(R"(<actions\functional\actions\misc\set_team_colour> { target = )" + Key("it") +
+            R"(, chapter_name = "vendrake_tide" })",
+        Of(*foes));
+    const std::string first = std::to_string(foes->GetMemberIDs()[0]);
+    const std::string second = std::to_string(foes->GetMemberIDs()[1]);
+    EXPECT_EQ(handedOver(), (std::vector<std::string>{first + " team colour vendrake_tide",
+                                                      second + " team colour vendrake_tide"}));
+    // Without a name the standard scheme; an entity target colours that entity.
+    const Entity& member = *sim.world.GetEntityFromID(own->GetMemberIDs()[1]);
+    Run(R"(<actions\functional\actions\misc\set_team_colour> {})", Of(member));
+    EXPECT_EQ(handedOver(), (std::vector<std::string>{std::to_string(member.GetID()) +
+                                                      " team colour ordovar_iron_guard"}));
+    const ContentCapture capture;
+    Target place;
+    place.SetPosition({1.0f, 0.0f, 1.0f});
+    Run(R"(<actions\functional\actions\misc\set_team_colour> {})", place);
+    EXPECT_EQ(
+        capture.Count("SetTeamColourAction applied to an invalid target, must be entity or squad."),
+        1u);
+    EXPECT_TRUE(handedOver().empty());
 }
 
 TEST_F(FunctionalActionTest, SimVariablesHoldNumbersOrTargets)

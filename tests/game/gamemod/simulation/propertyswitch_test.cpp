@@ -1,5 +1,6 @@
-// The property switches: the running ones put the property back when they stop, the one-shot
-// ones stay, and targets without the extension they need are skipped.
+// The property switches: the running ones put the property back when they stop (object cover
+// counting its disabling actions), the one-shot ones stay, and targets without the extension
+// they need are skipped.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,13 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/disableobjectcoverinfo.h"
 #include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
 #include "game/gamemod/simulation/actions/passtypeaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
@@ -212,6 +216,53 @@ TEST_F(PropertySwitches, FiringOnTheMoveLiftsTheBanUntilItStops)
     EXPECT_NE(Run(*moving, nowhere, *gunner), nullptr) << "a running action for any target";
     ModMatchRules::SetInstance(&sim.rules);
     ModifierManager::Destroy();
+}
+
+TEST_F(PropertySwitches, ObjectCoverCountsItsDisablingActions)
+{
+    const PropertyBagGroup* crate = sim.blueprints.Make("ebps\\crate", {"obj_cover_ext"});
+    const PropertyBagGroup* plain = sim.blueprints.Make("ebps\\plain", {});
+    Entity* box = sim.Spawn(crate, kPlayerA, 2.0f, 2.0f);
+    const ObjCoverExt& cover = *ObjCoverExt::Of(*box);
+    ASSERT_EQ(cover.GetEnableCount(), 1);
+    ActionInfo* disable = Read(R"(<actions\ability\disable_object_cover_action> {})");
+    ASSERT_NE(disable, nullptr);
+    std::unique_ptr<Action> first = Run(*disable, Of(*box), *box);
+    std::unique_ptr<Action> second = Run(*disable, Of(*box), *box);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "DisableObjectCover");
+    EXPECT_EQ(cover.GetEnableCount(), -1);
+    EXPECT_FALSE(cover.IsCoverActive());
+    first->Stop();
+    EXPECT_EQ(cover.GetEnableCount(), 0) << "disabled twice: one stop is not enough";
+    // A saved one restores without taking the count again and gives it back when it stops.
+    std::unique_ptr<Action> restored;
+    worldchunktest::Read(
+        worldchunktest::Write([](fs::Chunky&) {}), [&](fs::Chunky& chunky)
+        { restored = disable->RestoreRunning(second->GetOwner(), second->GetTarget(), chunky); });
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(cover.GetEnableCount(), 0);
+    restored->Stop();
+    EXPECT_EQ(cover.GetEnableCount(), 1);
+    EXPECT_TRUE(cover.IsCoverActive());
+
+    // A squad target reaches the members with object cover; one without any still gets the
+    // running action.
+    const PropertyBagGroup* crates = sim.SquadBlueprint("sbps\\crates");
+    Squad* squad = sim.world.CreateSquad(crates, kPlayerA);
+    Entity* member = sim.Spawn(crate, kPlayerA, 6.0f, 2.0f);
+    squad->AddEntity(*member);
+    squad->AddEntity(*sim.Spawn(plain, kPlayerA, 8.0f, 2.0f));
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    std::unique_ptr<Action> onSquad = Run(*disable, squadTarget, *box);
+    EXPECT_EQ(ObjCoverExt::Of(*member)->GetEnableCount(), 0);
+    onSquad->Stop();
+    EXPECT_EQ(ObjCoverExt::Of(*member)->GetEnableCount(), 1);
+    Squad* empty = sim.world.CreateSquad(crates, kPlayerA);
+    Target emptyTarget;
+    emptyTarget.SetSquad(*empty);
+    EXPECT_NE(Run(*disable, emptyTarget, *box), nullptr);
 }
 
 TEST_F(PropertySwitches, OneShotSwitches)

@@ -33,7 +33,7 @@
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/ui/camerahittesting.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemodui/speechsession.h"
 
 struct GameObj::Data
@@ -121,8 +121,9 @@ struct GameObj::Data
     int32_t updates = 0;
     float gameTime = 0.0f;
     MatchSummary lastSummary;
-    // The animator hand-off's sink while no visual layer installed one (headless).
-    AnimatorRecordingSink animatorRecording;
+    // The animator hand-off's sink while no visual layer installed one (headless); it hands
+    // the entities' colour schemes to the team-colour manager.
+    TeamColourRecordingSink animatorRecording;
 
     // Network (gameobjnetwork.cpp)
     std::unique_ptr<NetworkListenerWrapper> networkListener;

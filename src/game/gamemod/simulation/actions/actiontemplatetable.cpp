@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/deletewargearaction.h"
 #include "game/gamemod/simulation/actions/directhitweaponaction.h"
+#include "game/gamemod/simulation/actions/disableobjectcoverinfo.h"
 #include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
 #include "game/gamemod/simulation/actions/enableobstaclejumpingactioninfo.h"
 #include "game/gamemod/simulation/actions/equipwargearaction.h"
@@ -52,6 +53,7 @@
 #include "game/gamemod/simulation/actions/functional/ifthenelse.h"
 #include "game/gamemod/simulation/actions/functional/removetargetaction.h"
 #include "game/gamemod/simulation/actions/functional/setsimvariableaction.h"
+#include "game/gamemod/simulation/actions/functional/setteamcolouraction.h"
 #include "game/gamemod/simulation/actions/functional/teleporttargetaction.h"
 #include "game/gamemod/simulation/actions/gameeventaction.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
@@ -64,6 +66,7 @@
 #include "game/gamemod/simulation/actions/holdaction.h"
 #include "game/gamemod/simulation/actions/jumpaction.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
+#include "game/gamemod/simulation/actions/makewreckaction.h"
 #include "game/gamemod/simulation/actions/modifycrushobbactioninfo.h"
 #include "game/gamemod/simulation/actions/modifyenergyaction.h"
 #include "game/gamemod/simulation/actions/modifyresourcesaction.h"
@@ -102,12 +105,14 @@
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/actions/setstanceaction.h"
 #include "game/gamemod/simulation/actions/settransformaction.h"
+#include "game/gamemod/simulation/actions/spawnentityactioninfo.h"
 #include "game/gamemod/simulation/actions/spawnsquadaction.h"
 #include "game/gamemod/simulation/actions/spawntunnelactioninfo.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
 #include "game/gamemod/simulation/actions/suppressionaction.h"
+#include "game/gamemod/simulation/actions/swapentityaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/targetoffsetactioninfo.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
@@ -170,8 +175,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\trigger_dca_action", "TriggerDcaActionInfo", &Make<TriggerDcaActionInfo>,
      1},  // 26
     {"actions\\ability\\trigger_dca_action_on_executer", "TriggerDcaActionOnExecuterInfo",
-     &Make<TriggerDcaActionOnExecuterInfo>, 1},                               // 27
-    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", nullptr, 2},  // 28
+     &Make<TriggerDcaActionOnExecuterInfo>, 1},  // 27
+    {"actions\\ability\\spawn_entity", "SpawnEntityActionInfo", &Make<SpawnEntityActionInfo>,
+     2},  // 28
     {"actions\\ability\\reveal_area", "RevealAreaActionInfo", &Make<RevealAreaActionInfo>,
      2},                                                                        // 29
     {"actions\\ability\\delay", "DelayActionInfo", &Make<DelayActionInfo>, 1},  // 30
@@ -185,8 +191,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\garrison_squad_action", "GarrisonSquadAction", &Make<GarrisonSquadAction>,
      1},  // 35
     {"actions\\critical\\apply_deformation_action", "ApplyDeformationAction",
-     &Make<ApplyDeformationAction>, 1},                                       // 36
-    {"actions\\critical\\make_wreck_action", "MakeWreckAction", nullptr, 1},  // 37
+     &Make<ApplyDeformationAction>, 1},                                                      // 36
+    {"actions\\critical\\make_wreck_action", "MakeWreckAction", &Make<MakeWreckAction>, 1},  // 37
     {"actions\\ability\\set_crush_mode", "SetCrushModeAbilityAction",
      &Make<SetCrushModeAbilityAction>, 1},  // 38
     {"actions\\ability\\set_retreat_disabled", "SetRetreatDisabledAction",
@@ -222,8 +228,8 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\stop_ability_action", "StopAbilityAction", &Make<StopAbilityAction>,
      2},  // 57
     {"actions\\upgrade\\replace_squad_action", "ReplaceSquadAction", &Make<ReplaceSquadAction>,
-     1},                                                                       // 58
-    {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", nullptr, 1},  // 59
+     1},                                                                                       // 58
+    {"actions\\upgrade\\swap_entity_action", "SwapEntityAction", &Make<SwapEntityAction>, 1},  // 59
     {"actions\\upgrade\\alter_squad_ui_info_action", "AlterSquadUIInfoAction",
      &Make<AlterSquadUIInfoAction>, 1},  // 60
     {"actions\\ability\\requirement_action", "RequirementAction", &Make<RequirementAction>,
@@ -293,8 +299,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\add_health_on_death_action", "AddHealthOnDeathActionInfo",
      &Make<AddHealthOnDeathActionInfo>, 1},  // 98
     {"actions\\ability\\special_attack_action", "SpecialAttackAction", &Make<SpecialAttackAction>,
-     1},                                                                                      // 99
-    {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo", nullptr, 1},  // 100
+     1},  // 99
+    {"actions\\ability\\disable_object_cover_action", "DisableObjectCoverInfo",
+     &Make<DisableObjectCoverInfo>, 1},  // 100
     {"actions\\ability\\spawn_tunnel", "SpawnTunnelActionInfo", &Make<SpawnTunnelActionInfo>,
      1},                                                                                // 101
     {"actions\\ability\\teleport_action", "TeleportAction", &Make<TeleportAction>, 1},  // 102
@@ -342,7 +349,8 @@ constexpr ActionTemplateRow kRows[] = {
      "FunctionalActions::SetSimVariableAction", &Make<FunctionalActions::SetSimVariableAction>,
      2},  // 125
     {"actions\\functional\\actions\\misc\\set_team_colour",
-     "FunctionalActions::SetTeamColourAction", nullptr, 2},  // 126
+     "FunctionalActions::SetTeamColourAction", &Make<FunctionalActions::SetTeamColourAction>,
+     2},  // 126
     {"actions\\functional\\actions\\movement\\teleport", "FunctionalActions::TeleportTargetAction",
      &Make<FunctionalActions::TeleportTargetAction>, 1},  // 127
     {"actions\\functional\\actions\\strength\\damage", "FunctionalActions::DamageTargetAction",

@@ -5,43 +5,20 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/blueprintnames.h"
 #include "game/gamemod/simulation/actions/filteractionstate.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
 {
-const PropertyBagGroup* FindBlueprint(const std::string& name)
-{
-    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    return groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-}
-
 void Warn(const AttributesInterface& attributes, const std::string& text)
 {
     dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(), "%s", text.c_str());
-}
-
-// The named blueprint, or null with the warning for a name that names none.
-const PropertyBagGroup* ReadBlueprint(const AttributesInterface& attributes, const char* key)
-{
-    std::string name;
-    prop::GetStringWithDefault(attributes, key, "", FilterAction::kMaxNameLength, name);
-    if (name.empty())
-    {
-        return nullptr;
-    }
-    const PropertyBagGroup* found = FindBlueprint(name);
-    if (found == nullptr)
-    {
-        Warn(attributes, "Could not find the entity blueprint for " + name);
-    }
-    return found;
 }
 }  // namespace
 
@@ -50,8 +27,8 @@ bool FilterAction::Load(AttributesInterface& attributes)
     prop::GetBoolWithDefault(attributes, "apply_to_future_units", false, applyToFutureUnits);
     prop::GetBoolWithDefault(attributes, "apply_to_local_player", true, applyToLocalPlayer);
     LoadActionListInTable(actions, attributes, ActionInfoRegistry::Global(), "actions");
-    entityBlueprint = ReadBlueprint(attributes, "entity_type");
-    squadBlueprint = ReadBlueprint(attributes, "squad_type");
+    entityBlueprint = ReadNamedBlueprint(attributes, "entity_type", kMaxNameLength);
+    squadBlueprint = ReadNamedBlueprint(attributes, "squad_type", kMaxNameLength);
     if (entityBlueprint != nullptr && squadBlueprint != nullptr)
     {
         Warn(attributes,

@@ -7,13 +7,10 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "engine/corvane/worldcommand.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/holdqueries.h"
-#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
@@ -80,17 +77,9 @@ std::unique_ptr<Action> SpawnTunnelActionInfo::Execute(const ConstOwnerPointer& 
     {
         squad = GetEntitySquad(*owner.GetEntity());
     }
-    if (loadExecutor && squad != nullptr &&
-        CanSquadEnterHold(entrances[0], squad, true, false, false))
+    if (loadExecutor && squad != nullptr)
     {
-        WorldCommand command(SCMD_Load, WorldCommand::PT_Immediate, squad->GetOwnerID());
-        command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-        Target hold;
-        hold.SetEntity(*entrances[0]);
-        if (SetCommandSingleTargetData(command, hold))
-        {
-            g_World->DoCommand(command);
-        }
+        OrderSquadIntoHold(*squad, *entrances[0]);
     }
     return nullptr;
 }

@@ -64,6 +64,10 @@ public:
     void ResetDyingTime(int32_t ticks);
     void SetActiveForCommands(bool active) { m_activeForCommands = active; }
 
+    // The blueprint the corpse turns into (the wreck action's choice); without one the corpse
+    // takes its blueprint's "wreck_entity" when it is finished.
+    void SetWreckBlueprint(const PropertyBagGroup* wreck) { m_wreck = wreck; }
+    const PropertyBagGroup* GetWreckBlueprint() const { return m_wreck; }
     bool IsPermanentlyDead() const { return m_permanentlyDead; }
     bool IsAnnounced() const { return m_announced; }
     int32_t GetDeathCount() const { return m_deathCount; }

@@ -1,0 +1,296 @@
+// The spawn, wreck and swap actions: where and for whom an entity spawns, how long a timed
+// spawn lives and what it takes with it, its saved form, the place tests, the wreck a dying unit
+// leaves, and blueprints swapped in place.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "effectactionfixture.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/makewreckaction.h"
+#include "game/gamemod/simulation/actions/spawnentityaction.h"
+#include "game/gamemod/simulation/actions/spawnentityactioninfo.h"
+#include "game/gamemod/simulation/actions/swapentityaction.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/modcontroller.h"
+#include "game/gamemod/simulation/states/statedead.h"
+#include "support/contentcapture.h"
+
+namespace
+{
+using simtest::EffectActionTest;
+using simtest::kPlayerA;
+using testsupport::ContentCapture;
+
+class SpawnActionTest : public EffectActionTest
+{
+protected:
+    void SetUp() override
+    {
+        EffectActionTest::SetUp();
+        sim.world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        unit = sim.blueprints.Make("ebps\\ember", {"health_ext"});
+        beacon = sim.blueprints.Make("ebps\\beacon", {});
+        own = sim.SpawnSquad(sim.SquadBlueprint("sbps\\embers"), unit, kPlayerA, 2, 0.0f, 0.0f);
+        spawn.entityBlueprint = beacon;
+    }
+    Entity* Member(size_t index) const
+    {
+        return sim.world.GetEntityFromID(own->GetMemberIDs()[index]);
+    }
+    static Target At(float x, float z)
+    {
+        Target target;
+        target.SetPosition({x, 0.0f, z});
+        return target;
+    }
+    std::unique_ptr<Action> Run(const ActionInfo& info, const ConstOwnerPointer& owner,
+                                const Target& target) const
+    {
+        return info.Execute(owner, target, DefaultActionExecuteContext());
+    }
+    Entity* Newest() const { return sim.world.GetEntityFromID(sim.world.GetNextEntityID() - 1); }
+
+    const PropertyBagGroup* unit = nullptr;
+    const PropertyBagGroup* beacon = nullptr;
+    Squad* own = nullptr;
+    SpawnEntityActionInfo spawn;
+};
+
+TEST_F(SpawnActionTest, SpawnEntityReadsItsKeysAndRefusesAnUnknownBlueprint)
+{
+    const ContentCapture capture;
+    EXPECT_EQ(Read<SpawnEntityActionInfo>(SpawnEntityActionInfo::kTemplatePath, [](AttrBuilder& b)
+                                          { b.String("entity_blueprint", "ebps\\nobody"); }),
+              nullptr);
+    EXPECT_EQ(capture.Count("Invalid entity (ebps\\nobody) in SpawnEntityAction."), 1u);
+    // The keys of a description that loads (its blueprint checked apart from them).
+    SpawnEntityActionInfo fresh;
+    EXPECT_EQ(fresh.facingMode, SpawnEntityActionInfo::FM_None);
+    EXPECT_EQ(fresh.clearanceClass, SpawnEntityActionInfo::CC_None);
+    EXPECT_TRUE(fresh.serializable);
+    EXPECT_EQ(fresh.GetExecutionMask(), 2u);
+}
+
+TEST_F(SpawnActionTest, ATimedSpawnLivesForItsDurationAndTakesItsEntityAlong)
+{
+    spawn.playerOwned = true;
+    spawn.durationTicks = 3;
+    spawn.offset = {1.0f, 2.0f};
+    EXPECT_FALSE(spawn.CheckTarget(ConstOwnerPointer(own), Target())) << "no position, no place";
+    const size_t before = sim.world.GetEntityCount();
+    std::unique_ptr<Action> timed = Run(spawn, ConstOwnerPointer(own), At(10.0f, -4.0f));
+    ASSERT_NE(timed, nullptr);
+    ASSERT_EQ(sim.world.GetEntityCount(), before + 1);
+    auto& running = dynamic_cast<SpawnEntityAction&>(*timed);
+    Entity* made = running.GetSpawned();
+    ASSERT_NE(made, nullptr);
+    const uint32_t madeID = made->GetID();
+    EXPECT_EQ(made->GetBlueprint(), beacon);
+    EXPECT_EQ(made->GetOwnerID(), kPlayerA);
+    EXPECT_TRUE(made->HasEntityFlag(Entity::EF_Spawned));
+    EXPECT_FLOAT_EQ(made->GetPosition().x, 11.0f);
+    EXPECT_FLOAT_EQ(made->GetPosition().z, -2.0f);
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        EXPECT_TRUE(timed->Update()) << tick;
+    }
+    EXPECT_FALSE(timed->Update()) << "the duration has run out";
+    timed.reset();
+    EXPECT_EQ(sim.world.GetEntityFromID(madeID), nullptr) << "the spawned entity went with it";
+
+    // One whose entity is gone early ends on the next update.
+    std::unique_ptr<Action> early = Run(spawn, ConstOwnerPointer(own), At(4.0f, 4.0f));
+    ASSERT_NE(early, nullptr);
+    sim.world.DeleteEntity(dynamic_cast<SpawnEntityAction&>(*early).GetSpawned()->GetID());
+    EXPECT_FALSE(early->IsAlive());
+    EXPECT_FALSE(early->Update());
+
+    // Without a duration the entity stays and no action runs; without an owner's player,
+    // "player_owned" spawns nothing.
+    spawn.durationTicks = 0;
+    EXPECT_EQ(Run(spawn, ConstOwnerPointer(own), At(-6.0f, 3.0f)), nullptr);
+    EXPECT_EQ(Newest()->GetBlueprint(), beacon);
+    const size_t now = sim.world.GetEntityCount();
+    EXPECT_EQ(spawn.ExecuteOnTarget(At(-8.0f, 3.0f)), nullptr);
+    EXPECT_EQ(sim.world.GetEntityCount(), now);
+}
+
+TEST_F(SpawnActionTest, TheSpawnFacesJoinsAndTakesItsPlayer)
+{
+    spawn.durationTicks = 0;
+    // Facing the executer's way to the target: +x.
+    spawn.facingMode = SpawnEntityActionInfo::FM_ExecuterDirection;
+    Entity* executer = sim.Spawn(unit, kPlayerA, 0.0f, 10.0f);
+    Run(spawn, ConstOwnerPointer(executer), At(10.0f, 10.0f));
+    Entity* faced = Newest();
+    EXPECT_NEAR(faced->GetHeading().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(faced->GetHeading().z, 0.0f, 1e-5f);
+    EXPECT_EQ(faced->GetOwnerID(), Player::InvalidID) << "not player owned: no player";
+    // A fixed facing of 90 degrees without a mode.
+    spawn.facingMode = SpawnEntityActionInfo::FM_None;
+    spawn.facing = 1.5707964f;
+    Run(spawn, ConstOwnerPointer(executer), At(-10.0f, 10.0f));
+    EXPECT_NEAR(Newest()->GetHeading().x, 1.0f, 1e-5f);
+    // The input direction without a direction in the context keeps "facing".
+    spawn.facingMode = SpawnEntityActionInfo::FM_InputDirection;
+    Run(spawn, ConstOwnerPointer(executer), At(-10.0f, -10.0f));
+    EXPECT_NEAR(Newest()->GetHeading().x, 1.0f, 1e-5f);
+
+    // Joining the target squad gives the squad's player.
+    spawn.addToTargetSquad = true;
+    Squad* foes =
+        sim.SpawnSquad(sim.SquadBlueprint("sbps\\foes"), unit, simtest::kEnemy, 1, 20.0f, 20.0f);
+    Run(spawn, ConstOwnerPointer(executer), Of(*foes));
+    Entity* joined = Newest();
+    EXPECT_EQ(joined->GetSquadID(), foes->GetID());
+    EXPECT_EQ(joined->GetOwnerID(), simtest::kEnemy);
+    EXPECT_EQ(foes->GetMemberIDs().size(), 2u);
+}
+
+TEST_F(SpawnActionTest, ThePlaceMustBeClearOfEntitiesOutsideSquads)
+{
+    auto data = std::make_unique<EntityExtInfo>();
+    data->simBoxX = 1.5f;
+    data->simBoxZ = 0.5f;
+    const_cast<PropertyBagGroup&>(*beacon).AddBag(EntityExtInfo::kKey, std::move(data));
+    sim.Spawn(sim.blueprints.Make("ebps\\rock", {}), kPlayerA, 21.0f, 0.0f);
+    spawn.clearanceClass = SpawnEntityActionInfo::CC_CrushOff;
+    EXPECT_FALSE(spawn.CheckTarget(ConstOwnerPointer(own), At(20.0f, 0.0f)));
+    EXPECT_TRUE(spawn.CheckTarget(ConstOwnerPointer(own), At(25.0f, 0.0f))) << "out of reach";
+    EXPECT_TRUE(spawn.CheckTarget(ConstOwnerPointer(own), Of(*Member(0))))
+        << "squad members never block";
+    spawn.clearanceClass = SpawnEntityActionInfo::CC_None;
+    EXPECT_TRUE(spawn.CheckTarget(ConstOwnerPointer(own), At(20.0f, 0.0f)));
+}
+
+TEST_F(SpawnActionTest, ATimedSpawnIsSavedWithItsTicksAndEntity)
+{
+    spawn.durationTicks = 4;
+    std::unique_ptr<Action> timed = Run(spawn, ConstOwnerPointer(own), At(5.0f, 5.0f));
+    ASSERT_NE(timed, nullptr);
+    timed->Update();
+    const uint32_t madeID = dynamic_cast<SpawnEntityAction&>(*timed).GetSpawned()->GetID();
+    const auto bytes = worldchunktest::Write(
+        [&](fs::Chunky& chunky)
+        {
+            chunky.WriteDataChunk("TEST", 1);
+            timed->SaveState(chunky);
+            chunky.PopChunk();
+        });
+    std::unique_ptr<Action> restored;
+    worldchunktest::Read(bytes,
+                         [&](fs::Chunky& chunky)
+                         {
+                             chunky.ReadDataChunk("TEST", 1);
+                             restored = spawn.RestoreRunning(timed->GetOwner(), timed->GetTarget(),
+                                                             chunky);
+                             chunky.PopChunk();
+                         });
+    ASSERT_NE(restored, nullptr);
+    auto& back = dynamic_cast<SpawnEntityAction&>(*restored);
+    EXPECT_EQ(back.GetTicks(), 1);
+    EXPECT_EQ(back.GetSpawned(), sim.world.GetEntityFromID(madeID));
+    for (int tick = 1; tick < 4; ++tick)
+    {
+        EXPECT_TRUE(restored->Update()) << tick;
+    }
+    EXPECT_FALSE(restored->Update());
+
+    // More ticks than the spawn lasts is refused.
+    auto damaged = bytes;
+    worldchunktest::PutUInt32(damaged, damaged.size() - 8, 9);
+    EXPECT_THROW(worldchunktest::Read(damaged,
+                                      [&](fs::Chunky& chunky)
+                                      {
+                                          chunky.ReadDataChunk("TEST", 1);
+                                          spawn.RestoreRunning(Target(), Target(), chunky);
+                                      }),
+                 fs::Chunky::Exception);
+}
+
+TEST_F(SpawnActionTest, AWreckIsChosenForTheDeadStateAndASyncKillVictimDies)
+{
+    const PropertyBagGroup* wreck = sim.blueprints.Make("ebps\\hulk", {});
+    const PropertyBagGroup* tank = sim.blueprints.Make("ebps\\tank", {"health_ext"});
+    sim.blueprints.SetNamedBlueprint(tank, "health_ext", "wreck_entity", wreck);
+    MakeWreckAction make;
+    Entity* alive = sim.Spawn(tank, kPlayerA, 10.0f, 10.0f);
+    EXPECT_FALSE(make.CheckTarget(ConstOwnerPointer(), Of(*own)));
+    EXPECT_FALSE(make.CheckTarget(ConstOwnerPointer(), At(1.0f, 1.0f)));
+    ASSERT_TRUE(make.CheckTarget(ConstOwnerPointer(), Of(*alive)));
+    const auto deadState = [](Entity& entity) {
+        return dynamic_cast<StateDead*>(entity.GetController()->QIState(ModController::kStateDead));
+    };
+    ASSERT_NE(deadState(*alive), nullptr);
+    Run(make, ConstOwnerPointer(), Of(*alive));
+    EXPECT_EQ(deadState(*alive)->GetWreckBlueprint(), wreck);
+    EXPECT_TRUE(alive->HasEntityFlag(Entity::EF_Alive)) << "a living unit is not killed";
+
+    Entity* victim = sim.Spawn(tank, kPlayerA, 20.0f, 10.0f);
+    auto* health = dynamic_cast<HealthExt*>(victim->GetController()->QI(EXTID_Health));
+    ASSERT_NE(health, nullptr);
+    health->SetSyncKillRunning(true);
+    health->SetSyncKillRunning(false);
+    Run(make, ConstOwnerPointer(), Of(*victim));
+    EXPECT_EQ(health->GetHealth(), 0.0f) << "the victim of a synchronised kill dies";
+    EXPECT_EQ(deadState(*victim)->GetWreckBlueprint(), wreck);
+    // and, unlike such a victim otherwise, leaves the wreck when its corpse is finished.
+    const uint32_t next = sim.world.GetNextEntityID();
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    const Entity* left = sim.world.GetEntityFromID(next);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->GetBlueprint(), wreck);
+    EXPECT_FLOAT_EQ(left->GetPosition().x, 20.0f);
+
+    // A blueprint that names no wreck leaves the dead state's choice alone.
+    Entity* plain = Member(0);
+    Run(make, ConstOwnerPointer(), Of(*plain));
+    EXPECT_EQ(deadState(*plain)->GetWreckBlueprint(), nullptr);
+}
+
+TEST_F(SpawnActionTest, SwapGivesEntitiesAnotherBlueprintInPlace)
+{
+    const ContentCapture capture;
+    auto* unknown = Read<SwapEntityAction>(SwapEntityAction::kTemplatePath, [](AttrBuilder& b)
+                                           { b.String("entity_to_use", "ebps\\nobody"); });
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(capture.Count("Could not find the entity blueprint for ebps\\nobody"), 1u);
+    EXPECT_FALSE(unknown->CheckTarget(ConstOwnerPointer(own), Of(*own))) << "no blueprint";
+
+    SwapEntityAction swap;
+    swap.entityBlueprint = beacon;
+    EXPECT_FALSE(swap.CheckOwner(ConstOwnerPointer(own)));
+    EXPECT_FALSE(swap.CheckTarget(ConstOwnerPointer(own), At(0.0f, 0.0f)));
+    Squad* empty = sim.world.CreateSquad(sim.SquadBlueprint("sbps\\crates"), kPlayerA);
+    EXPECT_FALSE(swap.CheckTarget(ConstOwnerPointer(own), Of(*empty)));
+    ASSERT_TRUE(swap.CheckTarget(ConstOwnerPointer(own), Of(*own)));
+
+    const uint32_t first = Member(0)->GetID();
+    const EntityController* controller = Member(0)->GetController();
+    const Math::Vector3f at = Member(0)->GetPosition();
+    Run(swap, ConstOwnerPointer(own), Of(*own));
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(Member(i)->GetBlueprint(), beacon) << i;
+        EXPECT_EQ(Member(i)->GetOwnerID(), kPlayerA) << i;
+    }
+    EXPECT_EQ(Member(0)->GetID(), first) << "the same entity";
+    EXPECT_EQ(Member(0)->GetController(), controller) << "its controller stays";
+    EXPECT_FLOAT_EQ(Member(0)->GetPosition().x, at.x);
+
+    Entity* single = sim.Spawn(unit, simtest::kEnemy, 30.0f, 30.0f);
+    Run(swap, ConstOwnerPointer(own), Of(*single));
+    EXPECT_EQ(single->GetBlueprint(), beacon);
+    EXPECT_EQ(single->GetOwnerID(), simtest::kEnemy) << "an entity target keeps its player";
+}
+}  // namespace
