@@ -784,7 +784,7 @@ TEST_F(HoldsWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
     EXPECT_EQ(again.drawsByTag, recorded.drawsByTag);
     EXPECT_EQ(recorded.syncErrors, 0u);
     // The match draws for its garrisons ('DORK' for a window approach, 'CTHD' for a free slot)
-    // and its runaway ('OOCT' per candidate, 'OOCI' for the pick); each tag's count is pinned.
+    // and its runaway ('OOCT' per candidate, 'OOCI' for the pick), the same by tag in every run.
     for (const FourLetterID tag :
          {FourLetterID("DORK"), FourLetterID("CTHD"), FourLetterID("OOCT"), FourLetterID("OOCI")})
     {
