@@ -8,6 +8,7 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/math/rotation.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
@@ -21,6 +22,8 @@
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -33,6 +36,7 @@
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "holdworld.h"
+#include "support/tempfolder.h"
 #include "testshotlinemap.h"
 #include "testweapon.h"
 
@@ -537,5 +541,44 @@ TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
         Step();
         EXPECT_EQ(CombatExt::Of(*occupant)->GetTarget().GetEntity() == c.target, c.kept) << c.what;
     }
+}
+}  // namespace
+
+namespace
+{
+// The ratings are sorted when an entity comes in and when a held entity's weapon changes, which
+// the manager hears for as long as the entity is held, and not on an update.
+TEST_F(HoldSlotsTest, TheSlotManagerRatesAgainOnAHeldEntitysWeaponChangeOnly)
+{
+    testsupport::TempFolder families;
+    families.Write("attributes.attr", "attrib 1\ntype_armour = { \"infantry\", \"armour\" }\n");
+    fs::FilePath::AddAlias("SlotRatings", "folder", families.Path(), 0);
+    ASSERT_TRUE(FamilyManager::Create("SlotRatings:"));
+    {
+        Entity* bunker = FourSlotBunker();
+        Squad* squad = MakeSquad(2);
+        CombatHold::CombatSlotManager& manager = Manager(bunker);
+        HoldExt& hold = *GetEntityHoldExt(bunker);
+        hold.LoadSquadImmediately(*squad, false, false);
+        ASSERT_EQ(manager.GetRatings().size(), 4u) << "two entities, two armour types";
+        Entity* member = Member(squad, 0);
+        const auto weaponChanged = [member]
+        { member->GetController()->SendModEvent(EntityWeaponChangeEvent(member)); };
+        const uint32_t sorts = manager.GetSortCount();
+        manager.Update(nullptr, {});
+        EXPECT_EQ(manager.GetSortCount(), sorts) << "an update does not sort";
+        weaponChanged();
+        EXPECT_EQ(manager.GetSortCount(), sorts + 1);
+        hold.UnloadSquad(*squad);
+        weaponChanged();
+        EXPECT_EQ(manager.GetSortCount(), sorts + 1) << "no longer heard once out";
+        // A manager that goes with its hold leaves nothing behind in its occupants.
+        hold.LoadSquadImmediately(*squad, false, false);
+        ASSERT_TRUE(sim.world.DeleteEntity(bunker->GetID()));
+        sim.world.Simulate();
+        weaponChanged();
+    }
+    FamilyManager::Destroy();
+    fs::FilePath::RemoveAlias("SlotRatings");
 }
 }  // namespace
