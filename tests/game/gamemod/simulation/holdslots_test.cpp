@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -580,5 +581,50 @@ TEST_F(HoldSlotsTest, TheSlotManagerRatesAgainOnAHeldEntitysWeaponChangeOnly)
     }
     FamilyManager::Destroy();
     fs::FilePath::RemoveAlias("SlotRatings");
+}
+}  // namespace
+
+namespace
+{
+// Inside a hold a unit is out of pathfinding and no obstacle; it is one again as its garrison
+// state carries it out of the door, before it walks on and before its squad is let go, and a
+// unit that died inside stays out.
+TEST_F(HoldSlotsTest, AHeldUnitIsOutOfPathfindingUntilItStepsOutAndADeadOneForGood)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = MakeSquad(2);
+    Entity* first = Member(squad, 0);
+    Entity* second = Member(squad, 1);
+    ASSERT_TRUE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    HoldExt& hold = *GetEntityHoldExt(bunker);
+    hold.LoadSquadImmediately(*squad, false, false);
+    EXPECT_FALSE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    Step(20);
+    EXPECT_FALSE(first->HasEntityFlag(Entity::EF_PathfindingObstacle)) << "seated, still out";
+
+    GarrisonLoadData out;
+    out.hold.SetEntity(*bunker);
+    out.pointA = {0.0f, 0.0f, -3.0f};
+    out.pointB = {0.0f, 0.0f, -5.0f};
+    out.destination = {0.0f, 0.0f, -12.0f};
+    Order(first, CMD_Unload, out);
+    const StateGarrison* garrison = StateGarrison::Of(first);
+    bool walkedOutAsObstacle = false;
+    for (int tick = 0; tick < 100 && garrison->IsActive(); ++tick)
+    {
+        Step();
+        walkedOutAsObstacle |= garrison->GetCurrentState() == StateGarrison::STATE_MOVE &&
+                               first->HasEntityFlag(Entity::EF_PathfindingObstacle);
+    }
+    EXPECT_TRUE(walkedOutAsObstacle) << "back before the walk from the door";
+    EXPECT_TRUE(hold.IsSquadHeld(*squad)) << "the squad itself is still held";
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle));
+
+    dynamic_cast<HealthExt*>(second->GetController()->QI(EXTID_Health))
+        ->Kill(0, nullptr, nullptr, true, false);
+    hold.UnloadSquad(*squad);
+    EXPECT_TRUE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle)) << "dead: out for good";
 }
 }  // namespace
