@@ -26,7 +26,6 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/registergameactions.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
-#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/states/stateoutofcontrol.h"
 
@@ -59,14 +58,7 @@ void Run(AttributeTree& tree)
     groundtest::GroundWorld ground(2 * static_cast<int32_t>(kHalfWorld),
                                    2 * static_cast<int32_t>(kHalfWorld));
     ground.Generate();
-    const PropertyBagGroup* blueprint = ground.sim.blueprints.Make(
-        "ebps\\fuzz_runner", {"moving_ext", "health_ext", "extreme_death_ext"});
-    ground.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-    ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
-    ground.sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", 50.0f);
-    auto health = std::make_unique<HealthExtInfo>();
-    health->hitpoints = 100.0f;
-    AddBag(blueprint, std::move(health));
+    const PropertyBagGroup* blueprint = ground.Runaway("ebps\\fuzz_runner");
     auto death = std::make_unique<ExtremeDeathExtInfo>();
     AttributesInterface attributes(tree, blueprint->GetFilename());
     attributes.EnterChild(0);

@@ -23,7 +23,6 @@
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
-#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -52,16 +51,8 @@ protected:
     // A vehicle (no posture) at 5 m/s turning 1 rad/s, with its own out-of-control values.
     const PropertyBagGroup* Runner(int32_t minTicks = 0, float maxTurn = kPi / 2.0f)
     {
-        const std::string name = "ebps\\runner" + std::to_string(m_next++);
         const PropertyBagGroup* blueprint =
-            ground.sim.blueprints.Make(name, {"moving_ext", "health_ext", "extreme_death_ext"});
-        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
-        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", 50.0f);
-        ground.sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
-        auto health = std::make_unique<HealthExtInfo>();
-        health->hitpoints = 100.0f;
-        AddBag(blueprint, std::move(health));
+            ground.Runaway("ebps\\runner" + std::to_string(m_next++));
         auto death = std::make_unique<ExtremeDeathExtInfo>();
         death->hasCustomOOCInfo = true;
         death->customOOCInfo.minDistance = 10.0f;
@@ -444,14 +435,7 @@ TEST(OutOfControlRuns, TwoRunsGiveTheSameChecksumsAndTheStateSavesByteForByte)
     {
         GroundWorld world(128, 128);
         world.Generate();
-        const PropertyBagGroup* blueprint = world.sim.blueprints.Make(
-            "ebps\\runner", {"moving_ext", "health_ext", "extreme_death_ext"});
-        world.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        world.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
-        world.sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", 50.0f);
-        auto health = std::make_unique<HealthExtInfo>();
-        health->hitpoints = 100.0f;
-        AddBag(blueprint, std::move(health));
+        const PropertyBagGroup* blueprint = world.Runaway("ebps\\runner");
         auto death = std::make_unique<ExtremeDeathExtInfo>();
         death->hasCustomOOCInfo = true;
         death->minOOCTime = 30;

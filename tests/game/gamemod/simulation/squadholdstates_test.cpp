@@ -40,15 +40,32 @@ struct SquadHoldStatesTest : holdtest::HoldWorld, ::testing::Test
         const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
         return state != nullptr ? state->GetStateID() : -1;
     }
+    // A squad of player A at (x, z), ordered into the hold.
+    Squad* LoadInto(Entity* hold, int members, float x, float z)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, members, x, z);
+        Target target;
+        target.SetEntity(*hold);
+        SquadOrder(squad, SCMD_Load, &target);
+        return squad;
+    }
+    // Out through the back door to a spot 12 behind the hold.
+    static UnloadData BackDoor(int32_t stagger, bool instant)
+    {
+        UnloadData unload;
+        unload.pointA = {0.0f, 0.0f, -3.0f};
+        unload.pointB = {0.0f, 0.0f, -5.0f};
+        unload.destination = {0.0f, 0.0f, -12.0f};
+        unload.staggerTicks = stagger;
+        unload.instant = instant;
+        return unload;
+    }
 };
 
 TEST_F(SquadHoldStatesTest, ASquadOfFourWalksInAndIsSeatedAtTheFourWindows)
 {
     Entity* bunker = FourSlotBunker();
-    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 4, -1.5f, 8.0f);
-    Target hold;
-    hold.SetEntity(*bunker);
-    SquadOrder(squad, SCMD_Load, &hold);
+    Squad* squad = LoadInto(bunker, 4, -1.5f, 8.0f);
     ASSERT_EQ(SquadStateOf(squad), SquadStateLoad::kStateID);
     HoldExt& ext = *GetEntityHoldExt(bunker);
     bool reserved = false;
@@ -69,11 +86,7 @@ TEST_F(SquadHoldStatesTest, ASquadOfFourWalksInAndIsSeatedAtTheFourWindows)
     }
 
     // Out again: through limbo and the door, to formation spots at the destination.
-    UnloadData unload;
-    unload.pointA = {0.0f, 0.0f, -3.0f};
-    unload.pointB = {0.0f, 0.0f, -5.0f};
-    unload.destination = {0.0f, 0.0f, -12.0f};
-    unload.staggerTicks = 5;
+    const UnloadData unload = BackDoor(5, false);
     SquadOrder(squad, SCMD_Unload, nullptr, &unload);
     ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
     const auto* state = dynamic_cast<const SquadStateUnload*>(
@@ -130,10 +143,7 @@ TEST_F(SquadHoldStatesTest, MembersStillOutsideAtTheDeadlineAreLoadedAtOnce)
                                 info.maxLoadTime = 40;
                                 info.loadTime = 100;
                             });
-    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, 0.0f, 8.0f);
-    Target hold;
-    hold.SetEntity(*bunker);
-    SquadOrder(squad, SCMD_Load, &hold);
+    Squad* squad = LoadInto(bunker, 2, 0.0f, 8.0f);
     const auto* load = dynamic_cast<const SquadStateLoad*>(
         squad->GetController()->QIState(SquadStateLoad::kStateID));
     ASSERT_NE(load, nullptr);
@@ -173,10 +183,7 @@ TEST_F(SquadHoldStatesTest, MembersStillOutsideAtTheDeadlineAreLoadedAtOnce)
 TEST_F(SquadHoldStatesTest, ALoadingSquadAbsorbsEveryOrderButAnUnloadOfSquads)
 {
     Entity* bunker = FourSlotBunker();
-    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, -1.5f, 8.0f);
-    Target hold;
-    hold.SetEntity(*bunker);
-    SquadOrder(squad, SCMD_Load, &hold);
+    Squad* squad = LoadInto(bunker, 2, -1.5f, 8.0f);
     auto* load =
         dynamic_cast<SquadStateLoad*>(squad->GetController()->QIState(SquadStateLoad::kStateID));
     ASSERT_NE(load, nullptr);
@@ -207,12 +214,7 @@ TEST_F(SquadHoldStatesTest, AnInstantUnloadDoesNotStagger)
     Squad* squad = MakeSquad(3);
     GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
     Step(20);
-    UnloadData unload;
-    unload.pointA = {0.0f, 0.0f, -3.0f};
-    unload.pointB = {0.0f, 0.0f, -5.0f};
-    unload.destination = {0.0f, 0.0f, -12.0f};
-    unload.staggerTicks = 5;
-    unload.instant = true;
+    const UnloadData unload = BackDoor(5, true);
     SquadOrder(squad, SCMD_Unload, nullptr, &unload);
     ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
     const auto* state = dynamic_cast<const SquadStateUnload*>(
