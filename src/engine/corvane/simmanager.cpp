@@ -2,14 +2,42 @@
 
 #include <cstring>
 
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 
 thread_local uint32_t SimManager::t_controlLogSuspended = 0;
 
+namespace
+{
+// The one tallied manager and its tally (set from the thread that steps it).
+const SimManager* s_talliedManager = nullptr;
+RandomDrawTally* s_tally = nullptr;
+
+void CountDraw(const SimManager* manager, FourLetterID id)
+{
+    if (s_tally != nullptr && manager == s_talliedManager)
+    {
+        ++(*s_tally)[id.GetValue()];
+    }
+}
+}  // namespace
+
+void SetRandomDrawTally(const SimManager& manager, RandomDrawTally* tally)
+{
+    s_talliedManager = tally != nullptr ? &manager : nullptr;
+    s_tally = tally;
+}
+
 SimManager::SimManager() = default;
 
-SimManager::~SimManager() = default;
+SimManager::~SimManager()
+{
+    if (s_talliedManager == this)
+    {
+        SetRandomDrawTally(*this, nullptr);
+    }
+}
 
 void SimManager::SetRandomSeed(uint32_t seed)
 {
@@ -26,6 +54,7 @@ bool SimManager::BeginDraw(FourLetterID id)
         return false;
     }
     LogControl(id);
+    CountDraw(this, id);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/util/crc/crcblock.h"
 
@@ -49,6 +50,19 @@ TEST(SimManagerTest, TheStreamIsLockedUntilUnlockedAndALockedDrawIsReported)
     manager.GetRandMax(5, kTag);
     EXPECT_EQ(manager.GetRandomDrawCount(), 1u);
     EXPECT_EQ(manager.GetLockedDrawCount(), 4u);
+
+    // A tally counts the draws given, by id; refused ones are not counted.
+    RandomDrawTally tally;
+    SetRandomDrawTally(manager, &tally);
+    manager.GetRand(kTag);
+    manager.UnLockRandom();
+    const FourLetterID other("OTHR");
+    manager.GetRand(kTag);
+    manager.GetRandMax(4, other);
+    manager.GetRandRange(1.0f, 2.0f, other);
+    SetRandomDrawTally(manager, nullptr);
+    manager.GetRand(kTag);
+    EXPECT_EQ(tally, (RandomDrawTally{{kTag.GetValue(), 1u}, {other.GetValue(), 2u}}));
 }
 
 // A reversed range is low + u * (high - low), a bound of 0 answers 0; each takes one number.

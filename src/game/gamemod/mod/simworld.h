@@ -88,6 +88,9 @@ public:
     // forgets the entity.
     void AddToPathfinding(Entity& entity);
     void RemoveFromPathfinding(Entity& entity) override;
+    // A spawned entity, or one that is an obstacle again (a unit out of its hold), enters the
+    // maps as AddToPathfinding does: nothing for one that is in them already.
+    void CheckPathfinding(Entity& entity) override { AddToPathfinding(entity); }
     bool IsInPathfinding(const Entity& entity) const;
     void SetPathfindingUpdatesEnabled(bool enabled) { m_pathfindingUpdates = enabled; }
     bool ArePathfindingUpdatesEnabled() const override { return m_pathfindingUpdates; }

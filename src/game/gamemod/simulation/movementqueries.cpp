@@ -128,3 +128,25 @@ float GetEntityMaxSpeed(const Entity& entity)
         BlueprintCostModifiers::Instance().ModifyEntityValue(speedMax, &entity, modifier);
     return speed > 0.0f ? speed : 0.0f;
 }
+
+void TakeEntityOutOfPathfinding(Entity& entity)
+{
+    if (g_World != nullptr)
+    {
+        g_World->RemoveFromPathfinding(entity);
+    }
+    entity.ClearEntityFlag(Entity::EF_PathfindingObstacle);
+}
+
+void PutEntityBackIntoPathfinding(Entity& entity)
+{
+    if (entity.HasEntityFlag(Entity::EF_PathfindingObstacle))
+    {
+        return;
+    }
+    entity.SetEntityFlag(Entity::EF_PathfindingObstacle);
+    if (g_World != nullptr)
+    {
+        g_World->CheckPathfinding(entity);
+    }
+}

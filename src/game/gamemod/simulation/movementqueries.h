@@ -2,7 +2,7 @@
 
 // The movement questions that the moving and posture extensions, the turning rules and the
 // speed classes share: an entity's squad, whether that squad retreats or can move, and an
-// entity's current maximum speed.
+// entity's current maximum speed; and an entity's membership of the world's pathfinding maps.
 
 #include <cstdint>
 
@@ -34,3 +34,11 @@ bool IsSquadMobile(const Squad* squad, bool checkHold = false);
 // retreat one while its squad retreats); 0 when speed_max is not above 0 or the result is
 // negative.
 float GetEntityMaxSpeed(const Entity& entity);
+
+// Out of the world's pathfinding maps and no obstacle until it comes back (a dead unit for good,
+// a held one while inside its hold). The obstacle flag is saved with the entity, so a loaded
+// game enters it into the maps only once it is back.
+void TakeEntityOutOfPathfinding(Entity& entity);
+// An obstacle again and entered into the world's maps (its dynamics placed anew); nothing for an
+// entity that is an obstacle already.
+void PutEntityBackIntoPathfinding(Entity& entity);

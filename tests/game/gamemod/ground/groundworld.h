@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 
 namespace groundtest
 {
@@ -112,6 +113,21 @@ public:
                 group->AddBag(key, std::move(bag));
             }
         }
+    }
+    // A vehicle (no posture) at 5 m/s turning 1 rad/s, quick to speed up, of 100 hit points, that
+    // may be sent out of control; its "extreme_death_ext" bag is the caller's to add.
+    const PropertyBagGroup* Runaway(const std::string& name)
+    {
+        const PropertyBagGroup* blueprint =
+            sim.blueprints.Make(name, {"moving_ext", "health_ext", "extreme_death_ext"});
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", 50.0f);
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
+        auto health = std::make_unique<HealthExtInfo>();
+        health->hitpoints = 100.0f;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
+        return blueprint;
     }
     // A unit of the blueprint at (x, z), entered into the pathfinding maps.
     Entity* Unit(const PropertyBagGroup* blueprint, float x, float z)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/crcblock.h"
@@ -21,7 +23,6 @@
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
-#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/ooctargetextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -50,16 +51,8 @@ protected:
     // A vehicle (no posture) at 5 m/s turning 1 rad/s, with its own out-of-control values.
     const PropertyBagGroup* Runner(int32_t minTicks = 0, float maxTurn = kPi / 2.0f)
     {
-        const std::string name = "ebps\\runner" + std::to_string(m_next++);
         const PropertyBagGroup* blueprint =
-            ground.sim.blueprints.Make(name, {"moving_ext", "health_ext", "extreme_death_ext"});
-        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
-        ground.sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", 50.0f);
-        ground.sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
-        auto health = std::make_unique<HealthExtInfo>();
-        health->hitpoints = 100.0f;
-        AddBag(blueprint, std::move(health));
+            ground.Runaway("ebps\\runner" + std::to_string(m_next++));
         auto death = std::make_unique<ExtremeDeathExtInfo>();
         death->hasCustomOOCInfo = true;
         death->customOOCInfo.minDistance = 10.0f;
@@ -279,14 +272,22 @@ TEST_F(OutOfControlTest, ARandomRunKeepsItsTurnAndItsCurvatureWithinTheirLimits)
     {
         const char* what;
         float maxTurn;
+        float rotationRate;  // radians per second
     };
-    const Case cases[] = {{"a tight cap", 0.2f}, {"a quarter turn", kPi / 2.0f}};
+    // A slow turner (0.1 rad/s: radius 25, so curvature between 0.04 and 0.01) never reaches
+    // the cap of 3 radians.
+    const Case cases[] = {{"a tight cap", 0.2f, 1.0f},
+                          {"a quarter turn", kPi / 2.0f, 1.0f},
+                          {"a slow turner under a wide cap", 3.0f, 0.1f}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         for (int run = 0; run < 8; ++run)
         {
-            Entity* runner = Unit(Runner(0, c.maxTurn), 0.5f, 0.5f + static_cast<float>(run));
+            const PropertyBagGroup* blueprint = Runner(0, c.maxTurn);
+            ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate",
+                                           c.rotationRate);
+            Entity* runner = Unit(blueprint, 0.5f, 0.5f + static_cast<float>(run));
             SimPath path;
             ASSERT_TRUE(StateOutOfControl::PickRandomRun(*runner, path));
             ASSERT_GE(path.GetSize(), 2u);
@@ -300,9 +301,24 @@ TEST_F(OutOfControlTest, ARandomRunKeepsItsTurnAndItsCurvatureWithinTheirLimits)
                 first.x * path[1].direction.x + first.y * path[1].direction.y, -1.0f, 1.0f));
             ASSERT_GT(step, 0.0f);
             const float radius = 0.5f / step;
-            // c = max(5 / 1 x 0.5, 10 / pi) = 3.18...; the curvature lies between 1/c and 0.01.
-            EXPECT_GE(radius, 10.0f / kPi - 0.1f);
+            // c = max(5 / rate x 0.5, 10 / pi), at least 3.18...; the curvature lies between
+            // 1/c and 0.01.
+            EXPECT_GE(radius, std::max(2.5f / c.rotationRate, 10.0f / kPi) - 0.1f);
             EXPECT_LE(radius, 130.0f);
+            // Uncapped, the run is "min_distance" plus a draw between the two distances: at least
+            // twice the minimum, at most their sum; a cap only shortens it.
+            float length = 0.0f;
+            for (size_t i = 1; i < path.GetSize(); ++i)
+            {
+                const float dx = path[i].position.x - path[i - 1].position.x;
+                const float dz = path[i].position.y - path[i - 1].position.y;
+                length += std::sqrt(dx * dx + dz * dz);
+            }
+            EXPECT_LE(length, 35.0f + 0.01f);
+            if (turned < c.maxTurn - 1e-2f)
+            {
+                EXPECT_GE(length, 20.0f - 0.05f) << "twice min_distance";
+            }
             ground.sim.world.DeleteEntity(runner->GetID());
         }
     }
@@ -356,6 +372,30 @@ TEST_F(OutOfControlTest, AVehicleRunsAtATargetMarkerAndDiesAtTheEndOfItsRun)
     EXPECT_LT(std::sqrt(dx * dx + dz * dz), 2.0f) << "the run ends at the marker";
 }
 
+TEST_F(OutOfControlTest, ATargetStraightAheadFallsBackToARandomRun)
+{
+    // The only candidate lies on the runner's heading: no arc reaches it (sin below 0.0001), so
+    // the random run is taken and the candidate is not marked.
+    Entity* runner = Unit(Runner(), -30.5f, 0.5f);
+    GetGoing(runner);
+    const Math::Vector3f p = runner->GetPosition();
+    const Math::Vector3f h = runner->GetHeading();
+    Entity* ahead = Marker(p.x + h.x * 15.0f, p.z + h.z * 15.0f, 50);
+    ground.sim.world.UnLockRandom();
+    RandomDrawTally draws;
+    SetRandomDrawTally(ground.sim.world, &draws);
+    SendOutOfControl(runner);
+    SetRandomDrawTally(ground.sim.world, nullptr);
+    StateOutOfControl* state = StateOf(runner);
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_FALSE(state->IsForceDeath()) << "the random run was built";
+    EXPECT_EQ(OOCTargetExt::Of(*ahead)->GetGameTickToAllowTarget(), 0) << "not picked";
+    EXPECT_EQ(draws, (RandomDrawTally{{FourLetterID("OOCT").GetValue(), 1u},
+                                      {FourLetterID("OOCI").GetValue(), 1u},
+                                      {FourLetterID("OOCP").GetValue(), 3u}}))
+        << "the candidate's chance, the pick, then curvature, length and side";
+}
+
 TEST_F(OutOfControlTest, AUnitThatCannotRunDiesOnItsNextUpdate)
 {
     // A vehicle standing still cannot be sent careering: it is marked for death.
@@ -395,14 +435,7 @@ TEST(OutOfControlRuns, TwoRunsGiveTheSameChecksumsAndTheStateSavesByteForByte)
     {
         GroundWorld world(128, 128);
         world.Generate();
-        const PropertyBagGroup* blueprint = world.sim.blueprints.Make(
-            "ebps\\runner", {"moving_ext", "health_ext", "extreme_death_ext"});
-        world.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        world.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 1.0f);
-        world.sim.blueprints.SetValue(blueprint, "moving_ext", "acceleration", 50.0f);
-        auto health = std::make_unique<HealthExtInfo>();
-        health->hitpoints = 100.0f;
-        AddBag(blueprint, std::move(health));
+        const PropertyBagGroup* blueprint = world.Runaway("ebps\\runner");
         auto death = std::make_unique<ExtremeDeathExtInfo>();
         death->hasCustomOOCInfo = true;
         death->minOOCTime = 30;

@@ -19,6 +19,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
@@ -346,6 +347,35 @@ TEST(SimWorldPathfinding, AddAndRemoveGuards)
     EXPECT_GT(world.GetSectorCount(), 2);
     SimWorld bare;
     EXPECT_TRUE(tokenHas(bare, "No Sector Map"));
+}
+
+// Taken out of the maps (a held or dead unit) an entity is no obstacle, so a spawn's check does
+// not enter it (nor does the re-entry of every entity after a load, which enters obstacles
+// only); put back it is an obstacle in the maps again, once.
+TEST(SimWorldPathfinding, AnEntityTakenOutComesBackOnlyWhenPutBack)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    StaticObstacle rock(ImpassMap::kLand | ImpassMap::kCantBuild);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    world.CheckPathfinding(rock.entity);
+    ASSERT_TRUE(world.IsInPathfinding(rock.entity)) << "a spawn's check enters an obstacle";
+
+    TakeEntityOutOfPathfinding(rock.entity);
+    EXPECT_FALSE(world.IsInPathfinding(rock.entity));
+    EXPECT_FALSE(rock.entity.HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    world.CheckPathfinding(rock.entity);
+    EXPECT_FALSE(world.IsInPathfinding(rock.entity)) << "no obstacle, not entered";
+
+    PutEntityBackIntoPathfinding(rock.entity);
+    EXPECT_TRUE(world.IsInPathfinding(rock.entity));
+    EXPECT_TRUE(rock.entity.HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand | ImpassMap::kCantBuild);
+    PutEntityBackIntoPathfinding(rock.entity);  // already back: nothing again
+    EXPECT_TRUE(world.IsInPathfinding(rock.entity));
+    TakeEntityOutOfPathfinding(rock.entity);  // the world must not keep it past the test
 }
 
 TEST(SimWorldPathfinding, SavedMapsLoadAndOthersAreRefused)

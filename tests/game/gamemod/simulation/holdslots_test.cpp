@@ -8,6 +8,7 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/math/rotation.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
@@ -21,6 +22,9 @@
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -33,6 +37,7 @@
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "holdworld.h"
+#include "support/tempfolder.h"
 #include "testshotlinemap.h"
 #include "testweapon.h"
 
@@ -537,5 +542,89 @@ TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
         Step();
         EXPECT_EQ(CombatExt::Of(*occupant)->GetTarget().GetEntity() == c.target, c.kept) << c.what;
     }
+}
+}  // namespace
+
+namespace
+{
+// The ratings are sorted when an entity comes in and when a held entity's weapon changes, which
+// the manager hears for as long as the entity is held, and not on an update.
+TEST_F(HoldSlotsTest, TheSlotManagerRatesAgainOnAHeldEntitysWeaponChangeOnly)
+{
+    testsupport::TempFolder families;
+    families.Write("attributes.attr", "attrib 1\ntype_armour = { \"infantry\", \"armour\" }\n");
+    fs::FilePath::AddAlias("SlotRatings", "folder", families.Path(), 0);
+    ASSERT_TRUE(FamilyManager::Create("SlotRatings:"));
+    {
+        Entity* bunker = FourSlotBunker();
+        Squad* squad = MakeSquad(2);
+        CombatHold::CombatSlotManager& manager = Manager(bunker);
+        HoldExt& hold = *GetEntityHoldExt(bunker);
+        hold.LoadSquadImmediately(*squad, false, false);
+        ASSERT_EQ(manager.GetRatings().size(), 4u) << "two entities, two armour types";
+        Entity* member = Member(squad, 0);
+        const auto weaponChanged = [member]
+        { member->GetController()->SendModEvent(EntityWeaponChangeEvent(member)); };
+        const uint32_t sorts = manager.GetSortCount();
+        manager.Update(nullptr, {});
+        EXPECT_EQ(manager.GetSortCount(), sorts) << "an update does not sort";
+        weaponChanged();
+        EXPECT_EQ(manager.GetSortCount(), sorts + 1);
+        hold.UnloadSquad(*squad);
+        weaponChanged();
+        EXPECT_EQ(manager.GetSortCount(), sorts + 1) << "no longer heard once out";
+        // A manager that goes with its hold leaves nothing behind in its occupants.
+        hold.LoadSquadImmediately(*squad, false, false);
+        ASSERT_TRUE(sim.world.DeleteEntity(bunker->GetID()));
+        sim.world.Simulate();
+        weaponChanged();
+    }
+    FamilyManager::Destroy();
+    fs::FilePath::RemoveAlias("SlotRatings");
+}
+}  // namespace
+
+namespace
+{
+// Inside a hold a unit is out of pathfinding and no obstacle; it is one again as its garrison
+// state carries it out of the door, before it walks on and before its squad is let go, and a
+// unit that died inside stays out.
+TEST_F(HoldSlotsTest, AHeldUnitIsOutOfPathfindingUntilItStepsOutAndADeadOneForGood)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = MakeSquad(2);
+    Entity* first = Member(squad, 0);
+    Entity* second = Member(squad, 1);
+    ASSERT_TRUE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    HoldExt& hold = *GetEntityHoldExt(bunker);
+    hold.LoadSquadImmediately(*squad, false, false);
+    EXPECT_FALSE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    Step(20);
+    EXPECT_FALSE(first->HasEntityFlag(Entity::EF_PathfindingObstacle)) << "seated, still out";
+
+    GarrisonLoadData out;
+    out.hold.SetEntity(*bunker);
+    out.pointA = {0.0f, 0.0f, -3.0f};
+    out.pointB = {0.0f, 0.0f, -5.0f};
+    out.destination = {0.0f, 0.0f, -12.0f};
+    Order(first, CMD_Unload, out);
+    const StateGarrison* garrison = StateGarrison::Of(first);
+    bool walkedOutAsObstacle = false;
+    for (int tick = 0; tick < 100 && garrison->IsActive(); ++tick)
+    {
+        Step();
+        walkedOutAsObstacle |= garrison->GetCurrentState() == StateGarrison::STATE_MOVE &&
+                               first->HasEntityFlag(Entity::EF_PathfindingObstacle);
+    }
+    EXPECT_TRUE(walkedOutAsObstacle) << "back before the walk from the door";
+    EXPECT_TRUE(hold.IsSquadHeld(*squad)) << "the squad itself is still held";
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle));
+
+    dynamic_cast<HealthExt*>(second->GetController()->QI(EXTID_Health))
+        ->Kill(0, nullptr, nullptr, true, false);
+    hold.UnloadSquad(*squad);
+    EXPECT_TRUE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
+    EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle)) << "dead: out for good";
 }
 }  // namespace

@@ -19,8 +19,10 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/states/stateholdunload.h"
 #include "holdworld.h"
 
 namespace
@@ -91,8 +93,14 @@ protected:
         sim.world.ChangeEntityOwner(*hold, owner);
         return hold;
     }
-    Squad* Tunnellers(float x) { return sim.SpawnSquad(squadBlueprint, soldier, kTunneller, 2, x, 10.0f); }
-    bool Spawned(Squad* squad, size_t i) { return Member(squad, i)->HasEntityFlag(Entity::EF_Spawned); }
+    Squad* Tunnellers(float x)
+    {
+        return sim.SpawnSquad(squadBlueprint, soldier, kTunneller, 2, x, 10.0f);
+    }
+    bool Spawned(Squad* squad, size_t i)
+    {
+        return Member(squad, i)->HasEntityFlag(Entity::EF_Spawned);
+    }
     static HoldExt& Ext(Entity* hold) { return *GetEntityHoldExt(hold); }
     // Game events 19 sent so far (a squad entered or left a hold).
     size_t HoldEvents() const
@@ -148,8 +156,8 @@ TEST_F(SharedHoldTest, APoolFilledAtOneEndIsSavedWithItsOwnerAndEmptiedAtAnother
 
     // Damaged pools are refused and change nothing: an id in both lists, another version.
     const uint32_t id = squad->GetID();
-    const auto chunk = [id](uint32_t version, std::vector<uint32_t> squads,
-                            std::vector<uint32_t> loading)
+    const auto chunk =
+        [id](uint32_t version, std::vector<uint32_t> squads, std::vector<uint32_t> loading)
     {
         return Write(
             [&](fs::Chunky& c)
@@ -229,5 +237,35 @@ TEST_F(SharedHoldTest, TunnelsLetSquadsOutAtTheOtherEndAndTheLastHoldLetsThePool
     ASSERT_TRUE(Spawned(waiting, 0));
     EXPECT_LT(Member(waiting, 0)->GetPosition().x, 10.0f);
     EXPECT_FALSE(GetSquadHoldableExt(waiting)->HasHoldEntity());
+}
+}  // namespace
+
+namespace
+{
+TEST_F(SharedHoldTest, TheUnloadOfASharedHoldPausesTenTicksWhateverTheSquadsSize)
+{
+    // Two squads of five in the pool: the first leaves as the unload begins, the second 10 ticks
+    // later (a building that is not shared would wait 6 per entity, 30).
+    Entity* tunnel = Tunnel(0.0f);
+    Squad* first = sim.SpawnSquad(squadBlueprint, soldier, kTunneller, 5, 10.0f, 10.0f);
+    Squad* second = sim.SpawnSquad(squadBlueprint, soldier, kTunneller, 5, 20.0f, 10.0f);
+    Ext(tunnel).LoadSquadImmediately(*first, true, true);
+    Ext(tunnel).LoadSquadImmediately(*second, true, true);
+    ASSERT_EQ(pool->GetSharedHoldSquads().size(), 2u);
+    Step();
+    WorldCommand command(CMD_UnloadSquads, WorldCommand::PT_Immediate, kTunneller);
+    command.AddReceiver(WorldCommandReceiver::RT_Entity, tunnel->GetID());
+    sim.world.DoCommand(command);
+    const auto* unload =
+        dynamic_cast<const StateHoldUnload*>(tunnel->GetController()->QIState(ESID_HoldUnload));
+    ASSERT_NE(unload, nullptr);
+    ASSERT_TRUE(unload->IsActive());
+    EXPECT_EQ(pool->GetSharedHoldSquads(), std::vector<uint32_t>{second->GetID()});
+    EXPECT_EQ(unload->GetTicksToWait(), 10);
+    Step(9);
+    EXPECT_EQ(pool->GetSharedHoldSquads().size(), 1u) << "9 ticks after the first";
+    Step();
+    EXPECT_TRUE(pool->GetSharedHoldSquads().empty()) << "10 ticks after it";
+    EXPECT_EQ(unload->GetTicksToWait(), 10);
 }
 }  // namespace

@@ -40,15 +40,32 @@ struct SquadHoldStatesTest : holdtest::HoldWorld, ::testing::Test
         const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
         return state != nullptr ? state->GetStateID() : -1;
     }
+    // A squad of player A at (x, z), ordered into the hold.
+    Squad* LoadInto(Entity* hold, int members, float x, float z)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, members, x, z);
+        Target target;
+        target.SetEntity(*hold);
+        SquadOrder(squad, SCMD_Load, &target);
+        return squad;
+    }
+    // Out through the back door to a spot 12 behind the hold.
+    static UnloadData BackDoor(int32_t stagger, bool instant)
+    {
+        UnloadData unload;
+        unload.pointA = {0.0f, 0.0f, -3.0f};
+        unload.pointB = {0.0f, 0.0f, -5.0f};
+        unload.destination = {0.0f, 0.0f, -12.0f};
+        unload.staggerTicks = stagger;
+        unload.instant = instant;
+        return unload;
+    }
 };
 
 TEST_F(SquadHoldStatesTest, ASquadOfFourWalksInAndIsSeatedAtTheFourWindows)
 {
     Entity* bunker = FourSlotBunker();
-    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 4, -1.5f, 8.0f);
-    Target hold;
-    hold.SetEntity(*bunker);
-    SquadOrder(squad, SCMD_Load, &hold);
+    Squad* squad = LoadInto(bunker, 4, -1.5f, 8.0f);
     ASSERT_EQ(SquadStateOf(squad), SquadStateLoad::kStateID);
     HoldExt& ext = *GetEntityHoldExt(bunker);
     bool reserved = false;
@@ -69,11 +86,7 @@ TEST_F(SquadHoldStatesTest, ASquadOfFourWalksInAndIsSeatedAtTheFourWindows)
     }
 
     // Out again: through limbo and the door, to formation spots at the destination.
-    UnloadData unload;
-    unload.pointA = {0.0f, 0.0f, -3.0f};
-    unload.pointB = {0.0f, 0.0f, -5.0f};
-    unload.destination = {0.0f, 0.0f, -12.0f};
-    unload.staggerTicks = 5;
+    const UnloadData unload = BackDoor(5, false);
     SquadOrder(squad, SCMD_Unload, nullptr, &unload);
     ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
     const auto* state = dynamic_cast<const SquadStateUnload*>(
@@ -114,5 +127,103 @@ TEST_F(SquadHoldStatesTest, TheUnloadFacingUsesTheBitExactInverseRoot)
         EXPECT_NEAR(d.x, c.x, 1e-5f);
         EXPECT_NEAR(d.y, c.y, 1e-5f);
     }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(SquadHoldStatesTest, MembersStillOutsideAtTheDeadlineAreLoadedAtOnce)
+{
+    // "max_load_seconds" worth 40 ticks and a load wait of 100: nobody gets in by waiting.
+    Entity* bunker = Bunker({holdtest::Marker(0, 0.0f, -3.0f, true),
+                             holdtest::Marker(1, -1.5f, 3.0f), holdtest::Marker(2, 1.5f, 3.0f)},
+                            "slowbunker",
+                            [](HoldExtInfo& info)
+                            {
+                                info.maxLoadTime = 40;
+                                info.loadTime = 100;
+                            });
+    Squad* squad = LoadInto(bunker, 2, 0.0f, 8.0f);
+    const auto* load = dynamic_cast<const SquadStateLoad*>(
+        squad->GetController()->QIState(SquadStateLoad::kStateID));
+    ASSERT_NE(load, nullptr);
+    int32_t began = -1;  // the tick of the step that began STATE_LOAD
+    for (int tick = 0; tick < 200 && load->GetCurrentState() != SquadStateLoad::STATE_LOAD; ++tick)
+    {
+        began = static_cast<int32_t>(sim.world.GetTick());
+        Step();
+    }
+    ASSERT_EQ(load->GetCurrentState(), SquadStateLoad::STATE_LOAD);
+    const int32_t deadline = load->GetDeadline();
+    EXPECT_EQ(deadline, began + 40);
+    const auto inside = [&]
+    {
+        size_t count = 0;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            count += StateGarrison::Of(sim.world.GetEntityFromID(id))->IsInLimboOrSlot() ? 1 : 0;
+        }
+        return count;
+    };
+    while (static_cast<int32_t>(sim.world.GetTick()) < deadline - 1)
+    {
+        Step();
+    }
+    EXPECT_FALSE(load->GetLoadState().IsInstant());
+    EXPECT_EQ(inside(), 0u) << "still waiting at the door";
+    const uint32_t orders = load->GetLoadState().GetOrderCount();
+    Step(3);
+    EXPECT_TRUE(load->GetLoadState().IsInstant());
+    EXPECT_EQ(load->GetLoadState().GetOrderCount(), orders + 2) << "one instant load each";
+    EXPECT_EQ(inside(), 2u);
+    Step(3);
+    EXPECT_TRUE(GetEntityHoldExt(bunker)->IsSquadHeld(*squad));
+}
+
+TEST_F(SquadHoldStatesTest, ALoadingSquadAbsorbsEveryOrderButAnUnloadOfSquads)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = LoadInto(bunker, 2, -1.5f, 8.0f);
+    auto* load =
+        dynamic_cast<SquadStateLoad*>(squad->GetController()->QIState(SquadStateLoad::kStateID));
+    ASSERT_NE(load, nullptr);
+    const WorldCommand move(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
+    EXPECT_FALSE(load->HandleCommand(move, false)) << "not yet listed as loading";
+    for (int tick = 0; tick < 200 && !GetEntityHoldExt(bunker)->IsSquadLoading(*squad); ++tick)
+    {
+        Step();
+    }
+    ASSERT_TRUE(GetEntityHoldExt(bunker)->IsSquadLoading(*squad));
+    struct Case
+    {
+        uint32_t command;
+        bool absorbed;
+    };
+    const Case cases[] = {
+        {SCMD_Move, true}, {SCMD_Stop, true}, {SCMD_Unload, true}, {SCMD_UnloadSquads, false}};
+    for (const Case& c : cases)
+    {
+        const WorldCommand command(c.command, WorldCommand::PT_Immediate, kPlayerA);
+        EXPECT_EQ(load->HandleCommand(command, false), c.absorbed) << c.command;
+    }
+}
+
+TEST_F(SquadHoldStatesTest, AnInstantUnloadDoesNotStagger)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = MakeSquad(3);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    Step(20);
+    const UnloadData unload = BackDoor(5, true);
+    SquadOrder(squad, SCMD_Unload, nullptr, &unload);
+    ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
+    const auto* state = dynamic_cast<const SquadStateUnload*>(
+        squad->GetController()->QIState(SquadStateUnload::kStateID));
+    for (int tick = 0; tick < 100 && GetEntityHoldExt(bunker)->IsSquadHeld(*squad); ++tick)
+    {
+        Step();
+    }
+    EXPECT_FALSE(GetEntityHoldExt(bunker)->IsSquadHeld(*squad));
+    EXPECT_EQ(state->GetUnloadState().GetOrderedDelays(), (std::vector<int32_t>{0, 0, 0}));
 }
 }  // namespace

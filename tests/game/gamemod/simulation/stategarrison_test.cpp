@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -167,6 +168,56 @@ TEST_F(StateGarrisonTest, ATeleportUnloadWaitsInsideOneUpdate)
     EXPECT_EQ(states[0], G::STATE_UNLOAD);
     EXPECT_EQ(states[1], G::STATE_UNLOADING);
     EXPECT_EQ(states[2], G::STATE_MOVE);
+    // Teleported to the destination, not walked from point A.
+    EXPECT_NEAR(member->GetPosition().x, 0.0f, 1.0f);
+    EXPECT_NEAR(member->GetPosition().z, 12.0f, 1.0f);
+}
+
+TEST_F(StateGarrisonTest, TheLoadWaitRunsItsTicksAndAZeroWaitCarriesInOnTheFirstUpdate)
+{
+    // A member outside walks to the destination, waits and is carried in. STATE_LOAD has its
+    // first update in the tick the walk ends, so it is seen at the end of `wait` ticks; a zero
+    // wait goes on to STATE_LOADING on that first update, within the tick.
+    struct Case
+    {
+        int32_t wait;
+        std::vector<int32_t> states;  // the tick ends up to the carrying in, each once in a row
+    };
+    const Case cases[] = {{0, {G::STATE_MOVE, G::STATE_LOADING}},
+                          {1, {G::STATE_MOVE, G::STATE_LOAD, G::STATE_LOADING}},
+                          {4, {G::STATE_MOVE, G::STATE_LOAD, G::STATE_LOADING}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wait);
+        const float x = 20.0f * static_cast<float>(c.wait);
+        bunker = Bunker({Marker(0, 0.0f, -3.0f, true)}, "bunker" + std::to_string(c.wait), nullptr,
+                        x);
+        squad = MakeSquad(1, x + 4.0f);
+        member = Member(squad, 0);
+        garrison = G::Of(member);
+        GarrisonLoadData data;
+        data.hold.SetEntity(*bunker);
+        data.pointA = bunker->GetPosition();
+        data.destination = bunker->GetPosition() + Math::Vector3f{0.0f, 0.0f, 5.0f};
+        data.ticks = c.wait;
+        Order(member, CMD_Load, data);
+        ASSERT_TRUE(garrison->IsActive());
+        std::vector<int32_t> states;
+        int32_t inLoad = 0;
+        for (int tick = 0; tick < 300 && (states.empty() || states.back() != G::STATE_LOADING);
+             ++tick)
+        {
+            Step();
+            const int32_t now = garrison->GetCurrentState();
+            inLoad += now == G::STATE_LOAD ? 1 : 0;
+            if (states.empty() || states.back() != now)
+            {
+                states.push_back(now);
+            }
+        }
+        EXPECT_EQ(inLoad, c.wait);
+        EXPECT_EQ(states, c.states);
+    }
 }
 
 TEST_F(StateGarrisonTest, LimboHidesTheMemberAndTheApproachLastsAtLeastOneTick)

@@ -28,6 +28,7 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/filesystem/filepath.h"
@@ -465,6 +466,7 @@ struct MatchRun
 {
     std::vector<uint32_t> checksums;
     std::vector<uint32_t> draws;
+    RandomDrawTally drawsByTag;  // the whole match's draws, by four-letter id
     std::vector<Snapshot> snapshots;
     // Seen during the match.
     bool lineHeld = false;
@@ -557,6 +559,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
     simtest::TestSession session;
     session.gameInfo = info;
     MatchRun run;
+    SetRandomDrawTally(match.World(), &run.drawsByTag);
     const uint32_t runnerID = match.runner->GetMemberIDs().front();
     {
         SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
@@ -569,6 +572,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
         }
     }
     run.syncErrors = session.syncErrors.size();
+    SetRandomDrawTally(match.World(), nullptr);
     return run;
 }
 
@@ -579,6 +583,7 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
     session.gameInfo = info;
     session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
+    SetRandomDrawTally(match.World(), &run.drawsByTag);
     const uint32_t runnerID = match.runner->GetMemberIDs().front();
     {
         SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
@@ -599,6 +604,7 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
         }
     }
     run.syncErrors = session.syncErrors.size();
+    SetRandomDrawTally(match.World(), nullptr);
     return run;
 }
 
@@ -775,7 +781,15 @@ TEST_F(HoldsWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
     const MatchRun again = RecordMatch(nullptr, info);
     EXPECT_EQ(again.checksums, recorded.checksums);
     EXPECT_EQ(again.draws, recorded.draws);
+    EXPECT_EQ(again.drawsByTag, recorded.drawsByTag);
     EXPECT_EQ(recorded.syncErrors, 0u);
+    // The match draws for its garrisons ('DORK' for a window approach, 'CTHD' for a free slot)
+    // and its runaway ('OOCT' per candidate, 'OOCI' for the pick), the same by tag in every run.
+    for (const FourLetterID tag :
+         {FourLetterID("DORK"), FourLetterID("CTHD"), FourLetterID("OOCT"), FourLetterID("OOCI")})
+    {
+        EXPECT_GT(recorded.drawsByTag.count(tag.GetValue()), 0u) << tag.ToString();
+    }
 
     GameInfo read;
     ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
@@ -784,6 +798,7 @@ TEST_F(HoldsWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
     EXPECT_EQ(played.syncErrors, 0u);
     EXPECT_EQ(played.checksums, recorded.checksums);
     EXPECT_EQ(played.draws, recorded.draws);
+    EXPECT_EQ(played.drawsByTag, recorded.drawsByTag);
     EXPECT_EQ(played.snapshots, recorded.snapshots);
 }
 }  // namespace

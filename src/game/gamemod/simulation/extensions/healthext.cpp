@@ -43,6 +43,7 @@
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -1114,12 +1115,7 @@ void HealthExt::RevealToEveryTeam() const
 
 void HealthExt::RemoveFromPathfinding()
 {
-    Entity& entity = GetEntity();
-    if (g_World != nullptr)
-    {
-        g_World->RemoveFromPathfinding(entity);
-    }
-    entity.ClearEntityFlag(Entity::EF_PathfindingObstacle);
+    TakeEntityOutOfPathfinding(GetEntity());
 }
 
 void HealthExt::Reset()
@@ -1348,7 +1344,8 @@ std::vector<uint32_t> HealthExt::EnemySquadsWithin(float radius) const
     for (const CollisionSystem::Hit& hit : hits)
     {
         const Squad* squad = FindSquad(hit.entity->GetSquadID());
-        if (squad != nullptr && hit.entity->IsAliveAndSpawned() && SquadLeveling(squad) != nullptr &&
+        if (squad != nullptr && hit.entity->IsAliveAndSpawned() &&
+            SquadLeveling(squad) != nullptr &&
             !IsOwnedOrAllied(squad->GetOwnerID(), entity.GetOwnerID()) &&
             std::find(squads.begin(), squads.end(), squad->GetID()) == squads.end())
         {

@@ -5,6 +5,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/state/basestate.h"
@@ -21,6 +22,7 @@
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/states/garrisondynamicsoverride.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -140,6 +142,7 @@ void HoldableExt::SetWeaponsActive(bool active)
 
 void HoldableExt::OnEnterHold()
 {
+    TakeEntityOutOfPathfinding(GetEntity());
     SetWeaponsActive(false);
     m_beingThrown = false;
     m_stayInPlace = false;
@@ -154,7 +157,21 @@ void HoldableExt::OnLeaveHold()
         Forget();
     }
     SetWeaponsActive(true);
+    ReturnToPathfinding();
     m_placementState = PS_None;
+}
+
+void HoldableExt::ReturnToPathfinding()
+{
+    Entity& entity = GetEntity();
+    const EntityDynamics* dynamics = GetController().GetDynamics();
+    if (!entity.HasEntityFlag(Entity::EF_Alive) || dynamics == nullptr ||
+        (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
+         dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
+    {
+        return;
+    }
+    PutEntityBackIntoPathfinding(entity);
 }
 
 void HoldableExt::SetSlot(HoldSlot* slot, float priority, bool request)

@@ -8,6 +8,11 @@
 // CMD_InstantLoad), switches its weapons off inside the hold and on again outside, and reacts
 // when the unit is spawned into, despawned from or destroyed in a held squad.
 //
+// Inside the hold the unit takes no part in pathfinding: entering takes it out of the world's
+// maps (and it is no obstacle meanwhile, which a saved game keeps); a living unit with ground or
+// flight dynamics comes back when it leaves, or as soon as its garrison state carries it out of
+// the hold, so that it walks from the door to its spot while its squad is still let out.
+//
 // The slot is kept as its hold's entity id and the slot id and looked up through the world at
 // each use, so a hold that is gone leaves no dangling slot behind. Nothing of its own is saved.
 
@@ -62,6 +67,9 @@ public:
     // Changes (by the hold and its slot assignment)
     void OnEnterHold();
     void OnLeaveHold();
+    // Back in pathfinding after the hold (a living unit with ground or flight dynamics that is
+    // out of it); nothing otherwise.
+    void ReturnToPathfinding();
     // Takes the slot (null: none) with the rating; the same slot again with `request` set turns
     // a requested placement into one in place.
     void SetSlot(HoldSlot* slot, float priority, bool request);

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -17,6 +18,7 @@
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/lineoffire.h"
+#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -213,6 +215,49 @@ CSM::~CombatSlotManager()
     {
         slot->DetachObserver(this);
     }
+    while (!m_observed.empty())
+    {
+        StopObserving(m_observed.back());
+    }
+}
+
+void CSM::Observe(Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    if (controller == nullptr ||
+        std::find(m_observed.begin(), m_observed.end(), entity.GetID()) != m_observed.end())
+    {
+        return;
+    }
+    controller->AttachModObserver(this, ModEvent_EntityWeaponChange);
+    m_observed.push_back(entity.GetID());
+}
+
+void CSM::StopObserving(uint32_t entityID)
+{
+    const auto found = std::find(m_observed.begin(), m_observed.end(), entityID);
+    if (found == m_observed.end())
+    {
+        return;
+    }
+    m_observed.erase(found);
+    // A controller that is gone took its observers with it.
+    if (Entity* entity = FindEntity(entityID); entity != nullptr && entity->GetController())
+    {
+        entity->GetController()->DetachModObserver(this);
+    }
+}
+
+void CSM::OnModEvent(const ModEvent& event)
+{
+    if (event.kind != ModEvent_EntityWeaponChange)
+    {
+        return;
+    }
+    if (const Entity* entity = static_cast<const EntityWeaponChangeEvent&>(event).entity)
+    {
+        OnEntityWeaponChange(*entity);
+    }
 }
 
 float CSM::RateEntity(const Entity& entity, int32_t armourType)
@@ -278,6 +323,7 @@ void CSM::AddHeldEntity(Entity* entity)
         }
         SortRatings();
     }
+    Observe(*entity);
     if (!m_deferAssignment)
     {
         AssignUnplacedEntities();
@@ -294,6 +340,7 @@ void CSM::RemoveHeldEntity(Entity& entity)
     std::erase_if(m_requests, [id](const PlacementRequest& r) { return r.entityID == id; });
     m_unplaced.Remove(id);
     std::erase_if(m_ratings, [id](const RatingEntry& e) { return e.entityID == id; });
+    StopObserving(id);
     if (!m_deferAssignment)
     {
         AssignUnplacedEntities();
@@ -323,6 +370,13 @@ void CSM::DropGoneEntities()
                   [](const PlacementRequest& r) { return FindEntity(r.entityID) == nullptr; });
     std::erase_if(m_ratings, [this](const RatingEntry& e)
                   { return FindEntity(e.entityID) == nullptr || !m_held.Has(e.entityID); });
+    std::vector<uint32_t> gone;
+    std::copy_if(m_observed.begin(), m_observed.end(), std::back_inserter(gone),
+                 [this](uint32_t id) { return FindEntity(id) == nullptr || !m_held.Has(id); });
+    for (uint32_t id : gone)
+    {
+        StopObserving(id);
+    }
 }
 
 void CSM::AddPlacementRequest(const Target& target, Entity& entity)

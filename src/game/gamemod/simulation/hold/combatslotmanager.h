@@ -10,12 +10,14 @@
 //
 // Held entities are kept by id; an entity that is gone is dropped from the ratings and its
 // requests at the next update, before anything is decided, and the sync token never writes it.
-// A weapon whose family has no damage type rates with multiplier 1.
+// A weapon whose family has no damage type rates with multiplier 1. While an entity is held the
+// manager hears its weapon changes (ModEvent_EntityWeaponChange) and rates it again.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/hold/combathold.h"
@@ -27,7 +29,7 @@ class HoldSlot;
 class HoldSlotManager;
 class Squad;
 
-class CombatHold::CombatSlotManager : public IHoldSlotObserver
+class CombatHold::CombatSlotManager : public IHoldSlotObserver, public ModEventObserver
 {
 public:
     static constexpr size_t kInlineSlots = 12;
@@ -89,6 +91,9 @@ public:
     void OnEntityRemoved(HoldSlot& slot, Entity* entity, bool wasFull) override;
     void OnSlotCleared(HoldSlot& slot) override;
 
+    // ModEventObserver: a held entity's weapon changed.
+    void OnModEvent(const ModEvent& event) override;
+
     // "CombatSlotManager": the summary ("m_pEntityHold", "NUM CombatSlots Free", "NUM
     // CombatSlots Occupied", "NUM Entities Held", "Had Targets Last Scan") and, at detail
     // level 1, the held entities and the requests.
@@ -120,6 +125,9 @@ private:
                               const std::vector<HoldSlot*>& slots, bool relaxed) const;
     void MoveToSlot(Entity& entity, float rating, HoldSlot& slot, bool request);
     TargetTypeInfo* InfoFor(int32_t armourType);
+    // Hearing the entity's weapon changes, once per entity; the entity may be gone by then.
+    void Observe(Entity& entity);
+    void StopObserving(uint32_t entityID);
 
     bool m_busy = false;
     bool m_deferAssignment = false;
@@ -134,6 +142,7 @@ private:
     bool m_hadTargets = false;
     std::vector<RatingEntry> m_ratings;
     std::vector<PlacementRequest> m_requests;
+    std::vector<uint32_t> m_observed;  // entity ids whose mod events the manager hears
     uint32_t m_sorts = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/combathold.h"
@@ -394,6 +395,12 @@ void StateGarrison::ResetGarrison()
     m_slotCommandFlag = false;
     RemoveAnyOverride();
     SetWeapons(true);
+    // Out of the hold: back in pathfinding before the walk to the destination, though the hold
+    // lets the squad go only once all its members are out.
+    if (HoldableExt* holdable = GetHoldableExt(&GetEntity()))
+    {
+        holdable->ReturnToPathfinding();
+    }
 }
 
 // The internal states

@@ -1,0 +1,17 @@
+#pragma once
+
+// Draws of a world's synchronised random stream counted by their four-letter id, for tests and
+// tools that compare two runs tag by tag. While a tally is installed for a manager, every draw
+// that manager's stream gives is counted under its id (draws refused while the stream is locked
+// are not). One manager is tallied at a time; the tally is the caller's, and it is neither saved
+// nor checksummed, so it never changes what the simulation computes.
+
+#include <cstdint>
+#include <map>
+
+class SimManager;
+
+using RandomDrawTally = std::map<uint32_t, uint32_t>;
+
+// Installs the tally for the manager (null: none); it replaces any tally installed before.
+void SetRandomDrawTally(const SimManager& manager, RandomDrawTally* tally);
