@@ -655,6 +655,74 @@ TEST(SquadPlansWorld, AMaleableMoveLeavesMembersInCoverWhereTheyStand)
     }
 }
 
+// "face_target_after_move": members that need no move (in cover) but whose weapons have their
+// target behind them outside the arc are ordered to face it and complete once they face it;
+// without the flag they complete at once (and turn later, as idle members do).
+TEST(SquadPlansWorld, AMaleableMoveCompletesMembersOnlyOnceTheyFaceTheirTarget)
+{
+    for (const bool face : {true, false})
+    {
+        SCOPED_TRACE(face);
+        const simtest::PlanDatabase::Plans plans = {
+            {"maleable_face",
+             Phase(Step("maleable_move",
+                        std::string("move_info = { move_distance_type = \"max_squad_range\","
+                                    " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                    " always_move = false, always_move_if_not_in_cover = true,"
+                                    " always_move_if_not_in_max_range = false,"
+                                    " face_target_after_move = ") +
+                            (face ? "true" : "false") + ", formation = \"formation\\line\" }") +
+                   Step("goto_phase", "next_phase = -1"))},
+            {"formation/line",
+             "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+             " { x = 0, y = 0, element = \"core\" },\n} }\n"},
+        };
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        const PropertyBagGroup* unit =
+            simtest::MakeCombatUnit(world.sim.blueprints, "covered", 5000.0f,
+                                    {{simtest::TestWeaponBlueprints::Entry(world.rifle)}}, nullptr,
+                                    {"moving_ext", "cover_ext"});
+        world.sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+        world.sim.blueprints.SetValue(unit, "moving_ext", "rotation_rate", 90.0f);
+        auto info = std::make_unique<CoverExtInfo>();
+        info->entries.resize(1);
+        info->entries[0].safetyValue = 0.3f;
+        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
+        world.rifleman = unit;
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        Squad* enemy = world.MakeSquad(kEnemy, 2.0f, -20.0f, 1);
+        const Entity* foe = world.sim.world.GetEntityFromID(enemy->GetMemberIDs().front());
+        Target behind;
+        behind.SetEntity(*foe);
+        std::vector<Entity*> members;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Entity* member = world.sim.world.GetEntityFromID(id);
+            member->SetHeading({0.0f, 0.0f, 1.0f});
+            CombatExt& combat = *CombatExt::Of(*member);
+            dynamic_cast<simtest::TestWeapon&>(*combat.GetCurrentWeapon()).arcDegrees = 20.0f;
+            combat.SetTarget(behind, true, false);
+            members.push_back(member);
+        }
+        world.Step(2);  // every member has worked out its cover
+        world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_face");
+        world.Step(2);
+        EXPECT_EQ(PlanWorld::StepSizes(*squad),
+                  (std::vector<size_t>{face ? 3u : 0u, face ? 0u : 3u, 0u}));
+        world.Step(40);
+        EXPECT_EQ(PlanWorld::StepSizes(*squad), (std::vector<size_t>{0, 3, 0}));
+        for (const Entity* member : face ? members : std::vector<Entity*>{})
+        {
+            const Math::Vector3f p = member->GetPosition();
+            const Math::Vector3f to{foe->GetPosition().x - p.x, 0.0f, foe->GetPosition().z - p.z};
+            const float cosine = (to.x * member->GetHeading().x + to.z * member->GetHeading().z) /
+                                 std::hypot(to.x, to.z);
+            EXPECT_GT(cosine, std::cos(20.0f * 3.14159265f / 180.0f)) << member->GetID();
+        }
+    }
+}
+
 TEST_F(SquadPlansTest, MeleeAndSubPlanStepsRunOut)
 {
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
