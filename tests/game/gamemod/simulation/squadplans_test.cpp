@@ -193,6 +193,20 @@ public:
     {
         return PlanState(squad).GetProcessor();
     }
+    // Squads made from now on are of riflemen with a cover extension whose one cover entry has
+    // the safety value: above 0 they count as in cover.
+    void UseCoveredRiflemen(float safety)
+    {
+        const PropertyBagGroup* unit = simtest::MakeCombatUnit(
+            sim.blueprints, "covered", 5000.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
+            nullptr, {"moving_ext", "cover_ext"});
+        sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+        auto info = std::make_unique<CoverExtInfo>();
+        info->entries.resize(1);
+        info->entries[0].safetyValue = safety;
+        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
+        rifleman = unit;
+    }
     // The sizes of the steps' current entities, in order.
     static std::vector<size_t> StepSizes(const Squad& squad)
     {
@@ -630,16 +644,7 @@ TEST(SquadPlansWorld, AMaleableMoveLeavesMembersInCoverWhereTheyStand)
     {
         PlanWorld world(plans);
         ASSERT_TRUE(world.database.loaded);
-        const PropertyBagGroup* unit =
-            simtest::MakeCombatUnit(world.sim.blueprints, "covered", 5000.0f,
-                                    {{simtest::TestWeaponBlueprints::Entry(world.rifle)}}, nullptr,
-                                    {"moving_ext", "cover_ext"});
-        world.sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
-        auto info = std::make_unique<CoverExtInfo>();
-        info->entries.resize(1);
-        info->entries[0].safetyValue = covered ? 0.3f : -0.3f;
-        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
-        world.rifleman = unit;
+        world.UseCoveredRiflemen(covered ? 0.3f : -0.3f);
         Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
         world.Step(2);  // every member has worked out its cover
         world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_cover");
@@ -679,17 +684,8 @@ TEST(SquadPlansWorld, AMaleableMoveCompletesMembersOnlyOnceTheyFaceTheirTarget)
         };
         PlanWorld world(plans);
         ASSERT_TRUE(world.database.loaded);
-        const PropertyBagGroup* unit =
-            simtest::MakeCombatUnit(world.sim.blueprints, "covered", 5000.0f,
-                                    {{simtest::TestWeaponBlueprints::Entry(world.rifle)}}, nullptr,
-                                    {"moving_ext", "cover_ext"});
-        world.sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
-        world.sim.blueprints.SetValue(unit, "moving_ext", "rotation_rate", 90.0f);
-        auto info = std::make_unique<CoverExtInfo>();
-        info->entries.resize(1);
-        info->entries[0].safetyValue = 0.3f;
-        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
-        world.rifleman = unit;
+        world.UseCoveredRiflemen(0.3f);
+        world.sim.blueprints.SetValue(world.rifleman, "moving_ext", "rotation_rate", 90.0f);
         Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
         Squad* enemy = world.MakeSquad(kEnemy, 2.0f, -20.0f, 1);
         const Entity* foe = world.sim.world.GetEntityFromID(enemy->GetMemberIDs().front());

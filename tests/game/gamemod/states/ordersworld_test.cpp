@@ -427,19 +427,26 @@ bool NearlyEqual(const std::vector<std::pair<float, float>>& a,
                       { return NearlyEqual(p.first, q.first) && NearlyEqual(p.second, q.second); });
 }
 
-void PrintSnapshot(const Snapshot& snapshot)
+// A snapshot's positions and states as the golden table writes them, up to the next list.
+void PrintPositionsAndStates(const std::vector<std::pair<float, float>>& positions,
+                             const std::vector<int32_t>& states)
 {
     std::printf("{{");
-    for (const auto& [x, z] : snapshot.positions)
+    for (const auto& [x, z] : positions)
     {
         std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
     }
     std::printf("},\n {");
-    for (int32_t state : snapshot.states)
+    for (int32_t state : states)
     {
         std::printf("%d, ", state);
     }
     std::printf("},\n {");
+}
+
+void PrintSnapshot(const Snapshot& snapshot)
+{
+    PrintPositionsAndStates(snapshot.positions, snapshot.states);
     for (uint32_t waypoint : snapshot.waypoints)
     {
         std::printf("%u, ", waypoint);
@@ -845,17 +852,7 @@ private:
 
 void PrintSnapshot(const BuildSnapshot& snapshot)
 {
-    std::printf("{{");
-    for (const auto& [x, z] : snapshot.positions)
-    {
-        std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
-    }
-    std::printf("},\n {");
-    for (int32_t state : snapshot.states)
-    {
-        std::printf("%d, ", state);
-    }
-    std::printf("},\n {");
+    PrintPositionsAndStates(snapshot.positions, snapshot.states);
     for (float progress : snapshot.progress)
     {
         std::printf("%.4ff, ", static_cast<double>(progress));
