@@ -1,6 +1,7 @@
 // Two small matches for the squad orders. On an open 256 x 256 area with a waypoint path of
 // five points, one squad patrols the path in a loop with a pause at each waypoint, and a second
-// squad attack-patrols the path once from the waypoint nearest to it; a squad of jumpers
+// squad attack-patrols the path once from the waypoint nearest to it, fighting the enemy it
+// meets on the way and going on after it; a squad of jumpers
 // crosses 24 m in two waves, then jumps on after walking within range; a group move of three
 // squads is laid out on the sample destination formation's spots. On the sample mod,
 // engineers build a line of three sandbags from the end nearest them and then an unfinished
@@ -47,6 +48,7 @@
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
+#include "game/gamemod/simulation/testweapon.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
 
@@ -55,6 +57,7 @@ namespace
 using namespace replaytest;
 
 constexpr uint32_t kPlayerA = kFirst;
+constexpr uint32_t kPlayerB = kFirst + 1;
 
 // The waypoint paths of the match: path 7 has five points.
 class TestWaypoints : public WaypointInterface
@@ -138,12 +141,25 @@ public:
         jump->jumpInfo.numberOfJumpers = 2;
         jump->jumpDelayMax = 10;
         const_cast<PropertyBagGroup*>(jumpers)->AddBag(SquadJumpExtInfo::kKey, std::move(jump));
+        // The attack-patrol's riflemen, and an unarmed enemy beside the path from waypoint 2
+        // to waypoint 3.
+        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
+        const PropertyBagGroup* rifleman = simtest::MakeCombatUnit(
+            blueprints, "ebps/rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
+            nullptr, {"moving_ext"});
+        blueprints.SetValue(rifleman, "moving_ext", "speed_max", 5.0f);
+        blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
+        blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
+        const PropertyBagGroup* unarmed =
+            simtest::MakeCombatUnit(blueprints, "ebps/unarmed", 30.0f, {}, nullptr, {});
         squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
-                  MakeSquad(squad, infantry, kPlayerA, 40.0f, 40.0f, 2),
+                  MakeSquad(squad, rifleman, kPlayerA, 40.0f, 40.0f, 2),
                   MakeSquad(jumpers, infantry, kPlayerA, -90.0f, -90.0f, 4),
                   MakeSquad(squad, infantry, kPlayerA, 60.0f, -90.0f, 2),
                   MakeSquad(squad, infantry, kPlayerA, 70.0f, -90.0f, 2),
                   MakeSquad(squad, infantry, kPlayerA, 80.0f, -90.0f, 2)};
+        enemy = MakeSquad(squad, unarmed, kPlayerB, 15.0f, 42.0f, 1);
+        enemyMember = enemy->GetMemberIDs().front();
         std::string error;
         const char* source = std::getenv("AFL2_SOURCE_DIR");
         EXPECT_TRUE(source != nullptr &&
@@ -180,15 +196,19 @@ public:
     // The members' positions, the squads' running states and the patrols' current waypoints.
     Snapshot TakeSnapshot() const;
     void Track(Run<Snapshot>&) const {}
-    // The waypoints each patrol reached.
+    // The waypoints each patrol reached, then 1 when the enemy is dead.
     void Finish(Run<Snapshot>& run) const
     {
         for (size_t s = 0; s < 2; ++s)
         {
             run.reached.push_back(Patrol(s)->GetWaypointsReached());
         }
+        const Entity* foe = world.GetEntityFromID(enemyMember);
+        run.reached.push_back(foe == nullptr || !foe->IsAliveAndSpawned() ? 1u : 0u);
     }
 
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
     GameEventSys::SimulationScope simulation;
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
@@ -198,7 +218,9 @@ public:
     ModEntityFactory entityFactory;
     ModSquadFactory squadFactory;
     corvanetest::TestWorld world{2};
-    std::vector<Squad*> squads;
+    std::vector<Squad*> squads;  // those the snapshots follow
+    Squad* enemy = nullptr;
+    uint32_t enemyMember = 0;
 
 private:
     Squad* MakeSquad(const PropertyBagGroup* squadBlueprint, const PropertyBagGroup* member,
@@ -463,8 +485,8 @@ const std::vector<Snapshot>& Goldens()
           {8.6989f, 1.9094f},
           {4.0112f, 0.2057f},
           {8.2682f, -2.6877f},
-          {14.0961f, 32.7639f},
-          {17.5744f, 31.8068f},
+          {17.8063f, 34.2585f},
+          {20.1982f, 32.8561f},
           {-89.4418f, -85.5347f},
           {-87.8127f, -85.5039f},
           {-89.5981f, -67.5000f},
@@ -481,8 +503,8 @@ const std::vector<Snapshot>& Goldens()
           {31.1298f, 0.1469f},
           {26.3613f, 2.2987f},
           {28.5000f, -2.5981f},
-          {-6.7741f, 24.3564f},
-          {-3.3548f, 23.5478f},
+          {-3.0639f, 25.8511f},
+          {-0.4486f, 24.7114f},
           {-87.0000f, -66.0000f},
           {-86.7684f, -63.0089f},
           {-89.7061f, -67.2950f},
@@ -500,7 +522,7 @@ const std::vector<Snapshot>& Goldens()
           {1.5000f, 27.4019f},
           {1.5000f, 32.5981f},
           {-30.0000f, 15.0000f},
-          {-31.8709f, 14.2931f},
+          {-31.8723f, 14.2968f},
           {-87.0000f, -6.0000f},
           {-87.0000f, -3.0000f},
           {-85.5902f, -25.7584f},
@@ -518,7 +540,7 @@ const std::vector<Snapshot>& Goldens()
           {-0.9971f, 3.2165f},
           {-4.9761f, 0.6267f},
           {-30.0000f, 15.0000f},
-          {-31.8709f, 14.2931f},
+          {-31.8723f, 14.2968f},
           {-87.0000f, -6.0000f},
           {-87.0000f, -3.0000f},
           {-85.5902f, -25.7584f},
@@ -585,6 +607,9 @@ TEST_F(OrdersWorldTest, SquadsPatrolTheWaypointPathToGoldenPositionsAndWaypoints
     // The single pass from waypoint 2 reaches waypoints 2, 3 and 4.
     EXPECT_EQ(run.reached[1], 3u);
     EXPECT_GE(run.reached[0], 5u);
+    // The enemy beside the attack-patrol's path was fought on the way, and the patrol went on
+    // to waypoints 3 and 4 after it.
+    EXPECT_EQ(run.reached[2], 1u);
 }
 
 TEST_F(OrdersWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
