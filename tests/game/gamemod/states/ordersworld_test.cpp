@@ -143,13 +143,8 @@ public:
         const_cast<PropertyBagGroup*>(jumpers)->AddBag(SquadJumpExtInfo::kKey, std::move(jump));
         // The attack-patrol's riflemen, and an unarmed enemy beside the path from waypoint 2
         // to waypoint 3.
-        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
-        const PropertyBagGroup* rifleman = simtest::MakeCombatUnit(
-            blueprints, "ebps/rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
-            nullptr, {"moving_ext"});
-        blueprints.SetValue(rifleman, "moving_ext", "speed_max", 5.0f);
-        blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
-        blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
+        const PropertyBagGroup* rifleman =
+            simtest::MakeRifleman(blueprints, weapons, 5.0f, 20.0f);
         const PropertyBagGroup* unarmed =
             simtest::MakeCombatUnit(blueprints, "ebps/unarmed", 30.0f, {}, nullptr, {});
         squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
