@@ -26,6 +26,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -34,6 +35,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plandatabase.h"
+#include "game/gamemod/simulation/plans/combatwaitforlosstate.h"
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/planstatemaleablemove.h"
@@ -44,10 +46,12 @@
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/contentcapture.h"
 
@@ -106,6 +110,22 @@ struct RefundCounter final : ModEventObserver
     void OnModEvent(const ModEvent&) override { ++count; }
     int count = 0;
 };
+
+// Records the targets it runs on ("actions\\test\\plan_probe"), for the perform-actions step.
+class PlanProbeAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        ran.push_back(target);
+        return nullptr;
+    }
+    static inline std::vector<Target> ran;
+};
+const bool kPlanProbeRegistered = ActionInfoRegistry::RegisterCreator(
+    "actions\\test\\plan_probe", [] { return std::make_unique<PlanProbeAction>(); });
 
 class PlanWorld
 {
@@ -716,6 +736,112 @@ TEST(SquadPlansWorld, AMaleableMoveCompletesMembersOnlyOnceTheyFaceTheirTarget)
                                  std::hypot(to.x, to.z);
             EXPECT_GT(cosine, std::cos(20.0f * 3.14159265f / 180.0f)) << member->GetID();
         }
+    }
+}
+
+// The wait in front of a line-of-sight move: with no start delay, or for a position target, it
+// holds nobody; with a delay of 3 it holds the member behind a wall (not the one with a clear
+// shot) while its countdown runs, 2, 1, then releases it at 0 for good; a held member whose
+// line clears is released at once.
+TEST_F(SquadPlansTest, TheWaitForLineOfSightHoldsAMemberBehindAWallForItsDelay)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
+    Squad* enemy = MakeSquad(kEnemy, 0.0f, 20.0f, 1);
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    ASSERT_EQ(members.size(), 2u);
+    members[1]->SetPosition({8.0f, 0.0f, 0.0f});
+    simtest::TestShotLineMap map(256, 256);
+    const PropertyBagGroup* wall = sim.blueprints.Make("wall", {"line_of_sight_ext"});
+    sim.blueprints.SetValue(wall, "line_of_sight_ext", "is_shot_blocking", 1.0f);
+    Entity* block = sim.Spawn(wall, Player::InvalidID, 0.0f, 8.0f);
+    block->SetSize({0.5f, 0.5f, 0.5f});
+    map.blockers.insert(block->GetID());
+    Target foe;
+    foe.SetEntity(*sim.world.GetEntityFromID(enemy->GetMemberIDs().front()));
+    const std::vector<uint32_t> group = squad->GetMemberIDs();
+
+    struct Case
+    {
+        const char* what;
+        int32_t delay;
+        bool position;
+        std::vector<bool> heldBehindWall;  // after each of four updates
+    };
+    const Case cases[] = {
+        {"no delay", 0, false, {false, false, false, false}},
+        {"a position", 3, true, {false, false, false, false}},
+        {"delay 3", 3, false, {true, true, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CombatWaitForLOSState wait;
+        wait.SetTarget(c.position ? PositionTarget(0.0f, 20.0f) : foe);
+        wait.SetStartDelay(c.delay);
+        wait.SetGroup(&group);
+        wait.Enter();
+        for (size_t update = 0; update < c.heldBehindWall.size(); ++update)
+        {
+            wait.Update({});
+            EXPECT_EQ(wait.HasWorkFor(*members[0]), c.heldBehindWall[update]) << update;
+            EXPECT_FALSE(wait.HasWorkFor(*members[1])) << "a clear shot";
+        }
+    }
+    CombatWaitForLOSState wait;
+    wait.SetTarget(foe);
+    wait.SetStartDelay(10);
+    wait.SetGroup(&group);
+    wait.Enter();
+    wait.Update({});
+    EXPECT_TRUE(wait.HasWorkFor(*members[0]));
+    map.blockers.clear();
+    EXPECT_FALSE(wait.HasWorkFor(*members[0])) << "the line cleared";
+}
+
+// A perform-actions step on "executing_entities" runs its actions on each member of every batch
+// that reaches it, a member joining later included; on "plan_target" it runs them once on the
+// target and lets the later member pass.
+TEST(SquadPlansWorld, PerformActionsRunOnEachMemberOrOnceOnThePlanTarget)
+{
+    ASSERT_TRUE(kPlanProbeRegistered);
+    for (const bool each : {true, false})
+    {
+        SCOPED_TRACE(each);
+        const std::string actions =
+            std::string("squad_plan_action_target = \"") +
+            (each ? "executing_entities" : "plan_target") +
+            "\", actions = { <actions\\test\\plan_probe> {} }";
+        const simtest::PlanDatabase::Plans plans = {
+            {"perform", Phase(Step("perform_actions", actions) +
+                              Step("goto_phase", "next_phase = -1"))},
+        };
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
+        Squad* enemy = world.MakeSquad(kEnemy, 0.0f, 25.0f, 1);
+        world.Step();
+        PlanProbeAction::ran.clear();
+        const Target target = PlanWorld::SquadTarget(*enemy);
+        world.Plan(*squad, target, "perform");
+        world.Step(2);
+        std::vector<Target> expected;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Target member;
+            member.SetEntity(*world.sim.world.GetEntityFromID(id));
+            expected.push_back(member);
+        }
+        EXPECT_EQ(PlanProbeAction::ran, each ? expected : std::vector<Target>{target});
+        // A third member joins the running phase.
+        Entity* joiner = world.sim.Spawn(world.rifleman, kPlayerA, 4.0f, 0.0f);
+        squad->AddEntity(*joiner);
+        joiner->GetController()->RefreshStateProcessingRequired();
+        PlanProbeAction::ran.clear();
+        world.Step(2);
+        Target joined;
+        joined.SetEntity(*joiner);
+        EXPECT_EQ(PlanProbeAction::ran, each ? std::vector<Target>{joined} : std::vector<Target>{});
+        EXPECT_EQ(PlanWorld::StepSizes(*squad), (std::vector<size_t>{0, 3, 0})) << "all passed on";
     }
 }
 
