@@ -751,11 +751,7 @@ TEST_F(SquadPlansTest, TheWaitForLineOfSightHoldsAMemberBehindAWallForItsDelay)
     ASSERT_EQ(members.size(), 2u);
     members[1]->SetPosition({8.0f, 0.0f, 0.0f});
     simtest::TestShotLineMap map(256, 256);
-    const PropertyBagGroup* wall = sim.blueprints.Make("wall", {"line_of_sight_ext"});
-    sim.blueprints.SetValue(wall, "line_of_sight_ext", "is_shot_blocking", 1.0f);
-    Entity* block = sim.Spawn(wall, Player::InvalidID, 0.0f, 8.0f);
-    block->SetSize({0.5f, 0.5f, 0.5f});
-    map.blockers.insert(block->GetID());
+    map.SpawnWall(sim, 0.0f, 8.0f);
     Target foe;
     foe.SetEntity(*sim.world.GetEntityFromID(enemy->GetMemberIDs().front()));
     const std::vector<uint32_t> group = squad->GetMemberIDs();
