@@ -62,7 +62,15 @@ const WeaponRecord* GetEntitySetupWeapon(const Entity* entity);
 bool SquadHasSetupWeapon(const Squad* squad);
 // The first member with a set-up weapon decides: its set-up rotation rate is exactly 0.
 bool SquadHasNonRotatingSetupWeapon(const Squad* squad);
+// Some spawned member's set-up weapon has a set-up time after the set-up modifier, or a
+// tear-down time after the tear-down modifier, above 0.
 bool SquadHasSetupDelayWeapon(const Squad* squad);
+// The same test, as the squad combat and the plan's finished step name it: a squad with such a
+// weapon is never given a forced target.
+inline bool SquadHasTimedSetupWeapon(const Squad* squad)
+{
+    return SquadHasSetupDelayWeapon(squad);
+}
 // The members of `entities` (or the squad's spawned members) with a set-up weapon, in order.
 void GetEntitiesWithSetupWeapon(const std::vector<Entity*>& entities, std::vector<Entity*>& out);
 void GetSquadEntitiesWithSetupWeapon(const Squad* squad, std::vector<Entity*>& out);

@@ -2,7 +2,9 @@
 
 // A small world of both races for the construction and ability checks: players 1000
 // (vendrake) and 1001 (ordovar) with 500 requisition and power and a population cap of 20,
-// over blueprints the test writes before calling Start, or over the sample mod.
+// over blueprints the test writes before calling Start, or over the sample mod (or a copy of
+// its blueprints that the test altered). SampleModWorld holds it for a match a test makes more
+// than once; ChecksWorld is the fixture over it.
 
 #include <gtest/gtest.h>
 
@@ -31,9 +33,23 @@ namespace checkstest
 constexpr uint32_t kVendrake = Player::Base_PlayerID;
 constexpr uint32_t kOrdovar = Player::Base_PlayerID + 1;
 
-class ChecksWorld : public ::testing::Test
+class SampleModWorld
 {
-protected:
+public:
+    SampleModWorld() = default;
+    virtual ~SampleModWorld() = default;
+    SampleModWorld(const SampleModWorld&) = delete;
+    SampleModWorld& operator=(const SampleModWorld&) = delete;
+
+    // The sample mod's blueprint folder (from AFL2_SOURCE_DIR).
+    static std::filesystem::path SampleAttribFolder()
+    {
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        return source != nullptr
+                   ? std::filesystem::path(source) / "data/GameAssets/Data/Simulation/Attrib"
+                   : std::filesystem::path();
+    }
+
     // Loads what the test wrote and makes the world.
     void Start()
     {
@@ -43,16 +59,15 @@ protected:
         m_folder.Load();
         MakeWorld();
     }
-    // Loads the sample mod (from AFL2_SOURCE_DIR) instead, and makes the world.
-    void StartWithSampleMod()
+    // Loads the sample mod instead, its blueprints from `attrib` when given, and makes the world.
+    void StartWithSampleMod(const std::filesystem::path& attrib = {})
     {
-        const char* source = std::getenv("AFL2_SOURCE_DIR");
-        ASSERT_NE(source, nullptr);
-        const std::filesystem::path sample =
-            std::filesystem::path(source) / "data/GameAssets/Data/Simulation/Attrib";
+        const std::filesystem::path sample = SampleAttribFolder();
+        ASSERT_FALSE(sample.empty());
         ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
         fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
-        fs::FilePath::AddAlias("BagSample", "folder", sample.string(), 0);
+        fs::FilePath::AddAlias("BagSample", "folder",
+                               (attrib.empty() ? sample : attrib).string(), 0);
         m_sampleMod = true;
         ASSERT_TRUE(ModifierManager::Create());
         ASSERT_TRUE(FamilyManager::Create("BagSample:"));
@@ -76,7 +91,7 @@ protected:
             Player(id).SetForcedPopulationCap({20, 20});
         }
     }
-    void TearDown() override
+    void Unload()
     {
         m_world.reset();
         ModSetup::SetInstance(nullptr);
@@ -87,6 +102,7 @@ protected:
             ModifierManager::Destroy();
             fs::FilePath::RemoveAlias("BagSample");
             fs::FilePath::RemoveAlias("DATA", "sample");
+            m_sampleMod = false;
         }
     }
     static const PropertyBagGroup* Group(const char* name)
@@ -124,5 +140,11 @@ protected:
     SimTerrain m_terrain{64, 64};
     std::unique_ptr<ModWorld> m_world;
     bool m_sampleMod = false;
+};
+
+class ChecksWorld : public ::testing::Test, public SampleModWorld
+{
+protected:
+    void TearDown() override { Unload(); }
 };
 }  // namespace checkstest

@@ -661,11 +661,7 @@ TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
     // The line-of-sight movement claims only a member whose weapons cannot fire from where it
     // stands: here the one behind a wall.
     simtest::TestShotLineMap map(256, 256);
-    const PropertyBagGroup* wall = sim.blueprints.Make("wall", {"line_of_sight_ext"});
-    sim.blueprints.SetValue(wall, "line_of_sight_ext", "is_shot_blocking", 1.0f);
-    Entity* block = sim.Spawn(wall, Player::InvalidID, 8.0f, 2.0f);
-    block->SetSize({0.5f, 0.5f, 0.5f});
-    map.blockers.insert(block->GetID());
+    map.SpawnWall(sim, 8.0f, 2.0f);
     CombatMoveToLOSState los(*squad);
     los.SetTarget(On(*enemy), 5.0f, 1.0f);
     EXPECT_FALSE(los.HasWorkFor(*members[0]));  // (0, 0): clear to the first enemy at (15, 0)

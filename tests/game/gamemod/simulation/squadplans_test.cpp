@@ -26,6 +26,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -34,6 +35,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plandatabase.h"
+#include "game/gamemod/simulation/plans/combatwaitforlosstate.h"
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/planstatemaleablemove.h"
@@ -44,10 +46,12 @@
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/contentcapture.h"
 
@@ -106,6 +110,22 @@ struct RefundCounter final : ModEventObserver
     void OnModEvent(const ModEvent&) override { ++count; }
     int count = 0;
 };
+
+// Records the targets it runs on ("actions\\test\\plan_probe"), for the perform-actions step.
+class PlanProbeAction final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
+                                    const ActionExecuteContext&) const override
+    {
+        ran.push_back(target);
+        return nullptr;
+    }
+    static inline std::vector<Target> ran;
+};
+const bool kPlanProbeRegistered = ActionInfoRegistry::RegisterCreator(
+    "actions\\test\\plan_probe", [] { return std::make_unique<PlanProbeAction>(); });
 
 class PlanWorld
 {
@@ -192,6 +212,20 @@ public:
     static const SquadPlanProcessor& Processor(const Squad& squad)
     {
         return PlanState(squad).GetProcessor();
+    }
+    // Squads made from now on are of riflemen with a cover extension whose one cover entry has
+    // the safety value: above 0 they count as in cover.
+    void UseCoveredRiflemen(float safety)
+    {
+        const PropertyBagGroup* unit = simtest::MakeCombatUnit(
+            sim.blueprints, "covered", 5000.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
+            nullptr, {"moving_ext", "cover_ext"});
+        sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
+        auto info = std::make_unique<CoverExtInfo>();
+        info->entries.resize(1);
+        info->entries[0].safetyValue = safety;
+        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
+        rifleman = unit;
     }
     // The sizes of the steps' current entities, in order.
     static std::vector<size_t> StepSizes(const Squad& squad)
@@ -630,16 +664,7 @@ TEST(SquadPlansWorld, AMaleableMoveLeavesMembersInCoverWhereTheyStand)
     {
         PlanWorld world(plans);
         ASSERT_TRUE(world.database.loaded);
-        const PropertyBagGroup* unit =
-            simtest::MakeCombatUnit(world.sim.blueprints, "covered", 5000.0f,
-                                    {{simtest::TestWeaponBlueprints::Entry(world.rifle)}}, nullptr,
-                                    {"moving_ext", "cover_ext"});
-        world.sim.blueprints.SetValue(unit, "moving_ext", "speed_max", 4.0f);
-        auto info = std::make_unique<CoverExtInfo>();
-        info->entries.resize(1);
-        info->entries[0].safetyValue = covered ? 0.3f : -0.3f;
-        const_cast<PropertyBagGroup&>(*unit).AddBag(CoverExtInfo::kKey, std::move(info));
-        world.rifleman = unit;
+        world.UseCoveredRiflemen(covered ? 0.3f : -0.3f);
         Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
         world.Step(2);  // every member has worked out its cover
         world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_cover");
@@ -652,6 +677,167 @@ TEST(SquadPlansWorld, AMaleableMoveLeavesMembersInCoverWhereTheyStand)
         {
             EXPECT_EQ(record.noMoveNeeded, covered) << covered;
         }
+    }
+}
+
+// "face_target_after_move": members that need no move (in cover) but whose weapons have their
+// target behind them outside the arc are ordered to face it and complete once they face it;
+// without the flag they complete at once (and turn later, as idle members do).
+TEST(SquadPlansWorld, AMaleableMoveCompletesMembersOnlyOnceTheyFaceTheirTarget)
+{
+    for (const bool face : {true, false})
+    {
+        SCOPED_TRACE(face);
+        const simtest::PlanDatabase::Plans plans = {
+            {"maleable_face",
+             Phase(Step("maleable_move",
+                        std::string("move_info = { move_distance_type = \"max_squad_range\","
+                                    " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                    " always_move = false, always_move_if_not_in_cover = true,"
+                                    " always_move_if_not_in_max_range = false,"
+                                    " face_target_after_move = ") +
+                            (face ? "true" : "false") + ", formation = \"formation\\line\" }") +
+                   Step("goto_phase", "next_phase = -1"))},
+            {"formation/line",
+             "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+             " { x = 0, y = 0, element = \"core\" },\n} }\n"},
+        };
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        world.UseCoveredRiflemen(0.3f);
+        world.sim.blueprints.SetValue(world.rifleman, "moving_ext", "rotation_rate", 90.0f);
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        Squad* enemy = world.MakeSquad(kEnemy, 2.0f, -20.0f, 1);
+        const Entity* foe = world.sim.world.GetEntityFromID(enemy->GetMemberIDs().front());
+        Target behind;
+        behind.SetEntity(*foe);
+        std::vector<Entity*> members;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Entity* member = world.sim.world.GetEntityFromID(id);
+            member->SetHeading({0.0f, 0.0f, 1.0f});
+            CombatExt& combat = *CombatExt::Of(*member);
+            dynamic_cast<simtest::TestWeapon&>(*combat.GetCurrentWeapon()).arcDegrees = 20.0f;
+            combat.SetTarget(behind, true, false);
+            members.push_back(member);
+        }
+        world.Step(2);  // every member has worked out its cover
+        world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_face");
+        world.Step(2);
+        EXPECT_EQ(PlanWorld::StepSizes(*squad),
+                  (std::vector<size_t>{face ? 3u : 0u, face ? 0u : 3u, 0u}));
+        world.Step(40);
+        EXPECT_EQ(PlanWorld::StepSizes(*squad), (std::vector<size_t>{0, 3, 0}));
+        for (const Entity* member : face ? members : std::vector<Entity*>{})
+        {
+            const Math::Vector3f p = member->GetPosition();
+            const Math::Vector3f to{foe->GetPosition().x - p.x, 0.0f, foe->GetPosition().z - p.z};
+            const float cosine = (to.x * member->GetHeading().x + to.z * member->GetHeading().z) /
+                                 std::hypot(to.x, to.z);
+            EXPECT_GT(cosine, std::cos(20.0f * 3.14159265f / 180.0f)) << member->GetID();
+        }
+    }
+}
+
+// The wait in front of a line-of-sight move: with no start delay, or for a position target, it
+// holds nobody; with a delay of 3 it holds the member behind a wall (not the one with a clear
+// shot) while its countdown runs, 2, 1, then releases it at 0 for good; a held member whose
+// line clears is released at once.
+TEST_F(SquadPlansTest, TheWaitForLineOfSightHoldsAMemberBehindAWallForItsDelay)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
+    Squad* enemy = MakeSquad(kEnemy, 0.0f, 20.0f, 1);
+    const std::vector<Entity*> members = GetSquadMembers(squad, true);
+    ASSERT_EQ(members.size(), 2u);
+    members[1]->SetPosition({8.0f, 0.0f, 0.0f});
+    simtest::TestShotLineMap map(256, 256);
+    map.SpawnWall(sim, 0.0f, 8.0f);
+    Target foe;
+    foe.SetEntity(*sim.world.GetEntityFromID(enemy->GetMemberIDs().front()));
+    const std::vector<uint32_t> group = squad->GetMemberIDs();
+
+    struct Case
+    {
+        const char* what;
+        int32_t delay;
+        bool position;
+        std::vector<bool> heldBehindWall;  // after each of four updates
+    };
+    const Case cases[] = {
+        {"no delay", 0, false, {false, false, false, false}},
+        {"a position", 3, true, {false, false, false, false}},
+        {"delay 3", 3, false, {true, true, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CombatWaitForLOSState wait;
+        wait.SetTarget(c.position ? PositionTarget(0.0f, 20.0f) : foe);
+        wait.SetStartDelay(c.delay);
+        wait.SetGroup(&group);
+        wait.Enter();
+        for (size_t update = 0; update < c.heldBehindWall.size(); ++update)
+        {
+            wait.Update({});
+            EXPECT_EQ(wait.HasWorkFor(*members[0]), c.heldBehindWall[update]) << update;
+            EXPECT_FALSE(wait.HasWorkFor(*members[1])) << "a clear shot";
+        }
+    }
+    CombatWaitForLOSState wait;
+    wait.SetTarget(foe);
+    wait.SetStartDelay(10);
+    wait.SetGroup(&group);
+    wait.Enter();
+    wait.Update({});
+    EXPECT_TRUE(wait.HasWorkFor(*members[0]));
+    map.blockers.clear();
+    EXPECT_FALSE(wait.HasWorkFor(*members[0])) << "the line cleared";
+}
+
+// A perform-actions step on "executing_entities" runs its actions on each member of every batch
+// that reaches it, a member joining later included; on "plan_target" it runs them once on the
+// target and lets the later member pass.
+TEST(SquadPlansWorld, PerformActionsRunOnEachMemberOrOnceOnThePlanTarget)
+{
+    ASSERT_TRUE(kPlanProbeRegistered);
+    for (const bool each : {true, false})
+    {
+        SCOPED_TRACE(each);
+        const std::string actions =
+            std::string("squad_plan_action_target = \"") +
+            (each ? "executing_entities" : "plan_target") +
+            "\", actions = { <actions\\test\\plan_probe> {} }";
+        const simtest::PlanDatabase::Plans plans = {
+            {"perform", Phase(Step("perform_actions", actions) +
+                              Step("goto_phase", "next_phase = -1"))},
+        };
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
+        Squad* enemy = world.MakeSquad(kEnemy, 0.0f, 25.0f, 1);
+        world.Step();
+        PlanProbeAction::ran.clear();
+        const Target target = PlanWorld::SquadTarget(*enemy);
+        world.Plan(*squad, target, "perform");
+        world.Step(2);
+        std::vector<Target> expected;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Target member;
+            member.SetEntity(*world.sim.world.GetEntityFromID(id));
+            expected.push_back(member);
+        }
+        EXPECT_EQ(PlanProbeAction::ran, each ? expected : std::vector<Target>{target});
+        // A third member joins the running phase.
+        Entity* joiner = world.sim.Spawn(world.rifleman, kPlayerA, 4.0f, 0.0f);
+        squad->AddEntity(*joiner);
+        joiner->GetController()->RefreshStateProcessingRequired();
+        PlanProbeAction::ran.clear();
+        world.Step(2);
+        Target joined;
+        joined.SetEntity(*joiner);
+        EXPECT_EQ(PlanProbeAction::ran, each ? std::vector<Target>{joined} : std::vector<Target>{});
+        EXPECT_EQ(PlanWorld::StepSizes(*squad), (std::vector<size_t>{0, 3, 0})) << "all passed on";
     }
 }
 

@@ -2,7 +2,7 @@
 
 // A can-shoot grid for the tests: open everywhere but the cells set closed, and the cells under
 // the boxes of the entities named shot blockers (their ids in a cell ascending). Installed for
-// its life.
+// its life. SpawnWall puts a shot-blocking wall into a small test world.
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/shotlinemap.h"
+#include "simworld.h"
 
 namespace simtest
 {
@@ -47,6 +48,18 @@ public:
             }
         }
         return closed.count({column, row}) != 0;
+    }
+
+    // A shot-blocking wall ("wall", a box of half-size 0.5) spawned at (x, z) for nobody and
+    // named a blocker.
+    Entity* SpawnWall(SimWorld& sim, float x, float z)
+    {
+        const PropertyBagGroup* wall = sim.blueprints.Make("wall", {"line_of_sight_ext"});
+        sim.blueprints.SetValue(wall, "line_of_sight_ext", "is_shot_blocking", 1.0f);
+        Entity* block = sim.Spawn(wall, Player::InvalidID, x, z);
+        block->SetSize({0.5f, 0.5f, 0.5f});
+        blockers.insert(block->GetID());
+        return block;
     }
 
     std::set<uint32_t> blockers;

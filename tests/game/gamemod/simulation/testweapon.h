@@ -305,6 +305,22 @@ inline const PropertyBagGroup* MakeCombatUnit(
     return blueprint;
 }
 
+// A walking rifleman of 60 hit points: a rifle of 10 damage, 5 ticks' cooldown and the range
+// (the combat range too), at the top speed, turning 3 a second.
+inline const PropertyBagGroup* MakeRifleman(TestBlueprints& blueprints,
+                                            TestWeaponBlueprints& weapons, float speed,
+                                            float range)
+{
+    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, range);
+    const PropertyBagGroup* rifleman =
+        MakeCombatUnit(blueprints, "ebps/rifleman", 60.0f, {{TestWeaponBlueprints::Entry(rifle)}},
+                       nullptr, {"moving_ext"});
+    blueprints.SetValue(rifleman, "moving_ext", "speed_max", speed);
+    blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
+    blueprints.SetValue(rifleman, "combat_ext", "max_range", range);
+    return rifleman;
+}
+
 // The test weapon mounted now on a hardpoint, else null.
 inline TestWeapon* CurrentTestWeapon(const WeaponHardPoint& hardpoint)
 {

@@ -1,17 +1,22 @@
-// A small match for the squad orders of patrols and jumps: on an open 256 x 256 area with a
-// waypoint path of five points, one squad patrols the path in a loop with a pause at each waypoint,
-// and a second squad attack-patrols the path once from the waypoint nearest to it; a squad of
-// jumpers crosses 24 m in two waves, then jumps on after walking within range; a group move of
-// three squads is laid out on the sample destination formation's spots. Orders go
-// through the simulation controller (CommandInterface) and the echo strategy. Positions,
-// waypoint indices and the squads' states are golden at fixed ticks; two runs give the same
-// checksums and the replay plays back without a checksum error.
+// Two small matches for the squad orders. On an open 256 x 256 area with a waypoint path of
+// five points, one squad patrols the path in a loop with a pause at each waypoint, and a second
+// squad attack-patrols the path once from the waypoint nearest to it, fighting the enemy it
+// meets on the way and going on after it; a squad of jumpers
+// crosses 24 m in two waves, then jumps on after walking within range; a group move of three
+// squads is laid out on the sample destination formation's spots. On the sample mod,
+// engineers build a line of three sandbags from the end nearest them and then an unfinished
+// sandbag nearby, and a squad picks up a dropped weapon that one of its members then carries.
+// Orders go through the simulation controller (CommandInterface) and the echo strategy.
+// Positions, waypoint indices, construction progress and the squads' states are golden at fixed
+// ticks; two runs give the same checksums and the replay plays back without a checksum error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -35,15 +40,24 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/worldwaypoints.h"
+#include "game/gamemod/mod/checksworld.h"
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
+#include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadwargearext.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/states/squadstateconstruction.h"
+#include "game/gamemod/simulation/testweapon.h"
 #include "game/gameobj/replaytestsupport.h"
+#include "support/tempfolder.h"
 
 namespace
 {
 using namespace replaytest;
 
-constexpr int kFrames = 400;
 constexpr uint32_t kPlayerA = kFirst;
-constexpr int kSnapshotFrames[] = {55, 100, 250, 400};
+constexpr uint32_t kPlayerB = kFirst + 1;
 
 // The waypoint paths of the match: path 7 has five points.
 class TestWaypoints : public WaypointInterface
@@ -68,9 +82,33 @@ private:
     Path m_path;
 };
 
+// What a match did: the checksum after every tick, the snapshots at its snapshot ticks, what
+// the match counts on the way or at the end, and the checksum errors seen.
+template <class SnapshotT>
+struct Run
+{
+    std::vector<uint32_t> checksums;
+    std::vector<SnapshotT> snapshots;
+    std::vector<uint32_t> reached;
+    size_t syncErrors = 0;
+};
+
+struct Snapshot
+{
+    std::vector<std::pair<float, float>> positions;
+    std::vector<int32_t> states;
+    std::vector<uint32_t> waypoints;
+    friend bool operator==(const Snapshot&, const Snapshot&) = default;
+};
+
+using MatchRun = Run<Snapshot>;
+
 class OrdersMatch
 {
 public:
+    static constexpr int kFrames = 400;
+    static constexpr int kSnapshotFrames[] = {55, 100, 250, 400};
+
     explicit OrdersMatch(uint32_t seed)
     {
         RegisterExtensionCreators();
@@ -103,12 +141,20 @@ public:
         jump->jumpInfo.numberOfJumpers = 2;
         jump->jumpDelayMax = 10;
         const_cast<PropertyBagGroup*>(jumpers)->AddBag(SquadJumpExtInfo::kKey, std::move(jump));
+        // The attack-patrol's riflemen, and an unarmed enemy beside the path from waypoint 2
+        // to waypoint 3.
+        const PropertyBagGroup* rifleman =
+            simtest::MakeRifleman(blueprints, weapons, 5.0f, 20.0f);
+        const PropertyBagGroup* unarmed =
+            simtest::MakeCombatUnit(blueprints, "ebps/unarmed", 30.0f, {}, nullptr, {});
         squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
-                  MakeSquad(squad, infantry, kPlayerA, 40.0f, 40.0f, 2),
+                  MakeSquad(squad, rifleman, kPlayerA, 40.0f, 40.0f, 2),
                   MakeSquad(jumpers, infantry, kPlayerA, -90.0f, -90.0f, 4),
                   MakeSquad(squad, infantry, kPlayerA, 60.0f, -90.0f, 2),
                   MakeSquad(squad, infantry, kPlayerA, 70.0f, -90.0f, 2),
                   MakeSquad(squad, infantry, kPlayerA, 80.0f, -90.0f, 2)};
+        enemy = MakeSquad(squad, unarmed, kPlayerB, 15.0f, 42.0f, 1);
+        enemyMember = enemy->GetMemberIDs().front();
         std::string error;
         const char* source = std::getenv("AFL2_SOURCE_DIR");
         EXPECT_TRUE(source != nullptr &&
@@ -141,7 +187,23 @@ public:
         return dynamic_cast<const SquadStatePatrol*>(
             squads[squad]->GetController()->QIState(SSID_Patrol));
     }
+    void IssueOrders(CommandInterface& commands, int frame);
+    // The members' positions, the squads' running states and the patrols' current waypoints.
+    Snapshot TakeSnapshot() const;
+    void Track(Run<Snapshot>&) const {}
+    // The waypoints each patrol reached, then 1 when the enemy is dead.
+    void Finish(Run<Snapshot>& run) const
+    {
+        for (size_t s = 0; s < 2; ++s)
+        {
+            run.reached.push_back(Patrol(s)->GetWaypointsReached());
+        }
+        const Entity* foe = world.GetEntityFromID(enemyMember);
+        run.reached.push_back(foe == nullptr || !foe->IsAliveAndSpawned() ? 1u : 0u);
+    }
 
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
     GameEventSys::SimulationScope simulation;
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
@@ -151,7 +213,9 @@ public:
     ModEntityFactory entityFactory;
     ModSquadFactory squadFactory;
     corvanetest::TestWorld world{2};
-    std::vector<Squad*> squads;
+    std::vector<Squad*> squads;  // those the snapshots follow
+    Squad* enemy = nullptr;
+    uint32_t enemyMember = 0;
 
 private:
     Squad* MakeSquad(const PropertyBagGroup* squadBlueprint, const PropertyBagGroup* member,
@@ -217,8 +281,9 @@ std::unique_ptr<WorldCommand> AllJumpOrder(const OrdersMatch& match, const Squad
     return command;
 }
 
-void IssueOrders(OrdersMatch& match, CommandInterface& commands, int frame)
+void OrdersMatch::IssueOrders(CommandInterface& commands, int frame)
 {
+    OrdersMatch& match = *this;
     // The jump squad crosses to a point 24 m north (in range at once) in two waves: the bag's
     // two jumpers first, then every member (those across hop onto their spots); then a jump
     // 60 m further, which walks within range first.
@@ -261,16 +326,9 @@ void IssueOrders(OrdersMatch& match, CommandInterface& commands, int frame)
     }
 }
 
-struct Snapshot
+Snapshot OrdersMatch::TakeSnapshot() const
 {
-    std::vector<std::pair<float, float>> positions;
-    std::vector<int32_t> states;
-    std::vector<uint32_t> waypoints;
-    friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
-
-Snapshot TakeSnapshot(const OrdersMatch& match)
-{
+    const OrdersMatch& match = *this;
     Snapshot snapshot;
     for (size_t s = 0; s < match.squads.size(); ++s)
     {
@@ -290,60 +348,56 @@ Snapshot TakeSnapshot(const OrdersMatch& match)
     return snapshot;
 }
 
-struct MatchRun
-{
-    std::vector<uint32_t> checksums;
-    std::vector<Snapshot> snapshots;
-    std::vector<uint32_t> reached;  // per squad, at the end
-    size_t syncErrors = 0;
-};
 
-void Observe(const OrdersMatch& match, int frame, MatchRun& run)
+// A match type gives its frame count and snapshot ticks (kFrames, kSnapshotFrames), IssueOrders,
+// TakeSnapshot, Track (after every tick) and Finish (at the end).
+template <class Match, class RunT>
+void Observe(Match& match, int frame, RunT& run)
 {
     run.checksums.push_back(match.Checksum());
-    for (int at : kSnapshotFrames)
+    match.Track(run);
+    for (int at : Match::kSnapshotFrames)
     {
         if (frame == at)
         {
-            run.snapshots.push_back(TakeSnapshot(match));
+            run.snapshots.push_back(match.TakeSnapshot());
         }
     }
 }
 
-MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
+template <class Match>
+auto RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
-    OrdersMatch match(info.GetRandomSeed());
+    Match match(info.GetRandomSeed());
     simtest::TestSession session;
     session.gameInfo = info;
-    MatchRun run;
+    Run<decltype(match.TakeSnapshot())> run;
     {
         SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
+        for (int frame = 1; frame <= Match::kFrames; ++frame)
         {
-            IssueOrders(match, controller, frame);
+            match.IssueOrders(controller, frame);
             EXPECT_EQ(controller.Simulate(true), 1) << frame;
             Observe(match, frame, run);
         }
     }
-    for (size_t s = 0; s < 2; ++s)
-    {
-        run.reached.push_back(match.Patrol(s)->GetWaypointsReached());
-    }
+    match.Finish(run);
     run.syncErrors = session.syncErrors.size();
     return run;
 }
 
-MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
+template <class Match>
+auto PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
-    OrdersMatch match(info.GetRandomSeed());
+    Match match(info.GetRandomSeed());
     simtest::TestSession session;
     session.gameInfo = info;
     session.gameInfo.SetGameType(GT_PLAYBACK);
-    MatchRun run;
+    Run<decltype(match.TakeSnapshot())> run;
     {
         SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
                                         nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
+        for (int i = 0; i < 2 * Match::kFrames && session.replayEnded == 0; ++i)
         {
             if (controller.Simulate(true) == 1)
             {
@@ -355,19 +409,61 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
     return run;
 }
 
-void PrintSnapshot(const Snapshot& snapshot)
+// Records the match, runs it again and plays the recording back: the same checksums every
+// time, no checksum error and the same snapshots on playback.
+template <class Match>
+void ExpectTwoRunsAndTheReplayAgree(GameRecorder& recorder)
+{
+    const GameInfo info = SinglePlayerInfo();
+    ASSERT_TRUE(recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
+    const auto recorded = RecordMatch<Match>(&recorder, info);
+    ASSERT_TRUE(recorder.Close());
+    const auto again = RecordMatch<Match>(nullptr, info);
+    EXPECT_EQ(again.checksums, recorded.checksums);
+    EXPECT_EQ(recorded.syncErrors, 0u);
+
+    GameInfo read;
+    ASSERT_EQ(recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
+              static_cast<uint32_t>(Match::kFrames));
+    const auto played = PlayMatch<Match>(recorder, read);
+    EXPECT_EQ(played.syncErrors, 0u);
+    EXPECT_EQ(played.checksums, recorded.checksums);
+    EXPECT_EQ(played.snapshots, recorded.snapshots);
+}
+
+// Golden positions and amounts hold to a thousandth.
+bool NearlyEqual(float a, float b)
+{
+    return std::fabs(a - b) < 1e-3f;
+}
+bool NearlyEqual(const std::vector<std::pair<float, float>>& a,
+                 const std::vector<std::pair<float, float>>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& p, const auto& q)
+                      { return NearlyEqual(p.first, q.first) && NearlyEqual(p.second, q.second); });
+}
+
+// A snapshot's positions and states as the golden table writes them, up to the next list.
+void PrintPositionsAndStates(const std::vector<std::pair<float, float>>& positions,
+                             const std::vector<int32_t>& states)
 {
     std::printf("{{");
-    for (const auto& [x, z] : snapshot.positions)
+    for (const auto& [x, z] : positions)
     {
         std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
     }
     std::printf("},\n {");
-    for (int32_t state : snapshot.states)
+    for (int32_t state : states)
     {
         std::printf("%d, ", state);
     }
     std::printf("},\n {");
+}
+
+void PrintSnapshot(const Snapshot& snapshot)
+{
+    PrintPositionsAndStates(snapshot.positions, snapshot.states);
     for (uint32_t waypoint : snapshot.waypoints)
     {
         std::printf("%u, ", waypoint);
@@ -384,8 +480,8 @@ const std::vector<Snapshot>& Goldens()
           {8.6989f, 1.9094f},
           {4.0112f, 0.2057f},
           {8.2682f, -2.6877f},
-          {14.0961f, 32.7639f},
-          {17.5744f, 31.8068f},
+          {17.8063f, 34.2585f},
+          {20.1982f, 32.8561f},
           {-89.4418f, -85.5347f},
           {-87.8127f, -85.5039f},
           {-89.5981f, -67.5000f},
@@ -402,8 +498,8 @@ const std::vector<Snapshot>& Goldens()
           {31.1298f, 0.1469f},
           {26.3613f, 2.2987f},
           {28.5000f, -2.5981f},
-          {-6.7741f, 24.3564f},
-          {-3.3548f, 23.5478f},
+          {-3.0639f, 25.8511f},
+          {-0.4486f, 24.7114f},
           {-87.0000f, -66.0000f},
           {-86.7684f, -63.0089f},
           {-89.7061f, -67.2950f},
@@ -421,7 +517,7 @@ const std::vector<Snapshot>& Goldens()
           {1.5000f, 27.4019f},
           {1.5000f, 32.5981f},
           {-30.0000f, 15.0000f},
-          {-31.8709f, 14.2931f},
+          {-31.8723f, 14.2968f},
           {-87.0000f, -6.0000f},
           {-87.0000f, -3.0000f},
           {-85.5902f, -25.7584f},
@@ -439,7 +535,7 @@ const std::vector<Snapshot>& Goldens()
           {-0.9971f, 3.2165f},
           {-4.9761f, 0.6267f},
           {-30.0000f, 15.0000f},
-          {-31.8709f, 14.2931f},
+          {-31.8723f, 14.2968f},
           {-87.0000f, -6.0000f},
           {-87.0000f, -3.0000f},
           {-85.5902f, -25.7584f},
@@ -462,22 +558,16 @@ class OrdersWorldTest : public ReplayTest
 
 TEST_F(OrdersWorldTest, SquadsPatrolTheWaypointPathToGoldenPositionsAndWaypoints)
 {
-    const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
-    ASSERT_EQ(run.snapshots.size(), std::size(kSnapshotFrames));
+    const MatchRun run = RecordMatch<OrdersMatch>(nullptr, SinglePlayerInfo());
+    ASSERT_EQ(run.snapshots.size(), std::size(OrdersMatch::kSnapshotFrames));
     bool allSame = Goldens().size() == run.snapshots.size();
     for (size_t g = 0; g < run.snapshots.size(); ++g)
     {
         const Snapshot& snapshot = run.snapshots[g];
-        bool same = g < Goldens().size() && snapshot.states == Goldens()[g].states &&
-                    snapshot.waypoints == Goldens()[g].waypoints &&
-                    snapshot.positions.size() == Goldens()[g].positions.size();
-        for (size_t i = 0; same && i < snapshot.positions.size(); ++i)
-        {
-            same =
-                std::fabs(snapshot.positions[i].first - Goldens()[g].positions[i].first) < 1e-3f &&
-                std::fabs(snapshot.positions[i].second - Goldens()[g].positions[i].second) < 1e-3f;
-        }
-        EXPECT_TRUE(same) << "tick " << kSnapshotFrames[g];
+        const bool same = g < Goldens().size() && snapshot.states == Goldens()[g].states &&
+                          snapshot.waypoints == Goldens()[g].waypoints &&
+                          NearlyEqual(snapshot.positions, Goldens()[g].positions);
+        EXPECT_TRUE(same) << "tick " << OrdersMatch::kSnapshotFrames[g];
         if (!same)
         {
             PrintSnapshot(snapshot);
@@ -512,24 +602,365 @@ TEST_F(OrdersWorldTest, SquadsPatrolTheWaypointPathToGoldenPositionsAndWaypoints
     // The single pass from waypoint 2 reaches waypoints 2, 3 and 4.
     EXPECT_EQ(run.reached[1], 3u);
     EXPECT_GE(run.reached[0], 5u);
+    // The enemy beside the attack-patrol's path was fought on the way, and the patrol went on
+    // to waypoints 3 and 4 after it.
+    EXPECT_EQ(run.reached[2], 1u);
 }
 
 TEST_F(OrdersWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(recorded.syncErrors, 0u);
+    ExpectTwoRunsAndTheReplayAgree<OrdersMatch>(m_recorder);
+}
 
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.snapshots, recorded.snapshots);
+// The construction and pickup match, on the sample mod with a few blueprints of the test's
+// own: engineers (a line of three) are ordered through the player's fence command to build a
+// line of three sandbags and start at the item nearest to them, the far end; with the line
+// done they take the unfinished sandbag of another squad's plan nearby. A second line walks
+// to a dropped weapon, its leader takes it and a member wears it. Orders go through the
+// simulation controller and the echo strategy.
+constexpr char kSandbag[] = "ebps\\vendrake\\sandbag";
+constexpr char kFlamer[] = "wargear\\wargear\\ember_flamer";
+constexpr char kLine[] = "sbps\\vendrake\\ember_line";
+constexpr char kRifleman[] = "ebps\\vendrake\\ember_rifleman";
+constexpr char kDrop[] = "ebps\\neutral\\wargear_drop";
+
+// A copy of the sample blueprints with the sandbag, the weapon whose grant equips the squad
+// that takes it, and riflemen that may build sandbags and wear wargear.
+class BuildBlueprints
+{
+public:
+    BuildBlueprints()
+    {
+        const std::filesystem::path attrib = Path();
+        std::filesystem::copy(checkstest::SampleModWorld::SampleAttribFolder(), attrib,
+                              std::filesystem::copy_options::recursive);
+        const std::string riflemanFile = (attrib / "EBPs/vendrake/ember_rifleman.attr").string();
+        std::string rifleman = testsupport::ReadFile(riflemanFile);
+        const std::string structures = "structures = { \"ebps\\vendrake\\drill_yard\" }";
+        const size_t at = rifleman.find(structures);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+        {
+            rifleman.replace(at, structures.size(),
+                             "structures = { \"ebps\\vendrake\\drill_yard\", "
+                             "\"ebps\\vendrake\\sandbag\" }");
+        }
+        m_folder.Write("Attrib/EBPs/vendrake/ember_rifleman.attr", rifleman + "wargear_ext = {}\n");
+        m_folder.Write("Attrib/EBPs/vendrake/sandbag.attr", R"(attrib 1
+entity_blueprint_ext = {
+	art_name = "art\races\vendrake\structures\sandbag",
+	spatial_bucket = true,
+	sim_box = { x = 2, z = 0.5 },
+}
+type_ext = {
+	race = "racebps\vendrake",
+	armour_type = "building",
+	unit_type_list = { "structure" },
+}
+cost_ext = {
+	time_cost = {
+		cost = { requisition = 10, power = 0, popcap = 0, grakka = 0 },
+		time_seconds = 4,
+	},
+}
+population_ext = { personnel_pop = 0, vehicle_pop = 0 }
+structure_ext = { require_all_cells_clear = true }
+construction_ext = {
+	construction_menus = { { construction_type = "core", priority = 3 } },
+	gift = { requisition = 0, power = 0, popcap = 0, grakka = 0 },
+	max_engineers = 3,
+	cancel_refund_percentage = 75,
+}
+)");
+        m_folder.Write("Attrib/wargear/wargear/ember_flamer.attr", R"(attrib 1
+wargear = {
+	type = "weapon",
+	slot = 1,
+	leader_equip_type = "leader_preferred",
+	squad_wargear_count = 1,
+	weapons = { "weapons\weapon\ember_machine_gun" },
+	on_grant_entity_actions = {
+		<actions\upgrade\equip_wargear_action> { wargear = "wargear\wargear\ember_flamer" },
+	},
+}
+)");
+    }
+    std::filesystem::path Path() const { return std::filesystem::path(m_folder.Path()) / "Attrib"; }
+
+private:
+    testsupport::TempFolder m_folder;
+};
+
+struct BuildSnapshot
+{
+    std::vector<std::pair<float, float>> positions;  // the engineers', then the pickup line's
+    std::vector<int32_t> states;                     // engineers, other builders, pickup line
+    std::vector<float> progress;  // the sandbags placed so far, in id order
+    int32_t item = -1;            // the engineers' current item, -1 outside construction
+    uint32_t wearing = 0;         // members of the pickup line wearing the weapon
+    friend bool operator==(const BuildSnapshot&, const BuildSnapshot&) = default;
+};
+
+class BuildMatch
+{
+public:
+    static constexpr int kFrames = 400;
+    static constexpr int kSnapshotFrames[] = {40, 120, 250, 400};
+    static constexpr uint32_t kVendrake = checkstest::kVendrake;
+
+    explicit BuildMatch(uint32_t seed)
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&eventSys);
+        ActionTemplateTable::RegisterAll();  // the weapon's grant action
+        mod.StartWithSampleMod(blueprints.Path());
+        ModWorld& world = *mod.m_world;
+        world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        world.SetEntityFactory(&entityFactory);
+        world.SetSquadFactory(&squadFactory);
+        world.SetRandomSeed(seed);
+        mod.Player(kVendrake).SetResources({5000.0f, 5000.0f, 0.0f, 0.0f});
+        engineers = Line(3, 18.0f, 4.0f);
+        others = Line(1, -28.0f, 28.0f);
+        carriers = Line(2, -20.0f, -24.0f);
+        // The other squad's sandbag, placed and not built, 14 m west of the line's west end.
+        ConstructionPlanManager& plans = mod.Player(kVendrake).GetConstructionPlans();
+        nearbyPlan = plans.CreatePlan(0, *Group(kSandbag), {-18.0f, 0.0f, 10.0f},
+                                      {-18.0f, 0.0f, 20.0f}, true, others);
+        EXPECT_TRUE(plans.PlaceStructurePlan(nearbyPlan, 0));
+        drop = world.CreateEntity(Group(kDrop), Player::InvalidID, {-20.0f, 0.0f, 18.0f});
+        drop->SetEntityFlag(Entity::EF_Alive);
+        world.SpawnEntity(*drop, {-20.0f, 0.0f, 18.0f});
+        WargearDropExt::Of(*drop)->SetWargear(Group(kFlamer));
+    }
+    ~BuildMatch()
+    {
+        mod.Unload();
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    BuildMatch(const BuildMatch&) = delete;
+    BuildMatch& operator=(const BuildMatch&) = delete;
+
+    static const PropertyBagGroup* Group(const char* name)
+    {
+        return checkstest::SampleModWorld::Group(name);
+    }
+    uint32_t Checksum() const
+    {
+        CRCBlock block;
+        mod.m_world->GetSyncToken(block);
+        return block.GetCRCValue();
+    }
+    const SquadStateConstruction* Construction() const
+    {
+        const BaseState* state =
+            engineers->GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr && state->GetStateID() == SSID_Construction
+                   ? dynamic_cast<const SquadStateConstruction*>(state)
+                   : nullptr;
+    }
+
+    void IssueOrders(CommandInterface& commands, int frame)
+    {
+        if (frame != 1)
+        {
+            return;
+        }
+        // A line of three sandbags from x = -4 to 4; the engineers stand east of it.
+        ModPlayer& player = mod.Player(kVendrake);
+        std::unique_ptr<WorldCommand> fence =
+            WorldDoCommandPlayer(PCMD_ConstructFence, false, &player, player);
+        StructurePlacementData data;
+        data.blueprintID = Group(kSandbag)->GetID();
+        data.position = {-4.0f, 0.0f, 10.0f};
+        data.heading = {4.0f, 0.0f, 10.0f};
+        data.squad = ConstSquadPointer(engineers);
+        EXPECT_TRUE(PackCustomData(*fence, data, 16));
+        commands.DoCommand(std::move(fence));
+        std::unique_ptr<WorldCommand> pickup =
+            WorldDoCommandSquad(SCMD_Pickup, false, &player, *carriers);
+        Target target;
+        target.SetEntity(*drop);
+        EXPECT_TRUE(SetCommandSingleTargetData(*pickup, target));
+        commands.DoCommand(std::move(pickup));
+    }
+    BuildSnapshot TakeSnapshot() const
+    {
+        BuildSnapshot snapshot;
+        for (const Squad* squad : {engineers, carriers})
+        {
+            for (uint32_t id : squad->GetMemberIDs())
+            {
+                const Entity* member = mod.m_world->GetEntityFromID(id);
+                snapshot.positions.emplace_back(member->GetPosition().x, member->GetPosition().z);
+                snapshot.wearing +=
+                    squad == carriers && WargearExt::Of(*member)->IsWearing(Group(kFlamer)) ? 1 : 0;
+            }
+        }
+        for (const Squad* squad : {engineers, others, carriers})
+        {
+            const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+            snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
+        }
+        for (const Entity* entity : mod.m_world->GetEntitiesInIdOrder())
+        {
+            if (entity->GetBlueprint() == Group(kSandbag))
+            {
+                snapshot.progress.push_back(GetEntityConstructionExt(*entity)->GetProgress());
+            }
+        }
+        const SquadStateConstruction* construction = Construction();
+        snapshot.item =
+            construction != nullptr ? static_cast<int32_t>(construction->GetItemHandle()) : -1;
+        return snapshot;
+    }
+    // The engineers' work in order: (plan, item) each time they take another item.
+    void Track(Run<BuildSnapshot>& run) const
+    {
+        const SquadStateConstruction* construction = Construction();
+        if (construction == nullptr)
+        {
+            return;
+        }
+        const uint32_t plan = construction->GetPlanHandle() == nearbyPlan ? 1u : 0u;
+        const uint32_t item = construction->GetItemHandle();
+        const size_t n = run.reached.size();
+        if (n < 2 || run.reached[n - 2] != plan || run.reached[n - 1] != item)
+        {
+            run.reached.push_back(plan);
+            run.reached.push_back(item);
+        }
+    }
+    // Whether the pickup line has the weapon.
+    void Finish(Run<BuildSnapshot>& run) const
+    {
+        run.reached.push_back(FindSquadWargearExt(carriers)->HasWargear(Group(kFlamer)) ? 1u : 0u);
+    }
+
+    BuildBlueprints blueprints;
+    GameEventSys::SimulationScope simulation;
+    GameEventSys eventSys;
+    checkstest::SampleModWorld mod;
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    Squad* engineers = nullptr;
+    Squad* others = nullptr;
+    Squad* carriers = nullptr;
+    Entity* drop = nullptr;
+    uint32_t nearbyPlan = ConstructionPlan::kInvalidHandle;
+
+private:
+    // A line squad of `count` riflemen 1.5 m apart from (x, z) eastward.
+    Squad* Line(int count, float x, float z)
+    {
+        ModWorld& world = *mod.m_world;
+        Squad* squad = world.CreateSquad(Group(kLine), kVendrake);
+        for (int i = 0; i < count; ++i)
+        {
+            const Math::Vector3f at{x + 1.5f * static_cast<float>(i), 0.0f, z};
+            Entity* entity = world.CreateEntity(Group(kRifleman), kVendrake, at);
+            entity->SetEntityFlag(Entity::EF_Alive);
+            world.SpawnEntity(*entity, at);
+            squad->AddEntity(*entity);
+        }
+        return squad;
+    }
+};
+
+void PrintSnapshot(const BuildSnapshot& snapshot)
+{
+    PrintPositionsAndStates(snapshot.positions, snapshot.states);
+    for (float progress : snapshot.progress)
+    {
+        std::printf("%.4ff, ", static_cast<double>(progress));
+    }
+    std::printf("},\n %d, %u}\n", snapshot.item, snapshot.wearing);
+}
+
+// The engineers' and the pickup line's positions, the three squads' running states, the
+// sandbags' progress, the engineers' item and the members wearing the weapon at the snapshot
+// ticks.
+const std::vector<BuildSnapshot>& BuildGoldens()
+{
+    static const std::vector<BuildSnapshot> s_goldens = {
+        {{{15.6548f, 5.0051f},
+          {17.5478f, 6.2776f},
+          {10.6308f, 9.0825f},
+          {-19.8816f, -7.9933f},
+          {-20.7181f, -13.9996f}},
+         {6, -1, 17},
+         {0.0000f, 0.0000f},
+         2,
+         0},
+        {{{0.0043f, 9.9995f},
+          {1.6635f, 10.5545f},
+          {0.0000f, 10.0000f},
+          {-19.5000f, 18.5000f},
+          {-20.5000f, 16.5000f}},
+         {6, -1, 0},
+         {0.0000f, 1.0000f, 0.1250f},
+         1,
+         1},
+        {{{-17.1688f, 10.0203f},
+          {-11.4986f, 9.4997f},
+          {-12.6958f, 11.2240f},
+          {-19.5000f, 18.5000f},
+          {-20.5000f, 16.5000f}},
+         {6, -1, 0},
+         {0.0000f, 1.0000f, 1.0000f, 1.0000f},
+         0,
+         1},
+        {{{-18.0000f, 10.0000f},
+          {-17.5000f, 9.5000f},
+          {-16.5000f, 10.5000f},
+          {-19.5000f, 18.5000f},
+          {-20.5000f, 16.5000f}},
+         {0, -1, 0},
+         {1.0000f, 1.0000f, 1.0000f, 1.0000f},
+         -1,
+         1},
+    };
+    return s_goldens;
+}
+
+TEST_F(OrdersWorldTest, EngineersBuildTheSandbagsNearEndFirstAndASquadPicksUpAWeapon)
+{
+    const auto run = RecordMatch<BuildMatch>(nullptr, SinglePlayerInfo());
+    ASSERT_EQ(run.snapshots.size(), std::size(BuildMatch::kSnapshotFrames));
+    bool allSame = BuildGoldens().size() == run.snapshots.size();
+    for (size_t g = 0; g < run.snapshots.size(); ++g)
+    {
+        const BuildSnapshot& snapshot = run.snapshots[g];
+        const BuildSnapshot* golden = g < BuildGoldens().size() ? &BuildGoldens()[g] : nullptr;
+        const bool same =
+            golden != nullptr && snapshot.states == golden->states &&
+            snapshot.item == golden->item && snapshot.wearing == golden->wearing &&
+            NearlyEqual(snapshot.positions, golden->positions) &&
+            std::equal(snapshot.progress.begin(), snapshot.progress.end(),
+                       golden->progress.begin(), golden->progress.end(),
+                       [](float a, float b) { return NearlyEqual(a, b); });
+        EXPECT_TRUE(same) << "tick " << BuildMatch::kSnapshotFrames[g];
+        if (!same)
+        {
+            PrintSnapshot(snapshot);
+        }
+        allSame = allSame && same;
+    }
+    EXPECT_TRUE(allSame);
+    // The line's items from its east end, the one nearest the engineers (2, 1, 0), then the
+    // other squad's sandbag nearby (plan 1, item 0); and the pickup line has the weapon.
+    EXPECT_EQ(run.reached, (std::vector<uint32_t>{0, 2, 0, 1, 0, 0, 1, 0, 1}));
+    const BuildSnapshot& last = run.snapshots.back();
+    EXPECT_EQ(last.progress, (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f})) << "all four built";
+    EXPECT_NE(last.states[0], SSID_Construction) << "nothing left to build";
+    EXPECT_EQ(last.wearing, 1u) << "one member carries the weapon";
+}
+
+TEST_F(OrdersWorldTest, TheConstructionAndPickupMatchRunsTwiceAlikeAndPlaysBack)
+{
+    ExpectTwoRunsAndTheReplayAgree<BuildMatch>(m_recorder);
 }
 }  // namespace

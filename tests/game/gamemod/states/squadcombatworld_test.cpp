@@ -55,13 +55,8 @@ public:
         world.SetSquadFactory(&squadFactory);
         world.SetRandomSeed(seed);
         world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
-        const PropertyBagGroup* rifleman = simtest::MakeCombatUnit(
-            blueprints, "ebps/rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
-            nullptr, {"moving_ext"});
-        blueprints.SetValue(rifleman, "moving_ext", "speed_max", 4.0f);
-        blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
-        blueprints.SetValue(rifleman, "combat_ext", "max_range", 20.0f);
+        const PropertyBagGroup* rifleman =
+            simtest::MakeRifleman(blueprints, weapons, 4.0f, 20.0f);
         const PropertyBagGroup* squad = blueprints.Make(
             "sbps/rifle_squad", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
                                  "squad_combat_behaviour_ext"});

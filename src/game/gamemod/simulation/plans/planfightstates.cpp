@@ -39,7 +39,7 @@ void PlanFightStates::Enable(uint32_t parts)
 void PlanFightStates::SetForcedFromPlan()
 {
     m_combat.SetForcedTarget(m_plan.IsForcedTarget() &&
-                             !SquadHasSetupDelayWeapon(&m_plan.GetSquad()));
+                             !SquadHasTimedSetupWeapon(&m_plan.GetSquad()));
 }
 
 void PlanFightStates::Enter()

@@ -369,11 +369,31 @@ void PlanStateMaleableMove::Update()
             record.commandIssued = true;
             continue;
         }
-        if (GetEntityStateID(*member) != stateID || record.noMoveNeeded)
+        if ((GetEntityStateID(*member) != stateID || record.noMoveNeeded) &&
+            (!Info().faceTargetAfterMove || FaceTarget(*member)))
         {
             CompleteEntity(member->GetID());
         }
     }
+}
+
+bool PlanStateMaleableMove::FaceTarget(const Entity& member)
+{
+    const CombatExt* combat = CombatExt::Of(member);
+    if (combat == nullptr)
+    {
+        return true;
+    }
+    // Members with a set-up weapon never get here (they are completed first), so "outside the
+    // arc and unable to turn" only says the weapon does not turn by itself: the member must.
+    const Target target = combat->GetTarget();
+    const int32_t status = GetEntityAttackStatus(&member, false, target);
+    if (status != AS_OutsideArc && status != AS_OutsideArcCantTurn)
+    {
+        return true;
+    }
+    PlanOrders::OrderFace(member, target.GetPosition());
+    return false;
 }
 
 void PlanStateMaleableMove::GetSyncToken(CRCBlock& block) const

@@ -5,7 +5,8 @@
 // preferring cover near their spot, each after its own order delay ('PSMM'), walking at a speed
 // from the speed range ('MGRS', "speed_multiplier_short_distance" for short moves) or jumping
 // ('MSJM'); a member is completed once it has arrived (and, with "face_target_after_move",
-// faces its target). A member that cannot fire without setting up, or whose spot needs no
+// faces its target: a member whose weapon has its combat target outside the firing arc is
+// ordered to face it and completed once it no longer has to turn). A member that cannot fire without setting up, or whose spot needs no
 // move, is completed as it arrives. Type 5 ("invalid") or no formation passes everyone on.
 //
 // Each member's spot is its element's spot in the step's formation, counted per element in
@@ -79,6 +80,9 @@ private:
     bool ComputeSpot(const Entity& member, Record& record);
     bool DecideJump(const Entity& member, const Math::Vector2f& destination) const;
     float SpeedFor(float distanceSqr) const;
+    // Whether the member faces its combat target well enough to fire: false, with a facing
+    // order towards the target, when its weapon has the target outside its arc and must turn.
+    static bool FaceTarget(const Entity& member);
     ElementCounter& CounterOf(int32_t elementIndex);
 
     std::vector<ElementCounter> m_counters;

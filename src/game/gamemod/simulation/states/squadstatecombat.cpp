@@ -971,7 +971,7 @@ void SquadStateCombat::ConfigureMovement()
     m_fire.SetEnabled(true);
     m_fire.SetFire(true);
     m_fire.SetTarget(m_target);
-    m_fire.SetForcedTarget(m_isForcedTarget && !SquadHasSetupDelayWeapon(&GetSquad()));
+    m_fire.SetForcedTarget(m_isForcedTarget && !SquadHasTimedSetupWeapon(&GetSquad()));
     const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad());
     if (behaviour != nullptr && behaviour->IsLeashed() && behaviour->GetIdleLeashDistance() == 0.0f)
     {
