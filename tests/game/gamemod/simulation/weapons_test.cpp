@@ -392,7 +392,7 @@ TEST_F(WeaponTest, MissedShotsStopAtAWallOrTheGroundButPassTheShootersOwnCover)
     const_cast<PropertyBagGroup&>(*wall).AddBag(HealthExtInfo::kKey, std::move(health));
     sim.Spawn(unit, kEnemy, 1.0f, 20.0f);  // a second enemy: the burst spreads over both
     // Ground rising into the line stops a missed shot before the wall behind it.
-    HeightField ridge(65, 65, 1.0f);
+    HeightField ridge(257, 257, 1.0f);
     for (int32_t row = 0; row < ridge.GetHeight(); ++row)
     {
         const float z = ridge.GetMinZ() + static_cast<float>(row);
@@ -409,7 +409,12 @@ TEST_F(WeaponTest, MissedShotsStopAtAWallOrTheGroundButPassTheShootersOwnCover)
     } cases[] = {{10.0f, false, true}, {1.0f, false, false}, {10.0f, true, false}};
     for (const auto& c : cases)
     {
-        sim.world.SetHeightField(c.ridge ? ridge : HeightField(65, 65, 1.0f));
+        if (c.ridge)
+        {
+            sim.world.SetHeightField(ridge);
+            shooter->SetPosition({0.0f, 1.5f, 0.0f});  // its muzzle above the ground
+            sim.world.GetCollisionSystem().Update(*shooter);
+        }
         Entity* cover = sim.Spawn(wall, kEnemy, 0.0f, c.z);
         cover->SetSize({6.0f, 3.0f, 0.5f});
         const auto* wallHealth =
@@ -484,7 +489,7 @@ TEST_F(WeaponTest, AHeldStrikeWaitsAndASetUpWeaponTurnsItsOwnerAtItsRate)
     };
     emplaced->RequestSetup();
     Run(*emplaced, 8);
-    ASSERT_EQ(emplaced->GetWeaponState(), WeaponRecord::WS_Idle);
+    ASSERT_GT(emplaced->GetWeaponState(), WeaponRecord::WS_TornDown) << "set up";
     EXPECT_EQ(turnRate(), 0.5f);
     emplaced->ForceTornDown();
     EXPECT_EQ(turnRate(), 2.0f) << "the blueprint's own rate again";

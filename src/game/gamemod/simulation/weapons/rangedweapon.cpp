@@ -53,8 +53,11 @@ bool FindGroundOnShotLine(const Math::Vector3f& muzzle, const Math::Vector3f& di
     }
     const float share = (length - kGroundShortOfAim) / length;
     CollisionSystem::TerrainHit ground;
+    // A muzzle at or below the surface (a mount at ground level) starts on the ground: only
+    // ground the line meets from above stops it.
     if (!g_World->GetCollisionSystem().QueryTerrain(Math::Segmentf{muzzle, direction * share},
-                                                    ground, CollisionSystem::QT_All))
+                                                    ground, CollisionSystem::QT_All) ||
+        !(ground.t > 0.0f))
     {
         return false;
     }
