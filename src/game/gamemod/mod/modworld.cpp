@@ -1009,7 +1009,7 @@ std::string ModWorld::DescribeMatchState() const
     const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
     line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
     const WeaponFightCounts& fights = GetWeaponFightCounts();
-    line += db::Format(", shots fired %llu (%llu weapon hits, %llu kills)",
+    line += db::Format(", shots fired %llu, weapon hits %llu (%llu kills)",
                        static_cast<unsigned long long>(fights.shotsFired),
                        static_cast<unsigned long long>(fights.hits),
                        static_cast<unsigned long long>(fights.kills));
