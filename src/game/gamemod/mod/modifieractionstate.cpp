@@ -4,46 +4,10 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/mod/modifierapplier.h"
+#include "game/gamemod/mod/modifiertargetvalidate.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/queryhelpers.h"
-
-namespace
-{
-// The watcher of a timed application: its countdown, and the target the action was aimed at,
-// which must stay alive: an entity that has lost its alive flag or a squad with no member
-// alive ends the record.
-class TargetAliveValidate final : public ModifierApplier::Validate
-{
-public:
-    TargetAliveValidate(const Target& target, const Modifier* modifier, int32_t duration)
-        : Validate(target, 0.0f, modifier, duration), m_watched(target)
-    {
-    }
-    bool IsValid() override
-    {
-        if (!Validate::IsValid())
-        {
-            return false;
-        }
-        switch (m_watched.GetKind())
-        {
-            case Target::TK_Entity:
-            {
-                const Entity* entity = m_watched.GetEntity();
-                return entity != nullptr && entity->HasEntityFlag(Entity::EF_Alive);
-            }
-            case Target::TK_Squad:
-                return IsAnySquadMemberAliveAndSpawned(m_watched.GetSquad());
-            default:
-                return true;
-        }
-    }
-
-private:
-    Target m_watched;
-};
-}  // namespace
 
 ModifierActionState::ModifierActionState(const Target& owner, const Target& target,
                                          int32_t duration)
@@ -85,7 +49,7 @@ void ModifierActionState::ReadState(fs::Chunky& chunky)
     const Target watched = GetTarget();
     applied.ReplaceValidators(
         [&watched](const AppliedModifier& record, int32_t left)
-        { return std::make_unique<TargetAliveValidate>(watched, record.GetModifier(), left); });
+        { return std::make_unique<ModifierTargetValidate>(watched, record.GetModifier(), left); });
     m_applied.Discard();
     m_applied.TakeFrom(applied);
     m_duration = duration;
@@ -135,8 +99,8 @@ std::unique_ptr<Action> RunApplyModifiersAction(const ApplyModifiersAction& acti
     const AppliedModifierReceiver receiver =
         [&list, &target, &action](std::unique_ptr<AppliedModifier> record, const Target&)
     {
-        record->SetValidator(
-            std::make_unique<TargetAliveValidate>(target, record->GetModifier(), action.duration));
+        record->SetValidator(std::make_unique<ModifierTargetValidate>(target, record->GetModifier(),
+                                                                      action.duration));
         list.Add(std::move(record));
     };
     for (const Modifier* modifier : action.modifiers)

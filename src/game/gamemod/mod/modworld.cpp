@@ -68,6 +68,7 @@
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 
 namespace
@@ -145,6 +146,7 @@ ModWorld::ModWorld()
     ExplosionArea::Install(&m_explosions);
     ResetAreaEffectCounts();
     ProjectileWeapon::ResetTotalLaunches();
+    ResetWeaponFightCounts();
     SquadAttentionExt::ResetReportCount();
     // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
     // worlds without them).
@@ -727,7 +729,8 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
 void ModWorld::OnAddEntity(Entity& entity)
 {
     SimWorld::OnAddEntity(entity);
-    if (Player* owner = GetPlayerFromID(entity.GetOwnerID()); owner != nullptr && !m_restoringOwners)
+    if (Player* owner = GetPlayerFromID(entity.GetOwnerID());
+        owner != nullptr && !m_restoringOwners)
     {
         owner->AddEntity(entity);
     }
@@ -961,7 +964,8 @@ std::string ModWorld::DescribeMatchState() const
         "listed)%s%s, objectives %zu set %zu completed, hit effects %llu issued, knock-backs %u "
         "(dominoes %u), path sectors %d",
         teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
-        population.empty() ? " none" : population.c_str(), listed, fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
+        population.empty() ? " none" : population.c_str(), listed,
+        fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
         m_objectives.CountInState(ObjectiveData::OS_Complete),
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
@@ -1005,6 +1009,11 @@ std::string ModWorld::DescribeMatchState() const
                        SquadStatePlan::GetStepCount());
     const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
     line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
+    const WeaponFightCounts& fights = GetWeaponFightCounts();
+    line += db::Format(", shots fired %llu, weapon hits %llu (%llu kills)",
+                       static_cast<unsigned long long>(fights.shotsFired),
+                       static_cast<unsigned long long>(fights.hits),
+                       static_cast<unsigned long long>(fights.kills));
     const AreaEffectCounts& areaEffects = GetAreaEffectCounts();
     line += db::Format(", projectiles %llu, explosions %llu (swept %llu, %llu hits, %llu deaths)",
                        static_cast<unsigned long long>(ProjectileWeapon::GetTotalLaunches()),

@@ -9,6 +9,7 @@
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modifierapplier.h"
+#include "game/gamemod/mod/modifiertargetvalidate.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -27,9 +28,15 @@ class AppliedList final : public AppliedModifierSet
 {
 public:
     void Clear() override { list.Clear(); }
+    void RemoveInvalid() override { list.Update(); }
     size_t GetCount() const override { return list.GetCount(); }
     void Save(fs::Chunky& chunky) const override { list.Save(chunky); }
-    void Load(fs::Chunky& chunky) override { list.Load(chunky); }
+    // Each loaded application is watched by the test of its own target again.
+    void Load(fs::Chunky& chunky) override
+    {
+        list.Load(chunky);
+        list.ReplaceValidators(CreateModifierTargetValidate);
+    }
     AppliedModifierList list;
 };
 ModPlayer* ModPlayerOf(uint32_t playerID)
@@ -267,7 +274,10 @@ std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyToTarget(
     AppliedModifierList& list = applied->list;
     const AppliedModifierReceiver receiver =
         [&list](std::unique_ptr<AppliedModifier> record, const Target&)
-    { list.Add(std::move(record)); };
+    {
+        record->SetValidator(CreateModifierTargetValidate(*record, 0));
+        list.Add(std::move(record));
+    };
     for (const Modifier* modifier : modifiers)
     {
         ApplyModifierToTarget(modifier, target, receiver, 0);

@@ -50,7 +50,8 @@ public:
                              uint8_t kind) const override;
     void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const override;
     void RevealSquadForTeam(uint32_t playerID, const Squad& squad, int32_t ticks) const override;
-    // Through the modifier applier, each application kept in an applied-modifier list.
+    // Through the modifier applier, each application kept in an applied-modifier list and
+    // watched by the validity test of its own target.
     std::unique_ptr<AppliedModifierSet> ApplyModifiers(
         const std::vector<const Modifier*>& modifiers, Entity& target) const override;
     std::unique_ptr<AppliedModifierSet> ApplyModifiersToSquad(

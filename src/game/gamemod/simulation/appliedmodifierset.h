@@ -17,6 +17,8 @@ class AppliedModifierSet
 public:
     virtual ~AppliedModifierSet() = default;
     virtual void Clear() = 0;
+    // Takes back, in order, each application whose validity test no longer holds.
+    virtual void RemoveInvalid() {}
     virtual size_t GetCount() const = 0;
     // Inside the current data chunk; a damaged record throws fs::ByteStream::Exception. A set
     // that cannot be restored writes and reads nothing.

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/extensions/levelingext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/mineext.h"
+#include "game/gamemod/simulation/extensions/modifierapplyext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -168,7 +169,7 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_ProductionQueue, "ProductionQueueExt", 4, &HasProductionQueue,
      &ProductionQueueExt::Make},
     {EXTID_Projectile, "ProjectileExt", 0, &HasKey<kProjectile>, &ProjectileExt::Make},
-    {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, Placeholder},
+    {EXTID_ModifierApply, "ModifierApplyExt", 2, &HasKey<kModifierApply>, &ModifierApplyExt::Make},
     {EXTID_Ability, "AbilityExt", 7, &HasKey<kAbility>, &AbilityExt::Make},
     {EXTID_StrategicPoint, "StrategicPointExt", 2, &HasKey<kStrategicPoint>,
      &StrategicPointExt::Make},

@@ -5,13 +5,16 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/movementqueries.h"
 
 namespace
 {
-Squad* SquadOf(Entity* entity)
+Squad* SquadOf(const Entity* entity)
 {
-    return entity != nullptr ? GetEntitySquad(*entity) : nullptr;
+    if (entity == nullptr || entity->GetSquadID() == Squad::InvalidID || g_World == nullptr)
+    {
+        return nullptr;
+    }
+    return g_World->GetSquadFromID(entity->GetSquadID());
 }
 }  // namespace
 

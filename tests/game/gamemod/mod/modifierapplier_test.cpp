@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -17,10 +18,14 @@
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modifierapplier.h"
+#include "game/gamemod/mod/modifiertargetvalidate.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/modifierapplyext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -30,9 +35,12 @@
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/modifierapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/targetkinds.h"
 #include "game/gamemod/simulation/testmodifiers.h"
 #include "game/gamemod/simulation/weapons/rangedweapon.h"
 #include "support/tracelines.h"
@@ -64,6 +72,16 @@ protected:
 
     ModPlayer& Player() { return *dynamic_cast<ModPlayer*>(sim.world.GetPlayerFromID(kModPlayer)); }
     static ModifierExt& Ext(const Entity& entity) { return *GetEntityModifierExt(&entity); }
+    // The modifier manager's record of +2 to entity modifier 10; `definition` is left as its.
+    static const Modifier* ManagedSightModifier(Modifier::Definition& definition)
+    {
+        definition.value = 2.0f;
+        definition.kindIndex = 10;
+        definition.applicationType = Modifier::AT_Entity;
+        definition.targetFamily = Modifier::TF_Entity;
+        definition.usageType = Modifier::UT_Addition;
+        return ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+    }
     static Target TargetOf(const Entity& entity)
     {
         Target target;
@@ -462,16 +480,146 @@ TEST_F(ModifierTest, CostsAndResourcesGoThroughTheirModifiers)
     EXPECT_EQ(resource.GetResourceRate(*entity, 1, 9), 0.0f) << "a team of nine yields nothing";
 }
 
+// The validity test of an applied modifier, case by case: what it watches must live, a second
+// target too once set, and a counter other than 0 and -1 ends it on its last check.
+TEST_F(ModifierTest, TheTargetValidatorWatchesWhatItWasAppliedTo)
+{
+    Entity* soldier = sim.Spawn(unit, kModPlayer, 0.0f, 0.0f);
+    Entity* other = sim.Spawn(unit, kModPlayer, 2.0f, 0.0f);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, unit, kModPlayer, 2, 5.0f, 0.0f);
+    const auto entityModifier =
+        MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, 10, Modifier::UT_Addition, 1.0f);
+    const auto squadModifier =
+        MakeModifier(Modifier::AT_Squad, Modifier::TF_Squad, 5, Modifier::UT_Addition, 1.0f);
+    Target player;
+    player.SetPlayer(Player());
+    Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+
+    struct Case
+    {
+        const char* what;
+        Target target;
+        const Modifier* modifier;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a living entity", TargetOf(*soldier), entityModifier.get(), true},
+        {"a squad with living members", TargetOf(*squad), squadModifier.get(), true},
+        {"a player in the game", player, entityModifier.get(), true},
+        {"a position", PositionTarget({1.0f, 0.0f, 1.0f}), entityModifier.get(), false},
+        {"nothing", Target(), entityModifier.get(), false},
+    };
+    for (const Case& c : cases)
+    {
+        ModifierTargetValidate validate(c.target, c.modifier, 0);
+        EXPECT_EQ(validate.IsValid(), c.valid) << c.what;
+    }
+
+    // A squad modifier applied through a member watches the member's squad.
+    ModifierTargetValidate throughMember(TargetOf(*member), squadModifier.get(), 0);
+    EXPECT_EQ(throughMember.GetTarget().GetSquad(), squad);
+    // The counter: 3 answers valid, valid, then ends.
+    ModifierTargetValidate counted(TargetOf(*soldier), entityModifier.get(), 3);
+    EXPECT_TRUE(counted.IsValid());
+    EXPECT_TRUE(counted.IsValid());
+    EXPECT_FALSE(counted.IsValid());
+    // A second target must stay alive too.
+    ModifierTargetValidate second(TargetOf(*soldier), entityModifier.get(), 0);
+    second.SetSecondTarget(TargetOf(*other));
+    EXPECT_TRUE(second.IsValid());
+    other->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(second.IsValid());
+
+    // Death ends an entity's and, once no member lives, a squad's.
+    ModifierTargetValidate onSoldier(TargetOf(*soldier), entityModifier.get(), 0);
+    ModifierTargetValidate onSquad(TargetOf(*squad), squadModifier.get(), 0);
+    soldier->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(onSoldier.IsValid());
+    member->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_TRUE(onSquad.IsValid()) << "one member still lives";
+    sim.world.GetEntityFromID(squad->GetMemberIDs()[1])->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(onSquad.IsValid());
+    // An entity that is gone ends it as well.
+    ModifierTargetValidate onGone(TargetOf(*other), entityModifier.get(), 0);
+    ASSERT_TRUE(sim.world.DeleteEntity(other->GetID()));
+    EXPECT_FALSE(onGone.IsValid());
+}
+
+// An entity with "modifier_apply_ext" applies its modifiers when it is in the world and built,
+// once; a step takes back those whose test fails; leaving the world takes back all; passing to
+// no player applies them afresh; a saved game resumes without applying them twice.
+TEST_F(ModifierTest, AnEntityAppliesItsOwnModifiersOnceWhileTheyHold)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    ModWorldRules worldRules;
+    ModMatchRules::SetInstance(&worldRules);
+    Modifier::Definition definition;
+    const Modifier* sight = ManagedSightModifier(definition);
+    ASSERT_NE(sight, nullptr);
+    const PropertyBagGroup* applier =
+        sim.blueprints.Make("applier", {"modifier_ext", "modifier_apply_ext", "construction_ext"});
+    auto bag = std::make_unique<ModifierApplyExtInfo>();
+    bag->modifiers = {sight};
+    const_cast<PropertyBagGroup*>(applier)->AddBag(ModifierApplyExtInfo::kKey, std::move(bag));
+
+    // Placed while under construction: nothing until the first step after it is built.
+    Entity* entity = sim.world.CreateEntity(applier, kModPlayer, {0.0f, 0.0f, 0.0f});
+    entity->SetEntityFlag(Entity::EF_Alive);
+    auto* construction =
+        dynamic_cast<ConstructionExt*>(entity->GetController()->QI(EXTID_Construction));
+    ASSERT_NE(construction, nullptr);
+    construction->SetConstructionLeft(1.0f);
+    sim.world.SpawnEntity(*entity, {0.0f, 0.0f, 0.0f});
+    auto* ext = dynamic_cast<ModifierApplyExt*>(entity->GetController()->QI(EXTID_ModifierApply));
+    ASSERT_NE(ext, nullptr);
+    const auto step = [&] { entity->GetController()->SendEvent(SimEvent(SimEvent::SE_Execute)); };
+    step();
+    EXPECT_FALSE(ext->IsApplied());
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 1.0f);
+    construction->SetConstructionLeft(0.0f);
+    step();
+    step();
+    EXPECT_TRUE(ext->IsApplied());
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 3.0f) << "applied once";
+
+    // A saved game resumes with the application and does not add a second.
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());
+    ASSERT_FALSE(saved.empty());
+    entity->GetController()->SendEvent(SimEvent(SimEvent::SE_Removed));
+    EXPECT_FALSE(ext->IsApplied());
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 1.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*entity->GetController(), saved));
+    ext = dynamic_cast<ModifierApplyExt*>(entity->GetController()->QI(EXTID_ModifierApply));
+    ASSERT_NE(ext, nullptr);
+    step();
+    EXPECT_TRUE(ext->IsApplied());
+    EXPECT_EQ(ext->GetAppliedCount(), 1u);
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 3.0f);
+
+    // Passing to no player in a running game applies afresh, still once.
+    entity->SetOwnerID(Player::InvalidID);
+    SimEvent changed(SimEvent::SE_OwnerChanged);
+    entity->GetController()->SendEvent(changed);
+    EXPECT_EQ(ext->GetAppliedCount(), 1u);
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 3.0f);
+
+    // Once its test fails (the entity died) the next step takes it back, and nothing re-applies.
+    entity->ClearEntityFlag(Entity::EF_Alive);
+    step();
+    step();
+    EXPECT_EQ(ext->GetAppliedCount(), 0u);
+    EXPECT_TRUE(ext->IsApplied());
+    EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 1.0f);
+
+    ModMatchRules::SetInstance(&sim.rules);
+    ModifierManager::Destroy();
+}
+
 TEST_F(ModifierTest, SavedTablesAndApplicationsComeBackAndEveryCutChangesNothing)
 {
     ASSERT_TRUE(ModifierManager::Create());
     Modifier::Definition definition;
-    definition.value = 2.0f;
-    definition.kindIndex = 10;
-    definition.applicationType = Modifier::AT_Entity;
-    definition.targetFamily = Modifier::TF_Entity;
-    definition.usageType = Modifier::UT_Addition;
-    const Modifier* sight = ModifierManager::Instance()->GetOrCreateModifier(definition, "");
+    const Modifier* sight = ManagedSightModifier(definition);
     definition.applicationType = Modifier::AT_Squad;
     definition.targetFamily = Modifier::TF_Squad;
     definition.kindIndex = 5;

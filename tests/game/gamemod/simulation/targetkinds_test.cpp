@@ -1,10 +1,15 @@
-// Target kinds: names (ignoring case) and the conversions of targets and owners.
+// Target kinds: names (ignoring case) and the conversions of targets and owners; the squad
+// tuning's names of the squad types.
 
 #include "game/gamemod/simulation/targetkinds.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/corvane/squad/squad.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/propertybags/squadinfo.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace
@@ -52,5 +57,43 @@ TEST(TargetKinds, ConversionsFindTheEntitySquadOrPlayerOrNothing)
     EXPECT_EQ(ConvertTarget(TKD_Entity, ConstOwnerPointer(squad)), ConstOwnerPointer());
     EXPECT_EQ(ConvertTarget(TKD_Self, owner), owner);
     EXPECT_EQ(ConvertTarget(-1, owner), ConstOwnerPointer());
+}
+// The names land at their family index while it is below the table's count; other entries, and
+// labels that are no squad type, are left out, and their places stay empty.
+TEST(SquadTuning, EachNameLandsAtItsSquadTypeBelowTheCount)
+{
+    const simtest::ScopedFamilies families("SquadNamesTest",
+                                           "attrib 1\nsquad_type = { \"line\", \"hero\", \"tank\", "
+                                           "\"walker\", \"air\", \"elite\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    const struct
+    {
+        const char* table;
+        std::vector<uint32_t> ids;  // per place, 0 for an empty one
+    } cases[] = {
+        {"line = loc(100), elite = loc(105)", {100, 0}},
+        {"hero = loc(201), line = loc(200), tank = loc(202)", {200, 201, 202}},
+        {"nothing = loc(300), hero = loc(301)", {0, 301}},
+        {"", {}},
+    };
+    for (const auto& c : cases)
+    {
+        AttributeTree tree;
+        AttrReadError error;
+        ASSERT_TRUE(AttrText::Parse(
+            std::string("attrib 1\nsquad = { squad_type_names = { ") + c.table + " } }\n", tree,
+            error))
+            << error.message;
+        AttributesInterface attributes(tree, "tuning");
+        attributes.EnterTable("squad");
+        ModTuning::SquadInfo info;
+        PropertyBagGroup group("tuning", "tuning", 7, 1);
+        info.Load(attributes, group);
+        ASSERT_EQ(info.GetSquadTypeCount(), c.ids.size()) << c.table;
+        for (size_t i = 0; i < c.ids.size(); ++i)
+        {
+            EXPECT_EQ(info.GetSquadTypeName(i).GetID(), c.ids[i]) << c.table << " " << i;
+        }
+    }
 }
 }  // namespace

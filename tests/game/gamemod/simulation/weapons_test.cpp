@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
@@ -22,6 +23,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -379,7 +381,7 @@ TEST_F(WeaponTest, ObserversMayLeaveWhileTheyAreToldAndTextsNameNoAddress)
 // Misses (a burst spread over two enemies at a mob multiplier of 0.0001 nearly never hits)
 // traced along their line: a wall near the target takes them, the shooter's own cover lets them
 // pass.
-TEST_F(WeaponTest, MissedShotsStopAtAWallButPassTheShootersOwnCover)
+TEST_F(WeaponTest, MissedShotsStopAtAWallOrTheGroundButPassTheShootersOwnCover)
 {
     const PropertyBagGroup* wall =
         sim.blueprints.Make("wall", {"health_ext", "hit_object_ext", "obj_cover_ext"});
@@ -389,13 +391,30 @@ TEST_F(WeaponTest, MissedShotsStopAtAWallButPassTheShootersOwnCover)
     health->hitpoints = 1000.0f;
     const_cast<PropertyBagGroup&>(*wall).AddBag(HealthExtInfo::kKey, std::move(health));
     sim.Spawn(unit, kEnemy, 1.0f, 20.0f);  // a second enemy: the burst spreads over both
+    // Ground rising into the line stops a missed shot before the wall behind it.
+    HeightField ridge(257, 257, 1.0f);
+    for (int32_t row = 0; row < ridge.GetHeight(); ++row)
+    {
+        const float z = ridge.GetMinZ() + static_cast<float>(row);
+        for (int32_t column = 0; column < ridge.GetWidth(); ++column)
+        {
+            ridge.SetHeightAt(column, row, z >= 4.0f && z <= 6.0f ? 4.0f : 0.0f);
+        }
+    }
     const struct
     {
         float z;
+        bool ridge;
         bool takesShots;
-    } cases[] = {{10.0f, true}, {1.0f, false}};
+    } cases[] = {{10.0f, false, true}, {1.0f, false, false}, {10.0f, true, false}};
     for (const auto& c : cases)
     {
+        if (c.ridge)
+        {
+            sim.world.SetHeightField(ridge);
+            shooter->SetPosition({0.0f, 1.5f, 0.0f});  // its muzzle above the ground
+            sim.world.GetCollisionSystem().Update(*shooter);
+        }
         Entity* cover = sim.Spawn(wall, kEnemy, 0.0f, c.z);
         cover->SetSize({6.0f, 3.0f, 0.5f});
         const auto* wallHealth =
@@ -423,6 +442,59 @@ TEST_F(WeaponTest, MissedShotsStopAtAWallButPassTheShootersOwnCover)
         EXPECT_EQ(wallHealth->GetHealth() < before, c.takesShots) << c.z;
         sim.world.DespawnEntity(*cover);
     }
+}
+
+// A mount whose strike is held fires nothing while it is held; a set-up weapon gives its owner
+// its set-up turn rate once set up, and tearing it down takes it back at once.
+TEST_F(WeaponTest, AHeldStrikeWaitsAndASetUpWeaponTurnsItsOwnerAtItsRate)
+{
+    auto weapon = Mount(Gun(
+                            [](WeaponBag& bag)
+                            {
+                                bag.hasBurst = true;
+                                bag.burstTimeMin = bag.burstTimeMax = 20;
+                                bag.rateOfFire = 1.0f;
+                            }),
+                        *shooter);
+    std::vector<Weapon*> active;
+    CombatExtInfo::HardpointInfo info;
+    WeaponHardPoint mount(info, *shooter->GetController(), active);
+    weapon->SetHardPoint(&mount);
+    mount.SetStrikeHeld(true);
+    weapon->AttackTarget(At(*foe), false, false);
+    Run(*weapon, 8);
+    EXPECT_TRUE(weapon->shots.empty());
+    mount.SetStrikeHeld(false);
+    Run(*weapon, 2);
+    EXPECT_FALSE(weapon->shots.empty());
+    weapon->SetHardPoint(nullptr);
+
+    const PropertyBagGroup* gunner =
+        simtest::MakeCombatUnit(sim.blueprints, "gunner", 100.0f, {}, nullptr, {"moving_ext"});
+    sim.blueprints.SetValue(gunner, "moving_ext", "rotation_rate", 2.0f);
+    Entity* owner = sim.Spawn(gunner, kPlayerA, 5.0f, 0.0f);
+    auto emplaced = Mount(Gun(
+                              [](WeaponBag& bag)
+                              {
+                                  bag.setupTime = 3;
+                                  bag.teardownTime = 3;
+                                  bag.setupRotationRate = 0.5f;
+                              }),
+                          *owner);
+    const auto turnRate = [&]
+    {
+        const StraightLineDynamics* dynamics =
+            StraightLineDynamics::OfMover(*owner->GetController());
+        return dynamics != nullptr ? dynamics->GetRotationRate() : -1.0f;
+    };
+    emplaced->RequestSetup();
+    Run(*emplaced, 8);
+    ASSERT_GT(emplaced->GetWeaponState(), WeaponRecord::WS_TornDown) << "set up";
+    EXPECT_EQ(turnRate(), 0.5f);
+    emplaced->ForceTornDown();
+    EXPECT_EQ(turnRate(), 2.0f) << "the blueprint's own rate again";
+    emplaced->ForceSetUp();
+    EXPECT_EQ(turnRate(), 0.5f);
 }
 
 TEST(HitResolution, RangeCurveAndPowers)

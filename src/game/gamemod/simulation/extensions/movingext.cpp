@@ -108,6 +108,14 @@ void MovingExt::SetRotationRateOverride(bool enabled, float value)
     m_rotationRateOverrideValue = value;
 }
 
+void MovingExt::ApplyTurnRateOverride()
+{
+    if (StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController()))
+    {
+        UpdateRotationRate(*dynamics);
+    }
+}
+
 bool MovingExt::UsesJumpPassType() const
 {
     return GetBlueprintValue("jumping_enable", 0.0f) != 0.0f || m_forceJumpPassType;

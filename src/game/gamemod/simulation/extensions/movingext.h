@@ -61,6 +61,8 @@ public:
     void SlowForRightOfWay();
     uint32_t GetRowSlowTicks() const { return m_rowSlowTicks; }
     void SetRotationRateOverride(bool enabled, float value);
+    // Gives the entity's dynamics the rotation rate now, the override's while it is on.
+    void ApplyTurnRateOverride();
 
     // Pass types
     int32_t GetPassType() const;

@@ -1,9 +1,7 @@
 #include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
 
-#include <array>
 #include <string>
 
-#include "engine/base/stringhelpers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/prerequisites/createprerequisite.h"
@@ -14,7 +12,6 @@ namespace
 {
 constexpr size_t kMaxPromotionLength = 63;
 constexpr uint32_t kFailureTextID = 38070;
-constexpr std::array<const char*, 3> kPromotionNames{"entity", "squad", "player"};
 }  // namespace
 
 ConvertTargetPrerequisite::ConvertTargetPrerequisite(AttributesInterface& attributes)
@@ -22,30 +19,14 @@ ConvertTargetPrerequisite::ConvertTargetPrerequisite(AttributesInterface& attrib
     std::string name;
     if (ReadPrerequisiteName(attributes, "target_promotion", kMaxPromotionLength, name))
     {
-        for (size_t i = 0; i < kPromotionNames.size(); ++i)
-        {
-            if (ast::StringEqualNoCase(name.c_str(), kPromotionNames[i]))
-            {
-                m_promotion = static_cast<Promotion>(i);
-            }
-        }
+        m_promotion = static_cast<Promotion>(TargetKindFromName(name));
     }
     LoadPrerequisites(attributes, "sub_requirements", m_subRequirements);
 }
 
 ConstOwnerPointer ConvertTargetPrerequisite::Convert(const ConstOwnerPointer& owner) const
 {
-    switch (m_promotion)
-    {
-        case kEntity:
-            return ConstOwnerPointer(owner.GetEntity());
-        case kSquad:
-            return ConstOwnerPointer(GetPrerequisiteOwnerSquad(owner));
-        case kPlayer:
-            return ConstOwnerPointer(owner.GetOwningPlayer());
-        default:
-            return owner;
-    }
+    return ConvertTarget(m_promotion, owner);
 }
 
 bool ConvertTargetPrerequisite::IsSatisfiedByRecord(const PrerequisiteRecord& record,

@@ -7,16 +7,18 @@
 #include "game/gamemod/simulation/prerequisites/cachedfailuretext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/targetkinds.h"
 
 class ConvertTargetPrerequisite final : public PrerequisiteTempl<PK_ConvertTarget>
 {
 public:
+    // The target kinds (targetkinds.h): the owner's entity, squad or player, or the owner.
     enum Promotion : int32_t
     {
-        kEntity = 0,
-        kSquad = 1,
-        kPlayer = 2,
-        kNone = 3,
+        kEntity = TKD_Entity,
+        kSquad = TKD_Squad,
+        kPlayer = TKD_Player,
+        kNone = TKD_Self,
     };
 
     // Reads "target_promotion" and the list "sub_requirements".
@@ -30,7 +32,7 @@ public:
     // request and kept.
     void GetFailureText(LocString& out, const ConstOwnerPointer& owner) const override;
 
-    // The owner the list is checked for.
+    // The owner the list is checked for (ConvertTarget).
     ConstOwnerPointer Convert(const ConstOwnerPointer& owner) const;
 
     Promotion GetPromotion() const { return m_promotion; }

@@ -39,7 +39,6 @@ class PropertyBagGroup;
 
 AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);         // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);         // "hazard_ext"
-AFL2_STUB_PROPERTY_BAG(ModifierApplyExtInfo, 0, false);  // "modifier_apply_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);       // "modifier_ext"
 AFL2_STUB_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"
 AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);  // "squad_modifier_ext"
@@ -51,8 +50,7 @@ namespace ModTuning
 {
 AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
 
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);   // "hold"
-AFL2_STUB_PROPERTY_BAG(SquadInfo, 7, true);  // "squad"
+AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);  // "hold"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);  // "ai_tuning_bag"

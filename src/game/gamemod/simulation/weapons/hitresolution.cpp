@@ -713,6 +713,26 @@ void ApplySuppression(Entity* source, Entity* target, float radius, const Weapon
     }
 }
 
+namespace
+{
+WeaponFightCounts g_fightCounts;
+}  // namespace
+
+const WeaponFightCounts& GetWeaponFightCounts()
+{
+    return g_fightCounts;
+}
+
+void ResetWeaponFightCounts()
+{
+    g_fightCounts = WeaponFightCounts{};
+}
+
+void CountShotFired()
+{
+    ++g_fightCounts.shotsFired;
+}
+
 void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity* target,
               const Weapon* weapon, const WeaponBag* deathBag, int32_t deathReaction)
 {
@@ -795,6 +815,8 @@ void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity*
     }
     // 6. Health
     health = HealthOf(target);
+    const bool weaponHit = result.hit && bag != nullptr;
+    g_fightCounts.hits += weaponHit ? 1u : 0u;
     if (target->IsAliveAndSpawned() && health != nullptr && !health->IsUnconscious())
     {
         if (result.damage > 0.0f)
@@ -804,6 +826,9 @@ void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity*
             const WeaponBag* attack = deathBag != nullptr ? deathBag : result.weaponBag;
             health->ApplyDamage(result.damage, reaction, a,
                                 attack != nullptr ? attack->owner : nullptr);
+            const bool killed =
+                health->IsKillInProgress() || !target->HasEntityFlag(Entity::EF_Alive);
+            g_fightCounts.kills += weaponHit && killed ? 1u : 0u;
             if (attacker != nullptr && weapon != nullptr)
             {
                 const float lifesteal =

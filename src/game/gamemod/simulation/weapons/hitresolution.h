@@ -97,6 +97,19 @@ void ResolveActionHit(HitResult& result, float damage, float courageDamage,
 void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity* target,
               const Weapon* weapon, const WeaponBag* deathBag, int32_t deathReaction);
 int32_t ChooseDeathReaction(const HitResult& result, bool withWeapon);
+// What the match's weapons did since the last reset, for its summary: shots fired, hits that a
+// weapon's blueprint made (shots, blows, stray hits and blasts alike), and the kills among them.
+struct WeaponFightCounts
+{
+    uint64_t shotsFired = 0;
+    uint64_t hits = 0;
+    uint64_t kills = 0;
+};
+const WeaponFightCounts& GetWeaponFightCounts();
+void ResetWeaponFightCounts();
+// One shot fired by a shooting weapon.
+void CountShotFired();
+
 // The target's blueprint takes rear damage and the source lies behind its heading.
 bool IsAttackerBehind(const Entity* target, const Math::Vector3f& sourcePosition);
 // Hit stamps, the last attacker and the squads' combat memories.

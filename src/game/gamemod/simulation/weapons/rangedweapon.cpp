@@ -37,7 +37,34 @@ namespace
 // (The design's attribute mask names bits of another layout than this program's collision
 // attributes, under which it would find nothing.)
 constexpr uint32_t kMissedShotMask = CollisionSystem::kAllAttributes;
+// A missed shot's aim point lies on the ground: only ground this far short of it stops the shot
+// on the way (a rise between the muzzle and the aim point).
+constexpr float kGroundShortOfAim = 0.1f;
 
+// Where the ground between the muzzle and the aim point (short of the aim point) meets the line,
+// as the line's parameter; false when it stays clear.
+bool FindGroundOnShotLine(const Math::Vector3f& muzzle, const Math::Vector3f& direction,
+                          float& parameter, Math::Vector3f& point)
+{
+    const float length = Math::Length(direction);
+    if (!(length > kGroundShortOfAim))
+    {
+        return false;
+    }
+    const float share = (length - kGroundShortOfAim) / length;
+    CollisionSystem::TerrainHit ground;
+    // A muzzle at or below the surface (a mount at ground level) starts on the ground: only
+    // ground the line meets from above stops it.
+    if (!g_World->GetCollisionSystem().QueryTerrain(Math::Segmentf{muzzle, direction * share},
+                                                    ground, CollisionSystem::QT_All) ||
+        !(ground.t > 0.0f))
+    {
+        return false;
+    }
+    parameter = ground.t * share;
+    point = ground.position;
+    return true;
+}
 }  // namespace
 
 RangedWeapon::RangedWeapon(EntityController& controller, const CombatExtInfo::WeaponEntry& entry,
@@ -266,9 +293,27 @@ bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f&
     std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntitiesRay(Math::Rayf{muzzle, direction}, 1.0f,
                                                    kMissedShotMask, hits, &owner);
+    float groundAt = 0.0f;
+    Math::Vector3f groundPoint;
+    const bool ground = FindGroundOnShotLine(muzzle, direction, groundAt, groundPoint);
+    // The ground stops the shot where it rises into the line.
+    const auto hitGround = [&]
+    {
+        if (show)
+        {
+            WeaponEffects::Instance().DoHitEffect(&owner, nullptr, nullptr, groundPoint,
+                                                  *GetWeaponBag(), GetFx(), true);
+        }
+        aimPoint = groundPoint;
+        return true;
+    };
     const Entity* ownHold = GetEntityHolderEntity(owner);
     for (const CollisionSystem::Hit& hit : hits)
     {
+        if (ground && hit.distance > groundAt)
+        {
+            return hitGround();
+        }
         Entity* object = hit.entity;
         float chance = 0.0f;
         bool passThrough = false;
@@ -309,7 +354,7 @@ bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f&
             return true;
         }
     }
-    return false;
+    return ground && hitGround();
 }
 
 void RangedWeapon::GetSyncToken(CRCBlock& block) const

@@ -53,8 +53,9 @@ private:
     void CollectBurstEnemyGroup();
     // The presentation throttle: whether this hit's effect request is made.
     bool ShowEffect();
-    // The ray from the muzzle to the aim point: the first object that takes the shot stops it
-    // (the aim point becomes its hit point); true when something stopped it.
+    // The ray from the muzzle to the aim point: the first object that takes the shot, or ground
+    // rising into the line short of the aim point, stops it (the aim point becomes its hit
+    // point); true when something stopped it.
     bool TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f& aimPoint, bool show);
 
     EntityGroupObs m_burstEnemyGroup;

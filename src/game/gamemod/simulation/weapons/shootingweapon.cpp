@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -17,17 +19,25 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/fidgetmoves.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/lineoffire.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
 namespace
@@ -162,6 +172,7 @@ void ShootingWeapon::ForceTornDown()
     ReturnToRest();
     SetWeaponState(WS_TornDown);
     m_teardownRequest = 1;
+    SetOwnerTurnRateOverride(false, 0.0f);
 }
 
 void ShootingWeapon::ForceSetUp()
@@ -170,6 +181,20 @@ void ShootingWeapon::ForceSetUp()
     ReturnToRest();
     SetWeaponState(WS_Idle);
     m_teardownRequest = 0;
+    const WeaponBag* bag = GetWeaponBag();
+    if (bag != nullptr && bag->setupRotationRate > 0.0f)
+    {
+        SetOwnerTurnRateOverride(true, bag->setupRotationRate);
+    }
+}
+
+void ShootingWeapon::SetOwnerTurnRateOverride(bool enabled, float rate) const
+{
+    if (auto* moving = ExtensionCast<MovingExt*>(GetController().QI(EXTID_Moving)))
+    {
+        moving->SetRotationRateOverride(enabled, rate);
+        moving->ApplyTurnRateOverride();
+    }
 }
 
 float ShootingWeapon::GetSetupProgress() const
@@ -473,8 +498,19 @@ void ShootingWeapon::ComputeRestAngles(float& horizontal, float& vertical) const
             a = std::clamp(a, -90.0f, 90.0f);
         }
     }
-    // No move target is known here: the guide angle is the rest angle.
-    horizontal = (a + horizontal) * 0.5f;
+    // The guide: where the owner's running move takes it.
+    float b = horizontal;
+    const EntityController* controller = owner.GetController();
+    const auto* move = controller != nullptr && GetEntityStateID(owner) == ESID_Move
+                           ? static_cast<const StateMove*>(controller->QIState(ESID_Move))
+                           : nullptr;
+    if (move != nullptr && move->GetMoveExitState() == StateMove::MES_Invalid &&
+        move->GetTarget().IsSet())
+    {
+        float ignored = 0.0f;
+        GetAimAngles(move->GetTarget().GetPosition(), b, ignored);
+    }
+    horizontal = (a + b) * 0.5f;
 }
 
 void ShootingWeapon::UpdatePositionOnTarget(bool afterShot)
@@ -578,6 +614,7 @@ void ShootingWeapon::Update()
         state != WS_TornDown)
     {
         m_setupTicks = 0;
+        SetOwnerTurnRateOverride(false, 0.0f);
         RotateToward(bag->tracking.restHorizontal, bag->tracking.restVertical);
         m_teardownTicks = static_cast<int32_t>(GetTeardownTicks());
         if (m_teardownTicks < 1)
@@ -743,6 +780,11 @@ void ShootingWeapon::StepSetup()
         --m_setupTicks;
         return;
     }
+    const WeaponBag* bag = GetWeaponBag();
+    if (bag != nullptr && bag->setupRotationRate > 0.0f)
+    {
+        SetOwnerTurnRateOverride(true, bag->setupRotationRate);
+    }
     ReturnToRest();
     SetWeaponState(WS_Idle);
     m_burstsUntilReload = RollReloadFrequency();
@@ -880,6 +922,10 @@ void ShootingWeapon::StepFiring()
         EndBurst();
         return;
     }
+    if (GetHardPoint() != nullptr && GetHardPoint()->IsStrikeHeld())
+    {
+        return;  // the mount holds its shots this tick
+    }
     const bool projectile = GetWeaponKind() == WK_Projectile;
     int32_t shots =
         projectile ? GetWeaponBag()->projectilesPerShot
@@ -893,7 +939,11 @@ void ShootingWeapon::StepFiring()
     bool fired = false;
     for (int32_t i = 0; i < shots; ++i)
     {
-        fired = Fire(i, shots) || fired;
+        if (Fire(i, shots))
+        {
+            fired = true;
+            CountShotFired();
+        }
         UpdatePositionOnTarget(true);
     }
     --m_burstTicks;
@@ -957,6 +1007,16 @@ void ShootingWeapon::StepWinddown()
     else if (now < m_coolDownEndTime)
     {
         RequestAnimState(6);
+        if (ShouldFidgetNow(owner, *this))
+        {
+            // The soldier steps aside while it waits; every machine sends the same order.
+            const std::unique_ptr<WorldCommand> fidget = WorldDoCommandEntity(
+                CMD_Fidget, false, g_World->GetPlayerFromID(owner.GetOwnerID()), owner);
+            if (fidget != nullptr)
+            {
+                g_World->QueueStepCommand(*fidget);
+            }
+        }
         SetWeaponState(WS_Cooldown);
         StepCooldown();
     }

@@ -103,6 +103,8 @@ protected:
     // The rest angles: the blueprint's, or following close enemies and the move when tracking
     // while idle.
     void ComputeRestAngles(float& horizontal, float& vertical) const;
+    // The owner's set-up turn rate (MovingExt), applied at once.
+    void SetOwnerTurnRateOverride(bool enabled, float rate) const;
     void UpdatePositionOnTarget(bool afterShot);
 
 private:
