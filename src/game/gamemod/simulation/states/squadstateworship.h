@@ -48,6 +48,8 @@ public:
 
     const Target& GetTarget() const { return m_target; }
     bool IsDone() const { return m_done; }
+    // Ends the worship at the state's next update (interruptible or not).
+    void SetDone() { m_done = true; }
     bool CanInterrupt() const { return m_canInterrupt; }
     const AnimatingState& GetAnimating() const { return m_animating; }
     const DestinationFormationState& GetDestination() const { return m_destination; }
