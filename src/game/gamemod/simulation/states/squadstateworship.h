@@ -7,8 +7,8 @@
 // its start actions when worship starts and its completion actions when it ends.
 //
 // A worship that cannot be interrupted absorbs move, attack-move, load and worship orders and
-// ignores exit requests until its target goes: for that time the squad's player cannot stop
-// it. Worship without a formation, or of a target without an object or position, ends at its
+// ignores exit requests until its target goes or it is ended (SetDone): for that time the
+// squad's player cannot stop it. Worship without a formation, or of a target without an object or position, ends at its
 // first update.
 //
 // Sync token: section "SquadStateWorship": the core part, the processor's token, "Done",
