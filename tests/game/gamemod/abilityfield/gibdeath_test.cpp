@@ -28,8 +28,10 @@ protected:
     void SetUp() override
     {
         AbilityWorld::SetUp();
-        m_folder.Write("Hit_Material/stone.attr", "hit_material_bag = { fx_material_name = \"stone\" }\n");
-        m_folder.Write("Hit_Material/meat.attr", "hit_material_bag = { fx_material_name = \"meat\" }\n");
+        m_folder.Write("Hit_Material/stone.attr",
+                       "hit_material_bag = { fx_material_name = \"stone\" }\n");
+        m_folder.Write("Hit_Material/meat.attr",
+                       "hit_material_bag = { fx_material_name = \"meat\" }\n");
         m_folder.Write("EBPs/ogre.attr",
                        "entity_blueprint_ext = { art_name = \"x\" }\nhealth_ext = {}\n"
                        "hit_object_ext = { hit_material = \"hit_material\\stone\" }\n");

@@ -28,8 +28,9 @@ protected:
         AbilityWorld::SetUp();
         m_folder.Write("EBPs/pilgrim.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         m_folder.Write("EBPs/shrine.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
-        m_folder.Write("EBPs/walker.attr", "entity_blueprint_ext = { art_name = \"x\" }\n"
-                                           "moving_ext = { speed_max = 4, rotation_rate = 270 }\n");
+        m_folder.Write("EBPs/walker.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n");
         m_folder.Write("SBPs/pilgrims.attr",
                        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
                        "squad_worship_ext = { on_start_actions = {}, on_completion_actions = { "
@@ -159,7 +160,8 @@ TEST_F(WorshipTest, WorshipActionOrdersOnceAndItsStopEndsTheWorship)
     Squad* walkers = m_world->CreateSquad(Group("sbps\\pilgrims"), kVendrake);
     for (int i = 0; i < 2; ++i)
     {
-        walkers->AddEntity(*SpawnAt("ebps\\walker", kVendrake, 10.0f + static_cast<float>(i), 6.0f));
+        walkers->AddEntity(
+            *SpawnAt("ebps\\walker", kVendrake, 10.0f + static_cast<float>(i), 6.0f));
     }
     SquadController& controller = *walkers->GetController();
     auto* state = dynamic_cast<SquadStateWorship*>(controller.QIState(SSID_Worship));

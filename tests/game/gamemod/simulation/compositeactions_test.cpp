@@ -8,8 +8,8 @@
 #include <string>
 
 #include "effectactionfixture.h"
-#include "engine/corvane/simconversions.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/simconversions.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/chargeaction.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
@@ -184,9 +184,8 @@ TEST_F(CompositeActionTest, ChargeRunsUntilAMemberLeavesItsPath)
     const_cast<PropertyBagGroup&>(*runner).AddBag(EntityExtInfo::kKey, std::move(box));
     sim.blueprints.SetValue(runner, "moving_ext", "speed_max", 2.0f);
     sim.blueprints.SetValue(runner, "moving_ext", "rotation_rate", 6.0f);
-    Squad* chargers =
-        sim.SpawnSquad(sim.SquadBlueprint("sbps\\chargers"), runner, simtest::kPlayerA, 2, -20.0f,
-                       0.0f, 2.0f);
+    Squad* chargers = sim.SpawnSquad(sim.SquadBlueprint("sbps\\chargers"), runner,
+                                     simtest::kPlayerA, 2, -20.0f, 0.0f, 2.0f);
     EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
     Entity* leader = sim.world.GetEntityFromID(chargers->GetMemberIDs()[0]);
     Entity* follower = sim.world.GetEntityFromID(chargers->GetMemberIDs()[1]);

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/actions/subactionstate.h"
 #include "game/gamemod/simulation/actions/suppressionaction.h"
 #include "game/gamemod/simulation/actions/targetoffsetactioninfo.h"
+#include "game/gamemod/simulation/actions/worshipaction.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
@@ -313,8 +314,7 @@ TEST_F(StatusActionTest, ChangeTargetTypeTurnsTheMatchingUnits)
                                   20.0f, 0.0f);
     mixed->AddEntity(*sim.Spawn(walker, simtest::kPlayerA, 24.0f, 0.0f));
     Entity* lone = sim.Spawn(trooper, simtest::kEnemy, 30.0f, 0.0f);
-    const auto armour = [](const Entity& entity)
-    {
+    const auto armour = [](const Entity& entity) {
         return ExtensionCast<const TypeExt*>(entity.GetController()->QI(EXTID_Type))
             ->GetArmorType();
     };
@@ -331,6 +331,19 @@ TEST_F(StatusActionTest, ChangeTargetTypeTurnsTheMatchingUnits)
     Entity* copy = sim.Spawn(trooper, simtest::kEnemy, 32.0f, 0.0f);
     ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
     EXPECT_EQ(armour(*copy), 1u);
+}
+
+// A worship action needs a formation blueprint: without one, or with a name that is none, it
+// is refused with its message.
+TEST_F(StatusActionTest, WorshipActionWithoutAFormationIsRefused)
+{
+    const ContentCapture capture;
+    EXPECT_EQ(Read<WorshipAction>(WorshipAction::kTemplatePath), nullptr);
+    EXPECT_EQ(Read<WorshipAction>(WorshipAction::kTemplatePath, [](AttrBuilder& b)
+                                  { b.String("formation_bag", "formation\\nowhere"); }),
+              nullptr);
+    EXPECT_EQ(capture.Count("WorshipAction: no formation bag specified!"), 1u);
+    EXPECT_EQ(capture.Count("WorshipAction: invalid formation bag specified!"), 1u);
 }
 
 TEST_F(StatusActionTest, ConvertTargetRunsOnThePromotedTarget)

@@ -24,8 +24,8 @@ int32_t ReadArmourType(AttributesInterface& attributes, const char* key)
     if (index < 0)
     {
         dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid type (%s) for '%s' in ChangeTargetTypeAction.",
-                              name.c_str(), key);
+                              "Invalid type (%s) for '%s' in ChangeTargetTypeAction.", name.c_str(),
+                              key);
     }
     return index;
 }

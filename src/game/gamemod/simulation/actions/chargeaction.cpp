@@ -108,9 +108,8 @@ std::unique_ptr<Action> ChargeAction::Execute(const ConstOwnerPointer& owner, co
     }
     const Entity* entity = owner.GetEntity();
     ChargePath path;
-    if (entity == nullptr ||
-        !ChargeActionState::MakePath(Ground(entity->GetPosition()), Ground(target.GetPosition()),
-                                     path))
+    if (entity == nullptr || !ChargeActionState::MakePath(Ground(entity->GetPosition()),
+                                                          Ground(target.GetPosition()), path))
     {
         return nullptr;
     }

@@ -58,8 +58,7 @@ std::unique_ptr<Action> GibDeathAction::ExecuteOnTarget(const Target& target) co
     }
     if (ModActor* actor = ModActor::Of(*entity))
     {
-        actor->SetKeyVariable(kOrphanAnimatorVariable,
-                              dca::GetString(gibAnimator));
+        actor->SetKeyVariable(kOrphanAnimatorVariable, dca::GetString(gibAnimator));
         actor->GetAnimator()->SetEvent(dca::GetKey(kGibEvent));
     }
     return nullptr;

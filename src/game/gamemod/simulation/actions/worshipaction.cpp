@@ -86,8 +86,7 @@ bool WorshipAction::CheckTarget(const ConstOwnerPointer& owner, const Target& ta
     return CheckOwner(owner) && HasPlace(target);
 }
 
-std::unique_ptr<Action> WorshipAction::Execute(const ConstOwnerPointer& owner,
-                                               const Target& target,
+std::unique_ptr<Action> WorshipAction::Execute(const ConstOwnerPointer& owner, const Target& target,
                                                const ActionExecuteContext& context) const
 {
     if (!CheckTarget(owner, target) || g_World == nullptr)

@@ -8,8 +8,8 @@
 //
 // A worship that cannot be interrupted absorbs move, attack-move, load and worship orders and
 // ignores exit requests until its target goes or it is ended (SetDone): for that time the
-// squad's player cannot stop it. Worship without a formation, or of a target without an object or position, ends at its
-// first update.
+// squad's player cannot stop it. Worship without a formation, or of a target without an object or
+// position, ends at its first update.
 //
 // Sync token: section "SquadStateWorship": the core part, the processor's token, "Done",
 // "CanInterrupt", section "Target", "Current FormationBag ID" (the fixed id of the formation
