@@ -29,26 +29,12 @@ bool HasPlace(const Target& target)
     return kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player;
 }
 
-// The member's ground or flight dynamics; null for any other movement.
-GroundDynamics* MemberDynamics(const Entity& member)
-{
-    const EntityController* controller = member.GetController();
-    GroundDynamics* dynamics = controller != nullptr ? GroundDynamics::Of(*controller) : nullptr;
-    if (dynamics == nullptr)
-    {
-        return nullptr;
-    }
-    const int32_t type = dynamics->GetDynamicsType();
-    return type == EntityDynamics::DT_Ground || type == EntityDynamics::DT_Flight ? dynamics
-                                                                                  : nullptr;
-}
-
 std::vector<GroundDynamics*> MoversOf(const Squad& squad)
 {
     std::vector<GroundDynamics*> movers;
     for (Entity* member : GetSquadMembers(&squad, false))
     {
-        if (GroundDynamics* dynamics = MemberDynamics(*member))
+        if (GroundDynamics* dynamics = GroundDynamics::PathMoverOf(*member))
         {
             movers.push_back(dynamics);
         }

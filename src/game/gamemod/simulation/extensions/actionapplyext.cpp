@@ -7,6 +7,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/savedchunk.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -155,10 +156,8 @@ bool ActionApplyExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("AAPX", 1);
-    if (header.GetVersion() != 1 || header.GetSize() < 2)
+    if (!OpenSavedChunk(chunky, "AAPX", 1, 2))
     {
-        chunky.PopChunk();
         return false;
     }
     const bool initRun = chunky.GetAdapter().ReadBool();

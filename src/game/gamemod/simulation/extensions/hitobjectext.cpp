@@ -9,6 +9,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/savedchunk.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 
@@ -84,10 +85,8 @@ bool HitObjectExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("HTOX", 1);
-    if (header.GetVersion() != 1)
+    if (!OpenSavedChunk(chunky, "HTOX", 1, sizeof(uint32_t)))
     {
-        chunky.PopChunk();
         return false;
     }
     std::string name;

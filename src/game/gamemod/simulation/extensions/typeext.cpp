@@ -7,6 +7,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/savedchunk.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 TypeExt::TypeExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
@@ -61,10 +62,8 @@ bool TypeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("TYPX", 1);
-    if (header.GetVersion() != 1 || header.GetSize() < sizeof(uint32_t))
+    if (!OpenSavedChunk(chunky, "TYPX", 1, sizeof(uint32_t)))
     {
-        chunky.PopChunk();
         return false;
     }
     const uint32_t armour = chunky.GetAdapter().ReadUInt32();
