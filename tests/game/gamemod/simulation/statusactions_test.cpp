@@ -283,14 +283,15 @@ TEST_F(StatusActionTest, ChangeTargetTypeTurnsTheMatchingUnits)
         "ArmourTypes", "attrib 1\ntype_armour = { \"infantry\", \"heavy\", \"vehicle\" }\n");
     ASSERT_TRUE(families.IsLoaded());
     const ContentCapture capture;
-    for (const auto& [from, to] : {std::pair{"infantry", "titan"}, std::pair{"", "heavy"}})
+    for (const std::pair<const char*, const char*>& names :
+         {std::pair{"infantry", "titan"}, std::pair{"", "heavy"}})
     {
-        SCOPED_TRACE(from);
+        SCOPED_TRACE(names.first);
         EXPECT_EQ(Read<ChangeTargetTypeAction>(ChangeTargetTypeAction::kTemplatePath,
                                                [&](AttrBuilder& b)
                                                {
-                                                   b.String("original_type", from);
-                                                   b.String("new_type", to);
+                                                   b.String("original_type", names.first);
+                                                   b.String("new_type", names.second);
                                                }),
                   nullptr);
     }

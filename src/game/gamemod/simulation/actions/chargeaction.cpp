@@ -12,6 +12,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
@@ -34,7 +35,7 @@ std::vector<GroundDynamics*> MoversOf(const Squad& squad)
     std::vector<GroundDynamics*> movers;
     for (Entity* member : GetSquadMembers(&squad, false))
     {
-        if (GroundDynamics* dynamics = GroundDynamics::PathMoverOf(*member))
+        if (GroundDynamics* dynamics = GroundDynamicsUtils::GetEntityPathDynamics(*member))
         {
             movers.push_back(dynamics);
         }

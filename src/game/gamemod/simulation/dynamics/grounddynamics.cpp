@@ -233,18 +233,6 @@ GroundDynamics* GroundDynamics::Of(const EntityController& controller)
     return dynamic_cast<GroundDynamics*>(controller.GetDynamics());
 }
 
-GroundDynamics* GroundDynamics::PathMoverOf(const Entity& entity)
-{
-    const EntityController* controller = entity.GetController();
-    GroundDynamics* dynamics = controller != nullptr ? Of(*controller) : nullptr;
-    if (dynamics == nullptr)
-    {
-        return nullptr;
-    }
-    const int32_t type = dynamics->GetDynamicsType();
-    return type == DT_Ground || type == DT_Flight ? dynamics : nullptr;
-}
-
 Math::Vector2f GroundDynamics::Position2D() const
 {
     const Math::Vector3f& p = GetEntity().GetPosition();

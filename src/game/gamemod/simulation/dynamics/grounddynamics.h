@@ -104,9 +104,6 @@ public:
 
     // The controller's ground or flight dynamics when they are these, else null.
     static GroundDynamics* Of(const EntityController& controller);
-    // The entity's ground or flight dynamics, which follow paths; null for any other movement
-    // and for an entity without a controller.
-    static GroundDynamics* PathMoverOf(const Entity& entity);
 
     // EntityDynamics slots
     void RequestMove(const Target& target) override;

@@ -389,13 +389,13 @@ std::vector<Entity*> SquadStatePatrol::GetPathMembers() const
 {
     std::vector<Entity*> members = GetSquadMembers(&GetSquad(), true);
     std::erase_if(members, [](const Entity* member)
-                  { return GroundDynamics::PathMoverOf(*member) == nullptr; });
+                  { return GroundDynamicsUtils::GetEntityPathDynamics(*member) == nullptr; });
     return members;
 }
 
 void SquadStatePatrol::ReissueCharge(Entity& member) const
 {
-    GroundDynamics* dynamics = GroundDynamics::PathMoverOf(member);
+    GroundDynamics* dynamics = GroundDynamicsUtils::GetEntityPathDynamics(member);
     if (dynamics == nullptr || m_path.IsEmpty())
     {
         return;
@@ -435,7 +435,7 @@ int32_t SquadStatePatrol::OnCharge(const Event& event)
             m_chargeReissues = kChargeReissues;
             for (Entity* member : GetPathMembers())
             {
-                GroundDynamics::PathMoverOf(*member)->RequestFollowPath(m_path, -1);
+                GroundDynamicsUtils::GetEntityPathDynamics(*member)->RequestFollowPath(m_path, -1);
             }
             return NO_TRANSITION;
         case SEV_Update:
@@ -449,7 +449,7 @@ int32_t SquadStatePatrol::OnCharge(const Event& event)
             {
                 for (Entity* member : members)
                 {
-                    if (!GroundDynamics::PathMoverOf(*member)->IsFollowingPath())
+                    if (!GroundDynamicsUtils::GetEntityPathDynamics(*member)->IsFollowingPath())
                     {
                         ReissueCharge(*member);
                     }
@@ -461,7 +461,7 @@ int32_t SquadStatePatrol::OnCharge(const Event& event)
             std::vector<uint32_t> onPath;
             for (Entity* member : members)
             {
-                if (GroundDynamics::PathMoverOf(*member)->IsFollowingPath())
+                if (GroundDynamicsUtils::GetEntityPathDynamics(*member)->IsFollowingPath())
                 {
                     onPath.push_back(member->GetID());
                 }
