@@ -25,7 +25,8 @@ struct Match
     {
         const PropertyBagGroup* soldier = sim.blueprints.Make(
             "soldier", {"health_ext", "construction_ext", "combat_ext", "moving_ext", "posture_ext",
-                        "strategic_point_ext", "leveling_ext", "mine_ext"});
+                        "strategic_point_ext", "leveling_ext", "mine_ext", "type_ext",
+                        "hit_object_ext", "action_apply_ext"});
         // A squad blueprint is of group type 1, which the squad levelling reads its data from.
         const PropertyBagGroup* squadBlueprint =
             sim.blueprints.Make("squad",

@@ -1,7 +1,8 @@
 // Fuzz target: the saved running actions of a game world ("ACTW") read from fuzzed bytes. The
 // input is the chunk's payload; it is read into the action world of a small match whose
-// registry holds one description of each kind with a saved form (saved ids 1 to 10 in the
-// order of kDescriptions; the modifier states need the mod's restorer and are not here).
+// registry holds one description of each kind with a saved form (saved ids 1 to 11 in the
+// order of kDescriptions; the modifier states need the mod's restorer, the worship state a
+// formation blueprint, and they are not here).
 // Whatever loads saves again, runs a few ticks and is stopped with the world; whatever is
 // refused leaves the world's updater empty.
 // Seeds: an empty updater, one group with a trigger, a group count beyond the chunk, a heal, the
@@ -44,7 +45,9 @@ constexpr const char* kDescriptions =
     "h = { <actions\\ability\\heal_action> { heal_type = \"heal_to_full_health\", amount = 10 } }\n"
     "i = { <actions\\ability\\set_sim_var_action> { sim_variable = \"ember_charge\", value = 2, "
     "sim_var_op = \"increment\", should_undo = true } }\n"
-    "j = { <actions\\ability\\requirement_action> { requirements = {}, subactions = {} } }\n";
+    "j = { <actions\\ability\\requirement_action> { requirements = {}, subactions = {} } }\n"
+    "k = { <actions\\ability\\charge_action> { action_list = { start_actions = {}, "
+    "end_actions = {} } } }\n";
 
 struct NullPoster : TerrainActionPoster
 {
@@ -67,7 +70,7 @@ void MakeDescriptions()
         __builtin_trap();
     }
     static std::vector<ActionList> lists;
-    const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    const char* names[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"};
     for (const char* name : names)
     {
         AttributesInterface attributes(tree, "fuzz\\running_actions");

@@ -13,6 +13,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
@@ -440,6 +441,11 @@ EntityDynamics* GetEntityGroundDynamics(const Entity* entity)
         return nullptr;
     }
     return dynamics;
+}
+
+GroundDynamics* GetEntityPathDynamics(const Entity& entity)
+{
+    return dynamic_cast<GroundDynamics*>(GetEntityGroundDynamics(&entity));
 }
 
 int32_t GetBlueprintPathSize(const PropertyBagGroup* blueprint)

@@ -25,6 +25,7 @@
 
 class Entity;
 class EntityDynamics;
+class GroundDynamics;
 class IPathCells;
 class PropertyBagGroup;
 
@@ -147,6 +148,8 @@ void DirectionBetween(const Math::Vector2f& a, const Math::Vector2f& b, Math::Ve
 int32_t ComputePathfindingSize(float radius);
 // The entity's dynamics when they are ground or flight dynamics, else null.
 EntityDynamics* GetEntityGroundDynamics(const Entity* entity);
+// The same when they are the game's path-following ground dynamics, else null.
+GroundDynamics* GetEntityPathDynamics(const Entity& entity);
 // Of the footprint radius (the larger half extent of "entity_blueprint_ext" sim_box); 1 for a
 // blueprint without the bag.
 int32_t GetBlueprintPathSize(const PropertyBagGroup* blueprint);

@@ -9,7 +9,9 @@
 
 #include "abilityworld.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/worshipaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/squadstateworship.h"
@@ -26,6 +28,9 @@ protected:
         AbilityWorld::SetUp();
         m_folder.Write("EBPs/pilgrim.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         m_folder.Write("EBPs/shrine.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("EBPs/walker.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\n");
         m_folder.Write("SBPs/pilgrims.attr",
                        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
                        "squad_worship_ext = { on_start_actions = {}, on_completion_actions = { "
@@ -129,7 +134,7 @@ TEST_F(WorshipTest, EndsWithoutFormationOrShrine)
     SquadStateWorship* state = State();
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->IsDone());
-    Step(1);
+    Step(2);
     EXPECT_FALSE(state->IsActive());
 
     m_world->DoCommand(Worship(false));
@@ -146,5 +151,55 @@ TEST_F(WorshipTest, EndsWithoutFormationOrShrine)
     EXPECT_EQ(target.GetKind(), Target::TK_Position);
     EXPECT_FLOAT_EQ(target.GetPosition().x, where.x);
     EXPECT_FLOAT_EQ(target.GetPosition().z, where.z);
+}
+// The worship action orders the squad once for the same target and formation; stopping its
+// state ends the worship and sends the squad to where it stands. With "move_to_exit" it leaves
+// no state; a direction in the run moves the worshipped point back by it.
+TEST_F(WorshipTest, WorshipActionOrdersOnceAndItsStopEndsTheWorship)
+{
+    Squad* walkers = m_world->CreateSquad(Group("sbps\\pilgrims"), kVendrake);
+    for (int i = 0; i < 2; ++i)
+    {
+        walkers->AddEntity(
+            *SpawnAt("ebps\\walker", kVendrake, 10.0f + static_cast<float>(i), 6.0f));
+    }
+    SquadController& controller = *walkers->GetController();
+    auto* state = dynamic_cast<SquadStateWorship*>(controller.QIState(SSID_Worship));
+    ASSERT_NE(state, nullptr);
+    WorshipAction action;
+    action.formation = Group("formation\\two_rows");
+    const ConstOwnerPointer owner(walkers);
+    Target at;
+    at.SetEntity(*shrine);
+    EXPECT_FALSE(action.CheckTarget(ConstOwnerPointer(shrine), at));  // not a squad
+    Target player;
+    player.SetPlayer(*m_world->GetPlayerFromID(kVendrake));
+    EXPECT_FALSE(action.CheckTarget(owner, player));
+    std::unique_ptr<Action> running = action.Execute(owner, at, DefaultActionExecuteContext());
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(state->IsActive());
+    // "use_initial_position": the shrine's place, not the shrine.
+    EXPECT_EQ(state->GetTarget().GetKind(), Target::TK_Position);
+    EXPECT_FALSE(state->CanInterrupt());
+    EXPECT_EQ(action.Execute(owner, at, DefaultActionExecuteContext()), nullptr);
+    EXPECT_TRUE(running->IsAlive());
+    EXPECT_TRUE(running->Update());
+    Step(1);
+    running->Stop();
+    EXPECT_FALSE(state->IsActive());
+    const WorldCommand* current = controller.GetCommandQueue().GetCurrentCommand();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->GetCommandID(), uint32_t{SCMD_Move});
+    EXPECT_FALSE(running->Update());
+
+    action.moveToExit = true;
+    action.useInitialPosition = false;
+    Target back;
+    back.SetDirection({0.0f, 0.0f, 2.0f});
+    const ActionExecuteContext context(nullptr, back, Target());
+    EXPECT_EQ(action.Execute(owner, at, context), nullptr);
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_TRUE(state->CanInterrupt());
+    EXPECT_FLOAT_EQ(state->GetTarget().GetPosition().z, shrine->GetPosition().z - 2.0f);
 }
 }  // namespace

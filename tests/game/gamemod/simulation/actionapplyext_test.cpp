@@ -1,11 +1,13 @@
-// The action-apply extensions: an entity runs its init actions once when it first acts and its
-// spawn actions while it is in the world, both again with flags 1 after a load; a squad runs
-// its list when it is created with a member in the world, and again with flags 1 after a load.
+// The action-apply extensions: an entity runs its init actions once when it first acts (a site
+// once it is built) and its spawn actions while it is in the world, both again with flags 1
+// after a load, a saved game included; a squad runs its list when it is created with a member
+// in the world, and again with flags 1 after a load.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effectactionfixture.h"
 #include "engine/corvane/controller/simevent.h"
@@ -14,8 +16,10 @@
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/actionapplyext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadactionapplyextinfo.h"
+#include "savebytes.h"
 
 namespace
 {
@@ -85,6 +89,53 @@ TEST_F(ActionApplyExtTest, FlagsAfterALoadSkipKindTwoEntries)
     Entity* entity = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
     entity->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_EQ(Probes().Times("once", "execute").size(), 1u);
+}
+
+// A structure placed as a site runs neither list until its construction completes, then both
+// in that one notice.
+TEST_F(ActionApplyExtTest, ASiteWaitsForItsConstruction)
+{
+    const PropertyBagGroup* tower =
+        sim.blueprints.Make("ebps\\tower", {"action_apply_ext", "construction_ext", "cost_ext"});
+    sim.blueprints.SetValue(tower, "cost_ext", "time", 10.0f);
+    GiveBag<ActionApplyExtInfo>(tower, "init_actions = {" + Probe("init", "runs = false") +
+                                           "}, spawn_actions = {" + Probe("spawn", "") + "}");
+    Entity* site = sim.world.CreateEntity(tower, simtest::kPlayerA, {4.0f, 0.0f, 4.0f});
+    site->SetEntityFlag(Entity::EF_Alive);
+    ConstructionExt& construction = *GetEntityConstructionExt(*site);
+    construction.BeginConstruction();
+    sim.world.SpawnEntity(*site, {4.0f, 0.0f, 4.0f});
+    auto* ext = dynamic_cast<ActionApplyExt*>(site->GetController()->QI(EXTID_ActionApply));
+    ASSERT_NE(ext, nullptr);
+    EXPECT_TRUE(Probes().events.empty());
+    EXPECT_FALSE(ext->HaveInitActionsRun());
+    construction.CompleteNow();
+    EXPECT_EQ(Probes().events, (std::vector<std::string>{"init execute 0", "spawn execute 0"}));
+    EXPECT_TRUE(ext->HaveSpawnActionsRun());
+}
+
+// Through a saved game: the entity read back and placed again starts nothing with the first
+// flags; the game-loaded event runs both lists with flags 1, so an entry of kind 2 stays done.
+TEST_F(ActionApplyExtTest, ALoadedEntityRunsItsListsOnceWithFlagsOne)
+{
+    const PropertyBagGroup* unit = sim.blueprints.Make("ebps\\applier", {"action_apply_ext"});
+    GiveBag<ActionApplyExtInfo>(unit, "init_actions = {" + Probe("init", "runs = false, mask = 1") +
+                                          ", " + Probe("once", "runs = false, mask = 2") +
+                                          "}, spawn_actions = {" + Probe("spawn", "mask = 1") +
+                                          "}");
+    Entity* saved = sim.Spawn(unit, simtest::kPlayerA, 0.0f, 0.0f);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*saved->GetController());
+    Probes() = {};
+    Entity* loaded = sim.world.CreateEntity(unit, simtest::kPlayerA, {6.0f, 0.0f, 0.0f});
+    loaded->SetEntityFlag(Entity::EF_Alive);
+    ASSERT_TRUE(simtest::LoadBytes(*loaded->GetController(), bytes));
+    sim.world.SpawnEntity(*loaded, {6.0f, 0.0f, 0.0f});
+    EXPECT_TRUE(Probes().events.empty());
+    loaded->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(Probes().events, (std::vector<std::string>{"init execute 0", "spawn execute 0"}));
+    auto* ext = dynamic_cast<ActionApplyExt*>(loaded->GetController()->QI(EXTID_ActionApply));
+    ASSERT_NE(ext, nullptr);
+    EXPECT_FALSE(ext->GetSpawnActions().IsEmpty());
 }
 
 TEST_F(ActionApplyExtTest, SquadListRunsWhenCreatedWithAMemberInTheWorld)

@@ -6,6 +6,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -69,6 +70,10 @@ TEST(ActionTemplateTableTest, EveryRowYieldsItsClassAndKind)
         EXPECT_EQ(capture.Count("Action '" + std::string(row.path) + "' - unable to load action!"),
                   1u);
     }
+    // Exactly the rows without a creator of their own fall back to the placeholder.
+    EXPECT_EQ(placeholders, static_cast<size_t>(std::count_if(rows.begin(), rows.end(),
+                                                              [](const ActionTemplateRow& row)
+                                                              { return row.create == nullptr; })));
     EXPECT_LT(placeholders, rows.size());
 }
 

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "effectactionfixture.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/simconversions.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/simulation/actions/chargeaction.h"
 #include "game/gamemod/simulation/actions/fireandforgetactioninfo.h"
 #include "game/gamemod/simulation/actions/onselfactioninfo.h"
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
+#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -161,6 +166,106 @@ TEST_F(CompositeActionTest, ValidationRunsOnlyWhenTheTargetPasses)
     EXPECT_EQ(enemy->Execute(owner, Of(*own), DefaultActionExecuteContext()), nullptr);
     EXPECT_EQ(self->Execute(owner, Of(*foe), DefaultActionExecuteContext()), nullptr);
     EXPECT_EQ(Probes().Times("checked", "execute").size(), 1u);
+}
+
+// A charge gives every member the straight path to the target and runs its start actions on
+// the owner; after its ten start-up updates it ends at the first update that finds a member off
+// its path, stopping the others and running the end actions. The running state reads back
+// from its saved form.
+TEST_F(CompositeActionTest, ChargeRunsUntilAMemberLeavesItsPath)
+{
+    EntityDynamicsFactory::SetGroundDynamicsEnabled(true);
+    sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f);
+    const PropertyBagGroup* runner =
+        sim.blueprints.Make("ebps\\runner", {"health_ext", "moving_ext"});
+    auto box = std::make_unique<EntityExtInfo>();
+    box->simBoxX = 0.4f;
+    box->simBoxZ = 0.4f;
+    const_cast<PropertyBagGroup&>(*runner).AddBag(EntityExtInfo::kKey, std::move(box));
+    sim.blueprints.SetValue(runner, "moving_ext", "speed_max", 2.0f);
+    sim.blueprints.SetValue(runner, "moving_ext", "rotation_rate", 6.0f);
+    Squad* chargers = sim.SpawnSquad(sim.SquadBlueprint("sbps\\chargers"), runner,
+                                     simtest::kPlayerA, 2, -20.0f, 0.0f, 2.0f);
+    EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
+    Entity* leader = sim.world.GetEntityFromID(chargers->GetMemberIDs()[0]);
+    Entity* follower = sim.world.GetEntityFromID(chargers->GetMemberIDs()[1]);
+    auto* charge = Read<ChargeAction>(ChargeAction::kTemplatePath,
+                                      [](AttrBuilder& b)
+                                      {
+                                          b.BeginTable("action_list");
+                                          ProbeList(b, "start_actions", "start");
+                                          ProbeList(b, "end_actions", "end", {{"runs", "false"}});
+                                          b.EndTable();
+                                      });
+    ASSERT_NE(charge, nullptr);
+    ASSERT_EQ(charge->startActions.size(), 1u);
+    ASSERT_EQ(charge->endActions.size(), 1u);
+    const ConstOwnerPointer owner(leader);
+    Target player;
+    player.SetPlayer(*sim.world.GetPlayerFromID(simtest::kEnemy));
+    EXPECT_FALSE(charge->CheckTarget(owner, player));
+    Target near;
+    near.SetPosition(leader->GetPosition() + Math::Vector3f{0.0005f, 0.0f, 0.0005f});
+    EXPECT_EQ(charge->Execute(owner, near, DefaultActionExecuteContext()), nullptr);
+
+    Target goal;
+    goal.SetPosition({20.0f, 0.0f, 0.0f});
+    std::unique_ptr<Action> state = charge->Execute(owner, goal, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    auto& running = dynamic_cast<ChargeActionState&>(*state);
+    EXPECT_EQ(running.GetEffectState(), Action::ES_Taken);
+    EXPECT_EQ(running.GetPath()[0].flags, 1u);
+    EXPECT_EQ(running.GetPath()[1].flags, 3u);
+    EXPECT_FLOAT_EQ(running.GetPath()[0].direction.x, 1.0f);
+    EXPECT_EQ(Probes().Times("start", "execute").size(), 1u);
+    for (int tick = 0; tick < ChargeActionState::kStartUpTicks; ++tick)
+    {
+        sim.world.Simulate();
+        EXPECT_TRUE(state->Update());
+    }
+    EXPECT_EQ(running.GetCountdown(), 0);
+    const auto& leaderGround = *GroundDynamics::Of(*leader->GetController());
+    const auto& followerGround = *GroundDynamics::Of(*follower->GetController());
+    EXPECT_TRUE(leaderGround.IsFollowingPath());
+    EXPECT_TRUE(followerGround.IsFollowingPath());
+    EXPECT_GT(leader->GetPosition().x, -20.0f);
+
+    const worldchunktest::Bytes bytes = worldchunktest::Write(
+        [&](fs::Chunky& chunky)
+        {
+            chunky.WriteDataChunk("TEST", 1);
+            state->SaveState(chunky);
+            chunky.PopChunk();
+        });
+    const auto restore = [&](fs::Chunky& chunky)
+    {
+        chunky.ReadDataChunk("TEST", 1);
+        charge->RestoreRunning(state->GetOwner(), Target(), chunky);
+    };
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(bytes, restore));
+    std::unique_ptr<Action> restored;
+    worldchunktest::Read(bytes,
+                         [&](fs::Chunky& chunky)
+                         {
+                             chunky.ReadDataChunk("TEST", 1);
+                             restored = charge->RestoreRunning(state->GetOwner(), Target(), chunky);
+                         });
+    ASSERT_NE(restored, nullptr);
+    EXPECT_STREQ(restored->GetName(), "ChargeActionState");
+    auto& copy = dynamic_cast<ChargeActionState&>(*restored);
+    EXPECT_EQ(copy.GetCountdown(), 0);
+    EXPECT_FLOAT_EQ(copy.GetPath()[1].position.x, 20.0f);
+    restored.reset();
+
+    // The follower leaves its path: the leader is stopped and the end actions run.
+    GroundDynamics::Of(*follower->GetController())->ResetMovement();
+    sim.world.Simulate();
+    EXPECT_FALSE(followerGround.IsFollowingPath());
+    EXPECT_FALSE(state->Update());
+    EXPECT_EQ(Probes().Times("end", "execute").size(), 1u);
+    sim.world.Simulate();
+    EXPECT_FALSE(leaderGround.IsFollowingPath());
+    EXPECT_LT(leader->GetPosition().x, 0.0f);
 }
 
 TEST_F(CompositeActionTest, FireAndForgetAndOnSelf)

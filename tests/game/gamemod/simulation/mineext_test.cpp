@@ -16,6 +16,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/simconversions.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/detonatemineactioninfo.h"
 #include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -250,6 +251,34 @@ TEST_F(MineTest, ABuiltMineCountsItsDelayOnlyOnceFinished)
     Step();  // the delay reaches 0 and the mine goes off at once
     EXPECT_FALSE(AliveID(mineID));
     EXPECT_FLOAT_EQ(Health(*victim).GetHealth(), 60.0f);
+}
+
+// The detonate-mine action sets off an armed mine at once, with no enemy in its radius; a mine
+// whose delay still runs, and anything that is no mine, is refused.
+TEST_F(MineTest, TheDetonateActionSetsOffAnArmedMine)
+{
+    DetonateMineActionInfo detonate;
+    MineSpec waiting;
+    waiting.delaySeconds = 0.2f;
+    Entity* delayed = PlaceMine(waiting);
+    Entity* armed = PlaceMine();
+    const uint32_t armedID = armed->GetID();
+    Entity* bystander = sim.Spawn(unit, kEnemy, 2.5f, 0.0f);  // in the blast, not the radius
+    const auto of = [](const Entity& entity)
+    {
+        Target target;
+        target.SetEntity(entity);
+        return target;
+    };
+    EXPECT_FALSE(detonate.CheckTarget(ConstOwnerPointer(), of(*delayed)));
+    EXPECT_FALSE(detonate.CheckTarget(ConstOwnerPointer(), of(*bystander)));
+    detonate.Execute(ConstOwnerPointer(), of(*delayed), DefaultActionExecuteContext());
+    EXPECT_TRUE(AliveID(delayed->GetID()));
+    ASSERT_TRUE(detonate.CheckTarget(ConstOwnerPointer(), of(*armed)));
+    EXPECT_EQ(detonate.Execute(ConstOwnerPointer(), of(*armed), DefaultActionExecuteContext()),
+              nullptr);
+    EXPECT_FALSE(AliveID(armedID));
+    EXPECT_FLOAT_EQ(Health(*bystander).GetHealth(), 60.0f);
 }
 
 TEST_F(MineTest, AMineWithoutConstructionNeverCountsItsDelayDown)

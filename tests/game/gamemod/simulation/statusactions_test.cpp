@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "effectactionfixture.h"
 #include "engine/corvane/simconversions.h"
 #include "game/gamemod/simulation/actions/changeownershipaction.h"
+#include "game/gamemod/simulation/actions/changetargettypeaction.h"
 #include "game/gamemod/simulation/actions/converttargetactioninfo.h"
 #include "game/gamemod/simulation/actions/findopenspaceactioninfo.h"
 #include "game/gamemod/simulation/actions/gobeserkaction.h"
@@ -19,14 +22,19 @@
 #include "game/gamemod/simulation/actions/subactionstate.h"
 #include "game/gamemod/simulation/actions/suppressionaction.h"
 #include "game/gamemod/simulation/actions/targetoffsetactioninfo.h"
+#include "game/gamemod/simulation/actions/worshipaction.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
+#include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "savebytes.h"
+#include "scopedfamilies.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -264,6 +272,79 @@ TEST_F(StatusActionTest, GrantRemoveUpgradeOnTheSquadsContainer)
     Target place;
     place.SetPosition({1.0f, 0.0f, 1.0f});
     EXPECT_TRUE(grant->CollectContainers(place).empty());
+}
+
+// Members of the original armour type take the new one for good; others keep theirs. The type
+// read back from a save is the changed one.
+TEST_F(StatusActionTest, ChangeTargetTypeTurnsTheMatchingUnits)
+{
+    FamilyManager::Destroy();
+    const simtest::ScopedFamilies families(
+        "ArmourTypes", "attrib 1\ntype_armour = { \"infantry\", \"heavy\", \"vehicle\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    const ContentCapture capture;
+    for (const std::pair<const char*, const char*>& names :
+         {std::pair{"infantry", "titan"}, std::pair{"", "heavy"}})
+    {
+        SCOPED_TRACE(names.first);
+        EXPECT_EQ(Read<ChangeTargetTypeAction>(ChangeTargetTypeAction::kTemplatePath,
+                                               [&](AttrBuilder& b)
+                                               {
+                                                   b.String("original_type", names.first);
+                                                   b.String("new_type", names.second);
+                                               }),
+                  nullptr);
+    }
+    EXPECT_EQ(capture.Count("Invalid type (titan) for 'new_type' in ChangeTargetTypeAction."), 1u);
+    EXPECT_EQ(capture.Count("Invalid type () for 'original_type' in ChangeTargetTypeAction."), 1u);
+    auto* change = Read<ChangeTargetTypeAction>(ChangeTargetTypeAction::kTemplatePath,
+                                                [](AttrBuilder& b)
+                                                {
+                                                    b.String("original_type", "Infantry");
+                                                    b.String("new_type", "heavy");
+                                                });
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->GetExecutionMask(), 2u);
+    EXPECT_EQ(change->originalType, 0);
+    EXPECT_EQ(change->newType, 1);
+
+    const PropertyBagGroup* trooper = sim.blueprints.Make("ebps\\trooper", {"type_ext"});
+    const PropertyBagGroup* walker = sim.blueprints.Make("ebps\\walker", {"type_ext"});
+    sim.blueprints.SetValue(walker, "type_ext", "armor_type", 2.0f);
+    Squad* mixed = sim.SpawnSquad(sim.SquadBlueprint("sbps\\mixed"), trooper, simtest::kPlayerA, 2,
+                                  20.0f, 0.0f);
+    mixed->AddEntity(*sim.Spawn(walker, simtest::kPlayerA, 24.0f, 0.0f));
+    Entity* lone = sim.Spawn(trooper, simtest::kEnemy, 30.0f, 0.0f);
+    const auto armour = [](const Entity& entity) {
+        return ExtensionCast<const TypeExt*>(entity.GetController()->QI(EXTID_Type))
+            ->GetArmorType();
+    };
+    EXPECT_EQ(change->Execute(ConstOwnerPointer(own), Of(*mixed), DefaultActionExecuteContext()),
+              nullptr);
+    EXPECT_EQ(armour(*Member(*mixed, 0)), 1u);
+    EXPECT_EQ(armour(*Member(*mixed, 1)), 1u);
+    EXPECT_EQ(armour(*Member(*mixed, 2)), 2u);  // a vehicle stays one
+    EXPECT_EQ(armour(*lone), 0u);
+    change->Execute(ConstOwnerPointer(own), Of(*lone), DefaultActionExecuteContext());
+    EXPECT_EQ(armour(*lone), 1u);
+    // A fresh trooper loaded from the changed one's save is heavy too.
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*lone->GetController());
+    Entity* copy = sim.Spawn(trooper, simtest::kEnemy, 32.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    EXPECT_EQ(armour(*copy), 1u);
+}
+
+// A worship action needs a formation blueprint: without one, or with a name that is none, it
+// is refused with its message.
+TEST_F(StatusActionTest, WorshipActionWithoutAFormationIsRefused)
+{
+    const ContentCapture capture;
+    EXPECT_EQ(Read<WorshipAction>(WorshipAction::kTemplatePath), nullptr);
+    EXPECT_EQ(Read<WorshipAction>(WorshipAction::kTemplatePath, [](AttrBuilder& b)
+                                  { b.String("formation_bag", "formation\\nowhere"); }),
+              nullptr);
+    EXPECT_EQ(capture.Count("WorshipAction: no formation bag specified!"), 1u);
+    EXPECT_EQ(capture.Count("WorshipAction: invalid formation bag specified!"), 1u);
 }
 
 TEST_F(StatusActionTest, ConvertTargetRunsOnThePromotedTarget)

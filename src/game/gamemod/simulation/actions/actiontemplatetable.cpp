@@ -22,7 +22,9 @@
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
 #include "game/gamemod/simulation/actions/changeownershipaction.h"
+#include "game/gamemod/simulation/actions/changetargettypeaction.h"
 #include "game/gamemod/simulation/actions/changeweaponaction.h"
+#include "game/gamemod/simulation/actions/chargeaction.h"
 #include "game/gamemod/simulation/actions/converttargetactioninfo.h"
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
@@ -30,6 +32,7 @@
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/deletewargearaction.h"
+#include "game/gamemod/simulation/actions/detonatemineactioninfo.h"
 #include "game/gamemod/simulation/actions/directhitweaponaction.h"
 #include "game/gamemod/simulation/actions/disableobjectcoverinfo.h"
 #include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
@@ -58,6 +61,7 @@
 #include "game/gamemod/simulation/actions/gameeventaction.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
+#include "game/gamemod/simulation/actions/gibdeathaction.h"
 #include "game/gamemod/simulation/actions/gobeserkaction.h"
 #include "game/gamemod/simulation/actions/grantbonusattributepointsaction.h"
 #include "game/gamemod/simulation/actions/grantexperienceaction.h"
@@ -126,6 +130,7 @@
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
 #include "game/gamemod/simulation/actions/veskfunctioncallaction.h"
 #include "game/gamemod/simulation/actions/wargearapplymodifiersaction.h"
+#include "game/gamemod/simulation/actions/worshipaction.h"
 
 namespace
 {
@@ -151,8 +156,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\upgrade\\slot_item_remove", "RemoveSlotItemAction", &Make<RemoveSlotItemAction>,
      2},  // 10
     {"actions\\upgrade\\slot_item_replenish", "ReplenishSlotItemAction",
-     &Make<ReplenishSlotItemAction>, 2},                                                      // 11
-    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction", nullptr, 2},           // 12
+     &Make<ReplenishSlotItemAction>, 2},  // 11
+    {"actions\\upgrade\\change_target_type", "ChangeTargetTypeAction",
+     &Make<ChangeTargetTypeAction>, 2},                                                       // 12
     {"actions\\upgrade\\damage", "DamageUpgradeAction", &Make<DamageUpgradeAction>, 2},       // 13
     {"actions\\ability\\evacuate_from", "EvacuateFromAction", &Make<EvacuateFromAction>, 1},  // 14
     {"actions\\ability\\use_accessory_weapon", "UseAccessoryWeaponAction",
@@ -201,8 +207,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\weapon_direct_hit", "DirectHitWeaponAction", &Make<DirectHitWeaponAction>,
      1},                                                                                      // 41
     {"actions\\ability\\armour_ambush", "ArmourAmbushAction", &Make<ArmourAmbushAction>, 1},  // 42
-    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", nullptr, 1},               // 43
-    {"actions\\ability\\spawn_squad", "SpawnSquadAction", &Make<SpawnSquadAction>, 2},        // 44
+    {"actions\\critical\\detonate_mine", "DetonateMineActionInfo", &Make<DetonateMineActionInfo>,
+     1},                                                                                // 43
+    {"actions\\ability\\spawn_squad", "SpawnSquadAction", &Make<SpawnSquadAction>, 2},  // 44
     {"actions\\upgrade\\set_crush_obb", "SetCrushOBBActionInfo", &Make<SetCrushOBBActionInfo>,
      1},  // 45
     {"actions\\ability\\modify_crush_obb", "ModifyCrushOBBActionInfo",
@@ -243,7 +250,7 @@ constexpr ActionTemplateRow kRows[] = {
      1},                                                                                      // 65
     {"actions\\ability\\knockback_action", "KnockbackAction", &Make<KnockbackAction>, 1},     // 66
     {"actions\\ability\\jump_action", "JumpAction", &Make<JumpAction>, 1},                    // 67
-    {"actions\\ability\\charge_action", "ChargeAction", nullptr, 1},                          // 68
+    {"actions\\ability\\charge_action", "ChargeAction", &Make<ChargeAction>, 1},              // 68
     {"actions\\ability\\damage", "DamageAction", &Make<DamageAction>, 2},                     // 69
     {"actions\\ability\\occupants", "OccupantDamageAction", &Make<OccupantDamageAction>, 1},  // 70
     {"actions\\ability\\hold_slot_action", "HoldSlotAction", &Make<HoldSlotAction>, 1},       // 71
@@ -279,9 +286,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\grant_bonus_attribute_points_action", "GrantBonusAttributePointsAction",
      &Make<GrantBonusAttributePointsAction>, 1},  // 87
     {"actions\\upgrade\\grant_remove_upgrade", "GrantRemoveUpgradeAction",
-     &Make<GrantRemoveUpgradeAction>, 1},                                              // 88
-    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},  // 89
-    {"actions\\critical\\gib_death_action", "GibDeathAction", nullptr, 1},             // 90
+     &Make<GrantRemoveUpgradeAction>, 1},                                                 // 88
+    {"actions\\ability\\taunt_action", "TauntActionInfo", &Make<TauntActionInfo>, 1},     // 89
+    {"actions\\critical\\gib_death_action", "GibDeathAction", &Make<GibDeathAction>, 1},  // 90
     {"actions\\ability\\enable_moving_firing_action", "EnableFiringMovingActionInfo",
      &Make<EnableFiringMovingActionInfo>, 1},  // 91
     {"actions\\ability\\enable_obstacle_jumping_action", "EnableObstacleJumpingActionInfo",
@@ -317,9 +324,9 @@ constexpr ActionTemplateRow kRows[] = {
     {"actions\\ability\\set_sim_var_action", "SetSimVarActionInfo", &Make<SetSimVarActionInfo>,
      1},  // 108
     {"actions\\upgrade\\set_direct_fire_bag", "SetDirectFireBagAction",
-     &Make<SetDirectFireBagAction>, 1},                                        // 109
-    {"actions\\ability\\timed_action", "TimedAction", &Make<TimedAction>, 1},  // 110
-    {"actions\\ability\\worship_action", "WorshipAction", nullptr, 1},         // 111
+     &Make<SetDirectFireBagAction>, 1},                                              // 109
+    {"actions\\ability\\timed_action", "TimedAction", &Make<TimedAction>, 1},        // 110
+    {"actions\\ability\\worship_action", "WorshipAction", &Make<WorshipAction>, 1},  // 111
     {"actions\\ability\\random_list_action", "RandomListActionInfo", &Make<RandomListActionInfo>,
      1},  // 112
     {"actions\\ability\\generate_wargear_drop_action", "GenerateWargearDropAction",

@@ -12,6 +12,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
+#include "game/gamemod/simulation/actions/pendingsquadcommand.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadjumpext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -79,26 +80,7 @@ bool JumpAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
 
 const WorldCommand* JumpAction::FindPendingJump(const Squad& squad)
 {
-    const SquadController* controller = squad.GetController();
-    if (controller == nullptr)
-    {
-        return nullptr;
-    }
-    const WorldCommandQueue& queue = controller->GetCommandQueue();
-    if (const WorldCommand* current = queue.GetCurrentCommand();
-        current != nullptr && current->GetCommandID() == SCMD_Jump)
-    {
-        return current;
-    }
-    for (const WorldCommand& queued : queue.GetQueued())
-    {
-        if (queued.GetCommandID() == SCMD_Jump)
-        {
-            return &queued;
-        }
-    }
-    const WorldCommand* step = queue.GetInflightCommand();
-    return step != nullptr && step->GetCommandID() == SCMD_Jump ? step : nullptr;
+    return FindPendingSquadCommand(squad, SCMD_Jump);
 }
 
 std::unique_ptr<Action> JumpAction::Execute(const ConstOwnerPointer& owner, const Target& target,

@@ -3,9 +3,11 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/savedchunk.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -134,4 +136,34 @@ void ActionApplyExt::OnModEvent(const ModEvent& event)
         GetController().DetachModObserver(this);
         m_waitingForConstruction = false;
     }
+}
+
+void ActionApplyExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("AAPX", 1);
+    chunky.GetAdapter().WriteBool(m_initActionsRun);
+    chunky.GetAdapter().WriteBool(m_spawnActionsRun);
+    chunky.PopChunk();
+}
+
+bool ActionApplyExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    if (!OpenSavedChunk(chunky, "AAPX", 1, 2))
+    {
+        return false;
+    }
+    const bool initRun = chunky.GetAdapter().ReadBool();
+    const bool spawnRun = chunky.GetAdapter().ReadBool();
+    chunky.PopChunk();
+    m_initActionsRun = initRun;
+    m_spawnActionsRun = spawnRun;
+    return true;
 }

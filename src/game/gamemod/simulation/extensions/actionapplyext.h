@@ -4,7 +4,9 @@
 // the init actions once when the entity first acts in the world, the spawn actions from then
 // until it leaves the world (again from each later spawn); a structure placed as a site waits
 // for its construction to complete. After a load each list that had run runs again with the
-// execution flags 1.
+// execution flags 1: which had run is saved (chunk "AAPX"), so the entity's return to the world
+// while the save is read starts nothing anew (a wait for construction is taken up again
+// there). The running spawn actions are not saved: they start again with the flags 1.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +21,9 @@ class ActionApplyExtInfo;
 class ActionApplyExt : public EntityExtension, public ModEventObserver
 {
 public:
+    // 1: saves from before the run marks were kept (nothing written).
+    static constexpr uint32_t kSaveVersion = 2;
+
     explicit ActionApplyExt(EntityController& controller);
     // Detaches the construction observer when still attached, then stops the spawn actions.
     ~ActionApplyExt() override;
@@ -30,6 +35,10 @@ public:
     void OnEvent(const SimEvent& event) override;
     // The completion of the entity's construction runs what is still undone.
     void OnModEvent(const ModEvent& event) override;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    // Version 1 reads nothing (both lists count as not run).
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // Each runs only for an alive entity whose blueprint has the bag.
     void RunInitActions(uint32_t flags);

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/savedchunk.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 
 TypeExt::TypeExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
 {
@@ -40,4 +43,38 @@ void TypeExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_armor, m_armorType);
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_unitTypes.size()));
     PopCRCSection(block);
+}
+
+void TypeExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("TYPX", 1);
+    chunky.GetAdapter().WriteUInt32(m_armorType);
+    chunky.PopChunk();
+}
+
+bool TypeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    if (!OpenSavedChunk(chunky, "TYPX", 1, sizeof(uint32_t)))
+    {
+        return false;
+    }
+    const uint32_t armour = chunky.GetAdapter().ReadUInt32();
+    chunky.PopChunk();
+    const FamilyManager* families = FamilyManager::Instance();
+    const size_t count =
+        families != nullptr ? families->GetTypeCount(FamilyManager::kTypeArmour) : 0;
+    if (count != 0 && armour >= count)
+    {
+        return false;
+    }
+    m_armorType = armour;
+    return true;
 }

@@ -63,19 +63,6 @@ void AddPathToken(CRCBlock& block, const SimPath& path)
         point.Value("userData", path[i].extra);
     }
 }
-
-GroundDynamics* PathDynamicsOf(const Entity& member)
-{
-    const EntityController* controller = member.GetController();
-    GroundDynamics* dynamics = controller != nullptr ? GroundDynamics::Of(*controller) : nullptr;
-    if (dynamics == nullptr)
-    {
-        return nullptr;
-    }
-    const int32_t type = dynamics->GetDynamicsType();
-    return type == EntityDynamics::DT_Ground || type == EntityDynamics::DT_Flight ? dynamics
-                                                                                  : nullptr;
-}
 }  // namespace
 
 SquadStatePatrol::SquadStatePatrol(SquadController& controller)
@@ -401,13 +388,14 @@ int32_t SquadStatePatrol::OnPause(const Event& event)
 std::vector<Entity*> SquadStatePatrol::GetPathMembers() const
 {
     std::vector<Entity*> members = GetSquadMembers(&GetSquad(), true);
-    std::erase_if(members, [](const Entity* member) { return PathDynamicsOf(*member) == nullptr; });
+    std::erase_if(members, [](const Entity* member)
+                  { return GroundDynamicsUtils::GetEntityPathDynamics(*member) == nullptr; });
     return members;
 }
 
 void SquadStatePatrol::ReissueCharge(Entity& member) const
 {
-    GroundDynamics* dynamics = PathDynamicsOf(member);
+    GroundDynamics* dynamics = GroundDynamicsUtils::GetEntityPathDynamics(member);
     if (dynamics == nullptr || m_path.IsEmpty())
     {
         return;
@@ -447,7 +435,7 @@ int32_t SquadStatePatrol::OnCharge(const Event& event)
             m_chargeReissues = kChargeReissues;
             for (Entity* member : GetPathMembers())
             {
-                PathDynamicsOf(*member)->RequestFollowPath(m_path, -1);
+                GroundDynamicsUtils::GetEntityPathDynamics(*member)->RequestFollowPath(m_path, -1);
             }
             return NO_TRANSITION;
         case SEV_Update:
@@ -461,7 +449,7 @@ int32_t SquadStatePatrol::OnCharge(const Event& event)
             {
                 for (Entity* member : members)
                 {
-                    if (!PathDynamicsOf(*member)->IsFollowingPath())
+                    if (!GroundDynamicsUtils::GetEntityPathDynamics(*member)->IsFollowingPath())
                     {
                         ReissueCharge(*member);
                     }
@@ -473,7 +461,7 @@ int32_t SquadStatePatrol::OnCharge(const Event& event)
             std::vector<uint32_t> onPath;
             for (Entity* member : members)
             {
-                if (PathDynamicsOf(*member)->IsFollowingPath())
+                if (GroundDynamicsUtils::GetEntityPathDynamics(*member)->IsFollowingPath())
                 {
                     onPath.push_back(member->GetID());
                 }

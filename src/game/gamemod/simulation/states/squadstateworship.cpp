@@ -60,7 +60,8 @@ bool SquadStateWorship::HandleCommand(const WorldCommand& command, bool)
         case SCMD_AttackMove:
         case SCMD_Load:
         case SCMD_Worship:
-            return !m_canInterrupt;
+            // A worship that has been ended takes no more orders: they start the next state.
+            return !m_canInterrupt && !m_done;
         default:
             return false;
     }

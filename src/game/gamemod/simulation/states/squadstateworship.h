@@ -7,9 +7,9 @@
 // its start actions when worship starts and its completion actions when it ends.
 //
 // A worship that cannot be interrupted absorbs move, attack-move, load and worship orders and
-// ignores exit requests until its target goes: for that time the squad's player cannot stop
-// it. Worship without a formation, or of a target without an object or position, ends at its
-// first update.
+// ignores exit requests until its target goes or it is ended (SetDone): for that time the
+// squad's player cannot stop it. Worship without a formation, or of a target without an object or
+// position, ends at its first update.
 //
 // Sync token: section "SquadStateWorship": the core part, the processor's token, "Done",
 // "CanInterrupt", section "Target", "Current FormationBag ID" (the fixed id of the formation
@@ -48,6 +48,8 @@ public:
 
     const Target& GetTarget() const { return m_target; }
     bool IsDone() const { return m_done; }
+    // Ends the worship at the state's next update (interruptible or not).
+    void SetDone() { m_done = true; }
     bool CanInterrupt() const { return m_canInterrupt; }
     const AnimatingState& GetAnimating() const { return m_animating; }
     const DestinationFormationState& GetDestination() const { return m_destination; }
