@@ -63,6 +63,7 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "game/gamemod/simulation/states/unloadstate.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
 
@@ -554,51 +555,24 @@ void Observe(const HoldsMatch& match, int frame, uint32_t runnerID, MatchRun& ru
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     HoldsMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
     const uint32_t runnerID = match.runner->GetMemberIDs().front();
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(match, controller, frame);
-            match.At(frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            Observe(match, frame, runnerID, run);
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [&](CommandInterface& commands, int frame) { IssueOrders(match, commands, frame); },
+        [&](int frame) { Observe(match, frame, runnerID, run); },
+        [&](int frame) { match.At(frame); });
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     HoldsMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
     const uint32_t runnerID = match.runner->GetMemberIDs().front();
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        int startedFrame = 0;
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            const int frame = static_cast<int>(run.checksums.size()) + 1;
-            if (frame != startedFrame)
-            {
-                match.At(frame);
-                startedFrame = frame;
-            }
-            if (controller.Simulate(true) == 1)
-            {
-                Observe(match, frame, runnerID, run);
-            }
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = PlayThroughController(
+        recorder, info, kFrames, [&](int frame) { Observe(match, frame, runnerID, run); },
+        [&](int frame) { match.At(frame); });
     return run;
 }
 

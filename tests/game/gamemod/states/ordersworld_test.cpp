@@ -35,6 +35,7 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/worldwaypoints.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -313,45 +314,24 @@ void Observe(const OrdersMatch& match, int frame, MatchRun& run)
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     OrdersMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(match, controller, frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            Observe(match, frame, run);
-        }
-    }
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [&](CommandInterface& commands, int frame) { IssueOrders(match, commands, frame); },
+        [&](int frame) { Observe(match, frame, run); });
     for (size_t s = 0; s < 2; ++s)
     {
         run.reached.push_back(match.Patrol(s)->GetWaypointsReached());
     }
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     OrdersMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            if (controller.Simulate(true) == 1)
-            {
-                Observe(match, static_cast<int>(run.checksums.size()) + 1, run);
-            }
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = PlayThroughController(recorder, info, kFrames,
+                                           [&](int frame) { Observe(match, frame, run); });
     return run;
 }
 
