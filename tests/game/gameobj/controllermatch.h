@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -73,5 +74,32 @@ inline size_t PlayThroughController(GameRecorder& recorder, const GameInfo& info
         }
     }
     return session.syncErrors.size();
+}
+
+// The three runs a replay test compares: the one recorded into the replay, the same match
+// recorded again (into nothing), and the replay played back.
+template <class Run>
+struct RecordedRuns
+{
+    Run recorded;
+    Run again;
+    Run played;
+};
+
+template <class Run>
+RecordedRuns<Run> RecordTwiceAndPlayBack(GameRecorder& recorder, const GameInfo& info, int frames,
+                                         Run (*record)(GameRecorder*, const GameInfo&),
+                                         Run (*play)(GameRecorder&, const GameInfo&))
+{
+    RecordedRuns<Run> runs;
+    EXPECT_TRUE(recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
+    runs.recorded = record(&recorder, info);
+    EXPECT_TRUE(recorder.Close());
+    runs.again = record(nullptr, info);
+    GameInfo read;
+    EXPECT_EQ(recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
+              static_cast<uint32_t>(frames));
+    runs.played = play(recorder, read);
+    return runs;
 }
 }  // namespace replaytest

@@ -11,9 +11,9 @@
 // plays back without a checksum error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +54,7 @@
 #include "game/gamemod/simulation/weaponhardpoint.h"
 #include "game/gamemod/simulation/weaponrecord.h"
 #include "game/gameobj/controllermatch.h"
+#include "game/gameobj/goldensnapshot.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -294,15 +295,8 @@ bool MidSwing(const Entity& entity)
     return swing >= WeaponRecord::WS_Windup && swing <= WeaponRecord::WS_Winddown;
 }
 
-// What the goldens pin at a tick.
-struct Snapshot
-{
-    std::vector<std::pair<float, float>> positions;  // every member; (999, 999) gone
-    std::vector<int32_t> hitPoints;                  // rounded; -1 gone
-    std::vector<int32_t> states;  // per member its state and internal state; then the squads'
-    friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
-
+// Every member's position and hit points; as states each member's state and internal state (-2
+// for one gone), then the three squads' states.
 Snapshot TakeSnapshot(const MeleeMatch& match)
 {
     Snapshot snapshot;
@@ -475,26 +469,6 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
     return run;
 }
 
-void PrintSnapshot(const Snapshot& snapshot)
-{
-    std::printf("{{");
-    for (const auto& [x, z] : snapshot.positions)
-    {
-        std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
-    }
-    std::printf("},\n {");
-    for (int32_t hp : snapshot.hitPoints)
-    {
-        std::printf("%d, ", hp);
-    }
-    std::printf("},\n {");
-    for (int32_t state : snapshot.states)
-    {
-        std::printf("%d, ", state);
-    }
-    std::printf("}},\n");
-}
-
 const std::vector<Snapshot>& Goldens()
 {
     static const std::vector<Snapshot> s_goldens = {
@@ -588,24 +562,7 @@ TEST_F(MeleeWorldTest, MeleeSquadsChargeStrikeSyncKillAndStopAtTheirGoldenTicks)
 {
     const MatchRun run = RecordMatch(nullptr, MatchInfo());
     ASSERT_EQ(run.snapshots.size(), std::size(kSnapshotFrames));
-    for (size_t g = 0; g < run.snapshots.size(); ++g)
-    {
-        const Snapshot& snapshot = run.snapshots[g];
-        bool same = g < Goldens().size() && snapshot.states == Goldens()[g].states &&
-                    snapshot.hitPoints == Goldens()[g].hitPoints &&
-                    snapshot.positions.size() == Goldens()[g].positions.size();
-        for (size_t i = 0; same && i < snapshot.positions.size(); ++i)
-        {
-            same =
-                std::fabs(snapshot.positions[i].first - Goldens()[g].positions[i].first) < 1e-3f &&
-                std::fabs(snapshot.positions[i].second - Goldens()[g].positions[i].second) < 1e-3f;
-        }
-        EXPECT_TRUE(same) << "tick " << kSnapshotFrames[g];
-        if (!same)
-        {
-            PrintSnapshot(snapshot);
-        }
-    }
+    ExpectGoldens(run.snapshots, Goldens(), kSnapshotFrames);
     // The blades walked and charged, every member took an opponent of the raiders, and they
     // struck; a swing chose a special attack and a killing blow a sync kill, whose victim died
     // at its start, was held on the attacker and then thrown (its knock-back state).
@@ -634,25 +591,17 @@ TEST_F(MeleeWorldTest, MeleeSquadsChargeStrikeSyncKillAndStopAtTheirGoldenTicks)
 
 TEST_F(MeleeWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
 {
-    const GameInfo info = MatchInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(again.draws, recorded.draws);
-    EXPECT_EQ(again.controlCRC, recorded.controlCRC);
-    EXPECT_EQ(again.controlCount, recorded.controlCount);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.draws, recorded.draws);
-    EXPECT_EQ(played.controlCRC, recorded.controlCRC);
-    EXPECT_EQ(played.snapshots, recorded.snapshots);
+    const RecordedRuns<MatchRun> runs =
+        RecordTwiceAndPlayBack(m_recorder, MatchInfo(), kFrames, &RecordMatch, &PlayMatch);
+    EXPECT_EQ(runs.recorded.syncErrors, 0u);
+    EXPECT_EQ(runs.played.syncErrors, 0u);
+    for (const MatchRun* run : {&runs.again, &runs.played})
+    {
+        EXPECT_EQ(run->checksums, runs.recorded.checksums);
+        EXPECT_EQ(run->draws, runs.recorded.draws);
+        EXPECT_EQ(run->controlCRC, runs.recorded.controlCRC);
+        EXPECT_EQ(run->controlCount, runs.recorded.controlCount);
+        EXPECT_EQ(run->snapshots, runs.recorded.snapshots);
+    }
 }
 }  // namespace
