@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/corvane/simdrawtally.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
 
@@ -26,6 +27,10 @@ bool SimManager::BeginDraw(FourLetterID id)
         return false;
     }
     LogControl(id);
+    if (SimDrawTally* tally = SimDrawTally::Installed())
+    {
+        tally->Count(id.GetValue());
+    }
     return true;
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
+#include "engine/corvane/simdrawtally.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/util/crc/crcblock.h"
 
@@ -135,6 +137,31 @@ TEST(SimManagerTest, ControlMarkersAndDrawIdsAreRecordedOnlyWhileLoggingIsOn)
     b.LogControlData("squad 4 retreats");
     EXPECT_EQ(a.GetControlCount(), 1u);
     EXPECT_NE(a.GetControlCRC(), b.GetControlCRC());
+}
+
+// An installed tally counts each draw under its tag, whatever the call; refused draws and draws
+// made while no tally is installed are not counted.
+TEST(SimManagerTest, AnInstalledTallyCountsTheDrawsByTag)
+{
+    SimManager manager;
+    manager.GetRand(kTag);  // locked: refused
+    manager.UnLockRandom();
+    manager.GetRand(kTag);  // no tally yet
+    std::map<uint32_t, uint32_t> counts;
+    {
+        SimDrawTally tally;
+        EXPECT_EQ(SimDrawTally::Installed(), &tally);
+        manager.GetRand(kTag);
+        manager.GetRandRange(1.0f, 2.0f, FourLetterID("RNGE"));
+        manager.GetRandMax(7, kTag);
+        manager.LockRandom();
+        manager.GetRandMax(7, kTag);
+        counts = tally.GetCounts();
+    }
+    EXPECT_EQ(SimDrawTally::Installed(), nullptr);
+    const std::map<uint32_t, uint32_t> expected = {{kTag.GetValue(), 2u},
+                                                   {FourLetterID("RNGE").GetValue(), 1u}};
+    EXPECT_EQ(counts, expected);
 }
 
 TEST(SimManagerTest, TheTokenFollowsTickSeedDrawsAndGameOver)

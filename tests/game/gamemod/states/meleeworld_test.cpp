@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,12 +23,14 @@
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/simdrawtally.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -332,6 +335,7 @@ struct MatchRun
     std::vector<Snapshot> snapshots;
     uint32_t controlCRC = 0;
     uint32_t controlCount = 0;
+    std::map<uint32_t, uint32_t> drawsByTag;
     size_t syncErrors = 0;
     // Seen during the match, by the melee squad.
     bool walked = false;           // a member in its move state before any struck
@@ -443,6 +447,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
     MeleeMatch match(info.GetRandomSeed());
     match.ids = match.Tracked();
     MatchRun run;
+    SimDrawTally tally;
     uint32_t swinger = 0;
     Math::Vector3f victimStart;
     run.syncErrors = RecordThroughController(
@@ -451,6 +456,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
         [&](int frame) { Observe(match, frame, run, swinger, victimStart); });
     run.controlCRC = match.World().GetControlCRC();
     run.controlCount = match.World().GetControlCount();
+    run.drawsByTag = tally.GetCounts();
     return run;
 }
 
@@ -459,6 +465,7 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
     MeleeMatch match(info.GetRandomSeed());
     match.ids = match.Tracked();
     MatchRun run;
+    SimDrawTally tally;
     uint32_t swinger = 0;
     Math::Vector3f victimStart;
     run.syncErrors =
@@ -466,6 +473,7 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
                               [&](int frame) { Observe(match, frame, run, swinger, victimStart); });
     run.controlCRC = match.World().GetControlCRC();
     run.controlCount = match.World().GetControlCount();
+    run.drawsByTag = tally.GetCounts();
     return run;
 }
 
@@ -585,6 +593,13 @@ TEST_F(MeleeWorldTest, MeleeSquadsChargeStrikeSyncKillAndStopAtTheirGoldenTicks)
     EXPECT_EQ(run.stopped[1], ESID_Melee);
     EXPECT_NE(run.stopped[2], ESID_Melee);
     EXPECT_NE(run.bladesAfterStop[0], SSID_Melee);
+    // The swings drew for the sync kill ('MELE') and its kind ('SYKI'), and for the special
+    // attack ('WSKL') and which one ('SATK').
+    for (const FourLetterID tag :
+         {FourLetterID("MELE"), FourLetterID("SYKI"), FourLetterID("WSKL"), FourLetterID("SATK")})
+    {
+        EXPECT_GT(run.drawsByTag.count(tag.GetValue()), 0u) << tag.ToString();
+    }
     // The rifle squad, under the raiders' melee attack, fought on in melee in its combat state.
     EXPECT_GT(run.shootersInMeleeAt, kRaidFrame);
 }
@@ -601,6 +616,7 @@ TEST_F(MeleeWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
         EXPECT_EQ(run->draws, runs.recorded.draws);
         EXPECT_EQ(run->controlCRC, runs.recorded.controlCRC);
         EXPECT_EQ(run->controlCount, runs.recorded.controlCount);
+        EXPECT_EQ(run->drawsByTag, runs.recorded.drawsByTag);
         EXPECT_EQ(run->snapshots, runs.recorded.snapshots);
     }
 }
