@@ -19,6 +19,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -480,6 +481,48 @@ TEST_F(SquadMeleeTest, WithTheCloseAttackerFlagOnlyMembersFoughtInMeleeStrike)
     const Math::Vector3f at = member.GetPosition();
     enemy.SetPosition({at.x + contact, at.y, at.z});
     EXPECT_TRUE(strikes.HasWorkFor(member)) << "an attacker within reach";
+}
+
+// A member playing a sync kill is left to its timeline: its squad neither re-targets it (its
+// victim died at the kill's start) nor orders it to move or strike until the kill ends; after
+// the kill it is the squad's again.
+TEST_F(SquadMeleeTest, ASyncKillRunsItsWholeTimelineInsideASquadFight)
+{
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 3.0f);
+    Step();
+    Melee(*attackers, *defenders);
+    Entity* killer = nullptr;
+    for (int tick = 0; tick < 100 && killer == nullptr; ++tick)
+    {
+        Step();
+        for (Entity* member : Members(*attackers))
+        {
+            const MeleeExt* melee = MeleeExt::Of(*member);
+            if (killer == nullptr && StateMelee::OfRunning(*member) != nullptr &&
+                melee->GetTarget() != nullptr)
+            {
+                killer = member;
+            }
+        }
+    }
+    ASSERT_NE(killer, nullptr) << "a member strikes";
+    Entity* victim = MeleeExt::Of(*killer)->GetTarget();
+    SyncKillInfo kill;
+    kill.id = 5;
+    kill.totalTime = 12;
+    ASSERT_TRUE(StateMelee::DoSyncKill(*killer, *victim, kill));
+    for (int32_t tick = 0; tick <= kill.totalTime; ++tick)
+    {
+        Step();
+        const StateMelee* state = StateMelee::OfRunning(*killer);
+        ASSERT_NE(state, nullptr) << tick;
+        EXPECT_EQ(state->GetCurrentState(), StateMelee::STATE_SYNCKILL) << tick;
+    }
+    Step(2);
+    const StateMelee* after = StateMelee::OfRunning(*killer);
+    EXPECT_TRUE(after == nullptr || after->GetCurrentState() != StateMelee::STATE_SYNCKILL);
+    EXPECT_FALSE(CombatExt::Of(*killer)->IsSuspended());
 }
 
 // Two squads charging each other in a fresh world: the checksums of 150 ticks. With

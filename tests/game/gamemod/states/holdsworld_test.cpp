@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -64,6 +63,8 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "game/gamemod/simulation/states/unloadstate.h"
+#include "game/gameobj/controllermatch.h"
+#include "game/gameobj/goldensnapshot.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
 
@@ -395,15 +396,6 @@ int32_t SquadStateOf(const Squad* squad)
     return state != nullptr ? state->GetStateID() : -1;
 }
 
-// What the goldens pin at a tick.
-struct Snapshot
-{
-    std::vector<std::pair<float, float>> positions;  // the tracked entities; (999, 999) gone
-    std::vector<int32_t> hitPoints;                  // rounded; -1 gone
-    std::vector<int32_t> states;  // squad states, then the line's garrison states and slots
-    friend bool operator==(const Snapshot&, const Snapshot&) = default;
-};
-
 // The tracked entities: the line, the boarders, the stayers, the truck, the raiders, the cart,
 // the runner, the engineer (when there is one).
 std::vector<uint32_t> Tracked(const HoldsMatch& match)
@@ -418,6 +410,8 @@ std::vector<uint32_t> Tracked(const HoldsMatch& match)
     return ids;
 }
 
+// The tracked entities' positions and hit points; as states the squads' states, then the line's
+// garrison states and slots, then the engineer's state.
 Snapshot TakeSnapshot(const HoldsMatch& match, uint32_t runnerID)
 {
     Snapshot snapshot;
@@ -556,22 +550,14 @@ void Observe(const HoldsMatch& match, int frame, uint32_t runnerID, MatchRun& ru
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     HoldsMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
     SetRandomDrawTally(match.World(), &run.drawsByTag);
     const uint32_t runnerID = match.runner->GetMemberIDs().front();
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(match, controller, frame);
-            match.At(frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            Observe(match, frame, runnerID, run);
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [&](CommandInterface& commands, int frame) { IssueOrders(match, commands, frame); },
+        [&](int frame) { Observe(match, frame, runnerID, run); },
+        [&](int frame) { match.At(frame); });
     SetRandomDrawTally(match.World(), nullptr);
     return run;
 }
@@ -579,53 +565,14 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     HoldsMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
     SetRandomDrawTally(match.World(), &run.drawsByTag);
     const uint32_t runnerID = match.runner->GetMemberIDs().front();
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        int startedFrame = 0;
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            const int frame = static_cast<int>(run.checksums.size()) + 1;
-            if (frame != startedFrame)
-            {
-                match.At(frame);
-                startedFrame = frame;
-            }
-            if (controller.Simulate(true) == 1)
-            {
-                Observe(match, frame, runnerID, run);
-            }
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = PlayThroughController(
+        recorder, info, kFrames, [&](int frame) { Observe(match, frame, runnerID, run); },
+        [&](int frame) { match.At(frame); });
     SetRandomDrawTally(match.World(), nullptr);
     return run;
-}
-
-void PrintSnapshot(const Snapshot& snapshot)
-{
-    std::printf("{{");
-    for (const auto& [x, z] : snapshot.positions)
-    {
-        std::printf("{%.4ff, %.4ff}, ", static_cast<double>(x), static_cast<double>(z));
-    }
-    std::printf("},\n {");
-    for (int32_t hp : snapshot.hitPoints)
-    {
-        std::printf("%d, ", hp);
-    }
-    std::printf("},\n {");
-    for (int32_t state : snapshot.states)
-    {
-        std::printf("%d, ", state);
-    }
-    std::printf("}},\n");
 }
 
 const std::vector<Snapshot>& Goldens()
@@ -728,24 +675,7 @@ TEST_F(HoldsWorldTest, GarrisonsTransportsRepairAndARunawayMatchTheirGoldenTicks
 {
     const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
     ASSERT_EQ(run.snapshots.size(), std::size(kSnapshotFrames));
-    for (size_t g = 0; g < run.snapshots.size(); ++g)
-    {
-        const Snapshot& snapshot = run.snapshots[g];
-        bool same = g < Goldens().size() && snapshot.states == Goldens()[g].states &&
-                    snapshot.hitPoints == Goldens()[g].hitPoints &&
-                    snapshot.positions.size() == Goldens()[g].positions.size();
-        for (size_t i = 0; same && i < snapshot.positions.size(); ++i)
-        {
-            same =
-                std::fabs(snapshot.positions[i].first - Goldens()[g].positions[i].first) < 1e-3f &&
-                std::fabs(snapshot.positions[i].second - Goldens()[g].positions[i].second) < 1e-3f;
-        }
-        EXPECT_TRUE(same) << "tick " << kSnapshotFrames[g];
-        if (!same)
-        {
-            PrintSnapshot(snapshot);
-        }
-    }
+    ExpectGoldens(run.snapshots, Goldens(), kSnapshotFrames);
     // The bunker: the four went in, two sat at the windows and shot at the raiders, and the
     // unload took them out through limbo to the formation spots behind the bunker.
     EXPECT_TRUE(run.lineHeld);
@@ -774,31 +704,23 @@ TEST_F(HoldsWorldTest, GarrisonsTransportsRepairAndARunawayMatchTheirGoldenTicks
 
 TEST_F(HoldsWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(again.draws, recorded.draws);
-    EXPECT_EQ(again.drawsByTag, recorded.drawsByTag);
-    EXPECT_EQ(recorded.syncErrors, 0u);
+    const RecordedRuns<MatchRun> runs =
+        RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
+    EXPECT_EQ(runs.recorded.syncErrors, 0u);
+    EXPECT_EQ(runs.again.checksums, runs.recorded.checksums);
+    EXPECT_EQ(runs.again.draws, runs.recorded.draws);
+    EXPECT_EQ(runs.again.drawsByTag, runs.recorded.drawsByTag);
     // The match draws for its garrisons ('DORK' for a window approach, 'CTHD' for a free slot)
     // and its runaway ('OOCT' per candidate, 'OOCI' for the pick), the same by tag in every run.
     for (const FourLetterID tag :
          {FourLetterID("DORK"), FourLetterID("CTHD"), FourLetterID("OOCT"), FourLetterID("OOCI")})
     {
-        EXPECT_GT(recorded.drawsByTag.count(tag.GetValue()), 0u) << tag.ToString();
+        EXPECT_GT(runs.recorded.drawsByTag.count(tag.GetValue()), 0u) << tag.ToString();
     }
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.draws, recorded.draws);
-    EXPECT_EQ(played.drawsByTag, recorded.drawsByTag);
-    EXPECT_EQ(played.snapshots, recorded.snapshots);
+    EXPECT_EQ(runs.played.syncErrors, 0u);
+    EXPECT_EQ(runs.played.checksums, runs.recorded.checksums);
+    EXPECT_EQ(runs.played.draws, runs.recorded.draws);
+    EXPECT_EQ(runs.played.drawsByTag, runs.recorded.drawsByTag);
+    EXPECT_EQ(runs.played.snapshots, runs.recorded.snapshots);
 }
 }  // namespace

@@ -49,6 +49,7 @@
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
 #include "game/gamemod/simulation/testweapon.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
 
@@ -369,20 +370,12 @@ template <class Match>
 auto RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     Match match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     Run<decltype(match.TakeSnapshot())> run;
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= Match::kFrames; ++frame)
-        {
-            match.IssueOrders(controller, frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            Observe(match, frame, run);
-        }
-    }
+    run.syncErrors = RecordThroughController(
+        recorder, info, Match::kFrames,
+        [&](CommandInterface& commands, int frame) { match.IssueOrders(commands, frame); },
+        [&](int frame) { Observe(match, frame, run); });
     match.Finish(run);
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
@@ -390,22 +383,9 @@ template <class Match>
 auto PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     Match match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     Run<decltype(match.TakeSnapshot())> run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * Match::kFrames && session.replayEnded == 0; ++i)
-        {
-            if (controller.Simulate(true) == 1)
-            {
-                Observe(match, static_cast<int>(run.checksums.size()) + 1, run);
-            }
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = PlayThroughController(recorder, info, Match::kFrames,
+                                           [&](int frame) { Observe(match, frame, run); });
     return run;
 }
 

@@ -27,7 +27,7 @@ void MeleeGetCloseState::Update(const std::vector<Entity*>& members)
     for (Entity* member : members)
     {
         const Entity* opponent = GetMeleeOpponent(*member);
-        if (opponent != nullptr && !IsPostureLocked(*member) && !IsWalkingTo(*member, *opponent))
+        if (opponent != nullptr && !IsMeleeOrderLocked(*member) && !IsWalkingTo(*member, *opponent))
         {
             OrderMeleeMove(*member, opponent, opponent->GetPosition());
         }

@@ -218,7 +218,7 @@ void MeleeMoveToState::Update(const std::vector<Entity*>& members)
     {
         Mark(1);
         const Entity* opponent = GetMeleeOpponent(*member);
-        if (IsPostureLocked(*member) || MeleeExt::Of(*member) == nullptr ||
+        if (IsMeleeOrderLocked(*member) || MeleeExt::Of(*member) == nullptr ||
             CombatExt::Of(*member) == nullptr || opponent == nullptr)
         {
             continue;

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
 namespace
@@ -56,6 +57,17 @@ bool IsPostureLocked(const Entity& member)
                               ? ExtensionCast<const PostureExt*>(controller->QI(EXTID_Posture))
                               : nullptr;
     return posture != nullptr && posture->GetDecisionDelay() > 0;
+}
+
+bool IsInSyncKill(const Entity& member)
+{
+    const StateMelee* melee = StateMelee::OfRunning(member);
+    return melee != nullptr && melee->GetSyncKillType() != nullptr;
+}
+
+bool IsMeleeOrderLocked(const Entity& member)
+{
+    return IsPostureLocked(member) || IsInSyncKill(member);
 }
 
 void OrderMeleeAttack(const Entity& member, const Entity& opponent)

@@ -16,6 +16,11 @@ class Target;
 Entity* GetMeleeOpponent(const Entity& member);
 // The member's posture extension holds a decision delay (a cheer, a special attack).
 bool IsPostureLocked(const Entity& member);
+// The member's melee state holds a sync kill, requested or playing: its squad gives it no order
+// and no other opponent until the kill's timeline ends, or the kill would be cut short.
+bool IsInSyncKill(const Entity& member);
+// Either of the two: the squad's melee sub-states leave the member alone this tick.
+bool IsMeleeOrderLocked(const Entity& member);
 // CMD_MeleeAttack with kind-1 data on the opponent, carried out at once.
 void OrderMeleeAttack(const Entity& member, const Entity& opponent);
 // CMD_Move to the entity (an entity target) or to the point, carried out at once.

@@ -38,7 +38,7 @@ void MeleeState::Update(const std::vector<Entity*>& members)
     for (Entity* member : members)
     {
         const Entity* opponent = OpponentOf(*member);
-        if (opponent == nullptr || IsPostureLocked(*member))
+        if (opponent == nullptr || IsMeleeOrderLocked(*member))
         {
             continue;
         }

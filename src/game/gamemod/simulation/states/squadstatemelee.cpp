@@ -452,7 +452,8 @@ void SquadStateMelee::UpdateMeleeTargets()
     {
         const CombatExt* combat = CombatExt::Of(*member);
         MeleeExt* melee = MeleeExt::Of(*member);
-        if (combat == nullptr || melee == nullptr || combat->IsAnimatingMelee())
+        if (combat == nullptr || melee == nullptr || combat->IsAnimatingMelee() ||
+            IsInSyncKill(*member))
         {
             continue;
         }
