@@ -394,8 +394,18 @@ void ReadEntityFull(fs::Chunky& chunky, const World& world, LoadedEntities& load
     }
 }
 
+// An entity a save writes: one whose blueprint it can name. A scenario leaves out the entities
+// marked not serialisable (a dying one that is deleted when dead); a saved game keeps them, as
+// they stay in the world until they are deleted and the match resumed from it must go on as the
+// saved one did.
+bool IsWritable(const Entity* entity, bool savedGame)
+{
+    return entity->GetBlueprint() != nullptr && (savedGame || entity->IsSerializable());
+}
+
 // Squads
-void WriteSquad(fs::Chunky& chunky, const Squad& squad, int32_t blueprintIndex, const World& world)
+void WriteSquad(fs::Chunky& chunky, const Squad& squad, int32_t blueprintIndex, const World& world,
+                bool savedGame)
 {
     chunky.WriteFolderChunk(kSquadChunk, kVersion);
     chunky.WriteDataChunk(kSquadInfoChunk, kVersion);
@@ -406,7 +416,7 @@ void WriteSquad(fs::Chunky& chunky, const Squad& squad, int32_t blueprintIndex, 
     for (uint32_t id : squad.GetMemberIDs())
     {
         const Entity* member = world.GetEntityFromID(id);
-        if (member != nullptr && member->IsSerializable() && member->GetBlueprint() != nullptr)
+        if (member != nullptr && IsWritable(member, savedGame))
         {
             members.push_back(id);
         }
@@ -813,12 +823,6 @@ void RestoreAbilitiesAfterSave(const std::vector<Entity*>& entities,
         }
     }
 }
-
-// The blueprint of an entity or squad a save can name.
-bool IsWritable(const Entity* entity)
-{
-    return entity->GetBlueprint() != nullptr;
-}
 }  // namespace
 
 WorldSave::ControlGroups& WorldSave::GetPendingControlGroups()
@@ -867,8 +871,9 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.WriteFolderChunkName(kWorldSaveChunk, kVersion, "World");
 
     std::vector<Entity*> entities;
-    world.CollectEntities(entities, true);
-    std::erase_if(entities, [](const Entity* entity) { return !IsWritable(entity); });
+    world.CollectEntities(entities, false);
+    std::erase_if(entities,
+                  [savedGame](const Entity* entity) { return !IsWritable(entity, savedGame); });
     const std::vector<Squad*> abilitySquads = SquadsOf(world, entities);
     ClearAbilitiesForSave(entities, abilitySquads);
     std::vector<const PropertyBagGroup*> used;
@@ -909,7 +914,7 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     chunky.WriteFolderChunk(kSquadListChunk, kVersion);
     for (const Squad* squad : squads)
     {
-        WriteSquad(chunky, *squad, squadTable.index.at(squad->GetBlueprint()), world);
+        WriteSquad(chunky, *squad, squadTable.index.at(squad->GetBlueprint()), world, savedGame);
     }
     chunky.PopChunk();
 

@@ -1,17 +1,22 @@
 // The session host's world creation: the game world of the match's scenario file, with a game
-// player for each playing slot, whose checksum blocks carry the game world's sections.
+// player for each playing slot, whose checksum blocks carry the game world's sections; a saved
+// game's world gives the match its slots' saved player ids.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/logfile.h"
+#include "game/game/src/app/appdata.h"
 #include "game/game/src/app/gameappsessionhost.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "gameapptestsupport.h"
@@ -48,11 +53,14 @@ protected:
         m_blueprints = std::make_unique<testsupport::SampleBlueprints>(
             (std::filesystem::path(source) / "data/GameAssets/Data").string());
         ASSERT_TRUE(m_blueprints->IsLoaded());
+        std::filesystem::create_directories(m_root / "saves");
+        ASSERT_TRUE(fs::FilePath::AddAlias("SAVE", "hd", (m_root / "saves").string() + "/", 100));
         WorldManager::Create();
     }
     void TearDown() override
     {
         WorldManager::Destroy();
+        fs::FilePath::RemoveAlias("SAVE");
         m_blueprints.reset();
         fs::FilePath::RemoveAllAliases();
         AppTestFolder::TearDown();
@@ -141,6 +149,61 @@ TEST_F(SessionHostWorldTest, ADumpedChecksumBlockHoldsTheGameWorldSections)
     for (const char* section : {"World {", "Num Sectors", "ModAlliance", "ModTeamResources"})
     {
         EXPECT_NE(text.find(section), std::string::npos) << section;
+    }
+}
+// A replay played on over a saved game plays commands recorded for the world's player ids: the
+// replay's description, recorded before any were assigned, takes them from the saved one (and
+// stays a playback), as does a description of another game type, which takes the saved type.
+TEST_F(SessionHostWorldTest, ASavedGamesWorldGivesTheSlotsTheirSavedPlayerIds)
+{
+    TestApp app;
+    GameAppSessionHost host(app);
+    GameInfo& info = app.GetGameInfo();
+    SetStartableMatch(info);
+    ScenarioInfo scenario = info.GetScenarioInfo();
+    scenario.SetPath("Data:Maps/PvP/ember_crossing");
+    scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
+    info.SetScenario(scenario);
+    std::vector<int32_t> savedIds;
+    {
+        const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
+        ASSERT_NE(world, nullptr);
+        ASSERT_EQ(world->GetWorld()->GetPlayerCount(), info.GetPlayerCount());
+        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+        {
+            info.GetPlayer(i).playerId =
+                static_cast<int32_t>(world->GetWorld()->GetPlayerAt(i)->GetID());
+            savedIds.push_back(info.GetPlayer(i).playerId);
+        }
+        ScenarioInfo record = info.GetScenarioInfo();
+        WorldManager::MakeSaveGameInfo(record, 0);
+        ASSERT_TRUE(SavedGames::WriteSave(
+            "SAVE:match.sv", record, *world,
+            [&app](fs::Chunky& chunky) { app.GetAppData().SaveAppData(chunky); },
+            [&app](fs::Chunky& chunky) { app.GetAppData().SaveAppState(chunky, false); }));
+    }
+    ScenarioInfo saved;
+    ASSERT_TRUE(SavedGames::ReadSavedGame(
+        "SAVE:match.sv", [](fs::Chunky&, bool) {},
+        [&saved](const ScenarioInfo& read) { saved.Assign(read); }));
+    for (const uint32_t type : {GT_PLAYBACK, GT_SINGLEPLAYER_CAMPAIGN})
+    {
+        SCOPED_TRACE(type);
+        info.SetGameType(type);
+        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+        {
+            info.GetPlayer(i).playerId = 0;
+        }
+        info.SetScenario(saved);
+        const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
+        ASSERT_NE(world, nullptr);
+        std::vector<int32_t> ids;
+        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+        {
+            ids.push_back(info.GetPlayer(i).playerId);
+        }
+        EXPECT_EQ(ids, savedIds);
+        EXPECT_EQ(info.GetGameType(), type == GT_PLAYBACK ? GT_PLAYBACK : GT_SINGLEPLAYER_SKIRMISH);
     }
 }
 }  // namespace

@@ -114,8 +114,8 @@ protected:
         return PropertyBagGroupManager::Instance()->GetGroup(name);
     }
 
-    // Two players, three entities of two blueprints (with `unsaved` a fourth that a save leaves
-    // out), a squad of two, walls, waypoints and a start camera.
+    // Two players, three entities of two blueprints (with `unsaved` a fourth, not serialisable,
+    // that a scenario leaves out), a squad of two, walls, waypoints and a start camera.
     void Populate(bool unsaved = true)
     {
         World& world = GetWorld();
@@ -262,7 +262,9 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
 TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
 {
     NewWorld();
-    Populate(false);
+    // With an entity not serialisable (as a dying one deleted when dead is): a scenario leaves
+    // it out, a saved game keeps it, as it stays in the world until it is deleted.
+    Populate();
     // An entity gone before the save: its id stays used in the continued match.
     Entity* gone = GetWorld().CreateEntity(Blueprint("ebps\\c"), Player::Base_PlayerID, {});
     ASSERT_NE(gone, nullptr);

@@ -388,7 +388,9 @@ bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
     }
     const InternalState* internal = FindInternal(read.internal);
     // A timed internal state counts down from its value; the others keep no timer.
-    const int32_t ticks = internal != nullptr && internal->kind == IK_Timed ? internal->value : 0;
+    const int32_t ticks = internal != nullptr && internal->kind == IK_Timed
+                              ? SavedTimedValue(internal->id, internal->value, read.members)
+                              : 0;
     const char* refusal = nullptr;
     if (read.stateID != m_stateID)
     {

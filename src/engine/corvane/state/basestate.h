@@ -158,6 +158,13 @@ public:
     // bookkeeping alone brings it back).
     virtual std::vector<uint8_t> SaveMembers() const { return {}; }
     virtual bool RestoreMembers(std::span<const uint8_t> bytes) { return bytes.empty(); }
+    // The count a saved timer of the timed internal state `internal` may run from: the value
+    // it was added with, unless the state keeps that count among its saved `members`.
+    virtual int32_t SavedTimedValue(int32_t /*internal*/, int32_t added,
+                                    std::span<const uint8_t> /*members*/) const
+    {
+        return added;
+    }
     // Whether others read the state's members while it does not run (what its last run left):
     // a saved game then keeps them for the idle state too, through SaveMembers and
     // RestoreMembers, without running it. False by default.

@@ -1,6 +1,6 @@
 // The entity death state: deferred removal of a corpse while others step on, the single
 // announcement, the fade table, a flyer killed over the map edge, a death that waits for an
-// override, the fall and the sync-token layout.
+// override, the fall, the sync-token layout and a death saved while it runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "savebytes.h"
 #include "testweapon.h"
 
 namespace
@@ -359,5 +360,46 @@ TEST_F(StateDeadTest, ADeathTearsADeployedSetUpWeaponDownAtOnce)
         ASSERT_TRUE(Dead(entity).IsActive());
         EXPECT_EQ(weapon.setupCalls, deployed ? "D" : "");
     }
+}
+}  // namespace
+
+namespace
+{
+// A body saved while it is dying loads into a fresh body of its blueprint and dies on as the
+// saved one does: the dying time it was given (longer than the blueprint's), the death's begin
+// and its announcement come back, tick for tick, and cut records are refused.
+TEST_F(StateDeadTest, ADeathSavedWhileItRunsGoesOnAsTheSavedOne)
+{
+    Entity& saved = *sim.Spawn(body, kPlayerA, 0.0f, 0.0f);
+    Entity& loaded = *sim.Spawn(body, kPlayerA, 4.0f, 0.0f);
+    Dead(saved).ResetDyingTime(12);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(saved, false));
+    Step(4);
+    ASSERT_EQ(Dead(saved).GetCurrentState(), StateDead::STATE_DYING);
+    ASSERT_GT(Dead(saved).GetTimerLeft(), 0);
+    ASSERT_TRUE(
+        simtest::LoadBytes(*loaded.GetController(), simtest::SaveBytes(*saved.GetController())));
+    const auto token = [](const StateDead& dead)
+    {
+        CRCBlock block;
+        dead.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    EXPECT_EQ(Dead(loaded).GetDeathCount(), 12);
+    EXPECT_EQ(Dead(loaded).IsAnnounced(), Dead(saved).IsAnnounced());
+    int ticks = 0;
+    for (; ticks < 20 && !Dead(saved).IsPermanentlyDead(); ++ticks)
+    {
+        ASSERT_EQ(token(Dead(loaded)), token(Dead(saved))) << "tick " << ticks;
+        ASSERT_EQ(Dead(loaded).GetTimerLeft(), Dead(saved).GetTimerLeft()) << "tick " << ticks;
+        Step(1);
+    }
+    EXPECT_GT(ticks, 4);
+    EXPECT_TRUE(Dead(loaded).IsPermanentlyDead());
+    EXPECT_EQ(token(Dead(loaded)), token(Dead(saved)));
+
+    Entity& again = *sim.Spawn(body, kPlayerA, 8.0f, 0.0f);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(again, false));
+    EXPECT_TRUE(simtest::RefusesEveryCut(Dead(again), Dead(saved).SaveMembers()));
 }
 }  // namespace

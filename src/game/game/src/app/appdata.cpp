@@ -78,7 +78,11 @@ void AppData::PeekAppData(fs::Chunky& chunky)
     saved.Read(chunky);
     chunky.PopChunk();
     chunky.PopChunk();
-    m_current.SetGameType(saved.GetGameType());
+    // A replay played on over a saved game of its match stays a playback.
+    if (m_current.GetGameType() != GT_PLAYBACK)
+    {
+        m_current.SetGameType(saved.GetGameType());
+    }
     const size_t count = std::min(m_current.GetPlayerCount(), saved.GetPlayerCount());
     for (size_t i = 0; i < count; ++i)
     {

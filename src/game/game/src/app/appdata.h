@@ -43,7 +43,8 @@ public:
     AppData& operator=(const AppData&) = delete;
 
     virtual void SaveAppData(fs::Chunky& chunky);
-    // The saved description's game type and player ids go into the current one.
+    // The saved description's game type (unless the current one is a playback) and player ids
+    // go into the current one.
     virtual void PeekAppData(fs::Chunky& chunky);
     // Unless `skip`, the saved description goes into the target of the header read, every
     // slot that is not open marked ready with no station address.

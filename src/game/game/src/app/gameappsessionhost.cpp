@@ -66,11 +66,12 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         dbTracef("GEWorld loading failed!");
         return nullptr;
     }
-    // A saved game's application chunks ride inside its world folder: the data (read with the
-    // match description already) is passed over, the state is read after the world data.
+    // A saved game's application chunks ride inside its world folder: the saved description
+    // gives the match its slots' player ids (a replay played on over the save has none, its
+    // match was recorded before they were assigned), the state is read after the world data.
     AppData& appData = m_app.GetAppData();
     std::unique_ptr<EngineWorld> engineWorld = worlds->LoadGameWorld(
-        scenario, [&appData](fs::Chunky& chunky, int32_t) { appData.LoadAppData(chunky, true); },
+        scenario, [&appData](fs::Chunky& chunky, int32_t) { appData.PeekAppData(chunky); },
         [&appData](fs::Chunky& chunky, EngineWorld&, int32_t stage)
         {
             if (stage == 0)

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/statedead.h"
 
+#include "engine/corvane/state/savedmembers.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -8,6 +10,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/synccheck.h"
@@ -216,7 +219,8 @@ void StateDead::AnnounceDeath()
     }
     // The body keeps its owner id (a wreck may keep the ownership), but the owner no longer
     // counts it.
-    if (Player* owner = g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr)
+    if (Player* owner =
+            g_World != nullptr ? g_World->GetPlayerFromID(entity.GetOwnerID()) : nullptr)
     {
         owner->RemoveEntity(entity);
     }
@@ -434,4 +438,58 @@ void StateDead::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_dead, m_permanentlyDead);
     AddCRCValue(block, s_active, m_activeForCommands);
     PopCRCSection(block);
+}
+
+std::vector<uint8_t> StateDead::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    const Saved saved{m_deathBegin,      m_deathCount, m_instant,           m_falling,
+                      m_permanentlyDead, m_announced,  m_activeForCommands, m_timeUp};
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { stream.Transfer(saved); });
+}
+
+bool StateDead::ReadSavedMembers(std::span<const uint8_t> bytes, Saved& saved)
+{
+    Saved read;
+    return savedmembers::ReadRecord(
+        bytes, "entity dead state", [&](WorldCommandReadStream& stream) { stream.Transfer(read); },
+        [&] { saved = read; });
+}
+
+bool StateDead::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    Saved saved;
+    if (!ReadSavedMembers(bytes, saved))
+    {
+        return false;
+    }
+    m_deathBegin = saved.deathBegin;
+    ResetDyingTime(saved.deathCount);
+    m_instant = saved.instant;
+    m_falling = saved.falling;
+    m_permanentlyDead = saved.permanentlyDead;
+    m_announced = saved.announced;
+    m_activeForCommands = saved.activeForCommands;
+    m_timeUp = saved.timeUp;
+    m_wreck = nullptr;
+    return true;
+}
+
+int32_t StateDead::SavedTimedValue(int32_t internal, int32_t added,
+                                   std::span<const uint8_t> members) const
+{
+    Saved saved;
+    if (internal != STATE_DYING || members.empty() || !ReadSavedMembers(members, saved))
+    {
+        return added;
+    }
+    return std::max(saved.deathCount, 0);
 }

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/states/falldynamicsoverride.h"
@@ -58,6 +60,14 @@ public:
     // "StateDead": the core part, "Wreck BP ID", "Death Begin", "Death Count", "InstantDeath",
     // "Permanently Dead", "Active for commands".
     void GetSyncToken(CRCBlock& block) const override;
+    // While it runs, a saved game keeps the death's begin and dying time and its flags (the
+    // dying state is registered again with that time). The wreck is chosen only as the corpse
+    // goes, so a saved entity has none; a fall under way is not kept (it ends in the dying
+    // state at once).
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    int32_t SavedTimedValue(int32_t internal, int32_t added,
+                            std::span<const uint8_t> members) const override;
 
     // The dying time in ticks (the health extension's death hold value); registers the dying
     // state anew with it.
@@ -87,6 +97,27 @@ private:
     // unit stands on it.
     bool SwapForWreck();
     void StartFade() const;
+
+    // The saved members, in wire order.
+    struct Saved
+    {
+        int32_t deathBegin = 0;
+        int32_t deathCount = 0;
+        bool instant = false;
+        bool falling = false;
+        bool permanentlyDead = false;
+        bool announced = false;
+        bool activeForCommands = true;
+        bool timeUp = false;
+        template <typename Self, typename Stream>
+        static void Transfer(Self& self, Stream& stream)
+        {
+            stream.Transfer(self.deathBegin, self.deathCount, self.instant, self.falling,
+                            self.permanentlyDead, self.announced, self.activeForCommands,
+                            self.timeUp);
+        }
+    };
+    static bool ReadSavedMembers(std::span<const uint8_t> bytes, Saved& saved);
 
     int32_t m_deathBegin = 0;
     int32_t m_deathCount = 0;
