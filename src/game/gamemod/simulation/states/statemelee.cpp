@@ -633,13 +633,9 @@ int32_t StateMelee::OnNoTarget(const Event& event)
 
 void StateMelee::ReleaseOnEnd()
 {
-    if (CombatExt* combat = Combat())
+    if (CombatExt* combat = Combat(); combat != nullptr && combat->IsMeleeMode())
     {
-        if (combat->IsMeleeMode())
-        {
-            combat->SetMeleeMode(false);
-        }
-        combat->RestoreStoppedMeleeWeapons();
+        combat->SetMeleeMode(false);
     }
     if (m_syncKillType != nullptr || m_syncKillEntityID != 0)
     {
