@@ -1899,8 +1899,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     LoadAbilityAndBuildState(chunky);
     m_simVars.Load(chunky);
     // Saves from before the player's slot items were kept end here.
-    if (fs::Chunky::ChunkHeader next;
-        chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("SLTC"))
+    if (NextIsFolderChunk(chunky, "SLTC"))
     {
         m_slotItems.Load(chunky);
     }
@@ -1953,8 +1952,7 @@ void ModPlayer::Load(fs::Chunky& chunky)
     m_upgrades->Restore(upgrades);
     // The player's production queue, saved while the player had a race; a save from before it
     // was kept ends here and leaves the queue empty.
-    if (fs::Chunky::ChunkHeader next;
-        chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == fs::ChunkId("PRDQ"))
+    if (NextIsFolderChunk(chunky, "PRDQ"))
     {
         if (m_productionQueue == nullptr)
         {

@@ -108,6 +108,12 @@ bool NextIsDataChunk(fs::Chunky& chunky, fs::ChunkId id)
     return chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == id;
 }
 
+bool NextIsFolderChunk(fs::Chunky& chunky, fs::ChunkId id)
+{
+    fs::Chunky::ChunkHeader next;
+    return chunky.PeekNextChunk(next) && next.IsFolder() && next.GetId() == id;
+}
+
 bool OpenOptionalDataChunk(fs::Chunky& chunky, const char* id, uint32_t version)
 {
     const fs::ChunkId chunk = fs::ChunkId::FromText(id);

@@ -42,6 +42,8 @@ uint32_t ReadSavedCount(fs::Chunky& chunky, uint64_t minItemBytes, uint32_t limi
 
 // The next chunk is the data chunk `id` (an optional chunk of newer saves); nothing is read.
 bool NextIsDataChunk(fs::Chunky& chunky, fs::ChunkId id);
+// The next chunk is the folder `id`; nothing is read.
+bool NextIsFolderChunk(fs::Chunky& chunky, fs::ChunkId id);
 
 // An optional data chunk that later saves added: false (nothing read) when the next chunk is
 // not that data chunk (an older save); else the chunk is open for reading, or, for another
