@@ -27,9 +27,13 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/holdworld.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
@@ -606,6 +610,116 @@ TEST_F(WeaponTest, AnArmourTypeOutsideTheDamageTableGivesFactorOne)
         ResolveHitForBag(target->GetPosition(), shooter->GetPosition(), bag, shooter, target, true,
                          false, result);
         EXPECT_FLOAT_EQ(result.damage, c.damage) << c.armour;
+    }
+}
+
+// A ranged shot into a brawl takes the target's melee factor only while the target is in melee
+// and fought within the last 50 ticks; blows and targets without a melee blueprint never do.
+TEST_F(WeaponTest, ARangedShotAtATargetInMeleeTakesItsMeleeFactor)
+{
+    const PropertyBagGroup* brawler =
+        simtest::MakeCombatUnit(sim.blueprints, "brawler", 100.0f, {});
+    auto melee = std::make_unique<MeleeExtInfo>();
+    melee->inCombatRangedDamageModifier = 0.5f;
+    const_cast<PropertyBagGroup&>(*brawler).AddBag(MeleeExtInfo::kKey, std::move(melee));
+    const struct
+    {
+        bool meleeBlueprint;
+        bool inMelee;
+        int foughtTicksAgo;  // -1: never
+        bool blow;
+        float damage;
+    } cases[] = {
+        {true, true, 0, false, 5.0f},   {true, true, 50, false, 5.0f},
+        {true, true, 51, false, 10.0f}, {true, true, -1, false, 10.0f},
+        {true, false, 0, false, 10.0f}, {true, true, 0, true, 10.0f},
+        {false, true, 0, false, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Entity* target = sim.Spawn(c.meleeBlueprint ? brawler : unit, kEnemy, 0.0f, 10.0f);
+        if (c.foughtTicksAgo >= 0)
+        {
+            // The target is the one who attacked: its own attack stamp.
+            dynamic_cast<HealthExt*>(shooter->GetController()->QI(EXTID_Health))
+                ->SetLastAttacker(target);
+            for (int tick = 0; tick < c.foughtTicksAgo; ++tick)
+            {
+                sim.world.Simulate();
+            }
+        }
+        CombatExt::Of(*target)->SetInMelee(c.inMelee);
+        WeaponBag bag;
+        bag.damageHp = 10.0f;
+        bag.isMelee = c.blow;
+        HitResult result;
+        ResolveHitForBag(target->GetPosition(), shooter->GetPosition(), bag, shooter, target, true,
+                         false, result);
+        EXPECT_FLOAT_EQ(result.damage, c.damage)
+            << c.meleeBlueprint << c.inMelee << " " << c.foughtTicksAgo << " " << c.blow;
+        sim.world.DespawnEntity(*target);
+    }
+}
+
+// A hit on a hold whose weapon family damages all occupants is resolved once and shared out:
+// the occupants without a leader blueprint absorb it first up to their health, then the
+// leaders take what is left. A family that does not leaves the occupants alone.
+TEST(HoldOccupantHits, OneHitIsSharedOutOverTheOccupantsNonLeadersFirst)
+{
+    for (const bool damagesAll : {true, false})
+    {
+        holdtest::HoldWorld world;
+        Entity* bunker = world.FourSlotBunker();
+        const PropertyBagGroup* leaderBlueprint =
+            world.sim.blueprints.Make("sergeant", {"health_ext", "moving_ext", "posture_ext"});
+        auto health = std::make_unique<HealthExtInfo>();
+        health->hitpoints = 100.0f;
+        holdtest::Mutable(leaderBlueprint).AddBag(HealthExtInfo::kKey, std::move(health));
+        holdtest::AddBag<LeaderExtInfo>(leaderBlueprint);
+        for (const PropertyBagGroup* blueprint : {leaderBlueprint, world.soldier})
+        {
+            world.sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", 100.0f);
+        }
+        // The leader first in the squad, the two soldiers behind it.
+        Squad* squad = world.sim.world.CreateSquad(world.squadBlueprint, simtest::kPlayerA);
+        squad->AddEntity(*world.sim.Spawn(leaderBlueprint, simtest::kPlayerA, 10.0f, 10.0f));
+        for (int i = 0; i < 2; ++i)
+        {
+            squad->AddEntity(*world.sim.Spawn(world.soldier, simtest::kPlayerA,
+                                              11.0f + static_cast<float>(i), 10.0f));
+        }
+        GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, true);
+        ASSERT_TRUE(GetEntityHoldExt(bunker)->IsSquadHeld(*squad));
+        const PropertyBagGroup* gunner =
+            simtest::MakeCombatUnit(world.sim.blueprints, "gunner", 100.0f, {});
+        Entity* attacker = world.sim.Spawn(gunner, kEnemy, 0.0f, 20.0f);
+
+        WeaponFamilyBag family;
+        family.damagesAllOccupants = damagesAll;
+        WeaponBag bag;
+        bag.familyBag = &family;
+        bag.damageHp = 145.0f;
+        HitResult result;
+        result.weaponBag = &bag;
+        result.hit = true;
+        result.damage = 10.0f;
+        const std::vector<uint32_t> members = squad->GetMemberIDs();
+        ApplyHit(result, attacker, attacker, bunker, nullptr, nullptr, 0);
+
+        std::vector<float> left;
+        for (uint32_t id : members)
+        {
+            const Entity* member = world.sim.world.GetEntityFromID(id);
+            const auto* memberHealth =
+                member != nullptr
+                    ? dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health))
+                    : nullptr;
+            left.push_back(memberHealth != nullptr ? memberHealth->GetHealth() : 0.0f);
+        }
+        // Leader, first soldier, second soldier.
+        EXPECT_EQ(left, damagesAll ? (std::vector<float>{100.0f, 0.0f, 55.0f})
+                                   : (std::vector<float>{100.0f, 100.0f, 100.0f}))
+            << damagesAll;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extremedeath.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -60,6 +61,8 @@ constexpr uint32_t kReceivedDamage = 18;
 constexpr uint32_t kReceivedDamageMelee = 19;
 constexpr uint32_t kReceivedDamageRanged = 20;
 constexpr uint32_t kReceivedCourageDamage = 1;
+// How recently a target in melee must have fought for a ranged shot to take its melee factor.
+constexpr int32_t kInMeleeEngagedTicks = 50;
 
 const BlueprintCostModifiers& Modifiers()
 {
@@ -144,6 +147,22 @@ HealthExt* HealthOf(const Entity* entity)
     return entity != nullptr && entity->GetController() != nullptr
                ? ExtensionCast<HealthExt*>(entity->GetController()->QI(EXTID_Health))
                : nullptr;
+}
+
+// The factor a ranged shot's damage takes against a target fighting hand to hand: its melee
+// blueprint's "in_combat_ranged_damage_modifier" while it is in melee and has fought lately;
+// else 1.
+float InMeleeRangedDamageFactor(const Entity& target)
+{
+    const PropertyBagGroup* blueprint = target.GetBlueprint();
+    const MeleeExtInfo* melee = blueprint != nullptr ? Query<MeleeExtInfo>(*blueprint) : nullptr;
+    const CombatExt* combat = CombatExt::Of(target);
+    if (melee == nullptr || combat == nullptr || !combat->IsInMelee() ||
+        !IsEntityInCombatWithin(kInMeleeEngagedTicks, &target))
+    {
+        return 1.0f;
+    }
+    return melee->inCombatRangedDamageModifier;
 }
 
 const WeaponDamageBag* DamageBagOf(const WeaponBag* bag)
@@ -537,6 +556,10 @@ void ResolveHit(const HitRequest& request, HitResult& result)
             WeaponValue(request.weapon, bag, attacker, bag->damageCourage, kCourageDamageWeapon) *
             RangeFactor(bag->rangeDistances, bag->damageCourageRangeModifier, result.distance);
         result.damage *= GetEntityLevelModifier(attacker, bag->isMelee);
+        if (!bag->isMelee)
+        {
+            result.damage *= InMeleeRangedDamageFactor(*target);
+        }
     }
     // 4. Modifiers: the area falloff, then the accuracy and target modifiers
     if (bag != nullptr && bag->hasAreaEffect && request.areaFalloff && result.areaDistance != 0.0f)
@@ -713,6 +736,87 @@ void ApplySuppression(Entity* source, Entity* target, float radius, const Weapon
     }
 }
 
+void DamageHoldOccupants(Entity& hold, const HitResult& result, Entity* source, Entity* attacker)
+{
+    const HoldExt* holdExt = GetEntityHoldExt(&hold);
+    if (holdExt == nullptr || result.weaponBag == nullptr || source == nullptr)
+    {
+        return;
+    }
+    std::vector<Entity*> occupants;
+    for (uint32_t squadID : holdExt->GetHeldSquadIDs())
+    {
+        if (const Squad* squad = g_World->GetSquadFromID(squadID))
+        {
+            for (uint32_t id : squad->GetMemberIDs())
+            {
+                if (Entity* member = g_World->GetEntityFromID(id))
+                {
+                    occupants.push_back(member);
+                }
+            }
+        }
+    }
+    // The attacker's own weapon of the blueprint, for its modifiers; else the blueprint alone.
+    const Weapon* weapon = nullptr;
+    if (const CombatExt* combat = attacker != nullptr ? CombatExt::Of(*attacker) : nullptr)
+    {
+        for (const Weapon* mounted : combat->GetActiveWeapons())
+        {
+            if (mounted != nullptr && mounted->GetWeaponBag() == result.weaponBag)
+            {
+                weapon = mounted;
+                break;
+            }
+        }
+    }
+    HitResult share;
+    bool resolved = false;
+    float pool = 0.0f;
+    for (const bool leaders : {false, true})
+    {
+        for (Entity* occupant : occupants)
+        {
+            const PropertyBagGroup* blueprint = occupant->GetBlueprint();
+            const bool leader = blueprint != nullptr && QueryLeaderExtInfo(*blueprint) != nullptr;
+            if (leader != leaders || !occupant->IsAliveAndSpawned())
+            {
+                continue;
+            }
+            if (!resolved)
+            {
+                if (weapon != nullptr)
+                {
+                    ResolveHitForWeapon(occupant->GetPosition(), source->GetPosition(), *weapon,
+                                        attacker, occupant, true, -1, 0.0f, false, share);
+                }
+                else
+                {
+                    ResolveHitForBag(occupant->GetPosition(), source->GetPosition(),
+                                     *result.weaponBag, attacker, occupant, true, false, share);
+                }
+                share.specialAttack = -1;
+                share.syncKill = nullptr;
+                share.extremeKill = -1;
+                share.reserved = false;
+                pool = share.damage;
+                resolved = true;
+            }
+            const HealthExt* health = HealthOf(occupant);
+            if (health == nullptr)
+            {
+                continue;
+            }
+            const float current = health->GetHealth();
+            const float part = std::min(pool, current);
+            share.kills = pool >= current;
+            pool = std::max(pool - part, 0.0f);
+            share.damage = part;
+            ApplyHit(share, source, attacker, occupant, nullptr, nullptr, 0);
+        }
+    }
+}
+
 namespace
 {
 WeaponFightCounts g_fightCounts;
@@ -768,6 +872,11 @@ void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity*
     }
     // 3. On-hit actions
     const WeaponBag* bag = result.weaponBag;
+    if (result.hit && bag != nullptr && a != nullptr && bag->familyBag != nullptr &&
+        bag->familyBag->damagesAllOccupants && GetEntityHoldExt(target) != nullptr)
+    {
+        DamageHoldOccupants(*target, result, a, attacker);
+    }
     if (result.hit && bag != nullptr && a != nullptr && a->IsAliveAndSpawned())
     {
         if (const CombatExt* combat = CombatExt::Of(*a))

@@ -117,6 +117,11 @@ void RecordAttack(Entity& target, Entity* attacker, const Weapon* weapon, float 
 // Each enemy squad with a member within `radius` of the target (but the target's own) loses
 // the courage damage of a full resolution on that member, once per hit.
 void ApplySuppression(Entity* source, Entity* target, float radius, const Weapon& weapon);
+// A hit on a hold whose blueprint damages all occupants, resolved once (always hitting) on the
+// first occupant and shared out: those without a leader blueprint first, then the leaders, each
+// in the order of the held squads; each takes up to its health from the pool, the rest hits of
+// no damage (their courage damage and the on-hit actions still apply).
+void DamageHoldOccupants(Entity& hold, const HitResult& result, Entity* source, Entity* attacker);
 
 // The range curve: 0 for a negative distance, the short multiplier up to the short distance,
 // the distant one from the distant distance, linear between neighbouring bands.
