@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class SimManager;
 
@@ -15,3 +16,10 @@ using RandomDrawTally = std::map<uint32_t, uint32_t>;
 
 // Installs the tally for the manager (null: none); it replaces any tally installed before.
 void SetRandomDrawTally(const SimManager& manager, RandomDrawTally* tally);
+
+// The draws in the order they are made, each by its id, for a trace of a world's steps; installed
+// and kept out of the simulation as the tally is, independently of it.
+using RandomDrawTrace = std::vector<uint32_t>;
+
+// Installs the trace for the manager (null: none); it replaces any trace installed before.
+void SetRandomDrawTrace(const SimManager& manager, RandomDrawTrace* trace);

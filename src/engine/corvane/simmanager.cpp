@@ -13,12 +13,19 @@ namespace
 // The one tallied manager and its tally (set from the thread that steps it).
 const SimManager* s_talliedManager = nullptr;
 RandomDrawTally* s_tally = nullptr;
+// The one traced manager and its trace (likewise).
+const SimManager* s_tracedManager = nullptr;
+RandomDrawTrace* s_trace = nullptr;
 
 void CountDraw(const SimManager* manager, FourLetterID id)
 {
     if (s_tally != nullptr && manager == s_talliedManager)
     {
         ++(*s_tally)[id.GetValue()];
+    }
+    if (s_trace != nullptr && manager == s_tracedManager)
+    {
+        s_trace->push_back(id.GetValue());
     }
 }
 }  // namespace
@@ -29,6 +36,12 @@ void SetRandomDrawTally(const SimManager& manager, RandomDrawTally* tally)
     s_tally = tally;
 }
 
+void SetRandomDrawTrace(const SimManager& manager, RandomDrawTrace* trace)
+{
+    s_tracedManager = trace != nullptr ? &manager : nullptr;
+    s_trace = trace;
+}
+
 SimManager::SimManager() = default;
 
 SimManager::~SimManager()
@@ -36,6 +49,10 @@ SimManager::~SimManager()
     if (s_talliedManager == this)
     {
         SetRandomDrawTally(*this, nullptr);
+    }
+    if (s_tracedManager == this)
+    {
+        SetRandomDrawTrace(*this, nullptr);
     }
 }
 

@@ -52,18 +52,26 @@ TEST(SimManagerTest, TheStreamIsLockedUntilUnlockedAndALockedDrawIsReported)
     EXPECT_EQ(manager.GetRandomDrawCount(), 1u);
     EXPECT_EQ(manager.GetLockedDrawCount(), 4u);
 
-    // A tally counts the draws given, by id; refused ones are not counted.
+    // A tally counts the draws given, by id, and a trace lists them in order; refused ones are
+    // in neither. Another manager's draws reach neither.
     RandomDrawTally tally;
+    RandomDrawTrace drawOrder;
     SetRandomDrawTally(manager, &tally);
+    SetRandomDrawTrace(manager, &drawOrder);
     manager.GetRand(kTag);
     manager.UnLockRandom();
     const FourLetterID other("OTHR");
     manager.GetRand(kTag);
     manager.GetRandMax(4, other);
+    fresh.GetRand(kTag);
     manager.GetRandRange(1.0f, 2.0f, other);
     SetRandomDrawTally(manager, nullptr);
+    manager.GetRand(other);
+    SetRandomDrawTrace(manager, nullptr);
     manager.GetRand(kTag);
     EXPECT_EQ(tally, (RandomDrawTally{{kTag.GetValue(), 1u}, {other.GetValue(), 2u}}));
+    EXPECT_EQ(drawOrder, (RandomDrawTrace{kTag.GetValue(), other.GetValue(), other.GetValue(),
+                                          other.GetValue()}));
 }
 
 // A reversed range is low + u * (high - low), a bound of 0 answers 0; each takes one number.
