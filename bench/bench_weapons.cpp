@@ -79,7 +79,11 @@ struct Front
         const auto start = Clock::now();
         for (int i = 0; i < ticks; ++i)
         {
+            // The stream is open during the step, as the game's step has it: draws are made,
+            // not refused and traced.
+            sim.world.UnLockRandom();
             sim.world.Simulate();
+            sim.world.LockRandom();
         }
         return std::chrono::duration<double>(Clock::now() - start).count();
     }

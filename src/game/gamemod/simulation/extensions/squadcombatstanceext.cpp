@@ -59,6 +59,12 @@ void SquadCombatStanceExt::RemoveCeaseFire()
 int32_t SquadCombatStanceExt::GetEffectiveRangeStance() const
 {
     const Squad* squad = &GetSquad();
+    // A ranged stance without a melee member stays ranged whatever the weapons: the cheap test
+    // first, since every member asks this for its current weapon each step.
+    if (m_rangeStance == RS_Range && !DoesSquadHaveMeleeMember(squad))
+    {
+        return RS_Range;
+    }
     if (SquadHasNoEnabledWeapon(squad))
     {
         return m_rangeStance;
