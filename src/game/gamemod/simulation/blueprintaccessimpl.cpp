@@ -193,6 +193,11 @@ const std::vector<NamedBagValue>& NamedBagValues()
             "build_decrease", [](const ModTuning::BuildingInfo& b) { return b.buildDecrease; }),
         Named<ModTuning::BuildingInfo>("start_health_percent", [](const ModTuning::BuildingInfo& b)
                                        { return b.startHealthPercent; }),
+        Named<ModTuning::BuildingInfo>("no_build_distance", [](const ModTuning::BuildingInfo& b)
+                                       { return b.noBuildDistance; }),
+        Named<ModTuning::BuildingInfo>("break_formation_distance",
+                                       [](const ModTuning::BuildingInfo& b)
+                                       { return b.breakFormationDistance; }),
         // Both times in ticks, as the bag keeps them.
         Named<StrategicPointExtInfo>("capture_time",
                                      [](const StrategicPointExtInfo& b) { return b.captureTime; }),

@@ -19,8 +19,10 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/math/intersection2.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -222,12 +224,62 @@ TEST_F(ConstructionWorld, EngineersWalkToTheirPlanPlaceTheStructureAndBuildIt)
     EXPECT_EQ(m_codes.Count(GameEventSys::GE_StructureRefunded), 0u);
     const Entity* yard = FindYard();
     ASSERT_NE(yard, nullptr);
-    EXPECT_NEAR(yard->GetPosition().x, 10.0f, 1e-4f);
+    EXPECT_NEAR(yard->GetPosition().x, 10.5f, 1e-4f) << "on the centre of its building-grid cell";
     EXPECT_EQ(yard->GetController()->IsStateActive(ESID_StructureBuilding), nullptr);
 
     TearDown();
     SetUp();
     EXPECT_EQ(run().checksums, first.checksums);
+}
+
+// The yard bars movers: once placed it stands in the pathfinding maps, so its engineers cannot
+// walk to its centre. They work from the edge of its footprint, build it to the end, and the
+// footprint stays barred all the while.
+TEST_F(ConstructionWorld, EngineersBuildAStructureThatBarsMoversFromItsEdge)
+{
+    ASSERT_NE(QueryImpassExtInfo(*Group(kYard)), nullptr);
+    m_world->Initialise();
+    Squad* squad = Engineers(3, -20.0f, -20.0f);
+    Order(*squad, 0, {10.0f, 0.0f, 10.0f}, {10.0f, 0.0f, 20.0f});
+    ASSERT_EQ(RunningState(*squad), SSID_Construction);
+    // The reach of its builders is the tuning's "no_build_distance".
+    EXPECT_FLOAT_EQ(StateOf(*squad).GetConstruction().GetBuildRadius(), 10.0f);
+    EXPECT_FLOAT_EQ(StateOf(*squad).GetMoveTo().GetOuterRadius(), 10.0f);
+    const ImpassMap& impass = m_world->GetImpassMap();
+    const ImpassMap::Cell centre = impass.WorldToCell(10.0f, 10.0f);
+    const auto barred = [&]()
+    { return (impass.GetCell(centre.x, centre.y) & ImpassMap::kLand) != 0; };
+    float progressWhileBarred = 0.0f;
+    bool finished = false;
+    bool squadLeft = false;
+    bool builderOnSite = false;
+    for (int tick = 0; tick < 900 && !squadLeft; ++tick)
+    {
+        Step();
+        const Entity* yard = FindYard();
+        if (yard == nullptr)
+        {
+            continue;
+        }
+        const ConstructionExt& construction = *GetEntityConstructionExt(*yard);
+        finished = !construction.HasConstructionLeft();
+        squadLeft = finished && RunningState(*squad) != SSID_Construction;
+        if (!finished && barred())
+        {
+            progressWhileBarred = std::max(progressWhileBarred, construction.GetProgress());
+        }
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Math::Vector3f& at = m_world->GetEntityFromID(id)->GetPosition();
+            builderOnSite |= Math::PointOBB2fDistanceSq({at.x, at.z}, yard->GetFootprint()) == 0.0f;
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(progressWhileBarred, 0.5f) << "built while its footprint bars movers";
+    EXPECT_TRUE(barred());
+    EXPECT_FALSE(builderOnSite) << "the builders keep off its footprint";
+    EXPECT_EQ(m_world->GetStampedBuildingCount(), 1u);
+    EXPECT_EQ(m_codes.Count(GameEventSys::GE_PlanStructureFinished), 1u);
 }
 
 TEST_F(ConstructionWorld, APlanIsBuiltFromItsNearerEnd)
@@ -299,12 +351,15 @@ TEST_F(ConstructionWorld, ASiteHeldByAThingThePlayerCannotMoveDropsTheItemWithAR
 
 TEST_F(ConstructionWorld, FacingToleranceAndSelfBuildingStructures)
 {
-    Squad* squad = Engineers(1, 0.0f, 0.0f);
+    // The yard stands on the building grid's cell centre (0.5, 8.5), straight ahead of the
+    // member; its footprint's near edge is 2 m away.
+    Squad* squad = Engineers(1, 0.5f, 0.0f);
     Entity* member = m_world->GetEntityFromID(squad->GetMemberIDs().front());
     const std::vector<Entity*> yards = PlaceStructuresNow(
         Player(kVendrake), 0, *Group(kYard), {0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 20.0f}, false);
     ASSERT_EQ(yards.size(), 1u);
     Entity* yard = yards.front();
+    ASSERT_NEAR(yard->GetPosition().x, 0.5f, 1e-4f);
     ASSERT_TRUE(GetEntityConstructionExt(*yard)->IsConstructionInProgress());
     Target target;
     target.SetEntity(*yard);
@@ -323,10 +378,12 @@ TEST_F(ConstructionWorld, FacingToleranceAndSelfBuildingStructures)
     }
     ConstructionState build;
     build.SetStructure(yard);
-    build.SetBuildRadius(10.0f);
-    EXPECT_TRUE(build.HasWorkFor(*member));
-    build.SetBuildRadius(5.0f);
-    EXPECT_FALSE(build.HasWorkFor(*member)) << "8 m away";
+    // The build radius is measured from the footprint, not from the centre 8.5 m away.
+    for (const auto& [radius, builds] : {std::pair{10.0f, true}, {2.5f, true}, {1.5f, false}})
+    {
+        build.SetBuildRadius(radius);
+        EXPECT_EQ(build.HasWorkFor(*member), builds) << radius;
+    }
     build.SetBuildRadius(10.0f);
     GetEntityConstructionExt(*yard)->SwitchToSelfConstruction();
     EXPECT_FALSE(build.HasWorkFor(*member)) << "it builds itself";

@@ -4,6 +4,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
+#include "engine/math/intersection2.h"
 #include "engine/math/matrix.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -23,6 +24,13 @@ bool GetMemberConstructionSpot(const Entity& member, const Entity& structure,
     direction = spot.Row(2);
     direction.y = 0.0f;
     return true;
+}
+
+bool IsWithinReachOfStructure(const Entity& member, const Entity& structure, float distance)
+{
+    const Math::Vector3f& at = member.GetPosition();
+    return Math::PointOBB2fDistanceSq({at.x, at.z}, structure.GetFootprint()) <=
+           distance * distance;
 }
 
 ConstructionMoveToState::ConstructionMoveToState(const Squad& squad) : m_squad(squad) {}
@@ -62,7 +70,7 @@ bool ConstructionMoveToState::HasWorkFor(const Entity& member) const
     }
     else
     {
-        if (IsWithinDist(member.GetPosition(), structure->GetPosition(), GetOuterRadius()))
+        if (IsWithinReachOfStructure(member, *structure, GetOuterRadius()))
         {
             return false;
         }

@@ -6,7 +6,8 @@
 // (StateConstruction::CanEntityBuild); the member is then given a spot if it can get one
 // (ConstructionExt::ClaimConstructionSpot). A member with a spot is not claimed once its
 // ground distance to the spot is below 1; one without is not claimed within the outer radius
-// of the structure. Otherwise the base claim test decides, toward the spot or the structure.
+// of the structure's footprint (IsWithinReachOfStructure). Otherwise the base claim test decides,
+// toward the spot or the structure.
 //
 // Entering marks the members' moves stale; newcomers (and, with reissue, members that left
 // their move) get their own entity move, approach 0, to the spot or the structure. Leaving
@@ -41,6 +42,12 @@ private:
 
     const Squad& m_squad;
 };
+
+// The member stands within the distance of the structure's footprint (its ground distance to
+// the footprint's box, 0 on it). Builders without a spot are measured from the footprint, not
+// from its centre: a structure that bars movers keeps them out of its footprint, so they work
+// from its edge.
+bool IsWithinReachOfStructure(const Entity& member, const Entity& structure, float distance);
 
 // The member's spot at the structure: its world position and direction (the spot's Z axis on
 // the ground plane, zero when upright); false when it holds none.

@@ -45,7 +45,7 @@ bool ConstructionState::HasWorkFor(const Entity& member) const
     {
         return DistanceSqr2D(member.GetPosition(), spot) < 1.0f;
     }
-    return IsWithinDist(member.GetPosition(), structure->GetPosition(), m_radius);
+    return IsWithinReachOfStructure(member, *structure, m_radius);
 }
 
 void ConstructionState::Update(const std::vector<Entity*>& members)

@@ -4,8 +4,8 @@
 // claimed when the structure exists, is under construction, is owned or allied and buildable
 // by it (StateConstruction::CanEntityBuild) and does not build itself; and the member stands on
 // its construction spot (ground distance below 1) or, without a spot, within the build radius
-// of the structure. Newcomers, and earlier members no longer in their entity construction
-// state, get one CMD_BuildStructure naming the structure together.
+// of the structure's footprint. Newcomers, and earlier members no longer in their entity
+// construction state, get one CMD_BuildStructure naming the structure together.
 //
 // Sync token: section "ConstructionState": the base's, "Building ID" (or the comment "Building
 // Invalid"), "Radius".
