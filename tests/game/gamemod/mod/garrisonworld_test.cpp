@@ -1,25 +1,30 @@
 // Garrisons on the sample mod: two Vendrake line squads walk into the field bunker (four
 // windows, a back entrance) on orders through the world's command entry, and the combat slot
 // manager rates them by their carbines against the sample armour types while an Ordovar squad
-// comes up in front. Two runs give the same checksums.
+// comes up in front. Two runs give the same checksums. Hold orders the world's check refuses
+// leave the squad and the bunker as they were.
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "checksworld.h"
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
@@ -30,6 +35,7 @@
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -155,5 +161,77 @@ TEST_F(GarrisonWorld, TwoRunsGiveTheSameChecksums)
     TearDown();
     SetUp();
     EXPECT_EQ(Run(200), once);
+}
+}  // namespace
+
+namespace
+{
+// Hold orders from a station's stream that name no hold, a slot the hold lacks or another
+// player's squad are refused before they run: the squad, the hold and its reservations stay as
+// they were, and the trace names the command, the hold and the slot.
+TEST_F(GarrisonWorld, ARefusedHoldOrderChangesNothingAndIsTracedWithItsHoldAndSlot)
+{
+    bunker = SpawnAt("ebps\\vendrake\\ember_bunker", kVendrake, 0.0f, 0.0f);
+    first = Line("sbps\\vendrake\\ember_line", "ebps\\vendrake\\ember_rifleman", kVendrake, 2,
+                 -8.0f, -6.0f);
+    enemy = Line("sbps\\ordovar\\quarry_line", "ebps\\ordovar\\quarry_slinger", kOrdovar, 1, 10.0f,
+                 20.0f);
+    Entity* member = m_world->GetEntityFromID(first->GetMemberIDs()[0]);
+    Entity* stranger = m_world->GetEntityFromID(enemy->GetMemberIDs()[0]);
+    const auto squadLoad = [&](uint32_t player, Entity& hold)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandSquad(SCMD_Load, false, m_world->GetPlayerFromID(player), *first);
+        LoadData data;
+        data.target.SetEntity(hold);
+        EXPECT_TRUE(PackCustomData(*command, data));
+        return command;
+    };
+    std::unique_ptr<WorldCommand> toSlot =
+        WorldDoCommandEntity(CMD_MoveToSlot, false, m_world->GetPlayerFromID(kVendrake), *member);
+    SlotData slot;
+    slot.target.SetEntity(*bunker);
+    slot.slotID = 9;
+    ASSERT_TRUE(PackCustomData(*toSlot, slot));
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<WorldCommand> command;
+        std::string traced;
+    };
+    Case cases[] = {
+        {"a unit as the hold", squadLoad(kVendrake, *stranger),
+         "refused command " + std::to_string(SCMD_Load) + " for hold " +
+             std::to_string(stranger->GetID()) + " slot -1"},
+        {"another player's squad", squadLoad(kOrdovar, *bunker),
+         "refused command " + std::to_string(SCMD_Load) + " for hold " +
+             std::to_string(bunker->GetID()) + " slot -1"},
+        {"a slot the bunker lacks", std::move(toSlot),
+         "refused command " + std::to_string(CMD_MoveToSlot) + " for hold " +
+             std::to_string(bunker->GetID()) + " slot 9"},
+    };
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(first);
+    ASSERT_NE(holdable, nullptr);
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testsupport::TraceCapture trace("refused command");
+        m_world->DoCommand(*c.command);
+        m_world->Simulate();
+        ASSERT_EQ(trace.Size(), 1u);
+        EXPECT_NE(trace.Lines()[0].find(c.traced), std::string::npos) << trace.Lines()[0];
+        EXPECT_EQ(holdable->GetHoldableState(), SquadHoldableExt::HS_None);
+        EXPECT_FALSE(holdable->HasHoldEntity());
+        EXPECT_FALSE(Hold().IsSquadLoading(*first)) << "no reservation";
+        EXPECT_FALSE(Hold().IsSquadHeld(*first));
+        EXPECT_FALSE(StateGarrison::Of(member)->IsActive());
+    }
+    // A load order the squad takes brings it in.
+    Load(first, bunker);
+    for (int tick = 0; tick < 300 && !Hold().IsSquadHeld(*first); ++tick)
+    {
+        m_world->Simulate();
+    }
+    EXPECT_TRUE(Hold().IsSquadHeld(*first));
 }
 }  // namespace

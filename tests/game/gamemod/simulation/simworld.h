@@ -13,6 +13,7 @@
 
 #include "../../../engine/corvane/testworld.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -45,8 +46,28 @@ public:
     }
     std::set<uint32_t> hidden;
     // The entities taken out of pathfinding, in order.
-    void RemoveFromPathfinding(Entity& entity) override { unpathed.push_back(entity.GetID()); }
+    void RemoveFromPathfinding(Entity& entity) override
+    {
+        unpathed.push_back(entity.GetID());
+        if (followsPathfinding && pathed.erase(entity.GetID()) != 0)
+        {
+            entity.GetController()->OnRemoveFromPathfinding();
+        }
+    }
     std::vector<uint32_t> unpathed;
+    // With this set, spawning an entity and putting it back into pathfinding reach its
+    // dynamics as in the game's world: an entity with the obstacle flag joins the maps once,
+    // and leaves them when taken out.
+    bool followsPathfinding = false;
+    void CheckPathfinding(Entity& entity) override
+    {
+        if (followsPathfinding && entity.HasEntityFlag(Entity::EF_PathfindingObstacle) &&
+            entity.GetController() != nullptr && pathed.insert(entity.GetID()).second)
+        {
+            entity.GetController()->OnAddToPathfinding();
+        }
+    }
+    std::set<uint32_t> pathed;
 };
 
 // A listener on the world's own GameEventSys that keeps what it hears.

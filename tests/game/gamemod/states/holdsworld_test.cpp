@@ -6,10 +6,11 @@
 // unload order lets the first squad out and a stop order ends the unload with the second still
 // aboard. A repair station's engineer walks to a damaged vehicle of its player, repairs it and
 // goes back to idle. A vehicle sent out of control runs at the target marker beside its path and
-// dies at the end of its run; it alone moves with ground dynamics over the pathfinder's maps, the
-// others keep the plain movers of the hold tests. Orders go through the simulation controller
-// (CommandInterface) and the echo strategy; the out-of-control action is the only event started
-// between frames, at the same frame in recording and in playback. Positions, slots, hit points
+// dies at the end of its run. The squads that board, the engineer and the runner move with ground
+// dynamics over the pathfinder's maps; the truck and the raiders keep the plain movers of the hold
+// tests. Orders go through the simulation controller (CommandInterface) and the echo strategy; the
+// out-of-control action is the only event started between frames, at the same frame in recording
+// and in playback. Positions, slots, hit points
 // and states are golden at fixed ticks; two runs give the same checksums and draws, and the replay
 // plays back without a checksum error.
 #include <gtest/gtest.h>
@@ -110,9 +111,10 @@ public:
         fs::FilePath::AddAlias("HoldsMatch", "folder", families.Path(), 0);
         EXPECT_TRUE(FamilyManager::Create("HoldsMatch:"));
         ground.Generate();
-        // Only the runner moves with ground dynamics (its run is a ground path); the others
-        // keep the plain movers the hold tests know.
         EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
+        // Held members leave the pathfinding maps and come back, and the station's engineer
+        // joins them when it is spawned, as in the game's world.
+        World().followsPathfinding = true;
         World().SetRandomSeed(seed);
         MakeBlueprints();
         Place();
@@ -183,6 +185,7 @@ private:
                                           {{simtest::TestWeaponBlueprints::Entry(carbine)}},
                                           nullptr, {"moving_ext"});
         Walker(soldier, 4.0f, 3.0f);
+        bp.SetValue(soldier, "moving_ext", "acceleration", 20.0f);  // a walker speeds up
         raider = simtest::MakeCombatUnit(bp, "ebps\\raider", 1000.0f, {}, nullptr, {"moving_ext"});
         Walker(raider, 4.0f, 3.0f);
         lineBlueprint = bp.Make("sbps\\line",
@@ -275,19 +278,13 @@ private:
         ground.sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", speed);
         ground.sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", rotation);
     }
-    Entity* Spawn(const PropertyBagGroup* blueprint, uint32_t owner, float x, float z)
-    {
-        Entity* entity = ground.sim.Spawn(blueprint, owner, x, z);
-        entity->GetController()->OnAddToPathfinding();
-        return entity;
-    }
     Squad* MakeSquad(const PropertyBagGroup* squadBlueprint, const PropertyBagGroup* member,
                      uint32_t owner, int count, float x, float z)
     {
         Squad* squad = World().CreateSquad(squadBlueprint, owner);
         for (int i = 0; i < count; ++i)
         {
-            Entity* entity = Spawn(member, owner, x + 2.0f * static_cast<float>(i), z);
+            Entity* entity = ground.sim.Spawn(member, owner, x + 2.0f * static_cast<float>(i), z);
             squad->AddEntity(*entity);
             entity->GetController()->RefreshStateProcessingRequired();
         }
@@ -297,18 +294,23 @@ private:
     void Place()
     {
         bunker = ground.sim.Spawn(bunkerBlueprint, kPlayerA, -30.0f, 0.0f);
+        EntityDynamicsFactory::SetGroundDynamicsEnabled(true);
         line = MakeSquad(lineBlueprint, soldier, kPlayerA, 4, -33.0f, -14.0f);
+        EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
         raiders = MakeSquad(raidersBlueprint, raider, kEnemy, 2, -31.0f, 26.0f);
         truck = MakeSquad(vehicleSquad, truckBlueprint, kPlayerA, 1, 20.0f, -20.0f);
         Member(truck, 0)->SetHeading({0.0f, 0.0f, 1.0f});
+        EntityDynamicsFactory::SetGroundDynamicsEnabled(true);
         boarders = MakeSquad(lineBlueprint, soldier, kPlayerA, 3, 14.0f, -28.0f);
         stayers = MakeSquad(lineBlueprint, soldier, kPlayerA, 2, 24.0f, -28.0f);
+        EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
         station = ground.sim.Spawn(stationBlueprint, kPlayerA, 30.0f, 30.0f);
         cart = ground.sim.Spawn(cartBlueprint, kPlayerA, 38.0f, 30.0f);
         dynamic_cast<HealthExt*>(cart->GetController()->QI(EXTID_Health))->SetHealth(40.0f);
+        // The runner, and the engineer the station makes on its first step, on ground dynamics
+        // too.
         EntityDynamicsFactory::SetGroundDynamicsEnabled(true);
         runner = MakeSquad(vehicleSquad, runnerBlueprint, kPlayerA, 1, -45.0f, -45.0f);
-        EntityDynamicsFactory::SetGroundDynamicsEnabled(false);
         Member(runner, 0)->SetHeading({1.0f, 0.0f, 0.0f});
         marker = ground.sim.Spawn(markerBlueprint, kEnemy, -26.0f, -39.0f);
     }
@@ -579,22 +581,22 @@ const std::vector<Snapshot>& Goldens()
 {
     static const std::vector<Snapshot> s_goldens = {
         {{{-30.0000f, 2.0000f},
-          {-31.3537f, 5.6329f},
-          {-27.7171f, 3.3231f},
-          {-33.6880f, 4.0357f},
-          {20.0000f, -20.0000f},
-          {20.3200f, -16.2400f},
-          {23.5200f, -18.6400f},
-          {20.0000f, -20.0000f},
-          {17.3812f, -19.2346f},
+          {-32.4963f, -0.4609f},
+          {-28.5648f, -1.1981f},
+          {-34.8306f, -2.0581f},
+          {20.5000f, -21.5000f},
+          {17.6788f, -20.7015f},
+          {20.7015f, -23.3212f},
+          {20.5000f, -20.5000f},
+          {21.1167f, -23.4334f},
           {20.0000f, -20.0000f},
           {-31.0000f, 26.0000f},
           {-29.0000f, 26.0000f},
           {38.0000f, 30.0000f},
           {999.0000f, 999.0000f},
-          {30.0000f, 30.0000f}},
+          {33.7000f, 30.0000f}},
          {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 1000, 1000, 100, -1, -1},
-         {7, 7, 7, 1, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
+         {7, 7, 7, 1, 0, -1, 0, -1, 0, -1, 0, -1, 0}},
         {{{-29.0000f, 3.0000f},
           {-31.0000f, 3.0000f},
           {-30.0000f, 0.0000f},
@@ -612,32 +614,15 @@ const std::vector<Snapshot>& Goldens()
           {30.0000f, 30.0000f}},
          {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 930, 930, 100, -1, -1},
          {3, 0, 0, 9, 8, 2, 8, 1, 7, -1, 7, -1, 1}},
-        {{{-29.8558f, -4.1439f},
-          {-29.7778f, -4.1578f},
-          {-29.7369f, -4.1588f},
-          {-27.5892f, -13.1133f},
+        {{{-32.5000f, -13.5000f},
+          {-30.5000f, -13.5000f},
+          {-29.5000f, -13.5000f},
+          {-27.5000f, -11.7845f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
-          {-31.0000f, 26.0000f},
-          {-29.0000f, 26.0000f},
-          {38.0000f, 30.0000f},
-          {999.0000f, 999.0000f},
-          {30.0000f, 30.0000f}},
-         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 910, 910, 100, -1, -1},
-         {0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
-        {{{-29.8558f, -4.1439f},
-          {-29.7778f, -4.1578f},
-          {-29.7369f, -4.1588f},
-          {-27.5000f, -13.5000f},
-          {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
-          {20.0000f, 10.0000f},
+          {20.5000f, 11.5000f},
+          {20.5000f, 10.5000f},
           {20.0000f, 10.0000f},
           {-31.0000f, 26.0000f},
           {-29.0000f, 26.0000f},
@@ -646,15 +631,32 @@ const std::vector<Snapshot>& Goldens()
           {30.0000f, 30.0000f}},
          {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 910, 910, 100, -1, -1},
          {0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
-        {{{-29.8558f, -4.1439f},
-          {-29.7778f, -4.1578f},
-          {-29.7369f, -4.1588f},
+        {{{-32.5000f, -13.5000f},
+          {-30.5000f, -13.5000f},
+          {-29.5000f, -13.5000f},
           {-27.5000f, -13.5000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
+          {20.5000f, 11.5000f},
+          {20.5000f, 10.5000f},
+          {20.0000f, 10.0000f},
+          {-31.0000f, 26.0000f},
+          {-29.0000f, 26.0000f},
+          {38.0000f, 30.0000f},
+          {999.0000f, 999.0000f},
+          {30.0000f, 30.0000f}},
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 910, 910, 100, -1, -1},
+         {0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
+        {{{-32.5000f, -13.5000f},
+          {-30.5000f, -13.5000f},
+          {-29.5000f, -13.5000f},
+          {-27.5000f, -13.5000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
+          {20.0000f, 10.0000f},
+          {20.5000f, 11.5000f},
+          {20.5000f, 10.5000f},
           {20.0000f, 10.0000f},
           {-31.0000f, 26.0000f},
           {-29.0000f, 26.0000f},
@@ -688,6 +690,8 @@ TEST_F(HoldsWorldTest, GarrisonsTransportsRepairAndARunawayMatchTheirGoldenTicks
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_LT(last.positions[i].second, -2.0f) << "out through the back: " << i;
+        // Each member walks on from the door while the others are still inside.
+        EXPECT_NEAR(last.positions[i].second, -14.0f, 1.0f) << "at its formation spot: " << i;
     }
     // The truck carried both squads while it drove and let them out; its stop order ended its
     // unload at once.

@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/hold.h"
@@ -395,11 +396,16 @@ void StateGarrison::ResetGarrison()
     m_slotCommandFlag = false;
     RemoveAnyOverride();
     SetWeapons(true);
-    // Out of the hold: back in pathfinding before the walk to the destination, though the hold
-    // lets the squad go only once all its members are out.
+    // Out of the hold: back in pathfinding and mobile again before the walk to the destination,
+    // though the hold lets the squad go only once all its members are out (a member still held
+    // as in the hold would end its walk at once).
     if (HoldableExt* holdable = GetHoldableExt(&GetEntity()))
     {
         holdable->ReturnToPathfinding();
+    }
+    if (auto* moving = ExtensionCast<MovingExt*>(GetEntityController().QI(EXTID_Moving)))
+    {
+        moving->SetCapability(moving->GetDefaultCapability());
     }
 }
 
