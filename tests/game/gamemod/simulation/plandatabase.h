@@ -5,6 +5,9 @@
 // loaded as group type 26. A name with a folder ("formation/line") is a formation blueprint
 // (group type 2) written whole, for the steps that name one.
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +88,17 @@ public:
     {
         return "{ plan_action = <squad_plan\\" + kind + "> { " + body +
                " }, requirements_filter = {} },";
+    }
+    // The text of a blueprint file of the sample data ("squad_plan/ember_volley.attr"), read
+    // from the source tree; empty when it cannot be read.
+    static std::string SampleFile(const std::string& relative)
+    {
+        const char* source = std::getenv("AFL2_SOURCE_DIR");
+        std::ifstream file(std::string(source != nullptr ? source : ".") +
+                           "/data/GameAssets/Data/Simulation/Attrib/" + relative);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
     }
 
     bool loaded = false;

@@ -9,11 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/command/customdatarecord.h"
@@ -22,14 +20,18 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -40,6 +42,7 @@
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/planstatemaleablemove.h"
 #include "game/gamemod/simulation/plans/planstateshootcount.h"
+#include "game/gamemod/simulation/plans/planstatespotmove.h"
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
@@ -602,6 +605,92 @@ TEST_F(SquadPlansTest, MoveStepsPassMembersWithoutASpotAndSendTheOthersApart)
     EXPECT_EQ(StepSizes(*squad), (std::vector<size_t>{0, 3, 0}));
 }
 
+// A member whose posture is still deciding is left for a later update while the others are
+// sent off at once; every member ends on a cell of its own.
+TEST_F(SquadPlansTest, ASpotMoveRetriesAMemberInAPostureTransitionAndGivesEachItsOwnCell)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Step();
+    const std::vector<uint32_t> ids = squad->GetMemberIDs();
+    Entity* locked = sim.world.GetEntityFromID(ids[0]);
+    auto* posture = ExtensionCast<PostureExt*>(locked->GetController()->QI(EXTID_Posture));
+    ASSERT_NE(posture, nullptr);
+    posture->SetDecisionDelay(3);
+    Plan(*squad, PositionTarget(2.0f, 3.0f), "away");
+    Step();
+    const auto* away =
+        dynamic_cast<const PlanStateSpotMove*>(Processor(*squad).GetSteps().front().get());
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->GetOrderedMembers(), (std::vector<uint32_t>{ids[1], ids[2]}));
+    EXPECT_TRUE(away->HasCurrentEntity(ids[0])) << "still waiting in the step";
+    Step();
+    EXPECT_EQ(away->GetOrderedMembers(), (std::vector<uint32_t>{ids[1], ids[2]}));
+    posture->SetDecisionDelay(0);  // its posture has decided
+    Step();
+    EXPECT_EQ(away->GetOrderedMembers(), ids) << "sent at the next update";
+    Step(80);
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    for (uint32_t id : ids)
+    {
+        const Math::Vector3f p = sim.world.GetEntityFromID(id)->GetPosition();
+        const PathCell cell = SpotReservationGrid::CellOf(p.x, p.z);
+        cells.emplace_back(cell.x, cell.y);
+    }
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(std::adjacent_find(cells.begin(), cells.end()), cells.end());
+}
+
+// Order delays of 0 ticks and below, inverted or not, draw once per member ('PSMM'; an empty
+// range draws with the bound 0) and hold nobody back: every member is ordered in its first
+// update.
+TEST(SquadPlansWorld, AMaleableMoveWithANegativeOrderDelayOrdersEveryMemberAtOnce)
+{
+    const struct
+    {
+        const char* what;
+        const char* delays;
+    } cases[] = {
+        {"both -1", "min_order_delay_secs = -1, max_order_delay_secs = -1"},
+        {"-2 to -1", "min_order_delay_secs = -2, max_order_delay_secs = -1"},
+        {"0 over -1", "min_order_delay_secs = 0, max_order_delay_secs = -1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const simtest::PlanDatabase::Plans plans = {
+            {"maleable_now",
+             Phase(Step("maleable_move", std::string("move_info = { move_distance_type = "
+                                                     "\"max_squad_range\", cover_search_radius = 0,"
+                                                     " always_move = true, ") +
+                                             c.delays + ", formation = \"formation\\line\" }") +
+                   Step("goto_phase", "next_phase = -1"))},
+            {"formation/line",
+             "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+             " { x = 0, y = 0, element = \"core\" },\n { x = -3, y = -2, element = \"core\" },\n"
+             " { x = 3, y = -2, element = \"core\" },\n} }\n"},
+        };
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
+        world.Step();
+        RandomDrawTally tally;
+        SetRandomDrawTally(world.sim.world, &tally);
+        world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_now");
+        world.Step();
+        SetRandomDrawTally(world.sim.world, nullptr);
+        EXPECT_EQ(tally[FourLetterID("PSMM").GetValue()], 3u);
+        const auto* step = dynamic_cast<const PlanStateMaleableMove*>(
+            PlanWorld::Processor(*squad).GetSteps().front().get());
+        ASSERT_NE(step, nullptr);
+        ASSERT_EQ(step->GetRecords().size(), 3u);
+        for (const PlanStateMaleableMove::Record& record : step->GetRecords())
+        {
+            EXPECT_LE(record.orderDelay, 0) << record.entityID;
+            EXPECT_TRUE(record.commandIssued) << record.entityID;
+        }
+    }
+}
+
 TEST(SquadPlansWorld, AMaleableMoveSendsEachMemberToItsElementSpotInTheStepsFormation)
 {
     const simtest::PlanDatabase::Plans plans = {
@@ -803,13 +892,12 @@ TEST(SquadPlansWorld, PerformActionsRunOnEachMemberOrOnceOnThePlanTarget)
     for (const bool each : {true, false})
     {
         SCOPED_TRACE(each);
-        const std::string actions =
-            std::string("squad_plan_action_target = \"") +
-            (each ? "executing_entities" : "plan_target") +
-            "\", actions = { <actions\\test\\plan_probe> {} }";
+        const std::string actions = std::string("squad_plan_action_target = \"") +
+                                    (each ? "executing_entities" : "plan_target") +
+                                    "\", actions = { <actions\\test\\plan_probe> {} }";
         const simtest::PlanDatabase::Plans plans = {
-            {"perform", Phase(Step("perform_actions", actions) +
-                              Step("goto_phase", "next_phase = -1"))},
+            {"perform",
+             Phase(Step("perform_actions", actions) + Step("goto_phase", "next_phase = -1"))},
         };
         PlanWorld world(plans);
         ASSERT_TRUE(world.database.loaded);
@@ -936,15 +1024,10 @@ namespace
 // The sample data's plans of the Vendrake assault squads, read from the source tree.
 simtest::PlanDatabase::Plans SamplePlans()
 {
-    const char* source = std::getenv("AFL2_SOURCE_DIR");
     simtest::PlanDatabase::Plans plans;
-    for (const char* name : {"ember_volley", "ember_setup", "cinder_charge"})
+    for (const std::string name : {"ember_volley", "ember_setup", "cinder_charge"})
     {
-        std::ifstream file(std::string(source != nullptr ? source : ".") +
-                           "/data/GameAssets/Data/Simulation/Attrib/squad_plan/" + name + ".attr");
-        std::stringstream text;
-        text << file.rdbuf();
-        plans.emplace_back(name, text.str());
+        plans.emplace_back(name, PlanDatabase::SampleFile("squad_plan/" + name + ".attr"));
     }
     return plans;
 }
