@@ -198,6 +198,12 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<ModTuning::BuildingInfo>("break_formation_distance",
                                        [](const ModTuning::BuildingInfo& b)
                                        { return b.breakFormationDistance; }),
+        Named<ModTuning::BuildingInfo>("requisition_back_percentage",
+                                       [](const ModTuning::BuildingInfo& b)
+                                       { return b.salvageRefund.requisition; }),
+        Named<ModTuning::BuildingInfo>("power_back_percentage",
+                                       [](const ModTuning::BuildingInfo& b)
+                                       { return b.salvageRefund.power; }),
         // Both times in ticks, as the bag keeps them.
         Named<StrategicPointExtInfo>("capture_time",
                                      [](const StrategicPointExtInfo& b) { return b.captureTime; }),

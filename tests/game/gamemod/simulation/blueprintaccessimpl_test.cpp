@@ -188,7 +188,10 @@ TEST_F(DatabaseBlueprints, LoadedAndCodeBuiltBlueprintsGiveTheSameExtensions)
 TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
 {
     WriteTuning(
-        "pathfinding = { enable_speed_and_safety_cost_function = true, posture_ticks = 4 }");
+        "pathfinding = { enable_speed_and_safety_cost_function = true, posture_ticks = 4 }\n"
+        "building_info = { build_decrease = 0.5, start_health_percent = 0.1, "
+        "requisition_back_percentage = 0.5, power_back_percentage = 0.25, "
+        "no_build_distance = 10, break_formation_distance = 6 }");
     WriteEntity(
         "walker", {"moving_ext", "cover_ext", "impass_ext"},
         "moving_ext = { speed_max = 4.5, rotation_rate = 270, turn_plan = \"x\", "
@@ -246,6 +249,17 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
               2.0f);
     EXPECT_EQ(access.GetTuningValue("pathfinding", "posture_ticks", 0.0f), 4.0f);
     EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 32.0f);
+    // Every value construction, salvage and the builders' reach read of the building bag.
+    const std::pair<const char*, float> building[] = {{"build_decrease", 0.5f},
+                                                      {"start_health_percent", 0.1f},
+                                                      {"requisition_back_percentage", 0.5f},
+                                                      {"power_back_percentage", 0.25f},
+                                                      {"no_build_distance", 10.0f},
+                                                      {"break_formation_distance", 6.0f}};
+    for (const auto& [field, value] : building)
+    {
+        EXPECT_FLOAT_EQ(access.GetTuningValue("building_info", field, -1.0f), value) << field;
+    }
     // The cover's speed multiplier and the tuning switch give the move-type extension.
     EXPECT_EQ(EntityIDs(walker),
               (std::vector<int32_t>{EXTID_Moving, EXTID_MoveType, EXTID_Cover, EXTID_Element}));
