@@ -1,7 +1,7 @@
 #!/bin/sh
-# A match resumed from a saved game goes on as the uninterrupted match did: a 10-second match
-# is recorded on a copy of the sample data with "dev", its world saved between two steps at
-# frame 40; the replay is then played over that save, and every checksum from frame 40 to the
+# A match resumed from a saved game goes on as the uninterrupted match did: the first 64 frames
+# of a match are recorded on a copy of the sample data with "dev", its world saved between two
+# steps at frame 40; the replay is then played over that save, and every checksum from frame 40 to the
 # last compared frame must equal the recorded match's. A copy of the save cut short fails the
 # resumed match's load (exit code 3, "Unable to load scenario" traced).
 #   resume_match.sh <afl2 program>
@@ -15,8 +15,10 @@ cd "$work/data" || exit 1
 saves="$XDG_DATA_HOME/AFL2/Saved Games"
 failed=0
 
-"$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua -matchseconds 10 \
-  -saveframe 40 >"$work/record.txt" 2>&1 || { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
+# The recording ends at frame 64 (about ten seconds of play), or after 60 seconds on a machine so
+# loaded that it simulates far slower than real time, so the frame-40 save is always reached.
+"$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua -quitframe 64 \
+  -matchseconds 60 -saveframe 40 >"$work/record.txt" 2>&1 || { echo "recording failed:"; cat "$work/record.txt"; exit 1; }
 frames=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$work/record.txt")
 [ -f "$saves/match_f40.sv" ] || { echo "no frame-40 save was written:"; cat "$work/record.txt"; exit 1; }
 
