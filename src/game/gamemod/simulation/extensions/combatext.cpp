@@ -594,6 +594,24 @@ void CombatExt::StopMeleeWeapons()
     }
 }
 
+void CombatExt::RestoreStoppedMeleeWeapons()
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon == nullptr || !weapon->IsMelee() || weapon->IsSetupWeapon())
+        {
+            continue;
+        }
+        if (auto* melee = dynamic_cast<MeleeWeapon*>(weapon))
+        {
+            melee->pauseWeaponAfterSwing = false;
+        }
+        weapon->SetEnabled(true);
+    }
+    RefreshStanceWeapons();
+}
+
 bool CombatExt::AreMeleeWeaponsDisabled() const
 {
     return std::none_of(m_activeWeapons.begin(), m_activeWeapons.end(),

@@ -129,6 +129,10 @@ public:
     bool CanAttackGround() const;
     // Melee weapons striking (states 6 to 8) stop after the strike; the others are disabled.
     void StopMeleeWeapons();
+    // Once the melee state has ended: the melee weapons the stop switched off are switched on
+    // again and none waits to pause after its swing (the melee flag, cleared, keeps their
+    // hardpoints off), so the entity keeps its melee weapon for the next melee order.
+    void RestoreStoppedMeleeWeapons();
     // No mounted melee weapon is enabled.
     bool AreMeleeWeaponsDisabled() const;
     // A current melee weapon winds up, strikes or winds down (states 6 to 8).
