@@ -353,6 +353,10 @@ struct MatchRun
     std::vector<int32_t> stopped;  // at and after the stop: that member's top state
     std::vector<int32_t> bladesAfterStop;  // the melee squad's state at and after the stop
     int shootersInMeleeAt = -1;            // the frame the rifle squad's combat state went to melee
+    // The longest run of frames a melee squad's member stood idle, or in its melee state
+    // without a target, on the spot of the live opponent it was given.
+    std::map<uint32_t, int> standing;
+    int longestStand = 0;
 };
 
 void Observe(const MeleeMatch& match, int frame, MatchRun& run, uint32_t& swinger,
@@ -441,6 +445,25 @@ void Observe(const MeleeMatch& match, int frame, MatchRun& run, uint32_t& swinge
         run.swings.push_back(member != nullptr ? SwingOf(*member) : -2);
         run.stopped.push_back(member != nullptr ? TopState(*member) : -2);
         run.bladesAfterStop.push_back(SquadState(*match.blades));
+    }
+    for (const Squad* squad : {match.blades, match.raiders})
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* member = match.World().GetEntityFromID(id);
+            const MeleeExt* melee = member != nullptr ? MeleeExt::Of(*member) : nullptr;
+            const Entity* opponent = melee != nullptr ? melee->GetTarget() : nullptr;
+            const bool stands =
+                opponent != nullptr && opponent->IsAliveAndSpawned() &&
+                std::hypot(opponent->GetPosition().x - member->GetPosition().x,
+                           opponent->GetPosition().z - member->GetPosition().z) < 0.1f &&
+                (TopState(*member) == ESID_Idle ||
+                 (TopState(*member) == ESID_Melee &&
+                  InternalState(*member) == StateMelee::STATE_NOTARGET));
+            int& frames = run.standing[id];
+            frames = stands ? frames + 1 : 0;
+            run.longestStand = std::max(run.longestStand, frames);
+        }
     }
     const auto* combat = dynamic_cast<const SquadStateCombat*>(
         match.shooters->GetController()->QIState(SSID_Combat));
@@ -575,9 +598,9 @@ class MeleeWorldTest : public ReplayTest
 {
 };
 
-// Off until a melee state's end gives the entity back the melee weapons a stop switched off:
-// without that the stopped swordsman never fights again, so the second charge's sync kill and
-// the goldens after the stop do not come.
+// Off until the match is laid out again: in the world as it plays now no blade is mid-swing when
+// the stop comes, no killing blow becomes a sync kill, and the goldens are those of an earlier
+// layout.
 TEST_F(MeleeWorldTest, DISABLED_MeleeSquadsChargeStrikeSyncKillAndStopAtTheirGoldenTicks)
 {
     const MatchRun run = RecordMatch(nullptr, MatchInfo());
@@ -632,5 +655,14 @@ TEST_F(MeleeWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
         EXPECT_EQ(run->drawsByTag, runs.recorded.drawsByTag);
         EXPECT_EQ(run->snapshots, runs.recorded.snapshots);
     }
+}
+
+// Members that walk onto their opponents' spots (a walk to an entity ends on it) step back onto
+// the contact distance and strike; they used to stand there, idle or without a target, for the
+// rest of the fight.
+TEST_F(MeleeWorldTest, NoMemberStandsOnItsOpponentsSpotWithoutStriking)
+{
+    const MatchRun run = RecordMatch(nullptr, MatchInfo());
+    EXPECT_LT(run.longestStand, 30);
 }
 }  // namespace
