@@ -1,11 +1,13 @@
 // What makes an entity fight: the attack orders with their control markers, the pauses after a
 // pivot or a posture change, the posture and pace table, the auto-face step spread over seven
-// ticks by entity id, targets that stop being valid, and the saved target and hardpoints.
+// ticks by entity id, targets that stop being valid, and the saved target, switches and
+// hardpoints.
 #include "game/gamemod/simulation/extensions/combatext.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/posturelocomotiontable.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -616,5 +619,163 @@ TEST_F(CombatTest, ALoadedSwingReadsItsMeleeCacheFromTheRestoredWeapon)
     ASSERT_FALSE(Combat(*copy).IsAnimatingMelee());
     ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
     EXPECT_TRUE(Combat(*copy).IsAnimatingMelee());
+}
+}  // namespace
+
+namespace
+{
+uint32_t CombatToken(const CombatExt& combat)
+{
+    CRCBlock block;
+    combat.GetSyncToken(block);
+    return block.GetCRCValue();
+}
+
+// The extension's folder as an older save wrote it: no target, the switches of "CBED" 2001
+// (first execute, execute, execute on posture, combat ticks, suppression, combat locked) and no
+// hardpoints.
+std::vector<uint8_t> CombatFolder2001()
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    fs::Chunky chunky(stream);
+    chunky.WriteFolderChunk("CBEX", CombatExt::kSaveVersion);
+    chunky.WriteDataChunk("CBTG", 1);
+    WriteSavedTarget(chunky.GetAdapter(), Target());
+    chunky.PopChunk();
+    chunky.WriteDataChunk("CBED", CombatExt::kDataVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(false);
+    out.WriteBool(true);
+    out.WriteBool(true);
+    out.WriteInt32(0);
+    out.WriteBool(false);
+    out.WriteBool(false);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("CBSD", CombatExt::kDataVersion);
+    chunky.GetAdapter().WriteInt32(0);
+    chunky.PopChunk();
+    chunky.PopChunk();
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+bool LoadCombatFolder(CombatExt& combat, const std::vector<uint8_t>& bytes)
+{
+    fs::RamStream stream;
+    stream.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(stream);
+    try
+    {
+        return combat.LoadExt(chunky, CombatExt::kSaveVersion);
+    }
+    catch (const fs::ByteStream::Exception&)
+    {
+        return false;
+    }
+}
+
+// An entity saved in melee, stopped in its swing and suspended (a sync kill or special attack under
+// way), with a script's overrides, comes back into a fresh entity the same: melee mode,
+// suspension and disabled weapons, and the overrides; its resume then gives the weapons back,
+// as it does on the entity that was never saved.
+TEST_F(CombatTest, AFightersMeleeModeSuspensionAndOverridesSurviveASave)
+{
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* fencer = simtest::MakeCombatUnit(
+        sim.blueprints, "fencer", 100.0f, {{TestWeaponBlueprints::Entry(blade)}});
+    Entity* striker = Member(sim.SpawnSquad(squadBlueprint, fencer, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 1.5f));
+    CombatExt& combat = Combat(*striker);
+    combat.PerformCommand(*Order(CMD_Attack, *striker, At(*foe)));
+    for (int tick = 0; tick < 20 && !combat.IsAnimatingMelee(); ++tick)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_TRUE(combat.IsAnimatingMelee());
+    combat.SetMeleeMode(true);
+    combat.StopMeleeWeapons();
+    combat.Suspend();
+    combat.SetSpecialAttackChanceOverride(0.25f);
+    combat.SetSyncKillChanceOverride(0.5f);
+    combat.SetSyncKillIdOverride(7);
+    ASSERT_TRUE(combat.AreWeaponsDisabled());
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*striker->GetController());
+
+    Entity* copy = Member(sim.SpawnSquad(squadBlueprint, fencer, kPlayerA, 1, 5.0f, 0.0f));
+    CombatExt& loaded = Combat(*copy);
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*copy->GetController()), bytes);
+    EXPECT_TRUE(loaded.IsMeleeMode());
+    EXPECT_TRUE(loaded.IsSuspended());
+    EXPECT_TRUE(loaded.AreWeaponsDisabled());
+    EXPECT_FLOAT_EQ(loaded.GetSpecialAttackChanceOverride(), 0.25f);
+    EXPECT_FLOAT_EQ(loaded.GetSyncKillChanceOverride(), 0.5f);
+    EXPECT_EQ(loaded.GetSyncKillIdOverride(), 7);
+
+    // The kill or special attack ends on both alike: resumed in melee, the blade is live again.
+    for (CombatExt* each : {&combat, &loaded})
+    {
+        each->Resume();
+        EXPECT_FALSE(each->IsSuspended());
+        EXPECT_FALSE(each->AreWeaponsDisabled());
+        EXPECT_FALSE(each->GetHardpointAt(0)->IsDisabled());
+    }
+    EXPECT_EQ(simtest::SaveBytes(*copy->GetController()),
+              simtest::SaveBytes(*striker->GetController()));
+}
+
+TEST_F(CombatTest, TheEarlierSwitchesLoadAsOutOfMeleeAndDamagedOnesAreRefused)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    CombatExt& combat = Combat(*shooter);
+    combat.SetMeleeMode(true);
+    combat.Suspend();
+    combat.SetSyncKillIdOverride(3);
+    ASSERT_TRUE(LoadCombatFolder(combat, CombatFolder2001()));
+    EXPECT_FALSE(combat.IsMeleeMode());
+    EXPECT_FALSE(combat.IsSuspended());
+    EXPECT_FALSE(combat.AreWeaponsDisabled());
+    EXPECT_EQ(combat.GetSyncKillIdOverride(), 0);
+    EXPECT_LT(combat.GetSpecialAttackChanceOverride(), 0.0f);
+
+    // Out-of-range overrides and cut switches are refused and change nothing.
+    combat.SetMeleeMode(true);
+    combat.SetSyncKillIdOverride(3);
+    const std::vector<uint8_t> good = simtest::SaveBytes(*shooter->GetController());
+    const uint32_t standing = CombatToken(combat);
+    const uint8_t id[] = {'C', 'B', 'E', 'D'};
+    const auto cbed = std::search(good.begin(), good.end(), std::begin(id), std::end(id));
+    ASSERT_NE(cbed, good.end());
+    // The chunk's values follow its header: version, minimum version, size and name length.
+    const size_t values = static_cast<size_t>(cbed - good.begin()) + 20;
+    const size_t overrides = values + 12;  // after nine switch bytes and the combat ticks
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        std::vector<uint8_t> value;
+    };
+    const Case cases[] = {
+        {"a special-attack chance above 1", overrides, {0x00, 0x00, 0x00, 0x40}},
+        {"a sync-kill chance not a number", overrides + 4, {0x00, 0x00, 0xC0, 0x7F}},
+        {"a sync-kill id beyond 30", overrides + 8, {31, 0, 0, 0}},
+        {"a negative sync-kill id", overrides + 8, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad = good;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + static_cast<ptrdiff_t>(c.offset));
+        EXPECT_FALSE(simtest::LoadBytes(*shooter->GetController(), bad)) << c.what;
+        EXPECT_EQ(CombatToken(combat), standing) << c.what;
+        EXPECT_TRUE(combat.IsMeleeMode()) << c.what;
+        EXPECT_EQ(combat.GetSyncKillIdOverride(), 3) << c.what;
+    }
+    std::vector<uint8_t> cut = CombatFolder2001();
+    cut.resize(cut.size() - 6);
+    EXPECT_FALSE(LoadCombatFolder(combat, cut));
+    EXPECT_TRUE(combat.IsMeleeMode());
+    ASSERT_TRUE(simtest::LoadBytes(*shooter->GetController(), good));
+    EXPECT_EQ(simtest::SaveBytes(*shooter->GetController()), good);
 }
 }  // namespace

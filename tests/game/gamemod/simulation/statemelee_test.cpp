@@ -16,6 +16,7 @@
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -160,6 +161,10 @@ struct StateMeleeTest : ::testing::Test
         EXPECT_EQ(Running(), nullptr) << what;
         EXPECT_FALSE(Combat().IsMeleeMode()) << what;
         EXPECT_FALSE(Combat().IsSuspended()) << what;
+        // The stop switched the blade off for the rest of the swing; it is the entity's melee
+        // weapon again for the next order.
+        EXPECT_NE(Combat().GetMeleeWeapon(), nullptr) << what;
+        EXPECT_EQ(CanMeleeTarget(victim, attacker), MT_CanMelee) << what;
     }
     // The labels of the state's token, space-separated.
     std::string Token() const

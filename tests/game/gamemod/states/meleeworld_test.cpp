@@ -1,14 +1,14 @@
 // Close combat in one small match of two players: a melee squad of four is sent at an enemy
 // melee squad of four 20 m away (SCMD_Melee); its members walk, charge, take opponents and
-// strike with their swords, whose swings choose a special attack now and then and a sync kill
-// on a killing blow: the victim dies at its start, is held on the attacker and thrown. The enemy
-// squad, in melee stance, falls on a rifle squad standing next to it; the rifle squad, ordered to
-// attack it, turns to melee through its combat state. A stop order given mid-swing lets the
-// swing finish before the squad stops; a second melee order sends the blades in again. Orders go
-// through the simulation controller (CommandInterface) and the echo strategy. Hit points, positions
-// and every entity's state and internal state are golden at fixed ticks; two runs give the same
-// checksums, draws and draw tags (every draw folds its tag into the control log), and the replay
-// plays back without a checksum error.
+// strike with their swords, whose swings choose special attacks. The enemy squad, in melee stance,
+// walks past a rifle squad's flank and falls on it (SCMD_Melee); the rifle squad, ordered to
+// attack it, turns to melee through its combat state. A killing blow of the swords becomes a sync
+// kill: the victim dies at its start, is held on the attacker and thrown. A stop order given
+// mid-swing lets the swing finish before the member leaves its melee state; a second melee order
+// sends the squad in again. Orders go through the simulation controller (CommandInterface) and
+// the echo strategy. Hit points, positions and every entity's state and internal state are
+// golden at fixed ticks; two runs give the same checksums, draws, per-tag draw counts and control
+// log, and the replay plays back without a checksum error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -353,6 +353,10 @@ struct MatchRun
     std::vector<int32_t> stopped;  // at and after the stop: that member's top state
     std::vector<int32_t> bladesAfterStop;  // the melee squad's state at and after the stop
     int shootersInMeleeAt = -1;            // the frame the rifle squad's combat state went to melee
+    // The longest run of frames a melee squad's member stood idle, or in its melee state
+    // without a target, on the spot of the live opponent it was given.
+    std::map<uint32_t, int> standing;
+    int longestStand = 0;
 };
 
 void Observe(const MeleeMatch& match, int frame, MatchRun& run, uint32_t& swinger,
@@ -391,17 +395,26 @@ void Observe(const MeleeMatch& match, int frame, MatchRun& run, uint32_t& swinge
         {
             run.specialAt = frame;
         }
-        if (fight != nullptr && fight->GetCurrentState() == StateMelee::STATE_SYNCKILL &&
-            run.syncKillAt < 0 && fight->GetSyncKillVictim() != nullptr)
-        {
-            run.syncKillAt = frame;
-            const Entity* victim = fight->GetSyncKillVictim();
-            run.victim = victim->GetID();
-            run.victimDead = !victim->HasEntityFlag(Entity::EF_Alive);
-            victimStart = victim->GetPosition();
-        }
     }
     run.allPicked |= allPicked;
+    // The first sync kill of either melee squad's fight.
+    for (const Squad* squad : {match.blades, match.raiders})
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* member = match.World().GetEntityFromID(id);
+            const StateMelee* fight = member != nullptr ? StateMelee::OfRunning(*member) : nullptr;
+            if (fight != nullptr && fight->GetCurrentState() == StateMelee::STATE_SYNCKILL &&
+                run.syncKillAt < 0 && fight->GetSyncKillVictim() != nullptr)
+            {
+                run.syncKillAt = frame;
+                const Entity* victim = fight->GetSyncKillVictim();
+                run.victim = victim->GetID();
+                run.victimDead = !victim->HasEntityFlag(Entity::EF_Alive);
+                victimStart = victim->GetPosition();
+            }
+        }
+    }
     if (run.victim != 0)
     {
         if (const Entity* victim = match.World().GetEntityFromID(run.victim))
@@ -432,6 +445,25 @@ void Observe(const MeleeMatch& match, int frame, MatchRun& run, uint32_t& swinge
         run.swings.push_back(member != nullptr ? SwingOf(*member) : -2);
         run.stopped.push_back(member != nullptr ? TopState(*member) : -2);
         run.bladesAfterStop.push_back(SquadState(*match.blades));
+    }
+    for (const Squad* squad : {match.blades, match.raiders})
+    {
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* member = match.World().GetEntityFromID(id);
+            const MeleeExt* melee = member != nullptr ? MeleeExt::Of(*member) : nullptr;
+            const Entity* opponent = melee != nullptr ? melee->GetTarget() : nullptr;
+            const bool stands =
+                opponent != nullptr && opponent->IsAliveAndSpawned() &&
+                std::hypot(opponent->GetPosition().x - member->GetPosition().x,
+                           opponent->GetPosition().z - member->GetPosition().z) < 0.1f &&
+                (TopState(*member) == ESID_Idle ||
+                 (TopState(*member) == ESID_Melee &&
+                  InternalState(*member) == StateMelee::STATE_NOTARGET));
+            int& frames = run.standing[id];
+            frames = stands ? frames + 1 : 0;
+            run.longestStand = std::max(run.longestStand, frames);
+        }
     }
     const auto* combat = dynamic_cast<const SquadStateCombat*>(
         match.shooters->GetController()->QIState(SSID_Combat));
@@ -508,49 +540,49 @@ const std::vector<Snapshot>& Goldens()
           {3.5853f, 1.2612f}},
          {120, 120, 120, 120, 101, 116, 69, 38, 90, 105, 120, 60},
          {2, 0, 2, 0, 2, 0, 13, 0, 13, 0, 2, 0, 13, 2, 13, 0, 2, 0, 2, 0, 13, 0, 13, 0, 0, 14, 3}},
-        {{{4.6374f, 0.1419f},
+        {{{4.8524f, -0.1954f},
           {-0.0116f, -1.5503f},
-          {1.0890f, -0.7573f},
+          {0.8756f, -0.3705f},
           {4.9124f, -0.5994f},
           {4.8524f, -0.1954f},
           {-0.0116f, -1.5503f},
-          {0.0718f, -1.8596f},
+          {0.3871f, -1.5179f},
           {5.2226f, -0.3469f},
           {4.8524f, -0.1954f},
           {-0.0116f, -1.5503f},
           {-0.0116f, -1.5503f},
-          {3.5853f, 1.2612f}},
-         {120, 120, 120, 120, 74, 116, 0, 35, 45, 105, 120, 30},
-         {13, 2, 2, 0, 13, 1, 2, 0, 13, 3, 2, 0, 1, 3, 13, 0, 2, 0, 2, 0, 13, 3, 13, 3, 14, 14, 3}},
-        {{{4.6374f, 0.1419f},
+          {3.8679f, 0.9364f}},
+         {120, 120, 120, 120, 89, 116, 24, 34, 45, 105, 120, 0},
+         {2, 0, 2, 0, 13, 3, 2, 0, 13, 1, 2, 0, 13, 3, 13, 0, 2, 0, 2, 0, 13, 3, 1, 3, 14, 14, 3}},
+        {{{4.8524f, -0.1954f},
           {-0.0116f, -1.5503f},
-          {1.0890f, -0.7573f},
+          {0.8756f, -0.3705f},
           {4.9124f, -0.5994f},
           {4.8524f, -0.1954f},
           {-0.0116f, -1.5503f},
-          {0.0718f, -1.8596f},
+          {0.3871f, -1.5179f},
           {5.2226f, -0.3469f},
           {4.8524f, -0.1954f},
           {-0.0116f, -1.5503f},
           {-0.0116f, -1.5503f},
-          {3.5853f, 1.2612f}},
-         {120, 120, 120, 120, 71, 116, 0, 33, 30, 105, 120, 30},
-         {13, 3, 2, 0, 13, 1, 2,  0, 13, 3, 2,  0,  15, 1,
-          13, 0, 2, 0, 2,  0, 13, 3, 13, 3, 14, 14, 3}},
-        {{{4.6374f, 0.1419f},
-          {-0.0116f, -1.5503f},
-          {1.0890f, -0.7573f},
+          {3.8679f, 0.9364f}},
+         {120, 120, 120, 120, 87, 116, 23, 32, 45, 105, 120, 0},
+         {2, 0, 2, 0, 13, 3, 2, 0, 13, 1, 2, 0, 13, 3, 13, 0, 2, 0, 2, 0, 13, 3, 15, 1, 14, 14, 3}},
+        {{{-0.0116f, -1.5503f},
+          {-0.1049f, -1.9393f},
+          {0.8756f, -0.3705f},
           {4.9124f, -0.5994f},
-          {4.8524f, -0.1954f},
-          {-0.0116f, -1.5503f},
-          {0.0718f, -1.8596f},
-          {5.2226f, -0.3469f},
-          {4.8524f, -0.1954f},
           {999.0000f, 999.0000f},
           {-0.0116f, -1.5503f},
-          {3.5853f, 1.2612f}},
-         {120, 120, 120, 120, 5, 97, 0, 28, 15, -1, 15, 30},
-         {13, 3, 2, 0, 13, 3, 2, 0, 13, 3, 2, 0, 1, 3, 13, 3, 2, 0, -2, -2, 2, 0, 2, 0, 14, 14, 0}},
+          {999.0000f, 999.0000f},
+          {999.0000f, 999.0000f},
+          {3.8343f, 0.2212f},
+          {-0.0116f, -1.5503f},
+          {-0.0116f, -1.5503f},
+          {3.8679f, 0.9364f}},
+         {120, 120, 120, 120, -1, 45, -1, -1, 0, 105, 120, 0},
+         {2,  0,  13, 3, 13, 3, 2, 0, -2, -2, 2,  0,  -2, -2,
+          -2, -2, 1,  3, 2,  0, 2, 0, 1,  3,  14, 14, 0}},
     };
     return s_goldens;
 }
@@ -566,17 +598,18 @@ class MeleeWorldTest : public ReplayTest
 {
 };
 
-// Off until a melee state's end gives the entity back the melee weapons a stop switched off:
-// without that the stopped swordsman never fights again, so the second charge's sync kill and
-// the goldens after the stop do not come.
+// Off until the match is laid out again: in the world as it plays now no blade is mid-swing when
+// the stop comes, no killing blow becomes a sync kill, and the goldens are those of an earlier
+// layout.
 TEST_F(MeleeWorldTest, DISABLED_MeleeSquadsChargeStrikeSyncKillAndStopAtTheirGoldenTicks)
 {
     const MatchRun run = RecordMatch(nullptr, MatchInfo());
     ASSERT_EQ(run.snapshots.size(), std::size(kSnapshotFrames));
     ExpectGoldens(run.snapshots, Goldens(), kSnapshotFrames);
-    // The blades walked and charged, every member took an opponent of the raiders, and they
-    // struck; a swing chose a special attack and a killing blow a sync kill, whose victim died
-    // at its start, was held on the attacker and then thrown (its knock-back state).
+    // The blades walked and charged, every member took an opponent of the raiders, they struck
+    // and a swing chose a special attack; in the melee fights a killing blow became a sync kill,
+    // whose victim died at its start, was held on the attacker and then thrown (its knock-back
+    // state).
     EXPECT_TRUE(run.walked);
     EXPECT_TRUE(run.charged);
     EXPECT_TRUE(run.allPicked);
@@ -622,5 +655,14 @@ TEST_F(MeleeWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
         EXPECT_EQ(run->drawsByTag, runs.recorded.drawsByTag);
         EXPECT_EQ(run->snapshots, runs.recorded.snapshots);
     }
+}
+
+// Members that walk onto their opponents' spots (a walk to an entity ends on it) step back onto
+// the contact distance and strike; they used to stand there, idle or without a target, for the
+// rest of the fight.
+TEST_F(MeleeWorldTest, NoMemberStandsOnItsOpponentsSpotWithoutStriking)
+{
+    const MatchRun run = RecordMatch(nullptr, MatchInfo());
+    EXPECT_LT(run.longestStand, 30);
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -28,6 +29,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -590,6 +592,24 @@ void CombatExt::StopMeleeWeapons()
             weapon->SetEnabled(false);
         }
     }
+}
+
+void CombatExt::RestoreStoppedMeleeWeapons()
+{
+    for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
+    {
+        Weapon* weapon = hardpoint->GetCurrentWeapon();
+        if (weapon == nullptr || !weapon->IsMelee() || weapon->IsSetupWeapon())
+        {
+            continue;
+        }
+        if (auto* melee = dynamic_cast<MeleeWeapon*>(weapon))
+        {
+            melee->pauseWeaponAfterSwing = false;
+        }
+        weapon->SetEnabled(true);
+    }
+    RefreshStanceWeapons();
 }
 
 bool CombatExt::AreMeleeWeaponsDisabled() const
@@ -1211,7 +1231,7 @@ void CombatExt::SaveExt(fs::Chunky& chunky) const
     chunky.WriteDataChunk("CBTG", 1);
     WriteSavedTarget(chunky.GetAdapter(), m_primaryTarget);
     chunky.PopChunk();
-    chunky.WriteDataChunk("CBED", kDataVersion);
+    chunky.WriteDataChunk("CBED", kSwitchesVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteBool(m_firstExecute);
     out.WriteBool(m_enableExecute);
@@ -1219,6 +1239,13 @@ void CombatExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(m_combatTicks);
     out.WriteBool(m_triggeredSuppression);
     out.WriteBool(m_combatLocked);
+    // The melee state's hold on the weapons and the scripts' overrides.
+    out.WriteBool(m_inMelee);
+    out.WriteBool(m_weaponsDisabled);
+    out.WriteBool(m_suspended);
+    out.WriteFloat(m_specialAttackChanceOverride);
+    out.WriteFloat(m_syncKillChanceOverride);
+    out.WriteInt32(m_syncKillIdOverride);
     chunky.PopChunk();
     chunky.WriteDataChunk("CBSD", kDataVersion);
     chunky.GetAdapter().WriteInt32(static_cast<int32_t>(m_hardpoints.size()));
@@ -1258,7 +1285,8 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     }
     const Target target = ReadSavedTarget(chunky.GetAdapter(), "CBEX");
     chunky.PopChunk();
-    if (chunky.ReadDataChunk("CBED", kDataVersion).GetVersion() != kDataVersion)
+    const uint32_t switchesVersion = chunky.ReadDataChunk("CBED", kSwitchesVersion).GetVersion();
+    if (switchesVersion != kDataVersion && switchesVersion != kSwitchesVersion)
     {
         return refuse();
     }
@@ -1269,7 +1297,30 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const int32_t combatTicks = in.ReadInt32();
     const bool triggeredSuppression = in.ReadBool();
     const bool combatLocked = in.ReadBool();
+    // Older saves kept none of these: the entity was out of melee, armed and not suspended.
+    bool inMelee = false;
+    bool weaponsDisabled = false;
+    bool suspended = false;
+    float specialAttackChanceOverride = -1.0f;
+    float syncKillChanceOverride = -1.0f;
+    int32_t syncKillIdOverride = 0;
+    if (switchesVersion == kSwitchesVersion)
+    {
+        inMelee = in.ReadBool();
+        weaponsDisabled = in.ReadBool();
+        suspended = in.ReadBool();
+        specialAttackChanceOverride = in.ReadFloat();
+        syncKillChanceOverride = in.ReadFloat();
+        syncKillIdOverride = in.ReadInt32();
+    }
     chunky.PopChunk();
+    // A chance override is negative for none, else at most 1; the sync-kill id is 0 or 1 to 30.
+    const auto validChance = [](float chance) { return std::isfinite(chance) && chance <= 1.0f; };
+    if (!validChance(specialAttackChanceOverride) || !validChance(syncKillChanceOverride) ||
+        syncKillIdOverride < 0 || syncKillIdOverride > SyncKillInfo::kMaxID)
+    {
+        return refuse();
+    }
     if (chunky.ReadDataChunk("CBSD", kDataVersion).GetVersion() != kDataVersion)
     {
         return refuse();
@@ -1307,6 +1358,14 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_combatTicks = std::max(combatTicks, 0);
     m_triggeredSuppression = triggeredSuppression;
     m_combatLocked = combatLocked;
+    // The hardpoints and weapons came back with their own switches, and the controller keeps
+    // the extension's execution: these only restore the extension's record of them.
+    m_inMelee = inMelee;
+    m_weaponsDisabled = weaponsDisabled;
+    m_suspended = suspended;
+    m_specialAttackChanceOverride = specialAttackChanceOverride;
+    m_syncKillChanceOverride = syncKillChanceOverride;
+    m_syncKillIdOverride = syncKillIdOverride;
     RefreshStanceWeapons();
     // Weapons whose own state was not in the save (older saves) take the primary target again.
     for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)

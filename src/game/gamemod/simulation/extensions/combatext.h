@@ -11,7 +11,7 @@
 //
 // Attack orders log the control markers "CST0" (attack), "CST1" (forced attack) and "CST2"
 // (default action). Saved as the folder "CBEX" 2002 (docs/formats/controllers.md): the primary
-// target with its kind and object, "CBED" 2001, "CBSD" 2001 and each hardpoint's "WPHP".
+// target with its kind and object, "CBED" 2002, "CBSD" 2001 and each hardpoint's "WPHP".
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +36,8 @@ class CombatExt : public EntityExtension, public ModEventObserver, public Combat
 public:
     static constexpr uint32_t kSaveVersion = 2002;
     static constexpr uint32_t kDataVersion = 2001;
+    // "CBED" with the melee, disabled and suspended switches and the overrides (2001 without).
+    static constexpr uint32_t kSwitchesVersion = 2002;
     // The notices it hears: weapon change, locomotion change, pivot start.
     static constexpr uint32_t kModEventMask = 0x430;
     // The auto-face step runs on ticks where (entity id + tick) is a multiple of this.
@@ -127,6 +129,10 @@ public:
     bool CanAttackGround() const;
     // Melee weapons striking (states 6 to 8) stop after the strike; the others are disabled.
     void StopMeleeWeapons();
+    // Once the melee state has ended: the melee weapons the stop switched off are switched on
+    // again and none waits to pause after its swing (the melee flag, cleared, keeps their
+    // hardpoints off), so the entity keeps its melee weapon for the next melee order.
+    void RestoreStoppedMeleeWeapons();
     // No mounted melee weapon is enabled.
     bool AreMeleeWeaponsDisabled() const;
     // A current melee weapon winds up, strikes or winds down (states 6 to 8).
@@ -153,6 +159,7 @@ public:
     void SetSyncKillChanceOverride(float chance) { m_syncKillChanceOverride = chance; }
     void SetSyncKillIdOverride(int32_t id) { m_syncKillIdOverride = id; }
     float GetSpecialAttackChanceOverride() const { return m_specialAttackChanceOverride; }
+    float GetSyncKillChanceOverride() const { return m_syncKillChanceOverride; }
     int32_t GetSyncKillIdOverride() const { return m_syncKillIdOverride; }
     // 0 without a "synckill_ext"; else the override when not negative, else its chance.
     float GetSyncKillChance() const;

@@ -198,6 +198,35 @@ void MeleeMoveToState::MoveMember(Entity& member, const Entity& opponent) const
         OrderMeleeMove(member, nullptr, point);
         return;
     }
+    // Closer than the contact distance, a walk to the opponent would end where the member
+    // stands and it would never be in reach to strike: it steps back onto the contact distance
+    // instead (straight back along its heading when both stand on one spot).
+    bool tooClose = false;
+    if (!InContact(member, kContactAllowance, &tooClose) && tooClose)
+    {
+        float dx = member.GetPosition().x - opponent.GetPosition().x;
+        float dz = member.GetPosition().z - opponent.GetPosition().z;
+        float length = Numbrel::Sqrt(dx * dx + dz * dz);
+        if (length <= 1e-6f)
+        {
+            dx = -member.GetHeading().x;
+            dz = -member.GetHeading().z;
+            length = Numbrel::Sqrt(dx * dx + dz * dz);
+        }
+        if (length <= 1e-6f)
+        {
+            dx = 1.0f;
+            dz = 0.0f;
+            length = 1.0f;
+        }
+        const float contact = GetMeleeContactDistance(member, opponent);
+        Math::Vector3f point = opponent.GetPosition();
+        point.x += dx / length * contact;
+        point.z += dz / length * contact;
+        GroundDynamicsUtils::ClampPositionInsideWorld(point);
+        OrderMeleeMove(member, nullptr, point);
+        return;
+    }
     OrderMeleeMove(member, &opponent, opponent.GetPosition());
 }
 

@@ -633,9 +633,13 @@ int32_t StateMelee::OnNoTarget(const Event& event)
 
 void StateMelee::ReleaseOnEnd()
 {
-    if (CombatExt* combat = Combat(); combat != nullptr && combat->IsMeleeMode())
+    if (CombatExt* combat = Combat())
     {
-        combat->SetMeleeMode(false);
+        if (combat->IsMeleeMode())
+        {
+            combat->SetMeleeMode(false);
+        }
+        combat->RestoreStoppedMeleeWeapons();
     }
     if (m_syncKillType != nullptr || m_syncKillEntityID != 0)
     {
