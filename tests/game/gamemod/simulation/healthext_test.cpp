@@ -51,6 +51,8 @@
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/statedead.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/switchprerequisite.h"
 
 namespace
@@ -914,22 +916,17 @@ TEST_F(HealthTest, SaveLoadSaveKeepsTheBytesAndTheHitPointsWaitForTheGameLoadedE
     const uint8_t id[] = {'H', 'L', 'T', 'X'};
     auto at = std::search(later.begin(), later.end(), std::begin(id), std::end(id));
     ASSERT_NE(at, later.end());
-    const uint8_t version[] = {0xD7, 0x07, 0x00, 0x00};  // 2007, little-endian
+    const uint8_t version[] = {0xD8, 0x07, 0x00, 0x00};  // 2008, little-endian
     auto field =
         std::search(at, std::min(at + 12, later.end()), std::begin(version), std::end(version));
     ASSERT_NE(field, std::min(at + 12, later.end()));
-    *field = 0xD8;
+    *field = 0xD9;
     EXPECT_FALSE(simtest::LoadBytes(*third->GetController(), later));
 }
 
-// The 2006 layout: the hit points and times, without attacker, history or attacker squads.
-std::vector<uint8_t> HealthChunk2006(float health, int32_t inCombat)
+// The fields of the 2006 layout: the hit points and times.
+void WriteHealthFields2006(fs::ByteStreamAdapter& out, float health, int32_t inCombat)
 {
-    fs::RamStream stream;
-    stream.Open(256);
-    fs::Chunky chunky(stream);
-    chunky.WriteDataChunk("HLTX", 2006);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteFloat(health);
     out.WriteBool(false);
     for (int32_t tick : {inCombat, inCombat, inCombat})
@@ -944,6 +941,16 @@ std::vector<uint8_t> HealthChunk2006(float health, int32_t inCombat)
     out.WriteBool(false);
     out.WriteInt32(0);
     out.WriteInt32(0);
+}
+
+// The 2006 layout: the hit points and times, without attacker, history or attacker squads.
+std::vector<uint8_t> HealthChunk2006(float health, int32_t inCombat)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    fs::Chunky chunky(stream);
+    chunky.WriteDataChunk("HLTX", 2006);
+    WriteHealthFields2006(chunky.GetAdapter(), health, inCombat);
     chunky.PopChunk();
     return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
 }
@@ -974,7 +981,7 @@ TEST_F(HealthTest, TheEarlierLayoutLoadsWithoutAttackersAndAnUnknownOneIsRefused
 
     const std::vector<uint8_t> old = HealthChunk2006(60.0f, 12);
     EXPECT_FALSE(LoadHealthChunk(health, old, 2005));
-    EXPECT_FALSE(LoadHealthChunk(health, old, 2008));
+    EXPECT_FALSE(LoadHealthChunk(health, old, 2009));
     EXPECT_FALSE(health.GetDamageHistory().empty());  // a refused load changes nothing
     ASSERT_TRUE(LoadHealthChunk(health, old, 2006));
     health.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
@@ -1301,3 +1308,191 @@ TEST(HealthRevealTest, ADeathRevealedToAllIsShownOnceToEachTeamStillInTheMatch)
     EXPECT_EQ(std::get<0>(rules.reveals[0]), simtest::kAllyOfA);
     ModMatchRules::SetInstance(&sim.rules);
 }
+
+namespace
+{
+StateDead& DeadState(Entity& entity)
+{
+    return *static_cast<StateDead*>(entity.GetController()->QIState(ESID_Dead));
+}
+
+uint32_t TokenOf(const HealthExt& health)
+{
+    CRCBlock block;
+    health.GetSyncToken(block);
+    return block.GetCRCValue();
+}
+
+uint32_t TokenOf(const StateDead& dead)
+{
+    CRCBlock block;
+    dead.GetSyncToken(block);
+    return block.GetCRCValue();
+}
+
+// A ragdolled victim of a sync kill, saved while it lies dying and loaded into a fresh entity,
+// keeps its marks (the kill running, the death hold it was given, the death kinds, the reward
+// switch, the damage totals per kind) and dies on as the uninterrupted one: its death is
+// announced only once the kill has ended, on the same tick, with the same checksums.
+TEST_F(HealthTest, ASyncKillVictimSavedWhileDyingDiesOnAsTheUninterruptedOne)
+{
+    const PropertyBagGroup* unit =
+        Unit("victim", 100.0f, [](HealthExtInfo& i) { i.deathRagdoll = true; });
+    sim.blueprints.SetValue(unit, "health_ext", "delete_when_dead", 0.0f);
+    PropertyBagGroup flame("weapons\\damage\\flame", "flame", 0, 950);
+    Entity* original = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+    Entity* resumed = sim.Spawn(unit, kEnemy, 4.0f, 0.0f);
+    HealthExt& health = Health(*original);
+    health.SetNoDeathReward(true);
+    health.AddDamageByKind(&flame, 4.5f);
+    health.SetSyncKillRunning(true);
+    health.ExtendDeathSeconds(25);
+    health.ApplyDamage(100.0f, HealthExt::DK_Ragdoll, nullptr, nullptr);
+    sim.world.SetSyncCheckingLevel(1);
+    for (int i = 0; i < 3; ++i)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_TRUE(DeadState(*original).IsActive());
+    ASSERT_FALSE(DeadState(*original).IsAnnounced());
+
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*original->GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*resumed->GetController(), saved));
+    HealthExt& loaded = Health(*resumed);
+    EXPECT_EQ(simtest::SaveBytes(*resumed->GetController()), saved);
+    loaded.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_TRUE(loaded.IsSyncKillRunning());
+    EXPECT_TRUE(loaded.WasSyncKillVictim());
+    EXPECT_EQ(loaded.GetDeathSeconds(), 25);
+    EXPECT_EQ(loaded.GetDeathKinds(), std::vector<int32_t>{HealthExt::DK_Ragdoll});
+    EXPECT_FLOAT_EQ(loaded.GetDamageByKind(&flame), 4.5f);
+    EXPECT_EQ(TokenOf(loaded), TokenOf(health));
+
+    int ticks = 0;
+    for (; ticks < 60 && !DeadState(*original).IsPermanentlyDead(); ++ticks)
+    {
+        if (ticks == 6)
+        {
+            // The attacker's kill ends on both.
+            health.SetSyncKillRunning(false);
+            loaded.SetSyncKillRunning(false);
+        }
+        sim.world.Simulate();
+        ASSERT_EQ(TokenOf(loaded), TokenOf(health)) << "tick " << ticks;
+        ASSERT_EQ(TokenOf(DeadState(*resumed)), TokenOf(DeadState(*original))) << "tick " << ticks;
+        ASSERT_EQ(DeadState(*resumed).IsAnnounced(), DeadState(*original).IsAnnounced())
+            << "tick " << ticks;
+    }
+    EXPECT_GT(ticks, 6);
+    EXPECT_TRUE(DeadState(*resumed).IsPermanentlyDead());
+    sim.world.SetSyncCheckingLevel(0);
+}
+
+// A unit being built keeps the destruction state it had when the building began (the hit
+// points do not move it meanwhile); a load gives it back, not the one its hit points name.
+TEST_F(HealthTest, AUnitBeingBuiltKeepsItsDestructionStateThroughASave)
+{
+    const PropertyBagGroup* unit = Unit("site", 100.0f);
+    Entity* original = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    Entity* resumed = sim.Spawn(unit, kPlayerA, 4.0f, 0.0f);
+    HealthExt& health = Health(*original);
+    health.BeginUnderConstruction();
+    health.SetHealth(10.0f);
+    ASSERT_EQ(health.GetDestructionState(), HealthExt::DS_Healthy);
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*original->GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*resumed->GetController(), saved));
+    EXPECT_EQ(simtest::SaveBytes(*resumed->GetController()), saved);
+    HealthExt& loaded = Health(*resumed);
+    loaded.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_TRUE(loaded.IsUnderConstruction());
+    EXPECT_FLOAT_EQ(loaded.GetHealth(), 10.0f);
+    EXPECT_EQ(loaded.GetDestructionState(), HealthExt::DS_Healthy);
+    EXPECT_EQ(TokenOf(loaded), TokenOf(health));
+    health.EndUnderConstruction();
+    loaded.EndUnderConstruction();
+    EXPECT_EQ(loaded.GetDestructionState(), HealthExt::DS_HeavyDamage);
+}
+
+// The death's marks as the current layout writes them after the earlier fields.
+struct DeathMarks
+{
+    int32_t destructionState = 0;
+    int32_t deathSeconds = -1;
+    std::vector<int32_t> kinds;
+    std::vector<std::pair<uint32_t, float>> totals;
+    uint32_t kindCount = 0xFFFFFFFF;  // the written count, when it is not the list's
+};
+
+std::vector<uint8_t> HealthChunkWithMarks(const DeathMarks& marks)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    fs::Chunky chunky(stream);
+    chunky.WriteDataChunk("HLTX", 2008);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    WriteHealthFields2006(out, 40.0f, 3);
+    out.WriteUInt32(0);  // last attacker
+    out.WriteUInt32(0);  // and its player
+    out.WriteUInt32(0);  // no history
+    out.WriteUInt32(0);  // no attacker squads
+    out.WriteBool(true);
+    out.WriteBool(true);
+    out.WriteInt32(marks.destructionState);
+    out.WriteInt32(marks.deathSeconds);
+    out.WriteBool(false);
+    out.WriteBool(true);
+    out.WriteUInt32(marks.kindCount != 0xFFFFFFFF ? marks.kindCount
+                                                  : static_cast<uint32_t>(marks.kinds.size()));
+    for (int32_t kind : marks.kinds)
+    {
+        out.WriteInt32(kind);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(marks.totals.size()));
+    for (const auto& [id, total] : marks.totals)
+    {
+        out.WriteUInt32(id);
+        out.WriteFloat(total);
+    }
+    chunky.PopChunk();
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+// Damaged marks are refused and leave the extension as it stood; sound ones are taken.
+TEST_F(HealthTest, DamagedDeathMarksAreRefusedWithoutChange)
+{
+    struct Case
+    {
+        const char* name;
+        DeathMarks marks;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"sound marks", {2, 30, {2, 0}, {{950, 1.5f}}}, true},
+        {"a destruction state beyond the wreck", {4, 30, {}, {}}, false},
+        {"a negative destruction state", {-1, 30, {}, {}}, false},
+        {"a death hold below -1", {0, -2, {}, {}}, false},
+        {"a damage kind twice", {0, 30, {}, {{950, 1.0f}, {950, 2.0f}}}, false},
+        {"more death kinds than the chunk holds", {0, 30, {2}, {}, 1000}, false},
+    };
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Entity* entity = sim.Spawn(unit, kEnemy, 0.0f, 0.0f);
+        HealthExt& health = Health(*entity);
+        const std::vector<uint8_t> before = simtest::SaveBytes(*entity->GetController());
+        EXPECT_EQ(LoadHealthChunk(health, HealthChunkWithMarks(c.marks), 2008), c.taken);
+        if (!c.taken)
+        {
+            EXPECT_EQ(simtest::SaveBytes(*entity->GetController()), before);
+            continue;
+        }
+        health.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+        EXPECT_EQ(health.GetDestructionState(), c.marks.destructionState);
+        EXPECT_EQ(health.GetDeathSeconds(), c.marks.deathSeconds);
+        EXPECT_EQ(health.GetDeathKinds(), c.marks.kinds);
+        EXPECT_TRUE(health.WasSyncKillVictim());
+        EXPECT_FALSE(health.IsSyncKillRunning());
+    }
+}
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -401,5 +402,67 @@ TEST_F(StateDeadTest, ADeathSavedWhileItRunsGoesOnAsTheSavedOne)
     Entity& again = *sim.Spawn(body, kPlayerA, 8.0f, 0.0f);
     sim.world.DoCommand(*StateDead::MakeDeathCommand(again, false));
     EXPECT_TRUE(simtest::RefusesEveryCut(Dead(again), Dead(saved).SaveMembers()));
+}
+}  // namespace
+
+namespace
+{
+// A body saved halfway down its fall and loaded into a fresh body of its blueprint falls on
+// from where it was, step for step with the uninterrupted fall, and dies on the same tick. A
+// record of the older form (no course) still reads; a cut or an impossible course is refused.
+TEST_F(StateDeadTest, AFallSavedOnItsWayGoesOnFromWhereItWas)
+{
+    Entity& saved = *sim.Spawn(body, kPlayerA, 0.0f, 0.0f);
+    Entity& loaded = *sim.Spawn(body, kPlayerA, 4.0f, 0.0f);
+    const float ground = sim.world.GetCollisionSystem().QueryTerrainHeight(0.0f, 0.0f, 3);
+    saved.SetPosition({0.0f, ground + 6.0f, 0.0f});
+    sim.world.DoCommand(*StateDead::MakeFallingCommand(saved));
+    Step(3);
+    ASSERT_EQ(Dead(saved).GetCurrentState(), StateDead::STATE_DYNAMICSOVERRIDE);
+    ASSERT_GT(saved.GetPosition().y, ground + 1.0f);
+    ASSERT_TRUE(
+        simtest::LoadBytes(*loaded.GetController(), simtest::SaveBytes(*saved.GetController())));
+    const std::vector<uint8_t> record = Dead(saved).SaveMembers();
+    EXPECT_EQ(Dead(loaded).SaveMembers(), record);
+    ASSERT_NE(StraightLineDynamics::OfMover(*loaded.GetController())->GetInstalledOverride(),
+              nullptr);
+    const auto token = [](const StateDead& dead)
+    {
+        CRCBlock block;
+        dead.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    int ticks = 0;
+    for (; ticks < 30 && !Dead(saved).IsPermanentlyDead(); ++ticks)
+    {
+        Step(1);
+        ASSERT_FLOAT_EQ(loaded.GetPosition().y, saved.GetPosition().y) << "tick " << ticks;
+        ASSERT_EQ(Dead(loaded).GetCurrentState(), Dead(saved).GetCurrentState())
+            << "tick " << ticks;
+        ASSERT_EQ(token(Dead(loaded)), token(Dead(saved))) << "tick " << ticks;
+    }
+    EXPECT_GT(ticks, 3);
+    EXPECT_TRUE(Dead(loaded).IsPermanentlyDead());
+    EXPECT_FLOAT_EQ(loaded.GetPosition().y, ground);
+
+    // The older record is the members alone; every cut inside the course, and a course whose
+    // elapsed ticks pass its duration, is refused without change.
+    constexpr size_t kMembersBytes = 14;
+    ASSERT_EQ(record.size(), kMembersBytes + FallDynamicsOverride::Course::kWireSize);
+    Entity& again = *sim.Spawn(body, kPlayerA, 8.0f, 0.0f);
+    sim.world.DoCommand(*StateDead::MakeDeathCommand(again, false));
+    const std::vector<uint8_t> standing = Dead(again).SaveMembers();
+    for (size_t size = kMembersBytes + 1; size < record.size(); ++size)
+    {
+        ASSERT_FALSE(Dead(again).RestoreMembers(std::span<const uint8_t>(record.data(), size)))
+            << size;
+        ASSERT_EQ(Dead(again).SaveMembers(), standing) << size;
+    }
+    std::vector<uint8_t> overrun = record;
+    const size_t elapsedAt = kMembersBytes + 36;
+    overrun[elapsedAt] = 0x7F;  // far past the duration
+    EXPECT_FALSE(Dead(again).RestoreMembers(overrun));
+    EXPECT_EQ(Dead(again).SaveMembers(), standing);
+    EXPECT_TRUE(Dead(again).RestoreMembers(std::span<const uint8_t>(record.data(), kMembersBytes)));
 }
 }  // namespace

@@ -388,10 +388,14 @@ void HealthExt::UpdateDestructionState()
                           : ratio <= 0.33f ? DS_HeavyDamage
                           : ratio <= 0.66f ? DS_LightDamage
                                            : DS_Healthy;
-    if (state == m_destructionState)
+    if (state != m_destructionState)
     {
-        return;
+        ChangeDestructionState(state);
     }
+}
+
+void HealthExt::ChangeDestructionState(int32_t state)
+{
     m_destructionState = state;
     if (!IsEntityPostureMover(&GetEntity()))
     {
@@ -1560,6 +1564,12 @@ void HealthExt::OnEvent(const SimEvent& event)
                 {
                     BeginUnderConstruction();
                 }
+                // The state as it was, which need not be the one the hit points give (it stays
+                // while the entity is built).
+                if (load.destructionState >= 0 && load.destructionState != m_destructionState)
+                {
+                    ChangeDestructionState(load.destructionState);
+                }
             }
             break;
         default:
@@ -1778,6 +1788,25 @@ void HealthExt::SaveExt(fs::Chunky& chunky) const
     {
         out.WriteUInt32(squadID);
     }
+    out.WriteBool(m_noDeathReward);
+    out.WriteBool(m_hasRagdolled);
+    out.WriteInt32(m_pendingLoad && m_pendingLoad->destructionState >= 0
+                       ? m_pendingLoad->destructionState
+                       : m_destructionState);
+    out.WriteInt32(m_deathSeconds);
+    out.WriteBool(m_syncKillRunning);
+    out.WriteBool(m_syncKillVictim);
+    out.WriteUInt32(static_cast<uint32_t>(m_deathKinds.size()));
+    for (int32_t kind : m_deathKinds)
+    {
+        out.WriteInt32(kind);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(m_damageByKind.size()));
+    for (const auto& [kindID, total] : m_damageByKind)
+    {
+        out.WriteUInt32(kindID);
+        out.WriteFloat(total);
+    }
     chunky.PopChunk();
     m_damageResistances.Save(chunky);
 }
@@ -1785,7 +1814,8 @@ void HealthExt::SaveExt(fs::Chunky& chunky) const
 bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 {
     // A layout we do not know would be misread field by field: refused.
-    const auto known = [](uint32_t v) { return v == kSaveVersion || v == kFirstSaveVersion; };
+    const auto known = [](uint32_t v)
+    { return v == kSaveVersion || v == kAttackersSaveVersion || v == kFirstSaveVersion; };
     if (!known(version))
     {
         return false;
@@ -1815,7 +1845,14 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     uint32_t lastAttackerPlayer = 0;
     std::vector<DamageRecord> history;
     std::vector<uint32_t> attackerSquads;
-    if (layout == kSaveVersion)
+    bool noDeathReward = m_noDeathReward;
+    bool ragdolled = m_hasRagdolled;
+    int32_t deathSeconds = m_deathSeconds;
+    bool syncKillRunning = m_syncKillRunning;
+    bool syncKillVictim = m_syncKillVictim;
+    std::vector<int32_t> deathKinds = m_deathKinds;
+    std::map<uint32_t, float> damageByKind = m_damageByKind;
+    if (layout != kFirstSaveVersion)
     {
         lastAttacker = in.ReadUInt32();
         lastAttackerPlayer = in.ReadUInt32();
@@ -1844,6 +1881,48 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             squadID = in.ReadUInt32();
         }
     }
+    if (layout == kSaveVersion)
+    {
+        noDeathReward = in.ReadBool();
+        ragdolled = in.ReadBool();
+        load.destructionState = in.ReadInt32();
+        if (load.destructionState < DS_Healthy || load.destructionState > DS_Wreck)
+        {
+            throw fs::Chunky::Exception("health: a destruction state it cannot have");
+        }
+        deathSeconds = in.ReadInt32();
+        if (deathSeconds < -1)
+        {
+            throw fs::Chunky::Exception("health: a death hold below -1");
+        }
+        syncKillRunning = in.ReadBool();
+        syncKillVictim = in.ReadBool();
+        const uint32_t kinds = chunky.ReadCount(4, "health: death kinds");
+        if (kinds > kMaxSavedDeathKinds)
+        {
+            throw fs::Chunky::Exception("health: more death kinds than are kept");
+        }
+        deathKinds.resize(kinds);
+        for (int32_t& kind : deathKinds)
+        {
+            kind = in.ReadInt32();
+        }
+        const uint32_t totals = chunky.ReadCount(8, "health: damage by kind");
+        if (totals > kMaxSavedDamageKinds)
+        {
+            throw fs::Chunky::Exception("health: more damage kinds than are kept");
+        }
+        damageByKind.clear();
+        for (uint32_t i = 0; i < totals; ++i)
+        {
+            const uint32_t kindID = in.ReadUInt32();
+            const float total = in.ReadFloat();
+            if (!damageByKind.emplace(kindID, std::isfinite(total) ? total : 0.0f).second)
+            {
+                throw fs::Chunky::Exception("health: a damage kind saved twice");
+            }
+        }
+    }
     chunky.PopChunk();
     m_damageResistances.Load(chunky);
     // Values out of range (or not numbers) read as the nearest valid ones.
@@ -1866,6 +1945,13 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_lastAttackerPlayerID = lastAttackerPlayer;
     m_damageHistory = std::move(history);
     m_attackerSquads = std::move(attackerSquads);
+    m_noDeathReward = noDeathReward;
+    m_hasRagdolled = ragdolled;
+    m_deathSeconds = deathSeconds;
+    m_syncKillRunning = syncKillRunning;
+    m_syncKillVictim = syncKillVictim;
+    m_deathKinds = std::move(deathKinds);
+    m_damageByKind = std::move(damageByKind);
     m_health = m_currentMaxHealth;
     m_underConstruction = false;
     return true;

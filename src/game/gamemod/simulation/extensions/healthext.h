@@ -210,13 +210,20 @@ public:
 
 private:
     // 2007 adds the last attacker, the damage history and the attacker squads to the layout of
-    // 2006, which still loads (with those empty).
-    static constexpr uint32_t kSaveVersion = 2007;
+    // 2006; 2008 adds the death's marks: the reward switch, the ragdoll, the destruction state,
+    // the death hold, the sync-kill marks, the death kinds and the damage totals per kind. Both
+    // earlier layouts still load (with what they lack as the extension was made).
+    static constexpr uint32_t kSaveVersion = 2008;
+    static constexpr uint32_t kAttackersSaveVersion = 2007;
     static constexpr uint32_t kFirstSaveVersion = 2006;
+    static constexpr uint32_t kMaxSavedDeathKinds = 65536;
+    static constexpr uint32_t kMaxSavedDamageKinds = 4096;
     struct PendingLoad
     {
         bool underConstruction = false;
         float health = 0.0f;
+        // The saved destruction state (-1: none saved, the health decides it).
+        int32_t destructionState = -1;
     };
 
     // The blueprint's health bag; Info answers the defaults without one.
@@ -226,6 +233,8 @@ private:
     int32_t Now() const;
     void UpdateHealthVariables();
     void UpdateDestructionState();
+    // Stores the state and tells the actor, the hold's slots and the collision proxy.
+    void ChangeDestructionState(int32_t state);
     void RecordRebuild();
     void AddLimitBreakPoints(float damage);
     float AbsorbWithEnergy(float damage);

@@ -33,6 +33,26 @@ void FallDynamicsOverride::Start(const Math::Vector3f& position)
     m_elapsed = 0;
 }
 
+bool FallDynamicsOverride::Course::IsPossible() const
+{
+    return elapsed >= 0 && elapsed <= duration && gravity > 0.0f;
+}
+
+FallDynamicsOverride::Course FallDynamicsOverride::GetCourse() const
+{
+    return Course{m_start, m_end, m_current, m_elapsed, m_duration, m_gravity};
+}
+
+void FallDynamicsOverride::ResumeCourse(const Course& course)
+{
+    m_start = course.start;
+    m_end = course.end;
+    m_current = course.current;
+    m_elapsed = course.elapsed;
+    m_duration = course.duration;
+    m_gravity = course.gravity;
+}
+
 bool FallDynamicsOverride::IsFinished() const
 {
     return m_elapsed >= m_duration || !IsInstalled();

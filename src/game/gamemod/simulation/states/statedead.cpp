@@ -448,16 +448,50 @@ std::vector<uint8_t> StateDead::SaveMembers() const
     }
     const Saved saved{m_deathBegin,      m_deathCount, m_instant,           m_falling,
                       m_permanentlyDead, m_announced,  m_activeForCommands, m_timeUp};
-    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
-                                     { stream.Transfer(saved); });
+    const bool falling = IsFallInstalled();
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(saved);
+            if (falling)
+            {
+                stream.Transfer(m_fall.GetCourse());
+            }
+        });
 }
 
-bool StateDead::ReadSavedMembers(std::span<const uint8_t> bytes, Saved& saved)
+bool StateDead::IsFallInstalled() const
+{
+    const StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    return ground != nullptr && ground->GetInstalledOverride() == &m_fall;
+}
+
+bool StateDead::ReadSavedMembers(std::span<const uint8_t> bytes, Saved& saved,
+                                 std::optional<FallDynamicsOverride::Course>& fall)
 {
     Saved read;
+    std::optional<FallDynamicsOverride::Course> course;
     return savedmembers::ReadRecord(
-        bytes, "entity dead state", [&](WorldCommandReadStream& stream) { stream.Transfer(read); },
-        [&] { saved = read; });
+        bytes, "entity dead state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(read);
+            if (!stream.HasFailed() && stream.GetReader().GetRemaining() > 0)
+            {
+                FallDynamicsOverride::Course readCourse;
+                stream.Transfer(readCourse);
+                if (!readCourse.IsPossible())
+                {
+                    stream.Fail();
+                }
+                course = readCourse;
+            }
+        },
+        [&]
+        {
+            saved = read;
+            fall = course;
+        });
 }
 
 bool StateDead::RestoreMembers(std::span<const uint8_t> bytes)
@@ -467,7 +501,8 @@ bool StateDead::RestoreMembers(std::span<const uint8_t> bytes)
         return true;
     }
     Saved saved;
-    if (!ReadSavedMembers(bytes, saved))
+    std::optional<FallDynamicsOverride::Course> fall;
+    if (!ReadSavedMembers(bytes, saved, fall))
     {
         return false;
     }
@@ -480,14 +515,35 @@ bool StateDead::RestoreMembers(std::span<const uint8_t> bytes)
     m_activeForCommands = saved.activeForCommands;
     m_timeUp = saved.timeUp;
     m_wreck = nullptr;
+    m_fallRestored = fall.has_value();
+    if (fall)
+    {
+        m_fall.ResumeCourse(*fall);
+    }
     return true;
+}
+
+void StateDead::OnRestored()
+{
+    // The fall goes back before the dynamics' first step, which takes it up where it was (the
+    // loaded dynamics knows it was overridden).
+    const bool resume = m_fallRestored;
+    m_fallRestored = false;
+    StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    if (resume && GetCurrentState() == STATE_DYNAMICSOVERRIDE && ground != nullptr &&
+        ground->GetInstalledOverride() != &m_fall)
+    {
+        ground->InstallDynamicsOverride(nullptr);
+        ground->InstallDynamicsOverride(&m_fall);
+    }
 }
 
 int32_t StateDead::SavedTimedValue(int32_t internal, int32_t added,
                                    std::span<const uint8_t> members) const
 {
     Saved saved;
-    if (internal != STATE_DYING || members.empty() || !ReadSavedMembers(members, saved))
+    std::optional<FallDynamicsOverride::Course> fall;
+    if (internal != STATE_DYING || members.empty() || !ReadSavedMembers(members, saved, fall))
     {
         return added;
     }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,11 +62,12 @@ public:
     // "Permanently Dead", "Active for commands".
     void GetSyncToken(CRCBlock& block) const override;
     // While it runs, a saved game keeps the death's begin and dying time and its flags (the
-    // dying state is registered again with that time). The wreck is chosen only as the corpse
-    // goes, so a saved entity has none; a fall under way is not kept (it ends in the dying
-    // state at once).
+    // dying state is registered again with that time), and a fall under way with its course
+    // (put back into the dynamics as it was). The wreck is chosen only as the corpse goes, so
+    // a saved entity has none.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    void OnRestored() override;
     int32_t SavedTimedValue(int32_t internal, int32_t added,
                             std::span<const uint8_t> members) const override;
 
@@ -117,7 +119,11 @@ private:
                             self.timeUp);
         }
     };
-    static bool ReadSavedMembers(std::span<const uint8_t> bytes, Saved& saved);
+    // The fall's course follows the members while the fall is installed; a record without it
+    // (a death without a fall, or one saved before falls were kept) leaves `fall` empty.
+    static bool ReadSavedMembers(std::span<const uint8_t> bytes, Saved& saved,
+                                 std::optional<FallDynamicsOverride::Course>& fall);
+    bool IsFallInstalled() const;
 
     int32_t m_deathBegin = 0;
     int32_t m_deathCount = 0;
@@ -129,4 +135,5 @@ private:
     bool m_activeForCommands = true;
     bool m_timeUp = false;
     FallDynamicsOverride m_fall;
+    bool m_fallRestored = false;  // a loaded fall waits to go back into the dynamics
 };
