@@ -233,6 +233,45 @@ TEST_F(FunctionalExpressionTest, GettersReadTheTargetOrGiveTheirFallback)
     EXPECT_EQ(capture.Count("Invalid Sim Variable (missing)."), 1u);
 }
 
+// Getters as operands of compiled operator trees: each is evaluated by its own expression and
+// read as the operators read numbers (an Int converted) or booleans (true when zero).
+TEST_F(FunctionalExpressionTest, GettersInsideOperatorTrees)
+{
+    Entity& wounded = Member(*foes, 1);
+    dynamic_cast<HealthExt*>(wounded.GetController()->QI(EXTID_Health))->SetHealth(40.0f);
+    Set("wounded", Of(wounded));
+    const auto getter = [](const char* name, const char* target)
+    { return kPrefix + "getters\\" + name + "> { target = " + Key(target) + " }"; };
+    const auto op = [](const char* name, const std::string& lhs, const std::string& rhs)
+    { return kPrefix + name + "> { lhs = " + lhs + (rhs.empty() ? "" : ", rhs = " + rhs) + " }"; };
+    struct Case
+    {
+        std::string table;
+        const char* printed;
+    };
+    const Case cases[] = {
+        // 40 * 0.5 + 2
+        {op("numeric\\add", op("numeric\\mult", getter("get_health", "wounded"), Number("0.5")),
+            getter("get_squad_size", "own")),
+         "22.00"},
+        // (40 < 50) and not 2
+        {op("boolean\\and", op("comparison\\lt", getter("get_health", "wounded"), Number("50")),
+            op("boolean\\not", getter("get_squad_size", "own"), "")),
+         "true"},
+        {op("boolean\\or", getter("get_health", "wounded"), getter("get_player_id", "absent")),
+         "false"},
+        // A target read as a number is 0.
+        {op("numeric\\sub", Number("1"),
+            kPrefix + R"(getters\get_squad> { target = )" + Key("first") + " }"),
+         "1.00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(Printed(c.table), c.printed);
+    }
+}
+
 // The weapon getters: a rifle of 12 per shot every 5 ticks deals 24 a second; a squad sums its
 // members' damage, its leader answers the penetration; no weapon of the kind gives 0.
 TEST_F(FunctionalExpressionTest, WeaponGettersReadTheActiveWeapons)

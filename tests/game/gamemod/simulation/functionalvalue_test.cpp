@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attributetree.h"
@@ -318,5 +320,164 @@ TEST(FunctionalValueTest, DeepTreesParseWithinTheBound)
     AttributeTree tree;
     AttrReadError error;
     EXPECT_FALSE(AttrText::Parse("attrib 1\nroot = { " + nested(80) + " }\n", tree, error));
+}
+
+// Operator trees written in the text form, and the same arithmetic written in C++.
+namespace trees
+{
+std::string Num(float value)
+{
+    return std::string(R"(<types\actions\value_constants\float> { constant = )") +
+           std::to_string(value) + " }";
+}
+std::string Int(int value)
+{
+    return std::string(R"(<types\actions\value_constants\int> { constant = )") +
+           std::to_string(value) + " }";
+}
+std::string Var(const char* name)
+{
+    return std::string(R"(<types\actions\key> { name = ")") + name + "\" }";
+}
+std::string Op(const char* name, const std::string& lhs, const std::string& rhs = "")
+{
+    return std::string(R"(<types\actions\value_expressions\)") + name + "> { lhs = " + lhs +
+           (rhs.empty() ? "" : ", rhs = " + rhs) + " }";
+}
+
+// ((((a + 1) * 2 - b) / 3 + max(a, b)) * (a - 0.5) - min(b, 4)) / (b + 2) + a * b
+std::string TwentyNodes(const char* a, const char* b)
+{
+    const std::string first =
+        Op("numeric\\sub", Op("numeric\\mult", Op("numeric\\add", Var(a), Num(1)), Num(2)), Var(b));
+    const std::string second =
+        Op("numeric\\add", Op("numeric\\div", first, Num(3)), Op("numeric\\max", Var(a), Var(b)));
+    const std::string third =
+        Op("numeric\\sub", Op("numeric\\mult", second, Op("numeric\\sub", Var(a), Num(0.5f))),
+           Op("numeric\\min", Var(b), Num(4)));
+    return Op("numeric\\add", Op("numeric\\div", third, Op("numeric\\add", Var(b), Num(2))),
+              Op("numeric\\mult", Var(a), Var(b)));
+}
+float TwentyNodesByHand(float a, float b)
+{
+    const float first = (a + 1.0f) * 2.0f - b;
+    const float second = first / 3.0f + (b > a ? b : a);
+    const float third = second * (a - 0.5f) - (b < 4.0f ? b : 4.0f);
+    return third / (b + 2.0f) + a * b;
+}
+}  // namespace trees
+
+// The operator trees run as compiled programs: each result is the bits the same arithmetic
+// gives in C++, operands of the wrong kind read as the operators read them, booleans and
+// numbers cross as the language converts them, and constants alone fold to the same value.
+TEST(FunctionalValueTest, CompiledOperatorTreesGiveTheArithmeticsBits)
+{
+    using namespace trees;
+    ContextMap environment;
+    environment[KeyOf("x")] = MakeValue(3.0f);
+    environment[KeyOf("y")] = MakeValue(1.5f);
+    environment[KeyOf("p")] = MakeValue(-7.3f);
+    environment[KeyOf("q")] = MakeValue(0.2f);
+    environment[KeyOf("n")] = MakeValue(int32_t{4});
+    environment[KeyOf("z")] = MakeValue(int32_t{0});
+    environment[KeyOf("flag")] = MakeValue(true);
+    environment[KeyOf("s")] = MakeValue(std::string("x"));
+    struct Case
+    {
+        std::string table;
+        bool boolean;  // the result's kind
+        float number;  // a number result
+        bool flag;     // a boolean result
+    };
+    const Case cases[] = {
+        {TwentyNodes("x", "y"), false, TwentyNodesByHand(3.0f, 1.5f), false},
+        {TwentyNodes("p", "q"), false, TwentyNodesByHand(-7.3f, 0.2f), false},
+        // Folded: the divisor 0 becomes 0.000001 at load as when run.
+        {Op("numeric\\mult", Op("numeric\\div", Num(2), Num(0)), Var("x")), false,
+         (2.0f / 0.000001f) * 3.0f, false},
+        {Op("numeric\\neg", Op("numeric\\div", Var("x"), Op("numeric\\sub", Var("y"), Var("y")))),
+         false, -(3.0f / 0.000001f), false},
+        {Op("numeric\\min", Op("numeric\\max", Var("x"), Var("n")),
+            Op("numeric\\div", Var("x"), Var("y"))),
+         false, 2.0f, false},
+        // A comparison read as a number is 0, as are a Bool, a string and an absent variable.
+        {Op("numeric\\add", Op("comparison\\lt", Var("y"), Var("x")), Num(1)), false, 1.0f, false},
+        {Op("numeric\\sub", Var("n"), Var("flag")), false, 4.0f, false},
+        {Op("numeric\\add", Var("s"), Var("absent")), false, 0.0f, false},
+        {Op("numeric\\add", Int(2), Op("boolean\\not", Num(1))), false, 2.0f, false},
+        // Numbers read as booleans are true when zero; one variable read both ways.
+        {Op("boolean\\and", Op("numeric\\sub", Var("x"), Var("x")), Op("boolean\\not", Var("y"))),
+         true, 0.0f, true},
+        {Op("boolean\\and", Var("z"), Op("numeric\\add", Var("z"), Num(1))), true, 0.0f, false},
+        {Op("boolean\\or", Var("x"), Op("comparison\\gt", Var("x"), Num(2))), true, 0.0f, true},
+        {Op("boolean\\or", Var("flag"), Var("absent")), true, 0.0f, true},
+        {Op("boolean\\not", Op("numeric\\add", Num(1), Num(-1))), true, 0.0f, false},
+        {Op("comparison\\eq", Op("numeric\\neg", Op("numeric\\neg", Var("p"))), Var("p")), true,
+         0.0f, true},
+        {Op("comparison\\gt", Op("numeric\\add", Var("x"), Num(1)),
+            Op("numeric\\mult", Var("n"), Int(1))),
+         true, 0.0f, false},
+        {Op("comparison\\lte", Var("s"), Op("numeric\\neg", Var("z"))), true, 0.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        const ValuePtr value = Parse("v = " + c.table);
+        const ValuePtr result = ResolveValue(value, environment);
+        float number = -1.0f;
+        bool flag = !c.flag;
+        if (c.boolean)
+        {
+            ASSERT_EQ(result->GetKind(), Value::VK_Bool);
+            EXPECT_EQ(result->GetBool(), c.flag);
+            EXPECT_FALSE(GetFloatValue(value, environment, number));
+            EXPECT_TRUE(GetBoolValue(value, environment, flag));
+            EXPECT_EQ(flag, c.flag);
+        }
+        else
+        {
+            ASSERT_EQ(result->GetKind(), Value::VK_Float);
+            EXPECT_EQ(result->GetFloat(), c.number);
+            EXPECT_TRUE(GetFloatValue(value, environment, number));
+            EXPECT_EQ(number, c.number);
+            EXPECT_TRUE(GetBoolValue(value, environment, flag));
+            EXPECT_EQ(flag, c.number == 0.0f);
+        }
+    }
+}
+
+// A tree wider than one program's registers: its upper operators walk their operands, the
+// sub-trees below run as programs, and the result is still the arithmetic's.
+TEST(FunctionalValueTest, TreesBeyondOneProgramWalkTheirOperands)
+{
+    using namespace trees;
+    const char* const kOps[] = {"numeric\\add", "numeric\\mult", "numeric\\sub", "numeric\\max"};
+    ContextMap environment;
+    environment[KeyOf("x")] = MakeValue(1.25f);
+    environment[KeyOf("y")] = MakeValue(-0.75f);
+    int leaf = 0;
+    // A full tree of 2^depth leaves: x, y and 0.5 in turn, an operator per level.
+    const std::function<std::pair<std::string, float>(int)> build = [&](int depth)
+    {
+        if (depth == 0)
+        {
+            const int kind = leaf++ % 3;
+            return kind == 0   ? std::make_pair(Var("x"), 1.25f)
+                   : kind == 1 ? std::make_pair(Var("y"), -0.75f)
+                               : std::make_pair(Num(0.5f), 0.5f);
+        }
+        const auto lhs = build(depth - 1);
+        const auto rhs = build(depth - 1);
+        const int op = depth % 4;
+        const float value = op == 0   ? lhs.second + rhs.second
+                            : op == 1 ? lhs.second * rhs.second
+                            : op == 2 ? lhs.second - rhs.second
+                                      : (rhs.second > lhs.second ? rhs.second : lhs.second);
+        return std::make_pair(Op(kOps[op], lhs.first, rhs.first), value);
+    };
+    const auto [table, expected] = build(10);  // 1023 operators
+    float number = 0.0f;
+    EXPECT_TRUE(GetFloatValue(Parse("v = " + table), environment, number));
+    EXPECT_EQ(number, expected);
 }
 }  // namespace

@@ -130,6 +130,14 @@ public:
         actions.GetUpdater().Update();
     }
 
+    // Writes a sample program anew and reloads its blueprint, as a developer's edit would.
+    bool Rewrite(const char* program, const std::string& body)
+    {
+        m_programs.Write(std::string("action_instance/") + program + ".attr", body);
+        return PropertyBagGroupManager::Instance()->ReloadGroup(std::string("action_instance\\") +
+                                                                program) != nullptr;
+    }
+
     HealthExt& Health(uint32_t id) const
     {
         return *dynamic_cast<HealthExt*>(
@@ -191,6 +199,25 @@ TEST(FunctionalWorldTest, SampleProgramsGiveHandComputedResults)
     match.Health(match.b->GetMemberIDs()[1]).SetHealth(40.0f);
     match.Cast("triage", match.Member(*match.b, 1));
     EXPECT_EQ(match.HitPoints(*match.b), (std::vector<int>{75, 60, 90}));
+}
+
+// An edited and reloaded program runs its new operator tree: the triage damages a target of 60
+// hit points, and heals it once its threshold is raised from 50 to 90.
+TEST(FunctionalWorldTest, AReloadedProgramRunsItsNewExpressions)
+{
+    ProgramWorld match;
+    const uint32_t id = match.b->GetMemberIDs()[0];
+    match.Health(id).SetHealth(60.0f);
+    match.Cast("triage", match.Member(*match.b, 0));
+    EXPECT_EQ(match.Health(id).GetHealth(), 45.0f);
+    std::string body = ReadSample("triage");
+    const std::string threshold = "constant = 50";
+    ASSERT_NE(body.find(threshold), std::string::npos);
+    body.replace(body.find(threshold), threshold.size(), "constant = 90");
+    ASSERT_TRUE(match.Rewrite("triage", body));
+    match.Health(id).SetHealth(60.0f);
+    match.Cast("triage", match.Member(*match.b, 0));
+    EXPECT_EQ(match.Health(id).GetHealth(), 80.0f);
 }
 
 // The cadence's steps, counted in the call state's updates: it is updated once as it starts

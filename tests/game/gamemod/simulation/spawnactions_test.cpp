@@ -11,7 +11,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/actions/makewreckaction.h"
 #include "game/gamemod/simulation/actions/spawnentityaction.h"
 #include "game/gamemod/simulation/actions/spawnentityactioninfo.h"
@@ -19,6 +21,9 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcontroller.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "support/contentcapture.h"
 
@@ -168,6 +173,90 @@ TEST_F(SpawnActionTest, ThePlaceMustBeClearOfEntitiesOutsideSquads)
         << "squad members never block";
     spawn.clearanceClass = SpawnEntityActionInfo::CC_None;
     EXPECT_TRUE(spawn.CheckTarget(ConstOwnerPointer(own), At(20.0f, 0.0f)));
+}
+
+// "spawn_with_level_of_executor": the new entity takes an owner squad's level, or the mean in
+// whole levels of an owner player's squads above level 0; an owner entity, a player without
+// levelled squads and the flag unset leave it at level 0. A spawned entity outside squads levels
+// by the tuning's tables, so the test loads a tuning with six levels.
+TEST_F(SpawnActionTest, TheSpawnTakesTheExecutersLevel)
+{
+    testsupport::BlueprintFolder tuning;
+    std::string text = R"(leveling = { skirmish_tables = { level_xp_table = {
+        { required_xp_points = 0, discretionary_attrib_points = 0 },
+        { required_xp_points = 100, discretionary_attrib_points = 1 },
+        { required_xp_points = 200, discretionary_attrib_points = 2 },
+        { required_xp_points = 300, discretionary_attrib_points = 3 },
+        { required_xp_points = 400, discretionary_attrib_points = 4 },
+        { required_xp_points = 500, discretionary_attrib_points = 5 } },
+        xp_granting_method = <types\leveling\leveling_xp_granting_methods\attackers_by_damage_inflicted> {} } }
+)";
+    for (const char* key :
+         {"achievements", "attention",      "bastion",     "building_info", "campaign",
+          "combat",       "cover",          "fog_of_war",  "hold",          "morale",
+          "multiplayer",  "out_of_control", "pathfinding", "player",        "sim_animator_info",
+          "sound",        "squad",          "ui",          "victory_point", "wargear",
+          "world"})
+    {
+        text += std::string(key) + " = {}\n";
+    }
+    tuning.Write("Tuning/tuning.attr", text);
+    tuning.Load();
+    ASSERT_NE(GetLevelingTuningBag(), nullptr);
+
+    // Squads levelling by their own six-level tables.
+    const PropertyBagGroup* veterans = sim.blueprints.Make(
+        "sbps\\veterans",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_leveling_ext"}, 1);
+    auto bag = std::make_unique<SquadLevelingExtInfo>();
+    bag->overrideTables = std::make_unique<LevelXPTableSet>();
+    bag->overrideTables->rows.Rows().clear();
+    for (float xp : {0.0f, 100.0f, 200.0f, 300.0f, 400.0f, 500.0f})
+    {
+        bag->overrideTables->rows.Rows().push_back(
+            {xp, static_cast<uint32_t>(bag->overrideTables->rows.Rows().size()), 1.0f, 1.0f});
+    }
+    bag->maxLevel = 5;
+    const_cast<PropertyBagGroup&>(*veterans).AddBag(SquadLevelingExtInfo::kKey, std::move(bag));
+    const auto levelled = [&](uint32_t owner, uint32_t level, float x)
+    {
+        Squad* squad = sim.SpawnSquad(veterans, unit, owner, 1, x, 20.0f);
+        Leveling::LevelingBase* leveling = GetSquadLevelingBase(*squad);
+        EXPECT_NE(leveling, nullptr);
+        if (leveling != nullptr)
+        {
+            Leveling::SetLevelingLevel(level, *leveling);
+            EXPECT_EQ(leveling->GetLevel(), level);
+        }
+        return squad;
+    };
+    Squad* second = levelled(kPlayerA, 2, -20.0f);
+    levelled(kPlayerA, 5, -10.0f);
+    levelled(kPlayerA, 0, 0.0f);
+    levelled(simtest::kEnemy, 0, 10.0f);
+
+    spawn.entityBlueprint = sim.blueprints.Make("ebps\\banner", {"leveling_ext"});
+    spawn.durationTicks = 0;
+    const auto spawnedLevel = [&](const ConstOwnerPointer& owner, bool fromExecuter)
+    {
+        spawn.spawnWithLevelOfExecutor = fromExecuter;
+        Run(spawn, owner, At(static_cast<float>(sim.world.GetEntityCount()), -20.0f));
+        Entity* made = Newest();
+        EXPECT_EQ(made->GetBlueprint(), spawn.entityBlueprint);
+        const Leveling::LevelingBase* leveling = GetEntityLevelingBase(*made);
+        EXPECT_NE(leveling, nullptr);
+        return leveling != nullptr ? leveling->GetLevel() : 99u;
+    };
+    const Player* playerA = sim.world.GetPlayerFromID(kPlayerA);
+    const Player* enemy = sim.world.GetPlayerFromID(simtest::kEnemy);
+    ASSERT_NE(playerA, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(spawnedLevel(ConstOwnerPointer(second), true), 2u);
+    EXPECT_EQ(spawnedLevel(ConstOwnerPointer(playerA), true), 3u) << "(2 + 5) / 2";
+    EXPECT_EQ(spawnedLevel(ConstOwnerPointer(enemy), true), 0u) << "no squad above level 0";
+    EXPECT_EQ(spawnedLevel(ConstOwnerPointer(Member(0)), true), 0u) << "an entity owner";
+    EXPECT_EQ(spawnedLevel(ConstOwnerPointer(own), true), 0u) << "a squad without levelling";
+    EXPECT_EQ(spawnedLevel(ConstOwnerPointer(second), false), 0u);
 }
 
 TEST_F(SpawnActionTest, ATimedSpawnIsSavedWithItsTicksAndEntity)

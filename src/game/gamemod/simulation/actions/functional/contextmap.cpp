@@ -68,10 +68,12 @@ bool GetFloatValue(const ValuePtr& value, const ContextMap& environment, float& 
     {
         resolved = FindVariable(*resolved, environment);
     }
-    else if (resolved != nullptr && resolved->GetKind() == Value::VK_Expression &&
-             resolved->GetExpression() != nullptr)
+    else if (resolved != nullptr && resolved->GetKind() == Value::VK_Expression)
     {
-        return resolved->GetExpression()->EvaluateNumber(environment, out);
+        if (const Expression* expression = resolved->GetExpression().get())
+        {
+            return expression->EvaluateNumber(environment, out);
+        }
     }
     if (resolved == nullptr || !resolved->IsNumber())
     {
@@ -99,10 +101,12 @@ bool GetBoolValue(const ValuePtr& value, const ContextMap& environment, bool& ou
     {
         resolved = FindVariable(*resolved, environment);
     }
-    else if (resolved != nullptr && resolved->GetKind() == Value::VK_Expression &&
-             resolved->GetExpression() != nullptr)
+    else if (resolved != nullptr && resolved->GetKind() == Value::VK_Expression)
     {
-        return resolved->GetExpression()->EvaluateBool(environment, out);
+        if (const Expression* expression = resolved->GetExpression().get())
+        {
+            return expression->EvaluateBool(environment, out);
+        }
     }
     if (resolved == nullptr || (!resolved->IsNumber() && resolved->GetKind() != Value::VK_Bool))
     {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
+#include "game/gamemod/simulation/actions/functional/expressionprogram.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 
 class AttributesInterface;
@@ -29,6 +30,11 @@ public:
     // making a value; the default evaluates.
     virtual bool EvaluateNumber(const ContextMap& environment, float& out) const;
     virtual bool EvaluateBool(const ContextMap& environment, bool& out) const;
+
+    // Appends the expression's own operations to a program being compiled, read as asked;
+    // false (and nothing appended) for expressions the program evaluates as they are.
+    virtual bool AppendToProgram(ExpressionProgramBuilder& builder,
+                                 ExpressionProgram::Reading reading) const;
 };
 
 // The printed form of an operand: its value's, or "<null>" for an empty operand.

@@ -4,14 +4,19 @@
 // operator's reader and combined by the operator. Numbers are read as 32-bit floats (an Int is
 // converted, anything else counts as 0) and every arithmetic result is a new Float; booleans are
 // read by the language's bool rule (anything unreadable counts as false) and both operands are
-// always evaluated; comparisons read numbers and give a new Bool.
+// always evaluated; comparisons read numbers and give a new Bool. Each operator compiles the
+// operator tree below it when it loads (expressionprogram.h) and runs that program; a tree too
+// big for one program walks its operands.
 //
 //   <types\actions\value_expressions\numeric\div> { lhs = <...> {...}, rhs = <...> {...} }
 
+#include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/debug/format.h"
 #include "game/gamemod/simulation/actions/functional/expression.h"
+#include "game/gamemod/simulation/actions/functional/expressionprogram.h"
 
 namespace FunctionalActions
 {
@@ -21,6 +26,7 @@ namespace Operators
 struct NumberOperand
 {
     using Type = float;
+    static constexpr ExpressionProgram::Reading kReading = ExpressionProgram::Reading::Number;
     static ValuePtr Read(const char* name, AttributesInterface& attributes)
     {
         return ReadIntValue(name, attributes);
@@ -36,6 +42,7 @@ struct NumberOperand
 struct BoolOperand
 {
     using Type = bool;
+    static constexpr ExpressionProgram::Reading kReading = ExpressionProgram::Reading::Bool;
     static ValuePtr Read(const char* name, AttributesInterface& attributes)
     {
         return ReadBoolValue(name, attributes);
@@ -50,22 +57,26 @@ struct BoolOperand
 
 struct Add : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Add;
     static constexpr const char* kFormat = "+(%s, %s)";
     static float Apply(float lhs, float rhs) { return lhs + rhs; }
 };
 struct Subtract : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Subtract;
     static constexpr const char* kFormat = "-(%s, %s)";
     static float Apply(float lhs, float rhs) { return lhs - rhs; }
 };
 struct Multiply : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Multiply;
     static constexpr const char* kFormat = "*(%s, %s)";
     static float Apply(float lhs, float rhs) { return lhs * rhs; }
 };
 // A divisor within 0.000001 of zero becomes +0.000001 (also for -0) or -0.000001; NaN stays.
 struct Divide : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Divide;
     static constexpr const char* kFormat = "/(%s, %s)";
     static float Apply(float lhs, float rhs)
     {
@@ -80,56 +91,67 @@ struct Divide : NumberOperand
 // Ties and NaN give the left operand.
 struct Min : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Min;
     static constexpr const char* kFormat = "min(%s, %s)";
     static float Apply(float lhs, float rhs) { return lhs > rhs ? rhs : lhs; }
 };
 struct Max : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Max;
     static constexpr const char* kFormat = "max(%s, %s)";
     static float Apply(float lhs, float rhs) { return rhs > lhs ? rhs : lhs; }
 };
 struct Negate : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Negate;
     static constexpr const char* kFormat = "-(%s)";
     static float Apply(float operand) { return -operand; }
 };
 struct And : BoolOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::And;
     static constexpr const char* kFormat = "And(%s, %s)";
     static bool Apply(bool lhs, bool rhs) { return lhs && rhs; }
 };
 struct Or : BoolOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Or;
     static constexpr const char* kFormat = "Or(%s, %s)";
     static bool Apply(bool lhs, bool rhs) { return lhs || rhs; }
 };
 struct Not : BoolOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Not;
     static constexpr const char* kFormat = "Not(%s)";
     static bool Apply(bool operand) { return !operand; }
 };
 struct Equal : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::Equal;
     static constexpr const char* kFormat = "==(%s, %s)";
     static bool Apply(float lhs, float rhs) { return lhs == rhs; }
 };
 struct GreaterThan : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::GreaterThan;
     static constexpr const char* kFormat = ">(%s, %s)";
     static bool Apply(float lhs, float rhs) { return lhs > rhs; }
 };
 struct GreaterThanEqual : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::GreaterThanEqual;
     static constexpr const char* kFormat = ">=(%s, %s)";
     static bool Apply(float lhs, float rhs) { return lhs >= rhs; }
 };
 struct LessThan : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::LessThan;
     static constexpr const char* kFormat = "<(%s, %s)";
     static bool Apply(float lhs, float rhs) { return lhs < rhs; }
 };
 struct LessThanEqual : NumberOperand
 {
+    static constexpr ExpressionProgram::Op kCode = ExpressionProgram::Op::LessThanEqual;
     static constexpr const char* kFormat = "<=(%s, %s)";
     static bool Apply(float lhs, float rhs) { return lhs <= rhs; }
 };
@@ -155,6 +177,20 @@ inline bool AnswerBool(bool result, bool& out)
     out = result;
     return true;
 }
+
+// The result of an operator from its program's register (a boolean is 1 or 0).
+template <class Result>
+Result FromRegister(float value)
+{
+    if constexpr (std::is_same_v<Result, bool>)
+    {
+        return value != 0.0f;
+    }
+    else
+    {
+        return value;
+    }
+}
 }  // namespace Operators
 
 // "lhs" and "rhs" combined by the operator.
@@ -166,14 +202,14 @@ public:
     {
         m_lhs = Operator::Read("lhs", attributes);
         m_rhs = Operator::Read("rhs", attributes);
+        ExpressionProgramBuilder builder;
+        AppendOwn(builder);
+        m_program = builder.Finish();
         return true;
     }
     ValuePtr Evaluate(const ContextMap& environment) const override
     {
-        // Both operands are evaluated, left first: no short-circuit.
-        const auto lhs = Operator::Get(m_lhs, environment);
-        const auto rhs = Operator::Get(m_rhs, environment);
-        return MakeValue(Operator::Apply(lhs, rhs));
+        return MakeValue(Compute(environment));
     }
     void AppendDebugString(std::string& text) const override
     {
@@ -182,20 +218,44 @@ public:
     }
     bool EvaluateNumber(const ContextMap& environment, float& out) const override
     {
-        return Operators::AnswerNumber(
-            Operator::Apply(Operator::Get(m_lhs, environment), Operator::Get(m_rhs, environment)),
-            out);
+        return Operators::AnswerNumber(Compute(environment), out);
     }
     bool EvaluateBool(const ContextMap& environment, bool& out) const override
     {
-        return Operators::AnswerBool(
-            Operator::Apply(Operator::Get(m_lhs, environment), Operator::Get(m_rhs, environment)),
-            out);
+        return Operators::AnswerBool(Compute(environment), out);
+    }
+    bool AppendToProgram(ExpressionProgramBuilder& builder,
+                         ExpressionProgram::Reading reading) const override
+    {
+        AppendOwn(builder);
+        builder.Read(reading);
+        return true;
     }
 
 private:
+    using Result = decltype(Operator::Apply(typename Operator::Type{}, typename Operator::Type{}));
+
+    void AppendOwn(ExpressionProgramBuilder& builder) const
+    {
+        builder.PushOperand(m_lhs, Operator::kReading);
+        builder.PushOperand(m_rhs, Operator::kReading);
+        builder.Apply(Operator::kCode, 2);
+    }
+    Result Compute(const ContextMap& environment) const
+    {
+        if (m_program != nullptr)
+        {
+            return Operators::FromRegister<Result>(m_program->Run(environment));
+        }
+        // Both operands are evaluated, left first: no short-circuit.
+        const auto lhs = Operator::Get(m_lhs, environment);
+        const auto rhs = Operator::Get(m_rhs, environment);
+        return Operator::Apply(lhs, rhs);
+    }
+
     ValuePtr m_lhs;
     ValuePtr m_rhs;
+    std::unique_ptr<const ExpressionProgram> m_program;
 };
 
 // "lhs" alone, changed by the operator.
@@ -206,11 +266,14 @@ public:
     bool Load(AttributesInterface& attributes) override
     {
         m_operand = Operator::Read("lhs", attributes);
+        ExpressionProgramBuilder builder;
+        AppendOwn(builder);
+        m_program = builder.Finish();
         return true;
     }
     ValuePtr Evaluate(const ContextMap& environment) const override
     {
-        return MakeValue(Operator::Apply(Operator::Get(m_operand, environment)));
+        return MakeValue(Compute(environment));
     }
     void AppendDebugString(std::string& text) const override
     {
@@ -218,15 +281,39 @@ public:
     }
     bool EvaluateNumber(const ContextMap& environment, float& out) const override
     {
-        return Operators::AnswerNumber(Operator::Apply(Operator::Get(m_operand, environment)), out);
+        return Operators::AnswerNumber(Compute(environment), out);
     }
     bool EvaluateBool(const ContextMap& environment, bool& out) const override
     {
-        return Operators::AnswerBool(Operator::Apply(Operator::Get(m_operand, environment)), out);
+        return Operators::AnswerBool(Compute(environment), out);
+    }
+    bool AppendToProgram(ExpressionProgramBuilder& builder,
+                         ExpressionProgram::Reading reading) const override
+    {
+        AppendOwn(builder);
+        builder.Read(reading);
+        return true;
     }
 
 private:
+    using Result = decltype(Operator::Apply(typename Operator::Type{}));
+
+    void AppendOwn(ExpressionProgramBuilder& builder) const
+    {
+        builder.PushOperand(m_operand, Operator::kReading);
+        builder.Apply(Operator::kCode, 1);
+    }
+    Result Compute(const ContextMap& environment) const
+    {
+        if (m_program != nullptr)
+        {
+            return Operators::FromRegister<Result>(m_program->Run(environment));
+        }
+        return Operator::Apply(Operator::Get(m_operand, environment));
+    }
+
     ValuePtr m_operand;
+    std::unique_ptr<const ExpressionProgram> m_program;
 };
 
 using AddExpression = BinaryOperatorExpression<Operators::Add>;

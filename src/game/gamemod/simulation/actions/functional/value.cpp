@@ -252,6 +252,11 @@ bool Expression::EvaluateBool(const ContextMap& environment, bool& out) const
     return true;
 }
 
+bool Expression::AppendToProgram(ExpressionProgramBuilder&, ExpressionProgram::Reading) const
+{
+    return false;
+}
+
 std::string OperandText(const ValuePtr& operand)
 {
     std::string text;
