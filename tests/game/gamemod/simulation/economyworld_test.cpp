@@ -4,7 +4,8 @@
 // squad uses a slot item that recharges between uses, and a resource point is drained to
 // depletion. Two runs give the same checksum stream, and a run whose entity and squad
 // controllers are saved mid-build (the upgrade queued), disturbed and loaded again goes on with
-// the checksums of the uninterrupted one and ends as it did.
+// the checksums of the uninterrupted one and ends as it did; so does a world deleted whole and
+// made anew from its save, which first saves the same bytes again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,9 +16,11 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/crcblock.h"
@@ -193,6 +196,28 @@ public:
                                  : std::make_pair(-9, 0u);
     }
 
+    // The ids of the entities the run reads, and those entities found again by them once the
+    // world was made anew.
+    std::vector<uint32_t> EntityIDs() const
+    {
+        std::vector<uint32_t> ids = {producer->GetID(), structure->GetID(), point->GetID()};
+        for (const Entity* builder : builders)
+        {
+            ids.push_back(builder->GetID());
+        }
+        return ids;
+    }
+    void Rebind(const std::vector<uint32_t>& ids)
+    {
+        producer = sim.world.GetEntityFromID(ids[0]);
+        structure = sim.world.GetEntityFromID(ids[1]);
+        point = sim.world.GetEntityFromID(ids[2]);
+        for (size_t i = 0; i < builders.size(); ++i)
+        {
+            builders[i] = sim.world.GetEntityFromID(ids[3 + i]);
+        }
+    }
+
     testsupport::BlueprintFolder folder;
     simtest::SimWorld sim;
     uint32_t crewIndex = 0;
@@ -204,6 +229,161 @@ public:
     Entity* point = nullptr;
     std::vector<Entity*> builders;
 };
+
+// What a saved game holds of the world, as the world's save writes it: every entity (id,
+// blueprint, owner, place, the flags a save keeps) and squad (id, blueprint, owner, members),
+// the step and the random stream, and each one's controller bytes.
+struct SavedWorld
+{
+    struct SavedEntity
+    {
+        uint32_t id = 0;
+        const PropertyBagGroup* blueprint = nullptr;
+        uint32_t owner = 0;
+        Math::Vector3f position, heading, up, size;
+        uint32_t flags = 0;
+        std::vector<uint8_t> controller;
+        bool operator==(const SavedEntity&) const = default;
+    };
+    struct SavedSquad
+    {
+        uint32_t id = 0;
+        const PropertyBagGroup* blueprint = nullptr;
+        uint32_t owner = 0;
+        std::vector<uint32_t> members;
+        std::vector<uint8_t> controller;
+        bool operator==(const SavedSquad&) const = default;
+    };
+    std::vector<SavedEntity> entities;
+    std::vector<SavedSquad> squads;
+    uint32_t tick = 0;
+    uint32_t seed = 0;
+    uint32_t draws = 0;
+    uint32_t nextEntityID = 0;
+    uint32_t nextSquadID = 0;
+    bool operator==(const SavedWorld&) const = default;
+};
+
+constexpr uint32_t kSavedFlags = Entity::EF_Selectable | Entity::EF_PathfindingObstacle |
+                                 Entity::EF_Visible | Entity::EF_Spawned | Entity::EF_Alive;
+
+SavedWorld SaveWorld(const World& world)
+{
+    SavedWorld saved;
+    for (const Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        saved.entities.push_back({entity->GetID(), entity->GetBlueprint(), entity->GetOwnerID(),
+                                  entity->GetPosition(), entity->GetHeading(), entity->GetUp(),
+                                  entity->GetSize(), entity->GetEntityFlags() & kSavedFlags,
+                                  simtest::SaveBytes(*entity->GetController())});
+    }
+    for (const Squad* squad : world.GetSquadsInIdOrder())
+    {
+        saved.squads.push_back({squad->GetID(), squad->GetBlueprint(), squad->GetOwnerID(),
+                                squad->GetMemberIDs(),
+                                simtest::SaveBytes(*squad->GetController())});
+    }
+    saved.tick = world.GetTick();
+    saved.seed = world.GetRandomSeed();
+    saved.draws = world.GetRandomDrawCount();
+    saved.nextEntityID = world.GetNextEntityID();
+    saved.nextSquadID = world.GetNextSquadID();
+    return saved;
+}
+
+// Everything in the world is deleted, then made anew from the save in the order a saved game
+// is read: the entities and the squads with their members (without owners), the players
+// taking back theirs, the step and the random stream, the
+// entity then the squad controllers, the entities put back into the world (each controller's
+// Restore), and the game-loaded event to every entity, then every squad.
+::testing::AssertionResult LoadWorld(World& world, const SavedWorld& saved)
+{
+    for (const Squad* squad : world.GetSquadsInIdOrder())
+    {
+        world.DeleteSquad(squad->GetID());
+    }
+    for (const Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        world.DeleteEntity(entity->GetID());
+    }
+    for (const SavedWorld::SavedEntity& record : saved.entities)
+    {
+        Entity* entity = world.CreateEntityWithID(record.id, record.blueprint, Player::InvalidID,
+                                                  record.position);
+        if (entity == nullptr)
+        {
+            return ::testing::AssertionFailure() << "entity " << record.id << " not made";
+        }
+        entity->SetHeading(record.heading);
+        entity->SetUp(record.up);
+        entity->SetSize(record.size);
+        entity->ClearEntityFlag(kSavedFlags);
+        entity->SetEntityFlag(record.flags & ~Entity::EF_Spawned);
+    }
+    for (const SavedWorld::SavedSquad& record : saved.squads)
+    {
+        Squad* squad = world.CreateSquadWithID(record.id, record.blueprint, Player::InvalidID);
+        if (squad == nullptr)
+        {
+            return ::testing::AssertionFailure() << "squad " << record.id << " not made";
+        }
+        for (uint32_t member : record.members)
+        {
+            squad->AddEntity(*world.GetEntityFromID(member));
+        }
+    }
+    // The players take back their entities and squads.
+    for (const SavedWorld::SavedEntity& record : saved.entities)
+    {
+        if (record.owner != Player::InvalidID)
+        {
+            world.ChangeEntityOwner(*world.GetEntityFromID(record.id), record.owner);
+        }
+    }
+    for (const SavedWorld::SavedSquad& record : saved.squads)
+    {
+        world.GetSquadFromID(record.id)->SetOwnerID(record.owner);
+    }
+    world.SetTick(saved.tick);
+    world.SetRandomSeed(saved.seed);
+    world.SetRandomDrawCount(saved.draws);
+    world.RaiseNextEntityID(saved.nextEntityID);
+    world.RaiseNextSquadID(saved.nextSquadID);
+    for (const SavedWorld::SavedEntity& record : saved.entities)
+    {
+        if (!simtest::LoadBytes(*world.GetEntityFromID(record.id)->GetController(),
+                                record.controller))
+        {
+            return ::testing::AssertionFailure() << "entity " << record.id << " refused";
+        }
+    }
+    for (const SavedWorld::SavedSquad& record : saved.squads)
+    {
+        if (!simtest::LoadBytes(*world.GetSquadFromID(record.id)->GetController(),
+                                record.controller))
+        {
+            return ::testing::AssertionFailure() << "squad " << record.id << " refused";
+        }
+    }
+    for (const SavedWorld::SavedEntity& record : saved.entities)
+    {
+        Entity& entity = *world.GetEntityFromID(record.id);
+        if ((record.flags & Entity::EF_Spawned) != 0)
+        {
+            world.SpawnEntity(entity, entity.GetPosition());
+        }
+        entity.GetController()->Restore();
+    }
+    for (Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        entity->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    }
+    for (Squad* squad : world.GetSquadsInIdOrder())
+    {
+        squad->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // What both runs end with: the structure built, the point depleted, two squads, the upgrade
 // applied, the flare spent on its two ready steps.
@@ -286,5 +466,57 @@ TEST(EconomyWorld, TwoRunsAndARunResumedMidBuildGiveTheSameChecksumStream)
         EXPECT_EQ(reloaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
     }
     ExpectTheEnd(reloaded);
+}
+}  // namespace
+
+namespace
+{
+// The world saved mid-build (the structure half done, the second squad and the upgrade queued,
+// the flare recharging, the point half drained) is deleted and made anew from its save: the
+// new world saves the same bytes and the same sync token, and goes on with the uninterrupted
+// run's checksums to the same end.
+TEST(EconomyWorld, AWorldMadeAnewFromItsSaveSavesTheSameBytesAndRunsOnAlike)
+{
+    std::vector<uint32_t> uninterrupted;
+    {
+        EconomyWorld played;
+        for (int tick = 0; tick < kTicks; ++tick)
+        {
+            uninterrupted.push_back(played.Step());
+        }
+    }
+    EconomyWorld loaded;
+    for (int tick = 0; tick < kSaveTick; ++tick)
+    {
+        ASSERT_EQ(loaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
+    }
+    ASSERT_TRUE(IsEntityUnderConstruction(*loaded.structure));
+    const SavedWorld saved = SaveWorld(loaded.sim.world);
+    CRCBlock atSave;
+    loaded.sim.world.GetSyncToken(atSave);
+
+    const std::vector<uint32_t> ids = loaded.EntityIDs();
+    ASSERT_TRUE(LoadWorld(loaded.sim.world, saved));
+    loaded.Rebind(ids);
+    const SavedWorld again = SaveWorld(loaded.sim.world);
+    ASSERT_EQ(again.entities.size(), saved.entities.size());
+    for (size_t i = 0; i < saved.entities.size(); ++i)
+    {
+        EXPECT_TRUE(again.entities[i] == saved.entities[i]) << "entity " << saved.entities[i].id;
+    }
+    ASSERT_EQ(again.squads.size(), saved.squads.size());
+    for (size_t i = 0; i < saved.squads.size(); ++i)
+    {
+        EXPECT_TRUE(again.squads[i] == saved.squads[i]) << "squad " << saved.squads[i].id;
+    }
+    EXPECT_TRUE(again == saved);
+    CRCBlock afterLoad;
+    loaded.sim.world.GetSyncToken(afterLoad);
+    EXPECT_EQ(afterLoad.GetCRCValue(), atSave.GetCRCValue());
+    for (int tick = kSaveTick; tick < kTicks; ++tick)
+    {
+        EXPECT_EQ(loaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
+    }
+    ExpectTheEnd(loaded);
 }
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
@@ -13,7 +15,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
+#include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/filesystem/chunky.h"
@@ -23,7 +27,11 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -34,6 +42,30 @@ using simtest::kAllyOfA;
 using simtest::kEnemy;
 using simtest::kPlayerA;
 
+// The squads of a limited blueprint a player may still have: the blueprint's limit in `limits`
+// less the player's squads of it in the world; -1 for one without a limit.
+class SquadLimitRules : public simtest::TestRules
+{
+public:
+    int32_t GetSquadAvailabilityLeft(uint32_t playerID,
+                                     const PropertyBagGroup* squadBlueprint) const override
+    {
+        auto at = limits.find(squadBlueprint);
+        if (at == limits.end())
+        {
+            return -1;
+        }
+        int32_t left = at->second;
+        for (const Squad* squad : g_World->GetSquadsInIdOrder())
+        {
+            left -=
+                squad->GetBlueprint() == squadBlueprint && squad->GetOwnerID() == playerID ? 1 : 0;
+        }
+        return left;
+    }
+    std::map<const PropertyBagGroup*, int32_t> limits;
+};
+
 class ProductionQueueExtTest : public ::testing::Test
 {
 protected:
@@ -43,34 +75,45 @@ protected:
         folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
         folder.Write("SBPs/crew.attr",
                      "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+        folder.Write("SBPs/hero.attr",
+                     "squad_availability_ext = { availability_max = 1 }\nsquad_loadout_ext = {}\n"
+                     "squad_ui_ext = {}\nsquad_formation_ext = {}\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         ASSERT_TRUE(folder.Load());
         const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
         crew = groups.GetGroup("sbps\\crew");
+        hero = groups.GetGroup("sbps\\hero");
         ASSERT_NE(crew, nullptr);
+        ASSERT_NE(hero, nullptr);
         for (uint32_t i = 0; i < groups.GetGroupCount(1); ++i)
         {
             if (groups.GetGroup(1, i) == crew)
             {
                 crewIndex = i;
             }
+            if (groups.GetGroup(1, i) == hero)
+            {
+                heroIndex = i;
+            }
         }
         // The same file name answers the bag questions of the test blueprints.
         sim.SquadBlueprint(crew->GetFilename());
+        sim.SquadBlueprint(hero->GetFilename());
         member = sim.blueprints.Make("crewman", {"cost_ext", "moving_ext"});
         sim.blueprints.SetValue(member, "cost_ext", "time", 3.0f);
         sim.blueprints.SetSquadLoadout(crew, {{2, 2, member}});
+        sim.blueprints.SetSquadLoadout(hero, {{1, 1, member}});
     }
     void TearDown() override { FamilyManager::Destroy(); }
 
-    // A producer of `crew` owned by `owner`.
+    // A producer of `crew` (or of `squads`) owned by `owner`.
     Entity& Producer(uint32_t owner = kPlayerA, std::vector<std::string> bags = {},
-                     int32_t postDelay = 0)
+                     int32_t postDelay = 0, std::vector<const PropertyBagGroup*> squads = {})
     {
         bags.push_back("spawner_ext");
         const PropertyBagGroup* blueprint = sim.blueprints.Make("barracks", bags);
         auto spawner = std::make_unique<SpawnerExtInfo>();
-        spawner->squadTable = {crew};
+        spawner->squadTable = squads.empty() ? std::vector<const PropertyBagGroup*>{crew} : squads;
         spawner->postSpawnDelay = postDelay;
         const_cast<PropertyBagGroup*>(blueprint)->AddBag(SpawnerExtInfo::kKey, std::move(spawner));
         return *sim.Spawn(blueprint, owner, 50.0f, 50.0f);
@@ -99,12 +142,13 @@ protected:
             sim.world.Simulate();
         }
     }
-    size_t CrewSquads(uint32_t owner) const
+    size_t CrewSquads(uint32_t owner) const { return SquadsOf(crew, owner); }
+    size_t SquadsOf(const PropertyBagGroup* blueprint, uint32_t owner) const
     {
         size_t count = 0;
         for (const Squad* squad : sim.world.GetSquadsInIdOrder())
         {
-            count += squad->GetBlueprint() == crew && squad->GetOwnerID() == owner ? 1 : 0;
+            count += squad->GetBlueprint() == blueprint && squad->GetOwnerID() == owner ? 1 : 0;
         }
         return count;
     }
@@ -112,8 +156,10 @@ protected:
     testsupport::BlueprintFolder folder;
     simtest::SimWorld sim;
     const PropertyBagGroup* crew = nullptr;
+    const PropertyBagGroup* hero = nullptr;  // limited by "squad_availability_ext"
     const PropertyBagGroup* member = nullptr;
     uint32_t crewIndex = 0;
+    uint32_t heroIndex = 0;
 };
 
 TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
@@ -125,15 +171,21 @@ TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
         bool controlOverride;
         int32_t indexOffset;  // from the crew's index
         size_t queued;
+        uint32_t gameType;
     };
     const Case cases[] = {
-        {"the owner", kPlayerA, false, 0, 1},
-        {"a foreign player is swallowed", kEnemy, false, 0, 0},
-        {"control_override_ext lets it through", kEnemy, true, 0, 1},
-        {"an index past the squad blueprints", kPlayerA, false, 1000, 0},
+        {"the owner", kPlayerA, false, 0, 1, 0},
+        {"a foreign player is swallowed", kEnemy, false, 0, 0, 0},
+        {"control_override_ext lets it through", kEnemy, true, 0, 1, 0},
+        {"an index past the squad blueprints", kPlayerA, false, 1000, 0, 0},
+        {"anyone in a single-player campaign", kEnemy, false, 0, 1, 0x2},
+        {"anyone in a multiplayer campaign", kEnemy, false, 0, 1, 0x8},
+        {"a foreign player in a skirmish is swallowed", kEnemy, false, 0, 0, 0x4 | 0x10},
+        {"a foreign player in survival is swallowed", kEnemy, false, 0, 0, 0x20},
     };
     for (const Case& c : cases)
     {
+        sim.rules.gameType = c.gameType;
         Entity& producer =
             c.controlOverride ? Producer(kPlayerA, {"control_override_ext"}) : Producer(kPlayerA);
         EXPECT_TRUE(Build(producer, c.sender, crewIndex + static_cast<uint32_t>(c.indexOffset)))
@@ -144,9 +196,92 @@ TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
         EXPECT_EQ(Ext(producer).GetQueued().size(), c.queued) << c.what;
         sim.world.DeleteEntity(producer.GetID());
     }
+    sim.rules.gameType = 0;
     Entity& producer = Producer();
     EXPECT_FALSE(Ext(producer).PerformCommand(Command(CMD_ChooseResource, kPlayerA, producer)));
     EXPECT_EQ(Ext(producer).DefaultCommand(nullptr, {}), static_cast<uint32_t>(CMD_RallyPoint));
+}
+
+// The squads of a blueprint a player may still field bound its orders: one past them is
+// refused with 9. An order whose limit fell while it was built is not
+// made: the player hears of it once (GE_SquadCapReached), the order waits at the head and is
+// made once the limit allows it again.
+TEST_F(ProductionQueueExtTest, SquadLimitsBoundTheOrdersAndHoldTheirCompletion)
+{
+    constexpr int32_t kNoLimit = -1;
+    struct Case
+    {
+        const char* what;
+        bool limited;  // the hero (with the bag), else the crew
+        int32_t limit;
+        int owned;                     // squads of the blueprint the player has first
+        std::vector<int32_t> results;  // the last queue-add result after each order
+        int32_t limitWhileBuilt;       // set after the orders; kNoLimit leaves it
+        size_t made;
+        size_t capEvents;
+        size_t queuedAfter;
+    };
+    const Case cases[] = {
+        {"no limit", false, kNoLimit, 0, {PR_Allowed, PR_Allowed}, kNoLimit, 2, 0, 0},
+        {"one allowed, none owned", true, 1, 0, {PR_Allowed, PR_MaxCount}, kNoLimit, 1, 0, 0},
+        {"two allowed, one owned", true, 2, 1, {PR_Allowed, PR_MaxCount}, kNoLimit, 1, 0, 0},
+        {"the owned squad takes the only one", true, 1, 1, {PR_MaxCount}, kNoLimit, 0, 0, 0},
+        {"two allowed, both queue",
+         true,
+         2,
+         0,
+         {PR_Allowed, PR_Allowed, PR_MaxCount},
+         kNoLimit,
+         2,
+         0,
+         0},
+        {"the limit falls while it is built", true, 1, 0, {PR_Allowed}, 0, 0, 1, 1},
+    };
+    SquadLimitRules rules;
+    ModMatchRules::SetInstance(&rules);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const PropertyBagGroup* blueprint = c.limited ? hero : crew;
+        rules.limits.clear();
+        if (c.limit != kNoLimit)
+        {
+            rules.limits[blueprint] = c.limit;
+        }
+        for (int i = 0; i < c.owned; ++i)
+        {
+            sim.SpawnSquad(blueprint, member, kPlayerA, 1, 10.0f + static_cast<float>(i), 10.0f);
+        }
+        Entity& producer = Producer(kPlayerA, {}, 0, {crew, hero});
+        const size_t capEvents = sim.events.Count(GameEventSys::GE_SquadCapReached);
+        for (const int32_t expected : c.results)
+        {
+            EXPECT_TRUE(Build(producer, kPlayerA, c.limited ? heroIndex : crewIndex));
+            EXPECT_EQ(Ext(producer).GetLastQueueAddResult(), expected);
+        }
+        if (c.limitWhileBuilt != kNoLimit)
+        {
+            rules.limits[blueprint] = c.limitWhileBuilt;
+        }
+        Step(20);
+        EXPECT_EQ(SquadsOf(blueprint, kPlayerA) - static_cast<size_t>(c.owned), c.made);
+        EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadCapReached) - capEvents, c.capEvents)
+            << "told once, though retried every step";
+        EXPECT_EQ(Ext(producer).GetQueued().size(), c.queuedAfter);
+        if (c.queuedAfter > 0)
+        {
+            rules.limits[blueprint] = 1;
+            Step(1);
+            EXPECT_EQ(SquadsOf(blueprint, kPlayerA), 1u) << "made once the limit allows it";
+            EXPECT_TRUE(Ext(producer).GetQueued().empty());
+        }
+        sim.world.DeleteEntity(producer.GetID());
+        for (Squad* squad : sim.world.GetSquadsInIdOrder())
+        {
+            sim.world.DeleteSquad(squad->GetID());
+        }
+    }
+    ModMatchRules::SetInstance(&sim.rules);
 }
 
 TEST_F(ProductionQueueExtTest, OneSquadAtATimeInItsBuildTimeThenToTheRallyPoint)
@@ -183,6 +318,100 @@ TEST_F(ProductionQueueExtTest, OneSquadAtATimeInItsBuildTimeThenToTheRallyPoint)
     SetCommandFlagData(cancelIt, static_cast<uint32_t>(id));
     EXPECT_TRUE(Ext(producer).PerformCommand(cancelIt));
     EXPECT_TRUE(Ext(producer).GetQueued().empty());
+}
+
+// Every player sees every entity but those hidden.
+class HidingVisibility : public PlayerVisibility
+{
+public:
+    HidingVisibility() { SetInstance(this); }
+    ~HidingVisibility() override { SetInstance(nullptr); }
+    bool IsEntityVisibleToPlayer(const Player* /*player*/, const Entity& entity, bool /*fog*/,
+                                 bool /*ignoreRevealed*/) const override
+    {
+        return hidden.count(entity.GetID()) == 0;
+    }
+    std::set<uint32_t> hidden;
+};
+
+// Where a new squad is sent: nowhere while the rally point is the producer itself or its very
+// spot, unless the producer spawns at the map entry point; with SCMD_Move to a position
+// elsewhere and, from the entry point, to the producer.
+TEST_F(ProductionQueueExtTest, WhereANewSquadIsSent)
+{
+    constexpr int32_t kSquadMoveState = 1;
+    enum Rally
+    {
+        Itself,
+        ItsSpot,
+        Elsewhere
+    };
+    struct Case
+    {
+        const char* what;
+        bool entryPoint;
+        Rally rally;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"the producer itself", false, Itself, false},
+        {"the producer's spot", false, ItsSpot, false},
+        {"a position elsewhere", false, Elsewhere, true},
+        {"itself, spawned at the map entry point", true, Itself, true},
+        {"its spot, spawned at the map entry point", true, ItsSpot, true},
+        {"elsewhere, spawned at the map entry point", true, Elsewhere, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Entity& producer = Producer();
+        const_cast<SpawnerExtInfo*>(QuerySpawnerExtInfo(*producer.GetBlueprint()))
+            ->spawnAtMapEntryPoint = c.entryPoint;
+        if (c.rally != Itself)
+        {
+            Target spot;
+            spot.SetPosition(c.rally == ItsSpot ? producer.GetPosition()
+                                                : Math::Vector3f{70.0f, 0.0f, 60.0f});
+            WorldCommand rally = Command(CMD_RallyPoint, kPlayerA, producer);
+            SetCommandSingleTargetData(rally, spot);
+            ASSERT_TRUE(Ext(producer).PerformCommand(rally));
+        }
+        ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+        const uint32_t orders = ProductionQueueExt::GetRallyOrderCount();
+        Step(6);
+        const std::vector<Squad*> squads = sim.world.GetSquadsInIdOrder();
+        ASSERT_FALSE(squads.empty());
+        EXPECT_EQ(ProductionQueueExt::GetRallyOrderCount() - orders, c.moved ? 1u : 0u);
+        EXPECT_EQ(squads.back()->GetController()->IsStateActive(kSquadMoveState) != nullptr,
+                  c.moved)
+            << "SCMD_Move puts it on its way";
+        sim.world.DeleteEntity(producer.GetID());
+    }
+}
+
+// A rally point on an enemy unit keeps the producer running: it holds while the owner sees the
+// unit and becomes the unit's last position once it is out of sight.
+TEST_F(ProductionQueueExtTest, AnEnemyRallyPointOutOfSightBecomesItsLastPosition)
+{
+    HidingVisibility sight;
+    Entity& producer = Producer();
+    Entity& enemy = *sim.Spawn(member, kEnemy, 90.0f, 70.0f);
+    Target on;
+    on.SetEntity(enemy);
+    WorldCommand rally = Command(CMD_RallyPoint, kPlayerA, producer);
+    SetCommandSingleTargetData(rally, on);
+    ASSERT_TRUE(Ext(producer).PerformCommand(rally));
+    EXPECT_TRUE(producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue))
+        << "a foreign rally entity keeps the step on";
+    Step(2);
+    EXPECT_EQ(Ext(producer).GetRallyTarget().GetEntity(), &enemy) << "seen: it stays";
+    enemy.SetPosition({95.0f, 0.0f, 72.0f});
+    sight.hidden.insert(enemy.GetID());
+    Step(1);
+    EXPECT_EQ(Ext(producer).GetRallyTarget().GetKind(), Target::TK_Position);
+    EXPECT_EQ(Ext(producer).GetRallyTarget().GetPosition(), (Math::Vector3f{95.0f, 0.0f, 72.0f}));
+    EXPECT_FALSE(producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue))
+        << "nothing left to watch";
 }
 
 TEST_F(ProductionQueueExtTest, RallyCommandsAndOwnershipChanges)

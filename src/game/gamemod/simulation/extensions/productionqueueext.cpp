@@ -37,6 +37,8 @@ constexpr uint32_t kChunkVersion = 2000;
 constexpr uint32_t kMaxPackedTarget = 64;
 constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kUpgradeBlueprints = 5;
+// The single-player and the multiplayer campaign: there the players share their producers.
+constexpr uint32_t kCampaignGameTypes = 0x2 | 0x8;
 
 bool HasBag(const Entity& entity, const char* bag)
 {
@@ -120,7 +122,8 @@ int32_t ProductionQueueExt::CheckProducerAvailable() const
 bool ProductionQueueExt::IsFromAnotherPlayer(const WorldCommand& command) const
 {
     return command.HasPlayer() && command.GetPlayerID() != GetEntity().GetOwnerID() &&
-           !HasBag(GetEntity(), "control_override_ext");
+           !HasBag(GetEntity(), "control_override_ext") &&
+           (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) == 0;
 }
 
 bool ProductionQueueExt::HandleBuild(const WorldCommand& command)

@@ -35,8 +35,9 @@ public:
     const char* GetName() const override { return "ProductionQueueExt"; }
     void OnEvent(const SimEvent& event) override;
     // The build, upgrade, cancel and rally commands (ids 3, 4, 5, 11, 15, 16). A command of
-    // another player is swallowed unless the producer has "control_override_ext" or the
-    // set-up lets anyone command it; one with the wrong data is swallowed as well.
+    // another player is swallowed unless the producer has "control_override_ext" or the match
+    // is a campaign (either kind), where anyone commands it; one with the wrong data is
+    // swallowed as well.
     bool PerformCommand(const WorldCommand& command) override;
     // CMD_RallyPoint when the producer can make squads, else none.
     uint32_t DefaultCommand(const Entity* entity, const Math::Vector3f& position) const override;
