@@ -85,6 +85,9 @@ constexpr uint64_t kIdBytes = 4;
 // The entity flags a world save keeps; the factory sets the others from the blueprint.
 constexpr uint32_t kSavedFlags = Entity::EF_Selectable | Entity::EF_PathfindingObstacle |
                                  Entity::EF_Visible | Entity::EF_Spawned | Entity::EF_Alive;
+// A saved game's running state also keeps whether the entity is held in a sync kill: a victim
+// saved during the kill stays marked until the kill lets it go.
+constexpr uint32_t kSavedGameFlags = kSavedFlags | Entity::EF_InSyncKill;
 
 [[noreturn]] void Refuse(const std::string& what)
 {
@@ -295,10 +298,10 @@ struct LoadedEntities
     std::vector<uint32_t> spawned;  // ids of those saved while in the world
 };
 
-void ApplyFlags(Entity& entity, uint32_t flags)
+void ApplyFlags(Entity& entity, uint32_t flags, uint32_t kept = kSavedFlags)
 {
-    entity.ClearEntityFlag(kSavedFlags);
-    entity.SetEntityFlag(flags & kSavedFlags & ~Entity::EF_Spawned);
+    entity.ClearEntityFlag(kept);
+    entity.SetEntityFlag(flags & kept & ~Entity::EF_Spawned);
 }
 
 void ReadEntity(fs::Chunky& chunky, World& world,
@@ -380,7 +383,7 @@ void ReadEntityFull(fs::Chunky& chunky, const World& world, LoadedEntities& load
     entity->SetPosition(position);
     entity->SetHeading(heading);
     entity->SetSize(size);
-    ApplyFlags(*entity, flags);
+    ApplyFlags(*entity, flags, kSavedGameFlags);
     auto& spawned = loaded.spawned;
     const auto at = std::lower_bound(spawned.begin(), spawned.end(), entity->GetID());
     const bool wasSpawned = at != spawned.end() && *at == entity->GetID();

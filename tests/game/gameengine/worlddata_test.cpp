@@ -275,6 +275,10 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     GetWorld().GetPlayerAt(0)->SetPlayerWon();
     GetWorld().GetPlayerAt(1)->KillPlayer(2);
     GetWorld().GetPlayerAt(1)->SetOutOfGame(true);
+    // A victim held in a sync kill at the save stays held.
+    Entity* held = GetWorld().GetEntityFromID(3);
+    ASSERT_NE(held, nullptr);
+    held->SetEntityFlag(Entity::EF_InSyncKill);
     const uint32_t tokenAtSave = SyncToken();
     const Bytes saved = Write(WorldSave::kModeSavedGame);
     for (const char* saveOnly : {"EEFL", "EPLS", "ECLS", "SCLS", "CGRP"})
@@ -287,6 +291,8 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     NewWorld();
     Read(saved, WorldSave::kModeSavedGame);
     EXPECT_EQ(SyncToken(), tokenAtSave);
+    ASSERT_NE(GetWorld().GetEntityFromID(3), nullptr);
+    EXPECT_TRUE(GetWorld().GetEntityFromID(3)->HasEntityFlag(Entity::EF_InSyncKill));
     EXPECT_EQ(GetWorld().GetTick(), 30u);
     EXPECT_TRUE(GetWorld().GetPlayerAt(0)->HasPlayerWon());
     EXPECT_FALSE(GetWorld().GetPlayerAt(0)->IsKilled());
