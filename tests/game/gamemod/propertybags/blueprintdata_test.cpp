@@ -264,7 +264,7 @@ sbps\vendrake\cinder_assault: units 1 max 5 reinforce ebps\vendrake\cinder_raide
 sbps\vendrake\ember_line: units 1 max 6 reinforce ebps\vendrake\ember_rifleman abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ember_mortar_team: units 1 max 2 reinforce ebps\vendrake\ember_mortar_crew abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ford_warden: units 2 max 4 reinforce ebps\vendrake\ember_rifleman abilities 3 requirements 1 upgrades 1 capture 1/0 x0.75
-upgrade\vendrake\drilled_ranks: cost 80/30/0/0 time 300 button 1
+upgrade\vendrake\drilled_ranks: cost 30/10/0/0 time 300 button 1
 upgrade\vendrake\longer_fuses: cost 80/45/0/0 time 300 button 2
 upgrade\vendrake\tempered_plates: cost 60/20/0/0 time 250 button 0
 ability\vendrake\rally_cry: cost 0/0/0/0 energy 5 recharge 200 shared timer
