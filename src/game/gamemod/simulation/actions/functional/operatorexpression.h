@@ -193,127 +193,124 @@ Result FromRegister(float value)
 }
 }  // namespace Operators
 
+// What both operator expressions share: the tree below them compiled once into a program at
+// load, run in place of walking the operands; `Derived` gives its operands to the program
+// (AppendOwn) and walks them when there is no program (Walk).
+template <class Derived, class Result>
+class CompiledOperatorExpression : public Expression
+{
+public:
+    ValuePtr Evaluate(const ContextMap& environment) const override
+    {
+        return MakeValue(Compute(environment));
+    }
+    bool EvaluateNumber(const ContextMap& environment, float& out) const override
+    {
+        return Operators::AnswerNumber(Compute(environment), out);
+    }
+    bool EvaluateBool(const ContextMap& environment, bool& out) const override
+    {
+        return Operators::AnswerBool(Compute(environment), out);
+    }
+    bool AppendToProgram(ExpressionProgramBuilder& builder,
+                         ExpressionProgram::Reading reading) const override
+    {
+        Self().AppendOwn(builder);
+        builder.Read(reading);
+        return true;
+    }
+
+protected:
+    // Once the operands are read.
+    void Compile()
+    {
+        ExpressionProgramBuilder builder;
+        Self().AppendOwn(builder);
+        m_program = builder.Finish();
+    }
+
+private:
+    const Derived& Self() const { return static_cast<const Derived&>(*this); }
+    Result Compute(const ContextMap& environment) const
+    {
+        if (m_program != nullptr)
+        {
+            return Operators::FromRegister<Result>(m_program->Run(environment));
+        }
+        return Self().Walk(environment);
+    }
+
+    std::unique_ptr<const ExpressionProgram> m_program;
+};
+
 // "lhs" and "rhs" combined by the operator.
 template <class Operator>
-class BinaryOperatorExpression final : public Expression
+class BinaryOperatorExpression final
+    : public CompiledOperatorExpression<
+          BinaryOperatorExpression<Operator>,
+          decltype(Operator::Apply(typename Operator::Type{}, typename Operator::Type{}))>
 {
 public:
     bool Load(AttributesInterface& attributes) override
     {
         m_lhs = Operator::Read("lhs", attributes);
         m_rhs = Operator::Read("rhs", attributes);
-        ExpressionProgramBuilder builder;
-        AppendOwn(builder);
-        m_program = builder.Finish();
+        this->Compile();
         return true;
-    }
-    ValuePtr Evaluate(const ContextMap& environment) const override
-    {
-        return MakeValue(Compute(environment));
     }
     void AppendDebugString(std::string& text) const override
     {
         text += db::FormatUnchecked(Operator::kFormat, OperandText(m_lhs).c_str(),
                                     OperandText(m_rhs).c_str());
     }
-    bool EvaluateNumber(const ContextMap& environment, float& out) const override
-    {
-        return Operators::AnswerNumber(Compute(environment), out);
-    }
-    bool EvaluateBool(const ContextMap& environment, bool& out) const override
-    {
-        return Operators::AnswerBool(Compute(environment), out);
-    }
-    bool AppendToProgram(ExpressionProgramBuilder& builder,
-                         ExpressionProgram::Reading reading) const override
-    {
-        AppendOwn(builder);
-        builder.Read(reading);
-        return true;
-    }
-
-private:
-    using Result = decltype(Operator::Apply(typename Operator::Type{}, typename Operator::Type{}));
-
     void AppendOwn(ExpressionProgramBuilder& builder) const
     {
         builder.PushOperand(m_lhs, Operator::kReading);
         builder.PushOperand(m_rhs, Operator::kReading);
         builder.Apply(Operator::kCode, 2);
     }
-    Result Compute(const ContextMap& environment) const
+    auto Walk(const ContextMap& environment) const
     {
-        if (m_program != nullptr)
-        {
-            return Operators::FromRegister<Result>(m_program->Run(environment));
-        }
         // Both operands are evaluated, left first: no short-circuit.
         const auto lhs = Operator::Get(m_lhs, environment);
         const auto rhs = Operator::Get(m_rhs, environment);
         return Operator::Apply(lhs, rhs);
     }
 
+private:
     ValuePtr m_lhs;
     ValuePtr m_rhs;
-    std::unique_ptr<const ExpressionProgram> m_program;
 };
 
 // "lhs" alone, changed by the operator.
 template <class Operator>
-class UnaryOperatorExpression final : public Expression
+class UnaryOperatorExpression final
+    : public CompiledOperatorExpression<UnaryOperatorExpression<Operator>,
+                                        decltype(Operator::Apply(typename Operator::Type{}))>
 {
 public:
     bool Load(AttributesInterface& attributes) override
     {
         m_operand = Operator::Read("lhs", attributes);
-        ExpressionProgramBuilder builder;
-        AppendOwn(builder);
-        m_program = builder.Finish();
+        this->Compile();
         return true;
-    }
-    ValuePtr Evaluate(const ContextMap& environment) const override
-    {
-        return MakeValue(Compute(environment));
     }
     void AppendDebugString(std::string& text) const override
     {
         text += db::FormatUnchecked(Operator::kFormat, OperandText(m_operand).c_str());
     }
-    bool EvaluateNumber(const ContextMap& environment, float& out) const override
-    {
-        return Operators::AnswerNumber(Compute(environment), out);
-    }
-    bool EvaluateBool(const ContextMap& environment, bool& out) const override
-    {
-        return Operators::AnswerBool(Compute(environment), out);
-    }
-    bool AppendToProgram(ExpressionProgramBuilder& builder,
-                         ExpressionProgram::Reading reading) const override
-    {
-        AppendOwn(builder);
-        builder.Read(reading);
-        return true;
-    }
-
-private:
-    using Result = decltype(Operator::Apply(typename Operator::Type{}));
-
     void AppendOwn(ExpressionProgramBuilder& builder) const
     {
         builder.PushOperand(m_operand, Operator::kReading);
         builder.Apply(Operator::kCode, 1);
     }
-    Result Compute(const ContextMap& environment) const
+    auto Walk(const ContextMap& environment) const
     {
-        if (m_program != nullptr)
-        {
-            return Operators::FromRegister<Result>(m_program->Run(environment));
-        }
         return Operator::Apply(Operator::Get(m_operand, environment));
     }
 
+private:
     ValuePtr m_operand;
-    std::unique_ptr<const ExpressionProgram> m_program;
 };
 
 using AddExpression = BinaryOperatorExpression<Operators::Add>;
