@@ -457,6 +457,25 @@ TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
     EXPECT_FALSE(CanFireInPostureAndPace(0, 6));
 }
 
+// A dead unit whose weapons are switched on again (the landing of a throw that carried its body,
+// a melee state ending) has them off again at its next execution; a living one keeps them on.
+TEST_F(CombatTest, ADeadBodysWeaponsStayOffWhateverSwitchesThemOn)
+{
+    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 2, 0.0f, 0.0f);
+    Entity* living = Member(squad, 0);
+    Entity* dead = Member(squad, 1);
+    dead->GetController()->SendEvent(SimEvent(SimEvent::SE_Killed));
+    dead->ClearEntityFlag(Entity::EF_Alive);
+    for (Entity* entity : {living, dead})
+    {
+        Combat(*entity).SetWeaponsDisabled(false);
+        entity->GetController()->SendEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    EXPECT_FALSE(Combat(*living).GetRangedWeapon()->IsPaused());
+    EXPECT_TRUE(Combat(*dead).GetRangedWeapon()->IsPaused());
+    EXPECT_FALSE(Combat(*dead).IsExecuteEnabled());
+}
+
 TEST_F(CombatTest, OnlyATransitionMarkedWeaponPausePausesTheWeapons)
 {
     // Posture 2 from pace 0 to pace 3 (pairs 7 and 9) pauses; posture 1 to 2 at pace 0 (pairs 2

@@ -880,10 +880,14 @@ void CombatExt::OnExecute()
         --m_combatTicks;
         expired = m_combatTicks == 0;
     }
-    const bool wanted = BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+    // A dead body fires nothing, whatever switched its weapons on again after it died (a
+    // throw's landing, the melee state's end): it would fight on until its corpse is gone.
+    const bool alive = entity.HasEntityFlag(Entity::EF_Alive);
+    const bool wanted = alive &&
+                        BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
                             &entity, kShootEnableModifier, true) &&
                         !IsEntityUnconscious(&entity) && !IsEntityUnderConstruction(entity);
-    if (expired || m_enableExecute != wanted)
+    if (expired || m_enableExecute != wanted || (!alive && !m_weaponsDisabled))
     {
         SetExecuteEnabled(wanted);
     }
