@@ -99,7 +99,7 @@ bool IsCooling(const Weapon* weapon)
 bool SwingsMelee(const WeaponHardPoint& hardpoint)
 {
     const Weapon* weapon = hardpoint.GetCurrentWeapon();
-    return weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee() &&
+    return weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled() &&
            (IsFiring(weapon) || IsCooling(weapon));
 }
 
@@ -203,7 +203,8 @@ WeaponHardPoint* CombatExt::FindMeleeHardpoint() const
     for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
     {
         const Weapon* weapon = hardpoint->GetCurrentWeapon();
-        if (weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee())
+        // The kind first: it is read off the blueprint, the enable counts are summed.
+        if (weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled())
         {
             return hardpoint.get();
         }
@@ -216,7 +217,7 @@ WeaponHardPoint* CombatExt::FindRangedHardpoint() const
     for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
     {
         const Weapon* weapon = hardpoint->GetCurrentWeapon();
-        if (weapon != nullptr && weapon->IsEnabled() && !weapon->IsMelee())
+        if (weapon != nullptr && !weapon->IsMelee() && weapon->IsEnabled())
         {
             return hardpoint.get();
         }
@@ -418,6 +419,17 @@ Weapon* CombatExt::GetCurrentWeapon() const
     // have no weapon at all otherwise.
     return m_meleeWeapon != nullptr && IsSquadUnderMeleeAttack(squad) ? m_meleeWeapon
                                                                       : m_rangedWeapon;
+}
+
+bool CombatExt::CurrentWeaponIgnoresRelationship() const
+{
+    const auto ignores = [](const Weapon* weapon)
+    { return weapon != nullptr && weapon->IgnoresRelationship(); };
+    if (!ignores(m_forcedWeapon) && !ignores(m_meleeWeapon) && !ignores(m_rangedWeapon))
+    {
+        return false;
+    }
+    return CombatWeaponsRecord::CurrentWeaponIgnoresRelationship();
 }
 
 size_t CombatExt::GetHardpointRecordCount() const
