@@ -1,5 +1,6 @@
 // The wargear tuning: what it reads and refuses, the drop lists, the two selections with the
-// exact draws they take, the message colours and the attachment keys.
+// exact draws they take, the message colours, the attachment keys, and what an item's drop
+// shows and its recycling gives.
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -315,6 +317,35 @@ TEST_F(WargearTuning, SelectWeightedDropDrawsTheseTags)
         }
         EXPECT_EQ(seen, c.results);
     }
+}
+
+TEST_F(WargearTuning, AnItemsDropModelAndRecycleRewardComeFromTheTuning)
+{
+    struct Case
+    {
+        const char* item;
+        const char* model;  // "" for none
+        float reward;       // floor((level + 10) x the quality's multiplier)
+    };
+    const Case cases[] = {
+        {"w18", "vw", 28.0f},  // a Vendrake weapon
+        {"c21", "vc", 31.0f},  // a Vendrake consumable
+        {"a20", "", 30.0f},    // the Vendrake record names no armour
+        {"o19", "", 29.0f},    // the Ordovar record names no weapon
+    };
+    for (const Case& c : cases)
+    {
+        const Wargear& wargear =
+            *QueryWargearBag(Group(std::string("wargear\\wargear\\") + c.item));
+        EXPECT_STREQ(dca::GetString(wargear.GetDropEntityModel()), c.model) << c.item;
+        EXPECT_EQ(wargear.GetRecycleReward(), c.reward) << c.item;
+    }
+    // The item's own model goes first; an epic item recycles at the epic multiplier.
+    Wargear& weapon = const_cast<Wargear&>(*QueryWargearBag(Group("wargear\\wargear\\w18")));
+    weapon.overrideDropEntityModel = dca::GetKey("own_model");
+    weapon.quality = kWargearEpic;
+    EXPECT_STREQ(dca::GetString(weapon.GetDropEntityModel()), "own_model");
+    EXPECT_EQ(weapon.GetRecycleReward(), 112.0f);
 }
 
 TEST(WargearTuningErrors, BadDataIsALoadErrorOrClamped)

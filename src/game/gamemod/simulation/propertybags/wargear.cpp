@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/base/asciicase.h"
@@ -22,6 +23,7 @@
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/wargearbuff.h"
+#include "game/gamemod/simulation/propertybags/wargearinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 const PropertyBagKey Wargear::kKey{"wargear", true};
@@ -533,4 +535,38 @@ bool WargearSlotsConflict(const PropertyBagGroup* squadBlueprint, const Wargear&
         return !apart && (slotA == slotB || exclusiveA || exclusiveB);
     }
     return slotA == slotB && (exclusiveA || exclusiveB);
+}
+
+dca::Key Wargear::GetDropEntityModel() const
+{
+    if (overrideDropEntityModel.IsValid())
+    {
+        return overrideDropEntityModel;
+    }
+    const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
+    if (tuning == nullptr || kind < 0 ||
+        static_cast<size_t>(kind) >= ModTuning::WargearInfo::kKindCount)
+    {
+        return dca::Key::INVALID;
+    }
+    for (const ModTuning::WargearInfo::WargearDropAttachment& record :
+         tuning->dropEntityAttachments)
+    {
+        if (record.race != nullptr && record.race == race)
+        {
+            return record.keys[static_cast<size_t>(kind)];
+        }
+    }
+    return dca::Key::INVALID;
+}
+
+float Wargear::GetRecycleReward() const
+{
+    const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
+    const float base = tuning != nullptr ? tuning->recyclingBaseReward : 0.0f;
+    const size_t index = static_cast<size_t>(quality);
+    const float multiplier = tuning != nullptr && index < tuning->recyclingMultipliers.size()
+                                 ? tuning->recyclingMultipliers[index]
+                                 : 1.0f;
+    return std::floor((static_cast<float>(level) + base) * multiplier);
 }

@@ -123,6 +123,13 @@ public:
     // The sum of the count changes of the slot-item actions among the slot-item on-equip
     // squad actions (added counts, minus removed counts, 1 per replenish).
     int32_t GetSlotItemChange() const;
+    // The model of the item's drop: "override_drop_entity_model" when set, else the wargear
+    // tuning's drop attachment for the item's type and race; invalid when no attachment record
+    // names the race.
+    dca::Key GetDropEntityModel() const;
+    // What recycling the item gives: floor((level + base reward) x the multiplier of its
+    // quality), from the wargear tuning's "recycling" table.
+    float GetRecycleReward() const;
 
     WargearKind kind = kWargearNone;
     WargearQuality quality = kWargearCommon;
