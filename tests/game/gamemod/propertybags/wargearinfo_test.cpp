@@ -72,6 +72,10 @@ constexpr Item kItems[] = {
 	ignore_level_requirement_when_dropping = true, dropped_by = { "hero_drop", "infantry_drop" })"},
     {"h2",
      R"(type = "armour", level = 2, race = "racebps\vendrake", dropped_by = { "hero_drop" })"},
+    {"card", R"(type = "accessory", override_drop_entity_model = "card_drop",
+	speech = { speech_code_3 = { codes = { "chr" } }, btn_click_speech = "card_click" },
+	ui = { icon_name = "lucky_card", traits = {
+		{ trait_name = "Lucky", trait_icon = "clover", minion_trait = true }, {} } })"},
 };
 
 // The control log of exactly these draw tags, in order.
@@ -346,6 +350,22 @@ TEST_F(WargearTuning, AnItemsDropModelAndRecycleRewardComeFromTheTuning)
     weapon.quality = kWargearEpic;
     EXPECT_STREQ(dca::GetString(weapon.GetDropEntityModel()), "own_model");
     EXPECT_EQ(weapon.GetRecycleReward(), 112.0f);
+}
+
+TEST_F(WargearTuning, AnItemsCardHasItsIconTraitsAndSpeech)
+{
+    // The icon lies in the race's texture folder, named by "icon_name" or else by the item's
+    // short name; an item of no race takes the neutral folder.
+    EXPECT_EQ(QueryWargearBag(Group("wargear\\wargear\\w18"))->iconPath,
+              "DATA:UI/textures/vendrake/icon_wargear/w18");
+    const Wargear& card = *QueryWargearBag(Group("wargear\\wargear\\card"));
+    EXPECT_EQ(card.iconPath, "DATA:UI/textures/neutral/icon_wargear/lucky_card");
+    ASSERT_EQ(card.traits.size(), 2u);
+    EXPECT_EQ(card.traits[0].icon, "clover");
+    EXPECT_TRUE(card.traits[0].minionTrait);
+    EXPECT_EQ(card.traits[1].icon, "") << "a trait without keys takes the defaults";
+    EXPECT_FALSE(card.traits[1].minionTrait);
+    EXPECT_EQ(card.speech.btnClickSpeech, "card_click");
 }
 
 TEST(WargearTuningErrors, BadDataIsALoadErrorOrClamped)

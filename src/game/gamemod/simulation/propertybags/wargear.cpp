@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargearbuff.h"
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -156,6 +157,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     description = ReadJoinedLines(attributes, "description_strings");
     slot = ReadSlot(attributes);
     prop::GetBoolWithDefault(attributes, "can_destroy", true, canDestroy);
+    ReadSpeechBlock(speech, attributes, "speech");
     prop::GetBoolWithDefault(attributes, "apply_grant_action_to_all_squads", false,
                              applyGrantActionToAllSquads);
     prop::GetBoolWithDefault(attributes, "apply_grant_action_to_all_teammates", false,
@@ -232,6 +234,22 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetStringWithDefault(attributes, "replacement_decorator", "", kMaxNameLength,
                                replacementDecorator);
     prop::GetBoolWithDefault(attributes, "combination_decorator", false, combinationDecorator);
+    prop::GetStringWithDefault(attributes, "icon_name", "", kMaxNameLength, iconName);
+    attributes.EnterTable("traits");
+    traits.assign(attributes.GetChildCount(), Trait());
+    for (size_t i = 0; i < traits.size(); ++i)
+    {
+        Trait& trait = traits[i];
+        if (attributes.EnterChild(i))
+        {
+            trait.name = prop::GetLocString(attributes, "trait_name");
+            trait.description = prop::GetLocString(attributes, "trait_description");
+            prop::GetStringWithDefault(attributes, "trait_icon", "", kMaxNameLength, trait.icon);
+            prop::GetBoolWithDefault(attributes, "minion_trait", false, trait.minionTrait);
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
     attributes.LeaveTable();
 
     // Drop types name entries of their family; a name it does not hold is reported and left
@@ -402,6 +420,15 @@ std::array<const ActionList*, 12> Wargear::ActionLists() const
 
 void Wargear::PostLoadValidate(const PropertyBagGroup& group)
 {
+    // The icon: the race's texture folder (known once the races have loaded).
+    const std::string& relative = group.GetFilename();
+    const size_t slash = relative.rfind('\\');
+    const std::string shortName = slash != std::string::npos && slash + 1 < relative.size()
+                                      ? relative.substr(slash + 1)
+                                      : relative;
+    iconPath =
+        BuildRaceUITexturePath(race) + "icon_wargear/" + (!iconName.empty() ? iconName : shortName);
+    iconPath.resize(std::min(iconPath.size(), kMaxNameLength));
     for (ActionList* list : ActionLists())
     {
         ValidateActionList(ActionInfoRegistry::Global(), group, *list);

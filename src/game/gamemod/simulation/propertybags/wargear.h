@@ -34,6 +34,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/speechblock.h"
 
 class ExpendableAction;
 class Modifier;
@@ -171,6 +172,20 @@ public:
     std::string decoratorName;
     std::string replacementDecorator;
     bool combinationDecorator = false;
+    // A line of the item's card ("ui" "traits").
+    struct Trait
+    {
+        LocString name;         // "trait_name"
+        LocString description;  // "trait_description"
+        std::string icon;       // "trait_icon"
+        bool minionTrait = false;
+    };
+    std::vector<Trait> traits;
+    SpeechBlock speech;
+    std::string iconName;  // "ui" "icon_name"
+    // Composed after loading: the race's UI texture folder, "icon_wargear/", then the icon name
+    // (else the blueprint's short name); at most 255 characters.
+    std::string iconPath;
 
     // The action lists (the registry owns the descriptions).
     ActionList onEquipEntityActions;
