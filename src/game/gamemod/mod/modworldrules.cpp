@@ -168,6 +168,12 @@ bool ModWorldRules::FindRetreatTarget(const Squad& squad, Target& target, bool p
     return GetRetreatTarget(&squad, target, probeOnly);
 }
 
+Target* ModWorldRules::GetCommonRallyTarget(uint32_t playerID) const
+{
+    ModPlayer* player = const_cast<ModPlayer*>(FindModPlayer(playerID));
+    return player != nullptr ? &player->GetRallyTarget() : nullptr;
+}
+
 bool ModWorldRules::HasFogOfWarView(uint32_t playerID) const
 {
     return FindModPlayer(playerID) != nullptr;
