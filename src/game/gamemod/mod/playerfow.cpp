@@ -553,9 +553,9 @@ void PlayerFOW::UpdateRevealAreas(int32_t now)
 void PlayerFOW::UpdateRevealedEntities(int32_t now)
 {
     // Records with an entity by its id, then by expiry; records of gone entities last. Records
-    // that compare equal are the same entity with the same expiry, which the merge below makes
-    // one, so their order does not matter and the sort need not be stable (which would take a
-    // buffer from the heap every frame).
+    // that compare equal are gone ones, which are dropped, or the same entity with the same
+    // expiry, which the merge below makes one: their order does not matter, so the sort need
+    // not be stable (which would take a buffer from the heap every frame).
     std::sort(m_revealedEntities.begin(), m_revealedEntities.end(),
               [](const FOWRevealedEntity& a, const FOWRevealedEntity& b)
               {
