@@ -829,7 +829,7 @@ bool SquadStateCombat::HasStrayedFromLeash() const
 
 bool SquadStateCombat::IsSquadFiringInRange() const
 {
-    for (const Entity* member : GetSquadMembers(&GetSquad(), true))
+    for (const Entity* member : GetSquadMembersLent(&GetSquad(), true))
     {
         const Weapon* weapon = CurrentWeaponOf(*member);
         const Target* engaged = FiringTarget(weapon);
