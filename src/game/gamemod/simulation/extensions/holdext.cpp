@@ -9,11 +9,15 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -23,6 +27,8 @@
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -30,10 +36,23 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
 {
+const FourLetterID kThrowTurnDraw("HXT1");
+const FourLetterID kThrowDistanceDraw("HXT2");
 const FourLetterID kEvictDraw("HXT3");
+// An evicted occupant's throw: the turn off the slot's outward direction (degrees either way)
+// and the distance band.
+constexpr float kThrowTurnDegrees = 30.0f;
+constexpr float kThrowDistanceMin = 5.0f;
+constexpr float kThrowDistanceMax = 10.0f;
+constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kSaveVersion = 4;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
@@ -85,6 +104,27 @@ void SendSquadHoldChanged(const Squad& squad, const Entity& hold, bool entering)
     {
         events->SendEvent(SquadHoldChangedEvent(FindPlayer(squad.GetOwnerID()), hold.GetID(),
                                                 squad.GetID(), entering));
+    }
+}
+
+// The effects of a squad going in or out: the member key on every member's actor, the hold key
+// on the hold's; an invalid key starts nothing.
+void StartHoldEffects(const Squad& squad, dca::Key memberKey, const Entity& hold, dca::Key holdKey)
+{
+    if (memberKey != dca::Key::INVALID)
+    {
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const Entity* member = FindEntity(id);
+            if (ModActor* actor = member != nullptr ? ModActor::Of(*member) : nullptr)
+            {
+                actor->StartAction(memberKey, 1, 0.0f);
+            }
+        }
+    }
+    if (ModActor* actor = holdKey != dca::Key::INVALID ? ModActor::Of(hold) : nullptr)
+    {
+        actor->TryStartAction(holdKey, dca::Key::INVALID, 0.0f);
     }
 }
 
@@ -329,6 +369,11 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
     {
         m_entitiesLoaded.Remove(id);
     }
+    // A squad read back from a save is inside already: its effects ran in the saved game.
+    if (info != nullptr && !m_hold->IsRestoring())
+    {
+        StartHoldEffects(squad, info->fxLoadingEntity, entity, info->fxLoadingHold);
+    }
     if (PlayerSharedHolds* pool = m_hold->GetSharedPool())
     {
         EnterSharedPool(squad, *pool);
@@ -338,6 +383,7 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
         RefreshExecution();
         SendSquadHoldChanged(squad, entity, true);
     }
+    UpdateHardpoints();
 }
 
 void HoldExt::EnterSharedPool(Squad& squad, PlayerSharedHolds& pool)
@@ -512,6 +558,11 @@ void HoldExt::UnloadSquad(Squad& squad)
     {
         pool->RemoveSharedHoldSquad(squad.GetID());
     }
+    if (const HoldExtInfo* info = Info())
+    {
+        StartHoldEffects(squad, info->fxUnloadingEntity, GetEntity(), info->fxUnloadingHold);
+    }
+    UpdateHardpoints();
     RefreshExecution();
 }
 
@@ -560,7 +611,7 @@ void HoldExt::UnloadEntity(Entity& entity)
     }
 }
 
-void HoldExt::EvictEntity(Entity& entity)
+void HoldExt::EvictEntity(Entity& entity, const HoldSlot* slot)
 {
     const HealthExtInfo* health = HealthInfoOf(entity);
     if (health == nullptr)
@@ -571,9 +622,16 @@ void HoldExt::EvictEntity(Entity& entity)
     const bool wasHeld = squad != nullptr && m_hold->IsSquadHeld(squad);
     UnloadEntity(entity);
     const bool squadUnloaded = wasHeld && !m_hold->IsSquadHeld(squad);
+    if (EntityController* controller = entity.GetController())
+    {
+        if (auto* garrison = ExtensionCast<StateGarrison*>(controller->QIState(ESID_Garrison)))
+        {
+            garrison->ResetGarrison();
+        }
+    }
     if (health->deathRagdoll)
     {
-        ThrowOut(entity);
+        ThrowOut(entity, slot);
         return;
     }
     const HealthExt* holdHealth = HealthOf(GetEntity());
@@ -583,7 +641,7 @@ void HoldExt::EvictEntity(Entity& entity)
     }
     if (squadUnloaded)
     {
-        ThrowOut(entity);
+        ThrowOut(entity, slot);
         return;
     }
     const HoldExtInfo* info = Info();
@@ -591,9 +649,10 @@ void HoldExt::EvictEntity(Entity& entity)
     const float draw = g_World != nullptr ? g_World->GetRand(kEvictDraw) : 1.0f;
     if (draw < chance || holdHealth->GetHealth() != 0.0f)
     {
-        ThrowOut(entity);
+        ThrowOut(entity, slot);
+        return;
     }
-    // Otherwise it is knocked down in place, where it stands.
+    KnockDownInPlace(entity);
 }
 
 void HoldExt::EjectOccupant(Entity& entity, const HoldSlot* slot)
@@ -611,13 +670,108 @@ void HoldExt::RemoveOccupant(Entity& entity)
     m_hold->GetCombatHold().RemoveEntity(entity);
 }
 
-void HoldExt::ThrowOut(Entity& entity)
+namespace
 {
-    // Without hold slots the entity comes out at the hold's position.
-    const Math::Vector3f& position = GetEntity().GetPosition();
-    if (entity.HasEntityFlag(Entity::EF_Spawned))
+StateKnockback* KnockbackStateOf(const Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    return controller != nullptr ? ExtensionCast<StateKnockback*>(controller->QIState(ESID_Knockback))
+                                 : nullptr;
+}
+
+// A plain throw: found landing, targets dropped, the entity's own pass type; a low arc.
+bool ThrowTo(const Math::Vector3f& destination, StateKnockback* knockback)
+{
+    StateKnockback::Flags flags;
+    flags.findPassableLanding = true;
+    flags.keepTargets = false;
+    flags.overridingPassType = -1;
+    return StateKnockback::StartKnockbackToPosition(destination, knockback, 0, 0.0f, 1.0f, 0,
+                                                    0.0f, flags);
+}
+}  // namespace
+
+void HoldExt::ThrowOut(Entity& entity, const HoldSlot* slot)
+{
+    // Without a slot the nearest one of the hold is where it comes out (the hold's position
+    // when there is none), and that slot's outward direction is the throw's.
+    if (slot == nullptr)
     {
-        entity.SetPosition(position);
+        slot = m_hold->GetSlots().FindNearestSlot(entity.GetPosition());
+        if (entity.HasEntityFlag(Entity::EF_Spawned))
+        {
+            entity.SetPosition(slot != nullptr ? slot->GetPosition(&entity, 0.0f)
+                                               : GetEntity().GetPosition());
+        }
+    }
+    Math::Vector2f direction{entity.GetHeading().x, entity.GetHeading().z};
+    if (slot != nullptr && g_World != nullptr)
+    {
+        Math::Vector2f facing;
+        slot->GetFacing(facing);
+        const float turn =
+            g_World->GetRandRange(-kThrowTurnDegrees, kThrowTurnDegrees, kThrowTurnDraw) *
+            kDegreesToRadians;
+        const float c = Numbrel::Cos(turn);
+        const float s = Numbrel::Sin(turn);
+        direction = {facing.x * c - facing.y * s, facing.x * s + facing.y * c};
+    }
+    const float length = Numbrel::Sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (length > 0.0f)
+    {
+        direction = {direction.x / length, direction.y / length};
+    }
+    StateKnockback* knockback = KnockbackStateOf(entity);
+    if (knockback == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    const float distance =
+        g_World->GetRandRange(kThrowDistanceMin, kThrowDistanceMax, kThrowDistanceDraw);
+    const Math::Vector3f& at = entity.GetPosition();
+    ThrowTo({at.x + direction.x * distance, at.y, at.z + direction.y * distance}, knockback);
+}
+
+void HoldExt::KnockDownInPlace(Entity& entity)
+{
+    if (StateKnockback* knockback = KnockbackStateOf(entity))
+    {
+        ThrowTo(entity.GetPosition(), knockback);
+    }
+}
+
+void HoldExt::UpdateHardpoints()
+{
+    const HoldExtInfo* info = Info();
+    CombatExt* combat = CombatExt::Of(GetEntity());
+    if (info == nullptr || combat == nullptr || info->hardpointActivationList.empty())
+    {
+        return;
+    }
+    const size_t squads = m_hold->CountSquads(nullptr);
+    for (size_t i = 0; i < combat->GetHardpointCount(); ++i)
+    {
+        WeaponHardPoint* hardpoint = combat->GetHardpointAt(i);
+        const auto entry =
+            std::find_if(info->hardpointActivationList.begin(),
+                         info->hardpointActivationList.end(),
+                         [hardpoint](const HoldExtInfo::HardpointActivation& activation)
+                         { return activation.hardpointIndex == hardpoint->GetIndex(); });
+        if (entry == info->hardpointActivationList.end())
+        {
+            continue;
+        }
+        const bool active = entry->squadCount <= 0 ||
+                            squads >= static_cast<size_t>(entry->squadCount);
+        if (active == hardpoint->IsActive())
+        {
+            continue;
+        }
+        hardpoint->SetActive(active);
+        if (Weapon* weapon = hardpoint->GetCurrentWeapon())
+        {
+            weapon->SetEnabled(active);
+        }
     }
 }
 
@@ -748,8 +902,9 @@ void HoldExt::OnHoldKilled()
             HealthExt* health = member != nullptr ? HealthOf(*member) : nullptr;
             if (health != nullptr)
             {
+                const HoldSlot* slot = m_hold->GetSlots().FindSlotOf(*member);
                 health->ApplyDamage(health->GetHealth(), kHoldDeathKind, nullptr, nullptr);
-                EvictEntity(*member);
+                EvictEntity(*member, slot);
             }
         }
         EjectAll(entity.GetPosition());
@@ -794,6 +949,9 @@ void HoldExt::OnEvent(const SimEvent& event)
         case SimEvent::SE_Execute:
             Execute();
             break;
+        case SimEvent::SE_CreationFinished:
+            UpdateHardpoints();
+            break;
         case SimEvent::SE_GameLoaded:
         {
             // The execution switch comes back with the controller's save; it is looked at again
@@ -828,11 +986,43 @@ void HoldExt::OnEvent(const SimEvent& event)
                 GetController().EnableExtensionExecute(EXTID_Hold);
             }
             m_loadedExecuting = false;
+            // The hardpoints' switches are not saved: they follow the squads read back.
+            UpdateHardpoints();
             break;
         }
         default:
             break;
     }
+}
+
+bool HoldExt::PerformCommand(const WorldCommand& command)
+{
+    Target target;
+    if (command.GetCommandID() != CMD_Attack || !CombatExt::ReadAttackTarget(command, target) ||
+        target.GetKind() == Target::TK_Position)
+    {
+        return false;
+    }
+    m_hold->GetCombatHold().SetTarget(target);
+    return true;
+}
+
+uint32_t HoldExt::DefaultCommand(const Entity* entity, const Math::Vector3f& /*position*/) const
+{
+    if (entity == nullptr || !IsValidAttackTarget(entity, &GetEntity(), true, true, true))
+    {
+        return 0;
+    }
+    for (uint32_t id : m_hold->GetCombatHold().GetOccupants())
+    {
+        const Entity* occupant = FindEntity(id);
+        const CombatExt* combat = occupant != nullptr ? CombatExt::Of(*occupant) : nullptr;
+        if (combat != nullptr && combat->GetRangedWeapon() != nullptr)
+        {
+            return CMD_Attack;
+        }
+    }
+    return 0;
 }
 
 // Persistence and checks

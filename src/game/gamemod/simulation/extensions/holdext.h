@@ -58,6 +58,11 @@ public:
     const char* GetName() const override { return "HoldExt"; }
     // Events 1 (removed: every squad out), 2 (killed), 4 (the step) and 21 (game loaded).
     void OnEvent(const SimEvent& event) override;
+    // An attack order (CMD_Attack on one entity or squad) becomes the combat hold's target; an
+    // attack on the ground is left to the others.
+    bool PerformCommand(const WorldCommand& command) override;
+    // CMD_Attack on an entity that the hold may attack while an occupant can shoot, else 0.
+    uint32_t DefaultCommand(const Entity* entity, const Math::Vector3f& position) const override;
     // The base's entries, then "Type: HoldExt": "EntLoading", "EntLoaded" and the record's.
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
@@ -93,7 +98,10 @@ public:
     // Loads every loading squad, then lets every held squad out at the position.
     void EjectAll(const Math::Vector3f& position);
     void UnloadEntity(Entity& entity);
-    void EvictEntity(Entity& entity);
+    // An occupant put out of its slot (null: the hold's nearest slot, if any): unloaded, its
+    // garrison reset, then thrown out of the slot or, once the hold's health is spent and the
+    // "HXT3" roll keeps it, knocked down where it is.
+    void EvictEntity(Entity& entity, const HoldSlot* slot = nullptr);
     // A destroyed occupant thrown out of its slot (null: none): it comes out at the slot's
     // position, else at the hold's, and leaves the hold.
     void EjectOccupant(Entity& entity, const HoldSlot* slot);
@@ -107,6 +115,9 @@ public:
     size_t GetLoadedEntityCount() const { return m_entitiesLoaded.GetCount(); }
 
     void RefreshExecution();
+    // Switches the hold's weapon hardpoints by the number of squads inside, after the
+    // blueprint's "hardpoint_activation_list" (hardpoints it does not name are left alone).
+    void UpdateHardpoints();
 
 private:
     const HoldExtInfo* Info() const;
@@ -125,7 +136,10 @@ private:
     // Where a squad leaving a shared hold comes back into the world: past the far side of the
     // first entrance's threshold (the hold's position facing +x without an entrance).
     Math::Vector3f GetSharedExitPoint() const;
-    void ThrowOut(Entity& entity);
+    // Out along the slot's outward direction turned by up to 30 degrees ("HXT1"; the entity's
+    // heading without a slot), 5 to 10 away ("HXT2") when it can be knocked back.
+    void ThrowOut(Entity& entity, const HoldSlot* slot);
+    void KnockDownInPlace(Entity& entity);
     void Execute();
     // A load puts the saved loading squads back as they were: still walking in.
     void RestoreLoadingSquads();
