@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -22,8 +24,10 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -456,6 +460,37 @@ TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)
         EXPECT_EQ(tally[FourLetterID("HXT2").GetValue()], c.distance) << c.path;
         EXPECT_EQ(tally[FourLetterID("HXT3").GetValue()], c.roll) << c.path;
     }
+}
+
+// An attack order on the hold aims its occupants: an entity or a squad becomes the combat
+// hold's target; an order on the ground is not the hold's to take.
+TEST_F(HoldExtTest, AnAttackOrderOnTheHoldBecomesItsOccupantsTarget)
+{
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    Ext(bunker).LoadSquadImmediately(*MakeSquad(kPlayerA), false, false);
+    Squad* enemies = MakeSquad(kEnemy);
+    Entity* enemy = sim.world.GetEntityFromID(enemies->GetMemberIDs().front());
+    const auto order = [&](const Target& target)
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
+            CMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *bunker);
+        EXPECT_TRUE(SingleTargetData(target).Write(*command));
+        return Ext(bunker).PerformCommand(*command);
+    };
+    CombatHold& combat = Ext(bunker).GetHold().GetCombatHold();
+    Target ground;
+    ground.SetPosition({5.0f, 0.0f, 5.0f});
+    EXPECT_FALSE(order(ground));
+    EXPECT_EQ(combat.GetTargetEntity(), nullptr);
+    Target one;
+    one.SetEntity(*enemy);
+    EXPECT_TRUE(order(one));
+    EXPECT_EQ(combat.GetTargetEntity(), enemy);
+    Target squad;
+    squad.SetSquad(*enemies);
+    EXPECT_TRUE(order(squad));
+    ASSERT_NE(combat.GetTargetEntity(), nullptr);
+    EXPECT_EQ(combat.GetTargetEntity()->GetSquadID(), enemies->GetID());
 }
 
 TEST_F(HoldExtTest, HardpointsFireOnlyWithEnoughSquadsInside)

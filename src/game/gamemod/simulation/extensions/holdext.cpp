@@ -15,14 +15,17 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/appliedmodifierset.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
@@ -30,6 +33,8 @@
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -53,7 +58,7 @@ constexpr float kThrowTurnDegrees = 30.0f;
 constexpr float kThrowDistanceMin = 5.0f;
 constexpr float kThrowDistanceMax = 10.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr uint32_t kSaveVersion = 4;
+constexpr uint32_t kSaveVersion = 5;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
 
@@ -276,13 +281,49 @@ bool HoldExt::BeginLoading(Squad& squad)
     {
         return false;
     }
+    const bool first = !m_hold->HasSquadsLoading();
     m_hold->AddLoadingSquad(squad);
     for (uint32_t id : squad.GetMemberIDs())
     {
         m_entitiesLoading.Add(FindEntity(id));
     }
+    // A squad read back from a save walks on under the saved modifiers.
+    if (first && !m_hold->IsRestoring())
+    {
+        ApplyLoadingModifiers();
+    }
     RefreshExecution();
     return true;
+}
+
+void HoldExt::ApplyLoadingModifiers()
+{
+    const HoldExtInfo* info = Info();
+    if (info == nullptr || m_loadingModifiers != nullptr)
+    {
+        return;
+    }
+    std::vector<const Modifier*> modifiers;
+    for (const Modifier* modifier : info->onLoadingModifiers)
+    {
+        if (modifier != nullptr && modifier->GetApplicationType() == Modifier::AT_Entity)
+        {
+            modifiers.push_back(modifier);
+        }
+    }
+    if (!modifiers.empty())
+    {
+        m_loadingModifiers = ModMatchRules::Instance().ApplyModifiers(modifiers, GetEntity());
+    }
+}
+
+void HoldExt::TakeBackLoadingModifiersWhenDone()
+{
+    if (m_loadingModifiers != nullptr && !m_hold->HasSquadsLoading())
+    {
+        m_loadingModifiers->Clear();
+        m_loadingModifiers.reset();
+    }
 }
 
 void HoldExt::RestoreLoadingSquads()
@@ -383,6 +424,7 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
         RefreshExecution();
         SendSquadHoldChanged(squad, entity, true);
     }
+    TakeBackLoadingModifiersWhenDone();
     UpdateHardpoints();
 }
 
@@ -511,6 +553,7 @@ void HoldExt::CancelLoading(Squad& squad)
     {
         holdable->ClearHold();
     }
+    TakeBackLoadingModifiersWhenDone();
     RefreshExecution();
 }
 
@@ -524,6 +567,7 @@ void HoldExt::ReleaseMembers(Squad& squad)
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
             m_hold->OnEntityLeft(*member);
+            std::erase_if(m_defenderCache, [id](const auto& pair) { return pair.second == id; });
         }
     }
     SendSquadHoldChanged(squad, GetEntity(), false);
@@ -797,6 +841,8 @@ void HoldExt::RefreshExecution()
 void HoldExt::Execute()
 {
     m_hold->Update();
+    TakeBackLoadingModifiersWhenDone();
+    RefreshDefenderCache();
     const Entity& entity = GetEntity();
     const HoldExtInfo* info = Info();
     if (info != nullptr && info->revertOwnership && !m_hold->HasSquadsLoading() &&
@@ -995,6 +1041,124 @@ void HoldExt::OnEvent(const SimEvent& event)
     }
 }
 
+// Defenders
+
+bool HoldExt::CanOccupantAttack(const Entity& occupant, const Entity& target) const
+{
+    const HoldableExt* holdable = GetHoldableExt(&occupant);
+    const HoldSlot* slot = holdable != nullptr ? holdable->GetSlot() : nullptr;
+    if (slot == nullptr || !slot->IsEnabled())
+    {
+        return false;
+    }
+    const HoldExtInfo* info = Info();
+    if (info != nullptr && info->attackThroughBuilding)
+    {
+        return true;
+    }
+    return HasLineOfFireFromSlot(target, GetEntity(), *slot);
+}
+
+std::vector<Entity*> HoldExt::CombatSlotOccupants() const
+{
+    std::vector<Entity*> occupants;
+    for (const std::shared_ptr<HoldSlot>& slot : m_hold->GetSlots().GetSlots())
+    {
+        if (!slot->IsCombatSlot())
+        {
+            continue;
+        }
+        for (uint32_t id : slot->GetOccupants())
+        {
+            Entity* occupant = FindEntity(id);
+            if (occupant != nullptr &&
+                std::find(occupants.begin(), occupants.end(), occupant) == occupants.end())
+            {
+                occupants.push_back(occupant);
+            }
+        }
+    }
+    return occupants;
+}
+
+Entity* HoldExt::GetDefenderFor(const Entity& attacker)
+{
+    const uint32_t attackerID = attacker.GetID();
+    const auto cached =
+        std::find_if(m_defenderCache.begin(), m_defenderCache.end(),
+                     [attackerID](const auto& pair) { return pair.first == attackerID; });
+    if (cached != m_defenderCache.end())
+    {
+        Entity* defender = FindEntity(cached->second);
+        if (defender != nullptr && defender->IsAliveAndSpawned() &&
+            CanOccupantAttack(*defender, attacker))
+        {
+            return defender;
+        }
+    }
+    std::vector<Entity*> occupants = CombatSlotOccupants();
+    SortByDistanceStable(occupants, attacker.GetPosition().x, attacker.GetPosition().z);
+    for (Entity* occupant : occupants)
+    {
+        if (occupant->IsAliveAndSpawned() && CanOccupantAttack(*occupant, attacker))
+        {
+            if (cached != m_defenderCache.end())
+            {
+                cached->second = occupant->GetID();
+            }
+            else
+            {
+                // Kept sorted by attacker id, one pair per attacker.
+                const auto at = std::lower_bound(
+                    m_defenderCache.begin(), m_defenderCache.end(), attackerID,
+                    [](const auto& pair, uint32_t id) { return pair.first < id; });
+                m_defenderCache.insert(at, {attackerID, occupant->GetID()});
+            }
+            return occupant;
+        }
+    }
+    if (cached != m_defenderCache.end())
+    {
+        m_defenderCache.erase(cached);
+    }
+    return nullptr;
+}
+
+bool HoldExt::CollectDefenders(const Entity& attacker, std::vector<uint32_t>& defenders) const
+{
+    bool any = false;
+    for (const Entity* occupant : CombatSlotOccupants())
+    {
+        if (CanOccupantAttack(*occupant, attacker))
+        {
+            any = true;
+            if (std::find(defenders.begin(), defenders.end(), occupant->GetID()) ==
+                defenders.end())
+            {
+                defenders.push_back(occupant->GetID());
+            }
+        }
+    }
+    return any;
+}
+
+void HoldExt::RefreshDefenderCache()
+{
+    if (m_defenderCache.empty() || g_World == nullptr ||
+        (g_World->GetTick() + GetEntity().GetID()) % 10 != 0)
+    {
+        return;
+    }
+    const std::pair<uint32_t, uint32_t> first = m_defenderCache.front();
+    m_defenderCache.clear();
+    const Entity* attacker = FindEntity(first.first);
+    const Entity* defender = FindEntity(first.second);
+    if (attacker != nullptr && defender != nullptr && CanOccupantAttack(*defender, *attacker))
+    {
+        m_defenderCache.push_back(first);
+    }
+}
+
 bool HoldExt::PerformCommand(const WorldCommand& command)
 {
     Target target;
@@ -1073,6 +1237,18 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
             out.WriteUInt32(id);
         }
     }
+    // Version 5: the defender cache, then the loading modifiers in force.
+    out.WriteUInt32(static_cast<uint32_t>(m_defenderCache.size()));
+    for (const auto& [attacker, defender] : m_defenderCache)
+    {
+        out.WriteUInt32(attacker);
+        out.WriteUInt32(defender);
+    }
+    out.WriteBool(m_loadingModifiers != nullptr);
+    if (m_loadingModifiers != nullptr)
+    {
+        m_loadingModifiers->Save(chunky);
+    }
     chunky.PopChunk();
 }
 
@@ -1147,7 +1323,40 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             }
         }
     }
+    std::vector<std::pair<uint32_t, uint32_t>> cache;
+    std::unique_ptr<AppliedModifierSet> loadingModifiers;
+    if (layout >= 5)
+    {
+        const uint32_t pairs = in.ReadUInt32();
+        if (pairs > kMaxSavedEntities)
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        for (uint32_t i = 0; i < pairs; ++i)
+        {
+            const uint32_t attacker = in.ReadUInt32();
+            cache.emplace_back(attacker, in.ReadUInt32());
+        }
+        if (!std::is_sorted(cache.begin(), cache.end()))
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        if (in.ReadBool())
+        {
+            loadingModifiers = ModMatchRules::Instance().MakeAppliedModifierSet();
+            if (loadingModifiers != nullptr)
+            {
+                loadingModifiers->Load(chunky);
+            }
+        }
+    }
     chunky.PopChunk();
+    m_defenderCache = std::move(cache);
+    // The saved applications replace these without taking them back: the loaded modifier
+    // tables hold exactly the saved ones.
+    m_loadingModifiers = std::move(loadingModifiers);
     m_loadedExecuting = executing;
     m_loadedScan = hasScan ? std::make_unique<CombatHold::ScanState>(scan) : nullptr;
     m_loadedEntities = std::move(entities);
@@ -1189,6 +1398,16 @@ void HoldExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount()));
     m_hold->GetSyncToken(block);
     PopCRCSection(block);
+    if (!m_defenderCache.empty())
+    {
+        static const Dictionary::Key s_cache = key("Cached Attacker To Defender IDs");
+        static const Dictionary::Key s_attacker = key("Attacker");
+        static const Dictionary::Key s_defender = key("Defender");
+        PushCRCSection(block, s_cache);
+        AddCRCValue(block, s_attacker, m_defenderCache.front().first);
+        AddCRCValue(block, s_defender, m_defenderCache.front().second);
+        PopCRCSection(block);
+    }
 }
 
 std::string HoldExt::GetDebugString() const

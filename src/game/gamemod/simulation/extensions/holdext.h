@@ -8,7 +8,9 @@
 //
 // Saved as one chunk "HDET": the ids of the held squads, then of the loading ones, then
 // (version 2) each held squad's hold-until tick and the execution switch, then (version 3) where
-// the combat hold's enemy scan stands and the enemies it last found; a load resolves the ids
+// the combat hold's enemy scan stands and the enemies it last found, then (version 4) the members
+// walking in and inside, then (version 5) the defender cache and the loading modifiers in
+// force; a load resolves the ids
 // through the world and loads the squads again at once when the game is loaded (event 21), keeping
 // their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
 //
@@ -31,6 +33,7 @@
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 
+class AppliedModifierSet;
 class Entity;
 class Hold;
 class HoldExtInfo;
@@ -108,6 +111,18 @@ public:
     // A despawned occupant leaves the hold's combat side without leaving its squad's record.
     void RemoveOccupant(Entity& entity);
 
+    // Defenders: the occupants of combat slots that answer an attacker. An occupant may attack
+    // from an enabled slot, through the building when the hold allows it, else along the
+    // slot's line of fire. The defender found for an attacker is cached (at most one pair is
+    // kept past every tenth tick, counted from the hold's id) while it can still attack it.
+    bool CanOccupantAttack(const Entity& occupant, const Entity& target) const;
+    // The cached defender while it can, else the nearest occupant that can (ties by id); null
+    // when none can.
+    Entity* GetDefenderFor(const Entity& attacker);
+    // Every occupant that can attack the attacker, added once each; true when any was.
+    bool CollectDefenders(const Entity& attacker, std::vector<uint32_t>& defenders) const;
+    size_t GetDefenderCacheSize() const { return m_defenderCache.size(); }
+
     // The other end of a tunnel pair (0: none).
     void SetLinkedHold(uint32_t entityID) { m_linkedHoldID = entityID; }
     uint32_t GetLinkedHold() const { return m_linkedHoldID; }
@@ -139,8 +154,15 @@ private:
     // Out along the slot's outward direction turned by up to 30 degrees ("HXT1"; the entity's
     // heading without a slot), 5 to 10 away ("HXT2") when it can be knocked back.
     void ThrowOut(Entity& entity, const HoldSlot* slot);
+    // The blueprint's entity modifiers of "on_loading_modifiers" hold on the hold entity from
+    // the first squad that starts loading until no squad loads any more.
+    void ApplyLoadingModifiers();
+    void TakeBackLoadingModifiersWhenDone();
     void KnockDownInPlace(Entity& entity);
     void Execute();
+    // The occupants of the combat slots, in slot order.
+    std::vector<Entity*> CombatSlotOccupants() const;
+    void RefreshDefenderCache();
     // A load puts the saved loading squads back as they were: still walking in.
     void RestoreLoadingSquads();
 
@@ -148,6 +170,8 @@ private:
     EntityGroupObs m_entitiesLoading;
     EntityGroupObs m_entitiesLoaded;
     uint32_t m_linkedHoldID = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_defenderCache;  // (attacker, defender) by id
+    std::unique_ptr<AppliedModifierSet> m_loadingModifiers;     // while squads load
     std::vector<uint32_t> m_squadsToRestore;
     std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
     std::vector<uint32_t> m_loadingToRestore;                  // saved squads still walking in
