@@ -422,8 +422,8 @@ TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)
     const PropertyBagGroup* ragdoll =
         Unit("ragdoll", [](HealthExtInfo& i) { i.deathRagdoll = true; });
     // Units that can be knocked back are thrown: a distance is drawn ("HXT2").
-    const PropertyBagGroup* thrownRagdoll =
-        Unit("thrown_ragdoll", [](HealthExtInfo& i) { i.deathRagdoll = true; }, true);
+    const PropertyBagGroup* thrownRagdoll = Unit(
+        "thrown_ragdoll", [](HealthExtInfo& i) { i.deathRagdoll = true; }, true);
     const PropertyBagGroup* thrownSoldier = Unit("thrown_soldier", nullptr, true);
     struct Case
     {
@@ -444,9 +444,9 @@ TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)
     for (const Case& c : cases)
     {
         const float x = 20.0f * static_cast<float>(index);
-        Entity* hold = sim.Spawn(HoldBlueprint("h" + std::to_string(index++), nullptr, true,
-                                               c.holdHasHealth, c.slots),
-                                 kPlayerA, x, 0.0f);
+        Entity* hold = sim.Spawn(
+            HoldBlueprint("h" + std::to_string(index++), nullptr, true, c.holdHasHealth, c.slots),
+            kPlayerA, x, 0.0f);
         // Two members: the squad stays held when one leaves.
         Squad* squad = MakeSquad(kPlayerA, 2, c.unit);
         Ext(hold).LoadSquadImmediately(*squad, false, false);
@@ -472,8 +472,8 @@ TEST_F(HoldExtTest, AnAttackOrderOnTheHoldBecomesItsOccupantsTarget)
     Entity* enemy = sim.world.GetEntityFromID(enemies->GetMemberIDs().front());
     const auto order = [&](const Target& target)
     {
-        std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
-            CMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *bunker);
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandEntity(CMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *bunker);
         EXPECT_TRUE(SingleTargetData(target).Write(*command));
         return Ext(bunker).PerformCommand(*command);
     };
@@ -498,11 +498,12 @@ TEST_F(HoldExtTest, HardpointsFireOnlyWithEnoughSquadsInside)
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* gun = weapons.Make("weapons\\bunker_gun", 10.0f, 5, 30.0f);
-    const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
-        sim.blueprints, "armed_bunker", 500.0f,
-        {{simtest::TestWeaponBlueprints::Entry(gun)}, {simtest::TestWeaponBlueprints::Entry(gun)},
-         {simtest::TestWeaponBlueprints::Entry(gun)}},
-        nullptr, {"hold_ext", "structure_ext"});
+    const PropertyBagGroup* blueprint =
+        simtest::MakeCombatUnit(sim.blueprints, "armed_bunker", 500.0f,
+                                {{simtest::TestWeaponBlueprints::Entry(gun)},
+                                 {simtest::TestWeaponBlueprints::Entry(gun)},
+                                 {simtest::TestWeaponBlueprints::Entry(gun)}},
+                                nullptr, {"hold_ext", "structure_ext"});
     auto info = std::make_unique<HoldExtInfo>();
     info->acceptableTypes.push_back(0);
     info->revertOwnership = false;

@@ -719,8 +719,9 @@ namespace
 StateKnockback* KnockbackStateOf(const Entity& entity)
 {
     EntityController* controller = entity.GetController();
-    return controller != nullptr ? ExtensionCast<StateKnockback*>(controller->QIState(ESID_Knockback))
-                                 : nullptr;
+    return controller != nullptr
+               ? ExtensionCast<StateKnockback*>(controller->QIState(ESID_Knockback))
+               : nullptr;
 }
 
 // A plain throw: found landing, targets dropped, the entity's own pass type; a low arc.
@@ -730,8 +731,8 @@ bool ThrowTo(const Math::Vector3f& destination, StateKnockback* knockback)
     flags.findPassableLanding = true;
     flags.keepTargets = false;
     flags.overridingPassType = -1;
-    return StateKnockback::StartKnockbackToPosition(destination, knockback, 0, 0.0f, 1.0f, 0,
-                                                    0.0f, flags);
+    return StateKnockback::StartKnockbackToPosition(destination, knockback, 0, 0.0f, 1.0f, 0, 0.0f,
+                                                    flags);
 }
 }  // namespace
 
@@ -797,16 +798,15 @@ void HoldExt::UpdateHardpoints()
     {
         WeaponHardPoint* hardpoint = combat->GetHardpointAt(i);
         const auto entry =
-            std::find_if(info->hardpointActivationList.begin(),
-                         info->hardpointActivationList.end(),
+            std::find_if(info->hardpointActivationList.begin(), info->hardpointActivationList.end(),
                          [hardpoint](const HoldExtInfo::HardpointActivation& activation)
                          { return activation.hardpointIndex == hardpoint->GetIndex(); });
         if (entry == info->hardpointActivationList.end())
         {
             continue;
         }
-        const bool active = entry->squadCount <= 0 ||
-                            squads >= static_cast<size_t>(entry->squadCount);
+        const bool active =
+            entry->squadCount <= 0 || squads >= static_cast<size_t>(entry->squadCount);
         if (active == hardpoint->IsActive())
         {
             continue;
@@ -1109,9 +1109,9 @@ Entity* HoldExt::GetDefenderFor(const Entity& attacker)
             else
             {
                 // Kept sorted by attacker id, one pair per attacker.
-                const auto at = std::lower_bound(
-                    m_defenderCache.begin(), m_defenderCache.end(), attackerID,
-                    [](const auto& pair, uint32_t id) { return pair.first < id; });
+                const auto at =
+                    std::lower_bound(m_defenderCache.begin(), m_defenderCache.end(), attackerID,
+                                     [](const auto& pair, uint32_t id) { return pair.first < id; });
                 m_defenderCache.insert(at, {attackerID, occupant->GetID()});
             }
             return occupant;
@@ -1132,8 +1132,7 @@ bool HoldExt::CollectDefenders(const Entity& attacker, std::vector<uint32_t>& de
         if (CanOccupantAttack(*occupant, attacker))
         {
             any = true;
-            if (std::find(defenders.begin(), defenders.end(), occupant->GetID()) ==
-                defenders.end())
+            if (std::find(defenders.begin(), defenders.end(), occupant->GetID()) == defenders.end())
             {
                 defenders.push_back(occupant->GetID());
             }

@@ -171,7 +171,7 @@ private:
     EntityGroupObs m_entitiesLoaded;
     uint32_t m_linkedHoldID = 0;
     std::vector<std::pair<uint32_t, uint32_t>> m_defenderCache;  // (attacker, defender) by id
-    std::unique_ptr<AppliedModifierSet> m_loadingModifiers;     // while squads load
+    std::unique_ptr<AppliedModifierSet> m_loadingModifiers;      // while squads load
     std::vector<uint32_t> m_squadsToRestore;
     std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
     std::vector<uint32_t> m_loadingToRestore;                  // saved squads still walking in
