@@ -10,9 +10,9 @@
 // (version 2) each held squad's hold-until tick and the execution switch, then (version 3) where
 // the combat hold's enemy scan stands and the enemies it last found, then (version 4) the members
 // walking in and inside, then (version 5) the defender cache and the loading modifiers in
-// force; a load resolves the ids
-// through the world and loads the squads again at once when the game is loaded (event 21), keeping
-// their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
+// force; a load resolves the ids through the world and loads the squads again at once when the
+// game is loaded (event 21), keeping their saved hold-until ticks, so that a resumed game lets
+// them out when the saved one would have.
 //
 // A shared hold (tunnel network) keeps its squads despawned in its owner's pool, saved with the
 // owner, not in this chunk: a squad that enters one of the owner's shared holds may leave by any
