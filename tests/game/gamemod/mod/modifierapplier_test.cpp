@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/modifierapplyext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
@@ -35,8 +36,11 @@
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/modifierapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -610,6 +614,61 @@ TEST_F(ModifierTest, AnEntityAppliesItsOwnModifiersOnceWhileTheyHold)
     EXPECT_EQ(ext->GetAppliedCount(), 0u);
     EXPECT_TRUE(ext->IsApplied());
     EXPECT_EQ(ModifyEntityValue(1.0f, entity, 10), 1.0f);
+
+    ModMatchRules::SetInstance(&sim.rules);
+    ModifierManager::Destroy();
+}
+
+// A hold's loading modifiers hold from the first squad that starts to load until no squad loads
+// any more, once however many load; a game saved meanwhile resumes with them, not twice.
+TEST_F(ModifierTest, AHoldsLoadingModifiersHoldWhileSquadsLoad)
+{
+    ASSERT_TRUE(ModifierManager::Create());
+    ModWorldRules worldRules;
+    ModMatchRules::SetInstance(&worldRules);
+    Modifier::Definition definition;
+    const Modifier* sight = ManagedSightModifier(definition);
+    ASSERT_NE(sight, nullptr);
+    const PropertyBagGroup* bunker =
+        sim.blueprints.Make("bunker", {"modifier_ext", "hold_ext", "structure_ext"});
+    auto info = std::make_unique<HoldExtInfo>();
+    info->acceptableTypes.push_back(0);
+    info->revertOwnership = false;
+    info->numSquadSlots = 4;
+    info->onLoadingModifiers = {sight};
+    const_cast<PropertyBagGroup*>(bunker)->AddBag(HoldExtInfo::kKey, std::move(info));
+    const_cast<PropertyBagGroup*>(bunker)->AddBag(StructureExtInfo::kKey,
+                                                  std::make_unique<StructureExtInfo>());
+    const PropertyBagGroup* garrison = sim.blueprints.Make(
+        "garrison",
+        {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+    auto holdable = std::make_unique<SquadHoldableExtInfo>();
+    holdable->holdType = 0;
+    const_cast<PropertyBagGroup*>(garrison)->AddBag(SquadHoldableExtInfo::kKey,
+                                                    std::move(holdable));
+    Entity* hold = sim.Spawn(bunker, kModPlayer, 0.0f, 0.0f);
+    HoldExt& ext = *GetEntityHoldExt(hold);
+    Squad* first = sim.SpawnSquad(garrison, unit, kModPlayer, 2, 5.0f, 5.0f);
+    Squad* second = sim.SpawnSquad(garrison, unit, kModPlayer, 2, 8.0f, 5.0f);
+    const auto sightOf = [&] { return ModifyEntityValue(1.0f, hold, 10); };
+    ASSERT_TRUE(ext.BeginLoading(*first));
+    EXPECT_EQ(sightOf(), 3.0f);
+    ASSERT_TRUE(ext.BeginLoading(*second));
+    EXPECT_EQ(sightOf(), 3.0f) << "once";
+    ext.LoadSquad(*first, false, false);
+    EXPECT_EQ(sightOf(), 3.0f) << "a squad still loads";
+
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*hold->GetController());
+    ext.CancelLoading(*second);
+    EXPECT_EQ(sightOf(), 1.0f) << "nobody loads";
+    ASSERT_TRUE(simtest::LoadBytes(*hold->GetController(), saved));
+    EXPECT_EQ(sightOf(), 3.0f) << "the saved application";
+    hold->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_TRUE(ext.IsSquadLoading(*second));
+    EXPECT_EQ(sightOf(), 3.0f) << "the loading squad comes back without a second application";
+    EXPECT_EQ(simtest::SaveBytes(*hold->GetController()), saved);
+    ext.LoadSquad(*second, false, false);
+    EXPECT_EQ(sightOf(), 1.0f);
 
     ModMatchRules::SetInstance(&sim.rules);
     ModifierManager::Destroy();

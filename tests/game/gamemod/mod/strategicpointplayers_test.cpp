@@ -20,6 +20,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/playercapturedpoints.h"
 
 namespace
 {
@@ -122,9 +123,23 @@ TEST_F(StrategicPointPlayersTest, StructuresOnThePointBlockItsCaptureThenSecureI
     construction.SetConstructionLeft(4.0f);
     construction.SetTiedEntity(pointEntity);
 
-    // While it is built the enemy may not take the point.
+    // While it is built the enemy may not take the point, in each state the point is held in;
+    // a point of the same owner without a structure may be taken then.
     EXPECT_TRUE(point.HasConstructions());
     EXPECT_FALSE(point.CanCapture(false, &Player(kOrdovar)));
+    Entity* bareEntity = Spawn("ebps\\point", Player::InvalidID, 60.0f);
+    SP& bare = Attach<SP>(bareEntity);
+    bare.InstantCapture(&Player(kVendrake));
+    for (int32_t state : {SP::CS_Captured, SP::CS_Reverting, SP::CS_RevertingCooldown})
+    {
+        point.SetCaptureState(state);
+        bare.SetCaptureState(state);
+        EXPECT_FALSE(point.CanCapture(false, &Player(kOrdovar))) << "state " << state;
+        EXPECT_TRUE(bare.CanCapture(false, &Player(kOrdovar))) << "state " << state;
+        EXPECT_FALSE(bare.CanCapture(false, &Player(kVendrake))) << "the owner, state " << state;
+    }
+    point.SetCaptureState(SP::CS_Captured);
+    PlayerCapturedPoints::RemoveCapturedPoint(Player(kVendrake), *bareEntity);
     StepPoint(point);
     EXPECT_EQ(point.GetCaptureState(), SP::CS_Captured);
     EXPECT_FALSE(point.HasSecureEntities());

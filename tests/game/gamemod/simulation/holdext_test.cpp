@@ -9,27 +9,38 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "holdworld.h"
 
 namespace
 {
@@ -74,10 +85,15 @@ struct HoldExtTest : ::testing::Test
     }
 
     const PropertyBagGroup* Unit(const std::string& name,
-                                 const std::function<void(HealthExtInfo&)>& configure)
+                                 const std::function<void(HealthExtInfo&)>& configure,
+                                 bool knockback = false)
     {
-        const PropertyBagGroup* blueprint =
-            sim.blueprints.Make(name, {"health_ext", "moving_ext", "posture_ext"});
+        std::vector<std::string> bags = {"health_ext", "moving_ext", "posture_ext"};
+        if (knockback)
+        {
+            bags.push_back("knockback_ext");
+        }
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, bags);
         auto health = std::make_unique<HealthExtInfo>();
         health->hitpoints = 100.0f;
         if (configure)
@@ -87,12 +103,18 @@ struct HoldExtTest : ::testing::Test
         Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
         return blueprint;
     }
-    // A hold accepting hold type 0, with a structure bag and health unless told otherwise.
+    // A hold accepting hold type 0, with a structure bag and health unless told otherwise, and
+    // on request an entrance and two windows.
     const PropertyBagGroup* HoldBlueprint(const std::string& name,
                                           const std::function<void(HoldExtInfo&)>& configure,
-                                          bool structure = true, bool health = true)
+                                          bool structure = true, bool health = true,
+                                          bool slots = false)
     {
         std::vector<std::string> bags = {"hold_ext"};
+        if (slots)
+        {
+            bags.push_back("marker_ext");
+        }
         if (structure)
         {
             bags.push_back("structure_ext");
@@ -110,6 +132,14 @@ struct HoldExtTest : ::testing::Test
             configure(*info);
         }
         Mutable(blueprint).AddBag(HoldExtInfo::kKey, std::move(info));
+        if (slots)
+        {
+            auto markers = std::make_unique<MarkerExtInfo>();
+            markers->slotMarkers = {holdtest::Marker(0, 0.0f, -3.0f, true),
+                                    holdtest::Marker(1, -1.0f, 3.0f),
+                                    holdtest::Marker(2, 1.0f, 3.0f)};
+            Mutable(blueprint).AddBag(MarkerExtInfo::kKey, std::move(markers));
+        }
         if (structure)
         {
             Mutable(blueprint).AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
@@ -391,34 +421,124 @@ TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)
 {
     const PropertyBagGroup* ragdoll =
         Unit("ragdoll", [](HealthExtInfo& i) { i.deathRagdoll = true; });
+    // Units that can be knocked back are thrown: a distance is drawn ("HXT2").
+    const PropertyBagGroup* thrownRagdoll = Unit(
+        "thrown_ragdoll", [](HealthExtInfo& i) { i.deathRagdoll = true; }, true);
+    const PropertyBagGroup* thrownSoldier = Unit("thrown_soldier", nullptr, true);
     struct Case
     {
         const char* path;
         const PropertyBagGroup* unit;
         bool holdHasHealth;
-        uint32_t draws;
+        bool slots;  // the turn off a slot's outward direction is drawn ("HXT1")
+        uint32_t turn, distance, roll;
     };
     const Case cases[] = {
-        {"ragdoll: thrown out at once", ragdoll, true, 0},
-        {"the hold has no health", soldier, false, 0},
-        {"the roll", soldier, true, 1},
+        {"ragdoll: thrown out at once", ragdoll, true, false, 0, 0, 0},
+        {"ragdoll thrown out of the nearest slot", thrownRagdoll, true, true, 1, 1, 0},
+        {"the hold has no health", soldier, false, true, 0, 0, 0},
+        {"the roll", soldier, true, false, 0, 0, 1},
+        {"the roll, then thrown out of a slot", thrownSoldier, true, true, 1, 1, 1},
     };
     int index = 0;
     for (const Case& c : cases)
     {
         const float x = 20.0f * static_cast<float>(index);
-        Entity* hold =
-            sim.Spawn(HoldBlueprint("h" + std::to_string(index++), nullptr, true, c.holdHasHealth),
-                      kPlayerA, x, 0.0f);
+        Entity* hold = sim.Spawn(
+            HoldBlueprint("h" + std::to_string(index++), nullptr, true, c.holdHasHealth, c.slots),
+            kPlayerA, x, 0.0f);
         // Two members: the squad stays held when one leaves.
         Squad* squad = MakeSquad(kPlayerA, 2, c.unit);
         Ext(hold).LoadSquadImmediately(*squad, false, false);
         ASSERT_TRUE(Ext(hold).IsSquadHeld(*squad)) << c.path;
         Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs().front());
-        const uint32_t before = sim.world.GetRandomDrawCount();
+        RandomDrawTally tally;
+        SetRandomDrawTally(sim.world, &tally);
         Ext(hold).EvictEntity(*member);
-        EXPECT_EQ(sim.world.GetRandomDrawCount() - before, c.draws) << c.path;
+        SetRandomDrawTally(sim.world, nullptr);
+        EXPECT_EQ(tally[FourLetterID("HXT1").GetValue()], c.turn) << c.path;
+        EXPECT_EQ(tally[FourLetterID("HXT2").GetValue()], c.distance) << c.path;
+        EXPECT_EQ(tally[FourLetterID("HXT3").GetValue()], c.roll) << c.path;
     }
+}
+
+// An attack order on the hold aims its occupants: an entity or a squad becomes the combat
+// hold's target; an order on the ground is not the hold's to take.
+TEST_F(HoldExtTest, AnAttackOrderOnTheHoldBecomesItsOccupantsTarget)
+{
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    Ext(bunker).LoadSquadImmediately(*MakeSquad(kPlayerA), false, false);
+    Squad* enemies = MakeSquad(kEnemy);
+    Entity* enemy = sim.world.GetEntityFromID(enemies->GetMemberIDs().front());
+    const auto order = [&](const Target& target)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandEntity(CMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *bunker);
+        EXPECT_TRUE(SingleTargetData(target).Write(*command));
+        return Ext(bunker).PerformCommand(*command);
+    };
+    CombatHold& combat = Ext(bunker).GetHold().GetCombatHold();
+    Target ground;
+    ground.SetPosition({5.0f, 0.0f, 5.0f});
+    EXPECT_FALSE(order(ground));
+    EXPECT_EQ(combat.GetTargetEntity(), nullptr);
+    Target one;
+    one.SetEntity(*enemy);
+    EXPECT_TRUE(order(one));
+    EXPECT_EQ(combat.GetTargetEntity(), enemy);
+    Target squad;
+    squad.SetSquad(*enemies);
+    EXPECT_TRUE(order(squad));
+    ASSERT_NE(combat.GetTargetEntity(), nullptr);
+    EXPECT_EQ(combat.GetTargetEntity()->GetSquadID(), enemies->GetID());
+}
+
+TEST_F(HoldExtTest, HardpointsFireOnlyWithEnoughSquadsInside)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* gun = weapons.Make("weapons\\bunker_gun", 10.0f, 5, 30.0f);
+    const PropertyBagGroup* blueprint =
+        simtest::MakeCombatUnit(sim.blueprints, "armed_bunker", 500.0f,
+                                {{simtest::TestWeaponBlueprints::Entry(gun)},
+                                 {simtest::TestWeaponBlueprints::Entry(gun)},
+                                 {simtest::TestWeaponBlueprints::Entry(gun)}},
+                                nullptr, {"hold_ext", "structure_ext"});
+    auto info = std::make_unique<HoldExtInfo>();
+    info->acceptableTypes.push_back(0);
+    info->revertOwnership = false;
+    info->numSquadSlots = 3;
+    // Hardpoint 2 is not listed: the hold leaves it alone.
+    info->hardpointActivationList = {{0, 1}, {1, 2}};
+    Mutable(blueprint).AddBag(HoldExtInfo::kKey, std::move(info));
+    Mutable(blueprint).AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
+    Entity* bunker = sim.Spawn(blueprint, kPlayerA, 0.0f, 0.0f);
+    bunker->GetController()->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
+    const CombatExt& combat = *CombatExt::Of(*bunker);
+    ASSERT_EQ(combat.GetHardpointCount(), 3u);
+    const auto active = [&combat]()
+    {
+        std::vector<bool> flags;
+        for (size_t i = 0; i < combat.GetHardpointCount(); ++i)
+        {
+            const WeaponHardPoint* hardpoint = combat.GetHardpointAt(i);
+            const Weapon* weapon = hardpoint->GetCurrentWeapon();
+            EXPECT_TRUE(weapon == nullptr || weapon->GetEnabledFlag() == hardpoint->IsActive())
+                << "hardpoint " << i;
+            flags.push_back(hardpoint->IsActive());
+        }
+        return flags;
+    };
+    EXPECT_EQ(active(), (std::vector<bool>{false, false, true})) << "empty";
+    Squad* first = MakeSquad(kPlayerA);
+    Squad* second = MakeSquad(kPlayerA);
+    Ext(bunker).LoadSquadImmediately(*first, false, false);
+    EXPECT_EQ(active(), (std::vector<bool>{true, false, true})) << "one squad";
+    Ext(bunker).LoadSquadImmediately(*second, false, false);
+    EXPECT_EQ(active(), (std::vector<bool>{true, true, true})) << "two squads";
+    Ext(bunker).UnloadSquad(*first);
+    Ext(bunker).RemoveUnloadingSquad(*first);
+    EXPECT_EQ(active(), (std::vector<bool>{true, false, true})) << "one left";
 }
 
 TEST_F(HoldExtTest, SaveLoadSaveKeepsTheGarrisonAndALoadRestoresIt)

@@ -319,6 +319,59 @@ TEST_F(HoldSlotsTest, LoadedSquadsAreSpreadOverTheFreeCombatSlots)
     EXPECT_EQ(manager.GetFreeSlots().size(), 1u);
 }
 
+// The hold answers an attacker with its nearest seated occupant and keeps that answer while it
+// holds; a defender whose window closes is replaced, and a refresh keeps one pair at most.
+TEST_F(HoldSlotsTest, TheNearestSeatedOccupantDefendsAndTheAnswerIsCached)
+{
+    Entity* bunker = FourSlotBunker();
+    Squad* squad = MakeSquad(3);
+    HoldExt& hold = *GetEntityHoldExt(bunker);
+    hold.LoadSquadImmediately(*squad, false, false);
+    Step(20);
+    Entity* east = sim.Spawn(soldier, simtest::kEnemy, 30.0f, 10.0f);
+    Entity* west = sim.Spawn(soldier, simtest::kEnemy, -30.0f, 10.0f);
+    const auto nearest = [&](const Entity& attacker)
+    {
+        Entity* best = nullptr;
+        float bestDistance = 0.0f;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            Entity* member = sim.world.GetEntityFromID(id);
+            const float dx = member->GetPosition().x - attacker.GetPosition().x;
+            const float dz = member->GetPosition().z - attacker.GetPosition().z;
+            if (best == nullptr || dx * dx + dz * dz < bestDistance)
+            {
+                best = member;
+                bestDistance = dx * dx + dz * dz;
+            }
+        }
+        return best;
+    };
+    Entity* defender = hold.GetDefenderFor(*east);
+    ASSERT_NE(defender, nullptr);
+    EXPECT_EQ(defender, nearest(*east));
+    EXPECT_EQ(hold.GetDefenderFor(*west), nearest(*west));
+    EXPECT_EQ(hold.GetDefenderFor(*east), defender) << "the cached answer";
+    EXPECT_EQ(hold.GetDefenderCacheSize(), 2u);
+    std::vector<uint32_t> all;
+    EXPECT_TRUE(hold.CollectDefenders(*east, all));
+    EXPECT_TRUE(hold.CollectDefenders(*west, all));
+    EXPECT_EQ(all.size(), 3u) << "every seated occupant, once";
+
+    // The defender's window closes: another occupant answers.
+    GetHoldableExt(defender)->GetSlot()->DisableFor(100);
+    EXPECT_FALSE(hold.CanOccupantAttack(*defender, *east));
+    Entity* next = hold.GetDefenderFor(*east);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, defender);
+    // The refresh on the hold's tenth tick keeps the first pair only.
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        Step();
+    }
+    EXPECT_LE(hold.GetDefenderCacheSize(), 1u);
+}
+
 TEST_F(HoldSlotsTest, TheSlotManagerEdgeCases)
 {
     // A hold whose slots are all entrances places nobody.

@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/delayaction.h"
+#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -223,6 +228,42 @@ TEST_F(MeleePairTest, AChargeEndsAtContactOrAfterFiftyTicks)
     }
     EXPECT_GE(ticks, MeleeExt::kChargeTicksLimit);
     EXPECT_LE(ticks, MeleeExt::kChargeTicksLimit + 2);
+}
+
+// A charge under way at a save comes back with its running actions: the loaded extension saves
+// the same bytes, its delay goes on from where it stood, and a cut chunk is refused.
+TEST_F(MeleePairTest, AChargeUnderWayKeepsItsRunningActionsThroughASave)
+{
+    GameActions::RegisterEffectActionCreators();
+    auto* delay = dynamic_cast<DelayActionInfo*>(
+        ActionInfoRegistry::Global().CreateActionInfo(DelayActionInfo::kTemplatePath, nullptr));
+    ASSERT_NE(delay, nullptr);
+    delay->delayTicks = 30;
+    infos["attacker"]->chargeOnChargeActions = {delay};
+    Step();
+    ASSERT_TRUE(Melee(attacker).StartCharge(*target));
+    Step(3);
+    ASSERT_EQ(Melee(attacker).GetChargeActions().GetGroupCount(), 1u);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*attacker->GetController());
+
+    Melee(attacker).StopCharge();
+    ASSERT_TRUE(Melee(attacker).GetChargeActions().IsEmpty());
+    ASSERT_TRUE(simtest::LoadBytes(*attacker->GetController(), bytes));
+    EXPECT_TRUE(Melee(attacker).IsCharging());
+    const ActionUpdater& actions = Melee(attacker).GetChargeActions();
+    ASSERT_EQ(actions.GetGroupCount(), 1u);
+    const auto* running = dynamic_cast<const DelayAction*>(actions.GetGroups()[0].actions[0].get());
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(running->GetElapsed(), 3);
+    EXPECT_EQ(simtest::SaveBytes(*attacker->GetController()), bytes);
+    for (size_t cut = 1; cut < bytes.size(); cut += 5)
+    {
+        const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EXPECT_FALSE(simtest::LoadBytes(*attacker->GetController(), part)) << cut;
+    }
+    infos["attacker"]->chargeOnChargeActions.clear();
+    Melee(attacker).StopCharge();
+    ActionInfoRegistry::Global().Destroy(delay);
 }
 }  // namespace
 

@@ -9,32 +9,56 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/appliedmodifierset.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/stateknockback.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
 {
+const FourLetterID kThrowTurnDraw("HXT1");
+const FourLetterID kThrowDistanceDraw("HXT2");
 const FourLetterID kEvictDraw("HXT3");
-constexpr uint32_t kSaveVersion = 4;
+// An evicted occupant's throw: the turn off the slot's outward direction (degrees either way)
+// and the distance band.
+constexpr float kThrowTurnDegrees = 30.0f;
+constexpr float kThrowDistanceMin = 5.0f;
+constexpr float kThrowDistanceMax = 10.0f;
+constexpr float kDegreesToRadians = 0.017453292f;
+constexpr uint32_t kSaveVersion = 5;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
 
@@ -85,6 +109,27 @@ void SendSquadHoldChanged(const Squad& squad, const Entity& hold, bool entering)
     {
         events->SendEvent(SquadHoldChangedEvent(FindPlayer(squad.GetOwnerID()), hold.GetID(),
                                                 squad.GetID(), entering));
+    }
+}
+
+// The effects of a squad going in or out: the member key on every member's actor, the hold key
+// on the hold's; an invalid key starts nothing.
+void StartHoldEffects(const Squad& squad, dca::Key memberKey, const Entity& hold, dca::Key holdKey)
+{
+    if (memberKey != dca::Key::INVALID)
+    {
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const Entity* member = FindEntity(id);
+            if (ModActor* actor = member != nullptr ? ModActor::Of(*member) : nullptr)
+            {
+                actor->StartAction(memberKey, 1, 0.0f);
+            }
+        }
+    }
+    if (ModActor* actor = holdKey != dca::Key::INVALID ? ModActor::Of(hold) : nullptr)
+    {
+        actor->TryStartAction(holdKey, dca::Key::INVALID, 0.0f);
     }
 }
 
@@ -236,13 +281,49 @@ bool HoldExt::BeginLoading(Squad& squad)
     {
         return false;
     }
+    const bool first = !m_hold->HasSquadsLoading();
     m_hold->AddLoadingSquad(squad);
     for (uint32_t id : squad.GetMemberIDs())
     {
         m_entitiesLoading.Add(FindEntity(id));
     }
+    // A squad read back from a save walks on under the saved modifiers.
+    if (first && !m_hold->IsRestoring())
+    {
+        ApplyLoadingModifiers();
+    }
     RefreshExecution();
     return true;
+}
+
+void HoldExt::ApplyLoadingModifiers()
+{
+    const HoldExtInfo* info = Info();
+    if (info == nullptr || m_loadingModifiers != nullptr)
+    {
+        return;
+    }
+    std::vector<const Modifier*> modifiers;
+    for (const Modifier* modifier : info->onLoadingModifiers)
+    {
+        if (modifier != nullptr && modifier->GetApplicationType() == Modifier::AT_Entity)
+        {
+            modifiers.push_back(modifier);
+        }
+    }
+    if (!modifiers.empty())
+    {
+        m_loadingModifiers = ModMatchRules::Instance().ApplyModifiers(modifiers, GetEntity());
+    }
+}
+
+void HoldExt::TakeBackLoadingModifiersWhenDone()
+{
+    if (m_loadingModifiers != nullptr && !m_hold->HasSquadsLoading())
+    {
+        m_loadingModifiers->Clear();
+        m_loadingModifiers.reset();
+    }
 }
 
 void HoldExt::RestoreLoadingSquads()
@@ -329,6 +410,11 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
     {
         m_entitiesLoaded.Remove(id);
     }
+    // A squad read back from a save is inside already: its effects ran in the saved game.
+    if (info != nullptr && !m_hold->IsRestoring())
+    {
+        StartHoldEffects(squad, info->fxLoadingEntity, entity, info->fxLoadingHold);
+    }
     if (PlayerSharedHolds* pool = m_hold->GetSharedPool())
     {
         EnterSharedPool(squad, *pool);
@@ -338,6 +424,8 @@ void HoldExt::LoadSquad(Squad& squad, bool applyMinimumHold, bool ignoreCapacity
         RefreshExecution();
         SendSquadHoldChanged(squad, entity, true);
     }
+    TakeBackLoadingModifiersWhenDone();
+    UpdateHardpoints();
 }
 
 void HoldExt::EnterSharedPool(Squad& squad, PlayerSharedHolds& pool)
@@ -465,6 +553,7 @@ void HoldExt::CancelLoading(Squad& squad)
     {
         holdable->ClearHold();
     }
+    TakeBackLoadingModifiersWhenDone();
     RefreshExecution();
 }
 
@@ -478,6 +567,7 @@ void HoldExt::ReleaseMembers(Squad& squad)
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
             m_hold->OnEntityLeft(*member);
+            std::erase_if(m_defenderCache, [id](const auto& pair) { return pair.second == id; });
         }
     }
     SendSquadHoldChanged(squad, GetEntity(), false);
@@ -512,6 +602,11 @@ void HoldExt::UnloadSquad(Squad& squad)
     {
         pool->RemoveSharedHoldSquad(squad.GetID());
     }
+    if (const HoldExtInfo* info = Info())
+    {
+        StartHoldEffects(squad, info->fxUnloadingEntity, GetEntity(), info->fxUnloadingHold);
+    }
+    UpdateHardpoints();
     RefreshExecution();
 }
 
@@ -560,7 +655,7 @@ void HoldExt::UnloadEntity(Entity& entity)
     }
 }
 
-void HoldExt::EvictEntity(Entity& entity)
+void HoldExt::EvictEntity(Entity& entity, const HoldSlot* slot)
 {
     const HealthExtInfo* health = HealthInfoOf(entity);
     if (health == nullptr)
@@ -571,9 +666,16 @@ void HoldExt::EvictEntity(Entity& entity)
     const bool wasHeld = squad != nullptr && m_hold->IsSquadHeld(squad);
     UnloadEntity(entity);
     const bool squadUnloaded = wasHeld && !m_hold->IsSquadHeld(squad);
+    if (EntityController* controller = entity.GetController())
+    {
+        if (auto* garrison = ExtensionCast<StateGarrison*>(controller->QIState(ESID_Garrison)))
+        {
+            garrison->ResetGarrison();
+        }
+    }
     if (health->deathRagdoll)
     {
-        ThrowOut(entity);
+        ThrowOut(entity, slot);
         return;
     }
     const HealthExt* holdHealth = HealthOf(GetEntity());
@@ -583,7 +685,7 @@ void HoldExt::EvictEntity(Entity& entity)
     }
     if (squadUnloaded)
     {
-        ThrowOut(entity);
+        ThrowOut(entity, slot);
         return;
     }
     const HoldExtInfo* info = Info();
@@ -591,9 +693,10 @@ void HoldExt::EvictEntity(Entity& entity)
     const float draw = g_World != nullptr ? g_World->GetRand(kEvictDraw) : 1.0f;
     if (draw < chance || holdHealth->GetHealth() != 0.0f)
     {
-        ThrowOut(entity);
+        ThrowOut(entity, slot);
+        return;
     }
-    // Otherwise it is knocked down in place, where it stands.
+    KnockDownInPlace(entity);
 }
 
 void HoldExt::EjectOccupant(Entity& entity, const HoldSlot* slot)
@@ -611,13 +714,108 @@ void HoldExt::RemoveOccupant(Entity& entity)
     m_hold->GetCombatHold().RemoveEntity(entity);
 }
 
-void HoldExt::ThrowOut(Entity& entity)
+namespace
 {
-    // Without hold slots the entity comes out at the hold's position.
-    const Math::Vector3f& position = GetEntity().GetPosition();
-    if (entity.HasEntityFlag(Entity::EF_Spawned))
+StateKnockback* KnockbackStateOf(const Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    return controller != nullptr
+               ? ExtensionCast<StateKnockback*>(controller->QIState(ESID_Knockback))
+               : nullptr;
+}
+
+// A plain throw: found landing, targets dropped, the entity's own pass type; a low arc.
+bool ThrowTo(const Math::Vector3f& destination, StateKnockback* knockback)
+{
+    StateKnockback::Flags flags;
+    flags.findPassableLanding = true;
+    flags.keepTargets = false;
+    flags.overridingPassType = -1;
+    return StateKnockback::StartKnockbackToPosition(destination, knockback, 0, 0.0f, 1.0f, 0, 0.0f,
+                                                    flags);
+}
+}  // namespace
+
+void HoldExt::ThrowOut(Entity& entity, const HoldSlot* slot)
+{
+    // Without a slot the nearest one of the hold is where it comes out (the hold's position
+    // when there is none), and that slot's outward direction is the throw's.
+    if (slot == nullptr)
     {
-        entity.SetPosition(position);
+        slot = m_hold->GetSlots().FindNearestSlot(entity.GetPosition());
+        if (entity.HasEntityFlag(Entity::EF_Spawned))
+        {
+            entity.SetPosition(slot != nullptr ? slot->GetPosition(&entity, 0.0f)
+                                               : GetEntity().GetPosition());
+        }
+    }
+    Math::Vector2f direction{entity.GetHeading().x, entity.GetHeading().z};
+    if (slot != nullptr && g_World != nullptr)
+    {
+        Math::Vector2f facing;
+        slot->GetFacing(facing);
+        const float turn =
+            g_World->GetRandRange(-kThrowTurnDegrees, kThrowTurnDegrees, kThrowTurnDraw) *
+            kDegreesToRadians;
+        const float c = Numbrel::Cos(turn);
+        const float s = Numbrel::Sin(turn);
+        direction = {facing.x * c - facing.y * s, facing.x * s + facing.y * c};
+    }
+    const float length = Numbrel::Sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (length > 0.0f)
+    {
+        direction = {direction.x / length, direction.y / length};
+    }
+    StateKnockback* knockback = KnockbackStateOf(entity);
+    if (knockback == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    const float distance =
+        g_World->GetRandRange(kThrowDistanceMin, kThrowDistanceMax, kThrowDistanceDraw);
+    const Math::Vector3f& at = entity.GetPosition();
+    ThrowTo({at.x + direction.x * distance, at.y, at.z + direction.y * distance}, knockback);
+}
+
+void HoldExt::KnockDownInPlace(Entity& entity)
+{
+    if (StateKnockback* knockback = KnockbackStateOf(entity))
+    {
+        ThrowTo(entity.GetPosition(), knockback);
+    }
+}
+
+void HoldExt::UpdateHardpoints()
+{
+    const HoldExtInfo* info = Info();
+    CombatExt* combat = CombatExt::Of(GetEntity());
+    if (info == nullptr || combat == nullptr || info->hardpointActivationList.empty())
+    {
+        return;
+    }
+    const size_t squads = m_hold->CountSquads(nullptr);
+    for (size_t i = 0; i < combat->GetHardpointCount(); ++i)
+    {
+        WeaponHardPoint* hardpoint = combat->GetHardpointAt(i);
+        const auto entry =
+            std::find_if(info->hardpointActivationList.begin(), info->hardpointActivationList.end(),
+                         [hardpoint](const HoldExtInfo::HardpointActivation& activation)
+                         { return activation.hardpointIndex == hardpoint->GetIndex(); });
+        if (entry == info->hardpointActivationList.end())
+        {
+            continue;
+        }
+        const bool active =
+            entry->squadCount <= 0 || squads >= static_cast<size_t>(entry->squadCount);
+        if (active == hardpoint->IsActive())
+        {
+            continue;
+        }
+        hardpoint->SetActive(active);
+        if (Weapon* weapon = hardpoint->GetCurrentWeapon())
+        {
+            weapon->SetEnabled(active);
+        }
     }
 }
 
@@ -643,6 +841,8 @@ void HoldExt::RefreshExecution()
 void HoldExt::Execute()
 {
     m_hold->Update();
+    TakeBackLoadingModifiersWhenDone();
+    RefreshDefenderCache();
     const Entity& entity = GetEntity();
     const HoldExtInfo* info = Info();
     if (info != nullptr && info->revertOwnership && !m_hold->HasSquadsLoading() &&
@@ -748,8 +948,9 @@ void HoldExt::OnHoldKilled()
             HealthExt* health = member != nullptr ? HealthOf(*member) : nullptr;
             if (health != nullptr)
             {
+                const HoldSlot* slot = m_hold->GetSlots().FindSlotOf(*member);
                 health->ApplyDamage(health->GetHealth(), kHoldDeathKind, nullptr, nullptr);
-                EvictEntity(*member);
+                EvictEntity(*member, slot);
             }
         }
         EjectAll(entity.GetPosition());
@@ -794,6 +995,9 @@ void HoldExt::OnEvent(const SimEvent& event)
         case SimEvent::SE_Execute:
             Execute();
             break;
+        case SimEvent::SE_CreationFinished:
+            UpdateHardpoints();
+            break;
         case SimEvent::SE_GameLoaded:
         {
             // The execution switch comes back with the controller's save; it is looked at again
@@ -828,11 +1032,160 @@ void HoldExt::OnEvent(const SimEvent& event)
                 GetController().EnableExtensionExecute(EXTID_Hold);
             }
             m_loadedExecuting = false;
+            // The hardpoints' switches are not saved: they follow the squads read back.
+            UpdateHardpoints();
             break;
         }
         default:
             break;
     }
+}
+
+// Defenders
+
+bool HoldExt::CanOccupantAttack(const Entity& occupant, const Entity& target) const
+{
+    const HoldableExt* holdable = GetHoldableExt(&occupant);
+    const HoldSlot* slot = holdable != nullptr ? holdable->GetSlot() : nullptr;
+    if (slot == nullptr || !slot->IsEnabled())
+    {
+        return false;
+    }
+    const HoldExtInfo* info = Info();
+    if (info != nullptr && info->attackThroughBuilding)
+    {
+        return true;
+    }
+    return HasLineOfFireFromSlot(target, GetEntity(), *slot);
+}
+
+std::vector<Entity*> HoldExt::CombatSlotOccupants() const
+{
+    std::vector<Entity*> occupants;
+    for (const std::shared_ptr<HoldSlot>& slot : m_hold->GetSlots().GetSlots())
+    {
+        if (!slot->IsCombatSlot())
+        {
+            continue;
+        }
+        for (uint32_t id : slot->GetOccupants())
+        {
+            Entity* occupant = FindEntity(id);
+            if (occupant != nullptr &&
+                std::find(occupants.begin(), occupants.end(), occupant) == occupants.end())
+            {
+                occupants.push_back(occupant);
+            }
+        }
+    }
+    return occupants;
+}
+
+Entity* HoldExt::GetDefenderFor(const Entity& attacker)
+{
+    const uint32_t attackerID = attacker.GetID();
+    const auto cached =
+        std::find_if(m_defenderCache.begin(), m_defenderCache.end(),
+                     [attackerID](const auto& pair) { return pair.first == attackerID; });
+    if (cached != m_defenderCache.end())
+    {
+        Entity* defender = FindEntity(cached->second);
+        if (defender != nullptr && defender->IsAliveAndSpawned() &&
+            CanOccupantAttack(*defender, attacker))
+        {
+            return defender;
+        }
+    }
+    std::vector<Entity*> occupants = CombatSlotOccupants();
+    SortByDistanceStable(occupants, attacker.GetPosition().x, attacker.GetPosition().z);
+    for (Entity* occupant : occupants)
+    {
+        if (occupant->IsAliveAndSpawned() && CanOccupantAttack(*occupant, attacker))
+        {
+            if (cached != m_defenderCache.end())
+            {
+                cached->second = occupant->GetID();
+            }
+            else
+            {
+                // Kept sorted by attacker id, one pair per attacker.
+                const auto at =
+                    std::lower_bound(m_defenderCache.begin(), m_defenderCache.end(), attackerID,
+                                     [](const auto& pair, uint32_t id) { return pair.first < id; });
+                m_defenderCache.insert(at, {attackerID, occupant->GetID()});
+            }
+            return occupant;
+        }
+    }
+    if (cached != m_defenderCache.end())
+    {
+        m_defenderCache.erase(cached);
+    }
+    return nullptr;
+}
+
+bool HoldExt::CollectDefenders(const Entity& attacker, std::vector<uint32_t>& defenders) const
+{
+    bool any = false;
+    for (const Entity* occupant : CombatSlotOccupants())
+    {
+        if (CanOccupantAttack(*occupant, attacker))
+        {
+            any = true;
+            if (std::find(defenders.begin(), defenders.end(), occupant->GetID()) == defenders.end())
+            {
+                defenders.push_back(occupant->GetID());
+            }
+        }
+    }
+    return any;
+}
+
+void HoldExt::RefreshDefenderCache()
+{
+    if (m_defenderCache.empty() || g_World == nullptr ||
+        (g_World->GetTick() + GetEntity().GetID()) % 10 != 0)
+    {
+        return;
+    }
+    const std::pair<uint32_t, uint32_t> first = m_defenderCache.front();
+    m_defenderCache.clear();
+    const Entity* attacker = FindEntity(first.first);
+    const Entity* defender = FindEntity(first.second);
+    if (attacker != nullptr && defender != nullptr && CanOccupantAttack(*defender, *attacker))
+    {
+        m_defenderCache.push_back(first);
+    }
+}
+
+bool HoldExt::PerformCommand(const WorldCommand& command)
+{
+    Target target;
+    if (command.GetCommandID() != CMD_Attack || !CombatExt::ReadAttackTarget(command, target) ||
+        target.GetKind() == Target::TK_Position)
+    {
+        return false;
+    }
+    m_hold->GetCombatHold().SetTarget(target);
+    return true;
+}
+
+uint32_t HoldExt::DefaultCommand(const Entity* entity, const Math::Vector3f& /*position*/) const
+{
+    if (entity == nullptr || !IsValidAttackTarget(entity, &GetEntity(), true, true, true))
+    {
+        return 0;
+    }
+    for (uint32_t id : m_hold->GetCombatHold().GetOccupants())
+    {
+        const Entity* occupant = FindEntity(id);
+        const CombatExt* combat = occupant != nullptr ? CombatExt::Of(*occupant) : nullptr;
+        if (combat != nullptr && combat->GetRangedWeapon() != nullptr)
+        {
+            return CMD_Attack;
+        }
+    }
+    return 0;
 }
 
 // Persistence and checks
@@ -882,6 +1235,18 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
         {
             out.WriteUInt32(id);
         }
+    }
+    // Version 5: the defender cache, then the loading modifiers in force.
+    out.WriteUInt32(static_cast<uint32_t>(m_defenderCache.size()));
+    for (const auto& [attacker, defender] : m_defenderCache)
+    {
+        out.WriteUInt32(attacker);
+        out.WriteUInt32(defender);
+    }
+    out.WriteBool(m_loadingModifiers != nullptr);
+    if (m_loadingModifiers != nullptr)
+    {
+        m_loadingModifiers->Save(chunky);
     }
     chunky.PopChunk();
 }
@@ -957,7 +1322,40 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             }
         }
     }
+    std::vector<std::pair<uint32_t, uint32_t>> cache;
+    std::unique_ptr<AppliedModifierSet> loadingModifiers;
+    if (layout >= 5)
+    {
+        const uint32_t pairs = in.ReadUInt32();
+        if (pairs > kMaxSavedEntities)
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        for (uint32_t i = 0; i < pairs; ++i)
+        {
+            const uint32_t attacker = in.ReadUInt32();
+            cache.emplace_back(attacker, in.ReadUInt32());
+        }
+        if (!std::is_sorted(cache.begin(), cache.end()))
+        {
+            chunky.PopChunk();
+            return false;
+        }
+        if (in.ReadBool())
+        {
+            loadingModifiers = ModMatchRules::Instance().MakeAppliedModifierSet();
+            if (loadingModifiers != nullptr)
+            {
+                loadingModifiers->Load(chunky);
+            }
+        }
+    }
     chunky.PopChunk();
+    m_defenderCache = std::move(cache);
+    // The saved applications replace these without taking them back: the loaded modifier
+    // tables hold exactly the saved ones.
+    m_loadingModifiers = std::move(loadingModifiers);
     m_loadedExecuting = executing;
     m_loadedScan = hasScan ? std::make_unique<CombatHold::ScanState>(scan) : nullptr;
     m_loadedEntities = std::move(entities);
@@ -999,6 +1397,16 @@ void HoldExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount()));
     m_hold->GetSyncToken(block);
     PopCRCSection(block);
+    if (!m_defenderCache.empty())
+    {
+        static const Dictionary::Key s_cache = key("Cached Attacker To Defender IDs");
+        static const Dictionary::Key s_attacker = key("Attacker");
+        static const Dictionary::Key s_defender = key("Defender");
+        PushCRCSection(block, s_cache);
+        AddCRCValue(block, s_attacker, m_defenderCache.front().first);
+        AddCRCValue(block, s_defender, m_defenderCache.front().second);
+        PopCRCSection(block);
+    }
 }
 
 std::string HoldExt::GetDebugString() const

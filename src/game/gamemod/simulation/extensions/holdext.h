@@ -8,9 +8,11 @@
 //
 // Saved as one chunk "HDET": the ids of the held squads, then of the loading ones, then
 // (version 2) each held squad's hold-until tick and the execution switch, then (version 3) where
-// the combat hold's enemy scan stands and the enemies it last found; a load resolves the ids
-// through the world and loads the squads again at once when the game is loaded (event 21), keeping
-// their saved hold-until ticks, so that a resumed game lets them out when the saved one would have.
+// the combat hold's enemy scan stands and the enemies it last found, then (version 4) the members
+// walking in and inside, then (version 5) the defender cache and the loading modifiers in
+// force; a load resolves the ids through the world and loads the squads again at once when the
+// game is loaded (event 21), keeping their saved hold-until ticks, so that a resumed game lets
+// them out when the saved one would have.
 //
 // A shared hold (tunnel network) keeps its squads despawned in its owner's pool, saved with the
 // owner, not in this chunk: a squad that enters one of the owner's shared holds may leave by any
@@ -31,6 +33,7 @@
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 
+class AppliedModifierSet;
 class Entity;
 class Hold;
 class HoldExtInfo;
@@ -58,6 +61,11 @@ public:
     const char* GetName() const override { return "HoldExt"; }
     // Events 1 (removed: every squad out), 2 (killed), 4 (the step) and 21 (game loaded).
     void OnEvent(const SimEvent& event) override;
+    // An attack order (CMD_Attack on one entity or squad) becomes the combat hold's target; an
+    // attack on the ground is left to the others.
+    bool PerformCommand(const WorldCommand& command) override;
+    // CMD_Attack on an entity that the hold may attack while an occupant can shoot, else 0.
+    uint32_t DefaultCommand(const Entity* entity, const Math::Vector3f& position) const override;
     // The base's entries, then "Type: HoldExt": "EntLoading", "EntLoaded" and the record's.
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
@@ -93,12 +101,27 @@ public:
     // Loads every loading squad, then lets every held squad out at the position.
     void EjectAll(const Math::Vector3f& position);
     void UnloadEntity(Entity& entity);
-    void EvictEntity(Entity& entity);
+    // An occupant put out of its slot (null: the hold's nearest slot, if any): unloaded, its
+    // garrison reset, then thrown out of the slot or, once the hold's health is spent and the
+    // "HXT3" roll keeps it, knocked down where it is.
+    void EvictEntity(Entity& entity, const HoldSlot* slot = nullptr);
     // A destroyed occupant thrown out of its slot (null: none): it comes out at the slot's
     // position, else at the hold's, and leaves the hold.
     void EjectOccupant(Entity& entity, const HoldSlot* slot);
     // A despawned occupant leaves the hold's combat side without leaving its squad's record.
     void RemoveOccupant(Entity& entity);
+
+    // Defenders: the occupants of combat slots that answer an attacker. An occupant may attack
+    // from an enabled slot, through the building when the hold allows it, else along the
+    // slot's line of fire. The defender found for an attacker is cached (at most one pair is
+    // kept past every tenth tick, counted from the hold's id) while it can still attack it.
+    bool CanOccupantAttack(const Entity& occupant, const Entity& target) const;
+    // The cached defender while it can, else the nearest occupant that can (ties by id); null
+    // when none can.
+    Entity* GetDefenderFor(const Entity& attacker);
+    // Every occupant that can attack the attacker, added once each; true when any was.
+    bool CollectDefenders(const Entity& attacker, std::vector<uint32_t>& defenders) const;
+    size_t GetDefenderCacheSize() const { return m_defenderCache.size(); }
 
     // The other end of a tunnel pair (0: none).
     void SetLinkedHold(uint32_t entityID) { m_linkedHoldID = entityID; }
@@ -107,6 +130,9 @@ public:
     size_t GetLoadedEntityCount() const { return m_entitiesLoaded.GetCount(); }
 
     void RefreshExecution();
+    // Switches the hold's weapon hardpoints by the number of squads inside, after the
+    // blueprint's "hardpoint_activation_list" (hardpoints it does not name are left alone).
+    void UpdateHardpoints();
 
 private:
     const HoldExtInfo* Info() const;
@@ -125,8 +151,18 @@ private:
     // Where a squad leaving a shared hold comes back into the world: past the far side of the
     // first entrance's threshold (the hold's position facing +x without an entrance).
     Math::Vector3f GetSharedExitPoint() const;
-    void ThrowOut(Entity& entity);
+    // Out along the slot's outward direction turned by up to 30 degrees ("HXT1"; the entity's
+    // heading without a slot), 5 to 10 away ("HXT2") when it can be knocked back.
+    void ThrowOut(Entity& entity, const HoldSlot* slot);
+    // The blueprint's entity modifiers of "on_loading_modifiers" hold on the hold entity from
+    // the first squad that starts loading until no squad loads any more.
+    void ApplyLoadingModifiers();
+    void TakeBackLoadingModifiersWhenDone();
+    void KnockDownInPlace(Entity& entity);
     void Execute();
+    // The occupants of the combat slots, in slot order.
+    std::vector<Entity*> CombatSlotOccupants() const;
+    void RefreshDefenderCache();
     // A load puts the saved loading squads back as they were: still walking in.
     void RestoreLoadingSquads();
 
@@ -134,6 +170,8 @@ private:
     EntityGroupObs m_entitiesLoading;
     EntityGroupObs m_entitiesLoaded;
     uint32_t m_linkedHoldID = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_defenderCache;  // (attacker, defender) by id
+    std::unique_ptr<AppliedModifierSet> m_loadingModifiers;      // while squads load
     std::vector<uint32_t> m_squadsToRestore;
     std::vector<std::pair<uint32_t, int32_t>> m_restoreTicks;  // saved hold-until ticks
     std::vector<uint32_t> m_loadingToRestore;                  // saved squads still walking in

@@ -589,7 +589,8 @@ std::string MeleeExt::GetDebugString() const
 
 namespace
 {
-constexpr uint32_t kMeleeSaveVersion = 1;
+// Version 2 adds the charge's running actions.
+constexpr uint32_t kMeleeSaveVersion = 2;
 // Far more attackers or ignored targets than a fight has: a count beyond it is damage.
 constexpr uint32_t kMaxSavedMeleeIds = 1024;
 
@@ -631,6 +632,7 @@ void MeleeExt::SaveExt(fs::Chunky& chunky) const
     out.WriteBool(m_disabledRangeWeapon);
     out.WriteFloat(m_chargeRangeOverride);
     out.WriteBool(m_targetFromAttackers);
+    m_chargeActionUpdater.Save(chunky);
     chunky.PopChunk();
 }
 
@@ -646,7 +648,8 @@ bool MeleeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return true;
     }
-    if (chunky.ReadDataChunk("MLEX", kMeleeSaveVersion).GetVersion() != kMeleeSaveVersion)
+    const uint32_t saved = chunky.ReadDataChunk("MLEX", kMeleeSaveVersion).GetVersion();
+    if (saved != 1 && saved != kMeleeSaveVersion)
     {
         throw fs::Chunky::Exception("MLEX: unknown version");
     }
@@ -660,11 +663,21 @@ bool MeleeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const bool disabledRange = in.ReadBool();
     const float rangeOverride = in.ReadFloat();
     const bool fromAttackers = in.ReadBool();
-    chunky.PopChunk();
     if (!std::isfinite(rangeOverride))
     {
         throw fs::Chunky::Exception("MLEX: a range override that is not finite");
     }
+    // The updater reads its groups whole before it replaces its own (the last read that may
+    // fail); version 1 kept none, so a charge read from it runs on without its actions.
+    if (saved >= 2)
+    {
+        m_chargeActionUpdater.Load(chunky);
+    }
+    else
+    {
+        m_chargeActionUpdater.Clear();
+    }
+    chunky.PopChunk();
     // Ids of entities gone before the save are left out.
     const auto fill = [](EntityGroupObs& group, const std::vector<uint32_t>& ids)
     {

@@ -10,7 +10,6 @@
 //
 // Contact is a ring around the contact distance s: within s ± tolerance. A tolerance above s
 // leaves no inner edge (the inner radius is never below 0), so an overlapping target counts.
-// Nothing is saved.
 
 #include <cstdint>
 #include <memory>
@@ -44,8 +43,8 @@ public:
     // Events 1 and 2 let go of the attackers; 4 advances the charge.
     void OnEvent(const SimEvent& event) override;
     void GetSyncToken(CRCBlock& block) const override;
-    // "MLEX": attackers, ignored targets, the target, the charge clock and flags and the range
-    // override; a running charge action is not kept (it has no saved form).
+    // "MLEX": attackers, ignored targets, the target, the charge clock and flags, the range
+    // override and the charge's running actions (those with a saved form).
     void SaveExt(fs::Chunky& chunky) const override;
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
     std::string GetDebugString() const override;
@@ -86,6 +85,7 @@ public:
     void StopCharge();
     bool IsCharging() const { return m_charging; }
     int32_t GetChargeCooldownTick() const { return m_chargeCooldownTick; }
+    const ActionUpdater& GetChargeActions() const { return m_chargeActionUpdater; }
 
 private:
     const MeleeExtInfo* Info() const;

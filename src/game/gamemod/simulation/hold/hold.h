@@ -104,6 +104,7 @@ public:
     void StartCombatForEntity(Entity& entity);
     // While a saved game's squads come back: members keep the garrison state they were saved in.
     void SetRestoring(bool restoring) { m_restoring = restoring; }
+    bool IsRestoring() const { return m_restoring; }
     // Once per tick while the HoldExt executes: drops the records of squads gone meanwhile.
     void Update();
 
