@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/util/crc/synccheck.h"
 
 Player::Player(uint32_t id) : m_id(id) {}
@@ -56,6 +57,32 @@ bool Player::RemoveEntity(Entity& entity)
 bool Player::OwnsEntity(uint32_t entityID) const
 {
     return std::find(m_entities.begin(), m_entities.end(), entityID) != m_entities.end();
+}
+
+bool Player::AddSquad(Squad& squad)
+{
+    if (squad.GetOwnerID() != m_id || OwnsSquad(squad.GetID()))
+    {
+        return false;
+    }
+    m_squads.push_back(squad.GetID());
+    return true;
+}
+
+bool Player::RemoveSquad(Squad& squad)
+{
+    const auto at = std::find(m_squads.begin(), m_squads.end(), squad.GetID());
+    if (at == m_squads.end())
+    {
+        return false;
+    }
+    m_squads.erase(at);
+    return true;
+}
+
+bool Player::OwnsSquad(uint32_t squadID) const
+{
+    return std::find(m_squads.begin(), m_squads.end(), squadID) != m_squads.end();
 }
 
 void Player::SetPlayerWon()

@@ -1,8 +1,8 @@
 #pragma once
 
 // A participant of a match as the simulation knows it: id, name, the killed and won flags and
-// the entities it owns. It receives player commands. The game derives its player from it and
-// calls the base first in each override.
+// the entities and squads it owns. It receives player commands. The game derives its player
+// from it and calls the base first in each override.
 
 #include <cstdint>
 #include <vector>
@@ -12,6 +12,7 @@
 
 class CRCBlock;
 class Entity;
+class Squad;
 
 class Player : public WorldCommandReceiver
 {
@@ -62,6 +63,20 @@ public:
     // The list as a saved game had it, or empty at the world's teardown: nothing else runs.
     void RestoreEntities(std::vector<uint32_t> entityIDs) { m_entities = std::move(entityIDs); }
 
+    // The squads the player owns, in the order they joined: a squad joins when it is made for
+    // the player or passes to it (World::ChangeSquadOwner) and leaves when it passes on or is
+    // deleted. Adding answers false for a squad of another owner or one listed already,
+    // removing for one not listed.
+    virtual bool AddSquad(Squad& squad);
+    virtual bool RemoveSquad(Squad& squad);
+    bool OwnsSquad(uint32_t squadID) const;
+    const std::vector<uint32_t>& GetSquads() const { return m_squads; }
+    // Empties the list at the world's teardown: nothing else runs.
+    void ClearSquads() { m_squads.clear(); }
+    // Takes an id off a list and nothing else (one whose object is gone).
+    void ForgetEntity(uint32_t entityID) { std::erase(m_entities, entityID); }
+    void ForgetSquad(uint32_t squadID) { std::erase(m_squads, squadID); }
+
     virtual void SetPlayerWon();
     bool HasPlayerWon() const { return m_won; }
 
@@ -80,4 +95,5 @@ private:
     bool m_won = false;
     bool m_outOfGame = false;
     std::vector<uint32_t> m_entities;  // entity ids in the order they joined
+    std::vector<uint32_t> m_squads;    // squad ids in the order they joined
 };

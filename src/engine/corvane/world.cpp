@@ -24,6 +24,8 @@ World::World() : m_collision(*this, *this)
 
 World::~World()
 {
+    // What is left goes without the players' lists counting it off.
+    ClearPlayersLists();
     DestroyAllSquads();
     DestroyAllEntities();
     if (g_World == this)
@@ -228,9 +230,97 @@ void World::DestroyWorld()
 {
     OnPreDestroyWorld();
     OnPreDestroyAllEntities();
+    ClearPlayersLists();
     DestroyAllSquads();
     DestroyAllEntities();
     OnDestroyWorld();
+}
+
+void World::OnAddEntity(Entity& entity)
+{
+    WorldBase::OnAddEntity(entity);
+    if (Player* owner = GetPlayerFromID(entity.GetOwnerID());
+        owner != nullptr && !m_restoringOwners)
+    {
+        owner->AddEntity(entity);
+    }
+}
+
+void World::OnRemoveEntity(Entity& entity)
+{
+    if (Player* owner = GetPlayerFromID(entity.GetOwnerID()))
+    {
+        owner->RemoveEntity(entity);
+    }
+    WorldBase::OnRemoveEntity(entity);
+}
+
+void World::OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID)
+{
+    WorldBase::OnEntityOwnerChanging(entity, oldOwnerID, newOwnerID);
+    m_ownerChangeListed = 0;
+    Player* owner = GetPlayerFromID(oldOwnerID);
+    if (owner != nullptr && !m_restoringOwners && owner->RemoveEntity(entity))
+    {
+        m_ownerChangeListed = entity.GetID();
+    }
+}
+
+void World::OnEntityOwnerChanged(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID)
+{
+    WorldBase::OnEntityOwnerChanged(entity, oldOwnerID, newOwnerID);
+    const bool listed = m_ownerChangeListed == entity.GetID();
+    m_ownerChangeListed = 0;
+    Player* owner = GetPlayerFromID(newOwnerID);
+    if (owner != nullptr && !m_restoringOwners &&
+        (listed || GetPlayerFromID(oldOwnerID) == nullptr))
+    {
+        owner->AddEntity(entity);
+    }
+}
+
+void World::OnPreDestroyAllEntities()
+{
+    WorldBase::OnPreDestroyAllEntities();
+    ClearPlayersLists();
+}
+
+void World::ClearPlayersLists()
+{
+    for (size_t p = 0; p < GetPlayerCount(); ++p)
+    {
+        GetPlayerAt(p)->RestoreEntities({});
+        GetPlayerAt(p)->ClearSquads();
+    }
+}
+
+void World::OnSquadCreated(Squad& squad)
+{
+    if (Player* owner = GetPlayerFromID(squad.GetOwnerID()))
+    {
+        owner->AddSquad(squad);
+    }
+}
+
+void World::OnSquadDeleting(Squad& squad)
+{
+    if (Player* owner = GetPlayerFromID(squad.GetOwnerID()))
+    {
+        owner->RemoveSquad(squad);
+    }
+}
+
+void World::ChangeSquadOwner(Squad& squad, uint32_t newOwnerID)
+{
+    if (Player* old = GetPlayerFromID(squad.GetOwnerID()))
+    {
+        old->RemoveSquad(squad);
+    }
+    squad.SetOwnerID(newOwnerID);
+    if (Player* owner = GetPlayerFromID(newOwnerID))
+    {
+        owner->AddSquad(squad);
+    }
 }
 
 void World::GetSyncToken(CRCBlock& block) const

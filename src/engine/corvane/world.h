@@ -98,6 +98,24 @@ public:
     float GetPlayableWidth() const { return m_collision.GetPlayAreaWidth(); }
     float GetPlayableLength() const { return m_collision.GetPlayAreaLength(); }
 
+    // The players' entity lists follow what they own: an entity made for a player joins its
+    // list; one taken out of the world leaves its owner's list; one passing to another owner
+    // leaves the old list and joins the new one when it was listed or had no owner (a body
+    // whose death was announced stays off every list). The teardown empties the lists first.
+    void OnAddEntity(Entity& entity) override;
+    void OnRemoveEntity(Entity& entity) override;
+    void OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID) override;
+    void OnEntityOwnerChanged(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID) override;
+    void OnPreDestroyAllEntities() override;
+    // While a saved game gives its entities back to their owners, the lists are left alone:
+    // each player's load puts its own list back as saved.
+    void SetRestoringOwners(bool restoring) { m_restoringOwners = restoring; }
+
+    // The squad passes to the new owner (Player::InvalidID: none): it leaves the old owner's
+    // squad list, takes the new owner id and joins the new owner's list. Its members keep
+    // their owners (callers pass them with ChangeEntityOwner).
+    void ChangeSquadOwner(Squad& squad, uint32_t newOwnerID);
+
     // The game's teardown: OnPreDestroyWorld, OnPreDestroyAllEntities, every squad and entity
     // destroyed, OnDestroyWorld. The destructor destroys what is left without the hooks.
     void DestroyWorld();
@@ -114,6 +132,9 @@ protected:
     // PlayerManager
     void OnPlayerAdded(Player& player) override;
     void OnPlayerRemoved(Player& player) override;
+    // SquadManager: a squad made for a player joins its list; a deleted one leaves it.
+    void OnSquadCreated(Squad& squad) override;
+    void OnSquadDeleting(Squad& squad) override;
 
 private:
     void RunStepCommands();
@@ -124,6 +145,8 @@ private:
     // Deletions wait while one is open; the outermost frees them.
     void BeginDeferral();
     void EndDeferral();
+    // Every player's entity and squad lists emptied before everything goes.
+    void ClearPlayersLists();
 
     CollisionSystem m_collision;
     CameraHeightMesh m_cameraMesh;
@@ -131,6 +154,8 @@ private:
     size_t m_stepCommandsRun = 0;  // while draining: the orders before this have run
     bool m_gameOverReported = false;
     bool m_loading = false;
+    bool m_restoringOwners = false;
+    uint32_t m_ownerChangeListed = 0;  // the entity passing on was on its old owner's list
 };
 
 extern World* g_World;

@@ -481,14 +481,25 @@ void WritePlayer(fs::Chunky& chunky, const Player& player, const std::vector<Ent
         }
     }
     WriteIdGroup(chunky, kPlayerEntitiesChunk, owned);
+    // The squads in the order the player's list has them (the load lists them in that order),
+    // then any the player owns but does not list, in id order.
     owned.clear();
+    std::set<uint32_t> written;
     for (const Squad* squad : squads)
     {
         if (squad->GetOwnerID() == player.GetID())
         {
-            owned.push_back(squad->GetID());
+            written.insert(squad->GetID());
         }
     }
+    for (uint32_t id : player.GetSquads())
+    {
+        if (written.erase(id) != 0)
+        {
+            owned.push_back(id);
+        }
+    }
+    owned.insert(owned.end(), written.begin(), written.end());
     WriteIdGroup(chunky, kPlayerSquadsChunk, owned);
     chunky.PopChunk();
 }
@@ -546,7 +557,7 @@ void ReadPlayer(fs::Chunky& chunky, World& world, bool savedGame)
         {
             if (Squad* squad = world.GetSquadFromID(squadId))
             {
-                squad->SetOwnerID(id);
+                world.ChangeSquadOwner(*squad, id);
             }
         }
     }
@@ -758,7 +769,7 @@ void RepairOwnerlessSquads(World& world)
         }
         dbTracef("Warning: The squad '%s' has no owner, it will be assigned to player 1.",
                  name.c_str());
-        squad->SetOwnerID(first->GetID());
+        world.ChangeSquadOwner(*squad, first->GetID());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/testworld.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
@@ -116,6 +117,45 @@ TEST(WorldTest, TheStartAndEndPhasesRunTheirHooksInOrder)
     EXPECT_EQ(world.log,
               (std::vector<std::string>{"OnSimulatePre new", "OnSimulatePrePostEntities",
                                         "OnSimulatePreEnd new", "OnSimulatePost ended"}));
+}
+
+// A player lists the squads it owns in the order they joined: made for it, passed to it; a
+// squad passed on or deleted leaves the list, one made for nobody joins none.
+TEST(WorldTest, PlayersListTheSquadsTheyOwnInTheOrderTheyJoined)
+{
+    TestWorld world;
+    ASSERT_TRUE(world.AddPlayer(std::make_unique<TestPlayer>(kFirst)));
+    ASSERT_TRUE(world.AddPlayer(std::make_unique<TestPlayer>(kFirst + 1)));
+    Player& first = *world.GetPlayerFromID(kFirst);
+    Player& second = *world.GetPlayerFromID(kFirst + 1);
+    Squad* a = world.CreateSquad(nullptr, kFirst);
+    Squad* b = world.CreateSquad(nullptr, kFirst + 1);
+    Squad* c = world.CreateSquad(nullptr, kFirst);
+    Squad* none = world.CreateSquad(nullptr, Player::InvalidID);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr && none != nullptr);
+    using Ids = std::vector<uint32_t>;
+    EXPECT_EQ(first.GetSquads(), (Ids{a->GetID(), c->GetID()}));
+    EXPECT_EQ(second.GetSquads(), Ids{b->GetID()});
+
+    world.ChangeSquadOwner(*b, kFirst);
+    EXPECT_EQ(b->GetOwnerID(), kFirst);
+    EXPECT_EQ(first.GetSquads(), (Ids{a->GetID(), c->GetID(), b->GetID()}));
+    EXPECT_TRUE(second.GetSquads().empty());
+    world.ChangeSquadOwner(*none, kFirst + 1);
+    world.ChangeSquadOwner(*a, Player::InvalidID);
+    EXPECT_EQ(first.GetSquads(), (Ids{c->GetID(), b->GetID()}));
+    EXPECT_EQ(second.GetSquads(), Ids{none->GetID()});
+
+    EXPECT_TRUE(world.DeleteSquad(c->GetID()));
+    EXPECT_EQ(first.GetSquads(), Ids{b->GetID()});
+    // Listing is by owner id: a squad of another owner is refused, a listed one not listed twice.
+    EXPECT_FALSE(first.AddSquad(*none));
+    EXPECT_FALSE(first.AddSquad(*b));
+    EXPECT_FALSE(second.RemoveSquad(*b));
+    // The teardown takes the squads with the lists emptied first.
+    world.DestroyWorld();
+    EXPECT_TRUE(first.GetSquads().empty());
+    EXPECT_EQ(world.GetSquadCount(), 0u);
 }
 
 TEST(WorldTest, TheTokenFollowsPlayerStateAndTheStream)

@@ -98,6 +98,7 @@ Squad* SquadManager::CreateSquadWithID(uint32_t id, const PropertyBagGroup* blue
     {
         controller->GetStateProcessor().SetPrioritizer(m_prioritizer);
     }
+    OnSquadCreated(squad);
     return &squad;
 }
 
@@ -108,6 +109,7 @@ bool SquadManager::DeleteSquad(uint32_t id)
     {
         return false;
     }
+    OnSquadDeleting(*at->second);
     std::unique_ptr<Squad> squad = std::move(at->second);
     m_byID.Erase(id);
     m_squads.erase(at);

@@ -67,6 +67,10 @@ protected:
     void SimulateSquads();
     void GetSquadSyncToken(CRCBlock& block) const;
     void DestroyAllSquads();
+    // The world's notices: a squad was made (owner, manager and controller set), or is about to
+    // be deleted (still found by its id).
+    virtual void OnSquadCreated(Squad& /*squad*/) {}
+    virtual void OnSquadDeleting(Squad& /*squad*/) {}
 
 private:
     std::map<uint32_t, std::unique_ptr<Squad>> m_squads;  // id order: steps, saves, tokens

@@ -102,6 +102,9 @@ public:
     void Update();
     // The heir of a killed player takes its plans, handles unchanged.
     void AppendPlans(const ConstructionPlanManager& other);
+    // The killed player's side of that: its plans are dropped without refunds (the heir
+    // follows and refunds them now).
+    void DropPlans() { m_plans.clear(); }
     const std::vector<ConstructionPlan>& GetPlans() const { return m_plans; }
     uint32_t GetNextHandle() const { return m_nextHandle; }
 

@@ -567,26 +567,74 @@ void ModPlayer::KillPlayer(int32_t killType)
         // A computer team mate inherits nothing: only a human heir carries on the units.
         if (ModPlayer* heir = FindHeir())
         {
-            std::vector<Squad*> squads = world->GetSquadsInIdOrder();
-            for (auto it = squads.rbegin(); it != squads.rend(); ++it)
-            {
-                if ((*it)->GetOwnerID() == GetID())
-                {
-                    (*it)->SetOwnerID(heir->GetID());
-                }
-            }
-            std::vector<Entity*> entities = world->GetEntitiesInIdOrder();
-            for (auto it = entities.rbegin(); it != entities.rend(); ++it)
-            {
-                if ((*it)->GetOwnerID() == GetID())
-                {
-                    world->ChangeEntityOwner(**it, heir->GetID());
-                }
-            }
+            PassOwnedToHeir(*world, *heir);
         }
     }
     ClearCapturedPoints();
     Player::KillPlayer(killType);
+}
+
+void ModPlayer::PassOwnedToHeir(ModWorld& world, ModPlayer& heir)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const bool survival = setup != nullptr && setup->IsSurvivalModeActive();
+    // Squads from the last that joined; one listed but no longer owned is only dropped.
+    while (!survival && !GetSquads().empty())
+    {
+        const uint32_t id = GetSquads().back();
+        Squad* squad = world.GetSquadFromID(id);
+        if (squad != nullptr && squad->GetOwnerID() == GetID())
+        {
+            world.ChangeSquadOwner(*squad, heir.GetID());
+        }
+        if (OwnsSquad(id) && squad != nullptr)
+        {
+            RemoveSquad(*squad);
+        }
+        ForgetSquad(id);
+    }
+    // Entities from the last that joined; under the survival mode only those in no squad, from
+    // the first that joined.
+    for (;;)
+    {
+        const std::vector<uint32_t>& listed = GetEntities();
+        uint32_t id = 0;
+        bool found = false;
+        if (!survival)
+        {
+            found = !listed.empty();
+            id = found ? listed.back() : 0;
+        }
+        else
+        {
+            for (uint32_t candidate : listed)
+            {
+                const Entity* entity = world.GetEntityFromID(candidate);
+                if (entity == nullptr || entity->GetSquadID() == Squad::InvalidID)
+                {
+                    id = candidate;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found)
+        {
+            break;
+        }
+        Entity* entity = world.GetEntityFromID(id);
+        if (entity != nullptr && entity->GetOwnerID() == GetID())
+        {
+            world.ChangeEntityOwner(*entity, heir.GetID());
+        }
+        if (OwnsEntity(id) && entity != nullptr)
+        {
+            RemoveEntity(*entity);
+        }
+        ForgetEntity(id);
+    }
+    heir.GetConstructionPlans().AppendPlans(GetConstructionPlans());
+    GetConstructionPlans().DropPlans();
 }
 
 void ModPlayer::SetBlueprintAvailability(const PropertyBagGroup* group, int32_t value)
@@ -967,6 +1015,26 @@ bool ModPlayer::AddEntity(Entity& entity)
     Notify([&](IModPlayerObserver& observer) { observer.OnEntityAdded(*this, entity); });
     CountEntity(entity, true);
     return true;
+}
+
+bool ModPlayer::AddSquad(Squad& squad)
+{
+    if (squad.GetOwnerID() != GetID() || OwnsSquad(squad.GetID()))
+    {
+        return false;
+    }
+    Notify([&](IModPlayerObserver& observer) { observer.OnSquadOwnerChanged(*this, squad); });
+    return Player::AddSquad(squad);
+}
+
+bool ModPlayer::RemoveSquad(Squad& squad)
+{
+    if (!OwnsSquad(squad.GetID()))
+    {
+        return false;
+    }
+    Notify([&](IModPlayerObserver& observer) { observer.OnSquadRemoved(*this, squad); });
+    return Player::RemoveSquad(squad);
 }
 
 bool ModPlayer::RemoveEntity(Entity& entity)

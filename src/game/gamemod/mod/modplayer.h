@@ -39,6 +39,7 @@ class CRCBlock;
 class Entity;
 class Squad;
 class ModAlliance;
+class ModWorld;
 class Modifier;
 namespace fs
 {
@@ -248,6 +249,14 @@ public:
     // observers hear both.
     bool AddEntity(Entity& entity) override;
     bool RemoveEntity(Entity& entity) override;
+    // Squads: the observers hear of a squad joining (OnSquadOwnerChanged) or leaving
+    // (OnSquadRemoved) before the list changes.
+    bool AddSquad(Squad& squad) override;
+    bool RemoveSquad(Squad& squad) override;
+    // The heir of a killed player takes its squads (from the last that joined; none under the
+    // survival mode), then its entities (from the last; under the survival mode only those in
+    // no squad, in the order they joined) and its construction plans.
+    void PassOwnedToHeir(ModWorld& world, ModPlayer& heir);
 
     // Control: the player's own entity, or an unowned one whose blueprint has a control
     // override; a squad the player owns. False for null. (The hold, retreat and downed rules

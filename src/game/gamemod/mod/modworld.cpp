@@ -726,65 +726,21 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
     UpdateFogOfWar(newGame || tick == 0 ? tick : tick - 1);
 }
 
-void ModWorld::OnAddEntity(Entity& entity)
-{
-    SimWorld::OnAddEntity(entity);
-    if (Player* owner = GetPlayerFromID(entity.GetOwnerID());
-        owner != nullptr && !m_restoringOwners)
-    {
-        owner->AddEntity(entity);
-    }
-}
-
 void ModWorld::OnRemoveEntity(Entity& entity)
 {
-    if (Player* owner = GetPlayerFromID(entity.GetOwnerID()))
+    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(entity.GetOwnerID())))
     {
-        owner->RemoveEntity(entity);
-        if (auto* modOwner = dynamic_cast<ModPlayer*>(owner))
-        {
-            modOwner->GetFOW().RemoveEntitySight(&entity);
-        }
+        owner->GetFOW().RemoveEntitySight(&entity);
     }
     SimWorld::OnRemoveEntity(entity);
 }
 
-void ModWorld::OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t /*newOwnerID*/)
+void ModWorld::OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID)
 {
-    m_ownerChangeListed = 0;
-    Player* owner = GetPlayerFromID(oldOwnerID);
-    if (owner == nullptr)
+    SimWorld::OnEntityOwnerChanging(entity, oldOwnerID, newOwnerID);
+    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(oldOwnerID)))
     {
-        return;
-    }
-    if (!m_restoringOwners && owner->RemoveEntity(entity))
-    {
-        m_ownerChangeListed = entity.GetID();
-    }
-    if (auto* modOwner = dynamic_cast<ModPlayer*>(owner))
-    {
-        modOwner->GetFOW().RemoveEntitySight(&entity);
-    }
-}
-
-void ModWorld::OnEntityOwnerChanged(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID)
-{
-    const bool listed = m_ownerChangeListed == entity.GetID();
-    m_ownerChangeListed = 0;
-    Player* owner = GetPlayerFromID(newOwnerID);
-    if (owner != nullptr && !m_restoringOwners &&
-        (listed || GetPlayerFromID(oldOwnerID) == nullptr))
-    {
-        owner->AddEntity(entity);
-    }
-}
-
-void ModWorld::OnPreDestroyAllEntities()
-{
-    SimWorld::OnPreDestroyAllEntities();
-    for (size_t p = 0; p < GetPlayerCount(); ++p)
-    {
-        GetPlayerAt(p)->RestoreEntities({});
+        owner->GetFOW().RemoveEntitySight(&entity);
     }
 }
 

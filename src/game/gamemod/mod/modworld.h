@@ -195,20 +195,11 @@ public:
     void OnSimulate() override;
     // The start phase ends: the fog of war is rebuilt and updated for the players in the game.
     void OnSimulatePreEnd(bool newGame) override;
-    // The players' entity lists follow what they own (their population and upkeep with them):
-    // an entity made for a player joins its list; one taken out of the world leaves its
-    // owner's list and takes its sight off the owner's fog of war; one passing to another
-    // owner leaves the old list (its sight the old view) and joins the new one when it was
-    // listed or had no owner (a body whose death was announced stays off every list).
-    void OnAddEntity(Entity& entity) override;
+    // The players' entity lists (World's; their population and upkeep with them) follow what
+    // they own. An entity taken out of the world takes its sight off its owner's fog of war;
+    // one passing to another owner takes it off the old owner's view.
     void OnRemoveEntity(Entity& entity) override;
     void OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID) override;
-    void OnEntityOwnerChanged(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID) override;
-    // While a saved game gives its entities back to their owners, the lists are left alone:
-    // each player's load puts its own list, population and upkeep back as saved.
-    void SetRestoringOwners(bool restoring) { m_restoringOwners = restoring; }
-    // The teardown empties the lists first: nothing is counted off while everything goes.
-    void OnPreDestroyAllEntities() override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
     // The players' views let go of the fog grid, the grid goes, then the movement world's
@@ -305,8 +296,6 @@ private:
     VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;
     bool m_fowRebuildPending = false;
-    bool m_restoringOwners = false;
-    uint32_t m_ownerChangeListed = 0;  // the entity passing on was on its old owner's list
     mutable std::vector<std::vector<Entity*>> m_entitiesByPlayer;  // EntitiesByPlayer's lists
     bool m_fogOfWarShown = true;
     std::vector<uint8_t> m_passabilityMasks;

@@ -152,7 +152,7 @@ void SetPlayerOwner(Squad* squad, Player* player)
         return;
     }
     ModWorld& world = ScriptWorld();
-    squad->SetOwnerID(player->GetID());
+    world.ChangeSquadOwner(*squad, player->GetID());
     const std::vector<uint32_t> members = squad->GetMemberIDs();
     for (uint32_t id : members)
     {

@@ -177,7 +177,7 @@ int32_t GetRightOfWayPriority(const Entity& entity)
     return GroundDynamicsUtils::GetBlueprintMovementClass(entity.GetBlueprint());
 }
 
-void DoRightOfWay(Entity& entity)
+void ClearPathAhead(Entity& entity)
 {
     if (GroundOf(entity) != nullptr)
     {

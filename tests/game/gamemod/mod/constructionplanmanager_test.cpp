@@ -147,6 +147,26 @@ TEST_F(ConstructionPlanTest, ABuilderThatGaveUpIsRefundedAndThePlanGoes)
     EXPECT_EQ(Plans().FindPlan(handle), nullptr);
 }
 
+// A killed player's plans pass to its heir with their handles: the heir follows them and
+// refunds what the builder gave up; the killed player keeps none, so nothing is followed twice.
+TEST_F(ConstructionPlanTest, TheHeirTakesTheKilledPlayersPlans)
+{
+    Fund(300.0f);
+    const uint32_t handle =
+        Plans().CreatePlan(2, *post, {0.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 0.0f}, true, squad);
+    ModPlayer& heir = Player(kOrdovar);
+    const float heirFunds = heir.GetResources().requisition;
+    player->PassOwnedToHeir(*m_world, heir);
+    EXPECT_EQ(squad->GetOwnerID(), kOrdovar);
+    EXPECT_TRUE(Plans().GetPlans().empty());
+    ASSERT_NE(heir.GetConstructionPlans().FindPlan(handle), nullptr);
+    EXPECT_EQ(heir.GetConstructionPlans().FindPlan(handle)->structurePlans.size(), 2u);
+    heir.GetConstructionPlans().Update();
+    EXPECT_EQ(heir.GetConstructionPlans().FindPlan(handle), nullptr);
+    EXPECT_FLOAT_EQ(heir.GetResources().requisition, heirFunds + 200.0f);
+    EXPECT_FLOAT_EQ(player->GetResources().requisition, 100.0f);
+}
+
 TEST_F(ConstructionPlanTest, PaidUnplacedPlansComeBackFromASave)
 {
     Fund(500.0f);

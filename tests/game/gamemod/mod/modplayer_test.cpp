@@ -11,6 +11,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
@@ -251,6 +252,57 @@ TEST_F(ModPlayerTest, KilledPlayersUnitsGoToAHumanTeamMateOnly)
     Entity* other = Marker(kBase + 2, 3.0f);
     P(2)->KillPlayer(2);
     EXPECT_EQ(other->GetOwnerID(), kBase + 2);
+}
+
+// The heir takes the squads and then the entities from the last that joined the killed player
+// (a unit passed to it later comes first, whatever its id); under the survival mode only the
+// entities in no squad pass, in the order they joined.
+TEST_F(ModPlayerTest, AnHeirTakesTheSquadsThenTheEntitiesFromTheLastThatJoined)
+{
+    struct Joins : IModPlayerObserver
+    {
+        std::vector<uint32_t> squads;
+        void OnSquadOwnerChanged(ModPlayer&, Squad& squad) override
+        {
+            squads.push_back(squad.GetID());
+        }
+    };
+    AddPlayers(4);
+    m_setup.SetSlotCount(4);
+    m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, 0}, {2, kBase + 2, 1}, {3, kBase + 3, 0}});
+    m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+    ASSERT_EQ(P(0)->FindHeir(), P(1));
+    Squad* early = m_world->CreateSquad(nullptr, kBase + 2);
+    Squad* own = m_world->CreateSquad(nullptr, kBase);
+    m_world->ChangeSquadOwner(*early, kBase);
+    Entity* passed = Marker(kBase + 2, 1.0f);
+    Entity* unit = Marker(kBase, 2.0f);
+    m_world->ChangeEntityOwner(*passed, kBase);
+    ASSERT_EQ(P(0)->GetSquads(), (std::vector<uint32_t>{own->GetID(), early->GetID()}));
+    ASSERT_EQ(P(0)->GetEntities(), (std::vector<uint32_t>{unit->GetID(), passed->GetID()}));
+    Joins joins;
+    P(1)->AddObserver(&joins);
+    P(0)->KillPlayer(1);
+    P(1)->RemoveObserver(&joins);
+    EXPECT_EQ(joins.squads, (std::vector<uint32_t>{early->GetID(), own->GetID()}));
+    EXPECT_EQ(P(1)->GetSquads(), (std::vector<uint32_t>{early->GetID(), own->GetID()}));
+    EXPECT_EQ(P(1)->GetEntities(), (std::vector<uint32_t>{passed->GetID(), unit->GetID()}));
+    EXPECT_TRUE(P(0)->GetSquads().empty());
+    EXPECT_TRUE(P(0)->GetEntities().empty());
+    EXPECT_EQ(own->GetOwnerID(), kBase + 1);
+
+    // Survival: the squad and its member stay; the loose units pass in the order they joined.
+    m_setup.SetSurvivalModeActive(true);
+    Squad* squad = m_world->CreateSquad(nullptr, kBase + 1);
+    Entity* member = Marker(kBase + 1, 3.0f);
+    squad->AddEntity(*member);
+    ASSERT_EQ(P(1)->FindHeir(), P(3));
+    P(1)->KillPlayer(1);
+    EXPECT_EQ(P(3)->GetEntities(), (std::vector<uint32_t>{passed->GetID(), unit->GetID()}));
+    EXPECT_EQ(P(1)->GetEntities(), std::vector<uint32_t>{member->GetID()});
+    EXPECT_EQ(P(1)->GetSquads().size(), 3u);
+    EXPECT_EQ(squad->GetOwnerID(), kBase + 1);
+    m_setup.SetSurvivalModeActive(false);
 }
 
 TEST_F(ModPlayerTest, Availabilities)

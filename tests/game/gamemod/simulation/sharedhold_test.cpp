@@ -238,6 +238,27 @@ TEST_F(SharedHoldTest, TunnelsLetSquadsOutAtTheOtherEndAndTheLastHoldLetsThePool
     EXPECT_LT(Member(waiting, 0)->GetPosition().x, 10.0f);
     EXPECT_FALSE(GetSquadHoldableExt(waiting)->HasHoldEntity());
 }
+
+// An automatic tunnel lets its squads out at the owner's first other hold of its blueprint in
+// the order the owner's entity list has them: a hold passed to the owner later comes after the
+// owner's own, whatever its id.
+TEST_F(SharedHoldTest, AnAutomaticTunnelLetsOutAtTheOwnersFirstOtherHoldInItsListsOrder)
+{
+    const auto automatic = [](HoldExtInfo& info) { info.sharedHoldAutomaticallyTunnel = true; };
+    Entity* taken = Tunnel(200.0f, automatic, simtest::kPlayerA);
+    Entity* north = sim.Spawn(taken->GetBlueprint(), kTunneller, 100.0f, 0.0f);
+    Entity* south = sim.Spawn(taken->GetBlueprint(), kTunneller, 150.0f, 0.0f);
+    sim.world.ChangeEntityOwner(*taken, kTunneller);
+    ASSERT_LT(taken->GetID(), south->GetID());
+    EXPECT_EQ(sim.world.GetPlayerFromID(kTunneller)->GetEntities(),
+              (std::vector<uint32_t>{north->GetID(), south->GetID(), taken->GetID()}));
+    Squad* hopper = Tunnellers(90.0f);
+    Ext(north).LoadSquadImmediately(*hopper, true, true);
+    EXPECT_TRUE(pool->GetSharedHoldSquads().empty());
+    ASSERT_TRUE(Spawned(hopper, 0));
+    EXPECT_GT(Member(hopper, 0)->GetPosition().x, 140.0f);
+    EXPECT_LT(Member(hopper, 0)->GetPosition().x, 160.0f) << "at the south end";
+}
 }  // namespace
 
 namespace

@@ -57,7 +57,7 @@ bool ChangeTargetOwner(const Player* player, const Target& target, bool)
         {
             return false;
         }
-        squad->SetOwnerID(newOwner);
+        g_World->ChangeSquadOwner(*squad, newOwner);
         const std::vector<uint32_t> members = squad->GetMemberIDs();
         for (uint32_t id : members)
         {

@@ -481,23 +481,24 @@ std::vector<Entity*> HoldExt::OwnersOtherSharedHolds() const
 {
     std::vector<Entity*> holds;
     const Entity& entity = GetEntity();
-    if (g_World == nullptr || entity.GetOwnerID() == Player::InvalidID)
+    const Player* owner = FindPlayer(entity.GetOwnerID());
+    if (owner == nullptr)
     {
         return holds;
     }
-    g_World->VisitEntitiesInIdOrder(
-        [&](Entity* other)
+    for (uint32_t id : owner->GetEntities())
+    {
+        Entity* other = FindEntity(id);
+        const HealthExt* health = other != nullptr ? HealthOf(*other) : nullptr;
+        const HoldExt* hold = GetEntityHoldExt(other);
+        if (other != nullptr && other != &entity && other->GetOwnerID() == entity.GetOwnerID() &&
+            other->HasEntityFlag(Entity::EF_Alive) &&
+            (health == nullptr || health->GetHealth() > 0.0f) && hold != nullptr &&
+            hold->GetHold().IsShared())
         {
-            const HealthExt* health = HealthOf(*other);
-            const HoldExt* hold = GetEntityHoldExt(other);
-            if (other != &entity && other->GetOwnerID() == entity.GetOwnerID() &&
-                other->HasEntityFlag(Entity::EF_Alive) &&
-                (health == nullptr || health->GetHealth() > 0.0f) && hold != nullptr &&
-                hold->GetHold().IsShared())
-            {
-                holds.push_back(other);
-            }
-        });
+            holds.push_back(other);
+        }
+    }
     return holds;
 }
 

@@ -146,7 +146,7 @@ private:
     void EnterSharedPool(Squad& squad, PlayerSharedHolds& pool);
     // The squads of a shared hold's pool walking into this hold.
     std::vector<uint32_t> SquadsWalkingIn() const;
-    // The owner's other living shared holds, in id order.
+    // The owner's other living shared holds, in the order they joined the owner's entity list.
     std::vector<Entity*> OwnersOtherSharedHolds() const;
     // Where a squad leaving a shared hold comes back into the world: past the far side of the
     // first entrance's threshold (the hold's position facing +x without an entrance).

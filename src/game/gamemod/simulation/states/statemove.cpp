@@ -659,7 +659,7 @@ int32_t StateMove::OnMoveTo(const Event& event)
     // Units that do not give way (melee right of way, large footprints) clear the way ahead.
     if (GroundDynamicsUtils::GetEntityMovementClass(&GetEntity()) > 1)
     {
-        RightOfWay::DoRightOfWay(GetEntity());
+        RightOfWay::ClearPathAhead(GetEntity());
     }
     const EntityDynamics* dynamics = GetEntityController().GetDynamics();
     const int32_t status =
