@@ -63,6 +63,8 @@ public:
 
     // Changes
     void SetState(int32_t state);
+    // One activation more (an ambush set in cover).
+    void Activate();
     void Reveal(bool partial);
     void OnAttack(const Entity* target);
     // The full reveal, for mine detectors.
@@ -95,7 +97,6 @@ private:
     const CamouflageExtInfo* Info() const;
     Revert GetRevert() const;
     bool IsImmune() const;
-    void Activate();
     void Execute();
 
     bool m_forceReveal = false;
