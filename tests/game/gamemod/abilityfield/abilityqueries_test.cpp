@@ -78,6 +78,9 @@ protected:
                      "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
                      "target = \"position\", range = 40 }" +
                          run);
+        WriteAbility("beacon",
+                     "activation = \"always_on\", action_list = { start_self_actions = { "
+                     "<actions\\ability\\delay> { delay = 100 } } }");
         Begin();
         squad = m_world->CreateSquad(Group("sbps\\casters"), kVendrake);
         for (int i = 0; i < 3; ++i)
@@ -394,6 +397,31 @@ TEST_F(AbilityQueriesTest, ReplaceAbilitySwapsTheListedAbility)
     EXPECT_FALSE(squadExt.ListsAbility(Group("ability\\toss")));
     EXPECT_TRUE(squadExt.ListsAbility(Group("ability\\stray")));
     EXPECT_FALSE(EntityOwnsAbility(*Group("ability\\toss"), *Member(0)));
+}
+
+// On a player the granted abilities are those in state 1: the removed one leaves the list
+// (a locked one stays locked), the added one is granted once and, being always on, starts on
+// the player.
+TEST_F(AbilityQueriesTest, ReplaceAbilityOnAPlayerSwapsItsGrantedAbility)
+{
+    ModPlayer& player = Player(kVendrake);
+    player.SetAbilityState(Group("ability\\hail"), 1);
+    player.SetAbilityState(Group("ability\\rally"), 0);
+    Target target;
+    target.SetPlayer(player);
+    ReplaceAbilityAction action;
+    action.abilityToAdd = Group("ability\\beacon");
+    for (const char* removed : {"ability\\hail", "ability\\rally"})
+    {
+        action.abilityToRemove = Group(removed);
+        action.Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext());
+    }
+    EXPECT_EQ(player.GetAbilityState(Group("ability\\hail")), -1);
+    EXPECT_EQ(player.GetAbilityState(Group("ability\\rally")), 0);
+    EXPECT_EQ(player.GetAbilityState(Group("ability\\beacon")), 1);
+    EXPECT_TRUE(PlayerOwnsAbility(*Group("ability\\beacon"), &player));
+    ASSERT_EQ(player.GetAbilities().GetActive().size(), 1u);
+    EXPECT_EQ(&player.GetAbilities().GetActive().front()->GetBlueprint(), Group("ability\\beacon"));
 }
 
 // Uses combine to the smaller limit, and -1 (no limit) gives way to any limit.
