@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/timedability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
@@ -424,6 +425,49 @@ TEST_F(AbilitiesTest, ALevellingSquadTakesItsEnergyFromItsLeadersRow)
     energy.SetEnergy(30.0f);
     energy.AddEnergy(energy.GetRegenRate());
     EXPECT_FLOAT_EQ(energy.GetEnergy(), 30.6f);
+}
+
+// A use with two or more targets names each leading target for its actions ("_target0" on)
+// and each leading direction ("_direction0" on); a use with one target names none.
+TEST_F(AbilitiesTest, TargetsAndDirectionsBecomeNamedVariables)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& container = Container(squad);
+    AbilityTargets targets = On(squad);
+    container.ActivateAbility(Group("ability\\ward"), targets, true, nullptr);
+    const Ability* single = container.FindAbility(Group("ability\\ward"));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->GetActionContext().GetEnvironment(), nullptr);
+
+    for (int i = 1; i < 4; ++i)
+    {
+        targets[i].SetPosition({static_cast<float>(i), 0.0f, 8.0f});
+    }
+    AbilityTargets directions;
+    directions[0].SetDirection({1.0f, 0.0f, 0.0f});
+    directions[1].SetDirection({0.0f, 0.0f, 1.0f});
+    directions[3].SetDirection({-1.0f, 0.0f, 0.0f});  // after a gap: not named
+    container.ActivateAbilityWithDirections(Group("ability\\grenade"), targets, directions, true,
+                                            nullptr);
+    const Ability* multiple = container.FindAbility(Group("ability\\grenade"));
+    ASSERT_NE(multiple, nullptr);
+    const FunctionalActions::ContextMapPtr& names = multiple->GetActionContext().GetEnvironment();
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->size(), 6u);
+    Dictionary& dictionary = Dictionary::Instance();
+    for (int i = 0; i < 4; ++i)
+    {
+        Target named;
+        EXPECT_TRUE(FunctionalActions::LookupEnvironmentTarget(
+            dictionary.GetKey(("_target" + std::to_string(i)).c_str()), *names, named));
+        EXPECT_EQ(named, targets[i]) << i;
+    }
+    Target named;
+    EXPECT_TRUE(FunctionalActions::LookupEnvironmentTarget(dictionary.GetKey("_direction1"), *names,
+                                                           named));
+    EXPECT_EQ(named, directions[1]);
+    EXPECT_FALSE(FunctionalActions::LookupEnvironmentTarget(dictionary.GetKey("_direction3"),
+                                                            *names, named));
 }
 
 TEST_F(AbilitiesTest, LimitBreakPointsStayWithinTheLargestCost)

@@ -1,5 +1,8 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 
+#include <memory>
+#include <string>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -8,12 +11,14 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/alwaysonability.h"
 #include "game/gamemod/simulation/abilities/timedability.h"
 #include "game/gamemod/simulation/abilities/toggledability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/functional/value.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -34,6 +39,40 @@ namespace
 constexpr uint32_t kActionFlags = 3;
 constexpr int kMessageWarning = 1;
 constexpr int kContentBlueprint = 2;
+
+// Two or more leading set targets give the actions one variable per target, "_target0" on, and
+// with directions one per leading set direction, "_direction0" on; fewer give none.
+FunctionalActions::ContextMapPtr MakeTargetVariables(const AbilityTargets& targets,
+                                                     const AbilityTargets* directions)
+{
+    size_t leading = 0;
+    while (leading < targets.size() && targets[leading].IsSet())
+    {
+        ++leading;
+    }
+    if (leading < 2)
+    {
+        return nullptr;
+    }
+    auto variables = std::make_shared<FunctionalActions::ContextMap>();
+    Dictionary& dictionary = Dictionary::Instance();
+    const auto add = [&](const char* name, size_t index, const Target& target)
+    {
+        const std::string key = name + std::to_string(index);
+        (*variables)[dictionary.GetKey(key.c_str())] =
+            std::make_shared<const FunctionalActions::Value>(target);
+    };
+    for (size_t i = 0; i < leading; ++i)
+    {
+        add("_target", i, targets[i]);
+    }
+    for (size_t i = 0; directions != nullptr && i < directions->size() && (*directions)[i].IsSet();
+         ++i)
+    {
+        add("_direction", i, (*directions)[i]);
+    }
+    return variables;
+}
 
 float Sum(const ResourceAmount& amount)
 {
@@ -87,6 +126,7 @@ Ability::Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag,
     {
         m_directions = *directions;
     }
+    m_context.SetEnvironment(MakeTargetVariables(targets, directions));
 }
 
 Ability::~Ability() = default;
