@@ -7,8 +7,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "abilityworld.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/stateprocessor.h"
@@ -207,7 +209,7 @@ TEST_F(SquadAbilityTest, RefusedOrdersLeaveTheCastAndEffectsMarkItTriggered)
     EXPECT_TRUE(state->IsTriggered());
 }
 
-// Members that leave the squad are no longer casters.
+// Members that leave the squad, or whose death the squad is told of, are no longer casters.
 TEST_F(SquadAbilityTest, CastersLeaveWithTheirMembers)
 {
     m_world->DoCommand(Order("ability\\barrage", 1.0f, 6.0f));
@@ -218,5 +220,10 @@ TEST_F(SquadAbilityTest, CastersLeaveWithTheirMembers)
     squad->RemoveEntity(*leaver);
     Step(1);
     EXPECT_EQ(state->GetEntityCasters().size(), 2u);
+    const uint32_t fallen = squad->GetMemberIDs()[0];
+    SimEvent notice(SimEvent::SE_DeathNotice);
+    notice.values[0] = fallen;
+    squad->GetController()->SendEvent(notice);
+    EXPECT_EQ(state->GetEntityCasters(), std::vector<uint32_t>{squad->GetMemberIDs()[1]});
 }
 }  // namespace
