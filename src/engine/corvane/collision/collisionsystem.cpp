@@ -197,7 +197,8 @@ bool CollisionSystem::Passes(const BucketEntry& entry, uint32_t attributeMask,
 
 template <typename Test>
 void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, const Entity* excluded,
-                            const PlayerMask* players, std::vector<Hit>& hits, Test&& test) const
+                            const PlayerMask* players, std::vector<Hit>& hits, Test&& test,
+                            HitOrder order) const
 {
     hits.clear();
     for (int32_t row = range.row0; row <= range.row1; ++row)
@@ -224,10 +225,15 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
                 // no hit.
                 if (Entity* entity = m_entities.GetEntityFromID(entry.id))
                 {
-                    hits.push_back({entity, distance});
+                    hits.push_back({entity, distance, entry.id});
                 }
             }
         }
+    }
+    if (order == HitOrder::ById)
+    {
+        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
+        return;
     }
     std::sort(hits.begin(), hits.end(),
               [](const Hit& a, const Hit& b)
@@ -286,17 +292,19 @@ bool CollisionSystem::RayHitsBox(const Math::Rayf& ray, float length, const Math
 
 void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask,
                                     std::vector<Hit>& hits, const Entity* excluded,
-                                    const PlayerMask* players) const
+                                    const PlayerMask* players, HitOrder order) const
 {
     const CellRange range =
         CellsOf(sphere.centre.x - sphere.radius, sphere.centre.x + sphere.radius,
                 sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
-    Query(range, attributeMask, excluded, players, hits,
-          [&sphere](const Math::AABBf& box, float& distance)
-          {
-              distance = Math::LengthSq(BoxCentre(box) - sphere.centre);
-              return SphereHitsBox(sphere, box);
-          });
+    Query(
+        range, attributeMask, excluded, players, hits,
+        [&sphere](const Math::AABBf& box, float& distance)
+        {
+            distance = Math::LengthSq(BoxCentre(box) - sphere.centre);
+            return SphereHitsBox(sphere, box);
+        },
+        order);
 }
 
 void CollisionSystem::QueryEntities(const Math::Circlef& circle, uint32_t attributeMask,
@@ -317,18 +325,20 @@ void CollisionSystem::QueryEntities(const Math::Circlef& circle, uint32_t attrib
 
 void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMask,
                                     std::vector<Hit>& hits, const Entity* excluded,
-                                    const PlayerMask* players) const
+                                    const PlayerMask* players, HitOrder order) const
 {
     Math::Vector3f minimum;
     Math::Vector3f maximum;
     Math::ComputeOBBBounds(box, minimum, maximum);
     const CellRange range = CellsOf(minimum.x, maximum.x, minimum.z, maximum.z);
-    Query(range, attributeMask, excluded, players, hits,
-          [&box](const Math::AABBf& bounds, float& distance)
-          {
-              distance = Math::LengthSq(BoxCentre(bounds) - box.centre);
-              return OBBHitsBox(box, bounds);
-          });
+    Query(
+        range, attributeMask, excluded, players, hits,
+        [&box](const Math::AABBf& bounds, float& distance)
+        {
+            distance = Math::LengthSq(BoxCentre(bounds) - box.centre);
+            return OBBHitsBox(box, bounds);
+        },
+        order);
 }
 
 void CollisionSystem::QueryEntitiesRay(const Math::Rayf& ray, float length, uint32_t attributeMask,

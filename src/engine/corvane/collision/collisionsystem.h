@@ -53,6 +53,7 @@ public:
     {
         Entity* entity = nullptr;
         float distance = 0.0f;  // squared distance, or the ray's entry parameter
+        uint32_t id = 0;        // the entity's
     };
 
     // A hit list for a query made while the simulation steps: it is leased from a small pool of
@@ -85,14 +86,22 @@ public:
     void Remove(uint32_t entityID);
     bool Contains(uint32_t entityID) const { return m_proxies.count(entityID) != 0; }
 
+    // How the hits come: nearest first (equal distances by id), or by ascending entity id.
+    enum class HitOrder
+    {
+        Nearest,
+        ById,
+    };
     // Queries. `attributeMask`: an entity is hit when its attributes share a bit with it.
     // `players` null: every owner. `excluded` null: none.
     void QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask, std::vector<Hit>& hits,
-                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+                       const Entity* excluded, const PlayerMask* players = nullptr,
+                       HitOrder order = HitOrder::Nearest) const;
     void QueryEntities(const Math::Circlef& circle, uint32_t attributeMask, std::vector<Hit>& hits,
                        const Entity* excluded, const PlayerMask* players = nullptr) const;
     void QueryEntities(const Math::OBBf& box, uint32_t attributeMask, std::vector<Hit>& hits,
-                       const Entity* excluded, const PlayerMask* players = nullptr) const;
+                       const Entity* excluded, const PlayerMask* players = nullptr,
+                       HitOrder order = HitOrder::Nearest) const;
     // Along the ray up to `length` (its direction need not be a unit vector: the parameter
     // counts in direction lengths).
     void QueryEntitiesRay(const Math::Rayf& ray, float length, uint32_t attributeMask,
@@ -154,7 +163,8 @@ private:
                        const PlayerMask* players);
     template <typename Test>
     void Query(const CellRange& range, uint32_t attributeMask, const Entity* excluded,
-               const PlayerMask* players, std::vector<Hit>& hits, Test&& test) const;
+               const PlayerMask* players, std::vector<Hit>& hits, Test&& test,
+               HitOrder order = HitOrder::Nearest) const;
 
     const EntityManager& m_entities;
     const TerrainManager& m_terrain;

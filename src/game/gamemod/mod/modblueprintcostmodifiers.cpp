@@ -101,6 +101,16 @@ AbilityContainer* ModBlueprintCostModifiers::GetMutablePlayerAbilities(Player* p
     return modPlayer != nullptr ? &modPlayer->GetAbilities() : nullptr;
 }
 
+void ModBlueprintCostModifiers::SetPlayerAbilityState(Player* player,
+                                                      const PropertyBagGroup* ability,
+                                                      int32_t state) const
+{
+    if (ModPlayer* modPlayer = dynamic_cast<ModPlayer*>(player))
+    {
+        modPlayer->SetAbilityState(ability, state);
+    }
+}
+
 const AbilityContainer* ModBlueprintCostModifiers::GetPlayerAbilities(const Player* player) const
 {
     const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);

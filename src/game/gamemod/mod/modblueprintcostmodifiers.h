@@ -30,5 +30,7 @@ public:
     int32_t GetPlayerAbilityState(const Player* player,
                                   const PropertyBagGroup* ability) const override;
     const AbilityContainer* GetPlayerAbilities(const Player* player) const override;
+    void SetPlayerAbilityState(Player* player, const PropertyBagGroup* ability,
+                               int32_t state) const override;
     AbilityContainer* GetMutablePlayerAbilities(Player* player) const override;
 };

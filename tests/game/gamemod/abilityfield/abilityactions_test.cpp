@@ -9,6 +9,7 @@
 
 #include "abilityworld.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
@@ -17,8 +18,12 @@
 #include "game/gamemod/simulation/actions/gameeventaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
+#include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -201,7 +206,19 @@ protected:
         m_folder.Write("EBPs/tank.attr", entity + "type_ext = { unit_type_list = { \"tank\" } }\n");
         m_folder.Write("EBPs/rifle.attr",
                        entity + "type_ext = { unit_type_list = { \"line\" } }\n");
-        Begin("type_unit_class = { \"line\", \"tank\" }\n");
+        m_folder.Write("EBPs/covertank.attr",
+                       entity + "type_ext = { unit_type_list = { \"tank\" } }\n" +
+                           "cover_ext = { cover_table = { tp_open = {}, tp_heavy = {}, "
+                           "tp_smoke = {} } }\n");
+        m_folder.Write("SBPs/crew.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+        m_folder.Write("Tuning/tuning.attr",
+                       "cover = { cover_information = { tp_open = { can_camouflage = false }, "
+                       "tp_heavy = { can_camouflage = true }, "
+                       "tp_smoke = { can_camouflage = false } } }\npathfinding = {}\n");
+        Begin(
+            "type_unit_class = { \"line\", \"tank\" }\n"
+            "type_cover = { \"tp_open\", \"tp_heavy\", \"tp_smoke\" }\n");
     }
     static bool Camouflaged(const Entity& entity)
     {
@@ -229,5 +246,44 @@ TEST_F(ArmourAmbushTest, OnlyTheOwnersEntitiesOfTheTypeHide)
     ArmourAmbushAction none;
     none.Execute(ConstOwnerPointer(), Target(), DefaultActionExecuteContext());
     EXPECT_FALSE(Camouflaged(*rifle));
+}
+
+// A tank standing in cover that lets it hide lies in wait: its camouflage counts one activation
+// more, its squad's hold-fire goes to free fire and both are stopped. Cover that does not hide
+// (or the open) only switches the camouflage on.
+TEST_F(ArmourAmbushTest, InHidingCoverTheTankLiesInWait)
+{
+    struct Case
+    {
+        uint32_t coverType;
+        bool liesInWait;
+    };
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{0, false}})
+    {
+        SCOPED_TRACE(c.coverType);
+        Squad* squad = m_world->CreateSquad(Group("sbps\\crew"), kVendrake);
+        Entity* tank = SpawnAt("ebps\\covertank", kVendrake, 0.0f, 0.0f);
+        squad->AddEntity(*tank);
+        CoverExt* cover = CoverExt::Of(*tank);
+        CamouflageExt* camouflage = CamouflageExt::Of(*tank);
+        SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+        ASSERT_NE(cover, nullptr);
+        ASSERT_NE(camouflage, nullptr);
+        ASSERT_NE(stance, nullptr);
+        cover->ApplyCover({c.coverType, 0});
+        stance->AddCeaseFire();
+        stance->AddCeaseFire();
+        const int32_t activations = camouflage->GetActivationCount();
+
+        ArmourAmbushAction action;
+        action.identifyingType = 1;  // "tank"
+        action.Execute(ConstOwnerPointer(static_cast<const Entity*>(tank)), Target(),
+                       DefaultActionExecuteContext());
+        EXPECT_TRUE(Camouflaged(*tank));
+        EXPECT_EQ(camouflage->GetActivationCount(), activations + (c.liesInWait ? 1 : 0));
+        EXPECT_EQ(stance->GetCeaseFire(), c.liesInWait ? 0 : 2);
+        const WorldCommand* order = squad->GetController()->GetCommandQueue().GetCurrentCommand();
+        EXPECT_EQ(order != nullptr && order->GetCommandID() == SCMD_Stop, c.liesInWait);
+    }
 }
 }  // namespace

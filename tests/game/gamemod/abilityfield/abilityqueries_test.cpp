@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/replaceabilityaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -78,6 +79,9 @@ protected:
                      "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
                      "target = \"position\", range = 40 }" +
                          run);
+        WriteAbility("beacon",
+                     "activation = \"always_on\", action_list = { start_self_actions = { "
+                     "<actions\\ability\\delay> { delay = 100 } } }");
         Begin();
         squad = m_world->CreateSquad(Group("sbps\\casters"), kVendrake);
         for (int i = 0; i < 3; ++i)
@@ -394,6 +398,61 @@ TEST_F(AbilityQueriesTest, ReplaceAbilitySwapsTheListedAbility)
     EXPECT_FALSE(squadExt.ListsAbility(Group("ability\\toss")));
     EXPECT_TRUE(squadExt.ListsAbility(Group("ability\\stray")));
     EXPECT_FALSE(EntityOwnsAbility(*Group("ability\\toss"), *Member(0)));
+}
+
+// On a player the granted abilities are those in state 1: the removed one leaves the list
+// (a locked one stays locked), the added one is granted once and, being always on, starts on
+// the player.
+TEST_F(AbilityQueriesTest, ReplaceAbilityOnAPlayerSwapsItsGrantedAbility)
+{
+    ModPlayer& player = Player(kVendrake);
+    player.SetAbilityState(Group("ability\\hail"), 1);
+    player.SetAbilityState(Group("ability\\rally"), 0);
+    Target target;
+    target.SetPlayer(player);
+    ReplaceAbilityAction action;
+    action.abilityToAdd = Group("ability\\beacon");
+    for (const char* removed : {"ability\\hail", "ability\\rally"})
+    {
+        action.abilityToRemove = Group(removed);
+        action.Execute(ConstOwnerPointer(), target, DefaultActionExecuteContext());
+    }
+    EXPECT_EQ(player.GetAbilityState(Group("ability\\hail")), -1);
+    EXPECT_EQ(player.GetAbilityState(Group("ability\\rally")), 0);
+    EXPECT_EQ(player.GetAbilityState(Group("ability\\beacon")), 1);
+    EXPECT_TRUE(PlayerOwnsAbility(*Group("ability\\beacon"), &player));
+    ASSERT_EQ(player.GetAbilities().GetActive().size(), 1u);
+    EXPECT_EQ(&player.GetAbilities().GetActive().front()->GetBlueprint(), Group("ability\\beacon"));
+}
+
+// The squad ability command hands a member-cast ability to its casters through the entity
+// ability command: every member for "all_entities", the member nearest the squad for
+// "one_entity".
+TEST_F(AbilityQueriesTest, TheSquadAbilityCommandReachesTheChosenMembers)
+{
+    Step(1);
+    struct Case
+    {
+        const char* ability;
+        std::vector<size_t> casters;
+    };
+    const Case cases[] = {{"ability\\mark", {0, 1, 2}}, {"ability\\toss", {1}}};
+    for (const Case& c : cases)
+    {
+        WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        ASSERT_TRUE(PackCustomData(command, AbilityIdData{Group(c.ability)->GetID(), false}));
+        m_world->DoCommand(command);
+        std::vector<size_t> casting;
+        for (size_t i = 0; i < 3; ++i)
+        {
+            if (FindAbilityExt(Member(i))->GetAbilities().FindAbility(Group(c.ability)) != nullptr)
+            {
+                casting.push_back(i);
+            }
+        }
+        EXPECT_EQ(casting, c.casters) << c.ability;
+    }
 }
 
 // Uses combine to the smaller limit, and -1 (no limit) gives way to any limit.

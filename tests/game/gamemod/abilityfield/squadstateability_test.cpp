@@ -7,8 +7,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "abilityworld.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/stateprocessor.h"
@@ -158,6 +160,37 @@ TEST_F(SquadAbilityTest, CastsThroughTheCastersAndAbsorbsTheSameOrder)
     EXPECT_LT(ticks, 200);
 }
 
+// Out of range: the casters walk in, and each uses the ability only once it is within the
+// ability's range of the target.
+TEST_F(SquadAbilityTest, CastersOutOfRangeWalkInBeforeTheyCast)
+{
+    const Math::Vector3f aim{1.0f, 0.0f, 30.0f};
+    m_world->DoCommand(Order("ability\\barrage", aim.x, aim.z));
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->IsActive());
+    std::set<uint32_t> activated;
+    for (int tick = 0; tick < 600 && state->IsActive(); ++tick)
+    {
+        Step(1);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const Entity* member = m_world->GetEntityFromID(id);
+            const auto* ability =
+                dynamic_cast<const StateAbility*>(member->GetController()->QIState(ESID_Ability));
+            if (ability != nullptr && ability->IsActive() && ability->IsAbilityActivated() &&
+                activated.insert(id).second)
+            {
+                const float dx = member->GetPosition().x - aim.x;
+                const float dz = member->GetPosition().z - aim.z;
+                EXPECT_LE(dx * dx + dz * dz, 12.0f * 12.0f) << id;
+            }
+        }
+    }
+    EXPECT_EQ(activated.size(), 3u);
+    EXPECT_TRUE(state->IsCompleted());
+}
+
 // A refused order leaves the running cast alone; the casters' effects mark the running
 // ability triggered, and only while it is the squad's active state.
 TEST_F(SquadAbilityTest, RefusedOrdersLeaveTheCastAndEffectsMarkItTriggered)
@@ -176,7 +209,7 @@ TEST_F(SquadAbilityTest, RefusedOrdersLeaveTheCastAndEffectsMarkItTriggered)
     EXPECT_TRUE(state->IsTriggered());
 }
 
-// Members that leave the squad are no longer casters.
+// Members that leave the squad, or whose death the squad is told of, are no longer casters.
 TEST_F(SquadAbilityTest, CastersLeaveWithTheirMembers)
 {
     m_world->DoCommand(Order("ability\\barrage", 1.0f, 6.0f));
@@ -187,5 +220,10 @@ TEST_F(SquadAbilityTest, CastersLeaveWithTheirMembers)
     squad->RemoveEntity(*leaver);
     Step(1);
     EXPECT_EQ(state->GetEntityCasters().size(), 2u);
+    const uint32_t fallen = squad->GetMemberIDs()[0];
+    SimEvent notice(SimEvent::SE_DeathNotice);
+    notice.values[0] = fallen;
+    squad->GetController()->SendEvent(notice);
+    EXPECT_EQ(state->GetEntityCasters(), std::vector<uint32_t>{squad->GetMemberIDs()[1]});
 }
 }  // namespace

@@ -17,13 +17,17 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/timedability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 
 namespace
 {
@@ -90,6 +94,16 @@ protected:
                        "type_construction_menu = { \"core\" }\n"
                        "shared_timers = { \"drill\" }\n");
         m_folder.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("EBPs/veteran.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "leveling_ext = { attrib_levels = {"
+                       " { skills = { energy = 40, energy_regeneration = 2 } },"
+                       " { skills = { energy = 60, energy_regeneration = 4 } },"
+                       " { skills = { energy = 90, energy_regeneration = 6 } } } }\n");
+        m_folder.Write("SBPs/veterans.attr",
+                       "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
+                       "squad_energy_ext = { starting_energy = 100, regen_rate = 10 }\n"
+                       "squad_leveling_ext = { max_bonus_attribute_points = { energy = 5 } }\n");
         m_folder.Write("EBPs/grenadier.attr",
                        "entity_blueprint_ext = { art_name = \"x\" }\n"
                        "ability_ext = { abilities = { \"ability\\grenade\" } }\n");
@@ -376,6 +390,84 @@ TEST_F(AbilitiesTest, EnergyStaysWithinItsBounds)
     }
     energy.SetEnergy(25.0f);
     EXPECT_FLOAT_EQ(energy.GetEnergyFraction(), 0.25f);
+}
+
+// A levelling squad led by a veteran takes its maximum and regeneration from the veteran's
+// levelling row at the squad's energy points (the last row beyond them), not from
+// "starting_energy"; the stored energy is kept and regenerates towards the new maximum.
+TEST_F(AbilitiesTest, ALevellingSquadTakesItsEnergyFromItsLeadersRow)
+{
+    Squad* squad = m_world->CreateSquad(Group("sbps\\veterans"), kVendrake);
+    SquadController& controller = *squad->GetController();
+    controller.AddExtension(std::make_unique<SquadEnergyExt>(controller));
+    squad->AddEntity(*Spawn("ebps\\veteran", kVendrake, 4.0f));
+    SquadEnergyExt& energy = *Energy(squad);
+    EXPECT_FLOAT_EQ(energy.GetMaxEnergy(), 100.0f);  // not levelling yet
+    // A level table of six rows lets the squad hold up to 5 energy points.
+    auto& info =
+        const_cast<SquadLevelingExtInfo&>(*Query<SquadLevelingExtInfo>(*Group("sbps\\veterans")));
+    info.overrideTables = std::make_unique<LevelXPTableSet>();
+    info.overrideTables->rows.Rows().resize(6);
+    controller.AddExtension(std::make_unique<SquadLevelingExt>(controller));
+    SquadLevelingExt& leveling = *FindSquadLevelingExt(squad);
+    struct Case
+    {
+        int32_t addedPoints;
+        float maximum;
+        float regenPerTick;
+    };
+    for (const Case& c : {Case{0, 40.0f, 0.2f}, Case{1, 60.0f, 0.4f}, Case{4, 90.0f, 0.6f}})
+    {
+        leveling.AddBonusAttributePoints(AttributePoints::kEnergy, c.addedPoints);
+        EXPECT_FLOAT_EQ(energy.GetMaxEnergy(), c.maximum) << c.addedPoints;
+        EXPECT_FLOAT_EQ(energy.GetRegenRate(), c.regenPerTick) << c.addedPoints;
+    }
+    energy.SetEnergy(30.0f);
+    energy.AddEnergy(energy.GetRegenRate());
+    EXPECT_FLOAT_EQ(energy.GetEnergy(), 30.6f);
+}
+
+// A use with two or more targets names each leading target for its actions ("_target0" on)
+// and each leading direction ("_direction0" on); a use with one target names none.
+TEST_F(AbilitiesTest, TargetsAndDirectionsBecomeNamedVariables)
+{
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& container = Container(squad);
+    AbilityTargets targets = On(squad);
+    container.ActivateAbility(Group("ability\\ward"), targets, true, nullptr);
+    const Ability* single = container.FindAbility(Group("ability\\ward"));
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->GetActionContext().GetEnvironment(), nullptr);
+
+    for (int i = 1; i < 4; ++i)
+    {
+        targets[i].SetPosition({static_cast<float>(i), 0.0f, 8.0f});
+    }
+    AbilityTargets directions;
+    directions[0].SetDirection({1.0f, 0.0f, 0.0f});
+    directions[1].SetDirection({0.0f, 0.0f, 1.0f});
+    directions[3].SetDirection({-1.0f, 0.0f, 0.0f});  // after a gap: not named
+    container.ActivateAbilityWithDirections(Group("ability\\grenade"), targets, directions, true,
+                                            nullptr);
+    const Ability* multiple = container.FindAbility(Group("ability\\grenade"));
+    ASSERT_NE(multiple, nullptr);
+    const FunctionalActions::ContextMapPtr& names = multiple->GetActionContext().GetEnvironment();
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->size(), 6u);
+    Dictionary& dictionary = Dictionary::Instance();
+    for (int i = 0; i < 4; ++i)
+    {
+        Target named;
+        EXPECT_TRUE(FunctionalActions::LookupEnvironmentTarget(
+            dictionary.GetKey(("_target" + std::to_string(i)).c_str()), *names, named));
+        EXPECT_EQ(named, targets[i]) << i;
+    }
+    Target named;
+    EXPECT_TRUE(FunctionalActions::LookupEnvironmentTarget(dictionary.GetKey("_direction1"), *names,
+                                                           named));
+    EXPECT_EQ(named, directions[1]);
+    EXPECT_FALSE(FunctionalActions::LookupEnvironmentTarget(dictionary.GetKey("_direction3"),
+                                                            *names, named));
 }
 
 TEST_F(AbilitiesTest, LimitBreakPointsStayWithinTheLargestCost)

@@ -86,6 +86,9 @@ public:
     bool GetSkipCost() const { return m_skipCost; }
     void SetSkipCost(bool skip) { m_skipCost = skip; }
     ActionUpdater& GetUpdater() { return m_updater; }
+    // What the actions run with; with two or more targets its environment names each of them
+    // ("_target0", ...) and each direction ("_direction0", ...).
+    const ActionExecuteContext& GetActionContext() const { return m_context; }
 
 protected:
     virtual void DoActivate() = 0;

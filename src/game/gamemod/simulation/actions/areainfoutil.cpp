@@ -57,7 +57,7 @@ void ForEachEntityInArea(const Math::Vector3f& centre, const AreaInfo& area,
         case AreaInfo::AK_Circle:
         case AreaInfo::AK_Pie:
             collision.QueryEntities(Math::Spheref{centre, area.outerRadius}, functor.GetQueryMask(),
-                                    hits, nullptr);
+                                    hits, nullptr, nullptr, CollisionSystem::HitOrder::ById);
             break;
         case AreaInfo::AK_Line:
         {
@@ -66,16 +66,14 @@ void ForEachEntityInArea(const Math::Vector3f& centre, const AreaInfo& area,
             {
                 return;
             }
-            collision.QueryEntities(box, functor.GetQueryMask(), hits, nullptr);
+            collision.QueryEntities(box, functor.GetQueryMask(), hits, nullptr, nullptr,
+                                    CollisionSystem::HitOrder::ById);
             break;
         }
         default:
             return;
     }
-    // The query answers nearest first; the search decides in id order, whatever the distances.
-    std::sort(hits.begin(), hits.end(),
-              [](const CollisionSystem::Hit& a, const CollisionSystem::Hit& b)
-              { return a.entity->GetID() < b.entity->GetID(); });
+    // The search decides in id order, whatever the distances.
     for (const CollisionSystem::Hit& hit : hits)
     {
         if (functor.Accept(hit.entity) &&

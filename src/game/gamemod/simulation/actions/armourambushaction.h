@@ -1,8 +1,9 @@
 #pragma once
 
 // Sets an ambush: every entity of the owner's player whose type data list the identifying
-// unit type gets its camouflage extension switched on. (The ambush fire order, taken from the
-// cover an entity stands in, waits for the cover extension.)
+// unit type gets its camouflage extension switched on. One that stands in cover where it can
+// hide ("can_camouflage" of the cover tuning) also lies in wait: it and its squad are stopped,
+// its camouflage counts one activation more, and its squad's hold-fire count goes to 0.
 //
 //   <actions\ability\armour_ambush> { identifying_type = "heavy_armour" },
 

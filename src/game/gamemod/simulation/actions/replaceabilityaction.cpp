@@ -4,11 +4,13 @@
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
 namespace
 {
@@ -26,6 +28,41 @@ void ValidateReference(const PropertyBagGroup*& reference, const PropertyBagGrou
         dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
                               message);
         reference = nullptr;
+    }
+}
+
+constexpr int32_t kAbilityGranted = 1;
+
+// A player's granted abilities are those whose state is "granted": a removed one leaves the
+// player's list (and its ability the container unless that runs); an added one joins it and,
+// when always on, starts on the player.
+void ReplaceForPlayer(Player& player, const PropertyBagGroup* remove, const PropertyBagGroup* add)
+{
+    const BlueprintCostModifiers& players = BlueprintCostModifiers::Instance();
+    AbilityContainer* container = players.GetMutablePlayerAbilities(&player);
+    if (container == nullptr)
+    {
+        return;
+    }
+    if (remove != nullptr)
+    {
+        container->RemoveIdleAbility(remove);
+        if (players.GetPlayerAbilityState(&player, remove) == kAbilityGranted)
+        {
+            players.SetPlayerAbilityState(&player, remove, -1);
+        }
+    }
+    if (add == nullptr || players.GetPlayerAbilityState(&player, add) == kAbilityGranted)
+    {
+        return;
+    }
+    players.SetPlayerAbilityState(&player, add, kAbilityGranted);
+    const AbilityBag* bag = RequireAbilityBag(*add);
+    if (bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn)
+    {
+        AbilityTargets targets;
+        targets[0].SetPlayer(player);
+        container->ActivateAbility(add, targets, false, &player);
     }
 }
 
@@ -81,6 +118,10 @@ std::unique_ptr<Action> ReplaceAbilityAction::Execute(const ConstOwnerPointer&,
         {
             Replace(*ext, abilityToRemove, abilityToAdd);
         }
+    }
+    else if (owner.GetKind() == OwnerPointer::OP_Player && owner.GetPlayer() != nullptr)
+    {
+        ReplaceForPlayer(*owner.GetPlayer(), abilityToRemove, abilityToAdd);
     }
     return nullptr;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Swaps one ability of the target (an entity or a squad) for another: the ability to remove
-// leaves the target's ability list and its idle ability goes; the ability to add is granted
-// once (an always-on one starts). Granting one that is granted already adds nothing.
+// Swaps one ability of the target (an entity, a squad or a player) for another: the ability to
+// remove leaves the target's ability list and its idle ability goes; the ability to add is
+// granted once (an always-on one starts). Granting one that is granted already adds nothing.
+// A player's list is its ability states: granted ones are those in state 1.
 //
 //   <actions\upgrade\replace_ability_action> {
 //       ability_to_add = "ability\vendrake\warden_flare_ii",

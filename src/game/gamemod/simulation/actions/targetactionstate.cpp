@@ -31,6 +31,39 @@ bool ContainsSorted(const std::vector<uint32_t>& sorted, uint32_t id)
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
+// The ids of `found` that `known` lacks, in the order of `found`. An area search finds in
+// ascending id order and the known ids were found so too: then one merge walk answers, with
+// no search per id.
+std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known)
+{
+    std::vector<uint32_t> added;
+    if (!std::is_sorted(found.begin(), found.end()) || !std::is_sorted(known.begin(), known.end()))
+    {
+        const std::vector<uint32_t> sorted = Sorted(known);
+        for (uint32_t id : found)
+        {
+            if (!ContainsSorted(sorted, id))
+            {
+                added.push_back(id);
+            }
+        }
+        return added;
+    }
+    auto next = known.begin();
+    for (uint32_t id : found)
+    {
+        while (next != known.end() && *next < id)
+        {
+            ++next;
+        }
+        if (next == known.end() || *next != id)
+        {
+            added.push_back(id);
+        }
+    }
+    return added;
+}
+
 // The area search of the state: living, spawned entities that the validation accepts for the
 // owner. It asks the collision query for every attribute bit; the narrower masks of
 // TargetActionAreaFunctor need the game's player relationships, which live above this layer,
@@ -292,7 +325,6 @@ void TargetActionState::Gather()
     }
 
     const std::vector<uint32_t> knownSquads = Sorted(m_squads);
-    const std::vector<uint32_t> knownEntities = Sorted(m_entities);
     for (uint32_t id : squads)
     {
         if (!ContainsSorted(knownSquads, id))
@@ -302,10 +334,10 @@ void TargetActionState::Gather()
             StartChildren(child);
         }
     }
-    for (uint32_t id : entities)
+    for (uint32_t id : NewIDs(entities, m_entities))
     {
         Entity* entity = g_World->GetEntityFromID(id);
-        if (!ContainsSorted(knownEntities, id) && entity != nullptr && entity->IsAliveAndSpawned())
+        if (entity != nullptr && entity->IsAliveAndSpawned())
         {
             Target child;
             child.SetEntity(*entity);

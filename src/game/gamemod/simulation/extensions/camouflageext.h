@@ -70,6 +70,8 @@ public:
 
     // Changes
     void SetState(int32_t state);
+    // One activation more (an ambush set in cover).
+    void Activate();
     void Reveal(bool partial);
     void OnAttack(const Entity* target);
     // The full reveal, for mine detectors.
@@ -106,7 +108,6 @@ private:
     const CamouflageExtInfo* Info() const;
     Revert GetRevert() const;
     bool IsImmune() const;
-    void Activate();
     void Execute();
     // The squad's hold-fire count: this entity held in it while the squad does not fight.
     void UpdateHoldFire();

@@ -8,11 +8,13 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/abilities/ability.h"
+#include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -76,7 +78,7 @@ void SquadAbilityExt::RecreateBlueprintAbilities()
         if (m_initialized && abilityBag != nullptr &&
             abilityBag->activation == AbilityBag::AA_AlwaysOn)
         {
-            Cast(ability, false);
+            CastWithOrWithoutOwnership(ability, false);
         }
     }
 }
@@ -127,51 +129,55 @@ float SquadAbilityExt::GetMaxLimitBreakCost() const
     return largest;
 }
 
-bool SquadAbilityExt::Cast(const PropertyBagGroup* blueprint, bool skipCost)
+bool SquadAbilityExt::Cast(const PropertyBagGroup* blueprint, bool skipCost, bool ownerCheck)
 {
-    const AbilityBag* bag = blueprint != nullptr ? RequireAbilityBag(*blueprint) : nullptr;
-    if (bag == nullptr)
+    if (blueprint == nullptr)
     {
         return false;
     }
-    if (bag->squadCaster == AbilityBag::SC_Squad)
+    Target self;
+    self.SetSquad(GetSquad());
+    const Squad* squadCaster = nullptr;
+    std::vector<uint32_t> casters;
+    SelectAbilityCasters(squadCaster, GetSquad(), *blueprint, ownerCheck, casters, self, skipCost,
+                         skipCost);
+    return CastFromCasters(blueprint, casters, squadCaster != nullptr, skipCost);
+}
+
+bool SquadAbilityExt::CastWithOrWithoutOwnership(const PropertyBagGroup* blueprint, bool skipCost)
+{
+    return Cast(blueprint, skipCost, true) || Cast(blueprint, skipCost, false);
+}
+
+bool SquadAbilityExt::CastFromCasters(const PropertyBagGroup* blueprint,
+                                      const std::vector<uint32_t>& casters, bool squadCasts,
+                                      bool skipCost)
+{
+    const Squad& squad = GetSquad();
+    if (squadCasts)
     {
         AbilityTargets targets;
-        targets[0].SetSquad(GetSquad());
+        targets[0].SetSquad(squad);
         m_abilities.ActivateAbility(blueprint, targets, skipCost, nullptr);
         return true;
     }
-    std::vector<AbilityExt*> casters;
-    std::vector<AbilityExt*> able;
-    for (const Entity* member : GetSquadMembers(&GetSquad(), false))
-    {
-        AbilityExt* ext =
-            member->HasEntityFlag(Entity::EF_Alive) ? FindAbilityExt(member) : nullptr;
-        if (ext == nullptr)
-        {
-            continue;
-        }
-        able.push_back(ext);
-        if (ext->ListsAbility(blueprint))
-        {
-            casters.push_back(ext);
-        }
-    }
     if (casters.empty())
     {
-        casters = std::move(able);
+        return false;
     }
-    if (bag->squadCaster == AbilityBag::SC_OneEntity && casters.size() > 1)
+    WorldCommand command(CMD_Ability, WorldCommand::PT_Immediate, squad.GetOwnerID());
+    for (uint32_t id : casters)
     {
-        casters.erase(casters.begin() + 1, casters.end());
+        command.AddReceiver(WorldCommandReceiver::RT_Entity, id);
     }
-    for (AbilityExt* caster : casters)
+    AbilityIdData data;
+    data.abilityID = blueprint->GetID();
+    data.flag = skipCost;
+    if (PackCustomData(command, data) && g_World != nullptr)
     {
-        AbilityTargets targets;
-        targets[0].SetEntity(caster->GetEntity());
-        caster->GetAbilities().ActivateAbility(blueprint, targets, skipCost, nullptr);
+        g_World->DoCommand(command);
     }
-    return !casters.empty();
+    return true;
 }
 
 void SquadAbilityExt::OnEvent(const SimEvent& event)
@@ -223,7 +229,7 @@ void SquadAbilityExt::Update()
             }
             if (bag->activation == AbilityBag::AA_AlwaysOn)
             {
-                Cast(blueprint, false);
+                CastWithOrWithoutOwnership(blueprint, false);
                 continue;
             }
             m_abilities.AddInitialRecharge(
@@ -265,7 +271,10 @@ bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
         return true;
     }
     const bool skipCost = data.flag && command.IsTrusted();
-    Cast(blueprint, skipCost);
+    if (!Cast(blueprint, skipCost, true) && command.IsTrusted())
+    {
+        Cast(blueprint, skipCost, false);
+    }
     return true;
 }
 
@@ -382,7 +391,7 @@ bool SquadAbilityExt::GrantAbility(const PropertyBagGroup* blueprint)
         const AbilityBag* bag = RequireAbilityBag(*blueprint);
         if (m_initialized && bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn)
         {
-            Cast(blueprint, false);
+            CastWithOrWithoutOwnership(blueprint, false);
         }
     }
     return true;

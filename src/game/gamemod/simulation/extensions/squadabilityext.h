@@ -68,10 +68,15 @@ public:
     void RecreateBlueprintAbilities();
     // One step (see the top).
     void Update();
-    // Casts a squad-cast blueprint on the squad's container, a member-cast one on each
-    // living member that lists it (or on every living member with an ability extension when
-    // none lists it); false when nothing was cast.
-    bool Cast(const PropertyBagGroup* blueprint, bool skipCost);
+    // Selects the casters (SelectAbilityCasters, aimed at the squad, the skip value for cost
+    // and requirements) and has them cast: a squad-cast blueprint on the squad's container,
+    // a member-cast one through the entity ability command (13, the blueprint and the skip
+    // byte) to the chosen members, carried out at once. False when no caster was found.
+    bool Cast(const PropertyBagGroup* blueprint, bool skipCost, bool ownerCheck);
+    // Cast with the ownership check, and without it when that found no caster.
+    bool CastWithOrWithoutOwnership(const PropertyBagGroup* blueprint, bool skipCost);
+    bool CastFromCasters(const PropertyBagGroup* blueprint, const std::vector<uint32_t>& casters,
+                         bool squadCasts, bool skipCost);
     // Before a save. While the extension is busy (an ability is being started) the reset is
     // only marked for later and the waiting-use flag cleared; otherwise the stored timer
     // becomes the current one and both waiting lists are emptied. The pending flag is cleared

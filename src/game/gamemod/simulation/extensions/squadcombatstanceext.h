@@ -45,6 +45,8 @@ public:
     // Hold fire: one request more or less; never below 0.
     void AddCeaseFire() { ++m_ceaseFire; }
     void RemoveCeaseFire();
+    // Free fire, whatever was requested before.
+    void ClearCeaseFire() { m_ceaseFire = 0; }
     int32_t GetCeaseFire() const { return m_ceaseFire; }
     bool IsCeaseFire() const { return m_ceaseFire > 0; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -11,8 +12,11 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace
 {
@@ -25,6 +29,21 @@ const SquadEnergyExtInfo* InfoOf(const Squad& squad)
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
     return blueprint != nullptr && blueprint->GetType() == 1 ? QuerySquadEnergyExtInfo(*blueprint)
                                                              : nullptr;
+}
+
+// The row of the leader's "attrib_levels" at the squad's energy points, when the squad levels
+// and its leader's blueprint has levelling rows; else null.
+const AttribLevelRow* LevelRowOf(const Squad& squad)
+{
+    const SquadLevelingExt* leveling = FindSquadLevelingExt(&squad);
+    const Entity* leader = leveling != nullptr ? FindLeaderEntity(squad) : nullptr;
+    const PropertyBagGroup* blueprint = leader != nullptr ? leader->GetBlueprint() : nullptr;
+    const LevelingExtInfo* info = blueprint != nullptr && blueprint->GetType() == 0
+                                      ? GetLevelingExtInfo(*blueprint)
+                                      : nullptr;
+    return info != nullptr && !info->rows.empty()
+               ? &info->GetAttribLevel(leveling->GetTotalPoints().Get(AttributePoints::kEnergy))
+               : nullptr;
 }
 }  // namespace
 
@@ -52,16 +71,20 @@ float SquadEnergyExt::GetAvailableEnergy() const
 
 float SquadEnergyExt::GetMaxEnergy() const
 {
+    const AttribLevelRow* row = LevelRowOf(GetSquad());
     const SquadEnergyExtInfo* info = InfoOf(GetSquad());
-    const float base = info != nullptr ? info->startingEnergy : 0.0f;
+    const float base = row != nullptr ? row->energy : info != nullptr ? info->startingEnergy : 0.0f;
     return BlueprintCostModifiers::Instance().ModifySquadValue(base, &GetSquad(),
                                                                kSquadModifierMaxEnergy);
 }
 
 float SquadEnergyExt::GetRegenRate() const
 {
+    const AttribLevelRow* row = LevelRowOf(GetSquad());
     const SquadEnergyExtInfo* info = InfoOf(GetSquad());
-    const float base = info != nullptr ? info->regenRate : 0.0f;
+    const float base = row != nullptr    ? row->energyRegeneration
+                       : info != nullptr ? info->regenRate
+                                         : 0.0f;
     return BlueprintCostModifiers::Instance().ModifySquadValue(base, &GetSquad(),
                                                                kSquadModifierRegen);
 }

@@ -36,9 +36,11 @@ public:
     void SetEnergy(float energy) { m_energy = energy; }
     // The energy through squad modifier 11, never below 0.
     float GetAvailableEnergy() const;
-    // "starting_energy" through squad modifier 14.
+    // "starting_energy" through squad modifier 14. A squad that levels, led by an entity whose
+    // blueprint has levelling rows, takes the energy of the row at its energy attribute points
+    // instead (the last row beyond them).
     float GetMaxEnergy() const;
-    // The per-tick "regen_rate" through squad modifier 12.
+    // The per-tick "regen_rate" (or that row's energy regeneration) through squad modifier 12.
     float GetRegenRate() const;
     // 0 for a maximum of 0, else the available energy over the maximum, within 0..1.
     float GetEnergyFraction() const;

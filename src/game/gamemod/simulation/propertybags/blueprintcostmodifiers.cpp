@@ -88,6 +88,10 @@ AbilityContainer* BlueprintCostModifiers::GetMutablePlayerAbilities(Player*) con
     return nullptr;
 }
 
+void BlueprintCostModifiers::SetPlayerAbilityState(Player*, const PropertyBagGroup*, int32_t) const
+{
+}
+
 const AbilityContainer* BlueprintCostModifiers::GetPlayerAbilities(const Player*) const
 {
     return nullptr;

@@ -59,6 +59,10 @@ public:
     // The player's own ability container; null when none is known.
     virtual const AbilityContainer* GetPlayerAbilities(const Player* player) const;
     virtual AbilityContainer* GetMutablePlayerAbilities(Player* player) const;
+    // Sets the player's state for the ability blueprint (-1 removes the entry); nothing when
+    // the player is not known.
+    virtual void SetPlayerAbilityState(Player* player, const PropertyBagGroup* ability,
+                                       int32_t state) const;
 
     // The installed answers (the neutral default when none is installed).
     static const BlueprintCostModifiers& Instance();

@@ -1,0 +1,255 @@
+// A squad garrisoned in the sample field bunker casts a member ability from its firing slots:
+// with a clear firing slot for each caster the cast goes on to the casters; with fewer clear
+// slots than casters it ends at once. The sample blueprints are copied and given the ability.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "../mod/checksworld.h"
+#include "engine/corvane/command/singletargetdata.h"
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
+#include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/states/squadstateability.h"
+#include "game/gamemod/simulation/states/statecreators.h"
+#include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "support/tempfolder.h"
+
+namespace
+{
+using checkstest::kVendrake;
+
+constexpr char kVolley[] = "ability\\vendrake\\window_volley";
+
+// The sample blueprints, with a volley every rifleman of the line may fire from a hold.
+class VolleyBlueprints
+{
+public:
+    VolleyBlueprints()
+    {
+        const std::filesystem::path attrib = Path();
+        std::filesystem::copy(checkstest::SampleModWorld::SampleAttribFolder(), attrib,
+                              std::filesystem::copy_options::recursive);
+        const std::string lineFile = (attrib / "SBPs/vendrake/ember_line.attr").string();
+        std::string line = testsupport::ReadFile(lineFile);
+        const std::string abilities = "abilities = { \"ability\\vendrake\\rally_cry\" }";
+        const size_t at = line.find(abilities);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos)
+        {
+            line.replace(at, abilities.size(),
+                         "abilities = { \"ability\\vendrake\\rally_cry\", "
+                         "\"ability\\vendrake\\window_volley\" }");
+        }
+        m_folder.Write("Attrib/SBPs/vendrake/ember_line.attr", line);
+        const std::string riflemanFile = (attrib / "EBPs/vendrake/ember_rifleman.attr").string();
+        m_folder.Write("Attrib/EBPs/vendrake/ember_rifleman.attr",
+                       testsupport::ReadFile(riflemanFile) +
+                           "ability_ext = { abilities = { \"ability\\vendrake\\window_volley\" } "
+                           "}\nposture_ext = { posture = \"posture\\infantry_posture\" }\n");
+        m_folder.Write("Attrib/Ability/vendrake/window_volley.attr", R"(attrib 1
+ability_bag = {
+	activation = "targeted",
+	squad_caster = "all_entities",
+	castable_in_buildings_or_holds = true,
+	targeted = { target = "position", range = 40, line_of_sight_ignore = false },
+	action_list = { start_target_actions = { <actions\ability\delay> { delay = 20 } } },
+	requirements = {},
+	requirements_to_reveal = {},
+	requirements_to_sustain = {},
+	requirements_on_target_to_sustain = {},
+}
+)");
+    }
+    std::filesystem::path Path() const { return std::filesystem::path(m_folder.Path()) / "Attrib"; }
+
+private:
+    testsupport::TempFolder m_folder;
+};
+
+class BunkerCastTest : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        ActionTemplateTable::RegisterAll();
+        GameEventSys::SetInstance(&m_events);
+        StartWithSampleMod(m_blueprints.Path());
+        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+        m_world->SetEntityFactory(&m_entityFactory);
+        m_world->SetSquadFactory(&m_squadFactory);
+    }
+    void TearDown() override
+    {
+        checkstest::ChecksWorld::TearDown();
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+    }
+    Entity* SpawnAt(const char* blueprint, float x, float z)
+    {
+        Entity* entity = m_world->CreateEntity(Group(blueprint), kVendrake, {x, 0.0f, z});
+        entity->SetEntityFlag(Entity::EF_Alive);
+        m_world->SpawnEntity(*entity, {x, 0.0f, z});
+        return entity;
+    }
+    // The bunker and a line of two riflemen that walks into it; false when it is not held in
+    // time.
+    bool Garrison()
+    {
+        bunker = SpawnAt("ebps\\vendrake\\ember_bunker", 0.0f, 0.0f);
+        line = m_world->CreateSquad(Group("sbps\\vendrake\\ember_line"), kVendrake);
+        for (int i = 0; i < 2; ++i)
+        {
+            line->AddEntity(*SpawnAt("ebps\\vendrake\\ember_rifleman",
+                                     -8.0f + 1.5f * static_cast<float>(i), -6.0f));
+        }
+        std::unique_ptr<WorldCommand> load =
+            WorldDoCommandSquad(SCMD_Load, false, m_world->GetPlayerFromID(kVendrake), *line);
+        Target target;
+        target.SetEntity(*bunker);
+        EXPECT_TRUE(SingleTargetData(target).Write(*load));
+        m_world->DoCommand(*load);
+        for (int tick = 0; tick < 400 && !Hold().IsSquadHeld(*line); ++tick)
+        {
+            m_world->Simulate();
+        }
+        return Hold().IsSquadHeld(*line);
+    }
+    // Waits until every rifleman stands at a window; false when one does not in time.
+    bool InSlots()
+    {
+        const auto atWindow = [this](uint32_t id)
+        {
+            const BaseState* state =
+                m_world->GetEntityFromID(id)->GetController()->IsStateActive(ESID_Garrison);
+            return state != nullptr && state->GetCurrentState() == StateGarrison::STATE_INSLOT;
+        };
+        for (int tick = 0; tick < 400; ++tick)
+        {
+            if (std::all_of(line->GetMemberIDs().begin(), line->GetMemberIDs().end(), atWindow))
+            {
+                return true;
+            }
+            m_world->Simulate();
+        }
+        return false;
+    }
+    void OrderVolley(float x, float z)
+    {
+        WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, line->GetID());
+        AbilityCommandData data;
+        data.abilityID = Group(kVolley)->GetID();
+        data.flag = true;
+        data.target.SetPosition({x, 0.0f, z});
+        ASSERT_TRUE(PackCustomData(command, data));
+        m_world->DoCommand(command);
+    }
+    HoldExt& Hold() const { return *GetEntityHoldExt(bunker); }
+    SquadStateAbility* State() const
+    {
+        return dynamic_cast<SquadStateAbility*>(line->GetController()->QIState(SSID_Ability));
+    }
+    size_t EnabledCombatSlots() const
+    {
+        size_t count = 0;
+        for (const auto& slot : Hold().GetHold().GetSlots().GetSlots())
+        {
+            count += slot->IsCombatSlot() && slot->IsEnabled() ? 1 : 0;
+        }
+        return count;
+    }
+
+    VolleyBlueprints m_blueprints;
+    GameEventSys m_events;
+    GameEventSys::SimulationScope m_simulation;
+    ModEntityFactory m_entityFactory;
+    ModSquadFactory m_squadFactory;
+    Entity* bunker = nullptr;
+    Squad* line = nullptr;
+};
+
+// Four or two open windows give both riflemen a clear slot: the cast goes on to them, the
+// ability runs and completes. With three windows shut for good only one is clear, fewer than
+// the two casters: the cast ends at once and nothing runs.
+TEST_F(BunkerCastTest, AGarrisonedSquadCastsOnlyWithAClearSlotPerCaster)
+{
+    struct Case
+    {
+        size_t shut;
+        bool casts;
+    };
+    for (const Case& c : {Case{0, true}, Case{2, true}, Case{3, false}})
+    {
+        SCOPED_TRACE(c.shut);
+        ASSERT_TRUE(Garrison());
+        ASSERT_TRUE(InSlots());
+        // The free windows are shut first.
+        size_t shut = 0;
+        for (bool occupied : {false, true})
+        {
+            for (const auto& slot : Hold().GetHold().GetSlots().GetSlots())
+            {
+                if (slot->IsCombatSlot() && slot->IsEnabled() &&
+                    slot->GetOccupants().empty() != occupied && shut < c.shut)
+                {
+                    slot->DisableFor(-1);
+                    ++shut;
+                }
+            }
+        }
+        ASSERT_EQ(EnabledCombatSlots(), 4u - c.shut);
+        OrderVolley(0.0f, 24.0f);
+        SquadStateAbility* state = State();
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->IsActive());
+        m_world->Simulate();
+        EXPECT_EQ(state->IsActive(), c.casts);
+        // The ability runs on each caster and completes.
+        std::set<uint32_t> casters;
+        for (int tick = 0; tick < 300 && !state->IsCompleted(); ++tick)
+        {
+            m_world->Simulate();
+            for (uint32_t id : line->GetMemberIDs())
+            {
+                const AbilityExt* ext = FindAbilityExt(m_world->GetEntityFromID(id));
+                if (ext != nullptr && ext->GetAbilities().FindAbility(Group(kVolley)) != nullptr)
+                {
+                    casters.insert(id);
+                }
+            }
+        }
+        EXPECT_EQ(casters.size(), c.casts ? 2u : 0u);
+        EXPECT_EQ(state->IsStarted(), c.casts);
+        EXPECT_EQ(state->IsCompleted(), c.casts);
+        EXPECT_EQ(state->IsTriggered(), c.casts);
+        TearDown();
+        SetUp();
+    }
+}
+}  // namespace
