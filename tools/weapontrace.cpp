@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +44,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapons/hitresolution.h"
+#include "goldentrace.h"
 
 namespace
 {
@@ -322,45 +322,13 @@ std::vector<std::string> PlayAndTrace()
     lines.push_back("squad B: " + world.Describe(world.squadB));
     return lines;
 }
-
-int Compare(const std::vector<std::string>& lines, const char* path)
-{
-    std::ifstream in(path);
-    if (!in)
-    {
-        std::printf("weapons trace: the golden trace %s cannot be read (make golden writes it)\n",
-                    path);
-        return 2;
-    }
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(in, line);)
-    {
-        golden.push_back(line);
-    }
-    for (size_t i = 0; i < lines.size() || i < golden.size(); ++i)
-    {
-        const std::string* got = i < lines.size() ? &lines[i] : nullptr;
-        const std::string* want = i < golden.size() ? &golden[i] : nullptr;
-        if (got == nullptr || want == nullptr || *got != *want)
-        {
-            std::printf(
-                "weapons trace: differs first at line %zu\n  this build: %s\n  golden:     "
-                "%s\n",
-                i + 1, got != nullptr ? got->c_str() : "(the trace has ended)",
-                want != nullptr ? want->c_str() : "(the golden trace has ended)");
-            return 1;
-        }
-    }
-    std::printf("weapons trace: equal (%zu lines)\n", lines.size());
-    return 0;
-}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--compare") == 0)
     {
-        return Compare(PlayAndTrace(), argv[2]);
+        return goldentrace::Compare(PlayAndTrace(), argv[2], "weapons trace");
     }
     if (argc != 1)
     {
