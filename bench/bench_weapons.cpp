@@ -2,10 +2,11 @@
 // weapons facing as many enemy squads, every member ordered to attack the squad opposite; each
 // world step runs every weapon's update (target choice, firing-solution tests, the cycle and
 // hit resolution). Beside it in the same run, a naive reference: every weapon tests every enemy
-// entity every tick. Printed as ns per squad-step and the ratio; nothing is asserted.
+// entity every tick. Printed as ns per squad-step and the ratio; nothing is asserted. Both are
+// timed in the thread's CPU time, so other work on a shared machine does not count.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -25,7 +26,13 @@ namespace
 constexpr int kMembers = 6;
 constexpr int kTicks = 30;
 
-using Clock = std::chrono::steady_clock;
+// The CPU time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
 
 struct Front
 {
@@ -45,6 +52,10 @@ struct Front
             sim.blueprints, "unit", 1.0e9f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
         const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
         const int perSide = squads / 2;
+        // The front on a map of its own size, as a match's world sizes its collision grid by
+        // its map: queries look at the cells they reach, not at every entity of the front.
+        sim.world.GetCollisionSystem().SetPlayArea(static_cast<float>(perSide) * 14.0f + 64.0f,
+                                                   64.0f);
         std::vector<Squad*> sides[2];
         for (int i = 0; i < perSide; ++i)
         {
@@ -76,7 +87,7 @@ struct Front
     }
     double TimeSteps(int ticks)
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (int i = 0; i < ticks; ++i)
         {
             // The stream is open during the step, as the game's step has it: draws are made,
@@ -85,12 +96,12 @@ struct Front
             sim.world.Simulate();
             sim.world.LockRandom();
         }
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
     // Every weapon tests every enemy entity, once per tick.
     double TimeNaive(int ticks)
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         uint64_t attackable = 0;
         for (int i = 0; i < ticks; ++i)
         {
@@ -110,7 +121,7 @@ struct Front
             }
         }
         benchmark::DoNotOptimize(attackable);
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
 
     simtest::SimWorld sim;

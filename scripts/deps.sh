@@ -8,10 +8,11 @@ packages=(
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev libjpeg62-turbo-dev
   libzip-dev libenet-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
+  clang
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
 if [[ "${1:-}" == "fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
+  packages+=(libclang-rt-14-dev)
 fi
 
 missing=()

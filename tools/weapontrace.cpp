@@ -51,6 +51,7 @@ namespace
 constexpr int kTracedTicks = 200;
 constexpr int kTicks = 600;
 constexpr float kSquadDistance = 25.0f;
+constexpr float kSandbagHitpoints = 5000.0f;
 
 // The ids the weapons draw under; those never drawn are listed with 0.
 constexpr FourLetterID kWeaponTags[] = {
@@ -196,6 +197,32 @@ public:
         return text;
     }
 
+    // "<standing> standing, health <h1> <h2>": the walls take the misses and must outlast the
+    // fight, so the kills are the squads' dead.
+    std::string DescribeWalls() const
+    {
+        int standing = 0;
+        std::string health;
+        for (uint32_t id : m_wallIDs)
+        {
+            const Entity* wall = sim.world.GetEntityFromID(id);
+            const auto* ext =
+                wall != nullptr
+                    ? dynamic_cast<const HealthExt*>(wall->GetController()->QI(EXTID_Health))
+                    : nullptr;
+            if (wall == nullptr || !wall->IsAliveAndSpawned() || ext == nullptr)
+            {
+                health += " fallen";
+                continue;
+            }
+            ++standing;
+            char text[32];
+            std::snprintf(text, sizeof(text), " %.2f", static_cast<double>(ext->GetHealth()));
+            health += text;
+        }
+        return std::to_string(standing) + " standing, health" + health;
+    }
+
     CoverAccuracy coverAccuracy;
     simtest::SimWorld sim;
     simtest::TestWeaponBlueprints weapons;
@@ -242,11 +269,15 @@ private:
                                             {"health_ext", "hit_object_ext", "obj_cover_ext"});
             sim.blueprints.SetValue(m_sandbag, "hit_object_ext", "hit_percentage", 1.0f);
             sim.blueprints.SetValue(m_sandbag, "obj_cover_ext", "is_obj_cover", 1.0f);
+            // The health extension reads its maximum by name, the bag keeps the rest: both
+            // carry the wall's hit points (a wall of the default 50 fell to a few stray shots).
+            sim.blueprints.SetValue(m_sandbag, "health_ext", "hitpoints", kSandbagHitpoints);
             auto health = std::make_unique<HealthExtInfo>();
-            health->hitpoints = 5000.0f;
+            health->hitpoints = kSandbagHitpoints;
             Mutable(m_sandbag).AddBag(HealthExtInfo::kKey, std::move(health));
         }
         Entity* wall = sim.Spawn(m_sandbag, Player::InvalidID, 0.0f, z);
+        m_wallIDs.push_back(wall->GetID());
         wall->SetSize({8.0f, 0.6f, 0.4f});
         sim.world.GetCollisionSystem().Update(*wall);
     }
@@ -264,6 +295,7 @@ private:
     }
 
     const PropertyBagGroup* m_sandbag = nullptr;
+    std::vector<uint32_t> m_wallIDs;
 };
 
 std::string Tag(uint32_t id)
@@ -320,6 +352,7 @@ std::vector<std::string> PlayAndTrace()
                     std::to_string(fight.hits) + ", kills " + std::to_string(fight.kills));
     lines.push_back("squad A: " + world.Describe(world.squadA));
     lines.push_back("squad B: " + world.Describe(world.squadB));
+    lines.push_back("sandbags: " + world.DescribeWalls());
     return lines;
 }
 }  // namespace

@@ -137,8 +137,7 @@ bool DropsRelationshipCheck(const Entity& attacker)
         return true;
     }
     const CombatWeaponsRecord* weapons = WeaponsOf(&attacker);
-    const WeaponRecord* current = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr;
-    return current != nullptr && current->IgnoresRelationship();
+    return weapons != nullptr && weapons->CurrentWeaponIgnoresRelationship();
 }
 
 template <class Test>
@@ -486,9 +485,14 @@ bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
     {
         return false;
     }
+    // A ranged weapon attacks every kind: its weapons are asked before the target's blueprint.
+    if (EntityHasRangedWeapon(attacker))
+    {
+        return true;
+    }
     if (IsEntityStructure(target) && !IsEntityAttackableStructureKind(target))
     {
-        return EntityHasRangedWeapon(attacker) || EntityHasBuildingMeleeWeapon(attacker);
+        return EntityHasBuildingMeleeWeapon(attacker);
     }
     return true;
 }

@@ -14,6 +14,12 @@ const CombatWeaponsRecord* CombatWeaponsRecord::Of(const Entity& entity)
                : nullptr;
 }
 
+bool CombatWeaponsRecord::CurrentWeaponIgnoresRelationship() const
+{
+    const WeaponRecord* current = GetCurrentWeapon();
+    return current != nullptr && current->IgnoresRelationship();
+}
+
 namespace
 {
 const WeaponRecord* FirstEnabled(const CombatWeaponsRecord& record, bool melee)

@@ -62,6 +62,8 @@ public:
     HardpointRange GetHardpoints() const { return HardpointRange(*this); }
     // Null when none is chosen.
     virtual const WeaponRecord* GetCurrentWeapon() const = 0;
+    // The current weapon's family does not check the target's relationship.
+    virtual bool CurrentWeaponIgnoresRelationship() const;
     virtual float GetMaxWeaponRange() const = 0;
     // The current attack target (the forced weapon's, else the primary or secondary weapon's);
     // kind none when there is none.

@@ -9,13 +9,24 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/coverqueries.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
@@ -41,7 +52,9 @@ public:
 
 struct CamouflageTest : ::testing::Test
 {
-    Entity* SpawnScout(const std::function<void(CamouflageExtInfo&)>& configure, bool hidden = true)
+    // In `squad` before it enters the world, when one is given.
+    Entity* SpawnScout(const std::function<void(CamouflageExtInfo&)>& configure, bool hidden = true,
+                       Squad* squad = nullptr)
     {
         const PropertyBagGroup* blueprint =
             sim.blueprints.Make("scout" + std::to_string(++count), {"camouflage_ext"});
@@ -61,6 +74,10 @@ struct CamouflageTest : ::testing::Test
         if (hidden)
         {
             sight.hidden.insert(scout->GetID());  // no enemy sees it
+        }
+        if (squad != nullptr)
+        {
+            squad->AddEntity(*scout);
         }
         sim.world.SpawnEntity(*scout, {0.0f, 0.0f, 0.0f});
         return scout;
@@ -187,6 +204,116 @@ TEST_F(CamouflageTest, ASaveKeepsPermanentCamouflageAndARevealForGood)
     {
         const std::vector<uint8_t> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
         EXPECT_FALSE(simtest::LoadBytes(*other->GetController(), part)) << cut;
+    }
+}
+
+// A camouflaged member counts once in its squad's hold-fire count while the squad does not
+// fight, leaves it while the squad fights and when it dies; a load keeps whether it counts.
+TEST_F(CamouflageTest, ACamouflagedMemberHoldsItsSquadsFireUntilTheSquadFights)
+{
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("scouts"), simtest::kPlayerA);
+    SquadCombatStanceExt& stance = *GetSquadCombatStance(squad);
+    stance.SetCamouflageStance(1);
+    Entity* scout = SpawnScout(nullptr, true, squad);
+    EXPECT_EQ(stance.GetCamouflageStance(), 0) << "its activation resets the squad's stance";
+    Step(3);
+    ASSERT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+    EXPECT_EQ(stance.GetCeaseFire(), 1);
+    EXPECT_EQ(Camo(scout).GetHoldFireSquadID(), squad->GetID());
+
+    // Whether it counts comes back with a load: the next steps do not count it twice.
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*scout->GetController());
+    ASSERT_TRUE(simtest::LoadBytes(*scout->GetController(), bytes));
+    scout->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    Step(3);
+    EXPECT_EQ(stance.GetCeaseFire(), 1);
+
+    struct Case
+    {
+        int32_t state;  // the squad's running state; the combat one in its fighting phase
+        int32_t ceaseFire;
+    };
+    const Case cases[] = {{SSID_Combat, 0}, {SSID_Move, 1}, {SSID_Melee, 0}, {SSID_Idle, 1}};
+    for (const Case& c : cases)
+    {
+        auto* state = new simtest::RunningState(c.state);
+        squad->GetController()->AddState(state, true);
+        squad->GetController()->SetActiveState(state);
+        Step(2);
+        EXPECT_EQ(stance.GetCeaseFire(), c.ceaseFire) << c.state;
+    }
+    scout->GetController()->SendEvent(SimEvent(SimEvent::SE_Killed));
+    EXPECT_EQ(stance.GetCeaseFire(), 0) << "the dead hold nobody's fire";
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Off);
+
+    // A member that changes squads leaves the count of the one it left.
+    Entity* runner = SpawnScout(nullptr, true, squad);
+    Step(2);
+    ASSERT_EQ(stance.GetCeaseFire(), 1);
+    Squad* other = sim.world.CreateSquad(sim.SquadBlueprint("others"), simtest::kPlayerA);
+    other->AddEntity(*runner);
+    Step();
+    EXPECT_EQ(stance.GetCeaseFire(), 0);
+    EXPECT_EQ(GetSquadCombatStance(other)->GetCeaseFire(), 1);
+}
+
+namespace
+{
+// The cover type of every position is the one the test sets.
+class FixedCover : public CoverQueries
+{
+public:
+    FixedCover() { CoverQueries::Install(this); }
+    ~FixedCover() override { CoverQueries::Install(nullptr); }
+    int32_t GetEntityCoverType(const Entity&) const override { return type; }
+    int32_t GetCoverTypeAt(const Math::Vector2f&) const override { return type; }
+    int32_t type = kNoCover;
+};
+}  // namespace
+
+TEST_F(CamouflageTest, InAHoldOnlyCoverThatAllowsCamouflageHidesIt)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_cover = { \"tp_open\", \"tp_bunker\" }\n");
+    folder.Write("Tuning/tuning.attr",
+                 "cover = { cover_information = { tp_bunker = { can_camouflage = false } } }\n"
+                 "pathfinding = {}\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();  // the tuning lacks its other tables
+    FamilyManager::Destroy();
+    FixedCover cover;
+    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
+        "garrison",
+        {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"}, 1);
+    auto holdable = std::make_unique<SquadHoldableExtInfo>();
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadHoldableExtInfo::kKey, std::move(holdable));
+    const Entity* house =
+        sim.Spawn(sim.blueprints.Make("house", {}), simtest::kPlayerA, 0.0f, 0.0f);
+    struct Case
+    {
+        const char* what;
+        int32_t coverType;
+        bool held;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"held, in cover that allows it", 0, true, CamouflageExt::CS_Concealed},
+        {"held, in cover that does not", 1, true, CamouflageExt::CS_Off},
+        {"held, in unknown cover", CoverQueries::kNoCover, true, CamouflageExt::CS_Concealed},
+        {"outside any hold the cover does not matter", 1, false, CamouflageExt::CS_Concealed},
+    };
+    for (const Case& c : cases)
+    {
+        Squad* squad = sim.world.CreateSquad(squadBlueprint, simtest::kPlayerA);
+        if (c.held)
+        {
+            GetSquadHoldableExtMutable(squad)->SetHold(house->GetID(), SquadHoldableExt::HS_Held);
+        }
+        cover.type = c.coverType;
+        Entity* scout = SpawnScout(nullptr, true, squad);
+        Step(2);
+        EXPECT_EQ(Camo(scout).GetCamouflageState(), c.state) << c.what;
     }
 }
 }  // namespace

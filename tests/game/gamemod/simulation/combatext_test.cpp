@@ -35,9 +35,12 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -165,6 +168,50 @@ TEST_F(CombatTest, TheSquadsStanceMarksTheWeaponItFightsWith)
         EXPECT_EQ(GetEntityCurrentWeapon(member),
                   wanted == 1 ? combat.GetMeleeWeapon() : combat.GetRangedWeapon());
     }
+}
+
+// Whether a friend may be attacked follows the family of the weapon the squad's stance makes
+// current, whichever of its weapons ignores relationships.
+TEST_F(CombatTest, TheRelationshipTestFollowsTheCurrentWeaponsFamily)
+{
+    WeaponFamilyBag checks;
+    WeaponFamilyBag ignores;
+    ignores.checkTargetRelationship = false;
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* duelist = simtest::MakeCombatUnit(
+        sim.blueprints, "duelist", 100.0f,
+        {{TestWeaponBlueprints::Entry(rifle)}, {TestWeaponBlueprints::Entry(blade)}});
+    Squad* squad = sim.SpawnSquad(squadBlueprint, duelist, kPlayerA, 1, 0.0f, 0.0f);
+    Entity* member = Member(squad);
+    member->GetController()->AddExtension(std::make_unique<MeleeMark>(*member->GetController()));
+    const Entity* mate = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 3.0f, 0.0f));
+    SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    ASSERT_NE(stance, nullptr);
+    auto& rifleBag = const_cast<WeaponBag&>(*RequireWeaponBag(*rifle));
+    auto& bladeBag = const_cast<WeaponBag&>(*RequireWeaponBag(*blade));
+    const struct
+    {
+        bool rifleIgnores;
+        bool bladeIgnores;
+        int32_t stance;  // 1: melee, the blade is current
+    } cases[] = {{false, false, 0}, {false, false, 1}, {false, true, 0},
+                 {false, true, 1},  {true, false, 0},  {true, false, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "rifle ignores " << c.rifleIgnores << ", blade ignores "
+                                        << c.bladeIgnores << ", stance " << c.stance);
+        rifleBag.familyBag = c.rifleIgnores ? &ignores : &checks;
+        bladeBag.familyBag = c.bladeIgnores ? &ignores : &checks;
+        stance->SetRangeStance(c.stance);
+        member->GetController()->SendModEvent(EntityWeaponChangeEvent(member));
+        ASSERT_EQ(stance->GetEffectiveRangeStance(), c.stance);
+        const bool currentIgnores = c.stance == 1 ? c.bladeIgnores : c.rifleIgnores;
+        EXPECT_EQ(IsValidAttackTarget(mate, member, true, false, false), currentIgnores);
+        EXPECT_EQ(CanEntityTargetWithAttack(At(*mate), member, true), currentIgnores);
+    }
+    rifleBag.familyBag = nullptr;
+    bladeBag.familyBag = nullptr;
 }
 
 TEST_F(CombatTest, TheSyncTokenListsItsValuesInOrder)
@@ -455,6 +502,25 @@ TEST_F(CombatTest, APivotOrAPostureChangePausesTheWeapons)
     }
     EXPECT_FALSE(CanFireInPostureAndPace(4, 0));
     EXPECT_FALSE(CanFireInPostureAndPace(0, 6));
+}
+
+// A dead unit whose weapons are switched on again (the landing of a throw that carried its body,
+// a melee state ending) has them off again at its next execution; a living one keeps them on.
+TEST_F(CombatTest, ADeadBodysWeaponsStayOffWhateverSwitchesThemOn)
+{
+    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 2, 0.0f, 0.0f);
+    Entity* living = Member(squad, 0);
+    Entity* dead = Member(squad, 1);
+    dead->GetController()->SendEvent(SimEvent(SimEvent::SE_Killed));
+    dead->ClearEntityFlag(Entity::EF_Alive);
+    for (Entity* entity : {living, dead})
+    {
+        Combat(*entity).SetWeaponsDisabled(false);
+        entity->GetController()->SendEvent(SimEvent(SimEvent::SE_Execute));
+    }
+    EXPECT_FALSE(Combat(*living).GetRangedWeapon()->IsPaused());
+    EXPECT_TRUE(Combat(*dead).GetRangedWeapon()->IsPaused());
+    EXPECT_FALSE(Combat(*dead).IsExecuteEnabled());
 }
 
 TEST_F(CombatTest, OnlyATransitionMarkedWeaponPausePausesTheWeapons)

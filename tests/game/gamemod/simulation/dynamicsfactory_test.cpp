@@ -258,6 +258,8 @@ TEST(StraightLineDynamicsTest, ProjectilesFlyStraightAtTheirBagsSpeed)
         zs.push_back(shell->GetPosition().z);
     }
     EXPECT_EQ(zs, (std::vector<float>{2.0f, 4.0f, 5.0f, 5.0f}));
+    // Landed, the stand-in of a projectile rests.
+    EXPECT_FALSE(dynamics->NeedsSimulate());
 }
 
 TEST(StraightLineDynamicsTest, BrakesToStopOnTheGoal)
@@ -283,12 +285,15 @@ TEST(StraightLineDynamicsTest, BrakesToStopOnTheGoal)
     // and arrives.
     std::vector<float> xs;
     std::vector<int32_t> states;
-    for (int i = 0; i < 8 && dynamics->NeedsSimulate(); ++i)
+    for (int i = 0; i < 8 && (states.empty() || states.back() != StraightLineDynamics::MS_Idle);
+         ++i)
     {
         sim.world.Simulate();
         xs.push_back(entity->GetPosition().x);
         states.push_back(dynamics->GetMoveState());
     }
+    // Standing on the goal it still takes its step each tick, as the ground dynamics do.
+    EXPECT_TRUE(dynamics->NeedsSimulate());
     ASSERT_GE(xs.size(), 4u);
     EXPECT_FLOAT_EQ(xs[0], 1.0f);
     EXPECT_FLOAT_EQ(xs[1], 2.0f);

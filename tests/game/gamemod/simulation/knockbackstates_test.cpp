@@ -34,6 +34,7 @@
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
 #include "support/contentcapture.h"
@@ -217,6 +218,9 @@ TEST_F(KnockbackStatesTest, LevitationIsSkippedWithoutTicksAndBusyStatesGetTheCo
     for (const Entity* entity : {&plain, &levitating, &busy})
     {
         EXPECT_EQ(StateOf(*entity), ESID_Idle);
+        // Its own dynamics move it again.
+        EXPECT_EQ(StraightLineDynamics::OfMover(*entity->GetController())->GetInstalledOverride(),
+                  nullptr);
     }
     EXPECT_NEAR(levitating.GetPosition().x, 15.0f, 2.0f);
 }
@@ -341,6 +345,13 @@ TEST_F(KnockbackStatesTest, DeathThrowsAbandonFarFromTheirLanding)
         EXPECT_EQ(state.IsThrowAbandoned(), c.abandoned) << c.height;
         Step(200);
         EXPECT_EQ(StateOf(entity), ESID_Dead) << c.height;
+        // The throw's override went with the state: the corpse is finished, not held waiting.
+        EXPECT_EQ(StraightLineDynamics::OfMover(*entity.GetController())->GetInstalledOverride(),
+                  nullptr)
+            << c.height;
+        EXPECT_EQ(entity.GetController()->GetStateProcessor().GetCurrentState()->GetCurrentState(),
+                  StateDead::STATE_DEAD)
+            << c.height;
     }
 }
 

@@ -71,6 +71,21 @@ TEST_F(PostureExtTest, PivotsHoldDecisions)
     }
 }
 
+// A soldier's dynamics are stepped every tick while it stands, as a ground unit's are, so a
+// delay raised at a stop or a swing runs out; it used to stay for good once the walker stood
+// (the fighters of a melee squad then never took another order).
+TEST_F(PostureExtTest, ADecisionDelayRunsOutWhileTheSoldierStands)
+{
+    Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
+    ASSERT_TRUE(entity->GetController()->NeedsSimulate());
+    Posture(*entity).RaiseDecisionDelay(4);
+    for (uint32_t left : {3u, 2u, 1u, 0u, 0u})
+    {
+        sim.world.Simulate();
+        EXPECT_EQ(Posture(*entity).GetDecisionDelay(), left);
+    }
+}
+
 TEST_F(PostureExtTest, ADeadOrUnconsciousSoldierSendsNothingButStillHoldsDecisions)
 {
     for (bool dead : {true, false})

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -59,5 +63,66 @@ TEST(SightExtRadius, TheBlueprintRadiusIsClampedAndTheDeadSeeLittle)
     Entity* neutral = sim.Spawn(watcher, Player::InvalidID, 5.0f, 0.0f);
     EXPECT_FALSE(neutral->GetController()->IsExtensionExecuteEnabled(EXTID_Sight))
         << "nobody's eyes: no execution";
+}
+
+// Keeps each area reveal it is asked for.
+class AreaRevealRules : public simtest::TestRules
+{
+public:
+    void RevealAreaForTeam(uint32_t playerID, float x, float z, float radius, int32_t ticks,
+                           uint8_t kind) const override
+    {
+        reveals.emplace_back(playerID, x, z, radius, ticks, kind);
+    }
+    using Reveal = std::tuple<uint32_t, float, float, float, int32_t, uint8_t>;
+    mutable std::vector<Reveal> reveals;
+};
+
+TEST(SightExtDeath, ADeathRevealsItsAreaToTheOwnersTeamForTheBlueprintsTime)
+{
+    simtest::SimWorld sim;
+    AreaRevealRules rules;
+    ModMatchRules::SetInstance(&rules);
+    struct Case
+    {
+        const char* what;
+        int32_t revealTicks;
+        uint32_t owner;
+        bool revealed;
+    };
+    const Case cases[] = {
+        {"a reveal time", 50, simtest::kPlayerA, true},
+        {"no reveal time", 0, simtest::kPlayerA, false},
+        {"nobody's", 50, Player::InvalidID, false},
+    };
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const PropertyBagGroup* blueprint =
+            sim.blueprints.Make("lookout" + std::to_string(index++), {"sight_ext", "health_ext"});
+        auto info = std::make_unique<SightExtInfo>();
+        info->sightRadius = 30.0f;
+        info->revealAreaOnDeathTicks = c.revealTicks;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(SightExtInfo::kKey, std::move(info));
+        auto health = std::make_unique<HealthExtInfo>();
+        health->hitpoints = 10.0f;
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
+        Entity* entity = sim.Spawn(blueprint, c.owner, 4.0f, 7.0f);
+        sim.world.Simulate();
+        rules.reveals.clear();
+        static_cast<HealthExt*>(entity->GetController()->QI(EXTID_Health))
+            ->Kill(HealthExt::DK_Ragdoll, nullptr, nullptr, false, false);
+        if (c.revealed)
+        {
+            EXPECT_EQ(rules.reveals, (std::vector<AreaRevealRules::Reveal>{
+                                         {simtest::kPlayerA, 4.0f, 7.0f, 30.0f, 50, 2}}))
+                << c.what;
+        }
+        else
+        {
+            EXPECT_TRUE(rules.reveals.empty()) << c.what;
+        }
+    }
+    ModMatchRules::SetInstance(&sim.rules);
 }
 }  // namespace

@@ -223,8 +223,9 @@ TEST_F(SquadCombatStatesTest, TargettingCacheRefreshesOncePerTickAndAGapResetsIt
 
 TEST(SquadStateCombatRules, WeaponStatesThatCountAsTargetting)
 {
-    // Every state of the set-up weapon's firing cycle counts while it engages a target; torn
-    // down counts only while no set-up weapon of the squad is fixed.
+    // Every state of the set-up weapon's firing cycle counts while it engages a target, setting
+    // up included (an ordered attack must outlast a long set-up); torn down counts only while no
+    // set-up weapon of the squad is fixed.
     struct Case
     {
         int32_t state;
@@ -232,7 +233,7 @@ TEST(SquadStateCombatRules, WeaponStatesThatCountAsTargetting)
     };
     const Case cases[] = {
         {WeaponRecord::WS_Disabled, false, false},
-        {WeaponRecord::WS_Setup, false, false},
+        {WeaponRecord::WS_Setup, true, true},
         {WeaponRecord::WS_TearDown, false, false},
         {WeaponRecord::WS_TornDown, true, false},
         {WeaponRecord::WS_Idle, true, true},

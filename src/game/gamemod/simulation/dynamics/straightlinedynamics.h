@@ -67,7 +67,12 @@ public:
     // MR_Arrived.
     int32_t GetMoveResult() const override;
     void Simulate() override;
-    bool NeedsSimulate() const override { return m_state != MS_Idle || m_override != nullptr; }
+    // A projectile rests until it is fired; a unit's dynamics step every tick, standing or
+    // moving, as the ground dynamics do: the step's completion drives the unit's posture.
+    bool NeedsSimulate() const override
+    {
+        return m_type != DT_Projectile || m_state != MS_Idle || m_override != nullptr;
+    }
     // The base's values, then the installed override's token.
     void GetSyncToken(CRCBlock& block) const override;
 

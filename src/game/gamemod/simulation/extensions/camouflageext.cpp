@@ -8,18 +8,24 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/buildinginfo.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
+#include "game/gamemod/simulation/propertybags/coverinfo.h"
+#include "game/gamemod/simulation/states/squadstatecombat.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
@@ -28,6 +34,11 @@ constexpr float kNoAttackPriority = -3.4028235e38f;
 int32_t Now()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+}
+
+Squad* SquadFromID(uint32_t id)
+{
+    return g_World != nullptr && id != Squad::InvalidID ? g_World->GetSquadFromID(id) : nullptr;
 }
 }  // namespace
 
@@ -242,7 +253,22 @@ bool CamouflageExt::CanCamouflage() const
     {
         return false;
     }
-    return !(info != nullptr && info->mustBeFullyConstructed && IsEntityUnderConstruction(entity));
+    if (info != nullptr && info->mustBeFullyConstructed && IsEntityUnderConstruction(entity))
+    {
+        return false;
+    }
+    if (!IsEntitySquadInHold(&entity))
+    {
+        return true;
+    }
+    // In a hold only cover that allows it hides the entity; unknown or unlisted cover does.
+    const CoverQueries* cover = CoverQueries::Installed();
+    const ModTuning::CoverInfo* tuning = cover != nullptr ? GetCoverTuningBag() : nullptr;
+    const int32_t type =
+        cover != nullptr ? cover->GetCoverTypeAt(entity.GetPosition2D()) : CoverQueries::kNoCover;
+    return tuning == nullptr || type < 0 ||
+           static_cast<size_t>(type) >= tuning->coverTypes.size() ||
+           tuning->coverTypes[static_cast<size_t>(type)].canCamouflage;
 }
 
 bool CamouflageExt::IsSeenByEnemy() const
@@ -269,6 +295,66 @@ bool CamouflageExt::IsSeenByEnemy() const
 void CamouflageExt::Activate()
 {
     ++m_activated;
+    if (SquadCombatStanceExt* stance = GetSquadCombatStance(SquadFromID(GetEntity().GetSquadID())))
+    {
+        stance->SetCamouflageStance(0);
+    }
+}
+
+bool CamouflageExt::IsSquadFighting(const Squad& squad)
+{
+    const SquadController* controller = squad.GetController();
+    for (const BaseState* state =
+             controller != nullptr ? controller->GetStateProcessor().GetCurrentState() : nullptr;
+         state != nullptr; state = state->GetActiveSubstate())
+    {
+        if (state->GetStateID() == SSID_Melee ||
+            (state->GetStateID() == SSID_Combat &&
+             state->GetCurrentState() == SquadStateCombat::STATE_COMBAT))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CamouflageExt::DropHoldFire()
+{
+    if (SquadCombatStanceExt* stance = GetSquadCombatStance(SquadFromID(m_holdFireSquadID)))
+    {
+        stance->RemoveCeaseFire();
+    }
+    m_holdFireSquadID = Squad::InvalidID;
+}
+
+void CamouflageExt::UpdateHoldFire()
+{
+    if (m_state == CS_Off)
+    {
+        return;
+    }
+    Squad* squad = SquadFromID(GetEntity().GetSquadID());
+    SquadCombatStanceExt* stance = GetSquadCombatStance(squad);
+    if (m_holdFireSquadID != Squad::InvalidID &&
+        (squad == nullptr || m_holdFireSquadID != squad->GetID()))
+    {
+        DropHoldFire();  // the entity left the squad that counts it
+    }
+    if (stance == nullptr)
+    {
+        return;
+    }
+    const bool counted = m_holdFireSquadID != Squad::InvalidID;
+    const bool fighting = IsSquadFighting(*squad);
+    if (fighting && counted)
+    {
+        DropHoldFire();
+    }
+    else if (!fighting && !counted)
+    {
+        stance->AddCeaseFire();
+        m_holdFireSquadID = squad->GetID();
+    }
 }
 
 void CamouflageExt::Execute()
@@ -295,6 +381,7 @@ void CamouflageExt::Execute()
         }
         else if (m_activated > 0 && --m_activated == 0)
         {
+            DropHoldFire();
             SetState(CS_Off);
         }
     }
@@ -346,6 +433,7 @@ void CamouflageExt::Execute()
         default:
             break;
     }
+    UpdateHoldFire();
     m_stateActions.Update();
     m_firstStrikeActions.Update();
 }
@@ -370,10 +458,17 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             GetController().EnableExtensionExecute(EXTID_Camouflage);
             break;
         case SimEvent::SE_Removed:
+            // Out of the world it holds nobody's fire; back in, the step counts it again. A load
+            // keeps the count it read.
+            if (!m_loaded)
+            {
+                DropHoldFire();
+            }
             GetController().DisableExtensionExecute(EXTID_Camouflage);
             break;
         case SimEvent::SE_Killed:
             SetState(CS_Off);
+            DropHoldFire();
             break;
         case SimEvent::SE_Execute:
             Execute();
@@ -383,6 +478,7 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             if (!m_loaded && m_state != CS_Off)
             {
                 m_state = CS_Off;
+                DropHoldFire();
             }
             // Execution is not saved: it runs while the entity is in the world.
             if (GetEntity().HasEntityFlag(Entity::EF_Spawned))
@@ -411,6 +507,7 @@ void CamouflageExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(m_timeSinceReveal);
     out.WriteInt32(m_lastFullRevealTick);
     out.WriteBool(m_didSetVisible);
+    out.WriteUInt32(m_holdFireSquadID);
     chunky.PopChunk();
 }
 
@@ -439,6 +536,10 @@ bool CamouflageExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         loaded.m_lastFullRevealTick = in.ReadInt32();
         loaded.m_didSetVisible = in.ReadBool();
     }
+    if (layout >= 3)
+    {
+        loaded.m_holdFireSquadID = in.ReadUInt32();
+    }
     chunky.PopChunk();
     const float multiplier = loaded.m_ticksUntilConcealMultiplier;
     const bool valid = layout >= 1 && layout <= kSaveVersion && loaded.m_state >= CS_Off &&
@@ -461,6 +562,7 @@ bool CamouflageExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_timeSinceReveal = loaded.m_timeSinceReveal;
     m_lastFullRevealTick = loaded.m_lastFullRevealTick;
     m_didSetVisible = loaded.m_didSetVisible;
+    m_holdFireSquadID = loaded.m_holdFireSquadID;
     m_loaded = true;
     return true;
 }

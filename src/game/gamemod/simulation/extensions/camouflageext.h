@@ -6,13 +6,20 @@
 // it, and after attacking waits a revert time that grows with
 // every attack before it conceals again. Each change of state runs the blueprint's action list
 // for it. Activation comes from the blueprint ("permanently_activated") and from entity
-// modifier 13, each counting one.
+// modifier 13, each counting one; each activation sets the squad's camouflage stance back to 0.
+// Inside a hold only cover whose type allows camouflage hides it.
 //
-// Saved as chunk "CFET" version 2: the state, the activation count, the permanent reveal, the
-// ticks until it may conceal, the revert multiplier and the other counters of the sync token,
-// so a load keeps a permanent camouflage and a reveal for good and a resumed game goes on
-// exactly as the saved one would (version 1, the state alone, still loads, with 2 grace
-// ticks). A loaded state is kept when the game-loaded event comes.
+// While camouflaged (any state but off) the entity holds its squad's fire: it counts once in
+// the squad's hold-fire count, except while the squad fights (its combat state's fighting phase
+// or its melee state), and it leaves the count when it is killed, taken out of the world, its
+// camouflage goes off or it changes squads.
+//
+// Saved as chunk "CFET" version 3: the state, the activation count, the permanent reveal, the
+// ticks until it may conceal, the revert multiplier, the other counters of the sync token and
+// the squad whose hold-fire count holds the entity, so a load keeps a permanent camouflage and
+// a reveal for good and a resumed game goes on exactly as the saved one would (version 2 loads
+// as counted nowhere; version 1, the state alone, with 2 grace ticks). A loaded state is kept
+// when the game-loaded event comes.
 
 #include <cstdint>
 #include <memory>
@@ -41,7 +48,7 @@ public:
     static constexpr int32_t kPlacedGraceTicks = 10;
     static constexpr int32_t kLoadedGraceTicks = 2;
     static constexpr float kMaxRevertMultiplier = 100.0f;
-    static constexpr uint32_t kSaveVersion = 2;
+    static constexpr uint32_t kSaveVersion = 3;
 
     explicit CamouflageExt(EntityController& controller);
     static std::unique_ptr<Extension> Make(EntityController& controller,
@@ -81,6 +88,10 @@ public:
     float GetRevertMultiplier() const { return m_ticksUntilConcealMultiplier; }
     int32_t GetActivationCount() const { return m_activated; }
     int32_t GetGraceTicks() const { return m_unrevealableTicks; }
+    // The squad whose hold-fire count holds this entity, Squad::InvalidID when none.
+    uint32_t GetHoldFireSquadID() const { return m_holdFireSquadID; }
+    // Whether the squad fights now: its combat state in its fighting phase, or its melee state.
+    static bool IsSquadFighting(const Squad& squad);
 
 private:
     // The revert values: the garrison tuning while the squad is in a hold, else the bag's.
@@ -97,6 +108,9 @@ private:
     bool IsImmune() const;
     void Activate();
     void Execute();
+    // The squad's hold-fire count: this entity held in it while the squad does not fight.
+    void UpdateHoldFire();
+    void DropHoldFire();
 
     bool m_forceReveal = false;
     int32_t m_ticksUntilConceal = 0;
@@ -109,7 +123,8 @@ private:
     int32_t m_state = CS_Off;
     bool m_didSetVisible = false;
     bool m_modifierEnabled = false;
-    bool m_loaded = false;  // the state came from a save: the game-loaded event keeps it
+    bool m_loaded = false;           // the state came from a save: the game-loaded event keeps it
+    uint32_t m_holdFireSquadID = 0;  // Squad::InvalidID: not in any hold-fire count
     ActionUpdater m_stateActions;
     ActionUpdater m_firstStrikeActions;
 };

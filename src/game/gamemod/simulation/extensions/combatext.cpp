@@ -99,7 +99,7 @@ bool IsCooling(const Weapon* weapon)
 bool SwingsMelee(const WeaponHardPoint& hardpoint)
 {
     const Weapon* weapon = hardpoint.GetCurrentWeapon();
-    return weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee() &&
+    return weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled() &&
            (IsFiring(weapon) || IsCooling(weapon));
 }
 
@@ -203,7 +203,8 @@ WeaponHardPoint* CombatExt::FindMeleeHardpoint() const
     for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
     {
         const Weapon* weapon = hardpoint->GetCurrentWeapon();
-        if (weapon != nullptr && weapon->IsEnabled() && weapon->IsMelee())
+        // The kind first: it is read off the blueprint, the enable counts are summed.
+        if (weapon != nullptr && weapon->IsMelee() && weapon->IsEnabled())
         {
             return hardpoint.get();
         }
@@ -216,7 +217,7 @@ WeaponHardPoint* CombatExt::FindRangedHardpoint() const
     for (const std::unique_ptr<WeaponHardPoint>& hardpoint : m_hardpoints)
     {
         const Weapon* weapon = hardpoint->GetCurrentWeapon();
-        if (weapon != nullptr && weapon->IsEnabled() && !weapon->IsMelee())
+        if (weapon != nullptr && !weapon->IsMelee() && weapon->IsEnabled())
         {
             return hardpoint.get();
         }
@@ -418,6 +419,17 @@ Weapon* CombatExt::GetCurrentWeapon() const
     // have no weapon at all otherwise.
     return m_meleeWeapon != nullptr && IsSquadUnderMeleeAttack(squad) ? m_meleeWeapon
                                                                       : m_rangedWeapon;
+}
+
+bool CombatExt::CurrentWeaponIgnoresRelationship() const
+{
+    const auto ignores = [](const Weapon* weapon)
+    { return weapon != nullptr && weapon->IgnoresRelationship(); };
+    if (!ignores(m_forcedWeapon) && !ignores(m_meleeWeapon) && !ignores(m_rangedWeapon))
+    {
+        return false;
+    }
+    return CombatWeaponsRecord::CurrentWeaponIgnoresRelationship();
 }
 
 size_t CombatExt::GetHardpointRecordCount() const
@@ -880,10 +892,14 @@ void CombatExt::OnExecute()
         --m_combatTicks;
         expired = m_combatTicks == 0;
     }
-    const bool wanted = BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+    // A dead body fires nothing, whatever switched its weapons on again after it died (a
+    // throw's landing, the melee state's end): it would fight on until its corpse is gone.
+    const bool alive = entity.HasEntityFlag(Entity::EF_Alive);
+    const bool wanted = alive &&
+                        BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
                             &entity, kShootEnableModifier, true) &&
                         !IsEntityUnconscious(&entity) && !IsEntityUnderConstruction(entity);
-    if (expired || m_enableExecute != wanted)
+    if (expired || m_enableExecute != wanted || (!alive && !m_weaponsDisabled))
     {
         SetExecuteEnabled(wanted);
     }

@@ -101,6 +101,9 @@ public:
     // The forced weapon, else melee while the squad fights in melee stance, or while it is
     // under melee attack and the melee weapon is live; else the ranged weapon.
     Weapon* GetCurrentWeapon() const override;
+    // Answered without choosing the current weapon (which resolves the squad's stance) when
+    // none of the weapons it can be ignores relationships.
+    bool CurrentWeaponIgnoresRelationship() const override;
     float GetMaxWeaponRange() const override;
     // CombatWeaponsRecord: the hardpoints in order with their current weapons (the mounted
     // list by hardpoint index for weapons mounted without hardpoints), and the target.

@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 
@@ -117,6 +118,21 @@ void SightExt::DetectMines()
     }
 }
 
+void SightExt::RevealAreaOnDeath() const
+{
+    const Entity& entity = GetEntity();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const SightExtInfo* info = blueprint != nullptr ? QuerySightExtInfo(*blueprint) : nullptr;
+    if (entity.GetOwnerID() == Player::InvalidID || info == nullptr ||
+        info->revealAreaOnDeathTicks <= 0)
+    {
+        return;
+    }
+    const Math::Vector3f& at = entity.GetPosition();
+    ModMatchRules::Instance().RevealAreaForTeam(entity.GetOwnerID(), at.x, at.z, m_sightRadius,
+                                                info->revealAreaOnDeathTicks, kDeathRevealKind);
+}
+
 void SightExt::OnEvent(const SimEvent& event)
 {
     EntityExtension::OnEvent(event);
@@ -128,6 +144,9 @@ void SightExt::OnEvent(const SimEvent& event)
             break;
         case SimEvent::SE_Removed:
             UpdateSightRadius();
+            break;
+        case SimEvent::SE_Killed:
+            RevealAreaOnDeath();
             break;
         case SimEvent::SE_Execute:
         {

@@ -6,9 +6,10 @@
 // the blueprint's; the sight radius is kept within 0..127. While the entity has an owner the
 // extension executes: every 8 ticks (spread by entity id) it recomputes the sight radius from
 // its modifiers (4 while under construction or dead, 0 outside the world), and a detector
-// reveals the camouflaged enemies within its sight. Saved (chunk "SGHT"): the radii, the
-// detector countdown and whether the radius was computed, so that the fog of war registers
-// after a load what it registered before; the registration itself is rebuilt.
+// reveals the camouflaged enemies within its sight. When it dies, its owner's team sees the
+// area around it (with the sight radius it had) for the blueprint's reveal time. Saved (chunk
+// "SGHT"): the radii, the detector countdown and whether the radius was computed, so that the fog
+// of war registers after a load what it registered before; the registration itself is rebuilt.
 
 #include <cstdint>
 #include <memory>
@@ -43,10 +44,12 @@ public:
     static constexpr float kConstructionSight = 4.0f;
     static constexpr uint32_t kSightModifier = 10;
     static constexpr uint32_t kMineDetectorModifier = 45;
+    // The fog-of-war reveal kind of the area a dying entity leaves revealed.
+    static constexpr uint8_t kDeathRevealKind = 2;
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SightExt"; }
-    // Events 0 (placed), 1 (removed), 4 (the step) and 15 (owner changed).
+    // Events 0 (placed), 1 (removed), 2 (killed), 4 (the step) and 15 (owner changed).
     void OnEvent(const SimEvent& event) override;
     void SaveExt(fs::Chunky& chunky) const override;
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
@@ -73,6 +76,8 @@ public:
 private:
     void RefreshExecution();
     void DetectMines();
+    // The owner's team sees the area where the entity died, for the blueprint's reveal time.
+    void RevealAreaOnDeath() const;
 
     float m_sightRadius = 0.0f;
     float m_keenSenseRadius = 0.0f;

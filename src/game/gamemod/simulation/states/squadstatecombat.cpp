@@ -756,6 +756,12 @@ bool SquadStateCombat::IsWeaponTargetting(int32_t weaponState, bool hasTarget,
     {
         return !fixedSetupInSquad;
     }
+    // A gun setting up on its target is engaging it: without this an ordered attack of a team
+    // whose gun takes three ticks or more to set up would end before its first shot.
+    if (weaponState == WeaponRecord::WS_Setup)
+    {
+        return true;
+    }
     return weaponState >= WeaponRecord::WS_Idle && weaponState <= WeaponRecord::WS_HoldingFire;
 }
 

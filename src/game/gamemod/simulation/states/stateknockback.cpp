@@ -692,6 +692,18 @@ void StateKnockback::RemoveOverride() const
     }
 }
 
+void StateKnockback::ReleaseOwnOverride() const
+{
+    StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    const DynamicsOverride* installed =
+        ground != nullptr ? ground->GetInstalledOverride() : nullptr;
+    if (installed != nullptr &&
+        (installed == &m_levitate || installed == &m_knockback || installed == &m_slide))
+    {
+        ground->InstallDynamicsOverride(nullptr);
+    }
+}
+
 void StateKnockback::InstallOverride(DynamicsOverride* override) const
 {
     if (StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController()))
@@ -792,6 +804,10 @@ int32_t StateKnockback::OnLevitate(const Event& event)
                 SetThrown("off");
             }
             SetWeaponsDisabled(false);
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOwnOverride();
+            }
             return NO_TRANSITION;
         default:
             return NO_TRANSITION;
@@ -887,6 +903,10 @@ int32_t StateKnockback::OnKnockback(const Event& event)
                     0);
             }
             SetWeaponsDisabled(false);
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOwnOverride();
+            }
             return NO_TRANSITION;
         default:
             return NO_TRANSITION;
@@ -906,6 +926,10 @@ int32_t StateKnockback::OnSlide(const Event& event)
         }
         ReleaseCrushControl(CC_RestoreAfterSlide);
         SetWeaponsDisabled(false);
+        if (event.nextState == END_STATE)
+        {
+            ReleaseOwnOverride();
+        }
         return NO_TRANSITION;
     }
     if (event.type == SEV_Enter)
@@ -966,6 +990,10 @@ int32_t StateKnockback::OnStandUp(const Event& event)
         case SEV_Exit:
             SetThrown("off");
             SetWeaponsDisabled(false);
+            if (event.nextState == END_STATE)
+            {
+                ReleaseOwnOverride();
+            }
             return NO_TRANSITION;
         default:
             return NO_TRANSITION;

@@ -140,6 +140,9 @@ private:
 
     void SetWeaponsDisabled(bool disabled) const;
     void RemoveOverride() const;
+    // Leaving the state frees the dynamics of the throw's override (a finished slide would
+    // hold the unit, and a dead one's corpse would wait for it for ever).
+    void ReleaseOwnOverride() const;
     void InstallOverride(DynamicsOverride* override) const;
     bool IsOverrideFinished(const DynamicsOverride& override) const;
     Math::Vector3f FlightDirection(bool turned) const;

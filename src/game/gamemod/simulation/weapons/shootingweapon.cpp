@@ -163,7 +163,9 @@ void ShootingWeapon::SetPaused(bool paused)
 bool ShootingWeapon::IsEnabled() const
 {
     const float sum = SumEnableCount(kEnableRangedModifier) + SumEnableCount(kEnableModifier);
-    return Weapon::IsEnabled() ? sum >= 0.0f : sum > 0.0f;
+    // For a weapon that is not melee the base's test sums these same two counts.
+    const bool base = IsMelee() ? Weapon::IsEnabled() : GetEnabledFlag() && sum >= 0.0f;
+    return base ? sum >= 0.0f : sum > 0.0f;
 }
 
 void ShootingWeapon::ForceTornDown()
