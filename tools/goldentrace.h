@@ -1,15 +1,45 @@
 #pragma once
 
-// The comparison of a trace tool's lines with its golden trace file (weapontrace, squadtrace).
+// What the trace tools (weapontrace, squadtrace) share: a tick's line and the comparison of
+// their lines with the golden trace file.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/util/fourletterid.h"
+
 namespace goldentrace
 {
+// A draw's four-letter id.
+inline std::string Tag(uint32_t id)
+{
+    return FourLetterID(id).ToString();
+}
+
+// "tick <tick> checksum <checksum> draws <count>", with ":" and the draws' ids in the order drawn
+// when `withIds` (and there were draws).
+inline std::string TickLine(uint32_t tick, uint32_t checksum, const std::vector<uint32_t>& draws,
+                            bool withIds)
+{
+    char head[96];
+    std::snprintf(head, sizeof(head), "tick %u checksum %08X draws %zu", tick, checksum,
+                  draws.size());
+    std::string line = head;
+    if (withIds && !draws.empty())
+    {
+        line += ":";
+        for (uint32_t id : draws)
+        {
+            line += " " + Tag(id);
+        }
+    }
+    return line;
+}
+
 // Prints "<name>: equal (N lines)" and gives 0, else the first line that differs and 1; 2 when
 // the file cannot be read.
 inline int Compare(const std::vector<std::string>& lines, const char* path, const char* name)

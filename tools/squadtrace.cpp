@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "engine/corvane/randomdrawtally.h"
-#include "engine/util/fourletterid.h"
 #include "game/squadmove/squadmatch.h"
 #include "goldentrace.h"
 
@@ -32,11 +31,6 @@ namespace
 using namespace squadmatch;
 
 constexpr int kTracedTicks = 100;
-
-std::string Tag(uint32_t id)
-{
-    return FourLetterID(id).ToString();
-}
 
 std::string Point(const Math::Vector2f& p)
 {
@@ -96,19 +90,8 @@ bool PlayAndTrace(std::vector<std::string>& lines)
             trace.clear();
             const uint32_t checksum = match.Step();
             run.checksums.push_back(checksum);
-            char head[96];
-            std::snprintf(head, sizeof(head), "tick %u checksum %08X draws %zu",
-                          match.sim.world.GetTick(), checksum, trace.size());
-            std::string line = head;
-            if (i < kTracedTicks && !trace.empty())
-            {
-                line += ":";
-                for (uint32_t id : trace)
-                {
-                    line += " " + Tag(id);
-                }
-            }
-            lines.push_back(line);
+            lines.push_back(goldentrace::TickLine(match.sim.world.GetTick(), checksum, trace,
+                                                  i < kTracedTicks));
         }
         SetRandomDrawTrace(match.sim.world, nullptr);
         SetRandomDrawTally(match.sim.world, nullptr);
@@ -122,7 +105,7 @@ bool PlayAndTrace(std::vector<std::string>& lines)
     std::string counts = "draws " + std::to_string(run.draws) + " by id:";
     for (const auto& [id, count] : tally)
     {
-        counts += " " + Tag(id) + " " + std::to_string(count);
+        counts += " " + goldentrace::Tag(id) + " " + std::to_string(count);
     }
     lines.push_back(counts);
     lines.push_back("leapfrogs " + std::to_string(run.leapfrogs) + ", cover spots taken " +

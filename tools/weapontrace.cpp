@@ -298,11 +298,6 @@ private:
     std::vector<uint32_t> m_wallIDs;
 };
 
-std::string Tag(uint32_t id)
-{
-    return FourLetterID(id).ToString();
-}
-
 std::vector<std::string> PlayAndTrace()
 {
     std::vector<std::string> lines;
@@ -320,19 +315,8 @@ std::vector<std::string> PlayAndTrace()
     {
         trace.clear();
         const uint32_t checksum = world.Step();
-        char head[96];
-        std::snprintf(head, sizeof(head), "tick %u checksum %08X draws %zu",
-                      world.sim.world.GetTick(), checksum, trace.size());
-        std::string line = head;
-        if (i < kTracedTicks && !trace.empty())
-        {
-            line += ":";
-            for (uint32_t id : trace)
-            {
-                line += " " + Tag(id);
-            }
-        }
-        lines.push_back(line);
+        lines.push_back(
+            goldentrace::TickLine(world.sim.world.GetTick(), checksum, trace, i < kTracedTicks));
     }
     SetRandomDrawTrace(world.sim.world, nullptr);
     SetRandomDrawTally(world.sim.world, nullptr);
@@ -344,7 +328,7 @@ std::vector<std::string> PlayAndTrace()
     std::string counts = "draws by id:";
     for (const auto& [id, count] : tally)
     {
-        counts += " " + Tag(id) + " " + std::to_string(count);
+        counts += " " + goldentrace::Tag(id) + " " + std::to_string(count);
     }
     lines.push_back(counts);
     const WeaponFightCounts& fight = GetWeaponFightCounts();
