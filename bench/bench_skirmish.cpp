@@ -29,6 +29,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
@@ -73,6 +74,8 @@ struct SceneResult
     uint64_t syncAllocations = 0;
     uint64_t frameAllocations = 0;
     double bytesPerEntity = 0.0;
+    size_t tokenEntries = 0;  // entries of the last frame's sync token
+    uint32_t tokenBytes = 0;  // bytes it folded
 };
 
 std::vector<Math::Vector3f> StartPositions(const ModWorld& world, size_t players)
@@ -216,6 +219,15 @@ SceneResult RunScene(size_t players)
     StepPhaseTimers::SetAllocationCounter(nullptr);
     StepPhaseTimers::SetActive(nullptr);
     result.seconds = std::chrono::duration<double>(end - start).count();
+    {
+        CRCBlock block;
+        world->GetSyncToken(block);
+        for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+        {
+            ++result.tokenEntries;
+        }
+        result.tokenBytes = block.GetCRC().byteCount;
+    }
     for (const Entity* entity : world->GetEntitiesInIdOrder())
     {
         if (entity->GetSquadID() != 0 && entity->IsAliveAndSpawned())
@@ -283,12 +295,13 @@ int main(int argc, char** argv)
                     r.bytesPerEntity);
         std::printf(
             "        squad members alive at the end %zu; allocations per frame: movement %.2f, "
-            "extensions %.2f, states %.2f, sync token %.2f\n",
+            "extensions %.2f, states %.2f, sync token %.2f\n"
+            "        sync token: %zu entries, %u bytes folded\n",
             r.squadMembersAtEnd,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kMovement]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kExtensions]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kStates]) / kMeasuredFrames,
-            static_cast<double>(r.syncAllocations) / kMeasuredFrames);
+            static_cast<double>(r.syncAllocations) / kMeasuredFrames, r.tokenEntries, r.tokenBytes);
         if (first == 0.0)
         {
             first = r.seconds;

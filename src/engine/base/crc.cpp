@@ -4,31 +4,6 @@
 
 #include "engine/base/crc32kernels.h"
 
-uint32_t CRC::AddUInt32(const void* data, CRC& state)
-{
-    if (data == nullptr)
-    {
-        state.crc = 0;
-    }
-    else
-    {
-        uint32_t word;
-        std::memcpy(&word, data, sizeof(word));  // little-endian: the first byte is the low one
-        state.crc = CRC32Kernels::UpdateWord(state.crc, word);
-    }
-    state.byteCount += 4;
-    return state.crc;
-}
-
-uint32_t CRC::AddUInt8(CRC& state, const void* data)
-{
-    state.crc = data != nullptr
-                    ? CRC32Kernels::UpdateByte(state.crc, *static_cast<const uint8_t*>(data))
-                    : 0;
-    state.byteCount += 1;
-    return state.crc;
-}
-
 uint32_t CRC32Update(uint32_t previous, const void* data, size_t length)
 {
     if (length == 0)

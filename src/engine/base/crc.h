@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#include "engine/base/crc32kernels.h"
 
 // The running checksum: `crc` of all bytes folded in so far and their count. Only `crc` is
 // ever compared; a new state is {0, 0}.
@@ -21,6 +24,32 @@ struct CRC
     static uint32_t AddUInt32(const void* data, CRC& state);
     static uint32_t AddUInt8(CRC& state, const void* data);
 };
+
+// Inline: sync tokens fold their values one by one.
+inline uint32_t CRC::AddUInt32(const void* data, CRC& state)
+{
+    if (data == nullptr)
+    {
+        state.crc = 0;
+    }
+    else
+    {
+        uint32_t word;
+        std::memcpy(&word, data, sizeof(word));  // little-endian: the first byte is the low one
+        state.crc = CRC32Kernels::UpdateWord(state.crc, word);
+    }
+    state.byteCount += 4;
+    return state.crc;
+}
+
+inline uint32_t CRC::AddUInt8(CRC& state, const void* data)
+{
+    state.crc = data != nullptr
+                    ? CRC32Kernels::UpdateByte(state.crc, *static_cast<const uint8_t*>(data))
+                    : 0;
+    state.byteCount += 1;
+    return state.crc;
+}
 
 // The CRC-32 of `length` bytes at `data`, continuing from `previous` (0 to start). Folding
 // zero bytes returns `previous` unchanged, whatever the pointer; a null pointer with a

@@ -35,7 +35,13 @@ constexpr std::array<Table, 8> MakeTables()
     return tables;
 }
 
-constexpr std::array<Table, 8> kTables = MakeTables();
+}  // namespace
+
+constexpr std::array<Table, 8> CRC32Kernels::g_sliceTables = MakeTables();
+
+namespace
+{
+constexpr const std::array<Table, 8>& kTables = CRC32Kernels::g_sliceTables;
 static_assert(kTables[0][1] == 0x77073096u);
 static_assert(kTables[0][255] == 0x2D02EF8Du);
 
@@ -202,19 +208,6 @@ uint32_t UpdateCarryless(uint32_t previous, const uint8_t* data, size_t length)
     }
 #endif
     return ~SlicedRegister(c, data, length);
-}
-
-uint32_t UpdateWord(uint32_t previous, uint32_t word)
-{
-    const uint32_t c = ~previous ^ word;
-    return ~(kTables[3][c & 0xFFu] ^ kTables[2][(c >> 8) & 0xFFu] ^ kTables[1][(c >> 16) & 0xFFu] ^
-             kTables[0][c >> 24]);
-}
-
-uint32_t UpdateByte(uint32_t previous, uint8_t byte)
-{
-    const uint32_t c = ~previous;
-    return ~((c >> 8) ^ kTables[0][(c ^ byte) & 0xFFu]);
 }
 
 uint32_t UpdateFastest(uint32_t previous, const uint8_t* data, size_t length)

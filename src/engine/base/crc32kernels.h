@@ -4,6 +4,7 @@
 // plain byte loop; they differ only in speed. Each takes the previous CRC-32 value (0 to
 // start) and returns the CRC-32 continued over `length` bytes at a non-null `data`.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,10 +23,23 @@ uint32_t UpdateSliced(uint32_t previous, const uint8_t* data, size_t length);
 bool HasCarryless();
 uint32_t UpdateCarryless(uint32_t previous, const uint8_t* data, size_t length);
 
+// The slicing tables: g_sliceTables[k][n] is the register after byte n followed by k zero
+// bytes (g_sliceTables[0] is GetTable()).
+extern const std::array<std::array<uint32_t, 256>, 8> g_sliceTables;
+
 // The 4 bytes of `word` (low byte first) or its 1 byte through four or one tables: the
-// sync-token values, folded one by one.
-uint32_t UpdateWord(uint32_t previous, uint32_t word);
-uint32_t UpdateByte(uint32_t previous, uint8_t byte);
+// sync-token values, folded one by one (inline: a sync token folds tens of thousands).
+inline uint32_t UpdateWord(uint32_t previous, uint32_t word)
+{
+    const uint32_t c = ~previous ^ word;
+    return ~(g_sliceTables[3][c & 0xFFu] ^ g_sliceTables[2][(c >> 8) & 0xFFu] ^
+             g_sliceTables[1][(c >> 16) & 0xFFu] ^ g_sliceTables[0][c >> 24]);
+}
+inline uint32_t UpdateByte(uint32_t previous, uint8_t byte)
+{
+    const uint32_t c = ~previous;
+    return ~((c >> 8) ^ g_sliceTables[0][(c ^ byte) & 0xFFu]);
+}
 
 // The fastest kernel this processor runs.
 uint32_t UpdateFastest(uint32_t previous, const uint8_t* data, size_t length);

@@ -42,8 +42,9 @@ public:
     static constexpr size_t kMaxCustomDataSize = 32767;
     using Reserved = std::array<uint8_t, 4>;
 
-    // Held inside the command up to these counts (a squad's members, a move target record).
-    static constexpr uint32_t kInlineReceivers = 4;
+    // Held inside the command up to these counts (the members of the largest squads, a move
+    // target record).
+    static constexpr uint32_t kInlineReceivers = 8;
     static constexpr uint32_t kInlineCustomDataSize = 64;
     using ReceiverList = ast::smallvector<Receiver, kInlineReceivers>;
     using CustomDataBytes = ast::smallvector<uint8_t, kInlineCustomDataSize>;

@@ -10,12 +10,14 @@ struct Channel
     bool displayed = false;
     bool autoClear = true;
     std::vector<DebugRender::Text2D> texts;
+    std::vector<DebugRender::Text3D> worldTexts;
     std::vector<DebugRender::Line3D> lines;
     std::vector<DebugRender::Triangle3D> triangles;
 
     void ClearItems()
     {
         texts.clear();
+        worldTexts.clear();
         lines.clear();
         triangles.clear();
     }
@@ -73,6 +75,23 @@ std::vector<Text2D> GetTexts(std::string_view channel)
     std::lock_guard<std::mutex> lock(g_mutex);
     const auto it = g_channels.find(channel);
     return it != g_channels.end() ? it->second.texts : std::vector<Text2D>();
+}
+
+void Draw(std::string_view channel, const Text3D& text)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Text3D>& texts = Find(channel).worldTexts;
+    if (texts.size() < kMaxShapes)
+    {
+        texts.push_back(text);
+    }
+}
+
+std::vector<Text3D> GetWorldTexts(std::string_view channel)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_channels.find(channel);
+    return it != g_channels.end() ? it->second.worldTexts : std::vector<Text3D>();
 }
 
 void Draw(std::string_view channel, const Line3D& line)

@@ -5,7 +5,8 @@
 // developer display fills and the renderer shows while the channel is displayed. A channel
 // with auto-clear on (the default) is emptied by EndFrame; one without keeps its items until
 // it is cleared. Headless, the items are only kept, so that callers can be checked; a channel
-// keeps at most kMaxShapes lines and as many triangles, further ones are dropped.
+// keeps at most kMaxShapes lines, as many triangles and as many texts in the world, further
+// ones are dropped.
 // Thread-safe.
 
 #include <cstdint>
@@ -24,6 +25,14 @@ struct Text2D
 {
     float x = 0.0f;
     float y = 0.0f;
+    std::string text;
+    uint32_t colour = 0xFFFFFFFFu;
+};
+
+// A text at a point of the world, in 0xAARRGGBB.
+struct Text3D
+{
+    Math::Vector3f position;
     std::string text;
     uint32_t colour = 0xFFFFFFFFu;
 };
@@ -47,6 +56,8 @@ void SetAutoClear(std::string_view channel, bool autoClear);
 void Clear(std::string_view channel);
 void Draw(std::string_view channel, const Text2D& text);
 std::vector<Text2D> GetTexts(std::string_view channel);
+void Draw(std::string_view channel, const Text3D& text);
+std::vector<Text3D> GetWorldTexts(std::string_view channel);
 void Draw(std::string_view channel, const Line3D& line);
 void Draw(std::string_view channel, const Triangle3D& triangle);
 std::vector<Line3D> GetLines(std::string_view channel);

@@ -1003,11 +1003,41 @@ void SendGameLoaded(World& world)
         }
     }
 }
+
+// Marks the world as reading a saved game while it lives, however the read ends: objects made
+// for the read draw nothing at creation and owners handed back change no running state, since
+// the saved controllers bring theirs.
+class SavedGameReading
+{
+public:
+    SavedGameReading(World& world, bool savedGame) : m_world(savedGame ? &world : nullptr)
+    {
+        if (m_world != nullptr)
+        {
+            m_world->SetLoading(true);
+        }
+    }
+    ~SavedGameReading() { End(); }
+    SavedGameReading(const SavedGameReading&) = delete;
+    SavedGameReading& operator=(const SavedGameReading&) = delete;
+    void End()
+    {
+        if (m_world != nullptr)
+        {
+            m_world->SetLoading(false);
+            m_world = nullptr;
+        }
+    }
+
+private:
+    World* m_world;
+};
 }  // namespace
 
 void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
 {
     worldchunk::ReadFolder(chunky, kWorldSaveChunk, kVersion, kNewestReadVersion);
+    SavedGameReading reading(world, savedGame);
 
     const std::vector<const PropertyBagGroup*> entityBlueprints =
         ReadBlueprintTable(chunky, kEntityBlueprintsChunk);
@@ -1109,6 +1139,8 @@ void WorldSave::ReadWorldSave(fs::Chunky& chunky, bool savedGame, World& world)
         }
     }
     RepairOwnerlessSquads(world);
+    // The game-loaded event goes to a world that has been read whole and runs as usual.
+    reading.End();
     if (savedGame)
     {
         SendGameLoaded(world);

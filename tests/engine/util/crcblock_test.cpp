@@ -327,6 +327,57 @@ TEST(CRCBlock, WritersFillTheBlocksArenaWhichLaterBlocksReuse)
     EXPECT_EQ(Probe::GetAllocator().GetFreeCount(), std::max<size_t>(poolFree, 100u));
 }
 
+// A value aligned more strictly than the other entries sits on its boundary among them, at
+// the ends of chunks as well, and the log keeps every value in order.
+struct alignas(16) Aligned16
+{
+    uint32_t words[4];
+};
+void valueCRCEntryPrint(LogFile&, const Aligned16&) {}
+
+TEST(CRCBlock, StricterAlignedValuesSitOnTheirBoundaryAmongTheOthers)
+{
+    CRCBlock block;
+    std::vector<uint8_t> folded;
+    const auto fold = [&folded](const void* bytes, size_t size)
+    {
+        const auto* at = static_cast<const uint8_t*>(bytes);
+        folded.insert(folded.end(), at, at + size);
+    };
+    for (uint32_t i = 0; i < 6000; ++i)  // several chunks
+    {
+        AddCRCValue(block, Key("plain"), i);
+        fold(&i, sizeof(i));
+        if (i % 3 == 0)
+        {
+            const Aligned16 value{{i, ~i, i * 7u, 1u}};
+            AddCRCValue(block, Key("aligned"), value);
+            fold(&value, sizeof(value));
+            const bool flag = (i & 1u) != 0;
+            AddCRCValue(block, Key("flag"), flag);
+            fold(&flag, 1);
+        }
+    }
+    EXPECT_GE(block.GetArenaChunkCount(), 3u);
+    EXPECT_EQ(block.GetCRCValue(), CrcOfBytes(folded));
+    size_t aligned = 0;
+    size_t misplaced = 0;
+    uint32_t expected = 0;
+    for (const CRCEntry* e : Entries(block))
+    {
+        if (const auto* value = dynamic_cast<const valueCRCEntry<Aligned16>*>(e))
+        {
+            misplaced += reinterpret_cast<uintptr_t>(value) % 16 != 0 ||
+                         value->GetValue().words[0] != expected ||
+                         value->GetValue().words[1] != ~expected;
+            ++aligned;
+            expected += 3;
+        }
+    }
+    EXPECT_EQ(aligned, 2000u);
+    EXPECT_EQ(misplaced, 0u);
+}
+
 // Cells of 32 bytes hold values of up to 8 bytes, three floats take 40.
 TEST(CRCBlock, CellSizes)
 {

@@ -3,6 +3,7 @@
 // rotations, ownerless squads) and the records it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -19,10 +20,12 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/fourletterid.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/scenariocamera.h"
 #include "game/gameengine/siminterfaceimp.h"
@@ -47,6 +50,7 @@
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
@@ -58,6 +62,7 @@
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemodui/modui.h"
 #include "support/tracelines.h"
 #include "worldchunktest.h"
@@ -721,6 +726,62 @@ TEST_F(WorldDataTest, AnEntityInMidJumpIsSavedWhereItsJumpBegan)
         EXPECT_EQ(loaded->GetPosition().z, c.position.z);
         EXPECT_NEAR(loaded->GetHeading().x, 0.6f, 1e-6f);  // the rotation is kept
     }
+}
+
+// What a saved game holds is not made anew: the world is loading while the read runs, so a
+// soldier's posture, which draws its alternate locomotion flag when it is made, draws nothing
+// from the stream and takes its saved flag back. A scenario's soldiers are made anew and draw.
+TEST_F(WorldDataTest, ReadingASavedGameDrawsNothingAndASoldierKeepsItsSavedFlag)
+{
+    m_blueprints.Write("EBPs/p.attr", std::string(kUnit) + "posture_ext = {}\n");
+    const GameExtensions extensions;
+    ASSERT_TRUE(m_blueprints.Load());
+    NewWorld();
+    Populate(false);
+    constexpr int kSoldiers = 8;
+    const auto flags = [&]
+    {
+        std::vector<bool> alternate;
+        for (int i = 0; i < kSoldiers; ++i)
+        {
+            const PostureExt* posture =
+                GetEntityPostureExt(GetWorld().GetEntityFromID(4 + static_cast<uint32_t>(i)));
+            EXPECT_NE(posture, nullptr);
+            alternate.push_back(posture != nullptr && posture->IsAlternate());
+        }
+        return alternate;
+    };
+    GetWorld().UnLockRandom();
+    for (int i = 0; i < kSoldiers; ++i)
+    {
+        Entity* soldier = GetWorld().CreateEntity(Blueprint("ebps\\p"), Player::Base_PlayerID,
+                                                  {5.0f + static_cast<float>(i), 0.0f, 20.0f});
+        ASSERT_NE(soldier, nullptr);
+        GetWorld().SpawnEntity(*soldier, soldier->GetPosition());
+    }
+    GetWorld().LockRandom();
+    const std::vector<bool> made = flags();
+    ASSERT_NE(std::count(made.begin(), made.end(), true), 0);
+    ASSERT_NE(std::count(made.begin(), made.end(), false), 0);
+    const uint32_t tokenAtSave = SyncToken();
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    const Bytes scenario = Write(WorldSave::kModeScenario);
+
+    const auto read = [&](const Bytes& bytes, int32_t mode)
+    {
+        NewWorld();
+        RandomDrawTrace draws;
+        SetRandomDrawTrace(GetWorld(), &draws);
+        Read(bytes, mode);
+        SetRandomDrawTrace(GetWorld(), nullptr);
+        EXPECT_FALSE(GetWorld().IsLoading());
+        return std::count(draws.begin(), draws.end(), FourLetterID("PSTX").GetValue());
+    };
+    EXPECT_EQ(read(saved, WorldSave::kModeSavedGame), 0);
+    EXPECT_EQ(flags(), made);
+    EXPECT_EQ(SyncToken(), tokenAtSave);
+    EXPECT_EQ(Write(WorldSave::kModeSavedGame), saved);
+    EXPECT_EQ(read(scenario, WorldSave::kModeScenario), kSoldiers);
 }
 
 TEST_F(WorldDataTest, TheUITakesTheLoadedControlGroupsAndASaveWritesItsLiveMembers)

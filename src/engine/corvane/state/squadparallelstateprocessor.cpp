@@ -12,6 +12,7 @@
 #include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 
 SquadParallelStateProcessor::SquadParallelStateProcessor(SquadController& controller,
                                                          SquadParallelState* first,
@@ -129,14 +130,15 @@ void SquadParallelStateProcessor::Assign(const std::vector<uint32_t>& memberIDs)
                                      [](const Slot& slot) { return !slot.members.empty(); });
     if (working)
     {
-        // Both lists are in squad member order: merged, the waiting members keep it.
+        // Both lists are in squad member order: merged, the waiting members keep it. Merged in
+        // a lent vector and copied back, so the slot keeps its storage.
         std::vector<Entity*>& waiting = m_order[second].members;
-        std::vector<Entity*> merged;
-        merged.reserve(waiting.size() + finished.size());
+        ScratchVector<Entity*> merged;
+        merged.Get().reserve(waiting.size() + finished.size());
         std::merge(waiting.begin(), waiting.end(), finished.begin(), finished.end(),
-                   std::back_inserter(merged),
+                   std::back_inserter(merged.Get()),
                    [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
-        waiting = std::move(merged);
+        waiting.assign(merged.begin(), merged.end());
         finished.clear();
     }
 }

@@ -131,7 +131,7 @@ CRCBlock::~CRCBlock()
         oldest = chunk;
     }
     const ArenaChunk* current = oldest;
-    CRCEntry* entry = m_foreignEntries || HasEntryAfterTheArenas() ? m_entries.GetFirst() : nullptr;
+    CRCEntry* entry = m_foreignEntries ? m_entries.GetFirst() : nullptr;
     while (entry != nullptr)
     {
         CRCEntry* const next = entry->GetNext();

@@ -33,8 +33,14 @@ public:
     CRCBlock(const CRCBlock&) = delete;
     CRCBlock& operator=(const CRCBlock&) = delete;
 
-    // Entries in append order; writers append with CRCEntry::LinkAtTail.
-    EntryList& GetEntryList() { return m_entries; }
+    // Entries in append order; writers append with CRCEntry::LinkAtTail. Whoever may link
+    // an entry made elsewhere takes the list this way, so the block's end then looks for
+    // such entries to delete them.
+    EntryList& GetEntryList()
+    {
+        m_foreignEntries = true;
+        return m_entries;
+    }
     const EntryList& GetEntryList() const { return m_entries; }
     // The running state writers fold values into; {0, 0} for a new block.
     CRC& GetCRC() { return m_crc; }
@@ -50,15 +56,13 @@ public:
     {
         static_assert(E::kEndsWithItsBlock, "an entry that owns memory must be deleted");
         static_assert(alignof(E) <= 16 && (alignof(E) & (alignof(E) - 1)) == 0);
-        void* storage = AllocateEntryStorage(sizeof(E), alignof(E));
+        void* storage = AllocateEntryStorage<alignof(E)>(sizeof(E));
         if (storage == nullptr)
         {
             return nullptr;
         }
         E* entry = ::new (storage) E(std::forward<Args>(args)...);
-        m_foreignEntries = m_foreignEntries || HasEntryAfterTheArenas();
         entry->LinkAtTail(m_entries);
-        m_lastArenaEntry = entry;
         return entry;
     }
 
@@ -78,30 +82,31 @@ public:
 private:
     struct ArenaChunk;
 
-    // Storage of `size` bytes aligned to `alignment` (a power of two, at most 16); null when
-    // none. The newest chunk serves it when it has room, else a new chunk.
-    void* AllocateEntryStorage(size_t size, size_t alignment)
+    // Storage of `size` bytes (a multiple of `kAlignment`) aligned to `kAlignment` (a power
+    // of two, at most 16); null when none. The newest chunk serves it when it has room, else
+    // a new chunk. Every entry has a virtual table, so sizes are multiples of 8 and the next
+    // free byte stays aligned to 8: only a stricter alignment rounds it up.
+    template <size_t kAlignment>
+    void* AllocateEntryStorage(size_t size)
     {
-        if (m_free != nullptr)
+        static_assert(kAlignment >= alignof(void*));
+        // The offset rounding up the next free byte (none while no chunk is taken: m_free and
+        // m_end are both null then, leaving no room).
+        size_t skip = 0;
+        if constexpr (kAlignment > alignof(void*))
         {
-            const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
-            const uintptr_t at = (reinterpret_cast<uintptr_t>(m_free) + mask) & ~mask;
-            if (at + size <= reinterpret_cast<uintptr_t>(m_end))
-            {
-                m_free = reinterpret_cast<char*>(at + size);
-                return reinterpret_cast<void*>(at);
-            }
+            skip = (kAlignment - reinterpret_cast<uintptr_t>(m_free) % kAlignment) % kAlignment;
         }
-        return AllocateInNewChunk(size, alignment);
+        const size_t room = static_cast<size_t>(m_end - m_free);
+        if (room >= skip && room - skip >= size)
+        {
+            char* const at = m_free + skip;
+            m_free = at + size;
+            return at;
+        }
+        return AllocateInNewChunk(size, kAlignment);
     }
     void* AllocateInNewChunk(size_t size, size_t alignment);
-    // Whether an entry made elsewhere follows the last arena entry (or, before any, the list
-    // holds one).
-    bool HasEntryAfterTheArenas() const
-    {
-        return m_lastArenaEntry != nullptr ? m_lastArenaEntry->GetNext() != nullptr
-                                           : !m_entries.IsEmpty();
-    }
     // Whether the entry lies in one of the block's chunks.
     static bool InChunk(const ArenaChunk* chunk, const CRCEntry* entry);
 
@@ -110,8 +115,7 @@ private:
     ArenaChunk* m_chunks = nullptr;  // newest first
     char* m_free = nullptr;          // the next free byte of the newest chunk
     char* m_end = nullptr;           // the end of the newest chunk
-    CRCEntry* m_lastArenaEntry = nullptr;
-    // Set once an entry made elsewhere was seen before an arena entry: the block's end must
-    // then walk the log to delete such entries.
+    // Set once the list was handed out for linking: the block's end must then walk the log
+    // to delete entries made elsewhere.
     bool m_foreignEntries = false;
 };

@@ -19,21 +19,15 @@
 // Appends the value and folds it. When no entry can be made the value is still folded, so the
 // checksum never depends on whether the log could be kept; the log then lacks the line.
 // Returns the running checksum.
+// The entry of AddCRCValue made in its pool or on the heap (a text, or no room in the arena).
 template <class T>
-uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
+[[gnu::noinline]] uint32_t AddCRCValueElsewhere(CRCBlock& block, Dictionary::Key key,
+                                                const T& value)
 {
-    valueCRCEntry<T>* entry = nullptr;
-    if constexpr (valueCRCEntry<T>::kEndsWithItsBlock)
+    valueCRCEntry<T>* const entry = MakeValueCRCEntry(key, &value);
+    if (entry != nullptr)
     {
-        entry = block.AppendEntry<valueCRCEntry<T>>(key, value);
-    }
-    if (entry == nullptr)
-    {
-        entry = MakeValueCRCEntry(key, &value);
-        if (entry != nullptr)
-        {
-            entry->LinkAtTail(block.GetEntryList());
-        }
+        entry->LinkAtTail(block.GetEntryList());
     }
     const uint32_t crc = FoldCRCValue(block.GetCRC(), value);
     if (entry != nullptr)
@@ -41,6 +35,25 @@ uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
         entry->SetCRC(crc);
     }
     return crc;
+}
+
+// Appends the value and folds it. When no entry can be made the value is still folded, so the
+// checksum never depends on whether the log could be kept; the log then lacks the line.
+// Returns the running checksum.
+template <class T>
+uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
+{
+    if constexpr (valueCRCEntry<T>::kEndsWithItsBlock)
+    {
+        if (valueCRCEntry<T>* const entry = block.AppendEntry<valueCRCEntry<T>>(key, value))
+            [[likely]]
+        {
+            const uint32_t crc = FoldCRCValue(block.GetCRC(), value);
+            entry->SetCRC(crc);
+            return crc;
+        }
+    }
+    return AddCRCValueElsewhere(block, key, value);
 }
 
 // Logs `name` (null: empty) as the entry `key`, interned, so no heap memory is taken once the

@@ -1,5 +1,6 @@
 #include "game/gamemod/mod/modifiervalues.h"
 
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -23,7 +24,8 @@ const ModPlayer* OwnerOf(uint32_t ownerID)
     {
         return nullptr;
     }
-    return dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(ownerID));
+    return ExtensionCast<const ModPlayer*>(
+        static_cast<const Player*>(g_World->GetPlayerFromID(ownerID)));
 }
 
 uint32_t BlueprintID(const PropertyBagGroup* blueprint)
@@ -75,7 +77,7 @@ void VisitSquadEntries(const Squad* squad, uint32_t index, Visit visit)
 float ModifyWithPlayerTable(const Player* player, ModPlayer::BlueprintModifierMap map,
                             uint32_t blueprintID, uint32_t index, float value)
 {
-    const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    const auto* modPlayer = ExtensionCast<const ModPlayer*>(player);
     if (modPlayer == nullptr)
     {
         return value;

@@ -168,6 +168,12 @@ bool ModWorldRules::FindRetreatTarget(const Squad& squad, Target& target, bool p
     return GetRetreatTarget(&squad, target, probeOnly);
 }
 
+Target* ModWorldRules::GetCommonRallyTarget(uint32_t playerID) const
+{
+    ModPlayer* player = const_cast<ModPlayer*>(FindModPlayer(playerID));
+    return player != nullptr ? &player->GetRallyTarget() : nullptr;
+}
+
 bool ModWorldRules::HasFogOfWarView(uint32_t playerID) const
 {
     return FindModPlayer(playerID) != nullptr;
@@ -175,75 +181,66 @@ bool ModWorldRules::HasFogOfWarView(uint32_t playerID) const
 
 namespace
 {
-// The players of the world on the game team of `playerID`, in the world's order; none for the
-// neutral team, the player alone when the match gives it no team.
-std::vector<ModPlayer*> TeamPlayers(uint32_t playerID)
+// Calls `visit` with each player of the world on the game team of `playerID`, in the world's
+// order; none for the neutral team, the player alone when the match gives it no team.
+template <class Visit>
+void ForEachTeamPlayer(uint32_t playerID, Visit&& visit)
 {
-    std::vector<ModPlayer*> players;
     ModWorld* world = ModWorld::Instance();
     if (world == nullptr)
     {
-        return players;
+        return;
     }
     const ModAlliance& alliance = world->GetAlliance();
     const int32_t team = alliance.GetGameTeamID(playerID);
     if (team == ModAlliance::TEAM_NEUTRAL)
     {
-        return players;
+        return;
     }
     if (team == ModAlliance::kNoTeam)
     {
         if (auto* alone = dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)))
         {
-            players.push_back(alone);
+            visit(*alone);
         }
-        return players;
+        return;
     }
     for (size_t i = 0; i < world->GetPlayerCount(); ++i)
     {
         auto* player = dynamic_cast<ModPlayer*>(world->GetPlayerAt(i));
         if (player != nullptr && alliance.GetGameTeamID(player->GetID()) == team)
         {
-            players.push_back(player);
+            visit(*player);
         }
     }
-    return players;
 }
 }  // namespace
 
 void ModWorldRules::RevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
                                       int32_t ticks, uint8_t kind) const
 {
-    for (ModPlayer* player : TeamPlayers(playerID))
-    {
-        player->GetFOW().RevealArea(ticks, kind, x, z, radius);
-    }
+    ForEachTeamPlayer(playerID, [&](ModPlayer& player)
+                      { player.GetFOW().RevealArea(ticks, kind, x, z, radius); });
 }
 
 void ModWorldRules::UnrevealAreaForTeam(uint32_t playerID, float x, float z, float radius,
                                         uint8_t kind) const
 {
-    for (ModPlayer* player : TeamPlayers(playerID))
-    {
-        player->GetFOW().UnRevealArea(x, z, radius, kind);
-    }
+    ForEachTeamPlayer(playerID,
+                      [&](ModPlayer& player) { player.GetFOW().UnRevealArea(x, z, radius, kind); });
 }
 
 void ModWorldRules::RevealEntityForTeam(uint32_t playerID, const Entity& entity,
                                         int32_t ticks) const
 {
-    for (ModPlayer* player : TeamPlayers(playerID))
-    {
-        player->GetFOW().RevealEntity(&entity, ticks);
-    }
+    ForEachTeamPlayer(playerID,
+                      [&](ModPlayer& player) { player.GetFOW().RevealEntity(&entity, ticks); });
 }
 
 void ModWorldRules::RevealSquadForTeam(uint32_t playerID, const Squad& squad, int32_t ticks) const
 {
-    for (ModPlayer* player : TeamPlayers(playerID))
-    {
-        player->GetFOW().RevealSquad(&squad, ticks);
-    }
+    ForEachTeamPlayer(playerID,
+                      [&](ModPlayer& player) { player.GetFOW().RevealSquad(&squad, ticks); });
 }
 
 std::unique_ptr<AppliedModifierSet> ModWorldRules::ApplyModifiers(

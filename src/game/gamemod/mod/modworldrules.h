@@ -36,6 +36,8 @@ public:
     void EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const override;
     // The retreat points' choice (GetRetreatTarget).
     bool FindRetreatTarget(const Squad& squad, Target& target, bool probeOnly) const override;
+    // The player's rally target (ModPlayer::GetRallyTarget); none without the player.
+    Target* GetCommonRallyTarget(uint32_t playerID) const override;
     // The spawners of the player's game team (FindAlliedReinforcePoint of the reinforcement
     // queries), and the player's resources.
     Entity* FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,

@@ -552,26 +552,29 @@ void PlayerFOW::UpdateRevealAreas(int32_t now)
 
 void PlayerFOW::UpdateRevealedEntities(int32_t now)
 {
-    // Records with an entity by its id, then by expiry; records of gone entities last.
-    std::stable_sort(m_revealedEntities.begin(), m_revealedEntities.end(),
-                     [](const FOWRevealedEntity& a, const FOWRevealedEntity& b)
-                     {
-                         const bool aLive = a.entity.Get() != nullptr;
-                         const bool bLive = b.entity.Get() != nullptr;
-                         if (aLive != bLive)
-                         {
-                             return aLive;
-                         }
-                         if (!aLive)
-                         {
-                             return false;
-                         }
-                         if (a.entity.GetID() != b.entity.GetID())
-                         {
-                             return a.entity.GetID() < b.entity.GetID();
-                         }
-                         return a.expiry < b.expiry;
-                     });
+    // Records with an entity by its id, then by expiry; records of gone entities last. Records
+    // that compare equal are gone ones, which are dropped, or the same entity with the same
+    // expiry, which the merge below makes one: their order does not matter, so the sort need
+    // not be stable (which would take a buffer from the heap every frame).
+    std::sort(m_revealedEntities.begin(), m_revealedEntities.end(),
+              [](const FOWRevealedEntity& a, const FOWRevealedEntity& b)
+              {
+                  const bool aLive = a.entity.Get() != nullptr;
+                  const bool bLive = b.entity.Get() != nullptr;
+                  if (aLive != bLive)
+                  {
+                      return aLive;
+                  }
+                  if (!aLive)
+                  {
+                      return false;
+                  }
+                  if (a.entity.GetID() != b.entity.GetID())
+                  {
+                      return a.entity.GetID() < b.entity.GetID();
+                  }
+                  return a.expiry < b.expiry;
+              });
     // Of one entity's records only the latest expiry survives, carrying the marker.
     for (size_t i = 0; i + 1 < m_revealedEntities.size(); ++i)
     {

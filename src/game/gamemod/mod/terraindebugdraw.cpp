@@ -65,15 +65,6 @@ int32_t ToCell(float value, float halfSize, float density, int32_t cells)
 }
 }  // namespace
 
-Math::Vector3f TerrainPoint(float x, float z, float lift)
-{
-    const ModWorld* world = ModWorld::Instance();
-    const float height = world != nullptr ? world->GetCollisionSystem().QueryTerrainHeight(
-                                                x, z, CollisionSystem::QT_All)
-                                          : 0.0f;
-    return Math::Vector3f{x, height + lift, z};
-}
-
 void DrawTerrainLine(const Math::Vector3f& a, const Math::Vector3f& b, Math::Colour colour,
                      int32_t count)
 {
@@ -90,31 +81,6 @@ void DrawTerrainLine(const Math::Vector3f& a, const Math::Vector3f& b, Math::Col
         Line(kTerrainLine, previous, next, colour);
         previous = next;
     }
-}
-
-void DebugDrawTerrainCircle(int32_t count, const Math::Vector3f& centre, float radius,
-                            Math::Colour colour, std::string_view category)
-{
-    if (count < 3)
-    {
-        return;
-    }
-    const auto corner = [&](int32_t k)
-    {
-        const float angle =
-            Math::kTwoPi * static_cast<float>(count - k) / static_cast<float>(count);
-        return TerrainPoint(centre.x + radius * Math::CosF(angle),
-                            centre.z + radius * Math::SinF(angle), kLineLift);
-    };
-    const Math::Vector3f first = corner(0);  // at 2 pi
-    Math::Vector3f previous = first;
-    for (int32_t k = 1; k < count; ++k)
-    {
-        const Math::Vector3f next = corner(k);
-        Line(category, previous, next, colour);
-        previous = next;
-    }
-    Line(category, previous, first, colour);
 }
 
 void DrawTerrainPie(const Math::Vector3f& centre, float endAngle, const Math::Vector3f& direction,

@@ -1,9 +1,10 @@
 #pragma once
 
-// Developer drawing that follows the terrain: lines, circles and pie slices sampled on the
-// ground, flat arrows and rotated boxes, through the debug-render channels (engine/util/
-// debugrender.h); and the debug overlay, a coarse byte raster over the whole map with a palette
-// that a developer view fills block by block and hands to the overlay renderer. Presentation
+// Developer drawing that follows the terrain: lines, circles (terraindebugshapes.h) and pie
+// slices sampled on the ground, flat arrows and rotated boxes, through the debug-render
+// channels (engine/util/debugrender.h); and the debug overlay, a coarse byte raster over the
+// whole map with a palette that a developer view fills block by block and hands to the overlay
+// renderer. Presentation
 // only: nothing here changes the simulation. Main thread.
 
 #include <cstdint>
@@ -13,26 +14,18 @@
 #include "engine/math/colour.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/terraindebugshapes.h"
 
 namespace TerrainDebugDraw
 {
-constexpr const char* kTerrainLine = "TerrainLine";
 // The debug library's global frame (the flat arrows).
 constexpr const char* kGlobalFrame = "Global";
-constexpr float kLineLift = 0.3f;
 constexpr float kBoxLift = 0.2f;
 constexpr uint32_t kPieSteps = 16;
-
-// The point (x, z) at the terrain's height (every collision surface) plus the lift; the lift
-// alone without a world.
-Math::Vector3f TerrainPoint(float x, float z, float lift);
 
 // From b towards a in `count` steps, count - 1 pieces; nothing for a count of 1 or less.
 void DrawTerrainLine(const Math::Vector3f& a, const Math::Vector3f& b, Math::Colour colour,
                      int32_t count);
-// A closed polygon of `count` corners on the circle (nothing below 3 corners).
-void DebugDrawTerrainCircle(int32_t count, const Math::Vector3f& centre, float radius,
-                            Math::Colour colour, std::string_view category);
 // 15 triangles from the centre to the rim between the two angles (radians, turning from the
 // direction); nothing unless endAngle > startAngle.
 void DrawTerrainPie(const Math::Vector3f& centre, float endAngle, const Math::Vector3f& direction,

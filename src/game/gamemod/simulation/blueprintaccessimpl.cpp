@@ -258,6 +258,24 @@ bool FindBagValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
     return false;
 }
 
+// Whether `text` (null: none) reads `key`: compared as far as the first difference, without
+// measuring `text` first (the simulation looks bags up by name many times a step).
+bool IsText(std::string_view key, const char* text)
+{
+    if (text == nullptr)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < key.size(); ++i)
+    {
+        if (text[i] != key[i] || text[i] == '\0')
+        {
+            return false;
+        }
+    }
+    return text[key.size()] == '\0';
+}
+
 float FindValue(const PropertyBagGroup* blueprint, std::string_view bagKey, std::string_view field,
                 float fallback)
 {
@@ -281,7 +299,7 @@ const PropertyBag* BlueprintAccessImpl::FindBag(const PropertyBagGroup* blueprin
     }
     for (size_t i = 0; i < blueprint->GetBagCount(); ++i)
     {
-        if (bagKey == blueprint->GetBagKey(i).text)
+        if (IsText(bagKey, blueprint->GetBagKey(i).text))
         {
             return &blueprint->GetBag(i);
         }

@@ -232,7 +232,7 @@ bool SquadHasSetupWeapon(const Squad* squad)
 
 bool SquadHasNonRotatingSetupWeapon(const Squad* squad)
 {
-    for (const Entity* member : GetSquadMembers(squad, true))
+    for (const Entity* member : GetSquadMembersLent(squad, true))
     {
         if (const WeaponRecord* weapon = GetEntitySetupWeapon(member))
         {

@@ -292,30 +292,31 @@ bool CheckLineOfFireFromPosition(const Target& target, const Entity* entity,
     {
         return true;
     }
+    // Each active weapon, or every weapon of its hard point, at its own target or the shot's.
+    const auto canAttack = [&](const Weapon& weapon)
+    {
+        const Target& own = weapon.GetTarget();
+        if (own.GetKind() != Target::TK_None && own.GetKind() != Target::TK_Invalid &&
+            ClassifyShot(weapon, position, own, false, false) == WeaponRecord::AT_CanAttack)
+        {
+            return true;
+        }
+        return ClassifyShot(weapon, position, shotTarget, false, false) ==
+               WeaponRecord::AT_CanAttack;
+    };
     for (const Weapon* active : combat->GetActiveWeapons())
     {
-        std::vector<const Weapon*> weapons;
-        if (active->GetHardPoint() != nullptr)
+        if (active->GetHardPoint() == nullptr)
         {
-            for (const std::unique_ptr<Weapon>& weapon : active->GetHardPoint()->GetWeapons())
-            {
-                weapons.push_back(weapon.get());
-            }
-        }
-        else
-        {
-            weapons.push_back(active);
-        }
-        for (const Weapon* weapon : weapons)
-        {
-            const Target& own = weapon->GetTarget();
-            if (own.GetKind() != Target::TK_None && own.GetKind() != Target::TK_Invalid &&
-                ClassifyShot(*weapon, position, own, false, false) == WeaponRecord::AT_CanAttack)
+            if (canAttack(*active))
             {
                 return true;
             }
-            if (ClassifyShot(*weapon, position, shotTarget, false, false) ==
-                WeaponRecord::AT_CanAttack)
+            continue;
+        }
+        for (const std::unique_ptr<Weapon>& weapon : active->GetHardPoint()->GetWeapons())
+        {
+            if (canAttack(*weapon))
             {
                 return true;
             }

@@ -87,6 +87,11 @@ bool ModMatchRules::FindRetreatTarget(const Squad&, Target& target, bool) const
     return false;
 }
 
+Target* ModMatchRules::GetCommonRallyTarget(uint32_t) const
+{
+    return nullptr;
+}
+
 Entity* ModMatchRules::FindAlliedReinforcePoint(uint32_t, const Math::Vector3f&,
                                                 const PropertyBagGroup*) const
 {

@@ -84,6 +84,9 @@ public:
     // The point the squad retreats to (its owner's retreat points); `probeOnly` only answers
     // whether there is one. The target is emptied first; none (false) by default.
     virtual bool FindRetreatTarget(const Squad& squad, Target& target, bool probeOnly) const;
+    // The rally target the player's producers that use the common rally point share (its
+    // team's while the team shares one); none by default.
+    virtual Target* GetCommonRallyTarget(uint32_t playerID) const;
     // Reinforcement: the first entity of the player's game team that serves reinforcements of
     // the squad blueprint at the position (movers included); null when none, and by default.
     virtual Entity* FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,

@@ -12,6 +12,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -164,6 +165,17 @@ int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade) const
             static_cast<int64_t>(SlotKindUsage(*info, kind)) >= slots)
         {
             return kLimitReached;
+        }
+    }
+    // Actions that cannot run on the owner (an item it has no room for) refuse the upgrade: the
+    // list that fails tells whether the owner is refused (11) or the upgrade is unavailable.
+    for (const ActionList* list : {&bag->actions, &bag->whileConstructingActions})
+    {
+        if (!CheckActionListExecutable(*list, m_owner, OwnerAsTarget(m_owner)))
+        {
+            int32_t refused = 2;
+            GatherFirstFromActionList(*list, m_owner, AQ_Refusal, &refused);
+            return refused == 1 ? kLimitReached : kNotAvailable;
         }
     }
     if ((bag->multiplayerUsage == UpgradeBag::MU_Wargear ||

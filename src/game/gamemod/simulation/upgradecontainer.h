@@ -37,6 +37,7 @@ class UpgradeContainer
 public:
     // The production results it answers.
     static constexpr int32_t kLimitReached = 11;
+    static constexpr int32_t kNotAvailable = 13;
     static constexpr int32_t kNoValidOwner = 14;
     static constexpr int32_t kAllowed = 15;
     // The saved queue: the data chunk "UPGQ"; the completed upgrades and the wargear ever
@@ -67,8 +68,9 @@ public:
     // 15 when the upgrade may be applied: the local limit (completed here plus queued here),
     // the global limit (the player's completed plus queued), for an entity owner a free slot
     // of the upgrade's slot kind ("upgrade_ext"; an upgrade of no kind is refused), and a
-    // wargear or squad upgrade not already queued here; 11 otherwise; 14 without an owner or
-    // bag.
+    // wargear or squad upgrade not already queued here, and actions ("actions",
+    // "while_constructing_actions") that can all run on the owner; 11 otherwise (13 when a list
+    // that cannot run does not say the owner is refused); 14 without an owner or bag.
     int32_t CanApply(const PropertyBagGroup* upgrade) const;
     // The completed and queued upgrades of the slot kind (0 for a kind beyond the three).
     size_t SlotKindUsage(const UpgradeExtInfo& info, size_t kind) const;

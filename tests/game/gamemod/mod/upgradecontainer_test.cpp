@@ -9,6 +9,7 @@
 #include <memory>
 #include <numeric>
 #include <string>
+#include <utility>
 
 #include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
@@ -170,6 +171,22 @@ TEST_F(UpgradeContainerTest, LocalAndGlobalLimits)
     EXPECT_EQ(player->GetUpgradeCount(drill->GetID(), true), 0) << "never below 0";
     player->AdjustUpgradeCount(100000, true, true);  // no such upgrade: ignored
     EXPECT_EQ(player->GetUpgradeCount(100000, true), 0);
+}
+
+// An upgrade whose actions cannot run on its owner is refused before it is bought: the kit's
+// charm needs a free slot in the player's items.
+TEST_F(UpgradeContainerTest, AnUpgradeWhoseItemFindsNoRoomIsRefused)
+{
+    SetPlayerSlotItemFinder(&FindPlayerSlotItems);
+    const PropertyBagGroup* kit = Upgrade("kit");
+    UpgradeContainer& upgrades = player->GetUpgrades();
+    for (const auto& [slots, answer] :
+         {std::pair{0, UpgradeContainer::kLimitReached}, std::pair{1, UpgradeContainer::kAllowed}})
+    {
+        player->GetSlotItems().SetNumSlotsTotal(slots);
+        EXPECT_EQ(upgrades.CanApply(kit), answer) << slots << " slots";
+    }
+    SetPlayerSlotItemFinder(nullptr);
 }
 
 TEST_F(UpgradeContainerTest, WargearOfOneKindReplacesTheOtherButStaysOwned)

@@ -1,5 +1,6 @@
 // The wargear tuning: what it reads and refuses, the drop lists, the two selections with the
-// exact draws they take, the message colours and the attachment keys.
+// exact draws they take, the message colours, the attachment keys, and what an item's drop
+// shows and its recycling gives.
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -70,6 +72,10 @@ constexpr Item kItems[] = {
 	ignore_level_requirement_when_dropping = true, dropped_by = { "hero_drop", "infantry_drop" })"},
     {"h2",
      R"(type = "armour", level = 2, race = "racebps\vendrake", dropped_by = { "hero_drop" })"},
+    {"card", R"(type = "accessory", override_drop_entity_model = "card_drop",
+	speech = { speech_code_3 = { codes = { "chr" } }, btn_click_speech = "card_click" },
+	ui = { icon_name = "lucky_card", traits = {
+		{ trait_name = "Lucky", trait_icon = "clover", minion_trait = true }, {} } })"},
 };
 
 // The control log of exactly these draw tags, in order.
@@ -315,6 +321,51 @@ TEST_F(WargearTuning, SelectWeightedDropDrawsTheseTags)
         }
         EXPECT_EQ(seen, c.results);
     }
+}
+
+TEST_F(WargearTuning, AnItemsDropModelAndRecycleRewardComeFromTheTuning)
+{
+    struct Case
+    {
+        const char* item;
+        const char* model;  // "" for none
+        float reward;       // floor((level + 10) x the quality's multiplier)
+    };
+    const Case cases[] = {
+        {"w18", "vw", 28.0f},  // a Vendrake weapon
+        {"c21", "vc", 31.0f},  // a Vendrake consumable
+        {"a20", "", 30.0f},    // the Vendrake record names no armour
+        {"o19", "", 29.0f},    // the Ordovar record names no weapon
+    };
+    for (const Case& c : cases)
+    {
+        const Wargear& wargear =
+            *QueryWargearBag(Group(std::string("wargear\\wargear\\") + c.item));
+        EXPECT_STREQ(dca::GetString(wargear.GetDropEntityModel()), c.model) << c.item;
+        EXPECT_EQ(wargear.GetRecycleReward(), c.reward) << c.item;
+    }
+    // The item's own model goes first; an epic item recycles at the epic multiplier.
+    Wargear& weapon = const_cast<Wargear&>(*QueryWargearBag(Group("wargear\\wargear\\w18")));
+    weapon.overrideDropEntityModel = dca::GetKey("own_model");
+    weapon.quality = kWargearEpic;
+    EXPECT_STREQ(dca::GetString(weapon.GetDropEntityModel()), "own_model");
+    EXPECT_EQ(weapon.GetRecycleReward(), 112.0f);
+}
+
+TEST_F(WargearTuning, AnItemsCardHasItsIconTraitsAndSpeech)
+{
+    // The icon lies in the race's texture folder, named by "icon_name" or else by the item's
+    // short name; an item of no race takes the neutral folder.
+    EXPECT_EQ(QueryWargearBag(Group("wargear\\wargear\\w18"))->iconPath,
+              "DATA:UI/textures/vendrake/icon_wargear/w18");
+    const Wargear& card = *QueryWargearBag(Group("wargear\\wargear\\card"));
+    EXPECT_EQ(card.iconPath, "DATA:UI/textures/neutral/icon_wargear/lucky_card");
+    ASSERT_EQ(card.traits.size(), 2u);
+    EXPECT_EQ(card.traits[0].icon, "clover");
+    EXPECT_TRUE(card.traits[0].minionTrait);
+    EXPECT_EQ(card.traits[1].icon, "") << "a trait without keys takes the defaults";
+    EXPECT_FALSE(card.traits[1].minionTrait);
+    EXPECT_EQ(card.speech.btnClickSpeech, "card_click");
 }
 
 TEST(WargearTuningErrors, BadDataIsALoadErrorOrClamped)

@@ -1,5 +1,6 @@
 // Area effects: the falloff from the centre, who is spared, airbursts, reactions without
-// damage, and swept effects that hit each entity once as the sweep passes.
+// damage (never by a squad using an ability), and swept effects that hit each entity once as the
+// sweep passes.
 
 #include "game/gamemod/simulation/weapons/areaeffect.h"
 
@@ -10,14 +11,17 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/terrainmarkservice.h"
 #include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testweapon.h"
 
 namespace
@@ -174,6 +178,13 @@ TEST_F(AreaEffectTest, ReactionRadiusTwiceTheAreaReachesSquadsItDoesNotDamage)
         EXPECT_EQ(Health(sim.world.GetEntityFromID(member)), 100.0f);
     }
     EXPECT_EQ(Health(sim.world.GetEntityFromID(beyond->GetMemberIDs().front())), 100.0f);
+    // A squad using an ability does not react.
+    ResetAreaEffectCounts();
+    auto* ability = new simtest::RunningState(SSID_Ability);
+    far->GetController()->AddState(ability, true);
+    far->GetController()->SetActiveState(ability);
+    Trigger(bag, {0.0f, 0.0f, 0.0f});
+    EXPECT_EQ(GetAreaEffectCounts().reactions, 1u);
     // A multiplier of 0 lets nobody react.
     ResetAreaEffectCounts();
     bag.areaEffect.reactionRadiusMultiplier = 0.0f;

@@ -205,10 +205,10 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
                 "grakka = 1 }, time_seconds = 4.5, energy = 12 } }\n"
                 "construction_ext = { cancel_refund_percentage = 75 }");
     WriteSquad(
-        "team", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
+        "team", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_item_slot_ext"},
         "squad_loadout_ext = { unit_list = { { type = \"ebps\\walker\", max = 1, num = 1 } } }\n"
         "squad_formation_ext = { idle_cover_search_radius = 6, "
-        "move_dest_cover_search_radius = 2 }");
+        "move_dest_cover_search_radius = 2 }\nsquad_item_slot_ext = { num_slots = 3 }");
     ASSERT_TRUE(Load());
     const PropertyBagGroup* walker = Group("ebps\\walker");
     const BlueprintAccess& access = BlueprintAccess::Instance();
@@ -247,6 +247,8 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
               6.0f);
     EXPECT_EQ(access.GetValue(team, "squad_formation_ext", "move_dest_cover_search_radius", 3.0f),
               2.0f);
+    // The squad's item slots, which its slot-item container is made with.
+    EXPECT_EQ(access.GetValue(team, "squad_item_slot_ext", "num_slots", 0.0f), 3.0f);
     EXPECT_EQ(access.GetTuningValue("pathfinding", "posture_ticks", 0.0f), 4.0f);
     EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 32.0f);
     // Every value construction, salvage and the builders' reach read of the building bag.

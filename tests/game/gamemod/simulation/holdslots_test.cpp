@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
@@ -11,6 +13,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/math/rotation.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -34,6 +37,7 @@
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
+#include "game/gamemod/simulation/terraindebugshapes.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "holdworld.h"
@@ -626,5 +630,67 @@ TEST_F(HoldSlotsTest, AHeldUnitIsOutOfPathfindingUntilItStepsOutAndADeadOneForGo
     hold.UnloadSquad(*squad);
     EXPECT_TRUE(first->HasEntityFlag(Entity::EF_PathfindingObstacle));
     EXPECT_FALSE(second->HasEntityFlag(Entity::EF_PathfindingObstacle)) << "dead: out for good";
+}
+
+TEST_F(HoldSlotsTest, DebugDrawingShowsEachSlotAndWhoIsLeftWithoutAWindow)
+{
+    constexpr const char* kChannel = "holdslots";
+    Entity* bunker = FourSlotBunker();
+    HoldSlotManager& slots = Slots(bunker);
+    CombatHold::CombatSlotManager& manager = Manager(bunker);
+    const auto drawn = [&](const HoldSlot& slot, float scale)
+    {
+        DebugRender::Clear(kChannel);
+        slot.DebugRender(kChannel, scale);
+        return std::pair{DebugRender::GetWorldTexts(kChannel), DebugRender::GetLines(kChannel)};
+    };
+
+    // The entrance: its text, a red circle and a red facing line; no firing arc.
+    const auto [entranceTexts, entranceLines] = drawn(*slots.FindSlot(0), 1.0f);
+    ASSERT_EQ(entranceTexts.size(), 1u);
+    EXPECT_EQ(entranceTexts[0].text, slots.FindSlot(0)->GetDebugText());
+    EXPECT_EQ(entranceTexts[0].colour, 0xFFFFFF00u) << "enabled and empty";
+    ASSERT_EQ(entranceLines.size(), 17u) << "16 sides of the circle and the facing line";
+    EXPECT_EQ(entranceLines[0].colour, 0xFFFF0000u);
+
+    // A window facing +z with a 90-degree field of fire: white marks, the facing line 10 long
+    // (20 at scale 2), 0.1 above the slot, the arc's edges 45 degrees off.
+    HoldSlot& window = *slots.FindSlot(3);
+    const Math::Vector3f at = window.GetPosition();
+    const auto [texts, lines] = drawn(window, 2.0f);
+    ASSERT_EQ(lines.size(), 27u) << "circle, facing line, two edges and 8 pieces of arc";
+    EXPECT_EQ(lines[0].colour, 0xFFFFFFFFu);
+    const DebugRender::Line3D& facing = lines[16];
+    EXPECT_FLOAT_EQ(facing.from.y, at.y + 0.1f);
+    EXPECT_NEAR(facing.to.z - facing.from.z, 20.0f, 1e-4f);
+    EXPECT_NEAR(facing.to.x, facing.from.x, 1e-4f);
+    const DebugRender::Line3D& edge = lines[17];
+    EXPECT_NEAR(std::fabs(edge.to.x - edge.from.x), edge.to.z - edge.from.z, 1e-3f);
+
+    // Occupied it is red, disabled black.
+    Squad* squad = MakeSquad(5);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    ASSERT_FALSE(window.IsEmpty());
+    EXPECT_EQ(drawn(window, 1.0f).first[0].colour, 0xFFFF0000u);
+    window.DisableFor(50);
+    EXPECT_EQ(drawn(window, 1.0f).first[0].colour, 0xFF000000u);
+
+    // The manager: a yellow circle on the ground around each member without a window, a blue
+    // triangle on each free window, its tip one unit ahead.
+    DebugRender::Clear(kChannel);
+    DebugRender::Clear(TerrainDebugDraw::kTerrainLine);
+    manager.DebugRender(kChannel);
+    const std::vector<DebugRender::Line3D> circles =
+        DebugRender::GetLines(TerrainDebugDraw::kTerrainLine);
+    EXPECT_EQ(circles.size(), 16u * manager.GetUnplaced().size());
+    ASSERT_FALSE(circles.empty());
+    EXPECT_EQ(circles[0].colour, 0xFFFFFF00u);
+    const std::vector<DebugRender::Line3D> triangles = DebugRender::GetLines(kChannel);
+    ASSERT_EQ(manager.GetFreeSlots().size(), 1u) << "the disabled window's occupant was put out";
+    ASSERT_EQ(triangles.size(), 3u);
+    const Math::Vector3f free = manager.GetFreeSlots()[0]->GetPosition();
+    EXPECT_EQ(triangles[0].colour, 0xFF0000FFu);
+    EXPECT_NEAR(triangles[0].from.z, free.z + 1.0f, 1e-4f);
+    EXPECT_NEAR(triangles[2].to.x - triangles[2].from.x, -2.0f, 1e-4f) << "the base across it";
 }
 }  // namespace

@@ -389,6 +389,49 @@ TEST_F(ProductionQueueExtTest, WhereANewSquadIsSent)
     }
 }
 
+// The common rally target of player A, as the player keeps it.
+class CommonRallyRules : public simtest::TestRules
+{
+public:
+    Target* GetCommonRallyTarget(uint32_t playerID) const override
+    {
+        return playerID == kPlayerA ? &common : nullptr;
+    }
+    mutable Target common;
+};
+
+// Producers whose spawner uses the common rally point read and set their owner's common rally
+// target: a rally order to one of them sends the squads of the other there too. A producer
+// without it keeps its own.
+TEST_F(ProductionQueueExtTest, ProducersOfTheCommonRallyPointShareTheirOwnersTarget)
+{
+    CommonRallyRules rules;
+    ModMatchRules::SetInstance(&rules);
+    Entity& first = Producer();
+    Entity& second = Producer();
+    Entity& own = Producer();
+    for (Entity* producer : {&first, &second})
+    {
+        const_cast<SpawnerExtInfo*>(QuerySpawnerExtInfo(*producer->GetBlueprint()))
+            ->useCommonRallyPoint = true;
+    }
+    Target spot;
+    spot.SetPosition({70.0f, 0.0f, 60.0f});
+    WorldCommand rally = Command(CMD_RallyPoint, kPlayerA, first);
+    SetCommandSingleTargetData(rally, spot);
+    ASSERT_TRUE(Ext(first).PerformCommand(rally));
+    EXPECT_EQ(rules.common.GetKind(), Target::TK_Position);
+    EXPECT_EQ(rules.common.GetPosition().x, 70.0f);
+    EXPECT_EQ(Ext(second).GetRallyTarget().GetPosition().x, 70.0f);
+    EXPECT_EQ(Ext(own).GetRallyTarget().GetEntity(), &own) << "its own: itself";
+
+    ASSERT_TRUE(Build(second, kPlayerA, crewIndex));
+    const uint32_t orders = ProductionQueueExt::GetRallyOrderCount();
+    Step(6);
+    EXPECT_EQ(ProductionQueueExt::GetRallyOrderCount() - orders, 1u) << "sent to the common spot";
+    ModMatchRules::SetInstance(&sim.rules);
+}
+
 // A rally point on an enemy unit keeps the producer running: it holds while the owner sees the
 // unit and becomes the unit's last position once it is out of sight.
 TEST_F(ProductionQueueExtTest, AnEnemyRallyPointOutOfSightBecomesItsLastPosition)

@@ -3,7 +3,8 @@
 // hand on what waits for a user, on-add actions run in the record's own updater until the
 // record goes, replenishing refills stacks of the item and of its kinds up to their most, and a
 // grenade item is thrown through the accessory-weapon action, a charge a shot, after which the
-// hardpoint gets its rifle back.
+// hardpoint gets its rifle back; thrown by an ability used on several targets it turns to the
+// next of them after each shot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -20,6 +23,7 @@
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
@@ -68,6 +72,20 @@ public:
     }
     mutable Tally tally;
     mutable Target lastTarget;
+};
+
+// Keeps the context its list ran with.
+class ContextProbe final : public ActionInfo
+{
+public:
+    bool Load(AttributesInterface&) override { return true; }
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target&,
+                                    const ActionExecuteContext& context) const override
+    {
+        seen = context;
+        return nullptr;
+    }
+    mutable ActionExecuteContext seen;
 };
 
 class SlotItemWeapons : public ::testing::Test
@@ -386,5 +404,103 @@ TEST_F(SlotItemWeapons, AGrenadeIsThrownAChargeAShotAndTheRifleComesBack)
     }
     EXPECT_TRUE(action.Gather(owner, AQ_UseCount, &none, AGM_First));
     EXPECT_EQ(none.Get(), 0) << "an owner without the item has none left";
+}
+
+TEST_F(SlotItemWeapons, AThrowAtSeveralTargetsTurnsToTheNextAfterEachShot)
+{
+    const PropertyBagGroup* item = MakeItem(
+        "slot_item\\grenades", [](SlotItemBag& bag) { bag.itemUses = 9; }, grenade,
+        CombatExtInfo::kTypeAccessory);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& thrower = *Member(squad, 0);
+    ASSERT_TRUE(Items(squad).AddItem(item));
+    AbilityTargets targets;
+    std::vector<uint32_t> victims;
+    for (int i = 0; i < 3; ++i)
+    {
+        Entity* victim = sim.Spawn(soldier, simtest::kEnemy, -4.0f + 4.0f * i, 8.0f);
+        targets[i].SetEntity(*victim);
+        victims.push_back(victim->GetID());
+    }
+    WeaponHardPoint& mount = *CombatExt::Of(thrower)->GetPrimaryHardpoint();
+    const auto aimedAt = [&](const UseAccessoryWeaponActionState& state)
+    {
+        const Entity* entity = state.GetTarget().GetEntity();
+        const Entity* locked = CombatExt::Of(thrower)->GetLockedTarget().GetEntity();
+        EXPECT_EQ(entity, locked) << "the combat extension's forced target follows";
+        return entity != nullptr ? entity->GetID() : 0u;
+    };
+
+    // Without a proxy caster the throws go round all three; with one, the first target is the
+    // caster's stand-in and the throws go round the other two.
+    struct Case
+    {
+        float proxyCasterRange;
+        std::vector<size_t> aims;  // the victims aimed at: at the start, then after each shot
+    };
+    const Case cases[] = {{-1.0f, {0, 1, 2, 0}}, {10.0f, {1, 2, 1, 2}}};
+    for (const Case& c : cases)
+    {
+        PropertyBagGroup abilityGroup("ability\\volley", "volley", AbilityBag::kGroupType, 950);
+        ContextProbe probe;
+        auto abilityBag = std::make_unique<AbilityBag>();
+        abilityBag->activation = AbilityBag::AA_Timed;
+        abilityBag->numberOfTargets = 3;
+        abilityBag->proxyCasterRange = c.proxyCasterRange;
+        abilityBag->startTargetActions = {&probe};
+        abilityGroup.AddBag(AbilityBag::kKey, std::move(abilityBag));
+        abilityGroup.SetLoadComplete();
+        const ConstOwnerPointer owner(&thrower);
+        std::unique_ptr<Ability> used = Ability::Create(
+            abilityGroup, MakeOwnerWithPlayer(owner, sim.world.GetPlayerFromID(kPlayerA)), targets,
+            nullptr, true);
+        ASSERT_NE(probe.seen.GetEnvironment(), nullptr) << "a use on three targets names them";
+
+        UseAccessoryWeaponAction action;
+        action.accessoryItem = item;
+        action.validation = std::make_unique<TargetValidation>(TV_All);
+        action.numberOfShots = 4;
+        action.ownerGroup = &abilityGroup;
+        std::unique_ptr<Action> state = action.Execute(owner, targets[0], probe.seen);
+        ASSERT_NE(state, nullptr);
+        auto& throwing = static_cast<UseAccessoryWeaponActionState&>(*state);
+        EXPECT_EQ(throwing.IsMultiTarget(), c.proxyCasterRange > 0.0f);
+        for (int step = 0; step < 3; ++step)
+        {
+            EXPECT_TRUE(state->Update());  // equip, ready, fire
+        }
+        ASSERT_EQ(throwing.GetStep(), UseAccessoryWeaponActionState::S_Firing);
+        EXPECT_EQ(aimedAt(throwing), victims[c.aims[0]]);
+        Weapon& thrown = *mount.GetCurrentWeapon();
+        for (uint32_t left = 3; left > 0; --left)
+        {
+            thrown.FireRounds(left);
+            mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+            EXPECT_EQ(throwing.GetStep(), UseAccessoryWeaponActionState::S_Retarget);
+            EXPECT_TRUE(state->Update());
+            EXPECT_EQ(aimedAt(throwing), victims[c.aims[4 - left]]) << "shot " << 4 - left;
+        }
+        thrown.FireRounds(0);
+        mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+        EXPECT_EQ(throwing.GetShotsFired(), 4);
+        EXPECT_EQ(throwing.GetStep(), UseAccessoryWeaponActionState::S_SwitchBackDelay);
+        state.reset();
+        EXPECT_EQ(Current(thrower, 0), rifle);
+        used.reset();
+    }
+
+    // A use on one target names none: the throw stays on its victim.
+    ContextProbe probe;
+    PropertyBagGroup single("ability\\single", "single", AbilityBag::kGroupType, 951);
+    auto singleBag = std::make_unique<AbilityBag>();
+    singleBag->activation = AbilityBag::AA_Timed;
+    singleBag->startTargetActions = {&probe};
+    single.AddBag(AbilityBag::kKey, std::move(singleBag));
+    single.SetLoadComplete();
+    AbilityTargets one;
+    one[0] = targets[0];
+    std::unique_ptr<Ability> used = Ability::Create(
+        single, MakeOwnerWithPlayer(ConstOwnerPointer(&thrower), nullptr), one, nullptr, true);
+    EXPECT_EQ(probe.seen.GetEnvironment(), nullptr);
 }
 }  // namespace

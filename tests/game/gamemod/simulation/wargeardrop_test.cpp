@@ -1,9 +1,11 @@
 // Wargear read from blueprint files, worn and dropped: an entity saves what it wears by name and
-// a load gives it exactly that (its defaults are not put back over it); a drop picked up runs
-// its item's grant actions (here: the picker's squad equips the item) and its own pickup
-// actions, then stays empty; a grant from another player is refused.
+// a load gives it exactly that (its defaults are not put back over it); a drop shows its item's
+// drop model; picked up it runs its item's grant actions (here: the picker's squad equips the
+// item) and its own pickup actions, takes the model off and stays empty; a grant from another
+// player is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -45,6 +48,7 @@ protected:
                      "slot_item_bag = { owner_type = \"squad\", item_uses = 1 }\n");
         folder.Write("wargear/wargear/charm.attr",
                      "wargear = { type = \"accessory\", leader_equip_type = \"no_leader\", "
+                     "override_drop_entity_model = \"drop_charm\", "
                      "on_grant_entity_actions = { "
                      "<actions\\upgrade\\equip_wargear_action> { wargear = "
                      "\"wargear\\wargear\\charm\" } } }\n");
@@ -153,7 +157,14 @@ TEST_F(WargearDrops, APickupGrantsTheItemAndLeavesTheDropEmpty)
     WargearExt::Of(*picker)->RemoveWargear(charm);
     Entity* dropEntity = sim.world.CreateEntity(dropBlueprint, kPlayerA, {2.0f, 0.0f, 0.0f});
     WargearDropExt& drop = *WargearDropExt::Of(*dropEntity);
+    simtest::RecordingAnimator animator;
     drop.SetWargear(charm);
+    animator.Take();
+    EXPECT_EQ(animator.textLog,
+              (std::vector<std::string>{"enable=true", "attachment_name=drop_charm"}))
+        << "the drop shows the item's model";
+    EXPECT_EQ(animator.events, std::vector<std::string>{"system\\animator_attachment"});
+    animator.textLog.clear();
     sim.world.SpawnEntity(*dropEntity, {2.0f, 0.0f, 0.0f});
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_WargearDropped), 1u);
     EXPECT_EQ(drop.GetDebugString(), "Wargear Drop: wargear\\wargear\\charm");
@@ -164,6 +175,10 @@ TEST_F(WargearDrops, APickupGrantsTheItemAndLeavesTheDropEmpty)
     EXPECT_EQ(drop.GetWargear(), charm);
 
     drop.Pickup(sim.world.GetPlayerFromID(kPlayerA), picker);
+    animator.Take();
+    EXPECT_NE(std::find(animator.textLog.begin(), animator.textLog.end(), "enable="),
+              animator.textLog.end())
+        << "taken, the model comes off";
     EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(charm)) << "the grant equips it";
     EXPECT_TRUE(WargearExt::Of(*picker)->IsWearing(charm));
     EXPECT_EQ(GetSquadItemSlotExt(squad)->GetSlotItems().CountItems(Group("slot_item\\token")), 1u)

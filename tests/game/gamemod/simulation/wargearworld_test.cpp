@@ -1,6 +1,7 @@
 // Wargear worn in a small fight: riflemen whose default kit puts a rifle on hardpoint 0 take
 // up a flamer item that replaces it, shoot a target squad with it and get their rifles back
-// when the flamer comes off; an armoured unit answers melee hits (and only melee hits) with its
+// when the flamer comes off (with the real weapons, the flamer's area effect burns every member
+// of the target squad); an armoured unit answers melee hits (and only melee hits) with its
 // armour's take-hit actions, never re-entering them; the squad's wargear list chooses its
 // receivers (leaders, members, a most count) and is saved by blueprint name; two runs of the
 // fight give the same checksum stream.
@@ -19,6 +20,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
@@ -124,6 +126,10 @@ public:
             sim.world.DoCommand(*order);
         }
     }
+    static float Health(Entity& member)
+    {
+        return dynamic_cast<HealthExt*>(member.GetController()->QI(EXTID_Health))->GetHealth();
+    }
     float TotalHealth(const Squad* squad) const
     {
         float total = 0.0f;
@@ -195,6 +201,40 @@ TEST(WargearWorld, FlamerReplacesTheRifleAndUnequippingBringsItBack)
         EXPECT_TRUE(worn.IsWearing(w.rifleKit));
         worn.ReequipDefaults();
         EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{w.rifleKit});
+    }
+}
+
+TEST(WargearWorld, TheFlamersAreaEffectBurnsEveryMemberOfTheTargetSquad)
+{
+    WargearWorld w;
+    SetHardpointWeaponFactory(nullptr);  // the game's own weapons from here on
+    w.sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);  // the area search's grid
+    WeaponBag& flame = const_cast<WeaponBag&>(*RequireWeaponBag(*w.flamer));
+    flame.hasAreaEffect = true;
+    flame.areaEffect.area = NewCircleAreaInfo(6.0f);
+    flame.areaEffect.distances = {2.0f, 4.0f, 5.0f, 6.0f};
+    flame.areaEffect.hpDamage = {1.0f, 1.0f, 1.0f, 1.0f};
+    flame.areaEffect.courageDamage = {1.0f, 1.0f, 1.0f, 1.0f};
+    Squad* riflemen = w.sim.SpawnSquad(w.squadBlueprint, w.rifleman, kPlayerA, 1, 0.0f, 0.0f);
+    Squad* targets = w.sim.SpawnSquad(w.squadBlueprint, w.target, kEnemy, 3, -1.0f, 20.0f, 1.0f);
+    WargearExt::Of(*w.Members(riflemen)[0])->ReequipDefaults();
+    WargearWorld::SquadWargear(riflemen).Equip(w.flamerKit);
+    ASSERT_EQ(WargearWorld::CurrentWeapon(*w.Members(riflemen)[0]), w.flamer);
+    std::vector<float> before;
+    for (Entity* member : w.Members(targets))
+    {
+        before.push_back(w.Health(*member));
+    }
+    w.Attack(riflemen, targets);
+    for (int tick = 0; tick < 40; ++tick)
+    {
+        w.sim.world.Simulate();
+    }
+    // One flamer, three victims a metre apart: each of them burns.
+    const std::vector<Entity*> members = w.Members(targets);
+    for (size_t i = 0; i < members.size(); ++i)
+    {
+        EXPECT_LT(w.Health(*members[i]), before[i]) << "member " << i;
     }
 }
 

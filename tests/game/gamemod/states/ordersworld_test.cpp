@@ -5,7 +5,8 @@
 // crosses 24 m in two waves, then jumps on after walking within range; a group move of three
 // squads is laid out on the sample destination formation's spots. On the sample mod,
 // engineers build a line of three sandbags from the end nearest them and then an unfinished
-// sandbag nearby, and a squad picks up a dropped weapon that one of its members then carries.
+// sandbag nearby, and a squad picks up a dropped weapon that one of its members then carries;
+// in a campaign an enemy killed leaves its wargear, which a squad picks up and wears.
 // Orders go through the simulation controller (CommandInterface) and the echo strategy.
 // Positions, waypoint indices, construction progress and the squads' states are golden at fixed
 // ticks; two runs give the same checksums and the replay plays back without a checksum error.
@@ -43,6 +44,7 @@
 #include "game/gamemod/mod/checksworld.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/mod/wargeardropselection.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
@@ -942,5 +944,111 @@ TEST_F(OrdersWorldTest, EngineersBuildTheSandbagsNearEndFirstAndASquadPicksUpAWe
 TEST_F(OrdersWorldTest, TheConstructionAndPickupMatchRunsTwiceAlikeAndPlaysBack)
 {
     ExpectTwoRunsAndTheReplayAgree<BuildMatch>(m_recorder);
+}
+
+// The wargear the test's killed units leave: the sample match's weapon, for whoever gets it.
+const PropertyBagGroup* DropTheFlamer(const Player&, int32_t, int32_t)
+{
+    return checkstest::SampleModWorld::Group(kFlamer);
+}
+
+TEST(WargearDeathDropTest, AKilledEnemyLeavesItsWargearAndASquadPicksItUpAndWearsIt)
+{
+    constexpr int32_t kSinglePlayerCampaign = 2;
+    BuildBlueprints blueprints;
+    GameEventSys::SimulationScope simulation;
+    GameEventSys events;
+    simtest::RecordingEvents heard;
+    events.AddListener(&heard);
+    RegisterExtensionCreators();
+    RegisterStateCreators();
+    GameEventSys::SetInstance(&events);
+    ActionTemplateTable::RegisterAll();
+    checkstest::SampleModWorld mod;
+    mod.StartWithSampleMod(blueprints.Path());
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    ModWorld& world = *mod.m_world;
+    world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+    world.SetEntityFactory(&entityFactory);
+    world.SetSquadFactory(&squadFactory);
+    world.GetAlliance().SetPlayerTeam(&mod.Player(checkstest::kVendrake), 0);
+    world.GetAlliance().SetPlayerTeam(&mod.Player(checkstest::kOrdovar), 1);
+    SetDeathWargearSelector(&DropTheFlamer);
+    const PropertyBagGroup* flamer = checkstest::SampleModWorld::Group(kFlamer);
+    const PropertyBagGroup* dropBlueprint = checkstest::SampleModWorld::Group(kDrop);
+    const auto drops = [&]
+    {
+        std::vector<Entity*> found;
+        for (Entity* entity : world.GetEntitiesInIdOrder())
+        {
+            if (entity->GetBlueprint() == dropBlueprint)
+            {
+                found.push_back(entity);
+            }
+        }
+        return found;
+    };
+    const auto killOne = [&](uint32_t owner, float x)
+    {
+        Entity* victim = mod.Spawn("ebps\\ordovar\\slate_breaker", owner, x);
+        world.KillEntity(*victim, 0, false);
+        for (int tick = 0; tick < 5; ++tick)
+        {
+            world.Simulate();
+        }
+    };
+
+    // Outside a campaign, and a unit of the first player's own, leave nothing.
+    killOne(checkstest::kOrdovar, -10.0f);
+    mod.m_setup.SetGameType(kSinglePlayerCampaign);
+    killOne(checkstest::kVendrake, -6.0f);
+    EXPECT_TRUE(drops().empty());
+
+    // An enemy of the first player killed in a campaign leaves the wargear for that player.
+    killOne(checkstest::kOrdovar, 10.0f);
+    ASSERT_EQ(drops().size(), 1u);
+    Entity* drop = drops().front();
+    EXPECT_EQ(WargearDropExt::Of(*drop)->GetWargear(), flamer);
+    EXPECT_EQ(drop->GetOwnerID(), checkstest::kVendrake);
+    EXPECT_EQ(heard.Count(GameEventSys::GE_WargearDropped), 1u);
+
+    // A squad of that player walks over, picks it up, and one of its members wears it.
+    Squad* squad =
+        world.CreateSquad(checkstest::SampleModWorld::Group(kLine), checkstest::kVendrake);
+    for (float x : {-4.0f, -2.5f})
+    {
+        const Math::Vector3f at{x, 0.0f, -12.0f};
+        Entity* member = world.CreateEntity(checkstest::SampleModWorld::Group(kRifleman),
+                                            checkstest::kVendrake, at);
+        member->SetEntityFlag(Entity::EF_Alive);
+        world.SpawnEntity(*member, at);
+        squad->AddEntity(*member);
+    }
+    std::unique_ptr<WorldCommand> pickup = WorldDoCommandSquad(
+        SCMD_Pickup, false, world.GetPlayerFromID(checkstest::kVendrake), *squad);
+    Target target;
+    target.SetEntity(*drop);
+    ASSERT_TRUE(SetCommandSingleTargetData(*pickup, target));
+    world.DoCommand(*pickup);
+    for (int tick = 0; tick < 300 && WargearDropExt::Of(*drop)->GetWargear() != nullptr; ++tick)
+    {
+        world.Simulate();
+    }
+    EXPECT_EQ(WargearDropExt::Of(*drop)->GetWargear(), nullptr) << "taken";
+    EXPECT_TRUE(FindSquadWargearExt(squad)->HasWargear(flamer));
+    uint32_t wearing = 0;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        wearing += WargearExt::Of(*world.GetEntityFromID(id))->IsWearing(flamer) ? 1 : 0;
+    }
+    EXPECT_EQ(wearing, 1u);
+
+    SetDeathWargearSelector(&SelectDeathWargearForPlayer);
+    mod.Unload();
+    GameEventSys::SetInstance(nullptr);
+    UnregisterStateCreators();
+    UnregisterExtensionCreators();
+    events.RemoveListener(&heard);
 }
 }  // namespace

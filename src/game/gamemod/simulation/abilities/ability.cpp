@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 
+#include <string>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -8,12 +10,14 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/alwaysonability.h"
 #include "game/gamemod/simulation/abilities/timedability.h"
 #include "game/gamemod/simulation/abilities/toggledability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/functional/value.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -63,6 +67,40 @@ Target OwnerTarget(const ConstOwnerPointer& owner)
     return target;
 }
 
+// The numbered variables of a use on several targets: "_target%d" for each leading set target
+// and, with directions, "_direction%d" for each leading set direction; none for fewer than two
+// targets.
+FunctionalActions::ContextMapPtr MakeTargetVariables(const AbilityTargets& targets,
+                                                     const AbilityTargets* directions)
+{
+    size_t count = 0;
+    while (count < targets.size() && targets[count].IsSet())
+    {
+        ++count;
+    }
+    if (count < 2)
+    {
+        return nullptr;
+    }
+    auto variables = std::make_shared<FunctionalActions::ContextMap>();
+    Dictionary& dictionary = Dictionary::Instance();
+    for (size_t index = 0; index < count; ++index)
+    {
+        const std::string name = "_target" + std::to_string(index);
+        (*variables)[dictionary.GetKey(name.c_str())] =
+            FunctionalActions::MakeValue(targets[index]);
+    }
+    for (size_t index = 0;
+         directions != nullptr && index < directions->size() && (*directions)[index].IsSet();
+         ++index)
+    {
+        const std::string name = "_direction" + std::to_string(index);
+        (*variables)[dictionary.GetKey(name.c_str())] =
+            FunctionalActions::MakeValue((*directions)[index]);
+    }
+    return variables;
+}
+
 float SquaredGroundDistance(const Math::Vector3f& a, const Math::Vector3f& b)
 {
     const float dx = a.x - b.x;
@@ -87,6 +125,7 @@ Ability::Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag,
     {
         m_directions = *directions;
     }
+    m_context.SetEnvironment(MakeTargetVariables(targets, directions));
 }
 
 Ability::~Ability() = default;

@@ -423,6 +423,13 @@ bool GatherFirstFromActionList(const ActionList& list, const ConstOwnerPointer& 
                        { return info->Gather(owner, queryKind, output, AGM_First); });
 }
 
+bool CheckActionListExecutable(const ActionList& list, const ConstOwnerPointer& owner,
+                               const Target& target)
+{
+    return std::all_of(list.begin(), list.end(),
+                       [&](const ActionInfo* info) { return info->CanExecute(owner, target); });
+}
+
 bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
                              int32_t queryKind, const ActionQueryOutput& output)
 {

@@ -251,6 +251,9 @@ bool ActionListHasGlobalAction(const ActionList& list);
 // when none does.
 bool GatherFirstFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
                                int32_t queryKind, const ActionQueryOutput& output);
+// True when every description of the list can run for the owner on the target.
+bool CheckActionListExecutable(const ActionList& list, const ConstOwnerPointer& owner,
+                               const Target& target);
 // Asks every description (mode AGM_All); true when any answered.
 bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
                              int32_t queryKind, const ActionQueryOutput& output);

@@ -13,13 +13,17 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/artilleryattackactionstate.h"
 #include "game/gamemod/simulation/actions/directhitweaponaction.h"
+#include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/slotitemmodifier.h"
 #include "game/gamemod/simulation/actions/useslotitemaction.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
@@ -67,6 +71,13 @@ Entity* OwnerEntity(const ConstOwnerPointer& owner)
 {
     return owner.GetKind() == OwnerPointer::OP_Entity ? owner.GetEntity() : nullptr;
 }
+
+// A slot's target still names something to throw at.
+bool IsUsableSlot(const Target& target)
+{
+    const Target::Kind kind = target.GetKind();
+    return target.IsSet() && kind != Target::TK_Direction && kind != Target::TK_Player;
+}
 }  // namespace
 
 bool UseAccessoryWeaponAction::Load(AttributesInterface& attributes)
@@ -109,6 +120,7 @@ bool UseAccessoryWeaponAction::Gather(const ConstOwnerPointer& owner, int32_t qu
 
 bool UseAccessoryWeaponAction::PostLoadValidate(const PropertyBagGroup& group)
 {
+    ownerGroup = &group;
     const SlotItemBag* bag = GetAccessoryBag();
     if (bag == nullptr || bag->GetAccessoryWeapon() == nullptr)
     {
@@ -163,7 +175,7 @@ bool UseAccessoryWeaponAction::CheckTarget(const ConstOwnerPointer& owner,
 
 std::unique_ptr<Action> UseAccessoryWeaponAction::Execute(const ConstOwnerPointer& owner,
                                                           const Target& target,
-                                                          const ActionExecuteContext&) const
+                                                          const ActionExecuteContext& context) const
 {
     if (!CheckTarget(owner, target))
     {
@@ -176,14 +188,16 @@ std::unique_ptr<Action> UseAccessoryWeaponAction::Execute(const ConstOwnerPointe
     {
         return nullptr;
     }
-    return std::make_unique<UseAccessoryWeaponActionState>(OwnerAsTarget(owner), victim, *this);
+    return std::make_unique<UseAccessoryWeaponActionState>(OwnerAsTarget(owner), victim, *this,
+                                                           context);
 }
 
 // The running state
 
 UseAccessoryWeaponActionState::UseAccessoryWeaponActionState(const Target& owner,
                                                              const Target& victim,
-                                                             const UseAccessoryWeaponAction& info)
+                                                             const UseAccessoryWeaponAction& info,
+                                                             const ActionExecuteContext& context)
     : ActionState(owner, victim),
       m_info(info),
       m_ownerID(owner.GetObjectID()),
@@ -193,6 +207,27 @@ UseAccessoryWeaponActionState::UseAccessoryWeaponActionState(const Target& owner
     if (AccessoryWeapon() == nullptr)
     {
         m_step = S_Done;
+    }
+    const AbilityBag* ability = QueryOfGroupType<AbilityBag>(info.ownerGroup);
+    const FunctionalActions::ContextMapPtr& environment = context.GetEnvironment();
+    if (environment == nullptr || ability == nullptr || ability->numberOfTargets <= 1)
+    {
+        return;
+    }
+    Dictionary& dictionary = Dictionary::Instance();
+    for (size_t slot = 0; slot < kTargetSlots; ++slot)
+    {
+        const std::string name = "_target" + std::to_string(slot);
+        FunctionalActions::LookupEnvironmentTarget(dictionary.GetKey(name.c_str()), *environment,
+                                                   m_targetSlots[slot]);
+    }
+    if (ability->proxyCasterRange > 0.0f)
+    {
+        m_multiTarget = true;
+        if (IsUsableSlot(m_targetSlots[1]))
+        {
+            MutableTarget() = m_targetSlots[1];
+        }
     }
 }
 
@@ -295,6 +330,12 @@ bool UseAccessoryWeaponActionState::Update()
             }
             return true;
         }
+        case S_Retarget:
+            if (!(combat.GetLockedTarget() == GetTarget()))
+            {
+                combat.SetTarget(GetTarget(), true, true);
+            }
+            [[fallthrough]];
         case S_Firing:
             if (--m_fireTimeout > 0)
             {
@@ -394,7 +435,31 @@ bool UseAccessoryWeaponActionState::CountShots(int32_t remaining)
         }
     }
     m_fired = counted;
+    if (m_info.numberOfShots > 1)
+    {
+        TurnToNextTarget();
+    }
     return m_fired == m_info.numberOfShots;
+}
+
+void UseAccessoryWeaponActionState::TurnToNextTarget()
+{
+    size_t filled = 0;
+    while (filled < kTargetSlots && IsUsableSlot(m_targetSlots[filled]))
+    {
+        ++filled;
+    }
+    const size_t first = m_multiTarget ? 1 : 0;
+    if (filled <= 1 + first)
+    {
+        return;
+    }
+    const Target& next = m_targetSlots[static_cast<size_t>(m_fired) % (filled - first) + first];
+    if (IsUsableSlot(next))
+    {
+        MutableTarget() = next;
+        m_step = S_Retarget;
+    }
 }
 
 void UseAccessoryWeaponActionState::SwitchBack()

@@ -14,7 +14,14 @@
 // (until the last round, or the combat tuning's fire timeout), the switch-back delay, waiting for
 // the switch, done. A firing that times out without a shot during a squad ability finishes that
 // ability. Its destructor always switches back unless it is done.
+//
+// Run by an ability used on several targets (its "number_of_targets" above 1), the state keeps
+// the use's targets ("_target0" to "_target4" of the context's environment) and, with more than
+// one shot, turns to the next of them after each shot. An ability with a proxy caster
+// ("proxy_caster_range" above 0) gave the caster's stand-in as its first target: the throw
+// starts at the second and never turns back to the first.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -39,7 +46,8 @@ public:
     // that gives no loaded blueprint fails with a warning; an empty accessory item fails
     // silently.
     bool Load(AttributesInterface& attributes) override;
-    // The accessory item carries an accessory weapon; else a content message and false.
+    // The accessory item carries an accessory weapon; else a content message and false. Keeps
+    // the group as the owner group.
     bool PostLoadValidate(const PropertyBagGroup& group) override;
     // The owner's entity is alive, its combat extension has the item's hardpoint and that
     // hardpoint offers no accessory weapon yet; with decrementing, the owner carries a ready
@@ -67,6 +75,8 @@ public:
     bool decrement = true;
     const PropertyBagGroup* accessoryItem = nullptr;
     const PropertyBagGroup* decrementItem = nullptr;  // null: the accessory item
+    // The blueprint whose list holds the action (its ability data decide the target slots).
+    const PropertyBagGroup* ownerGroup = nullptr;
 };
 
 class UseAccessoryWeaponActionState final : public ActionState, public ModEventObserver
@@ -78,14 +88,19 @@ public:
         S_WaitReady = 1,
         S_Fire = 2,
         S_Firing = 3,
+        S_Retarget = 4,
         S_SwitchBackDelay = 5,
         S_WaitSwitch = 6,
         S_Done = 7,
     };
     static constexpr uint32_t kObservedEvents = 0x78000u;
+    static constexpr size_t kTargetSlots = 5;
 
+    // The target slots come from the context's environment when the owner group's ability
+    // data allow more than one target.
     UseAccessoryWeaponActionState(const Target& owner, const Target& victim,
-                                  const UseAccessoryWeaponAction& info);
+                                  const UseAccessoryWeaponAction& info,
+                                  const ActionExecuteContext& context);
     ~UseAccessoryWeaponActionState() override;
 
     bool Update() override;
@@ -98,6 +113,7 @@ public:
     int32_t GetStep() const { return m_step; }
     int32_t GetShotsFired() const { return m_fired; }
     const PropertyBagGroup* GetOldWeapon() const { return m_oldWeapon; }
+    bool IsMultiTarget() const { return m_multiTarget; }
 
 private:
     Entity* GetOwnerEntity() const;
@@ -106,6 +122,9 @@ private:
     // Counts the shots with `remaining` rounds left, using a charge for each new one; true
     // when every shot is counted.
     bool CountShots(int32_t remaining);
+    // After a shot: the next of the target slots becomes the target (State 4), when the slots
+    // hold more targets than the first (or, with a proxy caster, the first two).
+    void TurnToNextTarget();
     void SwitchBack();
     void Attach();
     void Detach();
@@ -118,4 +137,6 @@ private:
     bool m_attached = false;
     int32_t m_fireTimeout = 0;
     int32_t m_switchBackCountdown = 0;
+    std::array<Target, kTargetSlots> m_targetSlots;
+    bool m_multiTarget = false;
 };

@@ -16,6 +16,7 @@
 #include "engine/corvane/world.h"
 #include "engine/math/vector2helpers.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
@@ -161,16 +162,16 @@ bool MoveReservation(ReservationMap& map, const PathCell& from, const PathCell& 
     return Reserve(map, to, size, id);
 }
 // The entities with entries in the unit's footprint rectangle (from, to) on the cells of the
-// layers of its first layer-0 entry.
-SparseGrid::EntityList CollectInFootprint(const GroundDynamics& unit, PathCell& from, PathCell& to)
+// layers of its first layer-0 entry, in a lent vector (this runs for moving units every step).
+ScratchVector<Entity*> CollectInFootprint(const GroundDynamics& unit, PathCell& from, PathCell& to)
 {
-    SparseGrid::EntityList group;
+    ScratchVector<Entity*> group;
     unit.GetFootprintRect(from, to);
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
     if (maps != nullptr && maps->occupancy != nullptr)
     {
-        maps->occupancy->CollectCoreEntitiesInRect(from, to, -1,
-                                                   unit.GetLayer(0).GetEntry(0).layerMask, group);
+        maps->occupancy->CollectCoreEntitiesInRect(
+            from, to, -1, unit.GetLayer(0).GetEntry(0).layerMask, group.Get());
     }
     return group;
 }
@@ -524,10 +525,11 @@ void GroundDynamics::LiftNeighbours()
     m_lifted.clear();
     PathCell from;
     PathCell to;
-    SparseGrid::EntityList group = CollectInFootprint(*this, from, to);
-    // In id order, so that the grid changes alike on every machine.
-    std::stable_sort(group.begin(), group.end(),
-                     [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
+    ScratchVector<Entity*> group = CollectInFootprint(*this, from, to);
+    // In id order, so that the grid changes alike on every machine (each entity is there once,
+    // so no two compare equal).
+    std::sort(group.begin(), group.end(),
+              [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
     for (Entity* other : group)
     {
         GroundDynamics* dynamics = other != &GetEntity() ? GroundOf(*other) : nullptr;
@@ -573,7 +575,7 @@ bool GroundDynamics::AnyPathfindingEntityInFootprint() const
 {
     PathCell from;
     PathCell to;
-    const SparseGrid::EntityList group = CollectInFootprint(*this, from, to);
+    const ScratchVector<Entity*> group = CollectInFootprint(*this, from, to);
     return std::any_of(group.begin(), group.end(),
                        [&](const Entity* other)
                        {

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/util/crc/crcentry.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -117,8 +118,9 @@ void LevelingExt::OnEvent(const SimEvent& event)
 void LevelingExt::GetSyncToken(CRCBlock& block) const
 {
     EntityExtension::GetSyncToken(block);
-    AddExtensionSyncToken(block, "Type: LevelingExt",
-                          g_World != nullptr ? g_World->SyncCheckingLevel() : 0);
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("Type: LevelingExt");
+    AddExtensionSyncToken(block, s_section, g_World != nullptr ? g_World->SyncCheckingLevel() : 0);
 }
 
 std::string LevelingExt::GetDebugString() const

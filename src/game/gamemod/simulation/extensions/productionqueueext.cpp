@@ -219,22 +219,42 @@ uint32_t ProductionQueueExt::DefaultCommand(const Entity*, const Math::Vector3f&
                : static_cast<uint32_t>(CMD_RallyPoint);
 }
 
+Target* ProductionQueueExt::FindCommonRallyTarget() const
+{
+    const Entity& entity = GetEntity();
+    const SpawnerExtInfo* spawner = Spawner(entity);
+    if (spawner == nullptr || !spawner->useCommonRallyPoint ||
+        entity.GetOwnerID() == Player::InvalidID)
+    {
+        return nullptr;
+    }
+    return ModMatchRules::Instance().GetCommonRallyTarget(entity.GetOwnerID());
+}
+
+const Target& ProductionQueueExt::GetRallyTarget() const
+{
+    const Target* common = FindCommonRallyTarget();
+    return common != nullptr ? *common : m_rallyTarget;
+}
+
 void ProductionQueueExt::SetRallyTarget(const Target& target)
 {
-    m_rallyTarget = target;
+    Target* common = FindCommonRallyTarget();
+    (common != nullptr ? *common : m_rallyTarget) = target;
 }
 
 void ProductionQueueExt::ValidateRallyTarget()
 {
-    const Target::Kind kind = m_rallyTarget.GetKind();
+    const Target& rally = GetRallyTarget();
+    const Target::Kind kind = rally.GetKind();
     if (kind != Target::TK_Entity && kind != Target::TK_Squad && kind != Target::TK_Invalid)
     {
         return;
     }
-    const Entity* entity = m_rallyTarget.GetEntity();
+    const Entity* entity = rally.GetEntity();
     if (entity == nullptr && kind == Target::TK_Squad)
     {
-        const Squad* squad = m_rallyTarget.GetSquad();
+        const Squad* squad = rally.GetSquad();
         const std::vector<Entity*> members = GetSquadMembers(squad, true);
         entity = members.empty() ? nullptr : members.front();
     }
@@ -245,7 +265,7 @@ void ProductionQueueExt::ValidateRallyTarget()
         return;
     }
     Target position;
-    position.SetPosition(m_rallyTarget.GetPosition());
+    position.SetPosition(rally.GetPosition());
     SetRallyTarget(position);
 }
 
@@ -253,20 +273,21 @@ void ProductionQueueExt::SendSquadToRallyPoint(Squad& squad)
 {
     const Entity& producer = GetEntity();
     const SpawnerExtInfo* spawner = Spawner(producer);
-    if (IsNothingOrDirection(m_rallyTarget) || spawner == nullptr)
+    const Target& rally = GetRallyTarget();
+    if (IsNothingOrDirection(rally) || spawner == nullptr)
     {
         return;
     }
-    const Entity* rallyEntity = m_rallyTarget.GetEntity();
+    const Entity* rallyEntity = rally.GetEntity();
     if (!spawner->spawnAtMapEntryPoint)
     {
         if (rallyEntity == &producer)
         {
             return;
         }
-        if (m_rallyTarget.GetKind() == Target::TK_Position)
+        if (rally.GetKind() == Target::TK_Position)
         {
-            const Math::Vector3f at = m_rallyTarget.GetPosition();
+            const Math::Vector3f at = rally.GetPosition();
             if (at.x == producer.GetPosition().x && at.z == producer.GetPosition().z)
             {
                 return;
@@ -290,7 +311,7 @@ void ProductionQueueExt::SendSquadToRallyPoint(Squad& squad)
     }
     WorldCommand command(id, WorldCommand::PT_Immediate, producer.GetOwnerID());
     command.AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
-    if (SetCommandSingleTargetData(command, m_rallyTarget) && g_World != nullptr)
+    if (SetCommandSingleTargetData(command, rally) && g_World != nullptr)
     {
         g_World->DoCommand(command);
         ++s_rallyOrders;
@@ -308,17 +329,19 @@ void ProductionQueueExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Placed:
-            if (IsNothingOrDirection(m_rallyTarget))
+            if (IsNothingOrDirection(GetRallyTarget()))
             {
                 const Entity& entity = GetEntity();
+                Target self;
                 if (entity.IsAliveAndSpawned())
                 {
-                    m_rallyTarget.SetEntity(entity);
+                    self.SetEntity(entity);
                 }
                 else
                 {
-                    m_rallyTarget.SetPosition(entity.GetPosition());
+                    self.SetPosition(entity.GetPosition());
                 }
+                SetRallyTarget(self);
             }
             break;
         case SimEvent::SE_Killed:
@@ -372,7 +395,7 @@ void ProductionQueueExt::OnOwnerChanged()
     if (entity.IsAliveAndSpawned())
     {
         const SpawnerExtInfo* spawner = Spawner(entity);
-        if (IsNothingOrDirection(m_rallyTarget) || spawner == nullptr ||
+        if (IsNothingOrDirection(GetRallyTarget()) || spawner == nullptr ||
             !spawner->useCommonRallyPoint)
         {
             Target self;
@@ -421,7 +444,7 @@ void ProductionQueueExt::SetProductionState(ProductionState state)
 
 void ProductionQueueExt::UpdateExecuteState()
 {
-    const Entity* rally = m_rallyTarget.GetEntity();
+    const Entity* rally = GetRallyTarget().GetEntity();
     const bool needed = (rally != nullptr && rally->GetOwnerID() != GetEntity().GetOwnerID()) ||
                         !GetQueued().empty() || m_rebuildPending;
     EntityController& controller = GetController();

@@ -53,8 +53,10 @@ public:
     // construction; else 15.
     int32_t CheckProducerAvailable() const override;
 
-    // The rally target (the own one; the owner's common one is the player code's).
-    const Target& GetRallyTarget() const { return m_rallyTarget; }
+    // The rally target new squads go to: the owner's common one for a spawner that uses the
+    // common rally point ("use_common_rally_point"), else the producer's own. Setting it writes
+    // the same one.
+    const Target& GetRallyTarget() const;
     void SetRallyTarget(const Target& target);
     // An entity or squad rally target the owner no longer sees becomes its position.
     void ValidateRallyTarget();
@@ -72,13 +74,15 @@ public:
     void UpdateExecuteState();
 
 private:
+    // The owner's common rally target when the producer's spawner uses it, else null.
+    Target* FindCommonRallyTarget() const;
     void Execute();
     void SetProductionState(ProductionState state);
     void OnOwnerChanged();
     bool IsFromAnotherPlayer(const WorldCommand& command) const;
     bool HandleBuild(const WorldCommand& command);
 
-    Target m_rallyTarget;
+    Target m_rallyTarget;  // the own one, saved with the producer
     bool m_rebuildPending = false;
     ProductionState m_productionState = ProductionState_Off;
     uint32_t m_futureOwnerID = 0;    // Player::InvalidID when none

@@ -16,6 +16,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -362,7 +363,8 @@ void SquadCombatBehaviourExt::OnAttackedBy(const Entity* attacker)
         return;
     }
     // Copied: telling an ally may change nothing here, but the group is not ours to hold on to.
-    const std::vector<uint32_t> allies = controller->GetCloseAllies().GetIDs();
+    ScratchVector<uint32_t> allies;
+    allies.Get() = controller->GetCloseAllies().GetIDs();
     for (uint32_t id : allies)
     {
         const Entity* ally = g_World->GetEntityFromID(id);

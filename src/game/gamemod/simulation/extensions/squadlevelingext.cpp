@@ -9,6 +9,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/util/crc/crcentry.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -212,8 +213,9 @@ void SquadLevelingExt::OnEvent(const SimEvent& event)
 void SquadLevelingExt::GetSyncToken(CRCBlock& block) const
 {
     SquadExtension::GetSyncToken(block);
-    AddExtensionSyncToken(block, "Type: SquadLevelingExt",
-                          g_World != nullptr ? g_World->SyncCheckingLevel() : 0);
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("Type: SquadLevelingExt");
+    AddExtensionSyncToken(block, s_section, g_World != nullptr ? g_World->SyncCheckingLevel() : 0);
 }
 
 std::string SquadLevelingExt::GetDebugString() const

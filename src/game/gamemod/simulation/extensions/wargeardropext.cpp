@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -114,6 +115,23 @@ void WargearDropExt::SetAnimatorTexts(std::string_view consumable, std::string_v
     const uint32_t id = GetEntity().GetID();
     animator.SetTextVariable(id, "type_consumable", consumable);
     animator.SetTextVariable(id, "wargear_quality", quality);
+}
+
+void WargearDropExt::SetWargear(const PropertyBagGroup* wargear)
+{
+    ShowDropModel(false);
+    m_wargear = wargear;
+    ShowDropModel(true);
+}
+
+void WargearDropExt::ShowDropModel(bool show) const
+{
+    const Wargear* bag = BagOf(m_wargear);
+    const dca::Key model = bag != nullptr ? bag->GetDropEntityModel() : dca::Key::INVALID;
+    if (model != dca::Key::INVALID)
+    {
+        SetAnimatorAttachment(GetEntity().GetID(), model, show);
+    }
 }
 
 void WargearDropExt::OnEvent(const SimEvent& event)
@@ -266,6 +284,7 @@ void WargearDropExt::Pickup(const Player* player, Entity* picker)
     const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
     m_removalCountdown = tuning != nullptr ? tuning->pickupLifetime : 0;
     GetController().EnableExtensionExecute(EXTID_WargearDrop);
+    ShowDropModel(false);
     m_wargear = nullptr;
 }
 
@@ -306,7 +325,7 @@ bool WargearDropExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         dbTracef("WargearDropExt: refused a removal countdown of %d", countdown);
         return false;
     }
-    m_wargear = BagOf(ref.group) != nullptr ? ref.group : nullptr;
+    SetWargear(BagOf(ref.group) != nullptr ? ref.group : nullptr);
     m_removalCountdown = countdown;
     return true;
 }

@@ -53,7 +53,9 @@ public:
     // exception).
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
-    void SetWargear(const PropertyBagGroup* wargear) { m_wargear = wargear; }
+    // Takes the old item's drop model off the drop's actor and shows the new one's
+    // (Wargear::GetDropEntityModel).
+    void SetWargear(const PropertyBagGroup* wargear);
     const PropertyBagGroup* GetWargear() const { return m_wargear; }
     // -1 until picked up.
     int32_t GetRemovalCountdown() const { return m_removalCountdown; }
@@ -62,6 +64,7 @@ public:
 
 private:
     void SetAnimatorTexts(std::string_view consumable, std::string_view quality) const;
+    void ShowDropModel(bool show) const;
     void DeleteDrop();
 
     const PropertyBagGroup* m_wargear = nullptr;

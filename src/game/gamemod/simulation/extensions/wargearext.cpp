@@ -632,14 +632,9 @@ bool WargearExt::ShowsVisuals(const Wargear& wargear) const
 
 void WargearExt::SetAttachments(const Wargear& wargear, bool on) const
 {
-    static const dca::Key s_attachmentAction = dca::GetKey("system\\animator_attachment");
-    AnimatorDispatch& animator = AnimatorDispatch::Instance();
-    const uint32_t id = GetEntity().GetID();
     for (dca::Key model : wargear.renderModels)
     {
-        animator.SetTextVariable(id, "enable", on ? "true" : "");
-        animator.SetTextVariable(id, "attachment_name", dca::GetString(model));
-        animator.FireEvent(id, dca::GetString(s_attachmentAction));
+        SetAnimatorAttachment(GetEntity().GetID(), model, on);
     }
 }
 
@@ -736,4 +731,13 @@ WornWargearTotals CountWornWargear(const std::vector<Entity*>& entities)
         }
     }
     return totals;
+}
+
+void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach)
+{
+    static const dca::Key s_attachmentAction = dca::GetKey("system\\animator_attachment");
+    AnimatorDispatch& animator = AnimatorDispatch::Instance();
+    animator.SetTextVariable(entityID, "enable", attach ? "true" : "");
+    animator.SetTextVariable(entityID, "attachment_name", dca::GetString(model));
+    animator.FireEvent(entityID, dca::GetString(s_attachmentAction));
 }

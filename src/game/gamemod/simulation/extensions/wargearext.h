@@ -132,6 +132,10 @@ private:
     bool m_hasLoaded = false;
 };
 
+// Shows (or takes off) a render model on the entity's actor, through the animator hand-off
+// ("system\\animator_attachment" with "attachment_name" and "enable").
+void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach);
+
 // What the entities wear: how many wear anything, and how many items in all.
 struct WornWargearTotals
 {

@@ -10,6 +10,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
@@ -26,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
+#include "game/gamemod/simulation/terraindebugshapes.h"
 #include "game/gamemod/simulation/weapon.h"
 
 using CSM = CombatHold::CombatSlotManager;
@@ -845,4 +847,40 @@ void CSM::GetSyncToken(CRCBlock& block, int32_t detail) const
         PopCRCSection(block);
     }
     PopCRCSection(block);
+}
+
+void CombatHold::CombatSlotManager::DebugRender(std::string_view renderName) const
+{
+    constexpr Math::Colour kYellow{0, 255, 255, 255};
+    constexpr uint32_t kBlue = 0xFF0000FFu;
+    for (uint32_t id : m_unplaced.GetIDs())
+    {
+        if (const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
+        {
+            TerrainDebugDraw::DebugDrawTerrainCircle(16, entity->GetPosition(), 1.0f, kYellow,
+                                                     TerrainDebugDraw::kTerrainLine);
+        }
+    }
+    for (const HoldSlot* slot : m_free)
+    {
+        Math::Vector3f forward;
+        if (!slot->GetMarkerDirection(forward))
+        {
+            continue;
+        }
+        const Math::Vector3f at = slot->GetPosition(nullptr, 0.0f);
+        // The marker's third axis lies along its forward axis for a marker turned about one
+        // axis only; the world's up then gives the triangle its base.
+        Math::Vector3f side = Math::Cross(slot->GetMarkerUpAxis(), forward);
+        if (Math::Dot(side, side) < 1e-6f)
+        {
+            side = Math::Cross(Math::Vector3f{0.0f, 1.0f, 0.0f}, forward);
+        }
+        const auto line = [&](const Math::Vector3f& from, const Math::Vector3f& to) {
+            DebugRender::Draw(renderName, DebugRender::Line3D{from, to, kBlue});
+        };
+        line(at + forward, at + side);
+        line(at + forward, at - side);
+        line(at + side, at - side);
+    }
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/corvane/controller/modevent.h"
@@ -98,6 +99,10 @@ public:
     // CombatSlots Occupied", "NUM Entities Held", "Had Targets Last Scan") and, at detail
     // level 1, the held entities and the requests.
     void GetSyncToken(CRCBlock& block, int32_t detail = 0) const;
+    // Developer drawing: a yellow circle on the ground around each unplaced entity
+    // ("TerrainLine"), and into the named channel a blue triangle on each free combat slot,
+    // its tip one unit along the marker's forward axis, its base across it.
+    void DebugRender(std::string_view renderName) const;
 
 private:
     struct TargetTypeInfo

@@ -14,6 +14,7 @@
 #include "engine/math/transform.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
@@ -428,4 +429,62 @@ std::string HoldSlot::GetDebugText() const
     return "SlotId(" + std::to_string(m_slotID) + ") State(" + StateText(m_state) + ") Type(" +
            TypeText(m_type) + ") ECount(" + std::to_string(m_occupants.GetCount()) + " / " +
            std::to_string(m_capacity) + ")";
+}
+
+void HoldSlot::DebugRender(std::string_view renderName, float scale) const
+{
+    constexpr uint32_t kYellow = 0xFFFFFF00u;
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kBlack = 0xFF000000u;
+    constexpr uint32_t kWhite = 0xFFFFFFFFu;
+    constexpr int32_t kCircleCorners = 16;
+    constexpr int32_t kArcSteps = 8;
+    const Math::Vector3f at = GetPosition(nullptr, 0.0f);
+    const uint32_t textColour = !IsEnabled() ? kBlack : IsEmpty() ? kYellow : kRed;
+    DebugRender::Draw(renderName, DebugRender::Text3D{at, GetDebugText(), textColour});
+
+    const uint32_t colour = IsCombatSlot() ? kWhite : kRed;
+    const Math::Vector3f centre{at.x, at.y + 0.1f, at.z};
+    const auto line = [&](const Math::Vector3f& from, const Math::Vector3f& to) {
+        DebugRender::Draw(renderName, DebugRender::Line3D{from, to, colour});
+    };
+    // Along the ground direction turned by `angle` radians from the facing.
+    Math::Vector2f facing;
+    GetFacing(facing);
+    const auto reach = [&](float angle, float length)
+    {
+        const float c = Numbrel::Cos(angle);
+        const float s = Numbrel::Sin(angle);
+        return Math::Vector3f{centre.x + length * (facing.x * c - facing.y * s), centre.y,
+                              centre.z + length * (facing.x * s + facing.y * c)};
+    };
+    const float radius = 0.1f * scale;
+    const float length = 10.0f * scale;
+    for (int32_t k = 0; k < kCircleCorners; ++k)
+    {
+        const float step = 2.0f * kPi / static_cast<float>(kCircleCorners);
+        line(reach(step * static_cast<float>(k), radius),
+             reach(step * static_cast<float>(k + 1), radius));
+    }
+    line(centre, reach(0.0f, length));
+    if (!IsCombatSlot())
+    {
+        return;
+    }
+    const SlotMarker* marker = Marker();
+    const HoldExtInfo* hold = HoldInfo();
+    float degrees = marker != nullptr ? static_cast<float>(marker->fieldOfFire) : 0.0f;
+    if (degrees == 0.0f && hold != nullptr)
+    {
+        degrees = hold->angleOfFire;
+    }
+    const float half = degrees * kPi / 360.0f;
+    line(centre, reach(-half, length));
+    line(centre, reach(half, length));
+    for (int32_t k = 0; k < kArcSteps; ++k)
+    {
+        const float from = -half + 2.0f * half * static_cast<float>(k) / kArcSteps;
+        const float to = -half + 2.0f * half * static_cast<float>(k + 1) / kArcSteps;
+        line(reach(from, length), reach(to, length));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/base/observable.h"
 #include "engine/corvane/target/groupobs.h"
@@ -109,6 +110,11 @@ public:
     void GetSyncToken(CRCBlock& block) const;
     // "SlotId(%d) State(%s) Type(%s) ECount(%d / %d)".
     std::string GetDebugText() const;
+    // Into the debug-render channel: the debug text at the slot (yellow while enabled and
+    // empty, red while occupied, black while disabled); a circle and a line along the facing,
+    // 0.1 above it (white for a combat slot, red for an entrance); a combat slot's firing arc.
+    // `scale` sizes the marks: a circle of 0.1 and lines of 10 at 1.
+    void DebugRender(std::string_view renderName, float scale) const;
 
 private:
     const SlotMarker* Marker() const;

@@ -6,6 +6,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
@@ -61,7 +62,17 @@ void PlanStateMoveLOS::Exit()
 void PlanStateMoveLOS::Update()
 {
     const float speed = InfoAs<PlanStateMoveLOSInfo>().speedMultiplier;
-    for (Entity* entity : GetCurrentEntityPointers())
+    // The current entities gathered in a lent vector (as GetCurrentEntityPointers gives them),
+    // since this runs every tick.
+    ScratchVector<Entity*> members;
+    for (uint32_t id : GetCurrentEntities())
+    {
+        if (Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr)
+        {
+            members.push_back(entity);
+        }
+    }
+    for (Entity* entity : members)
     {
         if (MovingExt* moving = MovingOf(*entity))
         {

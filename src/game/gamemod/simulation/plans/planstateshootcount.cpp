@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plans/squadplanstepinfos.h"
@@ -99,7 +100,9 @@ void PlanStateShootCount::Exit()
 
 void PlanStateShootCount::Update()
 {
-    const std::vector<uint32_t> current = GetCurrentEntities();
+    // A copy (completing an entity changes the current ones), lent since this runs every tick.
+    ScratchVector<uint32_t> current;
+    current.Get() = GetCurrentEntities();
     m_fight.Update(current);
     const int32_t shots = InfoAs<PlanStateShootCountInfo>().shotsRequired;
     for (uint32_t id : current)

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -18,15 +19,23 @@ constexpr uint32_t kMemoryOrder[AttributePoints::kCategoryCount] = {
     AttributePoints::kHealth, AttributePoints::kRanged, AttributePoints::kMelee,
     AttributePoints::kEnergy, AttributePoints::kOffense};
 
-void AddPointsToSyncToken(CRCBlock& block, const char* section, const AttributePoints& points)
+void AddPointsToSyncToken(CRCBlock& block, Dictionary::Key section, const AttributePoints& points)
 {
-    static const char* const kNames[5] = {"healthLevel", "rangedLevel", "meleeLevel", "energyLevel",
-                                          "offenseLevel"};
-    PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(section));
+    static const std::array<Dictionary::Key, 5> s_names = []
+    {
+        const char* const names[5] = {"healthLevel", "rangedLevel", "meleeLevel", "energyLevel",
+                                      "offenseLevel"};
+        std::array<Dictionary::Key, 5> keys{};
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            keys[i] = keyedCRCEntry::s_dictionary.GetKey(names[i]);
+        }
+        return keys;
+    }();
+    PushCRCSection(block, section);
     for (size_t i = 0; i < 5; ++i)
     {
-        AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey(kNames[i]),
-                    points.Get(kMemoryOrder[i]));
+        AddCRCValue(block, s_names[i], points.Get(kMemoryOrder[i]));
     }
     PopCRCSection(block);
 }
@@ -237,17 +246,23 @@ void LevelingBase::AddBonusAttributePoints(uint32_t category, int32_t amount)
 
 void LevelingBase::AddToSyncToken(CRCBlock& block, bool withAttributePoints) const
 {
-    AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("EarnedXP"), m_experience);
-    AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("Level"), m_level);
-    AddCRCValue(block, keyedCRCEntry::s_dictionary.GetKey("Additionary_Discretionary_Points"),
-                m_additionalDiscretionaryPoints);
+    const auto key = [](const char* name) { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_experience = key("EarnedXP");
+    static const Dictionary::Key s_level = key("Level");
+    static const Dictionary::Key s_additional = key("Additionary_Discretionary_Points");
+    static const Dictionary::Key s_total = key("totalAttributePoints");
+    static const Dictionary::Key s_spent = key("spentAttributePoints");
+    static const Dictionary::Key s_bonus = key("bonusAttributePoints");
+    AddCRCValue(block, s_experience, m_experience);
+    AddCRCValue(block, s_level, m_level);
+    AddCRCValue(block, s_additional, m_additionalDiscretionaryPoints);
     if (!withAttributePoints)
     {
         return;
     }
-    AddPointsToSyncToken(block, "totalAttributePoints", m_totalPoints);
-    AddPointsToSyncToken(block, "spentAttributePoints", m_spentPoints);
-    AddPointsToSyncToken(block, "bonusAttributePoints", m_bonusPoints);
+    AddPointsToSyncToken(block, s_total, m_totalPoints);
+    AddPointsToSyncToken(block, s_spent, m_spentPoints);
+    AddPointsToSyncToken(block, s_bonus, m_bonusPoints);
 }
 
 namespace
@@ -314,10 +329,10 @@ bool LevelingBase::Load(fs::ByteStreamAdapter& in)
     return true;
 }
 
-void LevelingBase::AddExtensionSyncToken(CRCBlock& block, const char* typeSection,
+void LevelingBase::AddExtensionSyncToken(CRCBlock& block, Dictionary::Key typeSection,
                                          int32_t syncCheckingLevel) const
 {
-    PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(typeSection));
+    PushCRCSection(block, typeSection);
     if (syncCheckingLevel == 0 || syncCheckingLevel == 1)
     {
         AddToSyncToken(block, syncCheckingLevel == 1);

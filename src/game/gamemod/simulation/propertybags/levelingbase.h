@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
+#include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 
@@ -81,12 +82,13 @@ public:
     // level table's last index (no rule gives more); the stream may throw when short.
     bool Load(fs::ByteStreamAdapter& in);
 
-    // The extensions' forms of the three: a section named `typeSection` holding nothing more
+    // The extensions' forms of the three: a section named `typeSection` (interned once by the
+    // caller) holding nothing more
     // than the three values at sync-checking level 0, everything at level 1, and nothing at
     // other levels; the state as a data chunk of its own; its reader, which takes an
     // extension version of 1 (saved before the state was kept) as nothing to read and refuses
     // other versions and a chunk of another size.
-    void AddExtensionSyncToken(CRCBlock& block, const char* typeSection,
+    void AddExtensionSyncToken(CRCBlock& block, Dictionary::Key typeSection,
                                int32_t syncCheckingLevel) const;
     void SaveChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version) const;
     bool LoadChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t extensionVersion, uint32_t version);

@@ -159,9 +159,16 @@ void UIExtInfo::PostLoadValidate(const PropertyBagGroup& group)
         ghostEnable = false;
     }
     const TypeExtInfo* type = Query<TypeExtInfo>(group);
-    const RaceBag* race =
-        type != nullptr && type->race != nullptr ? Query<RaceBag>(*type->race) : nullptr;
-    const std::string raceName = race != nullptr ? race->raceName : std::string();
-    textureFolder = std::string(kTextureRoot) + (raceName.empty() ? "neutral" : raceName) + "/";
-    textureFolder.resize(std::min(textureFolder.size(), kMaxNameLength));
+    textureFolder = BuildRaceUITexturePath(type != nullptr ? type->race : nullptr);
+}
+
+std::string BuildRaceUITexturePath(const PropertyBagGroup* race)
+{
+    const RaceBag* bag =
+        race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr;
+    const std::string raceName = bag != nullptr ? bag->raceName : std::string();
+    std::string folder =
+        std::string(UIExtInfo::kTextureRoot) + (raceName.empty() ? "neutral" : raceName) + "/";
+    folder.resize(std::min(folder.size(), UIExtInfo::kMaxNameLength));
+    return folder;
 }

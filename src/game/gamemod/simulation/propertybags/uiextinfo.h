@@ -80,3 +80,7 @@ public:
     std::string sergeantCombinationDecorator;
     std::string sergeantReplacementDecorator;
 };
+
+// The UI texture folder of a race blueprint: "DATA:UI/textures/" and the race's file name and
+// "/", or "neutral/" for no race (or one not loaded); at most UIExtInfo::kMaxNameLength.
+std::string BuildRaceUITexturePath(const PropertyBagGroup* race);

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/base/asciicase.h"
@@ -21,7 +22,9 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargearbuff.h"
+#include "game/gamemod/simulation/propertybags/wargearinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 const PropertyBagKey Wargear::kKey{"wargear", true};
@@ -154,6 +157,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     description = ReadJoinedLines(attributes, "description_strings");
     slot = ReadSlot(attributes);
     prop::GetBoolWithDefault(attributes, "can_destroy", true, canDestroy);
+    ReadSpeechBlock(speech, attributes, "speech");
     prop::GetBoolWithDefault(attributes, "apply_grant_action_to_all_squads", false,
                              applyGrantActionToAllSquads);
     prop::GetBoolWithDefault(attributes, "apply_grant_action_to_all_teammates", false,
@@ -230,6 +234,22 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetStringWithDefault(attributes, "replacement_decorator", "", kMaxNameLength,
                                replacementDecorator);
     prop::GetBoolWithDefault(attributes, "combination_decorator", false, combinationDecorator);
+    prop::GetStringWithDefault(attributes, "icon_name", "", kMaxNameLength, iconName);
+    attributes.EnterTable("traits");
+    traits.assign(attributes.GetChildCount(), Trait());
+    for (size_t i = 0; i < traits.size(); ++i)
+    {
+        Trait& trait = traits[i];
+        if (attributes.EnterChild(i))
+        {
+            trait.name = prop::GetLocString(attributes, "trait_name");
+            trait.description = prop::GetLocString(attributes, "trait_description");
+            prop::GetStringWithDefault(attributes, "trait_icon", "", kMaxNameLength, trait.icon);
+            prop::GetBoolWithDefault(attributes, "minion_trait", false, trait.minionTrait);
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
     attributes.LeaveTable();
 
     // Drop types name entries of their family; a name it does not hold is reported and left
@@ -400,6 +420,15 @@ std::array<const ActionList*, 12> Wargear::ActionLists() const
 
 void Wargear::PostLoadValidate(const PropertyBagGroup& group)
 {
+    // The icon: the race's texture folder (known once the races have loaded).
+    const std::string& relative = group.GetFilename();
+    const size_t slash = relative.rfind('\\');
+    const std::string shortName = slash != std::string::npos && slash + 1 < relative.size()
+                                      ? relative.substr(slash + 1)
+                                      : relative;
+    iconPath =
+        BuildRaceUITexturePath(race) + "icon_wargear/" + (!iconName.empty() ? iconName : shortName);
+    iconPath.resize(std::min(iconPath.size(), kMaxNameLength));
     for (ActionList* list : ActionLists())
     {
         ValidateActionList(ActionInfoRegistry::Global(), group, *list);
@@ -533,4 +562,38 @@ bool WargearSlotsConflict(const PropertyBagGroup* squadBlueprint, const Wargear&
         return !apart && (slotA == slotB || exclusiveA || exclusiveB);
     }
     return slotA == slotB && (exclusiveA || exclusiveB);
+}
+
+dca::Key Wargear::GetDropEntityModel() const
+{
+    if (overrideDropEntityModel.IsValid())
+    {
+        return overrideDropEntityModel;
+    }
+    const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
+    if (tuning == nullptr || kind < 0 ||
+        static_cast<size_t>(kind) >= ModTuning::WargearInfo::kKindCount)
+    {
+        return dca::Key::INVALID;
+    }
+    for (const ModTuning::WargearInfo::WargearDropAttachment& record :
+         tuning->dropEntityAttachments)
+    {
+        if (record.race != nullptr && record.race == race)
+        {
+            return record.keys[static_cast<size_t>(kind)];
+        }
+    }
+    return dca::Key::INVALID;
+}
+
+float Wargear::GetRecycleReward() const
+{
+    const ModTuning::WargearInfo* tuning = GetWargearTuningBag();
+    const float base = tuning != nullptr ? tuning->recyclingBaseReward : 0.0f;
+    const size_t index = static_cast<size_t>(quality);
+    const float multiplier = tuning != nullptr && index < tuning->recyclingMultipliers.size()
+                                 ? tuning->recyclingMultipliers[index]
+                                 : 1.0f;
+    return std::floor((static_cast<float>(level) + base) * multiplier);
 }

@@ -34,6 +34,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/propertybags/speechblock.h"
 
 class ExpendableAction;
 class Modifier;
@@ -123,6 +124,13 @@ public:
     // The sum of the count changes of the slot-item actions among the slot-item on-equip
     // squad actions (added counts, minus removed counts, 1 per replenish).
     int32_t GetSlotItemChange() const;
+    // The model of the item's drop: "override_drop_entity_model" when set, else the wargear
+    // tuning's drop attachment for the item's type and race; invalid when no attachment record
+    // names the race.
+    dca::Key GetDropEntityModel() const;
+    // What recycling the item gives: floor((level + base reward) x the multiplier of its
+    // quality), from the wargear tuning's "recycling" table.
+    float GetRecycleReward() const;
 
     WargearKind kind = kWargearNone;
     WargearQuality quality = kWargearCommon;
@@ -164,6 +172,20 @@ public:
     std::string decoratorName;
     std::string replacementDecorator;
     bool combinationDecorator = false;
+    // A line of the item's card ("ui" "traits").
+    struct Trait
+    {
+        LocString name;         // "trait_name"
+        LocString description;  // "trait_description"
+        std::string icon;       // "trait_icon"
+        bool minionTrait = false;
+    };
+    std::vector<Trait> traits;
+    SpeechBlock speech;
+    std::string iconName;  // "ui" "icon_name"
+    // Composed after loading: the race's UI texture folder, "icon_wargear/", then the icon name
+    // (else the blueprint's short name); at most 255 characters.
+    std::string iconPath;
 
     // The action lists (the registry owns the descriptions).
     ActionList onEquipEntityActions;

@@ -131,7 +131,7 @@ std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
     return out;
 }
 
-void MarkMovesStale(const std::vector<uint32_t>& entityIDs)
+void MarkMovesStale(std::span<const uint32_t> entityIDs)
 {
     for (uint32_t id : entityIDs)
     {

@@ -42,7 +42,7 @@ std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
                                       const std::vector<uint32_t>& previous, int32_t stateID,
                                       bool reissue);
 // Sets the stale mark of every member whose current entity state is the move state.
-void MarkMovesStale(const std::vector<uint32_t>& entityIDs);
+void MarkMovesStale(std::span<const uint32_t> entityIDs);
 
 // The squad's leader among its spawned members, in member order: the first flagged squad
 // leader; else the member with an element record that leads its element or has the lowest

@@ -132,7 +132,7 @@ void FormationMovementState::Update(const std::vector<Entity*>& /*members*/)
             continue;
         }
         m_squadMovement.AddEntity(id);
-        MarkMovesStale({id});
+        MarkMovesStale(std::span<const uint32_t>(&id, 1));
     }
     OnEntitiesAdded(m_added);
     m_hasSquadMovementFailed = !m_squadMovement.Update();

@@ -698,9 +698,17 @@ void SquadStateCombat::UpdateTargettingCache()
     members.clear();
     ForEachSquadMember(&GetSquad(), false,
                        [&members](Entity* member) { members.push_back(member); });
-    std::stable_partition(members.begin(), members.end(),
-                          [](const Entity* member)
-                          { return GetEntitySetupWeapon(member) != nullptr; });
+    // Members with a setup weapon first, both groups in squad order (a stable partition, done
+    // in place: std::stable_partition would take a buffer from the heap every tick).
+    auto others = members.begin();
+    for (auto it = members.begin(); it != members.end(); ++it)
+    {
+        if (GetEntitySetupWeapon(*it) != nullptr)
+        {
+            std::rotate(others, it, it + 1);
+            ++others;
+        }
+    }
     const bool fixedSetup = SquadHasNonRotatingSetupWeapon(&GetSquad());
     for (const Entity* member : members)
     {
@@ -827,7 +835,7 @@ bool SquadStateCombat::HasStrayedFromLeash() const
 
 bool SquadStateCombat::IsSquadFiringInRange() const
 {
-    for (const Entity* member : GetSquadMembers(&GetSquad(), true))
+    for (const Entity* member : GetSquadMembersLent(&GetSquad(), true))
     {
         const Weapon* weapon = CurrentWeaponOf(*member);
         const Target* engaged = FiringTarget(weapon);

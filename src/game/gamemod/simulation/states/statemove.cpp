@@ -128,9 +128,9 @@ bool IsSameOrder(const MoveTarget& a, const MoveTarget& b)
            a.keepMoving == b.keepMoving && a.avoid == b.avoid && a.limitedTurn == b.limitedTurn;
 }
 
-void PushTargetSection(CRCBlock& block, const char* label, const Target& target)
+void PushTargetSection(CRCBlock& block, Dictionary::Key label, const Target& target)
 {
-    PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(label));
+    PushCRCSection(block, label);
     target.GetSyncToken(block);
     PopCRCSection(block);
 }
@@ -924,9 +924,13 @@ void StateMove::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_finalDir = key("OptFinDir");
 
     PushCRCSection(block, GetSectionKey());
-    PushTargetSection(block, "OriginalTarget", m_originalTarget);
-    PushTargetSection(block, "Target", m_target);
-    PushTargetSection(block, "JumpTarget", m_jumpTarget);
+    static const Dictionary::Key s_originalTarget =
+        keyedCRCEntry::s_dictionary.GetKey("OriginalTarget");
+    static const Dictionary::Key s_target = keyedCRCEntry::s_dictionary.GetKey("Target");
+    static const Dictionary::Key s_jumpTarget = keyedCRCEntry::s_dictionary.GetKey("JumpTarget");
+    PushTargetSection(block, s_originalTarget, m_originalTarget);
+    PushTargetSection(block, s_target, m_target);
+    PushTargetSection(block, s_jumpTarget, m_jumpTarget);
     AddCRCVector(block, s_origPos, m_origTargetPos);
     AddCRCValue(block, s_ap, m_order.approachDistance);
     AddCRCValue(block, s_checkFOW, m_checkFOW);

@@ -14,6 +14,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -27,6 +28,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/shotscatter.h"
+#include "game/gamemod/simulation/weapons/areaeffect.h"
 #include "game/gamemod/simulation/weapons/hitresolution.h"
 #include "game/gamemod/simulation/weapons/weaponeffects.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
@@ -219,8 +221,9 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
     {
         muzzle = owner.GetPosition();
     }
-    // 8. Damage
-    if (!bag->hasAreaEffect)
+    // 8. Damage: a blueprint with an area effect hurts through its detonation instead.
+    const bool areaEffect = bag->hasAreaEffect && bag->areaEffect.area != nullptr;
+    if (!areaEffect)
     {
         ApplyHit(result, nullptr, &owner, e, this, nullptr, 0);
     }
@@ -233,10 +236,15 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
         if (show)
         {
             effects.PlayShotFx(owner, aim, e, *bag, GetFx(), delay);
-            if (!bag->hasAreaEffect)
+            if (!areaEffect)
             {
                 effects.DoHitEffect(&owner, e, &muzzle, aim, *bag, GetFx(), hasAim);
             }
+        }
+        if (areaEffect)
+        {
+            TriggerAreaEffect(ExplosionArea::Current(), aim, nullptr, nullptr, &owner, muzzle,
+                              forward, this, *bag, shotTarget, true, show);
         }
         m_shots.push_back({true, aim});
         return afterwards();
@@ -267,6 +275,17 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
         return afterwards();
     }
     const bool show = ShowEffect();
+    if (areaEffect)
+    {
+        if (show)
+        {
+            effects.PlayShotFx(owner, aim, nullptr, *bag, GetFx(), delay);
+        }
+        TriggerAreaEffect(ExplosionArea::Current(), aim, nullptr, nullptr, &owner, muzzle, forward,
+                          this, *bag, shotTarget, false, show);
+        m_shots.push_back({false, aim});
+        return afterwards();
+    }
     const bool stopped = TraceMissedShot(muzzle, aim, show);
     if (show)
     {
