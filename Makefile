@@ -35,16 +35,20 @@ run: configure-release
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 
 # Rewrites the golden checksum stream (tests/golden/ash_fields_match.txt) from the sample match
-# as the release build records it, and the golden trace of the weapons' fight
-# (tests/golden/weapons_trace.txt). Only for a change of simulation behaviour that is meant:
+# as the release build records it, the golden trace of the weapons' fight
+# (tests/golden/weapons_trace.txt) and that of the squads in formation
+# (tests/golden/squads_trace.txt). Only for a change of simulation behaviour that is meant:
 # commit the new files with the change.
 golden: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums weapontrace
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums weapontrace squadtrace
 	@./scripts/golden-stream.sh make $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
 	  tests/golden/ash_fields_match.txt
 	@$(REL_DIR)/tools/weapontrace >tests/golden/weapons_trace.txt.new && \
 	  mv tests/golden/weapons_trace.txt.new tests/golden/weapons_trace.txt && \
 	  echo "weapons trace: $$(wc -l <tests/golden/weapons_trace.txt) lines written to tests/golden/weapons_trace.txt"
+	@$(REL_DIR)/tools/squadtrace >tests/golden/squads_trace.txt.new && \
+	  mv tests/golden/squads_trace.txt.new tests/golden/squads_trace.txt && \
+	  echo "squads trace: $$(wc -l <tests/golden/squads_trace.txt) lines written to tests/golden/squads_trace.txt"
 
 # Release build, then every benchmark.
 bench: configure-release

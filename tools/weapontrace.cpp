@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +44,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapons/hitresolution.h"
+#include "goldentrace.h"
 
 namespace
 {
@@ -298,11 +298,6 @@ private:
     std::vector<uint32_t> m_wallIDs;
 };
 
-std::string Tag(uint32_t id)
-{
-    return FourLetterID(id).ToString();
-}
-
 std::vector<std::string> PlayAndTrace()
 {
     std::vector<std::string> lines;
@@ -320,19 +315,8 @@ std::vector<std::string> PlayAndTrace()
     {
         trace.clear();
         const uint32_t checksum = world.Step();
-        char head[96];
-        std::snprintf(head, sizeof(head), "tick %u checksum %08X draws %zu",
-                      world.sim.world.GetTick(), checksum, trace.size());
-        std::string line = head;
-        if (i < kTracedTicks && !trace.empty())
-        {
-            line += ":";
-            for (uint32_t id : trace)
-            {
-                line += " " + Tag(id);
-            }
-        }
-        lines.push_back(line);
+        lines.push_back(
+            goldentrace::TickLine(world.sim.world.GetTick(), checksum, trace, i < kTracedTicks));
     }
     SetRandomDrawTrace(world.sim.world, nullptr);
     SetRandomDrawTally(world.sim.world, nullptr);
@@ -344,7 +328,7 @@ std::vector<std::string> PlayAndTrace()
     std::string counts = "draws by id:";
     for (const auto& [id, count] : tally)
     {
-        counts += " " + Tag(id) + " " + std::to_string(count);
+        counts += " " + goldentrace::Tag(id) + " " + std::to_string(count);
     }
     lines.push_back(counts);
     const WeaponFightCounts& fight = GetWeaponFightCounts();
@@ -355,45 +339,13 @@ std::vector<std::string> PlayAndTrace()
     lines.push_back("sandbags: " + world.DescribeWalls());
     return lines;
 }
-
-int Compare(const std::vector<std::string>& lines, const char* path)
-{
-    std::ifstream in(path);
-    if (!in)
-    {
-        std::printf("weapons trace: the golden trace %s cannot be read (make golden writes it)\n",
-                    path);
-        return 2;
-    }
-    std::vector<std::string> golden;
-    for (std::string line; std::getline(in, line);)
-    {
-        golden.push_back(line);
-    }
-    for (size_t i = 0; i < lines.size() || i < golden.size(); ++i)
-    {
-        const std::string* got = i < lines.size() ? &lines[i] : nullptr;
-        const std::string* want = i < golden.size() ? &golden[i] : nullptr;
-        if (got == nullptr || want == nullptr || *got != *want)
-        {
-            std::printf(
-                "weapons trace: differs first at line %zu\n  this build: %s\n  golden:     "
-                "%s\n",
-                i + 1, got != nullptr ? got->c_str() : "(the trace has ended)",
-                want != nullptr ? want->c_str() : "(the golden trace has ended)");
-            return 1;
-        }
-    }
-    std::printf("weapons trace: equal (%zu lines)\n", lines.size());
-    return 0;
-}
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--compare") == 0)
     {
-        return Compare(PlayAndTrace(), argv[2]);
+        return goldentrace::Compare(PlayAndTrace(), argv[2], "weapons trace");
     }
     if (argc != 1)
     {

@@ -45,15 +45,18 @@
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -311,6 +314,89 @@ TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)
     const Bytes scenario = Write(WorldSave::kModeScenario);
     NewWorld();
     EXPECT_THROW(Read(scenario, WorldSave::kModeSavedGame), fs::ByteStream::Exception);
+}
+
+// Units out of the pathfinding maps at a save: one dying (its death took it out) and one taken
+// out as a hold takes its units, which comes back into the maps after the save. The loaded game
+// makes them and enters them into the maps as it does every unit; they leave them again, so the
+// game is written again alike and goes on with the uninterrupted one's checksums and saves, the
+// unit that comes back taking its cells again then.
+TEST_F(WorldDataTest, UnitsSavedOutOfThePathfindingMapsComeBackOutOfThem)
+{
+    m_blueprints.Write("EBPs/mortal.attr",
+                       "entity_blueprint_ext = { art_name = \"mortal\" }\n"
+                       "moving_ext = { speed_max = 4 }\n"
+                       "health_ext = { hitpoints = 10, delete_when_dead = false }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const GameExtensions extensions;
+    RegisterStateCreators();
+    GameEventSys eventSys;
+    GameEventSys::SetInstance(&eventSys);
+    const GameEventSys::SimulationScope simulation;
+
+    NewWorld();
+    Populate(false);
+    const auto spawn = [this](float x)
+    {
+        Entity* entity = GetWorld().CreateEntity(Blueprint("ebps\\mortal"), Player::Base_PlayerID,
+                                                 {x, 0.0f, 20.0f});
+        GetWorld().SpawnEntity(*entity, entity->GetPosition());
+        return entity->GetID();
+    };
+    const uint32_t dying = spawn(20.0f);
+    const uint32_t held = spawn(24.0f);
+    const auto entity = [this](uint32_t id) { return GetWorld().GetEntityFromID(id); };
+    const auto ground = [&](uint32_t id)
+    { return GroundDynamics::Of(*entity(id)->GetController()); };
+    RunFrames(3);
+    static_cast<HealthExt*>(entity(dying)->GetController()->QI(EXTID_Health))
+        ->ApplyDamage(500.0f, 0, nullptr, nullptr);
+    TakeEntityOutOfPathfinding(*entity(held));
+    RunFrames(2);
+    for (uint32_t id : {dying, held})
+    {
+        ASSERT_FALSE(entity(id)->HasEntityFlag(Entity::EF_PathfindingObstacle)) << id;
+        ASSERT_FALSE(ground(id)->IsInPathfinding()) << id;
+    }
+
+    const uint32_t tokenAtSave = SyncToken();
+    const Bytes saved = Write(WorldSave::kModeSavedGame);
+    // Saved a frame on, and again after the held unit came back and the others walked on.
+    const auto goOn = [&]
+    {
+        std::vector<uint32_t> checksums = RunFrames(1);
+        std::vector<Bytes> saves = {Write(WorldSave::kModeSavedGame)};
+        PutEntityBackIntoPathfinding(*entity(held));
+        EXPECT_TRUE(ground(held)->IsInPathfinding());
+        EXPECT_TRUE(ground(held)->GetLayer(0).IsPlaced()) << "back on its cells";
+        const std::vector<uint32_t> later = RunFrames(30);
+        checksums.insert(checksums.end(), later.begin(), later.end());
+        saves.push_back(Write(WorldSave::kModeSavedGame));
+        EXPECT_FALSE(ground(dying)->IsInPathfinding());
+        return std::pair{checksums, saves};
+    };
+    const auto uninterrupted = goOn();
+
+    NewWorld();
+    Read(saved, WorldSave::kModeSavedGame);
+    EXPECT_EQ(SyncToken(), tokenAtSave);
+    for (uint32_t id : {dying, held})
+    {
+        EXPECT_FALSE(ground(id)->IsInPathfinding()) << id;
+        EXPECT_FALSE(ground(id)->GetLayer(0).IsPlaced()) << id;
+    }
+    EXPECT_EQ(Write(WorldSave::kModeSavedGame), saved);
+    const auto resumed = goOn();
+    EXPECT_EQ(resumed.first, uninterrupted.first);
+    ASSERT_EQ(resumed.second.size(), uninterrupted.second.size());
+    for (size_t i = 0; i < resumed.second.size(); ++i)
+    {
+        EXPECT_EQ(resumed.second[i], uninterrupted.second[i]) << "save " << i;
+    }
+
+    m_engine.reset();
+    GameEventSys::SetInstance(nullptr);
+    UnregisterStateCreators();
 }
 
 // The world builds its camera height mesh with the terrain; a saved game keeps the mesh as it

@@ -42,6 +42,7 @@
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
@@ -952,7 +953,7 @@ TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMembe
     EXPECT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
 }
 
-// The members' landing spots by element: the squad leader (element 0), its
+// The members' positions (or landing spots) by element: the squad leader (element 0), its
 // follower and the leaders of the two flanks.
 struct LaidOut
 {
@@ -962,7 +963,7 @@ struct LaidOut
     Math::Vector2f rightFlank;
 };
 
-TEST_F(ElementFormationTest, ASquadsJumpLandsOnItsFormationsSpotsFacingTheJump)
+TEST_F(ElementFormationTest, ASquadSpawnsAndLandsFromAJumpOnItsFormationsSpots)
 {
     // Core (0, 0) and (0, -3), the flanks' anchors (-6, 0) and (6, 0); two in the core, one on
     // each flank. Facing +x the frame turns a quarter: (x, y) -> (y, -x).
@@ -972,6 +973,8 @@ TEST_F(ElementFormationTest, ASquadsJumpLandsOnItsFormationsSpotsFacingTheJump)
         " { x = -6, y = 0, element = \"left_flank\" },\n"
         " { x = 6, y = 0, element = \"right_flank\" },\n}\n";
     const PropertyBagGroup* blueprint = SquadWith(text, {2, 0, 1, 1});
+    const SquadLoadout loadout{{4, 4, walker}};
+    sim.blueprints.SetSquadLoadout(blueprint, loadout);
     auto jumpBag = std::make_unique<SquadJumpExtInfo>();
     jumpBag->jumpInfo.jumpDistanceMax = 20.0f;
     const_cast<PropertyBagGroup*>(blueprint)->AddBag(SquadJumpExtInfo::kKey, std::move(jumpBag));
@@ -1014,14 +1017,18 @@ TEST_F(ElementFormationTest, ASquadsJumpLandsOnItsFormationsSpotsFacingTheJump)
         EXPECT_NEAR(laid.rightFlank.y - laid.leader.y, -6.0f, 2.0f * tolerance);
     };
 
-    Squad* squad = sim.world.CreateSquad(blueprint, kPlayerA);
-    for (int k = 0; k < 4; ++k)
-    {
-        squad->AddEntity(*sim.Spawn(walker, kPlayerA, 10.5f - 2.0f * static_cast<float>(k), 10.5f));
-    }
+    // The spawn lays the squad out facing the point without drawing anything.
+    const uint32_t beforeSpawn = sim.world.GetRandomDrawCount();
+    Squad* squad = SpawnSquadAt(blueprint, kPlayerA, 0, {10.5f, 0.0f, 10.5f}, {30.5f, 0.0f, 10.5f},
+                                nullptr, loadout, false);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(sim.world.GetRandomDrawCount(), beforeSpawn);
+    const LaidOut spawned =
+        layOut(*squad, [](const Entity& member) { return member.GetPosition2D(); });
+    expectSpots(spawned, {10.5f, 10.5f}, 1e-4f);
 
-    // A jump east lands the members on the formation's spots around the target, each jittered
-    // by up to a quarter each way (two draws each).
+    // A jump east lands the members on the same spots around the target, each jittered by up
+    // to a quarter each way (two draws each).
     auto* jump = dynamic_cast<SquadStateJump*>(squad->GetController()->QIState(SSID_Jump));
     ASSERT_NE(jump, nullptr);
     std::unique_ptr<WorldCommand> command =

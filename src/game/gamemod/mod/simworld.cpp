@@ -585,6 +585,19 @@ void SimWorld::OnRemoveEntity(Entity& entity)
 void SimWorld::OnRestoreEntity(Entity& entity)
 {
     World::OnRestoreEntity(entity);
+    if (IsInPathfinding(entity) && !entity.HasEntityFlag(Entity::EF_PathfindingObstacle))
+    {
+        // The loaded maps never held it: a unit's movement leaves them (a saved one takes its
+        // cells back as saved), a building's stamps are left as the maps were loaded.
+        if (!IsBuilding(entity) && entity.GetController() != nullptr)
+        {
+            entity.GetController()->OnRemoveFromPathfinding();
+        }
+        m_buildings.erase(entity.GetID());
+        m_stampedFlags.erase(entity.GetID());
+        m_inPathfinding.erase(entity.GetID());
+        return;
+    }
     if (!IsInPathfinding(entity) || !IsBuilding(entity))
     {
         return;

@@ -165,7 +165,9 @@ public:
     void OnAddEntity(Entity& entity) override;
     void OnRemoveEntity(Entity& entity) override;
     // After a saved game's controllers were read: a building the maps were generated for
-    // before its construction state was read is stamped again when that state differs.
+    // before its construction state was read is stamped again when that state differs. An
+    // entity that entered the maps as it was made but was read back as no obstacle (saved out
+    // of them: a death or a hold took it out) leaves them again.
     void OnRestoreEntity(Entity& entity) override;
     // The entities leave the pathfinding maps at once before they are destroyed (the maps stay
     // until the world goes).

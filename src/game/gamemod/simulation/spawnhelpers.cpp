@@ -18,6 +18,8 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/flightdynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/playerunitarrivals.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -331,6 +333,41 @@ void LiftFlyerToItsInitialHeight(Entity& entity)
     static_cast<FlightDynamics*>(dynamics)->SetHeightAboveTerrain(flight->initialHeight);
 }
 
+namespace
+{
+// The slots of the members about to spawn around `at` facing `facing`: the squad's formation
+// places them by elements, on points they can reach from `at` and off each other's footprints;
+// a squad without a formation bag stands in rows.
+std::vector<Math::Vector2f> LayOutSpawnSlots(const Squad& squad,
+                                             const std::vector<Entity*>& unspawned,
+                                             const Math::Vector2f& at, const Math::Vector2f& facing)
+{
+    const SquadFormationExt* formationExt = SquadFormationExt::OfSquad(&squad);
+    const FormationBag* formation =
+        formationExt != nullptr ? formationExt->GetFormation() : nullptr;
+    if (formation == nullptr)
+    {
+        float spacing = 2.0f;
+        for (const Entity* member : unspawned)
+        {
+            spacing = std::max(
+                spacing, static_cast<float>(GroundDynamicsUtils::GetEntityPathSize(member) + 1));
+        }
+        return FormationSlots(static_cast<int32_t>(unspawned.size()), at, facing, spacing);
+    }
+    FormationPlacement placement;
+    PlaceNewGroupByElements(std::vector<const Entity*>(unspawned.begin(), unspawned.end()),
+                            *formation, at, facing, placement);
+    std::vector<Math::Vector2f> slots;
+    slots.reserve(unspawned.size());
+    for (const Entity* member : unspawned)
+    {
+        slots.push_back(PlacedPointOf(placement, member->GetID(), at));
+    }
+    return slots;
+}
+}  // namespace
+
 void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::Vector3f& position,
                            const Math::Vector3f& facingPoint, const std::vector<Entity*>* subset,
                            bool faceAlongSquad)
@@ -353,14 +390,7 @@ void PlaceSquadInFormation(Squad& squad, const Math::Vector2f& at, const Math::V
             facing = {0.0f, 1.0f};
         }
     }
-    float spacing = 2.0f;
-    for (const Entity* member : unspawned)
-    {
-        spacing = std::max(spacing,
-                           static_cast<float>(GroundDynamicsUtils::GetEntityPathSize(member) + 1));
-    }
-    const std::vector<Math::Vector2f> slots =
-        FormationSlots(static_cast<int32_t>(unspawned.size()), at, facing, spacing);
+    const std::vector<Math::Vector2f> slots = LayOutSpawnSlots(squad, unspawned, at, facing);
     for (size_t i = 0; i < unspawned.size(); ++i)
     {
         Entity& entity = *unspawned[i];

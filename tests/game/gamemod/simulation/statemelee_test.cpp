@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -601,6 +603,57 @@ TEST_F(StateMeleeTest, AThrowingKillHoldsItsVictimUntilTheThrowOrTheEnd)
         EXPECT_FALSE(death->IsHoldingEntity()) << c.what << ": let go at the end";
         Leave();
         Step();
+    }
+}
+
+// A saved game keeps the hold of a throwing kill's victim: loaded back it is held again (the
+// dynamics takes the hold up as it ran), and a save from before the hold leaves it free. A hold
+// mark other than 0 or 1 is refused.
+TEST_F(StateMeleeTest, AHeldVictimIsHeldAgainAfterALoad)
+{
+    const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+        sim.blueprints, "held", 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+        {"melee_ext", "moving_ext", "syncdeath_ext"});
+    sim.blueprints.SetValue(blueprint, "health_ext", "is_invincible_team_weapon", 1.0f);
+    sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+    const_cast<PropertyBagGroup&>(*blueprint)
+        .AddBag(SyncDeathExtInfo::kKey, std::make_unique<SyncDeathExtInfo>());
+    Entity* prey = sim.Spawn(blueprint, simtest::kEnemy, 2.5f, 0.0f);
+    Step();
+    SyncDeathExt* death = SyncDeathExt::Of(*prey);
+    ASSERT_NE(death, nullptr);
+    EntityController& controller = *prey->GetController();
+    const std::vector<uint8_t> free = simtest::SaveBytes(controller);
+    SyncKillInfo kind = kill;
+    kind.hasThrowData = true;
+    Melee(*prey);
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kind));
+    Step(2);
+    ASSERT_TRUE(death->IsHoldingEntity());
+    const std::vector<uint8_t> held = simtest::SaveBytes(controller);
+
+    // The controller as a load makes it: the slot empty.
+    death->EndSyncDeath();
+    ASSERT_TRUE(simtest::LoadBytes(controller, held));
+    EXPECT_TRUE(death->IsHoldingEntity());
+    EXPECT_EQ(simtest::SaveBytes(controller), held);
+    death->EndSyncDeath();
+    ASSERT_TRUE(simtest::LoadBytes(controller, free));
+    EXPECT_FALSE(death->IsHoldingEntity());
+
+    const std::string text(held.begin(), held.end());
+    const size_t at = text.find("SDTH");
+    ASSERT_NE(at, std::string::npos);
+    // The mark follows the chunk's id, version, size and name length.
+    const size_t mark = at + 20;
+    ASSERT_EQ(held[mark], 1);
+    std::vector<uint8_t> badMark = held;
+    badMark[mark] = 2;
+    std::vector<uint8_t> cut(held.begin(), held.begin() + static_cast<ptrdiff_t>(mark));
+    for (const std::vector<uint8_t>* bytes : {&badMark, &cut})
+    {
+        EXPECT_FALSE(simtest::LoadBytes(controller, *bytes)) << bytes->size();
+        EXPECT_FALSE(death->IsHoldingEntity()) << bytes->size();
     }
 }
 

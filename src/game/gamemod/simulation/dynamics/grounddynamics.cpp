@@ -1779,11 +1779,13 @@ bool GroundDynamics::RestoreState(std::span<const uint8_t> bytes)
             entry.layerMask = marks[l][static_cast<size_t>(i)].layerMask;
         }
     }
-    m_inPathfinding = m_inPathfinding || inPathfinding;
+    // In the maps or out of them as saved: a death, a hold or the unconscious state takes a
+    // unit out while the loaded world made it and entered it again.
+    m_inPathfinding = inPathfinding;
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
-    if (m_inPathfinding && maps != nullptr && maps->occupancy != nullptr)
+    if (maps != nullptr && maps->occupancy != nullptr)
     {
-        // At the cells it held, which need not be the cell under it now.
+        // At the cells it held, which need not be the cell under it now (none when it was out).
         m_layers[0].Remove();
         m_layers[0].PlaceSaved(*maps->occupancy, placedCells, placedMask);
     }

@@ -2,6 +2,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -63,6 +64,54 @@ bool SyncDeathExt::IsHoldingEntity() const
 {
     const StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
     return dynamics != nullptr && dynamics->GetInstalledOverride() == &m_override;
+}
+
+namespace
+{
+constexpr uint32_t kSaveVersion = 2;
+constexpr uint32_t kHoldChunkVersion = 1;
+}  // namespace
+
+uint32_t SyncDeathExt::GetSaveVersion() const
+{
+    return kSaveVersion;
+}
+
+void SyncDeathExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("SDTH", kHoldChunkVersion);
+    chunky.GetAdapter().WriteUInt8(IsHoldingEntity() ? 1 : 0);
+    chunky.PopChunk();
+}
+
+bool SyncDeathExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion)
+    {
+        return false;
+    }
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SDTH", kHoldChunkVersion);
+    if (header.GetVersion() != kHoldChunkVersion || header.GetSize() != 1)
+    {
+        chunky.PopChunk();
+        return false;
+    }
+    const uint8_t holding = chunky.GetAdapter().ReadUInt8();
+    chunky.PopChunk();
+    if (holding > 1)
+    {
+        return false;
+    }
+    // Back before the dynamics' first step, which takes the hold up as it was.
+    if (holding == 1)
+    {
+        BeginSyncDeath();
+    }
+    return true;
 }
 
 bool SyncDeathExt::StartSyncDeathKnockback(Entity& victim, const Math::Vector3f& destination,

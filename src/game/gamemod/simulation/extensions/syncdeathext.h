@@ -4,8 +4,9 @@
 // "syncdeath_ext"): the dynamics override that holds the victim where the kill's animation puts
 // it, and the throw at the kill's release. The override never ends by itself: the kill removes
 // it at its end (a victim left held would lie there for ever), or the knock-back of the throw
-// takes its place. The extension keeps no other state, saves nothing and writes nothing to the
-// sync log of its own (the installed override appears in the dynamics' token).
+// takes its place. The extension keeps no other state and writes nothing to the sync log of its
+// own (the installed override appears in the dynamics' token); a saved game keeps whether the
+// victim is held and holds it again.
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     void EndSyncDeath();
     bool IsHoldingEntity() const;
     const SyncKillDynamicsOverride& GetOverride() const { return m_override; }
+
+    // Version 2: "SDTH" with whether the victim is held (version 1 kept nothing: not held).
+    uint32_t GetSaveVersion() const override;
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
 
     // The throw of a released victim: its knock-back state (entity state 15) flies it to the
     // destination with the kind's throw data. A victim that died in the kill gets its death

@@ -382,6 +382,16 @@ void PlaceFormationByElements(const Math::Vector2f& destination,
 
 namespace
 {
+// A cleared cell-marking grid laid on the destination's cell.
+void LayMarkingOn(const Math::Vector2f& destination, CellMarkGrid& marking)
+{
+    const PathCell centre = CellOf(Clamped(destination));
+    marking.SetCentre(centre.x, centre.y);
+    marking.UpdateBounds();
+    marking.EnsureSize();
+    marking.Clear();
+}
+
 // Runs a placement with the group's footprints lifted and a fresh marking on the destination.
 template <class Place>
 void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& destination,
@@ -390,16 +400,22 @@ void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& de
     std::vector<uint8_t> lifted;
     GroundDynamicsUtils::SuspendGroupPathfinding(lifted, group);
     CellMarkGrid marking;
-    const PathCell centre = CellOf(Clamped(destination));
-    marking.SetCentre(centre.x, centre.y);
-    marking.UpdateBounds();
-    marking.EnsureSize();
-    marking.Clear();
+    LayMarkingOn(destination, marking);
     const std::vector<const Entity*> members(group.begin(), group.end());
     place(members, marking);
     GroundDynamicsUtils::ResumeGroupPathfinding(group, lifted);
 }
 }  // namespace
+
+void PlaceNewGroupByElements(const std::vector<const Entity*>& members,
+                             const FormationBag& formation, const Math::Vector2f& destination,
+                             const Math::Vector2f& direction, FormationPlacement& output)
+{
+    CellMarkGrid marking;
+    LayMarkingOn(destination, marking);
+    PlaceFormationByElements(destination, members, formation, direction, false, 0.0f, false, output,
+                             marking);
+}
 
 void PlaceGroupByElements(const std::vector<Entity*>& group, const FormationBag& formation,
                           const Math::Vector2f& destination, const Math::Vector2f& direction,

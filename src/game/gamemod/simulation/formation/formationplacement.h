@@ -63,6 +63,13 @@ void PlaceGroupByProximity(const std::vector<Entity*>& group, const FormationBag
                            const Math::Vector2f& destination, const Math::Vector2f& direction,
                            float coverSearchRadius, FormationPlacement& output);
 
+// The element-anchored placement of members not yet in the world (they have no footprints to
+// lift), over a fresh marking on the destination, without cover and without jitter, so that it
+// draws nothing: the spawn lays its squads out with it.
+void PlaceNewGroupByElements(const std::vector<const Entity*>& members,
+                             const FormationBag& formation, const Math::Vector2f& destination,
+                             const Math::Vector2f& direction, FormationPlacement& output);
+
 // The element-anchored placement of the members around `destination` facing `direction`; each
 // placed footprint is marked in `marking`.
 void PlaceFormationByElements(const Math::Vector2f& destination,
