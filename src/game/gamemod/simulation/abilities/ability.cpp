@@ -40,40 +40,6 @@ constexpr uint32_t kActionFlags = 3;
 constexpr int kMessageWarning = 1;
 constexpr int kContentBlueprint = 2;
 
-// Two or more leading set targets give the actions one variable per target, "_target0" on, and
-// with directions one per leading set direction, "_direction0" on; fewer give none.
-FunctionalActions::ContextMapPtr MakeTargetVariables(const AbilityTargets& targets,
-                                                     const AbilityTargets* directions)
-{
-    size_t leading = 0;
-    while (leading < targets.size() && targets[leading].IsSet())
-    {
-        ++leading;
-    }
-    if (leading < 2)
-    {
-        return nullptr;
-    }
-    auto variables = std::make_shared<FunctionalActions::ContextMap>();
-    Dictionary& dictionary = Dictionary::Instance();
-    const auto add = [&](const char* name, size_t index, const Target& target)
-    {
-        const std::string key = name + std::to_string(index);
-        (*variables)[dictionary.GetKey(key.c_str())] =
-            std::make_shared<const FunctionalActions::Value>(target);
-    };
-    for (size_t i = 0; i < leading; ++i)
-    {
-        add("_target", i, targets[i]);
-    }
-    for (size_t i = 0; directions != nullptr && i < directions->size() && (*directions)[i].IsSet();
-         ++i)
-    {
-        add("_direction", i, (*directions)[i]);
-    }
-    return variables;
-}
-
 float Sum(const ResourceAmount& amount)
 {
     float sum = 0.0f;
