@@ -191,7 +191,9 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
         "pathfinding = { enable_speed_and_safety_cost_function = true, posture_ticks = 4 }\n"
         "building_info = { build_decrease = 0.5, start_health_percent = 0.1, "
         "requisition_back_percentage = 0.5, power_back_percentage = 0.25, "
-        "no_build_distance = 10, break_formation_distance = 6 }");
+        "no_build_distance = 10, break_formation_distance = 6 }\n"
+        "hold = { window_approach_speed_heavy_weapon = 3, "
+        "window_approach_speed_regular_weapon = 1.5 }");
     WriteEntity(
         "walker", {"moving_ext", "cover_ext", "impass_ext"},
         "moving_ext = { speed_max = 4.5, rotation_rate = 270, turn_plan = \"x\", "
@@ -251,6 +253,9 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     EXPECT_EQ(access.GetValue(team, "squad_item_slot_ext", "num_slots", 0.0f), 3.0f);
     EXPECT_EQ(access.GetTuningValue("pathfinding", "posture_ticks", 0.0f), 4.0f);
     EXPECT_EQ(access.GetTuningValue("combat", "target_scan_min_distance", 9.0f), 32.0f);
+    // The garrison's walk to its window reads its speeds from the hold tuning.
+    EXPECT_EQ(access.GetTuningValue("hold", "window_approach_speed_heavy_weapon", 2.0f), 3.0f);
+    EXPECT_EQ(access.GetTuningValue("hold", "window_approach_speed_regular_weapon", 1.0f), 1.5f);
     // Every value construction, salvage and the builders' reach read of the building bag.
     const std::pair<const char*, float> building[] = {{"build_decrease", 0.5f},
                                                       {"start_health_percent", 0.1f},

@@ -50,7 +50,7 @@ namespace ModTuning
 {
 AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
 
-AFL2_STUB_PROPERTY_BAG(HoldInfo, 7, true);  // "hold"
+AFL2_VALUE_PROPERTY_BAG(HoldInfo, 7, true);  // "hold"
 }  // namespace ModTuning
 
 AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);  // "ai_tuning_bag"
