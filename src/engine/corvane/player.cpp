@@ -33,6 +33,26 @@ void Player::KillPlayer(int32_t killType)
 
 void Player::Simulate() {}
 
+namespace
+{
+// The owned lists keep ids in the order they joined, each once.
+bool Contains(const std::vector<uint32_t>& ids, uint32_t id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+bool Erase(std::vector<uint32_t>& ids, uint32_t id)
+{
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    if (at == ids.end())
+    {
+        return false;
+    }
+    ids.erase(at);
+    return true;
+}
+}  // namespace
+
 bool Player::AddEntity(Entity& entity)
 {
     if (entity.GetOwnerID() != m_id || OwnsEntity(entity.GetID()))
@@ -45,18 +65,12 @@ bool Player::AddEntity(Entity& entity)
 
 bool Player::RemoveEntity(Entity& entity)
 {
-    const auto at = std::find(m_entities.begin(), m_entities.end(), entity.GetID());
-    if (at == m_entities.end())
-    {
-        return false;
-    }
-    m_entities.erase(at);
-    return true;
+    return Erase(m_entities, entity.GetID());
 }
 
 bool Player::OwnsEntity(uint32_t entityID) const
 {
-    return std::find(m_entities.begin(), m_entities.end(), entityID) != m_entities.end();
+    return Contains(m_entities, entityID);
 }
 
 bool Player::AddSquad(Squad& squad)
@@ -71,18 +85,12 @@ bool Player::AddSquad(Squad& squad)
 
 bool Player::RemoveSquad(Squad& squad)
 {
-    const auto at = std::find(m_squads.begin(), m_squads.end(), squad.GetID());
-    if (at == m_squads.end())
-    {
-        return false;
-    }
-    m_squads.erase(at);
-    return true;
+    return Erase(m_squads, squad.GetID());
 }
 
 bool Player::OwnsSquad(uint32_t squadID) const
 {
-    return std::find(m_squads.begin(), m_squads.end(), squadID) != m_squads.end();
+    return Contains(m_squads, squadID);
 }
 
 void Player::SetPlayerWon()
