@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -16,7 +18,9 @@
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/console/console.h"
+#include "game/game/src/app/console/consoleoutputbuffer.h"
 #include "game/game/src/app/console/consolestdinbridge.h"
+#include "game/game/src/app/console/scriptconsole.h"
 
 namespace
 {
@@ -78,6 +82,68 @@ TEST_F(ConsoleTest, PrintSplitsIntoLinesOfAtMost95Characters)
     EXPECT_TRUE(m_console->GetLines().empty());
 }
 
+// The scroll-back ring: 128 lines of 95 characters fill it exactly, the next wraps to the start
+// and drops only the oldest; a wrap past the tail's old lines drops them before the lines it
+// overwrites, so no stored line ever shows another's text.
+TEST(ConsoleOutputBufferTest, TheRingKeepsTheNewestLinesAndNeverShowsOverwrittenText)
+{
+    ConsoleOutputBuffer ring;
+    const auto line = [](size_t length, size_t serial)
+    { return std::u16string(length, static_cast<char16_t>(u'A' + serial % 26)); };
+    for (size_t i = 0; i < 128; ++i)
+    {
+        ring.Append(line(95, i));
+    }
+    EXPECT_EQ(ring.GetLineCount(), 128u);
+    EXPECT_EQ(ring.GetWritePosition(), ConsoleOutputBuffer::kRingSize);
+    ring.Append(line(95, 128));
+    EXPECT_EQ(ring.GetLineCount(), 128u);
+    EXPECT_EQ(ring.GetLine(0), line(95, 1));
+    EXPECT_EQ(ring.GetLine(127), line(95, 128));
+
+    // A lap that ends in short lines leaves old lines in the ring's tail when the next lap has
+    // to wrap: they go first (they are the oldest), so the lines kept are always the newest
+    // ones as they were written, none showing the text that overwrote it.
+    ConsoleOutputBuffer mixed;
+    std::vector<std::u16string> appended;
+    size_t serial = 0;
+    const auto add = [&](size_t length)
+    {
+        appended.push_back(line(length, serial++));
+        mixed.Append(appended.back());
+    };
+    for (size_t i = 0; i < 127; ++i)
+    {
+        add(95);
+    }
+    for (size_t i = 0; i < 12; ++i)
+    {
+        add(7);  // the lap ends in twelve short lines
+    }
+    for (size_t i = 0; i < 127; ++i)
+    {
+        add(95);  // the next lap, from the start
+    }
+    add(2);   // over the first short line
+    add(95);  // wraps with eleven short lines left in the tail
+    add(30);
+    const size_t count = mixed.GetLineCount();
+    ASSERT_GT(count, 100u);
+    for (size_t index = 0; index < count; ++index)
+    {
+        EXPECT_EQ(mixed.GetLine(index), appended[appended.size() - count + index]) << index;
+    }
+
+    // "cls" forgets the lines, not the text or the place the next one goes.
+    const size_t write = mixed.GetWritePosition();
+    mixed.ClearLines();
+    EXPECT_EQ(mixed.GetLineCount(), 0u);
+    EXPECT_EQ(mixed.GetWritePosition(), write);
+    mixed.Append(u"after");
+    EXPECT_EQ(mixed.GetLineCount(), 1u);
+    EXPECT_EQ(mixed.GetLine(0), u"after");
+}
+
 TEST_F(ConsoleTest, ExecuteEchoesAndRunsInTheTargetContext)
 {
     EXPECT_TRUE(m_console->Execute("answer = 6 * 7", false));
@@ -131,6 +197,53 @@ TEST_F(ConsoleTest, AnInstalledExecutorRunsUntilTheDefaultIsRestored)
     EXPECT_TRUE(m_console->Execute("custom = 2", false));
     EXPECT_EQ(Global("custom"), 2.0);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// A match's script state is the "VESK" context; its commands wait for the step boundary, the
+// default context's run at once, and a command still waiting when the match ends is dropped.
+TEST_F(ConsoleTest, TheScriptContextsCommandsWaitForTheStepBoundary)
+{
+    Velloc script("script");
+    std::vector<std::function<void()>> boundary;
+    const auto defer = [&boundary](std::function<void()> command)
+    { boundary.push_back(std::move(command)); };
+    ASSERT_TRUE(ScriptConsole::Attach(*m_console, script, "Ctrl+Grave", defer));
+    ASSERT_EQ(m_console->GetContexts().size(), 1u);
+    const Console::Context context = m_console->GetContexts()[0];
+    EXPECT_EQ(context.name, "VESK");
+    EXPECT_EQ(context.colour, 0xE1505050u);
+    EXPECT_EQ(context.mutex, nullptr);
+    EXPECT_FALSE(context.key.IsEmpty());
+
+    m_console->SetCurrentContext(0);
+    EXPECT_TRUE(m_console->Execute("stepped = 1", false));
+    double stepped = 0.0;
+    EXPECT_FALSE(script.GetNumber("stepped", stepped));  // not before the boundary
+    EXPECT_TRUE(m_console->Execute("now = 3", true));   // the default context runs at once
+    EXPECT_EQ(Global("now"), 3.0);
+    ASSERT_EQ(boundary.size(), 1u);
+    boundary[0]();
+    EXPECT_TRUE(script.GetNumber("stepped", stepped));
+    EXPECT_EQ(stepped, 1.0);
+
+    EXPECT_TRUE(m_console->Execute("late = 1", false));
+    ASSERT_EQ(boundary.size(), 2u);
+    ScriptConsole::Detach(*m_console, script);
+    boundary[1]();  // the match ended first: nothing runs
+    double late = 0.0;
+    EXPECT_FALSE(script.GetNumber("late", late));
+    EXPECT_TRUE(m_console->GetContexts().empty());
+    EXPECT_EQ(m_console->GetCurrentContext(), -1);
+
+    // Without a key the executor still serves, but no context is registered.
+    NewLines();
+    EXPECT_FALSE(ScriptConsole::Attach(*m_console, script, "", defer));
+    EXPECT_TRUE(m_console->GetContexts().empty());
+    const std::vector<std::string> lines = NewLines();
+    EXPECT_TRUE(std::any_of(
+        lines.begin(), lines.end(), [](const std::string& line)
+        { return line.ends_with("GAME -- Missing 'consoleKey_VESK' from application config file."); }));
+    ScriptConsole::Detach(*m_console, script);
 }
 
 TEST_F(ConsoleTest, HistoryKeepsDistinctCommandsNewestFirst)

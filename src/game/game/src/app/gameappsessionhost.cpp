@@ -10,9 +10,11 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdata.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/console/performancerecorder.h"
+#include "game/game/src/app/console/scriptconsole.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/execscripts.h"
@@ -28,6 +30,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/mod/vesk.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -37,6 +40,7 @@ GameAppSessionHost::~GameAppSessionHost()
     {
         UninstallMatchLuaLibraries();
     }
+    DetachScriptConsole();
 }
 
 GameInfo& GameAppSessionHost::GetGameInfo()
@@ -235,6 +239,10 @@ InitList::LoadResult GameAppSessionHost::LoadStep(const char* name)
         InstallMatchLuaLibraries(m_luaSession.get());
         m_librariesInstalled = true;
     }
+    if (std::strcmp(name, kSessionStep) == 0)
+    {
+        AttachScriptConsole();
+    }
     return InitList::Done;
 }
 
@@ -244,6 +252,60 @@ void GameAppSessionHost::UnloadStep(const char* name)
     {
         UninstallMatchLuaLibraries();
         m_librariesInstalled = false;
+    }
+    if (std::strcmp(name, kSessionStep) == 0)
+    {
+        DetachScriptConsole();
+    }
+}
+
+void GameAppSessionHost::AttachScriptConsole()
+{
+    Console* console = Console::Instance();
+    auto* world = m_session != nullptr ? dynamic_cast<ModWorld*>(m_session->GetWorld()) : nullptr;
+    Vesk* vesk = world != nullptr ? world->GetVesk() : nullptr;
+    if (console == nullptr || vesk == nullptr)
+    {
+        return;
+    }
+    std::string key;
+    if (AppConfig* config = AppConfig::Instance(); config != nullptr)
+    {
+        ConfigFile& engine = config->GetEngineConfig();
+        engine.SelectSection("");
+        engine.GetString(ScriptConsole::kKeySetting, key);
+    }
+    m_consoleState = &vesk->GetState();
+    ScriptConsole::Attach(*console, *m_consoleState, key,
+                          [this](std::function<void()> command)
+                          {
+                              m_consoleCommands.push_back(std::move(command));
+                              if (m_session != nullptr)
+                              {
+                                  m_session->SimSafeCall(&GameAppSessionHost::RunConsoleCommands,
+                                                         this);
+                              }
+                          });
+}
+
+void GameAppSessionHost::DetachScriptConsole()
+{
+    m_consoleCommands.clear();
+    if (Console* console = Console::Instance(); console != nullptr && m_consoleState != nullptr)
+    {
+        ScriptConsole::Detach(*console, *m_consoleState);
+    }
+    m_consoleState = nullptr;
+}
+
+void GameAppSessionHost::RunConsoleCommands(void* self)
+{
+    auto& host = *static_cast<GameAppSessionHost*>(self);
+    while (!host.m_consoleCommands.empty())
+    {
+        std::function<void()> command = std::move(host.m_consoleCommands.front());
+        host.m_consoleCommands.pop_front();
+        command();
     }
 }
 

@@ -5,6 +5,8 @@
 // world manager loads, with one game player for each army slot of the match description until
 // the world data brings the scenario's players.
 
+#include <deque>
+#include <functional>
 #include <memory>
 
 #include "game/game/src/app/stats/directmatchstatistics.h"
@@ -12,6 +14,7 @@
 
 class GameApp;
 class MatchLuaSession;
+class Velloc;
 
 class GameAppSessionHost : public GameObjHost
 {
@@ -49,9 +52,18 @@ public:
 private:
     GameApp& m_app;
     static constexpr const char* kLuaStep = "LUA";
+    static constexpr const char* kSessionStep = "Session";
+
+    // The scenario script's state as the console's "VESK" context, from the "Session" step's
+    // load to its unload; its commands wait for the step boundary.
+    void AttachScriptConsole();
+    void DetachScriptConsole();
+    static void RunConsoleCommands(void* self);
 
     GameObj* m_session = nullptr;  // the match's, from its start to its end
     DirectMatchStatistics m_statistics;
     std::unique_ptr<MatchLuaSession> m_luaSession;
     bool m_librariesInstalled = false;
+    Velloc* m_consoleState = nullptr;  // the attached script state
+    std::deque<std::function<void()>> m_consoleCommands;
 };

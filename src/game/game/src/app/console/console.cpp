@@ -202,7 +202,7 @@ void Console::ApplyConsoleKey(const Plat::InputEvent& event, std::optional<std::
     {
         return;
     }
-    const size_t lines = m_lines.size();
+    const size_t lines = m_output.GetLineCount();
     switch (event.key)
     {
         case Plat::Key_Tab:
@@ -296,9 +296,9 @@ void Console::Print(const char* text)
         }
     }
     flush();
-    if (!m_lines.empty() && m_scrollOffset >= m_lines.size())
+    if (m_output.GetLineCount() > 0 && m_scrollOffset >= m_output.GetLineCount())
     {
-        m_scrollOffset = m_lines.size() - 1;
+        m_scrollOffset = m_output.GetLineCount() - 1;
     }
     m_printing = false;
 }
@@ -329,26 +329,32 @@ void Console::Render(float seconds)
 std::deque<std::string> Console::GetLines() const
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    return m_lines;
+    std::deque<std::string> lines;
+    for (size_t index = 0; index < m_output.GetLineCount(); ++index)
+    {
+        lines.push_back(base::Utf16ToUtf8(m_output.GetLine(index)));
+    }
+    return lines;
 }
 
 void Console::AppendLine(std::string line)
 {
-    m_lines.push_back(std::move(line));
+    m_output.Append(base::Utf8ToUtf16(line));
     ++m_appended;
-    if (m_lines.size() > kMaxLines)
-    {
-        m_lines.pop_front();
-    }
 }
 
 std::vector<std::string> Console::GetLinesSince(uint64_t& mark) const
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
     const uint64_t wanted = m_appended > mark ? m_appended - mark : 0;
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(wanted, m_lines.size()));
-    std::vector<std::string> lines(m_lines.end() - static_cast<std::ptrdiff_t>(count),
-                                   m_lines.end());
+    const size_t stored = m_output.GetLineCount();
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(wanted, stored));
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (size_t index = stored - count; index < stored; ++index)
+    {
+        lines.push_back(base::Utf16ToUtf8(m_output.GetLine(index)));
+    }
     mark = m_appended;
     return lines;
 }
@@ -356,7 +362,7 @@ std::vector<std::string> Console::GetLinesSince(uint64_t& mark) const
 void Console::ClearLines()
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    m_lines.clear();
+    m_output.ClearLines();
     m_scrollOffset = 0;
 }
 

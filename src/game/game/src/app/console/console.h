@@ -1,7 +1,7 @@
 #pragma once
 
 // The developer console: it collects every trace line (and, later, what Lua scripts print) in
-// its scroll-back of at most kMaxLines lines of at most kMaxLineLength characters, and reacts
+// scroll-back (a ring of 12,288 characters) in lines of at most kMaxLineLength characters, and reacts
 // to input only with the switch "dev". One console per process, created by the "Debug
 // Console" start-up step with the console key and font of the engine settings. Headless, it
 // is never drawn. Thread-safe (Print comes from any thread that traces).
@@ -32,11 +32,11 @@
 #include "engine/velloc/luabinding.h"
 #include "game/game/src/app/console/consoleinputline.h"
 #include "game/game/src/app/console/consolelogging.h"
+#include "game/game/src/app/console/consoleoutputbuffer.h"
 
 class Console
 {
 public:
-    static constexpr size_t kMaxLines = 1024;
     static constexpr size_t kMaxLineLength = 95;
     static constexpr size_t kMaxHistory = 128;
     static constexpr size_t kMaxInputLength = 512;
@@ -200,7 +200,7 @@ private:
     bool m_printing = false;
     float m_elapsed = 0.0f;
     float m_openHeight = 0.0f;  // fraction of the screen height, 0..0.5
-    std::deque<std::string> m_lines;
+    ConsoleOutputBuffer m_output;
     uint64_t m_appended = 0;  // lines appended since creation
     size_t m_scrollOffset = 0;
     // The scroll step; headless there is no font database, so a line height of 0 gives 1.
