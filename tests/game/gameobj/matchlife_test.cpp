@@ -837,6 +837,11 @@ TEST_F(MatchLifeTest, TheLocalPlayerSwitchesToALocalComputerPlayer)
     EXPECT_FALSE(session.SwitchLocalPlayer(9999));
     EXPECT_TRUE(session.SwitchLocalPlayer(oldId));  // already local: nothing changes
     EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalHuman);
+    host.scriptedEventsRunning = true;  // not while a scripted event runs
+    EXPECT_FALSE(session.SwitchLocalPlayer(computerId));
+    Step();
+    EXPECT_EQ(SlotAt(1).kind, GameInfo::LocalComputer);
+    host.scriptedEventsRunning = false;
     ASSERT_TRUE(session.SwitchLocalPlayer(computerId));
     Step();
     EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalComputer);

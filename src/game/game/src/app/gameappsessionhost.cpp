@@ -165,6 +165,12 @@ void GameAppSessionHost::SetExitWon(bool won)
     m_app.GetGameExitInfo().won = won;
 }
 
+bool GameAppSessionHost::AreScriptedEventsRunning() const
+{
+    auto* world = m_session != nullptr ? dynamic_cast<ModWorld*>(m_session->GetWorld()) : nullptr;
+    return world != nullptr && world->GetEventSystem().GetWaitCount() > 0;
+}
+
 bool GameAppSessionHost::IsRenderDeviceLost() const
 {
     const pm::Device* device = pm::Device::Instance();

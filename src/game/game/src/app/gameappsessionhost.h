@@ -29,6 +29,7 @@ public:
     void SetEndCode(int32_t code) override;
     void SetExitWon(bool won) override;
     bool IsRenderDeviceLost() const override;
+    bool AreScriptedEventsRunning() const override;
     StatReader::Service* GetStatReaderService() override { return &m_statistics; }
     int32_t GetEndCode() const override;
     void RequestGameStop() override;

@@ -449,6 +449,13 @@ bool GameObj::SwitchLocalPlayer(int32_t playerId)
     {
         return true;
     }
+    if (d.host != nullptr && d.host->AreScriptedEventsRunning())
+    {
+        dbTracef(
+            "GAME -- Cannot switch local player while vesk events are running.Skip all NISlets "
+            "and try again.");
+        return false;
+    }
     const GameInfo::PlayerInfo* slot = Info().FindPlayerById(playerId);
     if (slot == nullptr || slot->kind != GameInfo::LocalComputer)
     {

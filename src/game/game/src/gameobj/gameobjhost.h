@@ -133,6 +133,9 @@ public:
     // Whether the render device is lost (it has a mode but cannot draw): a single-player match
     // paused in the background while it is resumes by itself when the window is back.
     virtual bool IsRenderDeviceLost() const { return false; }
+    // Whether the scenario's scripted events are running (a scripted event waits for its
+    // wait objects); the developer's local-player switch waits until they are done.
+    virtual bool AreScriptedEventsRunning() const { return false; }
     // Frames per second over the performance recorder's last measuring window; 0 before one
     // ended.
     virtual float GetFrameRate() const { return 0.0f; }
