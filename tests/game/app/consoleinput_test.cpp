@@ -15,6 +15,7 @@
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/console/consoleinputline.h"
+#include "shared/renderanim/fontdatabase.h"
 
 namespace
 {
@@ -395,3 +396,82 @@ TEST_F(ConsoleInputTest, BindListIsSortedByTheWholeLineIgnoringCase)
               "'Shift+Z' has been bound to 'run Shift+Z'\n");
 }
 }  // namespace
+
+// Drawn with a font of eight rows to half the screen: the input line with its prompt on the
+// lowest row, its cursor blinking half a second on and off, the output upward from the newest
+// line the view shows until the screen's top; the mouse selects in the input line.
+TEST_F(ConsoleInputTest, DrawingLaysTheRowsOutUpwardAndTheMouseSelectsInTheInputLine)
+{
+    Console::Destroy();
+    ASSERT_TRUE(FontDatabase::Create("Data:Font"));
+    FontDatabase& fonts = *FontDatabase::Instance();
+    const float row = 0.0625f;       // eight rows to half the screen
+    const float advance = 0.0078125f;  // 128 characters a line
+    fonts.RegisterFont("Console", {row, advance});
+    ASSERT_TRUE(Console::Create({}, "Grave", "Console"));
+    m_console = Console::Instance();
+    m_console->ClearLines();
+    for (int line = 0; line < 10; ++line)
+    {
+        m_console->Print(("l" + std::to_string(line)).c_str());
+    }
+    Press(Plat::Key_Grave);
+    TypeText("abc");
+    const auto drawn = [&fonts](float seconds)
+    {
+        Console::Instance()->Render(seconds);
+        std::vector<std::string> texts;
+        for (const FontDatabase::DrawnText& text : fonts.GetLastBatch())
+        {
+            texts.push_back(base::Utf16ToUtf8(text.text) + "@" +
+                            std::to_string(static_cast<int>(text.rect.top / 0.0625f + 0.5f)));
+        }
+        return texts;
+    };
+    // Rows counted in row heights from the top: the input line at 7, the output from 6 up to
+    // the row at the top (0); older lines do not fit.
+    EXPECT_EQ(drawn(1.0f), (std::vector<std::string>{"]abc@7", "l9@6", "l8@5", "l7@4", "l6@3",
+                                                     "l5@2", "l4@1", "l3@0"}));
+    EXPECT_EQ(fonts.GetLastBatch()[0].cursor, -1);  // the cursor's first half second is off
+    drawn(0.6f);
+    EXPECT_EQ(fonts.GetLastBatch()[0].cursor, 4);  // "]abc" with the cursor at its end
+    drawn(0.5f);
+    EXPECT_EQ(fonts.GetLastBatch()[0].cursor, -1);
+
+    // Page Up steps by the rows less two; the view then ends at the oldest line.
+    Press(Plat::Key_PageUp);
+    EXPECT_EQ(m_console->GetScrollOffset(), 6u);
+    EXPECT_EQ(drawn(0.0f), (std::vector<std::string>{"]abc@7", "l3@6", "l2@5", "l1@4", "l0@3"}));
+
+    // A press on "b" puts the cursor there; dragging to "a" selects it.
+    const auto mouse = [](Plat::InputEventType type, float x, float y)
+    {
+        Plat::InputEvent event;
+        event.type = type;
+        event.device = Plat::InputDevice_Mouse;
+        event.key = type == Plat::InputEvent_MouseMove ? Plat::Key_None : Plat::Key_MouseLeft;
+        event.x = x;
+        event.y = y;
+        return Console::Instance()->HandleInput(event, false);
+    };
+    const float inputRow = 7.5f * row;
+    EXPECT_EQ(mouse(Plat::InputEvent_KeyPress, 2.5f * advance, 0.1f), Console::kConsumed);
+    EXPECT_EQ(m_console->GetInputCursor(), 3u);  // a press above the line moves nothing
+    EXPECT_EQ(mouse(Plat::InputEvent_KeyPress, 2.5f * advance, inputRow), Console::kConsumed);
+    EXPECT_EQ(m_console->GetInputCursor(), 2u);
+    mouse(Plat::InputEvent_MouseMove, 1.5f * advance, inputRow);
+    mouse(Plat::InputEvent_KeyRelease, 1.5f * advance, inputRow);
+    EXPECT_EQ(m_console->GetInputCursor(), 1u);
+    EXPECT_EQ(m_console->GetInputAnchor(), 2u);
+    drawn(0.0f);
+    EXPECT_EQ(fonts.GetLastBatch()[0].selectionStart, 2u);  // behind the prompt's "]"
+    EXPECT_EQ(fonts.GetLastBatch()[0].selectionEnd, 3u);
+    // A move without the button pressed is not the console's selection.
+    mouse(Plat::InputEvent_MouseMove, 0.0f, inputRow);
+    EXPECT_EQ(m_console->GetInputCursor(), 1u);
+
+    Console::Destroy();
+    FontDatabase::Destroy();
+    ASSERT_TRUE(Console::Create({}, "Grave", "Console"));  // for the fixture's tear-down
+    m_console = Console::Instance();
+}

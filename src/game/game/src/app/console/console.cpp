@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "engine/platform/options.h"
 #include "engine/platform/system.h"
 #include "engine/velloc/globallua.h"
+#include "shared/renderanim/fontdatabase.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
@@ -86,6 +88,14 @@ Console::Console(VisibilityCallback callback, std::string keyName, std::string f
       m_devEnabled(Plat::Options::Exist("dev")),
       m_executor(&Console::DefaultExecutor)
 {
+    // Page Up and Page Down step by the rows half the screen holds, less two.
+    const FontDatabase* fonts = FontDatabase::Instance();
+    const float lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
+    if (lineHeight > 0.0f)
+    {
+        m_linesPerPage = static_cast<size_t>(
+            std::max(1.0f, std::floor(0.5f / lineHeight) - 2.0f));
+    }
 }
 
 Console::~Console()
@@ -134,6 +144,10 @@ int Console::HandleInput(const Plat::InputEvent& event, bool noBindings)
                 }
                 m_currentContext = key;
                 return kOpened;
+            }
+            if (HandleMouse(event))
+            {
+                return kConsumed;
             }
             switch (m_input.HandleEvent(event))
             {
@@ -270,7 +284,7 @@ size_t Console::GetScrollOffset() const
 void Console::Print(const char* text)
 {
     const std::lock_guard<Plat::RecursiveMutex> lock(m_mutex);
-    if (text == nullptr || *text == '\0' || m_printing)
+    if (text == nullptr || *text == '\0' || m_printing || m_drawingLines)
     {
         return;
     }
@@ -323,7 +337,134 @@ void Console::Render(float seconds)
     if (!m_open && m_openHeight <= 0.0f)
     {
         m_drawing = false;
+        return;
     }
+    FontDatabase* fonts = FontDatabase::Instance();
+    const float lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
+    if (fonts == nullptr || !(lineHeight > 0.0f))
+    {
+        return;  // no font to lay the rows out with
+    }
+    // The background (the context's colour over the open area) is the renderer's; the text
+    // rows are laid out upward from the bottom of the open area.
+    fonts->BeginDraw();
+    const float rows = std::floor(0.5f / lineHeight);
+    const float margin = 0.5f - rows * lineHeight;
+    const float bottom = m_openHeight - margin;
+
+    // The input line, behind its prompt, on as many of the lowest rows as it needs.
+    const std::u16string prompt = base::Utf8ToUtf16(CurrentContextName() + "]");
+    const std::u16string text = prompt + m_input.GetText();
+    FontDatabase::TextLayout layout;
+    layout.fontName = m_fontName;
+    layout.rect = {0.0f, bottom - lineHeight, 1.0f, bottom};
+    const size_t inputRows = std::max<size_t>(1, fonts->CountTextLines(text, layout));
+    layout.rect.top = bottom - static_cast<float>(inputRows) * lineHeight;
+    m_inputRect = layout.rect;
+    if (m_elapsed >= m_cursorBlinkTime + 0.5f)
+    {
+        m_cursorBlinkTime = m_elapsed + 0.5f;  // half a second on, half a second off
+    }
+    layout.showCursor = m_elapsed > m_cursorBlinkTime;
+    layout.cursor = prompt.size() + m_input.GetCursor();
+    layout.hasSelection = m_input.HasSelection();
+    layout.selectionStart = prompt.size() + std::min(m_input.GetCursor(), m_input.GetAnchor());
+    layout.selectionEnd = prompt.size() + std::max(m_input.GetCursor(), m_input.GetAnchor());
+    layout.selectionColour = kSelectionColour;
+    fonts->DrawTextLayout(layout, text);
+
+    // The output, from the newest line the view shows toward older ones; a long line's
+    // pieces of kDrawPieceLength characters are drawn with its last piece lowest.
+    m_drawingLines = true;
+    size_t row = inputRows + 1;
+    const size_t count = m_output.GetLineCount();
+    for (size_t index = count > m_scrollOffset ? count - m_scrollOffset : 0; index-- > 0;)
+    {
+        const std::u16string_view line = m_output.GetLine(index);
+        const size_t pieces = std::max<size_t>(1, (line.size() + kDrawPieceLength - 1) /
+                                                      kDrawPieceLength);
+        bool above = false;
+        for (size_t piece = pieces; piece-- > 0; ++row)
+        {
+            const float top = m_openHeight - margin - static_cast<float>(row) * lineHeight;
+            if (top < 0.0f)
+            {
+                above = true;
+                break;
+            }
+            fonts->DrawText({0.0f, top, 1.0f, top + lineHeight},
+                            line.substr(piece * kDrawPieceLength, kDrawPieceLength), m_fontName,
+                            0xFFFFFFFF);
+        }
+        if (above)
+        {
+            break;
+        }
+    }
+    m_drawingLines = false;
+    fonts->EndDraw();
+}
+
+std::string Console::CurrentContextName() const
+{
+    return m_currentContext >= 0 && static_cast<size_t>(m_currentContext) < m_contexts.size()
+               ? m_contexts[static_cast<size_t>(m_currentContext)].name
+               : std::string();
+}
+
+bool Console::HandleMouse(const Plat::InputEvent& event)
+{
+    if (event.device != Plat::InputDevice_Mouse ||
+        (event.key != Plat::Key_MouseLeft && !m_mouseSelecting))
+    {
+        return false;
+    }
+    FontDatabase* fonts = FontDatabase::Instance();
+    if (fonts == nullptr)
+    {
+        return true;
+    }
+    const std::u16string text =
+        base::Utf8ToUtf16(CurrentContextName() + "]") + m_input.GetText();
+    FontDatabase::TextLayout layout;
+    layout.fontName = m_fontName;
+    layout.rect = m_inputRect;
+    size_t hit = 0;
+    if (!fonts->HitTestText(text, layout, event.x, event.y, hit))
+    {
+        return true;
+    }
+    // The position in the input text: the prompt's name is subtracted, its "]" counts as 0.
+    const size_t nameLength = CurrentContextName().size();
+    if (hit < nameLength)
+    {
+        return true;
+    }
+    const size_t position = std::min(hit - nameLength, m_input.GetText().size());
+    if (position != m_input.GetCursor())
+    {
+        m_cursorBlinkTime = m_elapsed;
+    }
+    const bool inside = event.x >= m_inputRect.left && event.x <= m_inputRect.right &&
+                        event.y >= m_inputRect.top && event.y <= m_inputRect.bottom;
+    if (event.type == Plat::InputEvent_KeyPress && event.key == Plat::Key_MouseLeft)
+    {
+        if (inside)
+        {
+            m_mouseSelecting = true;
+            m_input.SetCursor(position, position);
+        }
+    }
+    else if (event.type == Plat::InputEvent_KeyRelease && m_mouseSelecting)
+    {
+        m_mouseSelecting = false;
+        m_input.SetCursor(position, m_input.GetAnchor());
+    }
+    else if (event.type == Plat::InputEvent_MouseMove && m_mouseSelecting)
+    {
+        m_input.SetCursor(position, m_input.GetAnchor());
+    }
+    return true;
 }
 
 std::deque<std::string> Console::GetLines() const

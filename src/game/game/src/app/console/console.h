@@ -3,8 +3,9 @@
 // The developer console: it collects every trace line (and, later, what Lua scripts print) in
 // scroll-back (a ring of 12,288 characters) in lines of at most kMaxLineLength characters, and reacts
 // to input only with the switch "dev". One console per process, created by the "Debug
-// Console" start-up step with the console key and font of the engine settings. Headless, it
-// is never drawn. Thread-safe (Print comes from any thread that traces).
+// Console" start-up step with the console key and font of the engine settings. It draws its
+// text through the font database (nothing without the font it names); the mouse selects in
+// its input line. Thread-safe (Print comes from any thread that traces).
 //
 // Lock order: a thread that holds a Lua state's mutex may print (and so take the console's
 // lock); the console therefore never holds its own lock while it takes a Lua mutex:
@@ -33,6 +34,7 @@
 #include "game/game/src/app/console/consoleinputline.h"
 #include "game/game/src/app/console/consolelogging.h"
 #include "game/game/src/app/console/consoleoutputbuffer.h"
+#include "shared/renderanim/fontdatabase.h"
 
 class Console
 {
@@ -43,6 +45,8 @@ public:
     static constexpr size_t kMaxEchoLength = 508;  // longer echoes end with "..."
     static constexpr size_t kMaxContextNameLength = 127;
     static constexpr uint32_t kDefaultColour = 0xE1000000;
+    static constexpr uint32_t kSelectionColour = 0xFF0A246A;
+    static constexpr size_t kDrawPieceLength = 96;  // a longer stored line is drawn in pieces
 
     // Results of HandleInput.
     enum InputResult : int
@@ -170,6 +174,10 @@ private:
     static constexpr int kNoConsoleKey = -2;
 
     Console(VisibilityCallback callback, std::string keyName, std::string fontName);
+    std::string CurrentContextName() const;
+    // A mouse event for the input line's selection (the left button, or any while selecting);
+    // false for events it leaves to the keyboard handling.
+    bool HandleMouse(const Plat::InputEvent& event);
     void AppendLine(std::string line);
     void LuaAddKeyword(const char* name);
     void LuaBind(const char* keyName, const char* command);
@@ -200,10 +208,14 @@ private:
     bool m_printing = false;
     float m_elapsed = 0.0f;
     float m_openHeight = 0.0f;  // fraction of the screen height, 0..0.5
+    float m_cursorBlinkTime = 0.0f;
+    bool m_drawingLines = false;
+    bool m_mouseSelecting = false;
+    FontDatabase::Rect m_inputRect;  // where the input line was last drawn
     ConsoleOutputBuffer m_output;
     uint64_t m_appended = 0;  // lines appended since creation
     size_t m_scrollOffset = 0;
-    // The scroll step; headless there is no font database, so a line height of 0 gives 1.
+    // The scroll step: rows of half the screen less two; a line height of 0 gives 1.
     size_t m_linesPerPage = 1;
     std::deque<std::string> m_history;  // newest first
     int m_historyCursor = -1;
