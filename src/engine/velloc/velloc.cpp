@@ -567,6 +567,26 @@ bool Velloc::PushTable(int index)
     return true;
 }
 
+bool Velloc::PushTable(int index, bool createWhenMissing)
+{
+    const int table = GetCurrentTableIndex();
+    lua_rawgeti(m_state, table, index);
+    if (lua_isnil(m_state, -1) && createWhenMissing)
+    {
+        lua_pop(m_state, 1);
+        lua_newtable(m_state);
+        lua_pushvalue(m_state, -1);
+        lua_rawseti(m_state, table, index);
+    }
+    if (!lua_istable(m_state, -1))
+    {
+        lua_pop(m_state, 1);
+        return false;
+    }
+    m_tables.push_back(lua_gettop(m_state));
+    return true;
+}
+
 bool Velloc::PushTable(const Iterator& entry)
 {
     if (entry.m_owner != this || entry == IterateEnd())

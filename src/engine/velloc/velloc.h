@@ -170,6 +170,8 @@ public:
     // Creates the table first when the field is absent (not when it holds another value).
     bool PushTable(const char* name, bool createWhenMissing);
     bool PushTable(int index);
+    // The table under the integer key, created first when absent.
+    bool PushTable(int index, bool createWhenMissing);
     bool PushTable(const Iterator& entry);
     void PushTableGlobals();
     void PopTable();

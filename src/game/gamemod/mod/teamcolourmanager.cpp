@@ -665,6 +665,134 @@ void TeamColourManager::LoadUserChapters(Velloc& profile, const RaceLookup& race
     profile.PopTable();
 }
 
+void TeamColourManager::LoadProfile(Velloc& profile, const RaceLookup& races,
+                                    const std::vector<uint8_t>& raceIds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    LoadUserChapters(profile, races);
+    ResetLastUsedChapters(raceIds);
+    if (profile.GetType("teamColours") != LUA_TTABLE || !profile.PushTable("teamColours"))
+    {
+        return;
+    }
+    if (profile.GetType("lastUsedChapters") == LUA_TTABLE &&
+        profile.PushTable("lastUsedChapters"))
+    {
+        for (auto race = profile.IterateBegin(); race != profile.IterateEnd(); ++race)
+        {
+            const uint8_t raceId = races ? races(race.GetName()) : kUnknownRace;
+            const auto known = m_lastUsedChapters.find(raceId);
+            if (known == m_lastUsedChapters.end() || race.GetType() != LUA_TTABLE ||
+                !profile.PushTable(race))
+            {
+                continue;
+            }
+            int32_t index = 0;
+            if (GetInteger(profile, "chapterIndex", index) && index >= 0)
+            {
+                known->second = index;
+            }
+            profile.PopTable();
+        }
+        profile.PopTable();
+    }
+    profile.PopTable();
+}
+
+void TeamColourManager::SaveProfile(Velloc& profile, const RaceNamer& names) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto pathName = [&names](uint8_t raceId)
+    {
+        std::string name = names ? names(raceId) : std::string();
+        return name.empty() ? std::string(kUnknownRacePathName) : name;
+    };
+    if (!profile.PushTable("teamColours", true))
+    {
+        return;  // the name holds something that is not a table
+    }
+    profile.SetNil("userDefinedColours");
+    if (profile.PushTable("userDefinedColours", true))
+    {
+        for (const auto& [raceId, chapters] : m_userChapters)
+        {
+            if (!profile.PushTable(pathName(raceId).c_str(), true))
+            {
+                continue;
+            }
+            for (size_t n = 0; n < chapters.size(); ++n)
+            {
+                const Chapter& chapter = chapters[n];
+                if (!profile.PushTable(static_cast<int>(n + 1), true))
+                {
+                    continue;
+                }
+                profile.SetString("chapterKeyName", chapter.keyName);
+                for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
+                {
+                    const int32_t index = chapter.paintIndex[slot];
+                    profile.SetString(kColourNames[slot],
+                                      index >= 0 && static_cast<size_t>(index) < m_paints.size()
+                                          ? std::string_view(m_paints[static_cast<size_t>(index)].paintName)
+                                          : std::string_view());
+                }
+                profile.SetString("teamTex", std::to_string(chapter.pattern));
+                profile.SetString("badge1Tex", chapter.badgePath);
+                profile.PopTable();
+            }
+            profile.PopTable();
+        }
+        profile.PopTable();
+    }
+    profile.SetNil("lastUsedChapters");
+    if (profile.PushTable("lastUsedChapters", true))
+    {
+        for (const auto& [raceId, index] : m_lastUsedChapters)
+        {
+            if (profile.PushTable(pathName(raceId).c_str(), true))
+            {
+                profile.SetNumber("chapterIndex", static_cast<double>(index));
+                profile.PopTable();
+            }
+        }
+        profile.PopTable();
+    }
+    profile.PopTable();
+}
+
+void TeamColourManager::ResetLastUsedChapters(const std::vector<uint8_t>& raceIds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_lastUsedChapters.empty())
+    {
+        for (const uint8_t raceId : raceIds)
+        {
+            m_lastUsedChapters.emplace(raceId, 0);
+        }
+        return;
+    }
+    for (auto& [raceId, index] : m_lastUsedChapters)
+    {
+        index = 0;
+    }
+}
+
+int32_t TeamColourManager::LookupIndex(uint8_t raceId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto known = m_lastUsedChapters.find(raceId);
+    return known != m_lastUsedChapters.end() ? known->second : -1;
+}
+
+void TeamColourManager::SetLastUsedChapterIndex(uint8_t raceId, int32_t index)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (const auto known = m_lastUsedChapters.find(raceId); known != m_lastUsedChapters.end())
+    {
+        known->second = index;
+    }
+}
+
 Chapter TeamColourManager::ChapterFromColourRecord(const ArmyColours& record) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

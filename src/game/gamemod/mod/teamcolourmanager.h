@@ -87,6 +87,22 @@ public:
     bool AddUserChapter(Chapter chapter);
     // Reads teamColours.userDefinedColours.<race name>[n] of a profile's settings.
     void LoadUserChapters(Velloc& profile, const RaceLookup& races);
+
+    // The profile's part: its user chapters, then the last chapter used per race (for the
+    // races of `raceIds`, the race blueprints' ids in index order).
+    static constexpr const char* kUnknownRacePathName = "Unknown_RacePathName";
+    // A race id to its path name (empty when no race blueprint has the id).
+    using RaceNamer = std::function<std::string(uint8_t raceId)>;
+    void LoadProfile(Velloc& profile, const RaceLookup& races, const std::vector<uint8_t>& raceIds);
+    // Rewrites teamColours.userDefinedColours (per race path name, chapters from 1) and
+    // teamColours.lastUsedChapters (per race path name, "chapterIndex").
+    void SaveProfile(Velloc& profile, const RaceNamer& names) const;
+    // Every race of `raceIds` at index 0 when no race is known yet; else every index back to 0.
+    void ResetLastUsedChapters(const std::vector<uint8_t>& raceIds);
+    // The last chapter index used for the race; -1 for a race not known.
+    int32_t LookupIndex(uint8_t raceId) const;
+    // Only for a race already known.
+    void SetLastUsedChapterIndex(uint8_t raceId, int32_t index);
     // A user chapter must have one race; paint indices out of range become 0 (traced) and a
     // badge that is no default badge of its race becomes the no-badge texture (traced).
     bool Validate(Chapter& chapter) const;
@@ -151,6 +167,7 @@ private:
     std::vector<DefaultBadge> m_defaultBadges;
     std::map<uint8_t, std::vector<Chapter>> m_defaultChapters;
     std::map<uint8_t, std::vector<Chapter>> m_userChapters;
+    std::map<uint8_t, int32_t> m_lastUsedChapters;
     std::map<uint32_t, Chapter> m_playerChapters;
     std::map<uint32_t, Chapter> m_entityChapters;
     int32_t m_addedPaintCount = 0;

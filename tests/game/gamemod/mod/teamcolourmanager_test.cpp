@@ -149,6 +149,59 @@ TEST_F(TeamColourManagerTest, UserChaptersAreValidated)
     EXPECT_TRUE(user[0].armyPainterVisibility);
 }
 
+// The profile keeps the user chapters and the last chapter used per race: saved and loaded
+// again they are the same; a race without a blueprint is saved under its placeholder name and
+// an index for a race not known is not taken.
+TEST_F(TeamColourManagerTest, TheProfileKeepsUserChaptersAndTheLastUsedChapters)
+{
+    const std::vector<uint8_t> races = {0, 1};
+    m_manager.ResetLastUsedChapters(races);
+    EXPECT_EQ(m_manager.LookupIndex(1), 0);
+    EXPECT_EQ(m_manager.LookupIndex(7), -1);
+    m_manager.SetLastUsedChapterIndex(1, 2);
+    m_manager.SetLastUsedChapterIndex(7, 5);  // no such race: nothing
+    EXPECT_EQ(m_manager.LookupIndex(7), -1);
+
+    Chapter mine;
+    mine.keyName = u"Mine";
+    mine.SetUsableRace(1);
+    mine.paintIndex = {1, 0, 0, 1};
+    mine.pattern = 3;
+    mine.badgePath = "data:art\\badges\\units\\vendrake_claw";
+    ASSERT_TRUE(m_manager.AddUserChapter(mine));
+
+    const auto names = [](uint8_t race)
+    { return race == 0 ? std::string("ordovar") : race == 1 ? std::string("vendrake") : ""; };
+    Velloc profile("profile");
+    ASSERT_TRUE(profile.RunString("teamColours = { lastUsedChapters = { stale = 1 } }"));
+    m_manager.SaveProfile(profile, names);
+    ASSERT_TRUE(profile.RunString(
+        "assert(teamColours.lastUsedChapters.stale == nil)"
+        " assert(teamColours.lastUsedChapters.vendrake.chapterIndex == 2)"
+        " assert(teamColours.lastUsedChapters.ordovar.chapterIndex == 0)"
+        " local c = teamColours.userDefinedColours.vendrake[1]"
+        " assert(c.chapterKeyName == 'Mine' and c.teamTex == '3' and c.extraColourName ~= nil)"));
+
+    TeamColourManager loaded;
+    loaded.LoadConfiguration(SampleConfig("armyPainterColours.lua"),
+                             SampleConfig("defaultChapterColours.lua"), &Race);
+    loaded.LoadProfile(profile, &Race, races);
+    EXPECT_EQ(loaded.LookupIndex(1), 2);
+    EXPECT_EQ(loaded.LookupIndex(0), 0);
+    const std::vector<Chapter> user = loaded.GetRaceChapterList(1);
+    ASSERT_EQ(user.size(), 1u);
+    EXPECT_EQ(user[0].keyName, u"Mine");
+    EXPECT_EQ(user[0].paintIndex, mine.paintIndex);
+    EXPECT_EQ(user[0].pattern, 3);
+    EXPECT_EQ(user[0].badgePath, mine.badgePath);
+
+    // A user chapter of a race without a blueprint goes under the placeholder name.
+    Velloc other("other");
+    m_manager.SaveProfile(other, [](uint8_t) { return std::string(); });
+    ASSERT_TRUE(other.RunString(
+        "assert(teamColours.userDefinedColours.Unknown_RacePathName[1].chapterKeyName == 'Mine')"));
+}
+
 // A peer's colour record is checked before use.
 TEST_F(TeamColourManagerTest, PeerColourRecords)
 {
