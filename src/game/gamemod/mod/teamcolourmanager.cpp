@@ -942,10 +942,41 @@ void TeamColourManager::SetTeamNumber(ModActor& actor, uint32_t playerId, size_t
     actor.SetVariable("Team", team);
 }
 
-void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players)
+std::vector<std::string> TeamColourManager::CampaignChapterNames(
+    const std::vector<std::string>& playerChapters, bool armyBuilder, bool joinedNetworked,
+    const std::vector<std::string>& computerChapters)
+{
+    const std::string first = !playerChapters.empty() ? playerChapters[0] : std::string();
+    const std::string second = playerChapters.size() > 1 ? playerChapters[1] : std::string();
+    std::vector<std::string> names;
+    if (!armyBuilder && joinedNetworked)
+    {
+        names = {second, first};
+    }
+    else
+    {
+        names = {first, second};
+    }
+    names.insert(names.end(), computerChapters.begin(), computerChapters.end());
+    return names;
+}
+
+void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
+                                   const std::vector<std::string>* campaignChapters)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_entityChapters.clear();
+    if (campaignChapters != nullptr)
+    {
+        for (size_t index = 0; index < campaignChapters->size() && index < players.size();
+             ++index)
+        {
+            if (!(*campaignChapters)[index].empty())
+            {
+                m_playerChapters[players[index].playerId] = FindChapter((*campaignChapters)[index]);
+            }
+        }
+    }
     for (const MatchPlayer& player : players)
     {
         if (m_playerChapters.find(player.playerId) == m_playerChapters.end())

@@ -142,7 +142,17 @@ public:
         uint32_t playerId = 0;
         uint8_t raceId = kUnknownRace;
     };
-    void OnSimStart(const std::vector<MatchPlayer>& players);
+    // `campaignChapters` (a campaign match): the chapter name of each player index, see
+    // CampaignChapterNames; the players named get that chapter (FindChapter).
+    void OnSimStart(const std::vector<MatchPlayer>& players,
+                    const std::vector<std::string>* campaignChapters = nullptr);
+    // The chapters of a campaign match's players by index: the campaign's two player
+    // chapters (in the other order on a networked campaign's machine that does not host,
+    // unless the army builder made them), then the chapter of each computer player of the
+    // current mission (empty: that player gets none).
+    static std::vector<std::string> CampaignChapterNames(
+        const std::vector<std::string>& playerChapters, bool armyBuilder, bool joinedNetworked,
+        const std::vector<std::string>& computerChapters);
     void SimShutdown();
     int32_t GetAddedPaintCount() const;
 

@@ -348,6 +348,37 @@ TEST_F(TeamColourManagerTest, SimStartAttachesChaptersToPlayers)
     EXPECT_FALSE(m_manager.HasPlayerChapter(1000));
 }
 
+// A campaign match names its players' chapters: the campaign's two players (the other way round
+// on a networked campaign's joining machine unless the army builder made them), then the
+// mission's computer players; an empty name leaves that player to its race's first chapter.
+TEST_F(TeamColourManagerTest, ACampaignMatchNamesItsPlayersChapters)
+{
+    struct Case
+    {
+        bool armyBuilder;
+        bool joined;
+        std::vector<std::string> names;
+    };
+    const std::vector<std::string> players = {"a", "b"};
+    for (const Case& c : {Case{false, false, {"a", "b", "c", ""}},
+                          Case{false, true, {"b", "a", "c", ""}},
+                          Case{true, true, {"a", "b", "c", ""}}})
+    {
+        EXPECT_EQ(TeamColourManager::CampaignChapterNames(players, c.armyBuilder, c.joined,
+                                                          {"c", ""}),
+                  c.names);
+    }
+    EXPECT_EQ(TeamColourManager::CampaignChapterNames({"only"}, false, true, {}),
+              (std::vector<std::string>{"", "only"}));
+
+    const std::vector<std::string> names = {"vendrake_tide", "", "ordovar_iron_guard"};
+    m_manager.OnSimStart({{1000, 0}, {1001, 1}, {1002, 1}}, &names);
+    EXPECT_EQ(m_manager.GetPlayerChapter(1000, 0).keyName, u"vendrake_tide");
+    EXPECT_EQ(m_manager.GetPlayerChapter(1001, 1).keyName, u"vendrake_tide");  // its race's
+    EXPECT_EQ(m_manager.GetPlayerChapter(1002, 1).keyName, u"ordovar_iron_guard");
+    m_manager.SimShutdown();
+}
+
 // Chapter names are UTF-8 in files and UTF-16 in chapters: a non-ASCII key read from the
 // configuration is the UTF-16 name a peer or the profile gives, and FindChapter finds it.
 TEST(TeamColourManagerNames, NonAsciiKeysAreFound)

@@ -24,6 +24,8 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/campaign/campaignmanager.h"
+#include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -31,6 +33,8 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
+#include "shared/network/internal/interfaces/matchservice.h"
+#include "shared/network/internal/interfaces/networkmanager.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -315,6 +319,33 @@ void GameAppSessionHost::RunConsoleCommands(void* self)
     }
 }
 
+namespace
+{
+// The chapter names of a campaign match's players, from the current campaign state.
+std::vector<std::string> CampaignChapters(const GameInfo& info)
+{
+    const CampaignManager* campaigns = CampaignManager::Instance();
+    const CampaignState* state = campaigns != nullptr ? campaigns->GetCurrentState() : nullptr;
+    const CampaignRecord* record = state != nullptr ? state->GetCampaignRecord() : nullptr;
+    if (record == nullptr)
+    {
+        return {};
+    }
+    // A networked campaign's joining machine sees the two players the other way round.
+    bool joined = false;
+    if ((info.GetGameType() & GT_MULTIPLAYER_CAMPAIGN) != 0)
+    {
+        Net::NetworkManager* network = Net::NetworkManager::Instance();
+        const Net::MatchService* match = network != nullptr ? network->GetMatchService() : nullptr;
+        joined = match != nullptr && !match->IsHost();
+    }
+    const CampaignMission* mission = state->GetCurrentMission();
+    return TeamColourManager::CampaignChapterNames(
+        record->playerChapterNames, record->armyBuilder, joined,
+        mission != nullptr ? mission->nonHumanChapterNames : std::vector<std::string>());
+}
+}  // namespace
+
 void GameAppSessionHost::RunMissionStartScripts()
 {
     // Every player's colour scheme, its race's first default chapter unless the set-up gave one.
@@ -335,7 +366,14 @@ void GameAppSessionHost::RunMissionStartScripts()
                                                     ? modPlayer->GetRaceID()
                                                     : TeamColourManager::kUnknownRace});
         }
-        colours->OnSimStart(players);
+        std::vector<std::string> campaignChapters;
+        const bool campaign = (m_app.GetGameInfo().GetGameType() &
+                               (GT_SINGLEPLAYER_CAMPAIGN | GT_MULTIPLAYER_CAMPAIGN)) != 0;
+        if (campaign)
+        {
+            campaignChapters = CampaignChapters(m_app.GetGameInfo());
+        }
+        colours->OnSimStart(players, campaign ? &campaignChapters : nullptr);
     }
     if (m_session != nullptr)
     {
