@@ -28,6 +28,7 @@
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/loopbackhub.h"
+#include "support/tracecapture.h"
 
 namespace
 {
@@ -821,6 +822,30 @@ TEST_F(MatchLifeTest, AccountEventsDoNotEndALocalNetworkMatch)
     EXPECT_TRUE(host.askedTexts.empty());
     EXPECT_EQ(session.GetEndReason(), GameObj::kEndReasonNone);
     EXPECT_EQ(session.GetLobbyListener()->GetEndReason(), GameObjLobbyListener::kEndReasonNone);
+}
+
+// The kick box: asked for a member by its user id, its answer is taken at the frame boundary;
+// "yes" asks the match service to kick the member's station (here the local machine is not
+// the host, so the service refuses and says so), "no" asks nothing; either clears the
+// candidate.
+TEST_F(MatchLifeTest, AKickIsAskedFirstAndGoesToTheMatchService)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH, {{GameInfo::LocalHuman, kLocal, 0},
+                                    {GameInfo::RemoteHuman, kLow, 1},
+                                    {GameInfo::RemoteHuman, kOther, 1}});
+    testsupport::TraceCapture traces;
+    EXPECT_FALSE(session.ConfirmKick(12345));  // no such member
+    EXPECT_TRUE(host.askedTexts.empty());
+    for (const int32_t answer : {2, 1})
+    {
+        host.messageAnswer = answer;
+        ASSERT_TRUE(session.ConfirmKick(100 + kOther));
+        Step();
+        ASSERT_FALSE(host.askedTexts.empty());
+        EXPECT_EQ(host.askedTexts.back(), 9104386u);
+        EXPECT_EQ(traces.Count("did not kick station 3"), answer == 1 ? 1u : 0u) << answer;
+    }
+    EXPECT_EQ(traces.Count("no member with user id 12345"), 1u);
 }
 
 // The developer switch of the local player: only to a local computer player, whose computer

@@ -61,10 +61,12 @@ public:
         else if (const Net::MatchEvent* match = Net::AsMatchEvent(event))
         {
             seen.push_back({event.listenerKind, event.type, match->station, {}});
+            kicked = kicked || match->kicked;
         }
     }
     Net::NetworkSession session;
     std::vector<Seen> seen;
+    bool kicked = false;
 };
 
 TEST(NetworkSessionTest, ChannelsAndSendingToAllOnePeerAndTheHost)
@@ -136,6 +138,58 @@ TEST(NetworkSessionTest, StrangersAreIgnoredAndALostPeerLeavesTheMembers)
     a.session.LoseSession();
     EXPECT_EQ(a.seen.back().station, 5u);
     EXPECT_FALSE(a.session.GetMessages().SendToAll(TestMessage({1})));
+}
+
+// Only the host removes a member: the member it names leaves the match (its session ends,
+// marked kicked) and every other machine sees it go; a notice from another member, or a
+// damaged one, changes nothing.
+TEST(NetworkSessionTest, TheHostRemovesAMemberAndForgedNoticesAreDropped)
+{
+    Net::LoopbackHub hub;
+    Station host(hub, 5, {5, 6, 7});
+    Station b(hub, 6, {5, 6, 7});
+    Station c(hub, 7, {5, 6, 7});
+    const auto pumpAll = [&]
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            host.session.Pump();
+            b.session.Pump();
+            c.session.Pump();
+        }
+    };
+    pumpAll();
+    host.seen.clear();
+
+    // Not the host, not a member, the host itself: refused.
+    EXPECT_FALSE(b.session.GetMatch().KickMember(7, "GameObj::SimSafeOnKickOut"));
+    EXPECT_FALSE(host.session.GetMatch().KickMember(9, "x"));
+    EXPECT_FALSE(host.session.GetMatch().KickMember(5, "x"));
+    // A notice from a member that is not the host, and a damaged one from the host.
+    corvanetest::TraceCapture dropped;
+    const std::vector<uint8_t> notice = {1, 0, 0, 0, 1, 1, 0, 0, 0, 'x'};
+    b.session.GetTransport().Send(7, Net::NetworkSession::kSessionChannel, notice);
+    std::vector<uint8_t> damaged = notice;
+    damaged[5] = 200;  // a reason longer than the notice
+    host.session.GetTransport().Send(7, Net::NetworkSession::kSessionChannel, damaged);
+    pumpAll();
+    EXPECT_EQ(dropped.Count("dropped a session notice"), 2u);
+    EXPECT_TRUE(c.session.GetMatch().IsConnected());
+
+    ASSERT_TRUE(host.session.GetMatch().KickMember(7, "GameObj::SimSafeOnKickOut"));
+    pumpAll();
+    EXPECT_FALSE(c.session.GetMatch().IsConnected());
+    EXPECT_TRUE(c.kicked);
+    ASSERT_FALSE(c.seen.empty());
+    EXPECT_EQ(c.seen.back().station, 7u);  // its own station: it left
+    for (Station* other : {&host, &b})
+    {
+        EXPECT_FALSE(other->session.GetMatch().HasStation(7));
+        EXPECT_FALSE(other->kicked);
+        ASSERT_FALSE(other->seen.empty());
+        EXPECT_EQ(other->seen.back().type, Net::MatchEvent::MET_DestroyedPeer);
+        EXPECT_EQ(other->seen.back().station, 7u);
+    }
 }
 
 // A stranger's messages are dropped: the first from each sender is traced, the rest are only

@@ -128,4 +128,8 @@ bool MatchSession::RemoveStation(uint64_t station)
                   [station](const MatchPlayerInfo& member) { return member.stationID == station; });
     return m_members.size() != before;
 }
+bool MatchSession::KickMember(uint64_t station, std::string_view reason)
+{
+    return m_remover ? m_remover(station, reason) : false;
+}
 }  // namespace Net

@@ -5,6 +5,8 @@
 // Members join only when the session is set up; a lost peer leaves the list.
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "shared/network/internal/interfaces/matchservice.h"
@@ -28,6 +30,10 @@ public:
     bool GetMembers(std::vector<MatchPlayerInfo>& out) const override;
     void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) override;
     void ResetSlot(int32_t slotIndex) override;
+    // Through the remover the session gives it; false without one.
+    bool KickMember(uint64_t station, std::string_view reason) override;
+    using Remover = std::function<bool(uint64_t station, std::string_view reason)>;
+    void SetRemover(Remover remover) { m_remover = std::move(remover); }
 
     // The member record of a station; false when no member runs it.
     bool GetPeerInfoByStation(uint64_t station, MatchPlayerInfo& out) const;
@@ -48,5 +54,6 @@ private:
     std::vector<MatchPlayerInfo> m_members;
     MatchInfo m_online;
     bool m_connected = true;
+    Remover m_remover;
 };
 }  // namespace Net

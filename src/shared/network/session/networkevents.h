@@ -44,6 +44,7 @@ struct MatchEvent : Event
 
     uint64_t station = 0;
     std::u16string name;
+    bool kicked = false;  // the local station was removed from the match by its host
 };
 
 inline const MessageEvent* AsMessageEvent(const Event& event)

@@ -19,6 +19,8 @@ NetworkSession::NetworkSession(std::unique_ptr<Transport> transport,
       m_messages(*m_transport, m_match),
       m_sink(std::move(sink))
 {
+    m_match.SetRemover([this](uint64_t station, std::string_view reason)
+                       { return RemoveMember(station, true, reason); });
 }
 
 NetworkSession::~NetworkSession()
@@ -105,6 +107,11 @@ size_t NetworkSession::Pump()
         {
             case TransportEvent::kMessage:
             {
+                if (received.channel == kSessionChannel)
+                {
+                    OnSessionMessage(received);
+                    break;
+                }
                 // Behind a held message of its channel or for a channel not registered yet.
                 const bool behind = std::any_of(m_held.begin(), m_held.end(),
                                                 [&received](const TransportEvent& held)
@@ -208,7 +215,7 @@ void NetworkSession::AddEarlyMessages(std::vector<TransportEvent> messages)
     }
 }
 
-void NetworkSession::LoseSession()
+void NetworkSession::LoseSession(bool kicked)
 {
     if (!m_match.IsConnected())
     {
@@ -218,6 +225,61 @@ void NetworkSession::LoseSession()
     m_match.SetConnected(false);
     MatchEvent event(MatchEvent::MET_DestroyedPeer);
     event.station = m_match.GetLocalStationID();
+    event.kicked = kicked;
     Deliver(event);
+}
+
+bool NetworkSession::RemoveMember(uint64_t station, bool kicked, std::string_view reason)
+{
+    const uint64_t local = m_match.GetLocalStationID();
+    if (!m_match.IsConnected() || m_match.GetHostStation() != local || station == local ||
+        !m_match.HasStation(station))
+    {
+        return false;
+    }
+    reason = reason.substr(0, std::min(reason.size(), kMaxReasonLength));
+    std::vector<uint8_t> body;
+    const auto put32 = [&body](uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            body.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    };
+    put32(kRemovalNotice);
+    body.push_back(kicked ? 1 : 0);
+    put32(static_cast<uint32_t>(reason.size()));
+    body.insert(body.end(), reason.begin(), reason.end());
+    dbTracef("NET -- NetworkSession: removing station %I64u from the match (%.*s)",
+             static_cast<unsigned long long>(station), static_cast<int>(reason.size()),
+             reason.data());
+    return m_transport->Send(station, kSessionChannel, body);
+}
+
+void NetworkSession::OnSessionMessage(const TransportEvent& received)
+{
+    const std::vector<uint8_t>& body = received.body;
+    const auto get32 = [&body](size_t at)
+    {
+        uint32_t value = 0;
+        for (int i = 3; i >= 0; --i)
+        {
+            value = (value << 8) | body[at + static_cast<size_t>(i)];
+        }
+        return value;
+    };
+    const bool fromHost = received.station == m_match.GetHostStation();
+    const bool readable = body.size() >= 9 && get32(0) == kRemovalNotice && body[4] <= 1 &&
+                          get32(5) <= kMaxReasonLength && body.size() == 9 + get32(5);
+    if (!fromHost || !readable)
+    {
+        dbTracef("NET -- NetworkSession: dropped a session notice from station %I64u (%s)",
+                 static_cast<unsigned long long>(received.station),
+                 fromHost ? "damaged" : "not the host");
+        return;
+    }
+    const std::string reason(body.begin() + 9, body.end());
+    dbTracef("NET -- NetworkSession: removed from the match by its host (%s)", reason.c_str());
+    LoseSession(body[4] == 1);
 }
 }  // namespace Net

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "shared/network/core/listener.h"
@@ -48,8 +49,18 @@ public:
     // Delivers what arrived since the last call; returns the number of events delivered.
     size_t Pump();
     // This machine lost the match session: the session disconnects and delivers a
-    // destroyed-peer event for the local station.
-    void LoseSession();
+    // destroyed-peer event for the local station (marked kicked when its host removed it).
+    void LoseSession(bool kicked = false);
+
+    // The session's own channel "NSES": the host's removal notice, u32 type 1, u8 kicked,
+    // u32 length and the reason text (at most kMaxReasonLength bytes). The member it names
+    // leaves the match (its links go, so every machine sees it leave); a notice from any
+    // station but the host, or a damaged one, is dropped and traced.
+    static constexpr uint32_t kSessionChannel = 0x4E534553;  // "NSES"
+    static constexpr uint32_t kRemovalNotice = 1;
+    static constexpr size_t kMaxReasonLength = 256;
+    // Sent by the host only, to another member; false otherwise or when it could not be sent.
+    bool RemoveMember(uint64_t station, bool kicked, std::string_view reason);
     // Messages the transport received before the session existed, taken as if they had
     // arrived first (held until their channels exist).
     void AddEarlyMessages(std::vector<TransportEvent> messages);
@@ -78,6 +89,7 @@ private:
     bool Hold(TransportEvent& received);
     size_t DeliverHeld();
     void CountDroppedMessage(uint64_t station);
+    void OnSessionMessage(const TransportEvent& received);
 
     std::unique_ptr<Transport> m_transport;
     MatchSession m_match;

@@ -251,6 +251,11 @@ public:
     // kick vote, outside co-operative games, with two remote humans or more, while playing
     // with an in-game UI and a living local player.
     void OnPlayerLagging(uint64_t station);
+    // The local user asks to kick the member with that user id: a message box (title
+    // 9110291, text 9104386) whose answer 1, taken at the frame boundary, asks the match
+    // service to kick its station. False when no member has the id.
+    bool ConfirmKick(uint64_t userId);
+    void SimSafeOnKickOut(int32_t result);
     // The concede question of the HUD, shown or closed; only while playing with an in-game UI.
     void OnShowConcedeConfirmation(bool show);
     // Reports the match and simulation statistics once per match; false when they were

@@ -19,6 +19,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -692,4 +693,63 @@ void GameObj::OnAIError()
     Pause(2, true, 0);
     m_data->aiErrorShown = true;
     m_data->aiErrorPending = true;
+}
+
+// Kicking a member
+
+namespace
+{
+constexpr uint32_t kTextKickTitle = 9110291;
+constexpr uint32_t kTextKick = 9104386;
+constexpr int32_t kKickYes = 1;
+constexpr int32_t kKickNo = 2;
+}  // namespace
+
+bool GameObj::ConfirmKick(uint64_t userId)
+{
+    Data& d = *m_data;
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    std::vector<Net::MatchPlayerInfo> members;
+    if (network != nullptr)
+    {
+        network->GetMatch().GetMembers(members);
+    }
+    const auto member = std::find_if(members.begin(), members.end(),
+                                     [userId](const Net::MatchPlayerInfo& info)
+                                     { return info.userID == userId; });
+    if (member == members.end())
+    {
+        dbTracef("GameObj::ConfirmKick - no member with user id %I64u",
+                 static_cast<unsigned long long>(userId));
+        return false;
+    }
+    d.kickCandidate = static_cast<int64_t>(member->stationID);
+    d.kickAnswer = d.host != nullptr
+                       ? d.host->AskMessageBox(kTextKickTitle, kTextKick, kKickYes, kKickNo)
+                       : kKickNo;
+    SimSafeCall(
+        [](void* self)
+        {
+            GameObj& session = *static_cast<GameObj*>(self);
+            session.SimSafeOnKickOut(session.m_data->kickAnswer);
+        },
+        this);
+    return true;
+}
+
+void GameObj::SimSafeOnKickOut(int32_t result)
+{
+    Data& d = *m_data;
+    if (result == kKickYes && d.kickCandidate >= 0)
+    {
+        const auto station = static_cast<uint64_t>(d.kickCandidate);
+        Net::NetworkSession* network = Net::NetworkSession::Instance();
+        if (network == nullptr ||
+            !network->GetMatch().KickMember(station, "GameObj::SimSafeOnKickOut"))
+        {
+            dbTracef("GAME -- The match service did not kick station %I64u",
+                     static_cast<unsigned long long>(station));
+        }
+    }
+    d.kickCandidate = -1;
 }

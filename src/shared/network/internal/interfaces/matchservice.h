@@ -4,6 +4,7 @@
 // match's description, the peers and members, and the few slot updates the host publishes.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "shared/network/internal/interfaces/matchinfo.h"
@@ -28,5 +29,15 @@ public:
     virtual void SetSlotRandomRaceAndHero(int32_t slotIndex, uint8_t raceID, uint8_t heroIndex) = 0;
     // Clears a slot's race, hero and colour (255 each).
     virtual void ResetSlot(int32_t slotIndex) = 0;
+
+    // The host's removal of another member from the match (a kick, or a member let go),
+    // with a reason text for the record; false when this machine may not or the station
+    // is no other member.
+    virtual bool KickMember(uint64_t station, std::string_view reason)
+    {
+        static_cast<void>(station);
+        static_cast<void>(reason);
+        return false;
+    }
 };
 }  // namespace Net

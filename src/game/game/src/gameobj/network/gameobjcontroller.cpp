@@ -81,7 +81,7 @@ void GameObjController::OnStationDisconnected(const Net::MatchEvent& event)
     const uint64_t local = network != nullptr ? network->GetLocalStation() : 0;
     if (network != nullptr && event.station == local)
     {
-        m_session.OnLocalStationDisconnected(event.station, 0);
+        m_session.OnLocalStationDisconnected(event.station, event.kicked ? 1 : 0);
         return;
     }
     // Informational: the drop itself picks its target from synchronised state at its frame.
