@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/bytereader.h"
+#include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
 #include "shared/network/session/networkevents.h"
 
@@ -239,17 +241,10 @@ bool NetworkSession::RemoveMember(uint64_t station, bool kicked, std::string_vie
     }
     reason = reason.substr(0, std::min(reason.size(), kMaxReasonLength));
     std::vector<uint8_t> body;
-    const auto put32 = [&body](uint32_t value)
-    {
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            body.push_back(static_cast<uint8_t>(value >> shift));
-        }
-    };
-    put32(kRemovalNotice);
-    body.push_back(kicked ? 1 : 0);
-    put32(static_cast<uint32_t>(reason.size()));
-    body.insert(body.end(), reason.begin(), reason.end());
+    base::ByteWriter writer(body);
+    writer.WriteU32(kRemovalNotice);
+    writer.WriteBool(kicked);
+    writer.WriteByteArray(reason);
     dbTracef("NET -- NetworkSession: removing station %I64u from the match (%.*s)",
              static_cast<unsigned long long>(station), static_cast<int>(reason.size()),
              reason.data());
@@ -258,19 +253,14 @@ bool NetworkSession::RemoveMember(uint64_t station, bool kicked, std::string_vie
 
 void NetworkSession::OnSessionMessage(const TransportEvent& received)
 {
-    const std::vector<uint8_t>& body = received.body;
-    const auto get32 = [&body](size_t at)
-    {
-        uint32_t value = 0;
-        for (int i = 3; i >= 0; --i)
-        {
-            value = (value << 8) | body[at + static_cast<size_t>(i)];
-        }
-        return value;
-    };
+    base::ByteReader reader(received.body);
+    uint32_t type = 0;
+    uint8_t kicked = 0;
+    std::string reason;
     const bool fromHost = received.station == m_match.GetHostStation();
-    const bool readable = body.size() >= 9 && get32(0) == kRemovalNotice && body[4] <= 1 &&
-                          get32(5) <= kMaxReasonLength && body.size() == 9 + get32(5);
+    const bool readable = reader.ReadU32(type) && type == kRemovalNotice &&
+                          reader.ReadU8(kicked) && kicked <= 1 &&
+                          reader.ReadByteArray(reason, kMaxReasonLength) && reader.IsAtEnd();
     if (!fromHost || !readable)
     {
         dbTracef("NET -- NetworkSession: dropped a session notice from station %I64u (%s)",
@@ -278,8 +268,7 @@ void NetworkSession::OnSessionMessage(const TransportEvent& received)
                  fromHost ? "damaged" : "not the host");
         return;
     }
-    const std::string reason(body.begin() + 9, body.end());
     dbTracef("NET -- NetworkSession: removed from the match by its host (%s)", reason.c_str());
-    LoseSession(body[4] == 1);
+    LoseSession(kicked == 1);
 }
 }  // namespace Net

@@ -709,21 +709,14 @@ bool GameObj::ConfirmKick(uint64_t userId)
 {
     Data& d = *m_data;
     Net::NetworkSession* network = Net::NetworkSession::Instance();
-    std::vector<Net::MatchPlayerInfo> members;
-    if (network != nullptr)
-    {
-        network->GetMatch().GetMembers(members);
-    }
-    const auto member = std::find_if(members.begin(), members.end(),
-                                     [userId](const Net::MatchPlayerInfo& info)
-                                     { return info.userID == userId; });
-    if (member == members.end())
+    Net::PeerInfo member;
+    if (network == nullptr || !network->GetMatch().GetPeerInfo(userId, member) || member.isLocal)
     {
         dbTracef("GameObj::ConfirmKick - no member with user id %I64u",
                  static_cast<unsigned long long>(userId));
         return false;
     }
-    d.kickCandidate = static_cast<int64_t>(member->stationID);
+    d.kickCandidate = static_cast<int64_t>(member.stationID);
     d.kickAnswer = d.host != nullptr
                        ? d.host->AskMessageBox(kTextKickTitle, kTextKick, kKickYes, kKickNo)
                        : kKickNo;
