@@ -1,13 +1,15 @@
 // Fuzz target: the readers of the set-up messages a network match sends before it starts (the
-// host's match record and a joiner's player). A body either reads or is refused without
+// host's match record and a joiner's player) and of the host's removal notice. A body either reads or is refused without
 // reading past it; what reads writes back to a body that reads to the same record.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "shared/network/session/directmatch.h"
+#include "shared/network/session/networksession.h"
 
 namespace
 {
@@ -40,6 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Net::JoinedPlayer reread;
         Check(Net::DirectMatch::DecodePlayer(again, reread));
         Check(Net::DirectMatch::EncodePlayer(reread) == again);
+    }
+    bool kicked = false;
+    std::string reason;
+    if (Net::NetworkSession::DecodeRemovalNotice(body, kicked, reason))
+    {
+        Check(reason.size() <= Net::NetworkSession::kMaxReasonLength);
+        Check(Net::NetworkSession::EncodeRemovalNotice(kicked, reason) == body);
     }
     return 0;
 }

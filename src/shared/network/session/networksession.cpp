@@ -239,28 +239,19 @@ bool NetworkSession::RemoveMember(uint64_t station, bool kicked, std::string_vie
     {
         return false;
     }
-    reason = reason.substr(0, std::min(reason.size(), kMaxReasonLength));
-    std::vector<uint8_t> body;
-    base::ByteWriter writer(body);
-    writer.WriteU32(kRemovalNotice);
-    writer.WriteBool(kicked);
-    writer.WriteByteArray(reason);
+    const std::vector<uint8_t> body = EncodeRemovalNotice(kicked, reason);
     dbTracef("NET -- NetworkSession: removing station %I64u from the match (%.*s)",
-             static_cast<unsigned long long>(station), static_cast<int>(reason.size()),
-             reason.data());
+             static_cast<unsigned long long>(station),
+             static_cast<int>(std::min(reason.size(), kMaxReasonLength)), reason.data());
     return m_transport->Send(station, kSessionChannel, body);
 }
 
 void NetworkSession::OnSessionMessage(const TransportEvent& received)
 {
-    base::ByteReader reader(received.body);
-    uint32_t type = 0;
-    uint8_t kicked = 0;
+    bool kicked = false;
     std::string reason;
     const bool fromHost = received.station == m_match.GetHostStation();
-    const bool readable = reader.ReadU32(type) && type == kRemovalNotice &&
-                          reader.ReadU8(kicked) && kicked <= 1 &&
-                          reader.ReadByteArray(reason, kMaxReasonLength) && reader.IsAtEnd();
+    const bool readable = DecodeRemovalNotice(received.body, kicked, reason);
     if (!fromHost || !readable)
     {
         dbTracef("NET -- NetworkSession: dropped a session notice from station %I64u (%s)",
@@ -269,6 +260,31 @@ void NetworkSession::OnSessionMessage(const TransportEvent& received)
         return;
     }
     dbTracef("NET -- NetworkSession: removed from the match by its host (%s)", reason.c_str());
-    LoseSession(kicked == 1);
+    LoseSession(kicked);
+}
+
+std::vector<uint8_t> NetworkSession::EncodeRemovalNotice(bool kicked, std::string_view reason)
+{
+    std::vector<uint8_t> body;
+    base::ByteWriter writer(body);
+    writer.WriteU32(kRemovalNotice);
+    writer.WriteBool(kicked);
+    writer.WriteByteArray(reason.substr(0, std::min(reason.size(), kMaxReasonLength)));
+    return body;
+}
+
+bool NetworkSession::DecodeRemovalNotice(const std::vector<uint8_t>& body, bool& kicked,
+                                         std::string& reason)
+{
+    base::ByteReader reader(body);
+    uint32_t type = 0;
+    uint8_t flag = 0;
+    if (!reader.ReadU32(type) || type != kRemovalNotice || !reader.ReadU8(flag) || flag > 1 ||
+        !reader.ReadByteArray(reason, kMaxReasonLength) || !reader.IsAtEnd())
+    {
+        return false;
+    }
+    kicked = flag == 1;
+    return true;
 }
 }  // namespace Net

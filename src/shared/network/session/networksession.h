@@ -61,6 +61,11 @@ public:
     static constexpr size_t kMaxReasonLength = 256;
     // Sent by the host only, to another member; false otherwise or when it could not be sent.
     bool RemoveMember(uint64_t station, bool kicked, std::string_view reason);
+    // The notice's body (the reason cut to kMaxReasonLength), and its reader: false for
+    // anything but one whole notice.
+    static std::vector<uint8_t> EncodeRemovalNotice(bool kicked, std::string_view reason);
+    static bool DecodeRemovalNotice(const std::vector<uint8_t>& body, bool& kicked,
+                                    std::string& reason);
     // Messages the transport received before the session existed, taken as if they had
     // arrived first (held until their channels exist).
     void AddEarlyMessages(std::vector<TransportEvent> messages);
