@@ -12,6 +12,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/debug/tracehandlers.h"
+#include "engine/platform/input.h"
 #include "game/game/src/gameobj/ai/aiplayer.h"
 #include "game/game/src/gameobj/ai/nullaiplayer.h"
 #include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
@@ -897,12 +898,15 @@ TEST_F(MatchLifeTest, ACoopJoinRequestPausesUntilItIsAnswered)
         Start(GT_MULTIPLAYER_CAMPAIGN, {{GameInfo::LocalHuman, kLocal, 0},
                                         {GameInfo::RemoteHuman, kLow, 0},
                                         {GameInfo::RemoteHuman, kOther, 0}});
+        Plat::Input::ShowCursor(false);
         session.ShowCoopJoinRequest(u"Ana");
+        EXPECT_TRUE(Plat::Input::IsCursorVisible());  // the box needs it
         EXPECT_TRUE(session.IsPausedOrPending());
         EXPECT_EQ(session.GetPauseMode(), 5);
         EXPECT_EQ(host.askedTexts, std::vector<uint32_t>{9150145});
         Frame();
         Frame();
+        EXPECT_FALSE(Plat::Input::IsCursorVisible());  // hidden again once answered
         if (answer == 6)
         {
             EXPECT_FALSE(session.IsPausedOrPending());

@@ -6,6 +6,7 @@
 #include "engine/base/utf.h"
 #include "engine/debug/fatal.h"
 #include "engine/debug/trace.h"
+#include "engine/platform/input.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "shared/network/session/networksession.h"
@@ -313,6 +314,12 @@ void GameObj::ShowCoopJoinRequest(const std::u16string& name)
         d.kickCandidate = -1;
         UnPause(0, 0);
     }
+    // The box needs the cursor; it is hidden again once the request is answered.
+    d.coopJoinCursorShown = !Plat::Input::IsCursorVisible();
+    if (d.coopJoinCursorShown)
+    {
+        Plat::Input::ShowCursor(true);
+    }
     Pause(kPauseJoinRequest, true, 0);
     d.coopJoinAnswer = d.host != nullptr
                            ? d.host->AskMessageBox(kTextJoinTitle, kTextJoinRequest,
@@ -342,6 +349,11 @@ void GameObj::ApplyCoopJoinAnswer()
 void GameObj::SimSafeOnApproveCoopJoin(int32_t answer)
 {
     dbTracef("GAME -- The co-operative join request was answered %d", static_cast<int>(answer));
+    if (m_data->coopJoinCursorShown)
+    {
+        m_data->coopJoinCursorShown = false;
+        Plat::Input::ShowCursor(false);
+    }
     if (answer == kButtonLeaveToHub)
     {
         OnLeaveToHub(1);
