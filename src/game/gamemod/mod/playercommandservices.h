@@ -2,12 +2,12 @@
 
 // What a player command hands over to subsystems of their own: structure placement, ability
 // use, player upgrades and their removal, slot items, production, hero resurrection, the
-// computer players and the presentation of a ping or a failed placement. Player commands check the sender, the kind,
-// the cheat rules and the blueprints, then call these with records that were read whole.
-// The default places structures through the player's construction plans, queues and cancels
-// player upgrades in the player's production queue and does nothing else: each subsystem
-// installs its own as it is built (tests install doubles). Simulation thread,
-// except the presentation (main thread, through a task).
+// computer players and the presentation of a ping or a failed placement. Player commands check
+// the sender, the kind, the cheat rules and the blueprints, then call these with records that
+// were read whole. The default places structures through the player's construction plans (and
+// tells the HUD of a failed placement), queues and cancels player upgrades in the player's
+// production queue and does nothing else: each subsystem installs its own as it is built (tests
+// install doubles). Simulation thread, except the presentation (main thread, through a task).
 
 #include <cstdint>
 
