@@ -49,6 +49,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/repairengineerext.h"
 #include "game/gamemod/simulation/extensions/repairstationext.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
@@ -61,6 +62,7 @@
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/repairengineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/repairstationextinfo.h"
+#include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -292,6 +294,7 @@ public:
     Squad* decoys = nullptr;      // in the open: the taunt's executer, the script's caller
     Squad* bystanders = nullptr;  // pushed away from the sapper
     Squad* later = nullptr;       // a rifle squad raised during the match
+    Squad* lookouts = nullptr;    // notice the raiders by attention
     Action* filter = nullptr;
     Action* script = nullptr;
     int scriptEndedAt = -1;
@@ -358,7 +361,7 @@ private:
         const PropertyBagGroup* pistol = weapons.Make("wbps\\pistol", 2.0f, 10, 12.0f);
         raider = simtest::MakeCombatUnit(bp, "ebps\\raider", 1000.0f,
                                          {{simtest::TestWeaponBlueprints::Entry(pistol)}}, nullptr,
-                                         {"moving_ext", "type_ext"});
+                                         {"moving_ext", "type_ext", "attention_gen_ext"});
         Walker(raider, 3.0f, 3.0f);
         bp.SetValue(raider, "type_ext", "armor_type", 1.0f);  // "armour"
         const std::vector<std::string> squadBags = {"squad_holdable_ext", "squad_loadout_ext",
@@ -426,6 +429,12 @@ private:
         type->unitTypes.push_back(1);  // "vehicle"
         AddBag(cartBlueprint, std::move(type));
         sapperBlueprint = bp.Make("ebps\\sapper", {"moving_ext"});
+        // A lookout whose squad notices enemies by attention every 3 seconds.
+        bp.SetTuning("attention", "time_between_attention_updates", 3.0f);
+        lookoutBlueprint = bp.Make("ebps\\lookout", {"sight_ext", "attention_gen_ext"});
+        auto sight = std::make_unique<SightExtInfo>();
+        sight->sightRadius = 40.0f;
+        AddBag(lookoutBlueprint, std::move(sight));
     }
     void Walker(const PropertyBagGroup* blueprint, float speed, float rotation)
     {
@@ -456,6 +465,7 @@ private:
         raiders = MakeSquad(plainSquad, raider, kEnemy, 2, -31.0f, 45.0f);
         decoys = MakeSquad(plainSquad, soldier, kPlayerA, 1, 0.0f, 30.0f);
         sapper = ground.sim.Spawn(sapperBlueprint, kPlayerA, 30.0f, -30.0f);
+        lookouts = MakeSquad(plainSquad, lookoutBlueprint, kPlayerA, 1, -10.0f, 15.0f);
         bystanders = MakeSquad(plainSquad, soldier, kPlayerA, 2, 31.0f, -30.0f, 1.0f);
         station = ground.sim.Spawn(stationBlueprint, kPlayerA, 30.0f, 30.0f);
         cart = ground.sim.Spawn(cartBlueprint, kPlayerA, 38.0f, 30.0f);
@@ -474,6 +484,7 @@ private:
     const PropertyBagGroup* stationBlueprint = nullptr;
     const PropertyBagGroup* cartBlueprint = nullptr;
     const PropertyBagGroup* sapperBlueprint = nullptr;
+    const PropertyBagGroup* lookoutBlueprint = nullptr;
     static inline const WeaponFamilyBag* s_lanceFamily = nullptr;  // the blueprint's, made once
     WeaponDamageBag lanceDamage;
     WeaponFamilyBag lanceFamily;
@@ -533,6 +544,8 @@ struct MatchRun
     std::vector<int> engineerCounts;  // each change of the station's crew size
     std::vector<int> engineerFrames;  // and the frame it was seen
     bool cartRepaired = false;
+    std::vector<uint32_t> spotted;  // the lookouts' attention reports, in the order sent
+    std::vector<uint32_t> raiderIDs;
     double scriptCalls = 0;
     int scriptEndedAt = -1;
     size_t syncErrors = 0;
@@ -625,6 +638,15 @@ void Observe(GarrisonMatch& match, int frame, MatchRun& run)
         run.scriptCalls = lua_tonumber(state, -1);
         lua_pop(state, 1);
         run.scriptEndedAt = match.scriptEndedAt;
+        run.raiderIDs = match.raiders->GetMemberIDs();
+        for (const auto& event : match.ground.sim.events.events)
+        {
+            if (event.id == GameEventSys::GE_SquadSpottedTarget &&
+                event.squadID == match.lookouts->GetID())
+            {
+                run.spotted.push_back(event.entityID);
+            }
+        }
     }
     const int crew = static_cast<int>(RepairStationExt::Of(*match.station)->GetEngineers().size());
     if (run.engineerCounts.empty() || run.engineerCounts.back() != crew)
@@ -703,6 +725,15 @@ TEST_F(GarrisonWorldTest, GarrisonSlotsShellTauntEvacuationFilterRepairAndScript
     ASSERT_EQ(run.engineerFrames.size(), 2u);
     EXPECT_EQ(run.engineerFrames[1], run.engineerFrames[0] + 1) << "one a step";
     EXPECT_TRUE(run.cartRepaired);
+    // Attention: the lookouts report each raider they keep seeing once.
+    ASSERT_FALSE(run.spotted.empty());
+    for (uint32_t id : run.spotted)
+    {
+        EXPECT_NE(std::find(run.raiderIDs.begin(), run.raiderIDs.end(), id), run.raiderIDs.end())
+            << "a raider: " << id;
+    }
+    EXPECT_EQ(std::set<uint32_t>(run.spotted.begin(), run.spotted.end()).size(), run.spotted.size())
+        << "no repeats";
     // The script call: four answers, the last false ends it.
     EXPECT_EQ(run.scriptCalls, 4.0);
     EXPECT_GT(run.scriptEndedAt, kScriptFrame);
@@ -722,5 +753,6 @@ TEST_F(GarrisonWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBa
     EXPECT_EQ(runs.played.drawsByTag, runs.recorded.drawsByTag);
     EXPECT_EQ(runs.played.seatedAtFire, runs.recorded.seatedAtFire);
     EXPECT_EQ(runs.played.engineerCounts, runs.recorded.engineerCounts);
+    EXPECT_EQ(runs.played.spotted, runs.recorded.spotted);
 }
 }  // namespace
