@@ -3,15 +3,17 @@
 // raiders' armour, so once the raiders come near the combat slot manager seats both lancers and
 // two riflemen at the windows, taking a window from a rifleman, and one rifleman waits inside;
 // from the windows they fire at the raiders on an attack order. A raider's window-aimed shell
-// bursts on the keep and its blast is shared out over the occupants. A taunt turns the raiders on a
-// decoy squad in the open, an evacuation pushes two bystanders away from a sapper, a filter upgrade
-// gives every rifle squad of the first player its bonus, the squad raised later too, until it is
-// removed, a repair station trains its two engineers one a step and they mend a damaged cart, and a
-// script call repeats while its scenario function answers true. The garrisons walk with ground
+// bursts on the keep and its blast is shared out over the occupants. A taunt turns the raiders
+// on a decoy squad in the open, an evacuation pushes two bystanders away from a sapper, a
+// filter upgrade gives every rifle squad of the first player its bonus, the squad raised later
+// too, until it is removed, a repair station trains its two engineers one a step and they mend
+// a damaged cart, a lookout reports the raiders it notices by attention once each, and a script
+// call repeats while its scenario function answers true. The garrisons walk with ground
 // dynamics over the pathfinder's maps; the first player's orders go through the simulation
-// controller (CommandInterface) and the echo strategy; the enemy's move, the actions, the shell and
-// the later squad are events between frames, at the same frames in recording and in playback. Two
-// runs give the same checksums and draws and the replay plays back without a checksum error.
+// controller (CommandInterface) and the echo strategy; the enemy's move, the actions, the shell
+// and the later squad are events between frames, at the same frames in recording and in
+// playback. Two runs give the same checksums and draws and the replay plays back without a
+// checksum error.
 #include <gtest/gtest.h>
 
 #include <lua.hpp>
@@ -686,7 +688,7 @@ class GarrisonWorldTest : public ReplayTest
 {
 };
 
-TEST_F(GarrisonWorldTest, GarrisonSlotsShellTauntEvacuationFilterRepairAndScriptCallInOneMatch)
+TEST_F(GarrisonWorldTest, GarrisonSlotsShellTauntEvacuationFilterRepairAttentionAndScriptCall)
 {
     const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
     // The keep: both squads inside, four at the windows and one rifleman waiting inside, firing
