@@ -141,16 +141,16 @@ float HealthOf(const Entity* entity)
     return health != nullptr ? health->GetHealth() : -1.0f;
 }
 
-class GarrisonMatch
+class KeepMatch
 {
 public:
-    explicit GarrisonMatch(uint32_t seed) : ground(128, 128), vesk(World()), host(vesk)
+    explicit KeepMatch(uint32_t seed) : ground(128, 128), vesk(World()), host(vesk)
     {
         families.Write("attributes.attr",
                        "attrib 1\ntype_unit_class = { \"infantry\", \"vehicle\" }\n"
                        "type_armour = { \"infantry\", \"armour\" }\n");
-        fs::FilePath::AddAlias("GarrisonMatch", "folder", families.Path(), 0);
-        EXPECT_TRUE(FamilyManager::Create("GarrisonMatch:"));
+        fs::FilePath::AddAlias("KeepMatch", "folder", families.Path(), 0);
+        EXPECT_TRUE(FamilyManager::Create("KeepMatch:"));
         GameActions::RegisterEffectActionCreators();
         testsupport::RegisterProbeActions();
         testsupport::Probes() = {};
@@ -163,16 +163,16 @@ public:
         MakeBlueprints();
         Place();
     }
-    ~GarrisonMatch()
+    ~KeepMatch()
     {
         running.clear();
         World().DestroyWorld();
         ScenarioScriptHost::SetInstance(nullptr);
         FamilyManager::Destroy();
-        fs::FilePath::RemoveAlias("GarrisonMatch");
+        fs::FilePath::RemoveAlias("KeepMatch");
     }
-    GarrisonMatch(const GarrisonMatch&) = delete;
-    GarrisonMatch& operator=(const GarrisonMatch&) = delete;
+    KeepMatch(const KeepMatch&) = delete;
+    KeepMatch& operator=(const KeepMatch&) = delete;
 
     simtest::AlliedWorld& World() { return ground.sim.world; }
     const simtest::AlliedWorld& World() const { return ground.sim.world; }
@@ -311,7 +311,7 @@ private:
         AttrReadError error;
         EXPECT_TRUE(AttrText::Parse("attrib 1\nlist = {" + text + "}\n", tree, error))
             << error.message;
-        AttributesInterface attributes(tree, "abilities\\garrison_world");
+        AttributesInterface attributes(tree, "abilities\\keep_world");
         attributes.EnterTable("list");
         m_lists.push_back(std::make_unique<ActionList>());
         LoadActionList(*m_lists.back(), attributes, ActionInfoRegistry::Global(), true);
@@ -495,7 +495,7 @@ private:
     std::vector<std::unique_ptr<ActionList>> m_lists;
 };
 
-std::unique_ptr<WorldCommand> SquadOrder(GarrisonMatch& match, const Squad& squad, uint32_t id,
+std::unique_ptr<WorldCommand> SquadOrder(KeepMatch& match, const Squad& squad, uint32_t id,
                                          const Target* target)
 {
     std::unique_ptr<WorldCommand> command =
@@ -507,7 +507,7 @@ std::unique_ptr<WorldCommand> SquadOrder(GarrisonMatch& match, const Squad& squa
     return command;
 }
 
-void IssueOrders(GarrisonMatch& match, CommandInterface& commands, int frame)
+void IssueOrders(KeepMatch& match, CommandInterface& commands, int frame)
 {
     if (frame == 1)
     {
@@ -553,7 +553,7 @@ struct MatchRun
     size_t syncErrors = 0;
 };
 
-std::vector<uint32_t> Seated(const GarrisonMatch& match)
+std::vector<uint32_t> Seated(const KeepMatch& match)
 {
     std::vector<uint32_t> ids;
     for (const Squad* squad : {match.rifles, match.lancers})
@@ -570,7 +570,7 @@ std::vector<uint32_t> Seated(const GarrisonMatch& match)
     return ids;
 }
 
-void Observe(GarrisonMatch& match, int frame, MatchRun& run)
+void Observe(KeepMatch& match, int frame, MatchRun& run)
 {
     run.checksums.push_back(match.Checksum());
     run.draws.push_back(match.World().GetRandomDrawCount());
@@ -661,7 +661,7 @@ void Observe(GarrisonMatch& match, int frame, MatchRun& run)
 
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
-    GarrisonMatch match(info.GetRandomSeed());
+    KeepMatch match(info.GetRandomSeed());
     MatchRun run;
     SetRandomDrawTally(match.World(), &run.drawsByTag);
     run.syncErrors = RecordThroughController(
@@ -674,7 +674,7 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
-    GarrisonMatch match(info.GetRandomSeed());
+    KeepMatch match(info.GetRandomSeed());
     MatchRun run;
     SetRandomDrawTally(match.World(), &run.drawsByTag);
     run.syncErrors = PlayThroughController(
@@ -684,11 +684,11 @@ MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
     return run;
 }
 
-class GarrisonWorldTest : public ReplayTest
+class KeepWorldTest : public ReplayTest
 {
 };
 
-TEST_F(GarrisonWorldTest, GarrisonSlotsShellTauntEvacuationFilterRepairAttentionAndScriptCall)
+TEST_F(KeepWorldTest, GarrisonSlotsShellTauntEvacuationFilterRepairAttentionAndScriptCall)
 {
     const MatchRun run = RecordMatch(nullptr, SinglePlayerInfo());
     // The keep: both squads inside, four at the windows and one rifleman waiting inside, firing
@@ -741,7 +741,7 @@ TEST_F(GarrisonWorldTest, GarrisonSlotsShellTauntEvacuationFilterRepairAttention
     EXPECT_GT(run.scriptEndedAt, kScriptFrame);
 }
 
-TEST_F(GarrisonWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
+TEST_F(KeepWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
 {
     const RecordedRuns<MatchRun> runs =
         RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
