@@ -15,6 +15,14 @@ namespace
 {
 std::unique_ptr<FOWTexture> g_fowTexture;
 
+// The observer's fog choices: by player fields for scenarios of two, by team (two fields each)
+// for larger ones; then everything, then nothing.
+constexpr uint32_t kObserverFogMasks[2][4] = {{0x0Fu, 0xF0u, 0xFFFFFFFFu, 0u},
+                                              {0xFFu, 0xFF00u, 0xFFFFFFFFu, 0u}};
+// The observer's current choice (main thread): every field at first.
+int32_t g_observerFogSet = 1;
+int32_t g_observerFogOption = 2;
+
 // The world's fog switch goes to the texture's display switch.
 void ForwardFogDisplay(bool shown)
 {
@@ -209,11 +217,28 @@ void UpdateFOWTextureForFrame(uint32_t localPlayerID)
         return;
     }
     const auto* local = dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(localPlayerID));
-    const uint32_t vision = local != nullptr ? local->GetFOW().GetVisionMask() : 0xFFFFFFFFu;
+    const uint32_t vision = local != nullptr
+                                ? local->GetFOW().GetVisionMask()
+                                : GetObserverFogMask(g_observerFogSet, g_observerFogOption);
     g_fowTexture->UpdateFromGrid(*world->GetFogGrid(), vision & PlayerFOW::kVisibleBits);
 }
 
 FOWTexture* GetFOWTextureInstance()
 {
     return g_fowTexture.get();
+}
+
+uint32_t GetObserverFogMask(int32_t optionSet, int32_t option)
+{
+    if (optionSet < 0 || optionSet > 1 || option < 0 || option > 3)
+    {
+        return 0xFFFFFFFFu;
+    }
+    return kObserverFogMasks[optionSet][option];
+}
+
+void SetObserverFogChoice(int32_t optionSet, int32_t option)
+{
+    g_observerFogSet = optionSet;
+    g_observerFogOption = option;
 }

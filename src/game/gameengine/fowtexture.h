@@ -95,8 +95,15 @@ private:
 
 // The instance while a game is loaded: true when it was made, false when one exists already.
 bool CreateFOWTextureInstance();
-// The instance's frame update from the world's grid with the local player's vision (every
-// field without one), visible bits only; nothing without an instance or a grid.
+// The instance's frame update from the world's grid with the local player's vision (the
+// observer's choice without one), visible bits only; nothing without an instance or a grid.
 void UpdateFOWTextureForFrame(uint32_t localPlayerID);
+// The observer's fog choices, a row of four per option set (0: the first and the second
+// player's field; 1: the first and the second team's two fields; both: every field, then
+// none): the fields whose sight is shown. Outside the sets or rows, every field.
+uint32_t GetObserverFogMask(int32_t optionSet, int32_t option);
+// The choice the frame update shows without a local player (main thread; set 1, option 2 at
+// first: every field). The observer panel sets it.
+void SetObserverFogChoice(int32_t optionSet, int32_t option);
 void DestroyFOWTextureInstance();
 FOWTexture* GetFOWTextureInstance();

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "engine/corvane/player.h"
 #include "engine/prismel/device.h"
 #include "engine/prismel/nullhardware.h"
 #include "engine/prismel/shaderglobals.h"
@@ -183,5 +184,39 @@ TEST_F(FOWTextureTest, TheImageFollowsTheSnapshotNotTheLiveGrid)
     EXPECT_EQ(fresh.GetWidth(), 4u);
     EXPECT_EQ(fresh.GetAlpha(2, 2), 223);
     EXPECT_EQ(fresh.GetAlpha(1, 1), 255);
+}
+
+TEST_F(FOWTextureTest, WithoutALocalPlayerTheObserversChoiceIsShown)
+{
+    struct Case
+    {
+        int32_t set;
+        int32_t option;
+        uint32_t mask;
+    };
+    const Case cases[] = {{0, 0, 0x0Fu},       {0, 1, 0xF0u},       {0, 2, 0xFFFFFFFFu}, {0, 3, 0u},
+                          {1, 0, 0xFFu},       {1, 1, 0xFF00u},     {1, 2, 0xFFFFFFFFu}, {1, 3, 0u},
+                          {2, 0, 0xFFFFFFFFu}, {0, 4, 0xFFFFFFFFu}, {-1, 1, 0xFFFFFFFFu}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GetObserverFogMask(c.set, c.option), c.mask) << c.set << " " << c.option;
+    }
+    // The first player's field sees (1, 1), the second's (2, 2).
+    const SimTerrain terrain(8, 8);
+    ModWorld world;
+    world.SetTerrain(terrain);
+    WorldFOW& grid = *world.GetFogGrid();
+    grid.SetCell(1, 1, 0x2u);
+    grid.SetCell(2, 2, 0x20u);
+    ASSERT_TRUE(CreateFOWTextureInstance());
+    const FOWTexture& texture = *GetFOWTextureInstance();
+    UpdateFOWTextureForFrame(Player::InvalidID);
+    EXPECT_EQ(texture.GetAlpha(1, 1), 223) << "every field at first";
+    EXPECT_EQ(texture.GetAlpha(2, 2), 223);
+    SetObserverFogChoice(0, 1);
+    UpdateFOWTextureForFrame(Player::InvalidID);
+    EXPECT_EQ(texture.GetAlpha(1, 1), 255) << "the second player's sight only";
+    EXPECT_EQ(texture.GetAlpha(2, 2), 191);
+    SetObserverFogChoice(1, 2);
 }
 }  // namespace

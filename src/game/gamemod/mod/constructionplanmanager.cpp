@@ -640,7 +640,8 @@ std::vector<Entity*> PlaceStructuresWithoutBuilder(ModPlayer& player, int32_t ki
                                                    const PropertyBagGroup& blueprint,
                                                    const Math::Vector3f& position,
                                                    const Math::Vector3f& facingPoint,
-                                                   const Entity* point, bool instant)
+                                                   const Entity* point, bool instant,
+                                                   bool* busyPoint)
 {
     const StrategicPointExt* strategic = GetEntityStrategicPointExt(point);
     if (point != nullptr && strategic == nullptr)
@@ -654,6 +655,10 @@ std::vector<Entity*> PlaceStructuresWithoutBuilder(ModPlayer& player, int32_t ki
     // One structure at a time is built onto a point this way.
     if (strategic != nullptr && (strategic->CountAddons() != 0 || strategic->HasConstructions()))
     {
+        if (busyPoint != nullptr)
+        {
+            *busyPoint = true;
+        }
         return {};
     }
     ConstructionReasons reasons;
@@ -685,26 +690,32 @@ std::vector<Entity*> PlaceStructuresWithoutBuilder(ModPlayer& player, int32_t ki
     return placed;
 }
 
-bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyBagGroup& blueprint,
-                                const Math::Vector3f& position, const Math::Vector3f& facingPoint,
-                                const Squad* squad, bool free, bool queued, const Entity* point)
+PlacementOutcome OrderStructureConstruction(ModPlayer& player, int32_t kind,
+                                            const PropertyBagGroup& blueprint,
+                                            const Math::Vector3f& position,
+                                            const Math::Vector3f& facingPoint, const Squad* squad,
+                                            bool free, bool queued, const Entity* point)
 {
     ModWorld* world = ModWorld::Instance();
     if (world == nullptr)
     {
-        return false;
+        return PlacementOutcome::Ignored;
     }
     if (squad == nullptr)
     {
-        return !PlaceStructuresWithoutBuilder(player, kind, blueprint, position, facingPoint, point,
-                                              free)
-                    .empty();
+        bool busyPoint = false;
+        const bool placed = !PlaceStructuresWithoutBuilder(player, kind, blueprint, position,
+                                                           facingPoint, point, free, &busyPoint)
+                                 .empty();
+        return placed      ? PlacementOutcome::Placed
+               : busyPoint ? PlacementOutcome::Ignored
+                           : PlacementOutcome::Failed;
     }
     if (squad->GetOwnerID() != player.GetID())
     {
         dbTracef("MOD -- player %u: construction order for squad %u of player %u", player.GetID(),
                  squad->GetID(), squad->GetOwnerID());
-        return false;
+        return PlacementOutcome::Failed;
     }
     ConstructionReasons reasons;
     if (!ValidateSquadConstruction(&player, squad, &blueprint, 1, nullptr, reasons))
@@ -712,20 +723,20 @@ bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyB
         dbTracef("MOD -- player %u: squad %u may not build %s (reason %d)", player.GetID(),
                  squad->GetID(), blueprint.GetFilename().c_str(),
                  reasons.empty() ? -1 : static_cast<int32_t>(reasons[0]));
-        return false;
+        return PlacementOutcome::Failed;
     }
     const uint32_t handle = player.GetConstructionPlans().CreatePlan(kind, blueprint, position,
                                                                      facingPoint, !free, squad);
     if (handle == ConstructionPlan::kInvalidHandle)
     {
-        return false;
+        return PlacementOutcome::Failed;
     }
     std::unique_ptr<WorldCommand> order =
         WorldDoCommandSquad(SCMD_BuildStructure, queued, &player, *squad);
     if (order == nullptr || !SetCommandFlagData(*order, handle))
     {
-        return false;
+        return PlacementOutcome::Failed;
     }
     world->DoCommand(*order);
-    return true;
+    return PlacementOutcome::Placed;
 }

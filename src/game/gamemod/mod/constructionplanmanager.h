@@ -161,20 +161,30 @@ std::vector<Entity*> PlaceStructuresNow(ModPlayer& player, int32_t kind,
 // cost, population, squad availability and unavailability (2, 3, 4, 6, 8 to 12), which an
 // `instant` order waives. Otherwise the structures are placed at once (paid unless instant)
 // and those built onto the point are tied to it: its add-ons, and its constructions until
-// they are finished and secure it. The structures placed, in order.
+// they are finished and secure it. The structures placed, in order. A point that already has
+// an add-on or a construction takes nothing more and sets `busyPoint` when given.
 std::vector<Entity*> PlaceStructuresWithoutBuilder(ModPlayer& player, int32_t kind,
                                                    const PropertyBagGroup& blueprint,
                                                    const Math::Vector3f& position,
                                                    const Math::Vector3f& facingPoint,
-                                                   const Entity* point, bool instant);
+                                                   const Entity* point, bool instant,
+                                                   bool* busyPoint = nullptr);
 
 // A player's structure, fence or field order (kind 0, 1 or 2): with a builder squad of the
 // player's that passes the construction checks, a plan is made (paid unless `free`) and the
 // squad is told SCMD_BuildStructure with the plan's handle (behind its orders when `queued`);
 // without a squad the structures are placed at once (PlaceStructuresWithoutBuilder, onto
 // `point` when given). A squad of another player, or one the checks refuse, orders nothing
-// (traced). True when something was planned or placed.
-bool OrderStructureConstruction(ModPlayer& player, int32_t kind, const PropertyBagGroup& blueprint,
-                                const Math::Vector3f& position, const Math::Vector3f& facingPoint,
-                                const Squad* squad, bool free, bool queued,
-                                const Entity* point = nullptr);
+// (traced). Placed when something was planned or placed; ignored without a world or for a
+// point that takes no more structures; failed otherwise (the player is told of it).
+enum class PlacementOutcome
+{
+    Placed,
+    Failed,
+    Ignored,
+};
+PlacementOutcome OrderStructureConstruction(ModPlayer& player, int32_t kind,
+                                            const PropertyBagGroup& blueprint,
+                                            const Math::Vector3f& position,
+                                            const Math::Vector3f& facingPoint, const Squad* squad,
+                                            bool free, bool queued, const Entity* point = nullptr);

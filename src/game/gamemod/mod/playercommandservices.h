@@ -2,12 +2,12 @@
 
 // What a player command hands over to subsystems of their own: structure placement, ability
 // use, player upgrades and their removal, slot items, production, hero resurrection, the
-// computer players and the ping's presentation. Player commands check the sender, the kind,
-// the cheat rules and the blueprints, then call these with records that were read whole.
-// The default places structures through the player's construction plans, queues and cancels
-// player upgrades in the player's production queue and does nothing else: each subsystem
-// installs its own as it is built (tests install doubles). Simulation thread,
-// except the ping's presentation (main thread, through a task).
+// computer players and the presentation of a ping or a failed placement. Player commands check
+// the sender, the kind, the cheat rules and the blueprints, then call these with records that
+// were read whole. The default places structures through the player's construction plans (and
+// tells the HUD of a failed placement), queues and cancels player upgrades in the player's
+// production queue and does nothing else: each subsystem installs its own as it is built (tests
+// install doubles). Simulation thread, except the presentation (main thread, through a task).
 
 #include <cstdint>
 
@@ -67,6 +67,21 @@ public:
     virtual bool HasMinimap() const { return false; }
     virtual void PlaySound(const char* /*name*/) {}
     virtual void ShowMinimapPing(const Math::Vector3f& /*position*/, int32_t /*kind*/) {}
+    // A failed structure placement's presentation: the HUD's placement feedback and its event
+    // cue, each told the player, the structure and where it was to stand.
+    virtual void ShowPlacementFeedback(uint32_t /*playerID*/, const PropertyBagGroup& /*structure*/,
+                                       const Math::Vector3f& /*position*/)
+    {
+    }
+    virtual void CuePlacementFailure(uint32_t /*playerID*/, const PropertyBagGroup& /*structure*/,
+                                     const Math::Vector3f& /*position*/)
+    {
+    }
+
+    // Hands a failed placement to the presentation (ShowPlacementFeedback, then
+    // CuePlacementFailure) as a task on channel 0; nothing without the game's task interface.
+    static void ReportPlacementFailure(const ModPlayer& player, const PropertyBagGroup& structure,
+                                       const Math::Vector3f& position);
 
     static PlayerCommandServices& Instance();
     // Null restores the default. The caller keeps ownership.

@@ -243,57 +243,71 @@ std::vector<int32_t> PlayerFOW::DiscHalfWidths(int32_t n)
     return half;
 }
 
-void PlayerFOW::ApplySpan(size_t first, size_t last, uint8_t channel, bool add)
+namespace
 {
-    const bool sight = (channel & kChannelSight) != 0;
-    const bool keen = (channel & kChannelKeenSense) != 0;
-    if (!sight && !keen)
-    {
-        return;
-    }
-    uint32_t* cells = m_grid->GetCells();
-    const uint32_t id = m_playerFOWID;
+[[noreturn]] void CountOverflow(size_t cell, int32_t limit)
+{
+    dbFatalf("MOD -- Fog-of-war count of cell %zu would pass %d", cell, limit);
+}
+
+// One channel's counts over the cells first..last: adding sets `bits` where a count leaves 0,
+// removing clears them where it reaches 0. A count never wraps: the step stops at that cell.
+// Spans are mostly a cell or two wide (a disc that moved), so the loop is kept tight.
+void AddCounts(int16_t* counts, uint32_t* cells, size_t first, size_t last, uint32_t bits)
+{
     for (size_t i = first; i <= last; ++i)
     {
-        int16_t& sightCount = m_sightCounts[i];
-        int16_t& keenCount = m_keenSenseCounts[i];
+        const int16_t count = counts[i];
+        if (count == INT16_MAX)
+        {
+            CountOverflow(i, INT16_MAX);
+        }
+        cells[i] |= count == 0 ? bits : 0u;
+        counts[i] = static_cast<int16_t>(count + 1);
+    }
+}
+
+void RemoveCounts(int16_t* counts, uint32_t* cells, size_t first, size_t last, uint32_t bits)
+{
+    for (size_t i = first; i <= last; ++i)
+    {
+        const int16_t count = counts[i];
+        if (count == INT16_MIN)
+        {
+            CountOverflow(i, INT16_MIN);
+        }
+        cells[i] &= count == 1 ? ~bits : ~0u;
+        counts[i] = static_cast<int16_t>(count - 1);
+    }
+}
+}  // namespace
+
+void PlayerFOW::ApplySpan(size_t first, size_t last, uint8_t channel, bool add)
+{
+    // Sight sets the explored and visible bits and takes only the visible bit away; keen sense
+    // has a bit of its own. The channels' bits are apart, so each channel runs on its own.
+    uint32_t* cells = m_grid->GetCells();
+    const uint32_t id = m_playerFOWID;
+    if ((channel & kChannelSight) != 0)
+    {
         if (add)
         {
-            if ((sight && sightCount == INT16_MAX) || (keen && keenCount == INT16_MAX))
-            {
-                dbFatalf("MOD -- Fog-of-war count of cell %zu would pass %d", i, INT16_MAX);
-            }
-            uint32_t bits = 0;
-            if (sight)
-            {
-                bits |= sightCount == 0 ? 0x3u : 0u;
-                ++sightCount;
-            }
-            if (keen)
-            {
-                bits |= keenCount == 0 ? 0x8u : 0u;
-                ++keenCount;
-            }
-            cells[i] |= (bits * 0x11111111u) & id;
+            AddCounts(m_sightCounts.data(), cells, first, last, 0x33333333u & id);
         }
         else
         {
-            if ((sight && sightCount == INT16_MIN) || (keen && keenCount == INT16_MIN))
-            {
-                dbFatalf("MOD -- Fog-of-war count of cell %zu would pass %d", i, INT16_MIN);
-            }
-            uint32_t bits = 0;
-            if (sight)
-            {
-                bits |= sightCount == 1 ? 0x2u : 0u;
-                --sightCount;
-            }
-            if (keen)
-            {
-                bits |= keenCount == 1 ? 0x8u : 0u;
-                --keenCount;
-            }
-            cells[i] &= ~((bits * 0x11111111u) & id);
+            RemoveCounts(m_sightCounts.data(), cells, first, last, 0x22222222u & id);
+        }
+    }
+    if ((channel & kChannelKeenSense) != 0)
+    {
+        if (add)
+        {
+            AddCounts(m_keenSenseCounts.data(), cells, first, last, 0x88888888u & id);
+        }
+        else
+        {
+            RemoveCounts(m_keenSenseCounts.data(), cells, first, last, 0x88888888u & id);
         }
     }
 }
@@ -312,7 +326,8 @@ const std::vector<int32_t>& PlayerFOW::CachedHalfWidths(int32_t cells)
     return s_table[static_cast<size_t>(std::clamp(cells, 0, kDiscCellsMax))];
 }
 
-bool PlayerFOW::DiscSpan(int32_t column, int32_t row, int32_t cells, int32_t gridRow, int32_t& left,
+bool PlayerFOW::DiscSpan(int32_t column, int32_t row, int32_t cells,
+                         const std::vector<int32_t>& halfWidths, int32_t gridRow, int32_t& left,
                          int32_t& right) const
 {
     const int32_t i = gridRow - row + cells;
@@ -321,7 +336,7 @@ bool PlayerFOW::DiscSpan(int32_t column, int32_t row, int32_t cells, int32_t gri
         return false;
     }
     const int32_t width = static_cast<int32_t>(m_grid->GetWidth());
-    const int32_t half = CachedHalfWidths(cells)[static_cast<size_t>(i)];
+    const int32_t half = halfWidths[static_cast<size_t>(i)];
     left = std::clamp(column - half, 0, width - 1);
     right = std::clamp(column + half, 0, width - 1);
     return right >= left;
@@ -345,12 +360,13 @@ void PlayerFOW::ApplyDisc(int32_t column, int32_t row, float radius, uint8_t cha
     }
     const int32_t height = static_cast<int32_t>(m_grid->GetHeight());
     const size_t width = m_grid->GetWidth();
+    const std::vector<int32_t>& half = CachedHalfWidths(n);
     for (int32_t gridRow = std::max(0, row - n); gridRow <= std::min(height - 1, row + n);
          ++gridRow)
     {
         int32_t left = 0;
         int32_t right = 0;
-        if (DiscSpan(column, row, n, gridRow, left, right))
+        if (DiscSpan(column, row, n, half, gridRow, left, right))
         {
             const size_t base = static_cast<size_t>(gridRow) * width;
             ApplySpan(base + static_cast<size_t>(left), base + static_cast<size_t>(right), channel,
@@ -383,17 +399,36 @@ void PlayerFOW::MoveDisc(WorldFOW::CellIndex from, WorldFOW::CellIndex to, float
                       add);
         }
     };
+    const std::vector<int32_t>& half = CachedHalfWidths(n);
     const int32_t first = std::max(0, std::min(from.row, to.row) - n);
     const int32_t last = std::min(height - 1, std::max(from.row, to.row) + n);
+    // The rows lie a grid row apart in memory, so each changes cells of its own cache lines:
+    // the edges of a row a few ahead are fetched early. Only timing, never a value.
+    const int16_t* counts =
+        (channel & kChannelSight) != 0 ? m_sightCounts.data() : m_keenSenseCounts.data();
+    const uint32_t* cells = m_grid->GetCells();
+    constexpr int32_t kRowsAhead = 6;
     for (int32_t gridRow = first; gridRow <= last; ++gridRow)
     {
         const size_t base = static_cast<size_t>(gridRow) * width;
+        int32_t aheadLeft = 0;
+        int32_t aheadRight = 0;
+        if (gridRow + kRowsAhead <= last &&
+            DiscSpan(to.column, to.row, n, half, gridRow + kRowsAhead, aheadLeft, aheadRight))
+        {
+            const size_t ahead = base + static_cast<size_t>(kRowsAhead) * width;
+            for (const int32_t edge : {aheadLeft, aheadRight})
+            {
+                __builtin_prefetch(counts + ahead + static_cast<size_t>(edge), 1);
+                __builtin_prefetch(cells + ahead + static_cast<size_t>(edge), 1);
+            }
+        }
         int32_t oldLeft = 0;
         int32_t oldRight = -1;
         int32_t newLeft = 0;
         int32_t newRight = -1;
-        const bool inOld = DiscSpan(from.column, from.row, n, gridRow, oldLeft, oldRight);
-        const bool inNew = DiscSpan(to.column, to.row, n, gridRow, newLeft, newRight);
+        const bool inOld = DiscSpan(from.column, from.row, n, half, gridRow, oldLeft, oldRight);
+        const bool inNew = DiscSpan(to.column, to.row, n, half, gridRow, newLeft, newRight);
         if (!inNew)
         {
             apply(base, oldLeft, oldRight, false);

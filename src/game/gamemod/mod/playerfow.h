@@ -178,10 +178,10 @@ private:
     };
 
     static const std::vector<int32_t>& CachedHalfWidths(int32_t cells);
-    // The clamped span of the disc of `cells` at (column, row) on a grid row; false when the
-    // disc misses the row.
-    bool DiscSpan(int32_t column, int32_t row, int32_t cells, int32_t gridRow, int32_t& left,
-                  int32_t& right) const;
+    // The clamped span of the disc of `cells` (its half widths `half`, CachedHalfWidths) at
+    // (column, row) on a grid row; false when the disc misses the row.
+    bool DiscSpan(int32_t column, int32_t row, int32_t cells, const std::vector<int32_t>& half,
+                  int32_t gridRow, int32_t& left, int32_t& right) const;
     void ApplyDisc(int32_t column, int32_t row, float radius, uint8_t channel, bool add);
     // The same disc taken from one cell to another.
     void MoveDisc(WorldFOW::CellIndex from, WorldFOW::CellIndex to, float radius, uint8_t channel);

@@ -78,6 +78,22 @@ int32_t CellOf(float coordinate)
 }
 }  // namespace
 
+Entity* FindCellObjectFlagged(int32_t column, int32_t row)
+{
+    const ShotLineMap* map = ShotLineMap::Instance();
+    if (map == nullptr || g_World == nullptr || column < 0 || row < 0 ||
+        column >= map->GetColumns() || row >= map->GetRows())
+    {
+        return nullptr;
+    }
+    uint32_t blocker = 0;
+    if (!map->IsCellBlocked(column, row, {}, blocker) || blocker == 0)
+    {
+        return nullptr;
+    }
+    return g_World->GetEntityFromID(blocker);
+}
+
 bool TestShotLine(const ShotLineMap* map, const Math::Vector2f& from, const Math::Vector2f& to,
                   std::span<const uint32_t> ignored, uint32_t* blocker)
 {

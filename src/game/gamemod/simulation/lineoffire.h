@@ -27,6 +27,11 @@ class Weapon;
 bool TestShotLine(const ShotLineMap* map, const Math::Vector2f& from, const Math::Vector2f& to,
                   std::span<const uint32_t> ignored, uint32_t* blocker);
 
+// The first shot blocker standing in the installed can-shoot grid's cell (column, row), the one
+// the line test names for that cell; null for an open cell, a cell that blocks by itself, a
+// cell outside the grid, no map or a blocker no longer in the world.
+Entity* FindCellObjectFlagged(int32_t column, int32_t row);
+
 // True when the line of fire from `from` to the target is blocked, and for a target that is the
 // shooter or the shooter's own squad; false for a clear or untestable line, a null shooter, a
 // null entity or an empty squad target and for target kinds other than position, entity and

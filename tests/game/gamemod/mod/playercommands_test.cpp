@@ -497,6 +497,71 @@ TEST_F(PlayerCommandsTest, InstantBuildsUpgradesAndAbilityCheatsNeedTheSetupsChe
     }
 }
 
+TEST_F(PlayerCommandsTest, AFailedPlacementIsShownToTheHUDsFeedbackAndItsEventCue)
+{
+    // The game's own placement behind the command, with the HUD's two elements recorded.
+    struct Placing : PlayerCommandServices
+    {
+        void ShowPlacementFeedback(uint32_t playerID, const PropertyBagGroup& structure,
+                                   const Math::Vector3f& position) override
+        {
+            Record("feedback", playerID, structure, position);
+        }
+        void CuePlacementFailure(uint32_t playerID, const PropertyBagGroup& structure,
+                                 const Math::Vector3f& position) override
+        {
+            Record("cue", playerID, structure, position);
+        }
+        void Record(const char* element, uint32_t playerID, const PropertyBagGroup& structure,
+                    const Math::Vector3f& position)
+        {
+            calls.push_back(std::string(element) + " " + std::to_string(playerID) + " " +
+                            structure.GetFilename() + " x" +
+                            std::to_string(static_cast<int>(position.x)));
+        }
+        std::vector<std::string> calls;
+    } placing;
+    PlayerCommandServices::SetInstance(&placing);
+    const uint32_t bunker = GroupID("ebps\\bunker");
+    const uint32_t foreignSquad = m_world->CreateSquad(nullptr, kBase + 2)->GetID();
+    Entity* plain = m_world->CreateEntity(nullptr, kBase, {5.0f, 0.0f, 0.0f});
+    plain->SetEntityFlag(Entity::EF_Alive | Entity::EF_Spawned);
+    // The record: blueprint, position (x 7), heading, instant flag, target entity, builder.
+    const auto Placement = [&](uint32_t entity, uint32_t squad)
+    {
+        std::vector<uint8_t> bytes = U32(bunker);
+        const float x = 7.0f;
+        std::vector<uint8_t> position(24, 0);
+        std::memcpy(position.data(), &x, sizeof x);
+        bytes = Concat(bytes, position);
+        bytes.push_back(0);
+        return Concat(bytes, Concat(U32(entity), U32(squad)));
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"another player's squad as builder", Placement(0, foreignSquad)},
+        {"onto an entity that is no strategic point", Placement(plain->GetID(), 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        placing.calls.clear();
+        m_tasks.tasks.clear();
+        m_tasks.channels.clear();
+        Run(PCMD_ConstructStructure, 0, 0, 15, c.bytes);
+        EXPECT_TRUE(placing.calls.empty()) << "nothing shown inside the step";
+        ASSERT_EQ(m_tasks.channels, std::vector<int>{0});
+        m_tasks.tasks.front()->Execute();
+        const std::string said = std::to_string(kBase) + " ebps\\bunker x7";
+        EXPECT_EQ(placing.calls, (std::vector<std::string>{"feedback " + said, "cue " + said}));
+    }
+    PlayerCommandServices::SetInstance(&m_services);
+}
+
 TEST_F(PlayerCommandsTest, TheConcessionWinnerMustBeASlotOfTheMatch)
 {
     Run(PCMD_ConcessionSuccessful, 0, 0, 41, U32(4));

@@ -408,6 +408,136 @@ TEST_F(HoldSlotsTest, TheSlotManagerEdgeCases)
 
 namespace
 {
+// Inside the hold a unit's weapons are off, and on again once it is out. A member spawned into
+// the held squad goes straight in and takes a free window; one despawned there gives its window
+// up, and one that dies in it is thrown out of its window.
+TEST_F(HoldSlotsTest, MembersSpawnedDespawnedAndKilledInAHeldSquadAndTheirWeapons)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* carbine = weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f);
+    const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
+        sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(carbine)}},
+        nullptr, {"moving_ext", "posture_ext"});
+    const auto weaponsOff = [](const Entity* unit)
+    { return CombatExt::Of(*unit)->AreWeaponsDisabled(); };
+    Entity* bunker = FourSlotBunker();
+    HoldExt& hold = *GetEntityHoldExt(bunker);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 3, 10.0f, 10.0f);
+    hold.LoadSquadImmediately(*squad, false, false);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_TRUE(weaponsOff(Member(squad, i))) << "off on entering: " << i;
+    }
+    Step(20);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NE(GetHoldableExt(Member(squad, i))->GetSlot(), nullptr) << i;
+        EXPECT_FALSE(weaponsOff(Member(squad, i))) << "on again at its window: " << i;
+    }
+    ASSERT_EQ(Manager(bunker).GetFreeSlots().size(), 1u);
+
+    Entity* recruit = sim.world.CreateEntity(gunner, kPlayerA, {14.0f, 0.0f, 10.0f});
+    recruit->SetEntityFlag(Entity::EF_Alive);
+    squad->AddEntity(*recruit);
+    sim.world.SpawnEntity(*recruit, {14.0f, 0.0f, 10.0f});
+    EXPECT_TRUE(weaponsOff(recruit)) << "spawned straight into the hold";
+    Step(20);
+    EXPECT_NE(GetHoldableExt(recruit)->GetSlot(), nullptr) << "at the free window";
+    EXPECT_TRUE(Manager(bunker).GetFreeSlots().empty());
+
+    Entity* leaving = Member(squad, 0);
+    const uint32_t leavingID = leaving->GetID();
+    sim.world.DespawnEntity(*leaving);
+    EXPECT_EQ(GetHoldableExt(leaving)->GetSlot(), nullptr) << "despawned: the window goes";
+    EXPECT_EQ(Manager(bunker).GetFreeSlots().size(), 1u);
+
+    const uint32_t dying = squad->GetMemberIDs()[1];
+    dynamic_cast<HealthExt*>(sim.world.GetEntityFromID(dying)->GetController()->QI(EXTID_Health))
+        ->Kill(0, nullptr, nullptr, true, false);
+    Step();
+    const Entity* dead = sim.world.GetEntityFromID(dying);
+    EXPECT_TRUE(dead == nullptr || GetHoldableExt(dead)->GetSlot() == nullptr)
+        << "killed: thrown out of its window";
+    EXPECT_EQ(Manager(bunker).GetFreeSlots().size(), 2u);
+    // The units go before the weapon blueprints they carry.
+    for (const uint32_t id : std::vector<uint32_t>(squad->GetMemberIDs()))
+    {
+        sim.world.DeleteEntity(id);
+    }
+    sim.world.DeleteEntity(leavingID);
+    Step();
+}
+
+// An update that a slot's notice starts while one runs is refused: it neither seats anybody nor
+// draws. A hold of twelve combat slots keeps its free and occupied lists where they were made.
+TEST_F(HoldSlotsTest, ANestedUpdateIsRefusedAndTwelveSlotsStayInPlace)
+{
+    struct Reentrant : IHoldSlotObserver
+    {
+        void OnEntityAdded(HoldSlot&, Entity*, bool) override
+        {
+            const size_t occupied = manager->GetOccupiedSlots().size();
+            const uint32_t draws = world->GetRandomDrawCount();
+            manager->Update(nullptr, {});
+            ++nested;
+            changed |= manager->GetOccupiedSlots().size() != occupied ||
+                       world->GetRandomDrawCount() != draws;
+        }
+        void OnEntityRemoved(HoldSlot&, Entity*, bool) override {}
+        void OnSlotCleared(HoldSlot&) override {}
+        CombatHold::CombatSlotManager* manager = nullptr;
+        const World* world = nullptr;
+        int nested = 0;
+        bool changed = false;
+    };
+    Entity* bunker = FourSlotBunker();
+    CombatHold::CombatSlotManager& manager = Manager(bunker);
+    Reentrant reentrant;
+    reentrant.manager = &manager;
+    reentrant.world = &sim.world;
+    for (const std::shared_ptr<HoldSlot>& slot : Slots(bunker).GetSlots())
+    {
+        slot->AttachObserver(&reentrant);
+    }
+    manager.SetDeferAssignment(true);
+    Squad* squad = MakeSquad(3);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    ASSERT_EQ(manager.GetUnplaced().size(), 3u) << "assignment deferred";
+    manager.SetDeferAssignment(false);
+    manager.Update(nullptr, {});
+    EXPECT_EQ(reentrant.nested, 3) << "one notice a seat";
+    EXPECT_FALSE(reentrant.changed) << "the nested updates did nothing";
+    EXPECT_EQ(manager.GetOccupiedSlots().size(), 3u);
+    for (const std::shared_ptr<HoldSlot>& slot : Slots(bunker).GetSlots())
+    {
+        slot->DetachObserver(&reentrant);
+    }
+
+    std::vector<SlotMarker> markers = {Marker(0, 0.0f, -3.0f, true)};
+    for (uint32_t i = 1; i <= CombatHold::CombatSlotManager::kInlineSlots; ++i)
+    {
+        markers.push_back(Marker(i, -6.5f + static_cast<float>(i), 3.0f));
+    }
+    Entity* fort = Bunker(
+        markers, "fort", [](HoldExtInfo& info) { info.numSlots = 16; }, 60.0f, 0.0f);
+    CombatHold::CombatSlotManager& fortManager = Manager(fort);
+    ASSERT_EQ(fortManager.GetFreeSlots().size(), CombatHold::CombatSlotManager::kInlineSlots);
+    const HoldSlot* const* freeList = fortManager.GetFreeSlots().data();
+    const HoldSlot* const* occupiedList = fortManager.GetOccupiedSlots().data();
+    Squad* twelve = MakeSquad(12, 60.0f);
+    GetEntityHoldExt(fort)->LoadSquadImmediately(*twelve, false, false);
+    EXPECT_EQ(fortManager.GetOccupiedSlots().size(), CombatHold::CombatSlotManager::kInlineSlots);
+    EXPECT_TRUE(fortManager.GetFreeSlots().empty());
+    GetEntityHoldExt(fort)->UnloadSquad(*twelve);
+    EXPECT_EQ(fortManager.GetFreeSlots().size(), CombatHold::CombatSlotManager::kInlineSlots);
+    EXPECT_EQ(fortManager.GetFreeSlots().data(), freeList) << "never moved";
+    EXPECT_EQ(fortManager.GetOccupiedSlots().data(), occupiedList);
+}
+}  // namespace
+
+namespace
+{
 // The clear-slot count of a cast from a hold: lines from the four front slots to a target 20 m
 // ahead, two of them crossing closed cells; disabled slots and entrances never count.
 TEST_F(HoldSlotsTest, SlotsWithALineOfFireCountAgainstTheCasters)

@@ -120,6 +120,37 @@ TEST_F(LineOfFireTest, BlockersOnTheLineBlockUnlessLeftOut)
     EXPECT_TRUE(CheckLineOfFire(shooter, shooter->GetPosition(), At(15.0f, 0.0f), nullptr));
 }
 
+TEST_F(LineOfFireTest, ACellNamesItsFirstShotBlocker)
+{
+    // The wall at (10, 0) stands in grid cells 41..42 by 31..32 (half-size 0.5 on a 64 grid).
+    Entity* first = Blocker(10.0f, 0.0f);
+    Entity* second = Blocker(10.0f, 0.0f);
+    map.closed.insert({5, 5});
+    struct Case
+    {
+        const char* name;
+        int32_t column;
+        int32_t row;
+        const Entity* found;
+    };
+    const Case cases[] = {
+        {"under two walls: the first", 42, 32, first},
+        {"open", 20, 20, nullptr},
+        {"closed by itself", 5, 5, nullptr},
+        {"left of the grid", -1, 32, nullptr},
+        {"beyond the last row", 42, 64, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(FindCellObjectFlagged(c.column, c.row), c.found) << c.name;
+    }
+    sim.world.DeleteEntity(first->GetID());
+    EXPECT_EQ(FindCellObjectFlagged(42, 32), second) << "the one left";
+    ShotLineMap::SetInstance(nullptr);
+    EXPECT_EQ(FindCellObjectFlagged(42, 32), nullptr) << "no map";
+    ShotLineMap::SetInstance(&map);
+}
+
 TEST_F(LineOfFireTest, TargetsThatAreAlwaysBlockedOrClear)
 {
     Blocker(10.0f, 0.0f);
