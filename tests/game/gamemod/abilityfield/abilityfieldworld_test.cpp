@@ -2,12 +2,15 @@
 // throws a grenade from out of range (he walks to the close-in distance, turns, and the burst
 // hurts the posts around the aim point); a line casts a sweeping barrage from out of range (its
 // members move in, and the sweep reaches the posts from the centre outwards, window by window);
-// a mortar crewman shells a spot with four shots, then his ability state finishes. The posts
-// belong to nobody and fight no one. Orders go through the simulation controller and the echo
+// a mortar crewman shells a spot with four shots; a line worships at a shrine that cannot be
+// interrupted, ignores a move order, and when the shrine is destroyed the worship ends and its
+// completion burst hurts the posts around where the shrine stood. The posts belong to nobody and
+// fight no one. Orders go through the simulation controller and the echo
 // strategy; the match is recorded, run again and played back.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +44,7 @@
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
 #include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -62,6 +66,8 @@ constexpr char kPost[] = "ebps\\neutral\\field_post";
 constexpr char kGrenade[] = "ability\\vendrake\\field_grenade";
 constexpr char kBarrage[] = "ability\\vendrake\\field_barrage";
 constexpr char kShelling[] = "ability\\vendrake\\field_shelling";
+constexpr char kPilgrims[] = "sbps\\vendrake\\field_pilgrims";
+constexpr char kFormation[] = "formation\\default";
 
 // Replaces `what` in the file's text (one occurrence expected).
 std::string Replaced(std::string text, const std::string& what, const std::string& with)
@@ -100,6 +106,19 @@ public:
                                 "abilities = { \"ability\\vendrake\\rally_cry\" }",
                                 "abilities = { \"ability\\vendrake\\rally_cry\", "
                                 "\"ability\\vendrake\\field_barrage\" }"));
+        m_folder.Write("Attrib/SBPs/vendrake/field_pilgrims.attr",
+                       read("SBPs/vendrake/ember_line.attr") + R"(squad_worship_ext = {
+	on_start_actions = {},
+	on_completion_actions = {
+		<actions\ability\target_action> {
+			area_info = { area_type = "circle", radius = 3 },
+			do_recalc_targets = false, duration = 0,
+			subactions = { <actions\ability\damage> { damage = 50 } },
+			targets = { exclude_self = true, prefer_squads = false, target_info = <types\targets\all> {} },
+		},
+	},
+}
+)");
         m_folder.Write("Attrib/EBPs/neutral/field_post.attr", R"(attrib 1
 entity_blueprint_ext = { art_name = "art\neutral\field_post", spatial_bucket = true, sim_box = { x = 0.6, z = 0.6 } }
 type_ext = { armour_type = "infantry", unit_type_list = { "post" } }
@@ -168,9 +187,11 @@ struct Run
 
 struct Snapshot
 {
-    std::vector<std::pair<float, float>> positions;  // thrower, barrage line, mortar crewman
+    // thrower, barrage line, mortar crewman, pilgrims
+    std::vector<std::pair<float, float>> positions;
     std::vector<float> health;                       // the posts, in id order
-    std::vector<int32_t> states;  // thrower, crewman (entity states); line (squad state)
+    // thrower, crewman (entity states); barrage line, pilgrims (squad states)
+    std::vector<int32_t> states;
     std::vector<float> timers;    // recharge ticks left (-1 none): grenade, barrage, shelling
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
@@ -186,6 +207,9 @@ public:
     static constexpr Math::Vector3f kGrenadeAim{0.0f, 0.0f, 16.0f};
     static constexpr Math::Vector3f kBarrageAim{-24.0f, 0.0f, 16.0f};
     static constexpr Math::Vector3f kShellAim{24.0f, 0.0f, 20.0f};
+    static constexpr Math::Vector3f kShrine{0.0f, 0.0f, -30.0f};
+    static constexpr int kMoveFrame = 60;
+    static constexpr int kShrineDestroyedFrame = 150;
 
     explicit FieldMatch(uint32_t seed)
     {
@@ -204,10 +228,13 @@ public:
         Member(throwers, 0)->SetHeading({1.0f, 0.0f, 0.0f});  // he faces east at first
         casters = Team(kLine, kRifleman, 2, -24.0f, -12.0f);
         mortars = Team(kMortarTeam, kMortarCrew, 1, 24.0f, -16.0f);
+        pilgrims = Team(kPilgrims, kRifleman, 2, -10.0f, -40.0f);
+        shrine = Spawn(kPost, Player::InvalidID, kShrine.x, kShrine.z)->GetID();
         for (const auto& [aim, offsets] :
              {std::pair{kGrenadeAim, std::vector<float>{-1.0f, 1.0f}},
               std::pair{kBarrageAim, std::vector<float>{0.5f, 2.5f, 4.5f}},
-              std::pair{kShellAim, std::vector<float>{0.0f}}})
+              std::pair{kShellAim, std::vector<float>{0.0f}},
+              std::pair{kShrine, std::vector<float>{-2.0f, 2.0f}}})
         {
             for (float dx : offsets)
             {
@@ -242,11 +269,28 @@ public:
 
     void IssueOrders(CommandInterface& commands, int frame)
     {
+        ModPlayer& player = mod.Player(kVendrake);
+        if (frame == kMoveFrame)
+        {
+            std::unique_ptr<WorldCommand> move =
+                WorldDoCommandSquad(SCMD_Move, false, &player, *pilgrims);
+            Target away;
+            away.SetPosition({20.0f, 0.0f, -40.0f});
+            EXPECT_TRUE(SetCommandSingleTargetData(*move, away));
+            commands.DoCommand(std::move(move));
+        }
         if (frame != 1)
         {
             return;
         }
-        ModPlayer& player = mod.Player(kVendrake);
+        std::unique_ptr<WorldCommand> worship =
+            WorldDoCommandSquad(SCMD_Worship, false, &player, *pilgrims);
+        SlotData data;
+        data.target.SetEntity(*mod.m_world->GetEntityFromID(shrine));
+        data.slotID = static_cast<int32_t>(Group(kFormation)->GetID());
+        data.flag = false;  // it cannot be interrupted
+        EXPECT_TRUE(PackCustomData(*worship, data, 45));
+        commands.DoCommand(std::move(worship));
         commands.DoCommand(
             Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(throwers, 0)), kGrenade,
                  kGrenadeAim));
@@ -260,7 +304,7 @@ public:
     {
         Snapshot snapshot;
         for (const Entity* member : {Member(throwers, 0), Member(casters, 0), Member(casters, 1),
-                                     Member(mortars, 0)})
+                                     Member(mortars, 0), Member(pilgrims, 0), Member(pilgrims, 1)})
         {
             snapshot.positions.emplace_back(member->GetPosition().x, member->GetPosition().z);
         }
@@ -273,8 +317,11 @@ public:
             const BaseState* state = member->GetController()->GetStateProcessor().GetCurrentState();
             snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
         }
-        const BaseState* state = casters->GetController()->GetStateProcessor().GetCurrentState();
-        snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
+        for (const Squad* squad : {casters, pilgrims})
+        {
+            const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+            snapshot.states.push_back(state != nullptr ? state->GetStateID() : -1);
+        }
         const auto timer = [](const AbilityContainer& container, const char* ability)
         {
             const AbilityTimer* found = container.FindTimer(*Group(ability));
@@ -306,6 +353,14 @@ public:
                 }
             }
         }
+        const auto* worship = dynamic_cast<const SquadStateWorship*>(
+            pilgrims->GetController()->QIState(SSID_Worship));
+        if (worship != nullptr && worship->IsActive())
+        {
+            worshipTicks += 1;
+            animated = std::max(animated, static_cast<uint32_t>(
+                                              worship->GetAnimating().GetAnimatedMembers().size()));
+        }
         for (const Entity* entity : mod.m_world->GetEntitiesInIdOrder())
         {
             if (entity->GetBlueprint() == Group(kShell))
@@ -315,11 +370,22 @@ public:
         }
         (void)run;
     }
+    // Outside the command stream, in the recording and on playback alike: the shrine is
+    // destroyed.
+    void Between(int frame)
+    {
+        if (frame == kShrineDestroyedFrame)
+        {
+            mod.m_world->DeleteEntity(shrine);
+        }
+    }
     template <class RunT>
     void Finish(RunT& run) const
     {
         run.reached = firstHurt;
         run.reached.push_back(static_cast<uint32_t>(shells.size()));
+        run.reached.push_back(worshipTicks);
+        run.reached.push_back(animated);
     }
 
     FieldBlueprints blueprints;
@@ -331,10 +397,14 @@ public:
     Squad* throwers = nullptr;
     Squad* casters = nullptr;
     Squad* mortars = nullptr;
+    Squad* pilgrims = nullptr;
+    uint32_t shrine = 0;
     std::vector<uint32_t> posts;  // ids: a killed post goes
     uint32_t tick = 0;
     std::vector<uint32_t> firstHurt;
     std::set<uint32_t> shells;
+    uint32_t worshipTicks = 0;  // ticks the pilgrims spent worshipping
+    uint32_t animated = 0;      // the most pilgrims animated at once
     std::vector<float> throwAt;  // x, z, heading x, heading z when the grenade burst
 
 private:
@@ -406,7 +476,7 @@ FieldRun RecordField(GameRecorder* recorder, const GameInfo& info)
     run.syncErrors = RecordThroughController(
         recorder, info, FieldMatch::kFrames,
         [&](CommandInterface& commands, int frame) { match.IssueOrders(commands, frame); },
-        [&](int frame) { Observe(match, frame, run); });
+        [&](int frame) { Observe(match, frame, run); }, [&](int frame) { match.Between(frame); });
     match.Finish(run);
     return run;
 }
@@ -415,8 +485,9 @@ FieldRun PlayField(GameRecorder& recorder, const GameInfo& info)
 {
     FieldMatch match(info.GetRandomSeed());
     FieldRun run;
-    run.syncErrors = PlayThroughController(recorder, info, FieldMatch::kFrames,
-                                           [&](int frame) { Observe(match, frame, run); });
+    run.syncErrors = PlayThroughController(
+        recorder, info, FieldMatch::kFrames, [&](int frame) { Observe(match, frame, run); },
+        [&](int frame) { match.Between(frame); });
     match.Finish(run);
     return run;
 }
@@ -473,21 +544,25 @@ void PrintSnapshot(const Snapshot& snapshot)
 const std::vector<Snapshot>& Goldens()
 {
     static const std::vector<Snapshot> s_goldens = {
-        {{{0.0000f, -6.0000f}, {-23.7602f, -0.8753f}, {-22.8901f, -0.8813f}, {24.0000f, -16.0000f}},
-         {70.0000f, 70.0000f, 100.0000f, 100.0000f, 100.0000f, 31.1414f},
-         {6, 6, 5},
+        {{{0.0000f, -6.0000f}, {-23.7621f, -0.8753f}, {-22.8901f, -0.8813f}, {24.0000f, -16.0000f},
+          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
+         {70.0000f, 70.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f},
+         {6, 6, 5, 19},
          {287.0000f, -1.0000f, 570.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7042f, 7.0855f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f},
-         {6, 6, 0},
+        {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
+          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 30.3175f, 100.0000f, 100.0000f},
+         {6, 6, 0, 19},
          {237.0000f, 565.0000f, 520.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7042f, 7.0855f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f},
-         {6, 6, 0},
+        {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
+          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f, 50.0000f, 50.0000f},
+         {6, 6, 0, 0},
          {167.0000f, 495.0000f, 450.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7042f, 7.0855f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f},
-         {6, 6, 0},
+        {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
+          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f, 50.0000f, 50.0000f},
+         {6, 6, 0, 0},
          {17.0000f, 345.0000f, 300.0000f}},
     };
     return s_goldens;
@@ -506,7 +581,8 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
         run.syncErrors = RecordThroughController(
             nullptr, SinglePlayerInfo(), FieldMatch::kFrames,
             [&](CommandInterface& commands, int frame) { match.IssueOrders(commands, frame); },
-            [&](int frame) { Observe(match, frame, run); });
+            [&](int frame) { Observe(match, frame, run); },
+            [&](int frame) { match.Between(frame); });
         match.Finish(run);
         throwAt = match.throwAt;
     }
@@ -531,7 +607,12 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
     // The grenade burst on tick 17 and hurt both its posts at once; the thrower had walked his
     // close-in distance of 4 m and turned from east to the aim in the north.
     const std::vector<uint32_t>& hurt = run.reached;
-    ASSERT_EQ(hurt.size(), 7u);
+    for (uint32_t value : hurt)
+    {
+        std::printf("%u ", value);
+    }
+    std::printf("(first hurt per post, shells, worship ticks, animated)\n");
+    ASSERT_EQ(hurt.size(), 11u);
     EXPECT_EQ(hurt[0], 17u);
     EXPECT_EQ(hurt[1], 17u);
     ASSERT_EQ(throwAt.size(), 4u);
@@ -546,9 +627,17 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
     const float dx = (line[1].first + line[2].first) * 0.5f - FieldMatch::kBarrageAim.x;
     const float dz = (line[1].second + line[2].second) * 0.5f - FieldMatch::kBarrageAim.z;
     EXPECT_LE(dx * dx + dz * dz, 12.0f * 12.0f);
-    // The mortar hit its post from tick 13 on and fired its four shells, no more.
-    EXPECT_EQ(hurt[5], 13u);
-    EXPECT_EQ(hurt[6], 4u);
+    // The mortar's first hit on its post came on tick 54; it fired its four shells, no more.
+    EXPECT_EQ(hurt[5], 54u);
+    EXPECT_EQ(hurt[8], 4u);
+    // The worship could not be interrupted: it outlasted the move order of tick 60 (the
+    // pilgrims stayed, state 19 at tick 80) and ended when the shrine went on tick 150, whose
+    // completion burst hurt the two posts beside where the shrine stood on that tick. (Their
+    // formation moves stay in the entity move state without speed in this world, so no pilgrim
+    // reached a spot to be animated.)
+    EXPECT_EQ(hurt[9], 149u);
+    EXPECT_EQ(hurt[6], 150u);
+    EXPECT_EQ(hurt[7], 150u);
 }
 
 TEST_F(AbilityFieldWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
