@@ -119,6 +119,21 @@ public:
 	},
 }
 )");
+        // A crew whose mortar must be set up before it fires, in a team with a volley.
+        m_folder.Write("Attrib/weapons/Weapon/field_setup_mortar.attr",
+                       Replaced(read("weapons/Weapon/ember_mortar.attr"), "cooldown = 3,",
+                                "cooldown = 3, setup = { duration = 1 }, teardown = { duration "
+                                "= 1 },"));
+        m_folder.Write("Attrib/EBPs/vendrake/field_setup_crew.attr",
+                       Replaced(read("EBPs/vendrake/ember_mortar_crew.attr"),
+                                "weapons\\weapon\\ember_mortar\"",
+                                "weapons\\weapon\\field_setup_mortar\""));
+        m_folder.Write(
+            "Attrib/SBPs/vendrake/field_setup_team.attr",
+            Replaced(Replaced(read("SBPs/vendrake/ember_mortar_team.attr"),
+                              "ebps\\vendrake\\ember_mortar_crew", "ebps\\vendrake\\field_setup_crew"),
+                     "abilities = { \"ability\\vendrake\\rally_cry\" }",
+                     "abilities = { \"ability\\vendrake\\field_volley\" }"));
         m_folder.Write("Attrib/EBPs/neutral/field_post.attr", R"(attrib 1
 entity_blueprint_ext = { art_name = "art\neutral\field_post", spatial_bucket = true, sim_box = { x = 0.6, z = 0.6 } }
 type_ext = { armour_type = "infantry", unit_type_list = { "post" } }
@@ -159,6 +174,14 @@ ability_bag = {
 			targets = { exclude_self = true, prefer_squads = false, target_info = <types\targets\all> {} },
 		},
 	} },)") + requirements);
+        m_folder.Write("Attrib/Ability/vendrake/field_volley.attr", std::string(R"(attrib 1
+ability_bag = {
+	activation = "targeted",
+	squad_caster = "all_entities",
+	targeted = { target = "position", range = 12 },
+	engage_combat = true,
+	action_list = { start_target_actions = { <actions\ability\delay> { delay = 1 } } },)") +
+                                                                         requirements);
         m_folder.Write("Attrib/Ability/vendrake/field_shelling.attr", std::string(R"(attrib 1
 ability_bag = {
 	activation = "targeted",
@@ -651,5 +674,53 @@ TEST_F(AbilityFieldWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
     EXPECT_EQ(runs.played.checksums, runs.recorded.checksums);
     EXPECT_EQ(runs.played.snapshots, runs.recorded.snapshots);
     EXPECT_EQ(runs.played.reached, runs.recorded.reached);
+}
+// A team whose mortar must be set up casts an ability that engages combat. In range, the squad
+// ability state first sets the weapon up (internal state 5, weapon transition), then casts
+// (state 3). Ordered again out of range with the weapon set up, it first tears the weapon down
+// (state 5 again), then walks (state 1).
+TEST_F(AbilityFieldWorldTest, ACastSetsUpOrTearsDownTheWeaponFirst)
+{
+    FieldMatch match(SinglePlayerInfo().GetRandomSeed());
+    ModWorld& world = *match.mod.m_world;
+    Squad* team =
+        world.CreateSquad(FieldMatch::Group("sbps\\vendrake\\field_setup_team"), kVendrake);
+    const Math::Vector3f at{40.0f, 0.0f, -40.0f};
+    Entity* crew =
+        world.CreateEntity(FieldMatch::Group("ebps\\vendrake\\field_setup_crew"), kVendrake, at);
+    crew->SetEntityFlag(Entity::EF_Alive);
+    world.SpawnEntity(*crew, at);
+    team->AddEntity(*crew);
+    auto* state = dynamic_cast<SquadStateAbility*>(team->GetController()->QIState(SSID_Ability));
+    ASSERT_NE(state, nullptr);
+    // The internal states, as each tick leaves them, until `last` or the end.
+    const auto cast = [&](float z, int32_t last)
+    {
+        WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, team->GetID());
+        AbilityCommandData data;
+        data.abilityID = FieldMatch::Group("ability\\vendrake\\field_volley")->GetID();
+        data.flag = true;
+        data.target.SetPosition({40.0f, 0.0f, z});
+        EXPECT_TRUE(PackCustomData(command, data));
+        world.DoCommand(command);
+        std::vector<int32_t> seen{state->GetCurrentState()};
+        for (int tick = 0; tick < 200 && state->IsActive() && seen.back() != last; ++tick)
+        {
+            world.Simulate();
+            if (state->IsActive() && state->GetCurrentState() != seen.back())
+            {
+                seen.push_back(state->GetCurrentState());
+            }
+        }
+        return seen;
+    };
+    EXPECT_EQ(cast(-32.0f, SquadStateAbility::STATE_ABILITY), (std::vector<int32_t>{0, 5, 3}));
+    for (int tick = 0; tick < 200 && state->IsActive(); ++tick)
+    {
+        world.Simulate();
+    }
+    ASSERT_FALSE(state->IsActive());
+    EXPECT_EQ(cast(0.0f, SquadStateAbility::STATE_MOVEMENT), (std::vector<int32_t>{0, 5, 1}));
 }
 }  // namespace
