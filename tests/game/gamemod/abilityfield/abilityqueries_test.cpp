@@ -17,7 +17,9 @@
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/jumpaction.h"
 #include "game/gamemod/simulation/actions/replaceabilityaction.h"
+#include "game/gamemod/simulation/actions/worshipaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
@@ -456,6 +458,22 @@ TEST_F(AbilityQueriesTest, TheSquadAbilityCommandReachesTheChosenMembers)
 }
 
 // Uses combine to the smaller limit, and -1 (no limit) gives way to any limit.
+// The smallest range the providers of a list report: two jumps of 25 and 15 m give 15; a list
+// without providers, or with a description that reports no range, gives none.
+TEST(AbilityProviderRangeTest, TheSmallestReportedRangeOrNone)
+{
+    JumpAction far;
+    far.jumpInfo.jumpDistanceMax = 25.0f;
+    JumpAction near;
+    near.jumpInfo.jumpDistanceMax = 15.0f;
+    WorshipAction silent;
+    const ConstOwnerPointer nobody;
+    EXPECT_FLOAT_EQ(GetSmallestProviderRange(nobody, {&far, &silent, &near}), 15.0f);
+    EXPECT_FLOAT_EQ(GetSmallestProviderRange(nobody, {&far}), 25.0f);
+    EXPECT_EQ(GetSmallestProviderRange(nobody, {&silent}), 3.4028235e38f);
+    EXPECT_EQ(GetSmallestProviderRange(nobody, {}), 3.4028235e38f);
+}
+
 TEST(AbilityAvailableUsesTest, MinNonNegative)
 {
     const int32_t cases[][3] = {{-1, -1, -1}, {-1, 3, 3}, {2, -1, 2}, {2, 5, 2}, {0, 4, 0}};

@@ -1,10 +1,12 @@
 // A squad garrisoned in the sample field bunker casts a member ability from its firing slots:
 // with a clear firing slot for each caster the cast goes on to the casters; with fewer clear
-// slots than casters it ends at once. The sample blueprints are copied and given the ability.
+// slots than casters it ends at once; a caster whose window has no clear line moves to one that
+// has before it casts. The sample blueprints are copied and given the ability.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -35,6 +37,9 @@
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "../simulation/testshotlinemap.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -251,5 +256,62 @@ TEST_F(BunkerCastTest, AGarrisonedSquadCastsOnlyWithAClearSlotPerCaster)
         TearDown();
         SetUp();
     }
+}
+// The first rifleman's window is shut off from the target by a closed can-shoot cell on it: the
+// cast asks the bunker's slot manager to place him, he moves to a free window with a clear line,
+// and only then does the ability run on both. The other rifleman, clear already, is left where
+// he sits. At the end no request is left and no placement state is kept.
+TEST_F(BunkerCastTest, ACasterWithoutAClearLineMovesToAWindowThatHasOne)
+{
+    simtest::TestShotLineMap map(64, 64);
+    ASSERT_TRUE(Garrison());
+    ASSERT_TRUE(InSlots());
+    const HoldSlotManager& slots = Hold().GetHold().GetSlots();
+    Entity* blocked = m_world->GetEntityFromID(line->GetMemberIDs()[0]);
+    Entity* clear = m_world->GetEntityFromID(line->GetMemberIDs()[1]);
+    const HoldSlot* shut = slots.FindSlotOf(*blocked);
+    const HoldSlot* kept = slots.FindSlotOf(*clear);
+    ASSERT_NE(shut, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const Math::Vector3f at = shut->GetPosition();
+    map.closed.insert({static_cast<int32_t>(std::floor(at.x + 32.0f)),
+                       static_cast<int32_t>(std::floor(at.z + 32.0f))});
+    Target aim;
+    aim.SetPosition({0.0f, 0.0f, 24.0f});
+    ASSERT_FALSE(HasClearLineOfFireFromSlot(*shut, aim));
+    ASSERT_TRUE(HasClearLineOfFireFromSlot(*kept, aim));
+
+    OrderVolley(0.0f, 24.0f);
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    // The chain starts on the tick after the order, the request on the one after.
+    m_world->Simulate();
+    m_world->Simulate();
+    ASSERT_TRUE(state->IsActive());
+    const auto& requests = Hold().GetHold().GetCombatHold().GetSlotManager().GetPlacementRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].entityID, blocked->GetID());
+    EXPECT_EQ(GetHoldableExt(blocked)->GetPlacementState(), HoldableExt::PS_Requested);
+    EXPECT_EQ(GetHoldableExt(clear)->GetPlacementState(), HoldableExt::PS_None);
+
+    bool castBeforeMoving = false;
+    for (int tick = 0; tick < 300 && !state->IsCompleted(); ++tick)
+    {
+        m_world->Simulate();
+        const AbilityExt* ext = FindAbilityExt(blocked);
+        const bool casting =
+            ext != nullptr && ext->GetAbilities().FindAbility(Group(kVolley)) != nullptr;
+        castBeforeMoving = castBeforeMoving || (casting && slots.FindSlotOf(*blocked) == shut);
+    }
+    EXPECT_FALSE(castBeforeMoving);
+    EXPECT_TRUE(state->IsCompleted());
+    const HoldSlot* now = slots.FindSlotOf(*blocked);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, shut);
+    EXPECT_TRUE(HasClearLineOfFireFromSlot(*now, aim));
+    EXPECT_EQ(slots.FindSlotOf(*clear), kept);
+    m_world->Simulate();
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(GetHoldableExt(blocked)->GetPlacementState(), HoldableExt::PS_None);
 }
 }  // namespace

@@ -41,7 +41,8 @@ protected:
         m_folder.Write("SBPs/smokers.attr",
                        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
                        "squad_ability_ext = { abilities = { \"ability\\barrage\", "
-                       "\"ability\\wide\", \"ability\\near\" } }\n");
+                       "\"ability\\wide\", \"ability\\near\", \"ability\\back\", "
+                       "\"ability\\planned\", \"ability\\keep\", \"ability\\chase\" } }\n");
         const std::string run =
             ", action_list = { start_target_actions = { <actions\\ability\\delay> { delay = 1 } "
             "} }";
@@ -57,6 +58,33 @@ protected:
                      "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
                      "target = \"position\", range = 30, min_range = 5 }" +
                          run);
+        WriteAbility("back",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 12, move_back = true, move_back_distance = "
+                     "6 }" +
+                         run);
+        m_folder.Write("squad_plan/hold.attr",
+                       "squad_plan_bag = { plan_phases = { { plan_actions = { { plan_action = "
+                       "<squad_plan\\delay> { per_entity_delay = false, time_to_delay_min = 1, "
+                       "time_to_delay_max = 1 }, requirements_filter = {} } } } } }");
+        WriteAbility("planned",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"position\", range = 12 }, override_ability_plan = "
+                     "\"squad_plan\\hold\"" +
+                         run);
+        // Entity targets and a long run: the casters keep casting while the target moves.
+        const std::string slow =
+            ", action_list = { start_target_actions = { <actions\\ability\\delay> { delay = "
+            "40 } } }";
+        WriteAbility("keep",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"entity\", range = 12, range_ignore_after_ability_start = true }" +
+                         slow);
+        WriteAbility("chase",
+                     "activation = \"targeted\", squad_caster = \"all_entities\", targeted = { "
+                     "target = \"entity\", range = 12 }" +
+                         slow);
+        m_folder.Write("EBPs/crate.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         Begin();
         squad = m_world->CreateSquad(Group("sbps\\smokers"), kVendrake);
         for (int i = 0; i < 3; ++i)
@@ -225,5 +253,118 @@ TEST_F(SquadAbilityTest, CastersLeaveWithTheirMembers)
     notice.values[0] = fallen;
     squad->GetController()->SendEvent(notice);
     EXPECT_EQ(state->GetEntityCasters(), std::vector<uint32_t>{squad->GetMemberIDs()[1]});
+}
+// The internal states a cast runs through, as each tick leaves them, from the squad at the
+// origin: in range 0 then 3; out of range 0, 1 (the squad walks in), 3 (state 0 decides within
+// the tick the walk ends); with "move_back" out of range 0, 1, 3 and 4 (having cast, the squad
+// steps 6 m back towards where it began, then the state ends); an override plan 0 and 6 (the
+// nested plan).
+TEST_F(SquadAbilityTest, TheInternalStatesACastRunsThrough)
+{
+    struct Case
+    {
+        const char* ability;
+        float z;
+        std::vector<int32_t> states;
+    };
+    const Case cases[] = {
+        {"ability\\barrage", 6.0f, {0, 3}},
+        {"ability\\barrage", 30.0f, {0, 1, 3}},
+        {"ability\\back", 30.0f, {0, 1, 3, 4}},
+        {"ability\\planned", 6.0f, {0, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.ability) + " at " + std::to_string(c.z));
+        for (size_t i = 0; i < squad->GetMemberIDs().size(); ++i)
+        {
+            m_world->GetEntityFromID(squad->GetMemberIDs()[i])
+                ->SetPosition({static_cast<float>(i), 0.0f, 0.0f});
+        }
+        m_world->DoCommand(Order(c.ability, 1.0f, c.z));
+        SquadStateAbility* state = State();
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->IsActive());
+        std::vector<int32_t> seen{state->GetCurrentState()};
+        Target squadTarget;
+        squadTarget.SetSquad(*squad);
+        float castAt = 0.0f;  // the squad's z when it starts stepping back
+        for (int tick = 0; tick < 600 && state->IsActive() && seen.size() < c.states.size();
+             ++tick)
+        {
+            Step(1);
+            if (state->IsActive() && state->GetCurrentState() != seen.back())
+            {
+                seen.push_back(state->GetCurrentState());
+                castAt = squadTarget.GetPosition().z;
+            }
+        }
+        EXPECT_EQ(seen, c.states);
+        if (c.states.back() == SquadStateAbility::STATE_MOVEBACK)
+        {
+            for (int tick = 0; tick < 300 && state->IsActive(); ++tick)
+            {
+                Step(1);
+            }
+            EXPECT_FALSE(state->IsActive());
+            EXPECT_TRUE(state->IsCompleted());
+            EXPECT_GT(castAt, 15.0f);
+            EXPECT_LT(squadTarget.GetPosition().z, castAt - 4.0f);
+        }
+        // A cast that has started runs to its end; an exit is heard before it starts.
+        for (int tick = 0; tick < 300 && state->IsActive(); ++tick)
+        {
+            state->RequestExit();
+            Step(1);
+        }
+        ASSERT_FALSE(state->IsActive());
+    }
+}
+
+// The target walks away after the casters were handed the cast. With
+// "range_ignore_after_ability_start" the cast stays in its ability state and the casters that
+// already have the order are never ordered to close in again; without it the cast falls back
+// and the squad walks after the target.
+TEST_F(SquadAbilityTest, RangeIgnoreAfterTheStartKeepsTheCastersWhereTheyStand)
+{
+    for (const char* ability : {"ability\\keep", "ability\\chase"})
+    {
+        SCOPED_TRACE(ability);
+        const bool keep = std::string(ability) == "ability\\keep";
+        Entity* crate = SpawnAt("ebps\\crate", kVendrake, 1.0f, 6.0f);
+        WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+        command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        AbilityCommandData data;
+        data.abilityID = Group(ability)->GetID();
+        data.flag = true;
+        data.target.SetEntity(*crate);
+        ASSERT_TRUE(PackCustomData(command, data));
+        m_world->DoCommand(command);
+        SquadStateAbility* state = State();
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(state->IsActive());
+        for (int tick = 0; tick < 20 && state->GetAbilityState().GetPreviousGroup().size() < 3;
+             ++tick)
+        {
+            Step(1);
+        }
+        ASSERT_EQ(state->GetCurrentState(), SquadStateAbility::STATE_ABILITY);
+        ASSERT_EQ(state->GetAbilityState().GetPreviousGroup().size(), 3u);
+        crate->SetPosition({1.0f, 0.0f, 40.0f});
+        bool walked = false;
+        for (int tick = 0; tick < 10; ++tick)
+        {
+            Step(1);
+            walked = walked || state->GetCurrentState() == SquadStateAbility::STATE_MOVEMENT;
+        }
+        EXPECT_EQ(walked, !keep);
+        if (keep)
+        {
+            EXPECT_EQ(state->GetCurrentState(), SquadStateAbility::STATE_ABILITY);
+            EXPECT_EQ(state->GetMoveTo().GetOrdered(), squad->GetMemberIDs());
+        }
+        state->RequestExit();
+        Step(3);
+    }
 }
 }  // namespace

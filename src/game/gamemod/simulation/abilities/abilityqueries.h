@@ -11,6 +11,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 
 class AbilityBag;
@@ -27,6 +28,9 @@ float GetEntitiesAbilityRange(const PropertyBagGroup& blueprint,
 // The smallest over the blueprints for one owner.
 float GetSmallestAbilityRange(const ConstOwnerPointer& owner,
                               const std::vector<const PropertyBagGroup*>& blueprints);
+// The smallest range the range providers (descriptions answering the range query, such as a
+// jump or an artillery attack) report for the owner; none when none reports one.
+float GetSmallestProviderRange(const ConstOwnerPointer& owner, const ActionList& providers);
 // "min_range" when the group has an entity, else 0.
 float GetAbilityMinRange(const std::vector<Entity*>& entities, const PropertyBagGroup& blueprint);
 // True with "range_ignore"; else whether some entity (a spawned one from its position, another

@@ -167,18 +167,13 @@ HoldSlot* FindFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& p
         at);
 }
 
-bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,
-                                  const HoldSlotManager& slots)
+namespace
 {
-    if (!target.IsSet())
-    {
-        return false;
-    }
-    std::vector<uint32_t> ignored;
-    if (!slots.GetSlots().empty())
-    {
-        ignored.push_back(slots.GetSlots().front()->GetHoldEntity().GetID());
-    }
+// The can-shoot test from the slot's firing position to the target's (clamped inside the world),
+// the hold and the target entity ignored; clear without a can-shoot map.
+bool IsShotLineClear(const HoldSlot& slot, const Target& target)
+{
+    std::vector<uint32_t> ignored{slot.GetHoldEntity().GetID()};
     if (target.GetKind() == Target::TK_Entity && target.GetEntity() != nullptr)
     {
         ignored.push_back(target.GetEntity()->GetID());
@@ -187,19 +182,28 @@ bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,
     Math::Vector3f aim = target.GetPosition();
     GroundDynamicsUtils::ClampPositionInsideWorld(aim);
     const ShotLineMap* map = ShotLineMap::Instance();
+    const Math::Vector3f from = slot.GetPosition();
+    return map == nullptr || !TestShotLine(map, {from.x, from.z}, {aim.x, aim.z}, ignored, nullptr);
+}
+}  // namespace
+
+bool HasClearLineOfFireFromSlot(const HoldSlot& slot, const Target& target)
+{
+    return target.IsSet() && slot.IsCombatSlot() && slot.IsEnabled() &&
+           IsShotLineClear(slot, target);
+}
+
+bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,
+                                  const HoldSlotManager& slots)
+{
+    if (!target.IsSet())
+    {
+        return false;
+    }
     size_t clear = 0;
     for (const std::shared_ptr<HoldSlot>& slot : slots.GetSlots())
     {
-        if (!slot->IsCombatSlot() || !slot->IsEnabled())
-        {
-            continue;
-        }
-        const Math::Vector3f from = slot->GetPosition();
-        if (map == nullptr ||
-            !TestShotLine(map, {from.x, from.z}, {aim.x, aim.z}, ignored, nullptr))
-        {
-            ++clear;
-        }
+        clear += HasClearLineOfFireFromSlot(*slot, target) ? 1 : 0;
     }
     return clear >= casterCount;
 }

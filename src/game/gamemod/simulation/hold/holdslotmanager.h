@@ -68,3 +68,5 @@ HoldSlot* FindFreeHoldSlot(const HoldSlotManager& slots, const Math::Vector3f& p
 // without a can-shoot map every line is clear. False for an empty target.
 bool CountHoldSlotsWithLineOfFire(const Target& target, size_t casterCount,
                                   const HoldSlotManager& slots);
+// The one slot of that count: an enabled combat slot with a clear line to a set target.
+bool HasClearLineOfFireFromSlot(const HoldSlot& slot, const Target& target);

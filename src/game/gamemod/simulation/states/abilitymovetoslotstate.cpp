@@ -5,9 +5,17 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
+#include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 
 namespace
@@ -15,6 +23,13 @@ namespace
 // The holdable states of a squad that is not settled in its hold (entering and leaving).
 constexpr int32_t kHoldableEntering = 1;
 constexpr int32_t kHoldableLeaving = 3;
+
+// A squad target that yields no entity counts as empty.
+bool IsEmptyTarget(const Target& target)
+{
+    return !target.IsSet() ||
+           (target.GetKind() == Target::TK_Squad && target.GetSquad()->GetMemberCount() == 0);
+}
 }  // namespace
 
 AbilityMoveToSlotState::AbilityMoveToSlotState(const Squad& squad)
@@ -36,27 +51,69 @@ void AbilityMoveToSlotState::Enter()
     SquadParallelState::Enter();
 }
 
+Entity* AbilityMoveToSlotState::FindHold() const
+{
+    return m_holdID != 0 && g_World != nullptr ? g_World->GetEntityFromID(m_holdID) : nullptr;
+}
+
+bool AbilityMoveToSlotState::IsPlaced(const Entity& member, const Entity& hold) const
+{
+    const HoldExt* ext = GetEntityHoldExt(&hold);
+    const HoldSlot* slot = ext != nullptr ? ext->GetHold().GetSlots().FindSlotOf(member) : nullptr;
+    return slot != nullptr && HasClearLineOfFireFromSlot(*slot, m_target);
+}
+
 bool AbilityMoveToSlotState::HasWorkFor(const Entity& member) const
 {
-    if (!m_target.IsSet() || m_casters == nullptr ||
+    if (IsEmptyTarget(m_target) || m_casters == nullptr ||
         std::find(m_casters->begin(), m_casters->end(), member.GetID()) == m_casters->end())
     {
         return false;
     }
-    // Without a slot manager no member has a slot move under way (state 0).
-    return m_holdID == 0;
+    const HoldableExt* holdable = GetHoldableExt(&member);
+    const int32_t placement =
+        holdable != nullptr ? holdable->GetPlacementState() : HoldableExt::PS_None;
+    if (m_holdID != 0)
+    {
+        const Entity* hold = FindHold();
+        if (placement == HoldableExt::PS_None || hold == nullptr || IsPlaced(member, *hold))
+        {
+            return false;
+        }
+    }
+    return placement != HoldableExt::PS_InPlace;
 }
 
 void AbilityMoveToSlotState::Update(const std::vector<Entity*>& members)
 {
-    if (!GetNewcomers().empty() && m_holdID == 0 && m_squad.GetController() != nullptr)
+    const std::vector<uint32_t> newcomers = GetNewcomers();
+    if (!newcomers.empty())
     {
-        const auto* holdable =
-            ExtensionCast<const SquadHoldableExt*>(m_squad.GetController()->QI(SEXTID_Holdable));
-        if (holdable != nullptr && holdable->GetHoldableState() != kHoldableEntering &&
-            holdable->GetHoldableState() != kHoldableLeaving)
+        if (m_holdID == 0)
         {
-            m_holdID = holdable->GetHoldEntityID();
+            const SquadHoldableExt* holdable = GetSquadHoldableExt(&m_squad);
+            if (holdable != nullptr && holdable->GetHoldableState() != kHoldableEntering &&
+                holdable->GetHoldableState() != kHoldableLeaving)
+            {
+                m_holdID = holdable->GetHoldEntityID();
+            }
+        }
+        Entity* hold = FindHold();
+        HoldExt* ext = GetEntityHoldExt(hold);
+        if (ext != nullptr && g_World != nullptr)
+        {
+            CombatHold::CombatSlotManager& manager = ext->GetHold().GetCombatHold().GetSlotManager();
+            for (uint32_t id : newcomers)
+            {
+                Entity* member = g_World->GetEntityFromID(id);
+                HoldableExt* holdable = GetHoldableExt(member);
+                if (holdable == nullptr || IsPlaced(*member, *hold))
+                {
+                    continue;
+                }
+                manager.AddPlacementRequest(m_target, *member);
+                holdable->SetPlacementState(HoldableExt::PS_Requested);
+            }
         }
     }
     SquadParallelState::Update(members);
@@ -64,6 +121,20 @@ void AbilityMoveToSlotState::Update(const std::vector<Entity*>& members)
 
 void AbilityMoveToSlotState::Exit()
 {
+    if (HoldExt* ext = GetEntityHoldExt(FindHold()))
+    {
+        ext->GetHold().GetCombatHold().GetSlotManager().RemoveSquadRequests(m_squad);
+    }
+    if (g_World != nullptr)
+    {
+        for (uint32_t id : m_squad.GetMemberIDs())
+        {
+            if (HoldableExt* holdable = GetHoldableExt(g_World->GetEntityFromID(id)))
+            {
+                holdable->SetPlacementState(HoldableExt::PS_None);
+            }
+        }
+    }
     m_holdID = 0;
     SquadParallelState::Exit();
 }

@@ -1,9 +1,14 @@
 #pragma once
 
-// The middle link of the squad ability chain, for a squad sitting in a hold: casters are to move
-// to firing slots of the hold. A caster is claimed until the hold is remembered and the caster
-// either has no slot move under way or already sits placed. The hold has no combat slot manager
-// yet, so no placement is requested: a caster passes on after the first update.
+// The middle link of the squad ability chain, for a squad sitting in a hold: casters move to
+// firing slots of the hold. On its first update with newcomers the sub-state remembers the
+// squad's hold (a squad settled in it, neither entering nor leaving); each newcomer that does
+// not yet sit in a combat slot with a clear line to the target gets a placement request in the
+// hold's combat slot manager, which serves requests first, and its placement state becomes
+// "requested". A caster is claimed until the hold is remembered and the caster either has no
+// request under way or already sits placed; once the manager reports it in place (state 2) it
+// passes on to the ability link, which waits for it to stand in its slot. Exit takes the
+// squad's requests back and clears its members' placement states.
 //
 // Sync token: section "AbilityMoveToSlotState": the base's, "Casters" ids (or "No Casters"),
 // "Squad Abil".
@@ -32,6 +37,11 @@ public:
     void GetSyncToken(CRCBlock& block) const override;
 
 private:
+    // The remembered hold's entity, or null (none, or gone).
+    Entity* FindHold() const;
+    // The member sits in an enabled combat slot of the hold with a clear line to the target.
+    bool IsPlaced(const Entity& member, const Entity& hold) const;
+
     const Squad& m_squad;
     const std::vector<uint32_t>* m_casters = nullptr;
     bool m_squadAbility = false;
