@@ -280,7 +280,7 @@ TEST_F(StateGarrisonTest, AMemberPutOutOfTheHoldIsLetGoByItsGarrisonState)
     Step(3);
     ASSERT_EQ(garrison->GetCurrentState(), G::STATE_LIMBO);
     ASSERT_FALSE(member->HasEntityFlag(Entity::EF_Visible));
-    GetEntityHoldExt(bunker)->UnloadSquad(*squad);  // out at once, no walk
+    GetEntityHoldExt(bunker)->EjectAll(bunker->GetPosition());  // out at once, no walk
     Step(2);
     EXPECT_FALSE(garrison->IsActive());
     EXPECT_EQ(garrison->GetHold(), nullptr);

@@ -112,12 +112,36 @@ void CombatHold::RemoveEntity(const Entity& entity)
     RecomputeMaxRange();
 }
 
-void CombatHold::MarkEntityLeaving(const Entity& entity)
+void CombatHold::MarkSquadsLeaving(const std::vector<const Squad*>& squads)
 {
-    if (entity.HasEntityFlag(Entity::EF_Spawned))
+    std::vector<Entity*> marked;
+    for (const Squad* squad : squads)
     {
-        m_leaving.Add(&entity);
+        for (Entity* member : Resolve(squad->GetMemberIDs()))
+        {
+            if (member->HasEntityFlag(Entity::EF_Spawned) && !m_leaving.Has(member->GetID()))
+            {
+                m_leaving.Add(member);
+                marked.push_back(member);
+            }
+        }
     }
+    for (Entity* member : marked)
+    {
+        m_slotManager->RemoveHeldEntity(*member);
+    }
+}
+
+bool CombatHold::AreAllMembersLeaving(const Squad& squad) const
+{
+    for (Entity* member : Resolve(squad.GetMemberIDs()))
+    {
+        if (member->HasEntityFlag(Entity::EF_Spawned) && !m_leaving.Has(member->GetID()))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CombatHold::RecomputeMaxRange()

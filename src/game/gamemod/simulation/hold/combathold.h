@@ -19,6 +19,7 @@
 class CRCBlock;
 class Entity;
 class HoldSlotManager;
+class Squad;
 
 class CombatHold
 {
@@ -38,8 +39,12 @@ public:
     bool IsOccupant(uint32_t entityID) const { return m_occupants.Has(entityID); }
     const std::vector<uint32_t>& GetOccupants() const { return m_occupants.GetIDs(); }
     float GetMaxRange() const { return m_maxRange; }
-    void MarkEntityLeaving(const Entity& entity);
+    // The squads' spawned members are on their way out: they leave their slots and the slot
+    // manager seats them no more.
+    void MarkSquadsLeaving(const std::vector<const Squad*>& squads);
     bool IsEntityLeaving(uint32_t entityID) const { return m_leaving.Has(entityID); }
+    // Every spawned member of the squad is on its way out.
+    bool AreAllMembersLeaving(const Squad& squad) const;
 
     // Scanning (once per hold tick): true when a scan may have changed the close enemies.
     bool Tick();

@@ -542,7 +542,7 @@ void Hold::StartCombatForEntity(Entity& entity)
     }
 }
 
-void Hold::OnEntityLeft(Entity& entity)
+void Hold::OnEntityLeft(Entity& entity, bool walksOut)
 {
     if (PostureExt* posture = ExtOf<PostureExt>(entity, EXTID_Posture))
     {
@@ -561,7 +561,7 @@ void Hold::OnEntityLeft(Entity& entity)
     }
     // Put out without walking out (an ejection, a release): its garrison state lets it go.
     if (StateGarrison* garrison = StateGarrison::Of(&entity);
-        garrison != nullptr && garrison->GetHold() == &m_entity &&
+        !walksOut && garrison != nullptr && garrison->GetHold() == &m_entity &&
         garrison->GetLoadOperation() != StateGarrison::LO_Unload)
     {
         garrison->AbortGarrison();
