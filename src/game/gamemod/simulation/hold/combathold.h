@@ -55,6 +55,12 @@ public:
     // on it (weapon range band, field of fire, line of fire); else an occupant whose own target
     // is an entity the slot has no firing solution on is told to stop attacking.
     void UpdateOccupantOrders();
+    // Turns an occupant whose weapon cannot turn far enough to a target inside its slot's field
+    // of fire: the occupant faces along its slot's direction turned towards the target, as far
+    // as the field of fire (the marker's, else the hold's angle of fire) allows past the
+    // weapon's turning limits (its tracking limits widened by its fire cone). Only a shooting
+    // weapon that reports the target in range but outside its arc turns it; true when it did.
+    bool AimOccupant(Entity& entity, const Target& target) const;
     // True when enemies were found; they are kept in GetCloseEnemies.
     bool ScanCloseEnemies();
     const std::vector<uint32_t>& GetCloseEnemies() const { return m_closeEnemies.GetIDs(); }
