@@ -37,6 +37,8 @@
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/squadstateunload.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
@@ -415,6 +417,43 @@ TEST_F(HoldExtTest, TheOccupantsOfADyingBuildingDieOrAreKnockedOut)
         EXPECT_EQ(Health(occupant).GetHealth(), 0.0f) << cases[i].kind;
         EXPECT_FALSE(IsSquadInHold(squads[i])) << cases[i].kind;
     }
+}
+
+// What the building's death does not take (here a unit without health, which nothing kills)
+// runs out: its squad is ordered out fast, one tick apart at speed 2.5, on the way out of the
+// hold; a knocked-out occupant's squad is not (its hold is cleared).
+TEST_F(HoldExtTest, TheSurvivorsOfADyingBuildingAreOrderedOutFast)
+{
+    const PropertyBagGroup* sturdy = sim.blueprints.Make("sturdy", {"moving_ext", "posture_ext"});
+    const PropertyBagGroup* knockedOut =
+        Unit("knocked_out_b", [](HealthExtInfo& i) { i.unconsciousEnabled = true; });
+    Entity* house = sim.Spawn(HoldBlueprint("house", [](HoldExtInfo& i) { i.numSquadSlots = 3; }),
+                              kPlayerA, 0.0f, 0.0f);
+    Squad* survivors = MakeSquad(kPlayerA, 2, sturdy);
+    Squad* downed = MakeSquad(kPlayerA, 1, knockedOut);
+    for (Squad* squad : {survivors, downed})
+    {
+        Ext(house).LoadSquadImmediately(*squad, false, false);
+        ASSERT_TRUE(Ext(house).IsSquadHeld(*squad));
+    }
+    Health(house).Kill(HealthExt::DK_Ragdoll, nullptr, nullptr, false, false);
+    const auto stateOf = [](const Squad* squad)
+    {
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    };
+    ASSERT_EQ(stateOf(survivors), SSID_Unload);
+    const auto* unload = dynamic_cast<const SquadStateUnload*>(
+        survivors->GetController()->QIState(SquadStateUnload::kStateID));
+    ASSERT_NE(unload, nullptr);
+    EXPECT_EQ(unload->GetPayload().staggerTicks, 1);
+    EXPECT_EQ(unload->GetPayload().speedMultiplier, 2.5f);
+    EXPECT_FALSE(unload->GetPayload().instant);
+    for (uint32_t id : survivors->GetMemberIDs())
+    {
+        EXPECT_TRUE(sim.world.GetEntityFromID(id)->HasEntityFlag(Entity::EF_Alive));
+    }
+    EXPECT_FALSE(GetSquadHoldableExt(downed)->HasHoldEntity());
 }
 
 TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)

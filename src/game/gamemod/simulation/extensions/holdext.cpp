@@ -514,12 +514,21 @@ void HoldExt::LoadSquadImmediately(Squad& squad, bool applyMinimumHold, bool ign
     {
         return;
     }
+    // Each member is put inside by its own instant-load order, carried out at once; a squad
+    // read back from a save keeps the garrison states it was saved in.
     for (uint32_t id : squad.GetMemberIDs())
     {
-        if (Entity* member = FindEntity(id))
+        Entity* member = FindEntity(id);
+        if (member == nullptr)
         {
-            MarkEntityArrived(*member, true);
+            continue;
         }
+        if (!m_hold->IsRestoring() && member->GetController() != nullptr &&
+            IssueInstantLoad(*member, GetEntity()))
+        {
+            member->GetController()->GetStateProcessor().Update();
+        }
+        MarkEntityArrived(*member, true);
     }
     LoadSquad(squad, applyMinimumHold, ignoreCapacity);
     RefreshExecution();

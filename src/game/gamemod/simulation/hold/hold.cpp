@@ -28,9 +28,9 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
-#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -513,14 +513,25 @@ void Hold::EnterGarrison(Entity& entity)
     {
         return;
     }
+    IssueInstantLoad(entity, m_entity);
+}
+
+bool IssueInstantLoad(Entity& entity, const Entity& hold)
+{
+    if (g_World == nullptr)
+    {
+        return false;
+    }
     GarrisonLoadData data;
-    data.hold.SetEntity(m_entity);
+    data.hold.SetEntity(hold);
     std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
         CMD_InstantLoad, false, g_World->GetPlayerFromID(entity.GetOwnerID()), entity);
-    if (command != nullptr && PackCustomData(*command, data))
+    if (command == nullptr || !PackCustomData(*command, data))
     {
-        g_World->DoCommand(*command);
+        return false;
     }
+    g_World->DoCommand(*command);
+    return true;
 }
 
 void Hold::StartCombatForEntity(Entity& entity)

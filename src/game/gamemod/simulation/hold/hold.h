@@ -134,3 +134,7 @@ private:
     std::vector<GarrisonActionRecord> m_garrisons;
     bool m_restoring = false;
 };
+
+// The entity's instant-load order into the hold (CMD_InstantLoad with the hold as target and no
+// slot), from the entity's owner, carried out at once; false when it could not be made.
+bool IssueInstantLoad(Entity& entity, const Entity& hold);
