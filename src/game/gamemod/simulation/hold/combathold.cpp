@@ -15,9 +15,11 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
+#include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
@@ -29,6 +31,8 @@
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/weapons/shootingweapon.h"
 
@@ -55,6 +59,41 @@ std::vector<Entity*> Resolve(const std::vector<uint32_t>& ids)
     return entities;
 }
 }  // namespace
+
+float GetWeaponTargetTypeFactor(const WeaponBag* weapon, const Entity& target)
+{
+    const EntityController* controller = target.GetController();
+    const auto* type =
+        controller != nullptr ? ExtensionCast<const TypeExt*>(controller->QI(EXTID_Type)) : nullptr;
+    if (weapon == nullptr || type == nullptr)
+    {
+        return 0.0f;
+    }
+    const WeaponDamageBag* damage =
+        weapon->familyBag != nullptr ? weapon->familyBag->damageBag : nullptr;
+    const size_t index = static_cast<size_t>(type->GetArmorType());
+    if (damage == nullptr || index >= damage->armourDamageMultipliers.size())
+    {
+        return 1.0f;
+    }
+    return damage->armourDamageMultipliers[index];
+}
+
+float SumOccupantTargetFactors(const std::vector<uint32_t>& occupants, const Entity& target)
+{
+    float sum = 0.0f;
+    for (uint32_t id : occupants)
+    {
+        const Entity* occupant = FindEntity(id);
+        const CombatExt* combat = occupant != nullptr ? CombatExt::Of(*occupant) : nullptr;
+        const Weapon* weapon = combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
+        if (weapon != nullptr)
+        {
+            sum += GetWeaponTargetTypeFactor(weapon->GetWeaponBag(), target);
+        }
+    }
+    return sum;
+}
 
 void SortByDistanceStable(std::vector<Entity*>& entities, float x, float z)
 {
@@ -410,7 +449,8 @@ bool CombatHold::ScanCloseEnemies()
     {
         Entity* entity = hit.entity;
         if (entity != nullptr && entity->IsAliveAndSpawned() &&
-            IsEntityVisibleToPlayer(owner, entity, true, false) && !IsEntityUnconscious(entity))
+            IsEntityVisibleToPlayer(owner, entity, true, false) && !IsEntityUnconscious(entity) &&
+            SumOccupantTargetFactors(m_occupants.GetIDs(), *entity) > 0.0f)
         {
             found.push_back(entity);
         }

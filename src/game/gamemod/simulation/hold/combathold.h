@@ -20,6 +20,7 @@ class CRCBlock;
 class Entity;
 class HoldSlotManager;
 class Squad;
+class WeaponBag;
 
 class CombatHold
 {
@@ -114,6 +115,13 @@ private:
     HoldSlotManager& m_slots;
     std::unique_ptr<CombatSlotManager> m_slotManager;
 };
+
+// How much a weapon is worth against the target's type: its family's damage multiplier at the
+// target's armour type ("armour_damage_multipliers"), 1 beyond the list or when the family names
+// no damage type (as the slot ratings count it), 0 for a target without a type or no weapon.
+float GetWeaponTargetTypeFactor(const WeaponBag* weapon, const Entity& target);
+// The factors of the occupants' current weapons against the target, summed.
+float SumOccupantTargetFactors(const std::vector<uint32_t>& occupants, const Entity& target);
 
 // Sorts the entities by squared distance to the point, nearest first; equal distances by
 // ascending id, so that every machine gets the same order.
