@@ -532,6 +532,40 @@ TEST_F(HoldExtTest, AnAttackOrderOnTheHoldBecomesItsOccupantsTarget)
     EXPECT_EQ(combat.GetTargetEntity()->GetSquadID(), enemies->GetID());
 }
 
+// An attack order on the hold sends its held squads at the target, and a squad that comes in
+// while the hold has a target is sent at it too.
+TEST_F(HoldExtTest, AnAttackOrderOnTheHoldSendsItsHeldSquadsAtTheTarget)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifleman = simtest::MakeRifleman(sim.blueprints, weapons, 3.0f, 30.0f);
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", [](HoldExtInfo& i) { i.numSquadSlots = 2; }),
+                               kPlayerA, 0.0f, 0.0f);
+    Squad* first = MakeSquad(kPlayerA, 2, rifleman);
+    Ext(bunker).LoadSquadImmediately(*first, false, false);
+    Squad* enemies = MakeSquad(kEnemy, 1, rifleman);
+    Entity* enemy = sim.world.GetEntityFromID(enemies->GetMemberIDs().front());
+    enemy->SetPosition({0.0f, 0.0f, 15.0f});
+    const auto stateOf = [](const Squad* squad)
+    {
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    };
+    EXPECT_NE(stateOf(first), SSID_Combat);
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandEntity(CMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *bunker);
+    Target one;
+    one.SetEntity(*enemy);
+    ASSERT_TRUE(SingleTargetData(one).Write(*command));
+    ASSERT_TRUE(Ext(bunker).PerformCommand(*command));
+    EXPECT_EQ(stateOf(first), SSID_Combat);
+    Squad* second = MakeSquad(kPlayerA, 2, rifleman);
+    EXPECT_NE(stateOf(second), SSID_Combat);
+    Ext(bunker).LoadSquadImmediately(*second, false, false);
+    ASSERT_TRUE(Ext(bunker).IsSquadHeld(*second));
+    EXPECT_EQ(stateOf(second), SSID_Combat) << "sent at the hold's target as it comes in";
+}
+
 TEST_F(HoldExtTest, HardpointsFireOnlyWithEnoughSquadsInside)
 {
     simtest::TestWeaponFactory factory;

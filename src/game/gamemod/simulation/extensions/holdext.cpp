@@ -1270,7 +1270,15 @@ bool HoldExt::PerformCommand(const WorldCommand& command)
     {
         return false;
     }
-    m_hold->GetCombatHold().SetTarget(target);
+    // The occupants are seated for it and the held squads ordered at it (a shared hold's pool
+    // is out of the world: nobody to order).
+    CombatHold& combat = m_hold->GetCombatHold();
+    combat.SetTarget(target);
+    combat.UpdateSlots();
+    if (!m_hold->IsShared())
+    {
+        combat.OrderHeldSquadsToAttack(m_hold->GetSquadsHeld());
+    }
     return true;
 }
 

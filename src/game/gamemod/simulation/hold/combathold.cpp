@@ -523,6 +523,38 @@ Entity* CombatHold::GetTargetEntity()
     }
 }
 
+void CombatHold::OrderHeldSquadsToAttack(const std::vector<uint32_t>& heldSquads)
+{
+    if (g_World == nullptr || m_target.GetKind() == Target::TK_None ||
+        m_target.GetKind() == Target::TK_Invalid)
+    {
+        return;
+    }
+    const auto& requests = m_slotManager->GetPlacementRequests();
+    const Target target = m_target;
+    for (uint32_t id : heldSquads)
+    {
+        const Squad* squad = g_World->GetSquadFromID(id);
+        if (squad == nullptr ||
+            std::any_of(requests.begin(), requests.end(),
+                        [squad](const CombatSlotManager::PlacementRequest& request)
+                        {
+                            const std::vector<uint32_t>& members = squad->GetMemberIDs();
+                            return std::find(members.begin(), members.end(), request.entityID) !=
+                                   members.end();
+                        }))
+        {
+            continue;
+        }
+        WorldCommand attack(SCMD_Attack, WorldCommand::PT_Immediate, m_hold.GetOwnerID());
+        attack.AddReceiver(WorldCommandReceiver::RT_Squad, id);
+        if (SetCommandSingleTargetData(attack, target))
+        {
+            g_World->DoCommand(attack);
+        }
+    }
+}
+
 void CombatHold::GetSyncToken(CRCBlock& block) const
 {
     static const auto key = [](const char* name)

@@ -78,6 +78,10 @@ public:
     // Null for no target; for a squad its first spawned conscious member (none: the target is
     // dropped).
     Entity* GetTargetEntity();
+    // Every held squad none of whose members waits for a placement is ordered to attack the
+    // ordered target (SCMD_Attack from the hold's owner, carried out at once); nothing without
+    // a target.
+    void OrderHeldSquadsToAttack(const std::vector<uint32_t>& heldSquads);
 
     // Which occupant sits in which combat slot.
     CombatSlotManager& GetSlotManager() { return *m_slotManager; }

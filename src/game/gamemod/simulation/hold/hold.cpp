@@ -378,6 +378,11 @@ void Hold::AddHeldSquad(Squad& squad, int32_t holdUntilTick)
     {
         holdable->SetHold(&m_entity, SquadHoldableExt::HS_Held);
     }
+    // The hold's ordered target holds for a squad that comes in.
+    if (!m_restoring)
+    {
+        m_combatHold->OrderHeldSquadsToAttack(m_held.GetIDs());
+    }
     if (info == nullptr)
     {
         return;
