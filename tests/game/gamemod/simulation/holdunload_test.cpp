@@ -120,6 +120,8 @@ TEST_F(HoldUnloadTest, TheBunkerLetsItsSquadsOutOneAtATimeWithAPausePerEntity)
     EXPECT_EQ(state->GetSquadsToUnload().size(), 2u);
     EXPECT_EQ(state->GetWaitingSquads(), std::vector<uint32_t>{two->GetID()});
     EXPECT_EQ(state->GetTicksToWait(), 30) << "6 per entity of the squad of five";
+    EXPECT_TRUE(GetEntityHoldExt(bunker)->GetHold().GetCombatHold().AreAllMembersLeaving(*two))
+        << "the waiting squad's members are marked leaving at once";
 
     // A second order while the unload runs is refused and changes nothing.
     UnloadOrder(bunker, kPlayerA);
