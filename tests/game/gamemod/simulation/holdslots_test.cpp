@@ -52,6 +52,22 @@ using simtest::kPlayerA;
 
 struct HoldSlotsTest : holdtest::HoldWorld, ::testing::Test
 {
+    // A gunner with the weapon, loaded into a four-window bunker and seated at a window; the
+    // enemy's target dummy blueprint.
+    Entity* SeatedGunner(const PropertyBagGroup* weapon)
+    {
+        const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
+            sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(weapon)}},
+            nullptr, {"moving_ext"});
+        dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 100.0f, {});
+        gunnerBunker = FourSlotBunker();
+        Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 10.0f, 10.0f);
+        GetEntityHoldExt(gunnerBunker)->LoadSquadImmediately(*squad, false, false);
+        Step(20);
+        return Member(squad, 0);
+    }
+    const PropertyBagGroup* dummy = nullptr;
+    Entity* gunnerBunker = nullptr;
 };
 
 // Records what a slot tells.
@@ -572,16 +588,7 @@ TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
 {
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
-    const PropertyBagGroup* carbine = weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f);
-    const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
-        sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(carbine)}},
-        nullptr, {"moving_ext"});
-    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 100.0f, {});
-    Entity* bunker = FourSlotBunker();
-    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 10.0f, 10.0f);
-    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
-    Step(20);
-    Entity* occupant = Member(squad, 0);
+    Entity* occupant = SeatedGunner(weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f));
     ASSERT_NE(GetHoldableExt(occupant)->GetSlot(), nullptr);
     Entity* ahead = sim.Spawn(dummy, simtest::kEnemy, 0.0f, 15.0f);
     Entity* behind = sim.Spawn(dummy, simtest::kEnemy, 0.0f, -15.0f);
@@ -620,19 +627,11 @@ TEST_F(HoldSlotsTest, AnOccupantTurnsWithinItsWindowToATargetItsWeaponCannotReac
                                                    bag.fireConeHalfAngle = 0.0f;
                                                    bag.ignoreLOS = true;
                                                });
-    const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
-        sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(gun)}}, nullptr,
-        {"moving_ext"});
-    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 100.0f, {});
-    Entity* bunker = FourSlotBunker();
-    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 10.0f, 10.0f);
-    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
-    Step(20);
-    Entity* occupant = Member(squad, 0);
+    Entity* occupant = SeatedGunner(gun);
     const HoldSlot* slot = GetHoldableExt(occupant)->GetSlot();
     ASSERT_NE(slot, nullptr);
     const Math::Vector3f at = slot->GetPosition(occupant);
-    const CombatHold& combat = HoldOf(bunker).GetCombatHold();
+    const CombatHold& combat = HoldOf(gunnerBunker).GetCombatHold();
     struct Case
     {
         float degrees;  // the target's bearing right of the window's direction
