@@ -7,8 +7,9 @@
 // members are marked leaving at once (they leave their windows); a squad leaves when it
 // qualifies: not running its ability state, held since before this tick and all its spawned
 // members still marked leaving; a squad that does not qualify yet is tried again after each
-// pause. The hold lets the squad out and orders it out (HoldExt::UnloadSquad). The pause after a squad: 10 ticks for a shared hold or a squad member that is
-// neither posture nor structure, else 6 per entity of the squad that left.
+// pause. The hold lets the squad out and orders it out (HoldExt::UnloadSquad). The pause after a
+// squad: 10 ticks for a shared hold or a squad member that is neither posture nor structure, else 6
+// per entity of the squad that left.
 //
 // Sync token: section "StateHoldUnload": the core part, the target's token, "Num Unload Squads",
 // "Num Waiting Squads", "Tick to Wait".
