@@ -1,7 +1,8 @@
 // The combat hold's close-enemy scan: a bunker with 24 occupants and 200 enemies around it,
 // scanned by CombatHold::ScanCloseEnemies beside a brute-force reference in the same run (every
-// entity of the world tested for owner, reach, life and visibility, then one stable sort by
-// distance and id). Prints both times, their ratio and whether both found the same enemies.
+// entity of the world tested for owner, reach, life, visibility and the occupants' weapons'
+// worth against it, then one stable sort by distance and id). Prints both times, their ratio and
+// whether both found the same enemies.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../tests/game/gamemod/simulation/simworld.h"
+#include "../tests/game/gamemod/simulation/testweapon.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/hold/combathold.h"
@@ -37,7 +39,10 @@ struct Bunker
         hold = sim.Spawn(tower, simtest::kPlayerA, 0.0f, 0.0f);
         slots = std::make_unique<HoldSlotManager>(*hold);
         combat = std::make_unique<CombatHold>(*hold, 5, *slots);
-        const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {});
+        // Riflemen with a type and a rifle, so that the scan finds enemies their weapons hurt.
+        const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 1.0f, 5, 30.0f);
+        const PropertyBagGroup* soldier = simtest::MakeCombatUnit(
+            sim.blueprints, "soldier", 100.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}});
         for (int i = 0; i < kOccupants; ++i)
         {
             combat->AddEntity(*sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f));
@@ -71,7 +76,8 @@ struct Bunker
                 sim.world.QueryRelationship(*owner, *other) != 0 || !entity->IsAliveAndSpawned() ||
                 !CollisionSystem::CircleHitsBox({hold->GetPosition2D(), range},
                                                 entity->GetBounds()) ||
-                !IsEntityVisibleToPlayer(owner, entity, true, false))
+                !IsEntityVisibleToPlayer(owner, entity, true, false) ||
+                SumOccupantTargetFactors(combat->GetOccupants(), *entity) <= 0.0f)
             {
                 continue;
             }
@@ -87,6 +93,8 @@ struct Bunker
     }
 
     simtest::SimWorld sim;
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
     Entity* hold = nullptr;
     std::unique_ptr<HoldSlotManager> slots;  // none: the tower has no slots
     std::unique_ptr<CombatHold> combat;

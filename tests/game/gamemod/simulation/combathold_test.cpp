@@ -2,13 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {
@@ -21,9 +29,19 @@ struct CombatHoldTest : ::testing::Test
     CombatHoldTest()
     {
         building = sim.blueprints.Make("building", {});
-        rifleman = sim.blueprints.Make("rifleman", {"combat_ext"});
+        rifle = weapons.Make("weapons\\rifle", 1.0f, 5, 10.0f);
+        rifleman = simtest::MakeCombatUnit(sim.blueprints, "rifleman", 100.0f,
+                                           {{simtest::TestWeaponBlueprints::Entry(rifle)}});
         sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 10.0f);
-        target = sim.blueprints.Make("target", {});
+        target = Typed("target", 0);
+    }
+    // A blueprint of the armour type.
+    const PropertyBagGroup* Typed(const std::string& name, int32_t armourType)
+    {
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"type_ext"});
+        sim.blueprints.SetValue(blueprint, "type_ext", "armor_type",
+                                static_cast<float>(armourType));
+        return blueprint;
     }
     Entity* SpawnWithID(uint32_t id, uint32_t owner, float x = 0.0f)
     {
@@ -33,6 +51,9 @@ struct CombatHoldTest : ::testing::Test
         return entity;
     }
     simtest::SimWorld sim;
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* building = nullptr;
     const PropertyBagGroup* rifleman = nullptr;
     const PropertyBagGroup* target = nullptr;
@@ -135,6 +156,52 @@ TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
     combat.SetTarget(order);
     combat.RemoveEntity(*occupant);
     EXPECT_EQ(combat.GetTargetEntity(), nullptr);
+}
+
+// The scan keeps only enemies the occupants' weapons are worth something against: the weapon
+// family's damage multiplier at the target's armour type, 1 beyond the list or without a damage
+// type, nothing for a target without a type.
+TEST_F(CombatHoldTest, TheScanKeepsEnemiesTheOccupantsWeaponsCanHurt)
+{
+    WeaponDamageBag damage;
+    damage.armourDamageMultipliers = {0.0f, 0.5f};
+    WeaponFamilyBag family;
+    family.damageBag = &damage;
+    const_cast<WeaponBag&>(*RequireWeaponBag(*rifle)).familyBag = &family;
+    Entity* hold = SpawnWithID(60, kPlayerA, 100.0f);
+    HoldSlotManager combatSlots(*hold);
+    CombatHold combat(*hold, 1, combatSlots);
+    combat.AddEntity(*sim.Spawn(rifleman, kPlayerA, 100.0f, 0.0f));
+    struct Case
+    {
+        const char* what;
+        const PropertyBagGroup* blueprint;
+        float factor;
+    };
+    const Case cases[] = {
+        {"armour the rifle does nothing to", Typed("tank", 0), 0.0f},
+        {"armour it does half to", Typed("infantry", 1), 0.5f},
+        {"an armour type beyond the list", Typed("other", 5), 1.0f},
+        {"no type at all", sim.blueprints.Make("rock", {}), 0.0f},
+    };
+    float x = 97.0f;
+    for (const Case& c : cases)
+    {
+        Entity* enemy = sim.Spawn(c.blueprint, kEnemy, x, 3.0f);
+        x += 2.0f;
+        EXPECT_EQ(SumOccupantTargetFactors(combat.GetOccupants(), *enemy), c.factor) << c.what;
+        combat.ScanCloseEnemies();
+        const std::vector<uint32_t>& found = combat.GetCloseEnemies();
+        EXPECT_EQ(std::find(found.begin(), found.end(), enemy->GetID()) != found.end(),
+                  c.factor > 0.0f)
+            << c.what;
+    }
+    const_cast<WeaponBag&>(*RequireWeaponBag(*rifle)).familyBag = nullptr;
+    EXPECT_EQ(GetWeaponTargetTypeFactor(RequireWeaponBag(*rifle),
+                                        *sim.Spawn(Typed("plain", 0), kEnemy, 0.0f, 50.0f)),
+              1.0f)
+        << "a family without a damage type counts 1";
+    EXPECT_EQ(GetWeaponTargetTypeFactor(nullptr, *sim.Spawn(target, kEnemy, 0.0f, 60.0f)), 0.0f);
 }
 
 TEST(SortByDistanceStable, EqualDistancesGoByIdWhateverTheInputOrder)

@@ -37,6 +37,8 @@
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/squadstateunload.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
@@ -417,6 +419,43 @@ TEST_F(HoldExtTest, TheOccupantsOfADyingBuildingDieOrAreKnockedOut)
     }
 }
 
+// What the building's death does not take (here a unit without health, which nothing kills)
+// runs out: its squad is ordered out fast, one tick apart at speed 2.5, on the way out of the
+// hold; a knocked-out occupant's squad is not (its hold is cleared).
+TEST_F(HoldExtTest, TheSurvivorsOfADyingBuildingAreOrderedOutFast)
+{
+    const PropertyBagGroup* sturdy = sim.blueprints.Make("sturdy", {"moving_ext", "posture_ext"});
+    const PropertyBagGroup* knockedOut =
+        Unit("knocked_out_b", [](HealthExtInfo& i) { i.unconsciousEnabled = true; });
+    Entity* house = sim.Spawn(HoldBlueprint("house", [](HoldExtInfo& i) { i.numSquadSlots = 3; }),
+                              kPlayerA, 0.0f, 0.0f);
+    Squad* survivors = MakeSquad(kPlayerA, 2, sturdy);
+    Squad* downed = MakeSquad(kPlayerA, 1, knockedOut);
+    for (Squad* squad : {survivors, downed})
+    {
+        Ext(house).LoadSquadImmediately(*squad, false, false);
+        ASSERT_TRUE(Ext(house).IsSquadHeld(*squad));
+    }
+    Health(house).Kill(HealthExt::DK_Ragdoll, nullptr, nullptr, false, false);
+    const auto stateOf = [](const Squad* squad)
+    {
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    };
+    ASSERT_EQ(stateOf(survivors), SSID_Unload);
+    const auto* unload = dynamic_cast<const SquadStateUnload*>(
+        survivors->GetController()->QIState(SquadStateUnload::kStateID));
+    ASSERT_NE(unload, nullptr);
+    EXPECT_EQ(unload->GetPayload().staggerTicks, 1);
+    EXPECT_EQ(unload->GetPayload().speedMultiplier, 2.5f);
+    EXPECT_FALSE(unload->GetPayload().instant);
+    for (uint32_t id : survivors->GetMemberIDs())
+    {
+        EXPECT_TRUE(sim.world.GetEntityFromID(id)->HasEntityFlag(Entity::EF_Alive));
+    }
+    EXPECT_FALSE(GetSquadHoldableExt(downed)->HasHoldEntity());
+}
+
 TEST_F(HoldExtTest, EvictionDrawsOnlyWhenItGetsToTheRoll)
 {
     const PropertyBagGroup* ragdoll =
@@ -491,6 +530,40 @@ TEST_F(HoldExtTest, AnAttackOrderOnTheHoldBecomesItsOccupantsTarget)
     EXPECT_TRUE(order(squad));
     ASSERT_NE(combat.GetTargetEntity(), nullptr);
     EXPECT_EQ(combat.GetTargetEntity()->GetSquadID(), enemies->GetID());
+}
+
+// An attack order on the hold sends its held squads at the target, and a squad that comes in
+// while the hold has a target is sent at it too.
+TEST_F(HoldExtTest, AnAttackOrderOnTheHoldSendsItsHeldSquadsAtTheTarget)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifleman = simtest::MakeRifleman(sim.blueprints, weapons, 3.0f, 30.0f);
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", [](HoldExtInfo& i) { i.numSquadSlots = 2; }),
+                               kPlayerA, 0.0f, 0.0f);
+    Squad* first = MakeSquad(kPlayerA, 2, rifleman);
+    Ext(bunker).LoadSquadImmediately(*first, false, false);
+    Squad* enemies = MakeSquad(kEnemy, 1, rifleman);
+    Entity* enemy = sim.world.GetEntityFromID(enemies->GetMemberIDs().front());
+    enemy->SetPosition({0.0f, 0.0f, 15.0f});
+    const auto stateOf = [](const Squad* squad)
+    {
+        const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    };
+    EXPECT_NE(stateOf(first), SSID_Combat);
+    std::unique_ptr<WorldCommand> command =
+        WorldDoCommandEntity(CMD_Attack, false, sim.world.GetPlayerFromID(kPlayerA), *bunker);
+    Target one;
+    one.SetEntity(*enemy);
+    ASSERT_TRUE(SingleTargetData(one).Write(*command));
+    ASSERT_TRUE(Ext(bunker).PerformCommand(*command));
+    EXPECT_EQ(stateOf(first), SSID_Combat);
+    Squad* second = MakeSquad(kPlayerA, 2, rifleman);
+    EXPECT_NE(stateOf(second), SSID_Combat);
+    Ext(bunker).LoadSquadImmediately(*second, false, false);
+    ASSERT_TRUE(Ext(bunker).IsSquadHeld(*second));
+    EXPECT_EQ(stateOf(second), SSID_Combat) << "sent at the hold's target as it comes in";
 }
 
 TEST_F(HoldExtTest, HardpointsFireOnlyWithEnoughSquadsInside)

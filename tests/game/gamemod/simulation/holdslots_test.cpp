@@ -52,6 +52,22 @@ using simtest::kPlayerA;
 
 struct HoldSlotsTest : holdtest::HoldWorld, ::testing::Test
 {
+    // A gunner with the weapon, loaded into a four-window bunker and seated at a window; the
+    // enemy's target dummy blueprint.
+    Entity* SeatedGunner(const PropertyBagGroup* weapon)
+    {
+        const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
+            sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(weapon)}},
+            nullptr, {"moving_ext"});
+        dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 100.0f, {});
+        gunnerBunker = FourSlotBunker();
+        Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 10.0f, 10.0f);
+        GetEntityHoldExt(gunnerBunker)->LoadSquadImmediately(*squad, false, false);
+        Step(20);
+        return Member(squad, 0);
+    }
+    const PropertyBagGroup* dummy = nullptr;
+    Entity* gunnerBunker = nullptr;
 };
 
 // Records what a slot tells.
@@ -702,16 +718,7 @@ TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
 {
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
-    const PropertyBagGroup* carbine = weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f);
-    const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
-        sim.blueprints, "gunner", 100.0f, {{simtest::TestWeaponBlueprints::Entry(carbine)}},
-        nullptr, {"moving_ext"});
-    const PropertyBagGroup* dummy = simtest::MakeCombatUnit(sim.blueprints, "dummy", 100.0f, {});
-    Entity* bunker = FourSlotBunker();
-    Squad* squad = sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 10.0f, 10.0f);
-    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
-    Step(20);
-    Entity* occupant = Member(squad, 0);
+    Entity* occupant = SeatedGunner(weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f));
     ASSERT_NE(GetHoldableExt(occupant)->GetSlot(), nullptr);
     Entity* ahead = sim.Spawn(dummy, simtest::kEnemy, 0.0f, 15.0f);
     Entity* behind = sim.Spawn(dummy, simtest::kEnemy, 0.0f, -15.0f);
@@ -728,6 +735,60 @@ TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
         CombatExt::Of(*occupant)->SetTarget(aim, false, false);
         Step();
         EXPECT_EQ(CombatExt::Of(*occupant)->GetTarget().GetEntity() == c.target, c.kept) << c.what;
+    }
+}
+}  // namespace
+
+namespace
+{
+// A gunner whose gun turns only 10 degrees either way (no fire cone) sits at a front window
+// with a field of fire of 90 (45 either way): a target the gun cannot turn to is aimed at by
+// turning the gunner off the window's direction, at most as far as the field of fire leaves
+// past the gun's limit (45 - 10 = 35); a target the gun reaches, or one outside the window's
+// field of fire, turns nobody.
+TEST_F(HoldSlotsTest, AnOccupantTurnsWithinItsWindowToATargetItsWeaponCannotReach)
+{
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* gun = weapons.Make("wbps\\narrow_gun", 1.0f, 5, 40.0f,
+                                               [](WeaponBag& bag)
+                                               {
+                                                   bag.tracking.maxLeft = -10.0f;
+                                                   bag.tracking.maxRight = 10.0f;
+                                                   bag.fireConeHalfAngle = 0.0f;
+                                                   bag.ignoreLOS = true;
+                                               });
+    Entity* occupant = SeatedGunner(gun);
+    const HoldSlot* slot = GetHoldableExt(occupant)->GetSlot();
+    ASSERT_NE(slot, nullptr);
+    const Math::Vector3f at = slot->GetPosition(occupant);
+    const CombatHold& combat = HoldOf(gunnerBunker).GetCombatHold();
+    struct Case
+    {
+        float degrees;  // the target's bearing right of the window's direction
+        bool turns;
+        float turn;
+    };
+    const Case cases[] = {{30.0f, true, 30.0f},
+                          {40.0f, true, 35.0f},
+                          {-40.0f, true, -35.0f},
+                          {5.0f, false, 0.0f},
+                          {60.0f, false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        occupant->SetPosition(at);
+        occupant->SetHeading({0.0f, 0.0f, 1.0f});
+        const float r = c.degrees * 0.017453292f;
+        Entity* foe = sim.Spawn(dummy, simtest::kEnemy, at.x + 15.0f * std::sin(r),
+                                at.z + 15.0f * std::cos(r));
+        Target target;
+        target.SetEntity(*foe);
+        EXPECT_EQ(combat.AimOccupant(*occupant, target), c.turns) << c.degrees;
+        const float t = c.turn * 0.017453292f;
+        const Math::Vector3f expected = c.turns ? Math::Vector3f{std::sin(t), 0.0f, std::cos(t)}
+                                                : Math::Vector3f{0.0f, 0.0f, 1.0f};
+        EXPECT_NEAR(occupant->GetHeading().x, expected.x, 1e-3f) << c.degrees;
+        EXPECT_NEAR(occupant->GetHeading().z, expected.z, 1e-3f) << c.degrees;
+        sim.world.DeleteEntity(foe->GetID());
     }
 }
 }  // namespace

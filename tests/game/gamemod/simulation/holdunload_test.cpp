@@ -8,13 +8,16 @@
 #include <set>
 #include <vector>
 
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/savedmembers.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/squadstateholdunload.h"
+#include "game/gamemod/simulation/states/squadstateunload.h"
 #include "game/gamemod/simulation/states/stateholdunload.h"
 #include "holdworld.h"
 
@@ -63,6 +66,21 @@ struct HoldUnloadTest : holdtest::HoldWorld, ::testing::Test
         const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
         return state != nullptr ? state->GetStateID() : -1;
     }
+    static const UnloadData& PayloadOf(Squad* squad)
+    {
+        return dynamic_cast<const SquadStateUnload*>(
+                   squad->GetController()->QIState(SquadStateUnload::kStateID))
+            ->GetPayload();
+    }
+    // Steps until the squad's own unload has ended (at most `ticks`).
+    void StepWhileUnloading(Squad* squad, int ticks)
+    {
+        for (int tick = 0; tick < ticks && SquadStateOf(squad) == SquadStateUnload::kStateID;
+             ++tick)
+        {
+            Step();
+        }
+    }
     // A vehicle hold (no posture, no structure) and a transport squad of one of them.
     Squad* Transport(float x, float z)
     {
@@ -102,6 +120,8 @@ TEST_F(HoldUnloadTest, TheBunkerLetsItsSquadsOutOneAtATimeWithAPausePerEntity)
     EXPECT_EQ(state->GetSquadsToUnload().size(), 2u);
     EXPECT_EQ(state->GetWaitingSquads(), std::vector<uint32_t>{two->GetID()});
     EXPECT_EQ(state->GetTicksToWait(), 30) << "6 per entity of the squad of five";
+    EXPECT_TRUE(GetEntityHoldExt(bunker)->GetHold().GetCombatHold().AreAllMembersLeaving(*two))
+        << "the waiting squad's members are marked leaving at once";
 
     // A second order while the unload runs is refused and changes nothing.
     UnloadOrder(bunker, kPlayerA);
@@ -241,5 +261,100 @@ TEST_F(HoldUnloadTest, ATransportWithoutPassengersOfThePlayerRefusesOrFinishesAt
     EXPECT_FALSE(squadState->IsActive());
     EXPECT_EQ(squadState->GetHoldUnloadState().GetOrderCount(), 0u) << "no member claimed";
     EXPECT_TRUE(IsHeld(truck, passengers));
+}
+
+// A squad the hold lets out is ordered out by the hold itself: from the inner side of the first
+// entrance's threshold to its outer side and 6 beyond, one member per "unload_seconds"; it walks
+// out there and its hold is cleared. A squad its own player orders out runs that order as given
+// and gets no second one from the hold.
+TEST_F(HoldUnloadTest, TheHoldOrdersTheSquadsItLetsOutThroughItsFirstEntrance)
+{
+    Entity* bunker =
+        Bunker({holdtest::Marker(1, -1.5f, -3.0f), holdtest::Marker(0, 0.0f, 3.0f, true)}, "bunker",
+               [](HoldExtInfo& info)
+               {
+                   info.thresholdSize = 2.0f;
+                   info.unloadTime = 4;
+               });
+    Squad* squad = MakeSquad(3);
+    Hold(bunker, squad);
+    Step();
+    UnloadOrder(bunker, kPlayerA);
+    ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
+    EXPECT_FALSE(IsHeld(bunker, squad));
+    EXPECT_EQ(GetSquadHoldableExt(squad)->GetHoldableState(), SquadHoldableExt::HS_Unloading);
+    const HoldSlot* entrance = nullptr;
+    for (const auto& slot : GetEntityHoldExt(bunker)->GetHold().GetSlots().GetSlots())
+    {
+        entrance =
+            entrance == nullptr && slot->GetType() == HoldSlot::ST_Entrance ? slot.get() : entrance;
+    }
+    ASSERT_NE(entrance, nullptr);
+    const Math::Vector3f p = entrance->GetPosition();
+    Math::Vector2f d;
+    entrance->GetFacing(d);
+    const UnloadData payload = PayloadOf(squad);
+    const float along[] = {-1.0f, 1.0f, 7.0f};  // point A, point B, destination
+    const Math::Vector3f* points[] = {&payload.pointA, &payload.pointB, &payload.destination};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(points[i]->x, p.x + d.x * along[i], 1e-4f) << i;
+        EXPECT_NEAR(points[i]->z, p.z + d.y * along[i], 1e-4f) << i;
+    }
+    EXPECT_EQ(payload.staggerTicks, 4);
+    EXPECT_FALSE(payload.instant) << "a building's squads walk out of its door";
+    StepWhileUnloading(squad, 400);
+    EXPECT_NE(SquadStateOf(squad), SquadStateUnload::kStateID);
+    EXPECT_FALSE(GetSquadHoldableExt(squad)->HasHoldEntity());
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        // Carried across the threshold (this world's plain movers walk no further).
+        const Math::Vector3f at = sim.world.GetEntityFromID(id)->GetPosition();
+        EXPECT_GT((at.x - p.x) * d.x + (at.z - p.z) * d.y, 0.5f) << "out of the door: " << id;
+    }
+
+    // Ordered out by its player: the player's way, not the hold's.
+    Squad* other = MakeSquad(2, 20.0f);
+    Hold(bunker, other);
+    Step();
+    UnloadData own;
+    own.pointA = {0.0f, 0.0f, 1.0f};
+    own.pointB = {0.0f, 0.0f, 4.0f};
+    own.destination = {0.0f, 0.0f, 12.0f};
+    WorldCommand command(SCMD_Unload, WorldCommand::PT_Immediate, kPlayerA);
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, other->GetID());
+    ASSERT_TRUE(PackCustomData(command, own));
+    sim.world.DoCommand(command);
+    ASSERT_EQ(SquadStateOf(other), SquadStateUnload::kStateID);
+    EXPECT_FALSE(IsHeld(bunker, other)) << "let out as its order starts";
+    EXPECT_EQ(PayloadOf(other).destination.z, 12.0f);
+    StepWhileUnloading(other, 400);
+    EXPECT_NE(SquadStateOf(other), SquadStateUnload::kStateID);
+    EXPECT_FALSE(GetSquadHoldableExt(other)->HasHoldEntity());
+}
+
+// A transport's squads go out at once: the hold's order teleports them past its side.
+TEST_F(HoldUnloadTest, ATransportsSquadsAreOrderedOutAtOnce)
+{
+    Squad* transport = Transport(0.0f, 0.0f);
+    Entity* truck = Member(transport, 0);
+    Squad* passengers = MakeSquad(2, 10.0f);
+    Hold(truck, passengers);
+    Step();
+    SquadCommand(transport, SCMD_UnloadSquads);
+    for (int tick = 0; tick < 10 && SquadStateOf(passengers) != SquadStateUnload::kStateID; ++tick)
+    {
+        Step();
+    }
+    ASSERT_EQ(SquadStateOf(passengers), SquadStateUnload::kStateID);
+    const UnloadData payload = PayloadOf(passengers);
+    EXPECT_TRUE(payload.instant);
+    EXPECT_NEAR(payload.destination.x, truck->GetPosition().x + 6.0f, 1e-4f)
+        << "without an entrance: from the hold along +x";
+    StepWhileUnloading(passengers, 200);
+    for (uint32_t id : passengers->GetMemberIDs())
+    {
+        EXPECT_GT(sim.world.GetEntityFromID(id)->GetPosition().x, truck->GetPosition().x + 3.0f);
+    }
 }
 }  // namespace

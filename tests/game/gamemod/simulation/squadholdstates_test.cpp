@@ -91,11 +91,11 @@ TEST_F(SquadHoldStatesTest, ASquadOfFourWalksInAndIsSeatedAtTheFourWindows)
     ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
     const auto* state = dynamic_cast<const SquadStateUnload*>(
         squad->GetController()->QIState(SquadStateUnload::kStateID));
-    for (int tick = 0; tick < 300 && ext.IsSquadHeld(*squad); ++tick)
+    EXPECT_FALSE(ext.IsSquadHeld(*squad)) << "let out by the hold as the order starts";
+    for (int tick = 0; tick < 300 && SquadStateOf(squad) == SquadStateUnload::kStateID; ++tick)
     {
         Step();
     }
-    EXPECT_FALSE(ext.IsSquadHeld(*squad));
     EXPECT_EQ(state->GetUnloadState().GetOrderedDelays(), (std::vector<int32_t>{5, 10, 15, 20}))
         << "the i-th newcomer waits i x stagger";
     EXPECT_TRUE(Manager(bunker).GetOccupiedSlots().empty());
@@ -219,11 +219,11 @@ TEST_F(SquadHoldStatesTest, AnInstantUnloadDoesNotStagger)
     ASSERT_EQ(SquadStateOf(squad), SquadStateUnload::kStateID);
     const auto* state = dynamic_cast<const SquadStateUnload*>(
         squad->GetController()->QIState(SquadStateUnload::kStateID));
-    for (int tick = 0; tick < 100 && GetEntityHoldExt(bunker)->IsSquadHeld(*squad); ++tick)
+    EXPECT_FALSE(GetEntityHoldExt(bunker)->IsSquadHeld(*squad));
+    for (int tick = 0; tick < 100 && SquadStateOf(squad) == SquadStateUnload::kStateID; ++tick)
     {
         Step();
     }
-    EXPECT_FALSE(GetEntityHoldExt(bunker)->IsSquadHeld(*squad));
     EXPECT_EQ(state->GetUnloadState().GetOrderedDelays(), (std::vector<int32_t>{0, 0, 0}));
 }
 }  // namespace

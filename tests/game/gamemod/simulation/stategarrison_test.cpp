@@ -190,8 +190,8 @@ TEST_F(StateGarrisonTest, TheLoadWaitRunsItsTicksAndAZeroWaitCarriesInOnTheFirst
     {
         SCOPED_TRACE(c.wait);
         const float x = 20.0f * static_cast<float>(c.wait);
-        bunker = Bunker({Marker(0, 0.0f, -3.0f, true)}, "bunker" + std::to_string(c.wait), nullptr,
-                        x);
+        bunker =
+            Bunker({Marker(0, 0.0f, -3.0f, true)}, "bunker" + std::to_string(c.wait), nullptr, x);
         squad = MakeSquad(1, x + 4.0f);
         member = Member(squad, 0);
         garrison = G::Of(member);
@@ -280,12 +280,33 @@ TEST_F(StateGarrisonTest, AMemberPutOutOfTheHoldIsLetGoByItsGarrisonState)
     Step(3);
     ASSERT_EQ(garrison->GetCurrentState(), G::STATE_LIMBO);
     ASSERT_FALSE(member->HasEntityFlag(Entity::EF_Visible));
-    GetEntityHoldExt(bunker)->UnloadSquad(*squad);  // out at once, no walk
+    GetEntityHoldExt(bunker)->EjectAll(bunker->GetPosition());  // out at once, no walk
     Step(2);
     EXPECT_FALSE(garrison->IsActive());
     EXPECT_EQ(garrison->GetHold(), nullptr);
     EXPECT_EQ(garrison->GetLastKnownState(), G::STATE_MOVE);
     EXPECT_TRUE(member->HasEntityFlag(Entity::EF_Visible));
     EXPECT_FALSE(garrison->HasGarrisonOverrideInstalled());
+}
+}  // namespace
+
+namespace
+{
+// An instant load of a squad orders each member inside itself: by the time the hold has the
+// squad, every member's garrison state runs in limbo in that hold, before any step.
+TEST_F(StateGarrisonTest, AnInstantLoadPutsEveryMemberInLimboBeforeAnyStep)
+{
+    bunker = Bunker({Marker(0, -1.0f, 3.0f)}, "bunker");
+    squad = MakeSquad(3);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*squad, false, false);
+    ASSERT_TRUE(GetEntityHoldExt(bunker)->IsSquadHeld(*squad));
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const G* state = G::Of(sim.world.GetEntityFromID(id));
+        ASSERT_NE(state, nullptr);
+        EXPECT_TRUE(state->IsActive()) << id;
+        EXPECT_EQ(state->GetCurrentState(), G::STATE_LIMBO) << id;
+        EXPECT_EQ(state->GetHold(), bunker) << id;
+    }
 }
 }  // namespace

@@ -295,9 +295,7 @@ void HoldableExt::OnEvent(const SimEvent& event)
             {
                 return;
             }
-            GarrisonLoadData data;
-            data.hold.SetEntity(*holder);
-            IssueCommand(GetEntity(), CMD_InstantLoad, data);
+            IssueInstantLoad(GetEntity(), *holder);
             GetController().GetStateProcessor().Update();
             hold->MarkEntityArrived(GetEntity(), false);
             return;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
@@ -61,6 +64,9 @@ constexpr float kDegreesToRadians = 0.017453292f;
 constexpr uint32_t kSaveVersion = 5;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
+// The survivors of a hold's death run out one tick apart at two and a half times the speed.
+constexpr int32_t kFastUnloadTicks = 1;
+constexpr float kFastUnloadSpeed = 2.5f;
 
 Squad* FindSquad(uint32_t id)
 {
@@ -502,41 +508,27 @@ std::vector<Entity*> HoldExt::OwnersOtherSharedHolds() const
     return holds;
 }
 
-Math::Vector3f HoldExt::GetSharedExitPoint() const
-{
-    const Entity& entity = GetEntity();
-    const HoldSlot* entrance = nullptr;
-    for (const std::shared_ptr<HoldSlot>& slot : m_hold->GetSlots().GetSlots())
-    {
-        if (slot->GetType() == HoldSlot::ST_Entrance)
-        {
-            entrance = slot.get();
-            break;
-        }
-    }
-    const Math::Vector3f p = entrance != nullptr ? entrance->GetPosition() : entity.GetPosition();
-    Math::Vector2f d{1.0f, 0.0f};
-    if (entrance != nullptr)
-    {
-        entrance->GetFacing(d);
-    }
-    const HoldExtInfo* info = Info();
-    const float out = (info != nullptr ? info->thresholdSize * 0.5f : 0.0f) + kSharedExitDistance;
-    return {p.x + d.x * out, p.y, p.z + d.y * out};
-}
-
 void HoldExt::LoadSquadImmediately(Squad& squad, bool applyMinimumHold, bool ignoreCapacity)
 {
     if (!BeginLoading(squad))
     {
         return;
     }
+    // Each member is put inside by its own instant-load order, carried out at once; a squad
+    // read back from a save keeps the garrison states it was saved in.
     for (uint32_t id : squad.GetMemberIDs())
     {
-        if (Entity* member = FindEntity(id))
+        Entity* member = FindEntity(id);
+        if (member == nullptr)
         {
-            MarkEntityArrived(*member, true);
+            continue;
         }
+        if (!m_hold->IsRestoring() && member->GetController() != nullptr &&
+            IssueInstantLoad(*member, GetEntity()))
+        {
+            member->GetController()->GetStateProcessor().Update();
+        }
+        MarkEntityArrived(*member, true);
     }
     LoadSquad(squad, applyMinimumHold, ignoreCapacity);
     RefreshExecution();
@@ -560,55 +552,161 @@ void HoldExt::CancelLoading(Squad& squad)
 
 // Leaving
 
-void HoldExt::ReleaseMembers(Squad& squad)
+void HoldExt::ReleaseMembers(Squad& squad, bool walksOut)
 {
     for (uint32_t id : squad.GetMemberIDs())
     {
         Entity* member = FindEntity(id);
         if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
         {
-            m_hold->OnEntityLeft(*member);
+            m_hold->OnEntityLeft(*member, walksOut);
             std::erase_if(m_defenderCache, [id](const auto& pair) { return pair.second == id; });
         }
     }
     SendSquadHoldChanged(squad, GetEntity(), false);
 }
 
+bool HoldExt::IsTransport() const
+{
+    const Entity& entity = GetEntity();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    return entity.GetSquadID() != 0 && blueprint != nullptr &&
+           QueryPostureExtInfo(*blueprint) == nullptr &&
+           QueryStructureExtInfo(*blueprint) == nullptr;
+}
+
 void HoldExt::UnloadSquad(Squad& squad)
+{
+    LetOut(squad, true);
+}
+
+void HoldExt::LetOutForUnloadOrder(Squad& squad)
+{
+    LetOut(squad, false);
+}
+
+void HoldExt::LetOut(Squad& squad, bool issueOrder)
 {
     if (!m_hold->IsSquadHeld(&squad))
     {
         return;
     }
-    // Out of the pool of shared holds: the members come back into the world past the exit.
+    const HoldExtInfo* info = Info();
+    const int32_t unloadTicks = info != nullptr ? info->unloadTime : 0;
+    // Out of the pool of shared holds: the members come back into the world at the far end of
+    // the exit path.
     PlayerSharedHolds* pool = m_hold->GetSharedPool();
     if (pool != nullptr)
     {
-        const Math::Vector3f exit = GetSharedExitPoint();
+        const Math::Vector3f far = ComputeUnloadPath(squad, unloadTicks, 1.0f, true).destination;
         for (uint32_t id : squad.GetMemberIDs())
         {
             if (Entity* member = FindEntity(id);
                 member != nullptr && !member->HasEntityFlag(Entity::EF_Spawned))
             {
-                g_World->SpawnEntity(*member, exit);
+                g_World->SpawnEntity(*member, far);
             }
         }
     }
     if (squad.GetOwnerID() != Player::InvalidID)
     {
         m_hold->BeginUnloadSquad(squad);
-        ReleaseMembers(squad);
+        ReleaseMembers(squad, true);
     }
     if (pool != nullptr)
     {
         pool->RemoveSharedHoldSquad(squad.GetID());
     }
-    if (const HoldExtInfo* info = Info())
+    // Transports and tunnels put their squads out at once; a building's walk out of its door.
+    if (issueOrder)
+    {
+        IssueUnloadOrder(IsTransport() || pool != nullptr, unloadTicks, squad, 1.0f);
+    }
+    if (info != nullptr)
     {
         StartHoldEffects(squad, info->fxUnloadingEntity, GetEntity(), info->fxUnloadingHold);
     }
     UpdateHardpoints();
     RefreshExecution();
+}
+
+const HoldSlot* HoldExt::FirstEntrance() const
+{
+    for (const std::shared_ptr<HoldSlot>& slot : m_hold->GetSlots().GetSlots())
+    {
+        if (slot->GetType() == HoldSlot::ST_Entrance)
+        {
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+UnloadData HoldExt::ComputeUnloadPath(const Squad& /*squad*/, int32_t unloadTicks, float speed,
+                                      bool instant) const
+{
+    // The members keep no entrance of their own (their slot is the window they sat at), so
+    // every squad leaves by the first entrance; without one from the hold's middle along +x.
+    const HoldSlot* entrance = FirstEntrance();
+    const Math::Vector3f p =
+        entrance != nullptr ? entrance->GetPosition() : GetEntity().GetPosition();
+    Math::Vector2f d{1.0f, 0.0f};
+    if (entrance != nullptr)
+    {
+        entrance->GetFacing(d);
+    }
+    const HoldExtInfo* info = Info();
+    const float half = info != nullptr ? info->thresholdSize * 0.5f : 0.0f;
+    UnloadData path;
+    path.pointA = {p.x - d.x * half, p.y, p.z - d.y * half};
+    path.pointB = {p.x + d.x * half, p.y, p.z + d.y * half};
+    path.destination = {path.pointB.x + d.x * kSharedExitDistance, p.y,
+                        path.pointB.z + d.y * kSharedExitDistance};
+    path.staggerTicks = unloadTicks;
+    path.speedMultiplier = speed;
+    path.instant = instant;
+    return path;
+}
+
+void HoldExt::IssueUnloadOrder(bool instant, int32_t unloadTicks, Squad& squad, float speed)
+{
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    WorldCommand command(SCMD_Unload, WorldCommand::PT_Immediate, squad.GetOwnerID());
+    command.AddReceiver(WorldCommandReceiver::RT_Squad, squad.GetID());
+    if (PackCustomData(command, ComputeUnloadPath(squad, unloadTicks, speed, instant)))
+    {
+        g_World->DoCommand(command);
+    }
+}
+
+void HoldExt::UnloadSquadsFast(const std::vector<uint32_t>& entities)
+{
+    std::vector<uint32_t> squads;
+    for (uint32_t id : entities)
+    {
+        const Entity* entity = FindEntity(id);
+        const uint32_t squadID = entity != nullptr ? entity->GetSquadID() : Squad::InvalidID;
+        if (squadID != Squad::InvalidID &&
+            std::find(squads.begin(), squads.end(), squadID) == squads.end())
+        {
+            squads.push_back(squadID);
+        }
+    }
+    for (Squad* squad : Resolve(squads))
+    {
+        // A squad already walking out (an evicted member's squad) keeps its own walk: a second
+        // order would end the first, and with it the squad's hold.
+        const SquadController* controller = squad->GetController();
+        const BaseState* current =
+            controller != nullptr ? controller->GetStateProcessor().GetCurrentState() : nullptr;
+        if (current == nullptr || current->GetStateID() != SSID_Unload)
+        {
+            IssueUnloadOrder(false, kFastUnloadTicks, *squad, kFastUnloadSpeed);
+        }
+    }
 }
 
 void HoldExt::EjectAll(const Math::Vector3f& /*position*/)
@@ -631,7 +729,7 @@ void HoldExt::EjectAll(const Math::Vector3f& /*position*/)
         if (squad->GetOwnerID() != Player::InvalidID && m_hold->IsSquadHeld(squad))
         {
             m_hold->BeginUnloadSquad(*squad);
-            ReleaseMembers(*squad);
+            ReleaseMembers(*squad, false);
         }
     }
 }
@@ -870,10 +968,7 @@ void HoldExt::OnHoldKilled()
     {
         LoadSquad(*squad, false, false);
     }
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    const bool transport = entity.GetSquadID() != 0 && blueprint != nullptr &&
-                           QueryPostureExtInfo(*blueprint) == nullptr &&
-                           QueryStructureExtInfo(*blueprint) == nullptr;
+    const bool transport = IsTransport();
     const std::vector<Squad*> held = Resolve(m_hold->GetSquadsHeld());
     if (m_hold->IsShared())
     {
@@ -903,6 +998,13 @@ void HoldExt::OnHoldKilled()
     }
     else
     {
+        // Every former occupant's squad runs out once the hold has let them go.
+        std::vector<uint32_t> occupants;
+        for (Squad* squad : held)
+        {
+            occupants.insert(occupants.end(), squad->GetMemberIDs().begin(),
+                             squad->GetMemberIDs().end());
+        }
         // A: knocked out and invincible to team weapons; B: knocked out; C: the rest.
         std::vector<uint32_t> knockedOutInvincible;
         std::vector<uint32_t> dying;
@@ -955,6 +1057,7 @@ void HoldExt::OnHoldKilled()
             }
         }
         EjectAll(entity.GetPosition());
+        UnloadSquadsFast(occupants);
         for (Squad* squad : clearLater)
         {
             if (FindSquad(squad->GetID()) == squad)
@@ -1167,7 +1270,15 @@ bool HoldExt::PerformCommand(const WorldCommand& command)
     {
         return false;
     }
-    m_hold->GetCombatHold().SetTarget(target);
+    // The occupants are seated for it and the held squads ordered at it (a shared hold's pool
+    // is out of the world: nobody to order).
+    CombatHold& combat = m_hold->GetCombatHold();
+    combat.SetTarget(target);
+    combat.UpdateSlots();
+    if (!m_hold->IsShared())
+    {
+        combat.OrderHeldSquadsToAttack(m_hold->GetSquadsHeld());
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 
@@ -48,7 +49,7 @@ public:
     // More squads than this in a saved chunk are refused.
     static constexpr uint32_t kMaxSavedSquads = 4096;
     static constexpr uint32_t kMaxSavedEntities = 65536;
-    // How far past the far side of a shared hold's entrance threshold its squads come out.
+    // How far past the outer side of an entrance's threshold a squad let out is sent.
     static constexpr float kSharedExitDistance = 6.0f;
 
     explicit HoldExt(EntityController& controller);
@@ -97,7 +98,22 @@ public:
     void CancelLoading(Squad& squad);
 
     // Leaving
+    // The hold lets a held squad out (a shared hold's pool back into the world at the far end of
+    // the exit path) and orders it out at once (SCMD_Unload on ComputeUnloadPath): a
+    // transport's or tunnel's squads at once, a building's through its door.
     void UnloadSquad(Squad& squad);
+    // A held squad that its own player ordered out (SCMD_Unload): let out as UnloadSquad does,
+    // without an order of its own, the order being the one that runs.
+    void LetOutForUnloadOrder(Squad& squad);
+    // The way out: from the inner side of the first entrance's threshold (point A) to its outer
+    // side (point B) and 6 beyond (the destination), at the entrance's height; from the hold's
+    // position along +x without an entrance.
+    UnloadData ComputeUnloadPath(const Squad& squad, int32_t unloadTicks, float speed,
+                                 bool instant) const;
+    void IssueUnloadOrder(bool instant, int32_t unloadTicks, Squad& squad, float speed);
+    // Every squad of the entities (once each) that is not walking out already runs out, one
+    // tick apart at speed 2.5.
+    void UnloadSquadsFast(const std::vector<uint32_t>& entities);
     // Loads every loading squad, then lets every held squad out at the position.
     void EjectAll(const Math::Vector3f& position);
     void UnloadEntity(Entity& entity);
@@ -138,7 +154,12 @@ private:
     const HoldExtInfo* Info() const;
     // The owner takes the hold, or lets go of it (`newOwner` InvalidID).
     void ChangeOwner(uint32_t newOwner);
-    void ReleaseMembers(Squad& squad);
+    // `walksOut`: an unload order follows, so their garrison states stay to carry them out.
+    void ReleaseMembers(Squad& squad, bool walksOut);
+    void LetOut(Squad& squad, bool issueOrder);
+    // A squad's member whose blueprint is neither a posture unit nor a structure.
+    bool IsTransport() const;
+    const HoldSlot* FirstEntrance() const;
     void OnHoldKilled();
     // A squad loaded into a shared hold: despawned into the owner's pool, then let out at the
     // linked tunnel end or, for an automatic tunnel, the owner's first other hold of the
@@ -148,9 +169,6 @@ private:
     std::vector<uint32_t> SquadsWalkingIn() const;
     // The owner's other living shared holds, in the order they joined the owner's entity list.
     std::vector<Entity*> OwnersOtherSharedHolds() const;
-    // Where a squad leaving a shared hold comes back into the world: past the far side of the
-    // first entrance's threshold (the hold's position facing +x without an entrance).
-    Math::Vector3f GetSharedExitPoint() const;
     // Out along the slot's outward direction turned by up to 30 degrees ("HXT1"; the entity's
     // heading without a slot), 5 to 10 away ("HXT2") when it can be knocked back.
     void ThrowOut(Entity& entity, const HoldSlot* slot);

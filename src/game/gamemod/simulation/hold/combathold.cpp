@@ -6,14 +6,20 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/playermask.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
+#include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/healthrecord.h"
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
@@ -23,11 +29,17 @@
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/weapons/shootingweapon.h"
 
 namespace
 {
 constexpr size_t kOccupantCapacity = 24;
+constexpr float kDegreesToRadians = 0.017453292f;
 
 Entity* FindEntity(uint32_t id)
 {
@@ -47,6 +59,41 @@ std::vector<Entity*> Resolve(const std::vector<uint32_t>& ids)
     return entities;
 }
 }  // namespace
+
+float GetWeaponTargetTypeFactor(const WeaponBag* weapon, const Entity& target)
+{
+    const EntityController* controller = target.GetController();
+    const auto* type =
+        controller != nullptr ? ExtensionCast<const TypeExt*>(controller->QI(EXTID_Type)) : nullptr;
+    if (weapon == nullptr || type == nullptr)
+    {
+        return 0.0f;
+    }
+    const WeaponDamageBag* damage =
+        weapon->familyBag != nullptr ? weapon->familyBag->damageBag : nullptr;
+    const size_t index = static_cast<size_t>(type->GetArmorType());
+    if (damage == nullptr || index >= damage->armourDamageMultipliers.size())
+    {
+        return 1.0f;
+    }
+    return damage->armourDamageMultipliers[index];
+}
+
+float SumOccupantTargetFactors(const std::vector<uint32_t>& occupants, const Entity& target)
+{
+    float sum = 0.0f;
+    for (uint32_t id : occupants)
+    {
+        const Entity* occupant = FindEntity(id);
+        const CombatExt* combat = occupant != nullptr ? CombatExt::Of(*occupant) : nullptr;
+        const Weapon* weapon = combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
+        if (weapon != nullptr)
+        {
+            sum += GetWeaponTargetTypeFactor(weapon->GetWeaponBag(), target);
+        }
+    }
+    return sum;
+}
 
 void SortByDistanceStable(std::vector<Entity*>& entities, float x, float z)
 {
@@ -112,12 +159,36 @@ void CombatHold::RemoveEntity(const Entity& entity)
     RecomputeMaxRange();
 }
 
-void CombatHold::MarkEntityLeaving(const Entity& entity)
+void CombatHold::MarkSquadsLeaving(const std::vector<const Squad*>& squads)
 {
-    if (entity.HasEntityFlag(Entity::EF_Spawned))
+    std::vector<Entity*> marked;
+    for (const Squad* squad : squads)
     {
-        m_leaving.Add(&entity);
+        for (Entity* member : Resolve(squad->GetMemberIDs()))
+        {
+            if (member->HasEntityFlag(Entity::EF_Spawned) && !m_leaving.Has(member->GetID()))
+            {
+                m_leaving.Add(member);
+                marked.push_back(member);
+            }
+        }
     }
+    for (Entity* member : marked)
+    {
+        m_slotManager->RemoveHeldEntity(*member);
+    }
+}
+
+bool CombatHold::AreAllMembersLeaving(const Squad& squad) const
+{
+    for (Entity* member : Resolve(squad.GetMemberIDs()))
+    {
+        if (member->HasEntityFlag(Entity::EF_Spawned) && !m_leaving.Has(member->GetID()))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CombatHold::RecomputeMaxRange()
@@ -216,12 +287,17 @@ void CombatHold::UpdateOccupantOrders()
             {
                 Target aim;
                 aim.SetEntity(*holdTarget);
+                AimOccupant(*entity, aim);
                 std::optional<WorldCommand> attack = MakeEntityGroupCommand(CMD_Attack, id);
                 if (attack.has_value() && SetCommandSingleTargetData(*attack, aim))
                 {
                     g_World->DoCommand(*attack);
                 }
                 continue;
+            }
+            if (own.GetKind() != Target::TK_None && own.GetKind() != Target::TK_Invalid)
+            {
+                AimOccupant(*entity, own);
             }
             if (ownEntity != nullptr && !HasFiringSolution(*entity, *ownEntity, m_hold, *slot))
             {
@@ -232,6 +308,90 @@ void CombatHold::UpdateOccupantOrders()
             }
         }
     }
+}
+
+bool CombatHold::AimOccupant(Entity& entity, const Target& target) const
+{
+    const Entity* aimed = target.GetEntity();
+    if (aimed == nullptr && target.GetKind() == Target::TK_Squad && target.GetSquad() != nullptr &&
+        !target.GetSquad()->GetMemberIDs().empty())
+    {
+        aimed = FindEntity(target.GetSquad()->GetMemberIDs().front());
+    }
+    const HoldableExt* holdable = GetHoldableExt(&entity);
+    const HoldSlot* slot = holdable != nullptr ? holdable->GetSlot() : nullptr;
+    const CombatExt* combat = CombatExt::Of(entity);
+    const auto* weapon = combat != nullptr
+                             ? dynamic_cast<const ShootingWeapon*>(combat->GetCurrentWeapon())
+                             : nullptr;
+    const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
+    int32_t fieldOfFire = 0;
+    if (aimed == nullptr || slot == nullptr || bag == nullptr ||
+        !IsInSlotCone(*slot, m_hold, *aimed) || !slot->GetMarkerFieldOfFire(fieldOfFire))
+    {
+        return false;
+    }
+    Target at;
+    at.SetEntity(*aimed);
+    if (weapon->CheckTarget(at) != WeaponRecord::AT_OutsideArc)
+    {
+        return false;
+    }
+    const HoldExtInfo* info =
+        m_hold.GetBlueprint() != nullptr ? QueryHoldExtInfo(*m_hold.GetBlueprint()) : nullptr;
+    float half = static_cast<float>(fieldOfFire) * 0.5f;
+    if (half == 0.0f)
+    {
+        half = info != nullptr ? info->angleOfFire * 0.5f : 0.0f;
+    }
+    // t: the target's angle for the weapon; s: the angle of the slot's direction from the
+    // weapon's position; both from the entity's present facing.
+    Math::Vector2f facing;
+    slot->GetFacing(facing);
+    Math::Vector3f forward;
+    Math::Vector3f right;
+    Math::Vector3f origin;
+    weapon->GetMuzzleFrame(forward, right, origin);
+    float t = 0.0f;
+    float s = 0.0f;
+    float vertical = 0.0f;
+    weapon->GetAimAngles(aimed->GetPosition(), t, vertical);
+    weapon->GetAimAngles({origin.x + facing.x, origin.y, origin.z + facing.y}, s, vertical);
+    const float d = t - s;
+    const float lo = bag->tracking.maxLeft - bag->fireConeHalfAngle;
+    const float hi = bag->tracking.maxRight + bag->fireConeHalfAngle;
+    float turn = 0.0f;
+    if (t <= lo)
+    {
+        const float limit = -half - lo;
+        if (limit >= 0.0f)
+        {
+            return false;
+        }
+        turn = std::max(d, limit);
+    }
+    else if (t >= hi)
+    {
+        const float limit = half - hi;
+        if (limit <= 0.0f)
+        {
+            return false;
+        }
+        turn = std::min(d, limit);
+    }
+    // The slot's direction turned by `turn` towards the entity's right (its x axis).
+    const float radians = turn * kDegreesToRadians;
+    const float c = Numbrel::Cos(radians);
+    const float n = Numbrel::Sin(radians);
+    const Math::Vector2f direction{facing.x * c + facing.y * n, facing.y * c - facing.x * n};
+    EntityController* controller = entity.GetController();
+    EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
+    if (dynamics == nullptr)
+    {
+        return false;
+    }
+    dynamics->RequestEntityFacing(direction);
+    return true;
 }
 
 float CombatHold::GetScanRange() const
@@ -289,7 +449,8 @@ bool CombatHold::ScanCloseEnemies()
     {
         Entity* entity = hit.entity;
         if (entity != nullptr && entity->IsAliveAndSpawned() &&
-            IsEntityVisibleToPlayer(owner, entity, true, false) && !IsEntityUnconscious(entity))
+            IsEntityVisibleToPlayer(owner, entity, true, false) && !IsEntityUnconscious(entity) &&
+            SumOccupantTargetFactors(m_occupants.GetIDs(), *entity) > 0.0f)
         {
             found.push_back(entity);
         }
@@ -359,6 +520,38 @@ Entity* CombatHold::GetTargetEntity()
             return m_target.GetEntity();
         default:
             return nullptr;
+    }
+}
+
+void CombatHold::OrderHeldSquadsToAttack(const std::vector<uint32_t>& heldSquads)
+{
+    if (g_World == nullptr || m_target.GetKind() == Target::TK_None ||
+        m_target.GetKind() == Target::TK_Invalid)
+    {
+        return;
+    }
+    const auto& requests = m_slotManager->GetPlacementRequests();
+    const Target target = m_target;
+    for (uint32_t id : heldSquads)
+    {
+        const Squad* squad = g_World->GetSquadFromID(id);
+        if (squad == nullptr ||
+            std::any_of(requests.begin(), requests.end(),
+                        [squad](const CombatSlotManager::PlacementRequest& request)
+                        {
+                            const std::vector<uint32_t>& members = squad->GetMemberIDs();
+                            return std::find(members.begin(), members.end(), request.entityID) !=
+                                   members.end();
+                        }))
+        {
+            continue;
+        }
+        WorldCommand attack(SCMD_Attack, WorldCommand::PT_Immediate, m_hold.GetOwnerID());
+        attack.AddReceiver(WorldCommandReceiver::RT_Squad, id);
+        if (SetCommandSingleTargetData(attack, target))
+        {
+            g_World->DoCommand(attack);
+        }
     }
 }
 

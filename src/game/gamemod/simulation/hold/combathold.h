@@ -19,6 +19,8 @@
 class CRCBlock;
 class Entity;
 class HoldSlotManager;
+class Squad;
+class WeaponBag;
 
 class CombatHold
 {
@@ -38,8 +40,12 @@ public:
     bool IsOccupant(uint32_t entityID) const { return m_occupants.Has(entityID); }
     const std::vector<uint32_t>& GetOccupants() const { return m_occupants.GetIDs(); }
     float GetMaxRange() const { return m_maxRange; }
-    void MarkEntityLeaving(const Entity& entity);
+    // The squads' spawned members are on their way out: they leave their slots and the slot
+    // manager seats them no more.
+    void MarkSquadsLeaving(const std::vector<const Squad*>& squads);
     bool IsEntityLeaving(uint32_t entityID) const { return m_leaving.Has(entityID); }
+    // Every spawned member of the squad is on its way out.
+    bool AreAllMembersLeaving(const Squad& squad) const;
 
     // Scanning (once per hold tick): true when a scan may have changed the close enemies.
     bool Tick();
@@ -50,6 +56,12 @@ public:
     // on it (weapon range band, field of fire, line of fire); else an occupant whose own target
     // is an entity the slot has no firing solution on is told to stop attacking.
     void UpdateOccupantOrders();
+    // Turns an occupant whose weapon cannot turn far enough to a target inside its slot's field
+    // of fire: the occupant faces along its slot's direction turned towards the target, as far
+    // as the field of fire (the marker's, else the hold's angle of fire) allows past the
+    // weapon's turning limits (its tracking limits widened by its fire cone). Only a shooting
+    // weapon that reports the target in range but outside its arc turns it; true when it did.
+    bool AimOccupant(Entity& entity, const Target& target) const;
     // True when enemies were found; they are kept in GetCloseEnemies.
     bool ScanCloseEnemies();
     const std::vector<uint32_t>& GetCloseEnemies() const { return m_closeEnemies.GetIDs(); }
@@ -66,6 +78,10 @@ public:
     // Null for no target; for a squad its first spawned conscious member (none: the target is
     // dropped).
     Entity* GetTargetEntity();
+    // Every held squad none of whose members waits for a placement is ordered to attack the
+    // ordered target (SCMD_Attack from the hold's owner, carried out at once); nothing without
+    // a target.
+    void OrderHeldSquadsToAttack(const std::vector<uint32_t>& heldSquads);
 
     // Which occupant sits in which combat slot.
     CombatSlotManager& GetSlotManager() { return *m_slotManager; }
@@ -103,6 +119,13 @@ private:
     HoldSlotManager& m_slots;
     std::unique_ptr<CombatSlotManager> m_slotManager;
 };
+
+// How much a weapon is worth against the target's type: its family's damage multiplier at the
+// target's armour type ("armour_damage_multipliers"), 1 beyond the list or when the family names
+// no damage type (as the slot ratings count it), 0 for a target without a type or no weapon.
+float GetWeaponTargetTypeFactor(const WeaponBag* weapon, const Entity& target);
+// The factors of the occupants' current weapons against the target, summed.
+float SumOccupantTargetFactors(const std::vector<uint32_t>& occupants, const Entity& target);
 
 // Sorts the entities by squared distance to the point, nearest first; equal distances by
 // ascending id, so that every machine gets the same order.

@@ -28,9 +28,9 @@
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
-#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -378,6 +378,11 @@ void Hold::AddHeldSquad(Squad& squad, int32_t holdUntilTick)
     {
         holdable->SetHold(&m_entity, SquadHoldableExt::HS_Held);
     }
+    // The hold's ordered target holds for a squad that comes in.
+    if (!m_restoring)
+    {
+        m_combatHold->OrderHeldSquadsToAttack(m_held.GetIDs());
+    }
     if (info == nullptr)
     {
         return;
@@ -513,14 +518,25 @@ void Hold::EnterGarrison(Entity& entity)
     {
         return;
     }
+    IssueInstantLoad(entity, m_entity);
+}
+
+bool IssueInstantLoad(Entity& entity, const Entity& hold)
+{
+    if (g_World == nullptr)
+    {
+        return false;
+    }
     GarrisonLoadData data;
-    data.hold.SetEntity(m_entity);
+    data.hold.SetEntity(hold);
     std::unique_ptr<WorldCommand> command = WorldDoCommandEntity(
         CMD_InstantLoad, false, g_World->GetPlayerFromID(entity.GetOwnerID()), entity);
-    if (command != nullptr && PackCustomData(*command, data))
+    if (command == nullptr || !PackCustomData(*command, data))
     {
-        g_World->DoCommand(*command);
+        return false;
     }
+    g_World->DoCommand(*command);
+    return true;
 }
 
 void Hold::StartCombatForEntity(Entity& entity)
@@ -542,7 +558,7 @@ void Hold::StartCombatForEntity(Entity& entity)
     }
 }
 
-void Hold::OnEntityLeft(Entity& entity)
+void Hold::OnEntityLeft(Entity& entity, bool walksOut)
 {
     if (PostureExt* posture = ExtOf<PostureExt>(entity, EXTID_Posture))
     {
@@ -561,7 +577,7 @@ void Hold::OnEntityLeft(Entity& entity)
     }
     // Put out without walking out (an ejection, a release): its garrison state lets it go.
     if (StateGarrison* garrison = StateGarrison::Of(&entity);
-        garrison != nullptr && garrison->GetHold() == &m_entity &&
+        !walksOut && garrison != nullptr && garrison->GetHold() == &m_entity &&
         garrison->GetLoadOperation() != StateGarrison::LO_Unload)
     {
         garrison->AbortGarrison();

@@ -100,7 +100,9 @@ public:
     bool BeginUnloadSquad(Squad& squad);
     void RemoveUnloadingSquad(uint32_t squadID) { m_unloading.Remove(squadID); }
     void OnEntityEntered(Entity& entity);
-    void OnEntityLeft(Entity& entity);
+    // `walksOut`: an unload order follows and its garrison state carries it out; otherwise (an
+    // ejection, a release) the garrison lets it go where it stands.
+    void OnEntityLeft(Entity& entity, bool walksOut = false);
     void StartCombatForEntity(Entity& entity);
     // While a saved game's squads come back: members keep the garrison state they were saved in.
     void SetRestoring(bool restoring) { m_restoring = restoring; }
@@ -132,3 +134,7 @@ private:
     std::vector<GarrisonActionRecord> m_garrisons;
     bool m_restoring = false;
 };
+
+// The entity's instant-load order into the hold (CMD_InstantLoad with the hold as target and no
+// slot), from the entity's owner, carried out at once; false when it could not be made.
+bool IssueInstantLoad(Entity& entity, const Entity& hold);

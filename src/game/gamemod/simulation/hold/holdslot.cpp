@@ -99,6 +99,13 @@ const SlotMarker* HoldSlot::Marker() const
                : nullptr;
 }
 
+bool HoldSlot::GetMarkerFieldOfFire(int32_t& degrees) const
+{
+    const SlotMarker* marker = Marker();
+    degrees = marker != nullptr ? marker->fieldOfFire : 0;
+    return marker != nullptr;
+}
+
 const HoldExtInfo* HoldSlot::HoldInfo() const
 {
     const PropertyBagGroup* blueprint = m_hold.GetBlueprint();

@@ -79,6 +79,8 @@ public:
     // The marker direction, (0, 0, 1) without the marker.
     Math::Vector3f GetDirection() const;
     Math::Vector3f GetMarkerUpAxis() const;
+    // The marker's field of fire in degrees (0: none given); false without the marker.
+    bool GetMarkerFieldOfFire(int32_t& degrees) const;
     // Whether the point is inside the slot's firing cone; the hold's cosine applies to a slot
     // without a field of fire. A point at the slot position is never inside.
     bool IsPointInCone(const Math::Vector3f& point, float holdConeCosine) const;

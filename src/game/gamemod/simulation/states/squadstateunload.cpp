@@ -102,16 +102,13 @@ int32_t SquadStateUnload::OnUnload(const Event& event)
             record.useTeleport = m_payload.instant;
             m_unload.Configure(record, m_payload.staggerTicks,
                                UnloadFacing(m_payload.pointA, m_payload.destination));
-            // Members on their way out are no longer seated by the slot manager.
-            if (HoldExt* ext = GetEntityHoldExt(hold))
+            // Ordered out by its own player while still held: the hold lets it go first, and
+            // this order walks it out.
+            if (HoldExt* ext = GetEntityHoldExt(hold);
+                ext != nullptr && ext->IsSquadHeld(GetSquad()) &&
+                holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading)
             {
-                for (uint32_t id : GetSquad().GetMemberIDs())
-                {
-                    if (const Entity* member = FindEntity(id))
-                    {
-                        ext->GetHold().GetCombatHold().MarkEntityLeaving(*member);
-                    }
-                }
+                ext->LetOutForUnloadOrder(GetSquad());
             }
             m_processor.Enter();
             return NO_TRANSITION;
@@ -125,10 +122,6 @@ int32_t SquadStateUnload::OnUnload(const Event& event)
         case SEV_Exit:
         {
             m_processor.Exit();
-            if (HoldExt* ext = GetEntityHoldExt(GetHold()))
-            {
-                ext->UnloadSquad(GetSquad());
-            }
             if (SquadHoldableExt* mutableHoldable = GetSquadHoldableExtMutable(&GetSquad());
                 mutableHoldable != nullptr && mutableHoldable->HasHoldEntity())
             {

@@ -3,9 +3,10 @@
 // Squad state 8: a squad inside a hold gets out and forms up at a destination (SCMD_Unload with
 // unload data, kind 21). Internal states, registered 0, 2, 1: 0 "STATE_UNLOAD" (the chain of one
 // UnloadState, processor options (true, false)), 2 "STATE_RESTORE" (decides after a saved game
-// is loaded), 1 "STATE_MOVE" (nested squad move to the destination). While its members walk
-// out they are marked leaving, so the slot manager no longer seats them; once the chain is done
-// the hold lets the squad go and every member is selectable again.
+// is loaded), 1 "STATE_MOVE" (nested squad move to the destination). The order normally comes
+// from the hold, which has let the squad out already (holdable state 3, unloading); a squad that
+// its player orders out while it is still held is let out by the hold first, without a second
+// order. Once the chain is done the squad's hold is cleared and every member is selectable.
 //
 // Sync token: section "SquadStateUnload": the core part, the processor's token, "Position x",
 // "Position y", "Position z".

@@ -179,21 +179,18 @@ int32_t StateHoldUnload::Begin(const WorldCommand* command)
             m_waiting.Add(squad);
         }
     }
+    // Their members leave their windows and wait to go out in turn.
     if (!m_sharedHold)
     {
-        CombatHold& combat = ext->GetHold().GetCombatHold();
+        std::vector<const Squad*> squads;
         for (uint32_t squadID : m_toUnload.GetIDs())
         {
-            const Squad* squad = FindSquad(squadID);
-            for (uint32_t memberID :
-                 squad != nullptr ? squad->GetMemberIDs() : std::vector<uint32_t>{})
+            if (const Squad* squad = FindSquad(squadID))
             {
-                if (Entity* member = g_World->GetEntityFromID(memberID))
-                {
-                    combat.AddEntity(*member);
-                }
+                squads.push_back(squad);
             }
         }
+        ext->GetHold().GetCombatHold().MarkSquadsLeaving(squads);
     }
     return STATE_UNLOAD_SLOT_SQUADS;
 }
@@ -230,15 +227,7 @@ bool StateHoldUnload::Qualifies(const Squad& squad, const HoldExt& ext) const
     {
         return false;
     }
-    const CombatHold& combat = ext.GetHold().GetCombatHold();
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        if (!combat.IsOccupant(id))
-        {
-            return false;
-        }
-    }
-    return true;
+    return ext.GetHold().GetCombatHold().AreAllMembersLeaving(squad);
 }
 
 bool StateHoldUnload::UnloadNextSquad()

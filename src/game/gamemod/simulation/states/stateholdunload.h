@@ -3,11 +3,13 @@
 // Entity state 10: a hold (a building or transport with a HoldExt) lets the squads it holds out,
 // one squad at a time, pausing between squads (CMD_UnloadSquads). The order names every squad of
 // the command's player inside (no payload, or a position), one squad (a squad target) or a
-// position and a squad (dual targets); squads of other players stay inside. A squad leaves when
-// it qualifies: not running its ability state, held since before this tick and all its members
-// still listed by the hold's combat side; a squad that does not qualify yet is tried again after
-// each pause. The pause after a squad: 10 ticks for a shared hold or a squad member that is
-// neither posture nor structure, else 6 per entity of the squad that left.
+// position and a squad (dual targets); squads of other players stay inside. The named squads'
+// members are marked leaving at once (they leave their windows); a squad leaves when it
+// qualifies: not running its ability state, held since before this tick and all its spawned
+// members still marked leaving; a squad that does not qualify yet is tried again after each
+// pause. The hold lets the squad out and orders it out (HoldExt::UnloadSquad). The pause after a
+// squad: 10 ticks for a shared hold or a squad member that is neither posture nor structure, else 6
+// per entity of the squad that left.
 //
 // Sync token: section "StateHoldUnload": the core part, the target's token, "Num Unload Squads",
 // "Num Waiting Squads", "Tick to Wait".
