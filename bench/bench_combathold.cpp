@@ -1,7 +1,8 @@
-// The combat hold's close-enemy scan: a bunker with 24 occupants and 200 enemies around it,
-// scanned by CombatHold::ScanCloseEnemies beside a brute-force reference in the same run (every
-// entity of the world tested for owner, reach, life, visibility and the occupants' weapons'
-// worth against it, then one stable sort by distance and id). Prints both times, their ratio and
+// The combat hold's close-enemy scan: a bunker with 24 occupants, two combat slots back to back
+// and 200 enemies around it, scanned by CombatHold::ScanCloseEnemies beside a brute-force
+// reference in the same run (every entity of the world tested for owner, reach, life,
+// visibility, a slot's field of fire and the occupants' weapons' worth against it, then one
+// stable sort by distance and id). Prints both times, their ratio and
 // whether both found the same enemies.
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,11 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/hold/combathold.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 
 namespace
@@ -32,10 +36,20 @@ struct Bunker
     Bunker()
     {
         sim.world.GetCollisionSystem().SetPlayArea(512.0f, 512.0f);
-        const PropertyBagGroup* tower = sim.blueprints.Make("tower", {"sight_ext"});
+        const PropertyBagGroup* tower = sim.blueprints.Make("tower", {"sight_ext", "marker_ext"});
         auto sight = std::make_unique<SightExtInfo>();
         sight->sightRadius = 40.0f;
         const_cast<PropertyBagGroup&>(*tower).AddBag(SightExtInfo::kKey, std::move(sight));
+        // Two combat slots back to back: between them every enemy is in some field of fire.
+        auto markers = std::make_unique<MarkerExtInfo>();
+        SlotMarker front;
+        front.position = {0.0f, 2.0f, 0.0f};
+        front.fieldOfFire = 180;
+        SlotMarker back = front;
+        back.index = 1;
+        back.orientation = {0.0f, 1.0f, 0.0f, 0.0f};
+        markers->slotMarkers = {front, back};
+        const_cast<PropertyBagGroup&>(*tower).AddBag(MarkerExtInfo::kKey, std::move(markers));
         hold = sim.Spawn(tower, simtest::kPlayerA, 0.0f, 0.0f);
         slots = std::make_unique<HoldSlotManager>(*hold);
         combat = std::make_unique<CombatHold>(*hold, 5, *slots);
@@ -76,7 +90,7 @@ struct Bunker
                 sim.world.QueryRelationship(*owner, *other) != 0 || !entity->IsAliveAndSpawned() ||
                 !CollisionSystem::CircleHitsBox({hold->GetPosition2D(), range},
                                                 entity->GetBounds()) ||
-                !IsEntityVisibleToPlayer(owner, entity, true, false) ||
+                !IsEntityVisibleToPlayer(owner, entity, true, false) || !InSomeSlot(*entity) ||
                 SumOccupantTargetFactors(combat->GetOccupants(), *entity) <= 0.0f)
             {
                 continue;
@@ -92,11 +106,23 @@ struct Bunker
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
 
+    bool InSomeSlot(const Entity& entity) const
+    {
+        for (const auto& slot : slots->GetSlots())
+        {
+            if (slot->IsCombatSlot() && slot->IsEnabled() && IsInSlotCone(*slot, *hold, entity))
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     simtest::SimWorld sim;
     simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     Entity* hold = nullptr;
-    std::unique_ptr<HoldSlotManager> slots;  // none: the tower has no slots
+    std::unique_ptr<HoldSlotManager> slots;
     std::unique_ptr<CombatHold> combat;
     float range = 0.0f;
 };

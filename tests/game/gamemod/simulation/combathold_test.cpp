@@ -9,8 +9,10 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
@@ -28,12 +30,28 @@ struct CombatHoldTest : ::testing::Test
 {
     CombatHoldTest()
     {
-        building = sim.blueprints.Make("building", {});
+        building = sim.blueprints.Make("building", {"marker_ext"});
+        GiveAllRoundSlots(building);
         rifle = weapons.Make("weapons\\rifle", 1.0f, 5, 10.0f);
         rifleman = simtest::MakeCombatUnit(sim.blueprints, "rifleman", 100.0f,
                                            {{simtest::TestWeaponBlueprints::Entry(rifle)}});
         sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 10.0f);
         target = Typed("target", 0);
+    }
+    // Two combat slots back to back, each firing over its half of the ground: between them
+    // every enemy around the hold is in some slot's field of fire.
+    static void GiveAllRoundSlots(const PropertyBagGroup* blueprint)
+    {
+        auto markers = std::make_unique<MarkerExtInfo>();
+        SlotMarker front;
+        front.index = 0;
+        front.position = {0.0f, 2.0f, 0.0f};
+        front.fieldOfFire = 180;
+        SlotMarker back = front;
+        back.index = 1;
+        back.orientation = {0.0f, 1.0f, 0.0f, 0.0f};  // turned about the up axis: facing -z
+        markers->slotMarkers = {front, back};
+        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MarkerExtInfo::kKey, std::move(markers));
     }
     // A blueprint of the armour type.
     const PropertyBagGroup* Typed(const std::string& name, int32_t armourType)
@@ -124,7 +142,8 @@ TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
     EXPECT_EQ(CombatHold(*blind, 1, blindSlots).GetScanRange(), 0.0f)
         << "no sight and nobody inside reaches anything";
     // A watchtower that sees 10 around it.
-    building = sim.blueprints.Make("tower", {"sight_ext"});
+    building = sim.blueprints.Make("tower", {"sight_ext", "marker_ext"});
+    GiveAllRoundSlots(building);
     auto sight = std::make_unique<SightExtInfo>();
     sight->sightRadius = 10.0f;
     const_cast<PropertyBagGroup&>(*building).AddBag(SightExtInfo::kKey, std::move(sight));
@@ -141,6 +160,27 @@ TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
     sim.Spawn(target, kEnemy, 40.0f, 0.0f);  // out of range
     ASSERT_TRUE(combat.ScanCloseEnemies());
     EXPECT_EQ(combat.GetCloseEnemies(), (std::vector<uint32_t>{tieB, tieA, far}));
+
+    // Only enemies some enabled combat slot has in its field of fire: with the back slot
+    // disabled the enemy behind the hold goes (the one beside it is still on the front slot's
+    // edge); a tower without combat slots sees nobody.
+    combatSlots.FindSlot(1)->SetState(HoldSlot::SS_Disabled);
+    ASSERT_TRUE(combat.ScanCloseEnemies());
+    EXPECT_EQ(combat.GetCloseEnemies(), (std::vector<uint32_t>{tieB, far}));
+    combatSlots.FindSlot(1)->SetState(HoldSlot::SS_Enabled);
+    const PropertyBagGroup* open = sim.blueprints.Make("open tower", {"sight_ext"});
+    const_cast<PropertyBagGroup&>(*open).AddBag(SightExtInfo::kKey, [] {
+        auto info = std::make_unique<SightExtInfo>();
+        info->sightRadius = 10.0f;
+        return info;
+    }());
+    Entity* bare = sim.world.CreateEntityWithID(70, open, kPlayerA, {0.0f, 0.0f, 0.0f});
+    bare->SetEntityFlag(Entity::EF_Alive);
+    sim.world.SpawnEntity(*bare, {0.0f, 0.0f, 0.0f});
+    HoldSlotManager noSlots(*bare);
+    CombatHold blindTower(*bare, 1, noSlots);
+    blindTower.AddEntity(*sim.Spawn(rifleman, kPlayerA, 0.0f, 0.0f));
+    EXPECT_FALSE(blindTower.ScanCloseEnemies());
 
     // The ordered target: a squad's nearest member; gone when its entity dies; forgotten with
     // the last occupant.

@@ -444,12 +444,24 @@ bool CombatHold::ScanCloseEnemies()
     hits.reserve(256);
     g_World->GetCollisionSystem().QueryEntities(circle, CollisionSystem::kAllAttributes, hits,
                                                 &m_hold, &enemies);
+    // Some enabled combat slot must have the enemy in its field of fire.
+    const auto slotCanEngage = [this](const Entity& enemy)
+    {
+        const std::vector<std::shared_ptr<HoldSlot>>& slots = m_slots.GetSlots();
+        return std::any_of(slots.begin(), slots.end(),
+                           [this, &enemy](const std::shared_ptr<HoldSlot>& slot)
+                           {
+                               return slot != nullptr && slot->IsCombatSlot() &&
+                                      slot->IsEnabled() && IsInSlotCone(*slot, m_hold, enemy);
+                           });
+    };
     std::vector<Entity*> found;
     for (const CollisionSystem::Hit& hit : hits)
     {
         Entity* entity = hit.entity;
         if (entity != nullptr && entity->IsAliveAndSpawned() &&
-            IsEntityVisibleToPlayer(owner, entity, true, false) && !IsEntityUnconscious(entity) &&
+            IsEntityVisibleToPlayer(owner, entity, true, false) && slotCanEngage(*entity) &&
+            !IsEntityUnconscious(entity) &&
             SumOccupantTargetFactors(m_occupants.GetIDs(), *entity) > 0.0f)
         {
             found.push_back(entity);
