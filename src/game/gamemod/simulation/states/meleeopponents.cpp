@@ -79,19 +79,22 @@ size_t OtherAttackers(const Entity& candidate, const Entity& member)
            static_cast<size_t>(std::count(attackers.begin(), attackers.end(), member.GetID()));
 }
 
-// Of the candidates, the one that `better` prefers; ties by the smaller id.
+// Of the candidates, the one that `better` prefers; ties by the smaller id. The melee test is
+// the costly part, so it is asked only of an entity that would beat the best so far (the
+// answer is the same: one that would not beat it is never taken).
 template <typename Better>
 Entity* Choose(const Entity& member, const std::vector<Entity*>& candidates, Better better)
 {
     Entity* best = nullptr;
     for (Entity* candidate : candidates)
     {
-        if (!IsCandidate(member, candidate))
+        if (candidate == nullptr)
         {
             continue;
         }
-        if (best == nullptr || better(*candidate, *best) ||
-            (!better(*best, *candidate) && candidate->GetID() < best->GetID()))
+        const bool beats = best == nullptr || better(*candidate, *best) ||
+                           (!better(*best, *candidate) && candidate->GetID() < best->GetID());
+        if (beats && IsCandidate(member, candidate))
         {
             best = candidate;
         }
