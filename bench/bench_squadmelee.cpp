@@ -1,12 +1,13 @@
 // Squad melee: 20 squads of 8 melee fighters in 10 facing pairs fight for 200 ticks. The world
 // steps with every squad in its melee state are timed beside a reference in the same run: the
 // same world with the squads left idle, plus a plain loop in which each member strikes its
-// nearest enemy. Prints both times per tick and their ratio (goal: at most 3).
+// nearest enemy. Prints both times per tick and their ratio (goal: at most 3). Times are the
+// thread's CPU time, so other work on the machine weighs on both sides less.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -30,7 +31,14 @@ namespace
 constexpr int kPairs = 10;
 constexpr int kMembers = 8;
 constexpr int kTicks = 200;
-using Clock = std::chrono::steady_clock;
+
+// The CPU time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
 
 struct Battle
 {
@@ -82,14 +90,14 @@ struct Battle
     }
     double TimeStep()
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         sim.world.Simulate();
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
     // Each member strikes its nearest living enemy of the facing squad.
     double TimeReferenceStrikes()
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (size_t i = 0; i < squads.size(); ++i)
         {
             for (uint32_t id : squads[i]->GetMemberIDs())
@@ -121,7 +129,7 @@ struct Battle
                 }
             }
         }
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
     simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
