@@ -30,6 +30,7 @@ namespace
 {
 constexpr int kMembers = 6;
 constexpr int kTicks = 30;
+constexpr int kWarmUpTicks = 40;
 
 // The CPU time this thread has used, in seconds.
 double ThreadSeconds()
@@ -170,7 +171,7 @@ void BM_WeaponsPerSquadStep(benchmark::State& state)
     for (auto _ : state)
     {
         Front front(squads);
-        front.TimeSteps(5);  // warm-up: targets chosen, bursts under way
+        front.TimeSteps(kWarmUpTicks);  // targets chosen, every weapon has fired
         front.allocations = 0;
         steps += front.TimeSteps(kTicks);
         allocations += front.allocations;
