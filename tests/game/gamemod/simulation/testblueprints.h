@@ -36,16 +36,19 @@ public:
             name, name, groupType, static_cast<uint32_t>(m_groups.size() + 1)));
         m_groups.back()->SetLoadComplete();
         m_sheets[name].bags = std::set<std::string, std::less<>>(bags.begin(), bags.end());
+        m_answers.clear();
         return m_groups.back().get();
     }
     void SetValue(const PropertyBagGroup* blueprint, const std::string& bag,
                   const std::string& field, float value)
     {
         m_sheets[blueprint->GetFilename()].values[bag][field] = value;
+        m_answers.clear();
     }
     void SetTuning(const std::string& bag, const std::string& field, float value)
     {
         m_sheets[""].values[bag][field] = value;
+        m_answers.clear();
     }
 
     void SetIndexList(const PropertyBagGroup* blueprint, const std::string& bag,
@@ -73,18 +76,17 @@ public:
 
     bool HasBag(const PropertyBagGroup* blueprint, std::string_view key) const override
     {
-        const Sheet* sheet = SheetOf(blueprint);
-        return sheet != nullptr && sheet->bags.find(key) != sheet->bags.end();
+        return blueprint != nullptr && Ask(*blueprint, key, std::string_view()).hasBag;
     }
     float GetValue(const PropertyBagGroup* blueprint, std::string_view bag, std::string_view field,
                    float fallback) const override
     {
-        const Sheet* sheet = SheetOf(blueprint);
-        if (sheet == nullptr || sheet->bags.find(bag) == sheet->bags.end())
+        if (blueprint == nullptr)
         {
             return fallback;
         }
-        return Find(*sheet, bag, field, fallback);
+        const Answer& answer = Ask(*blueprint, bag, field);
+        return answer.hasBag && answer.value != nullptr ? *answer.value : fallback;
     }
     float GetTuningValue(std::string_view bag, std::string_view field,
                          float fallback) const override
@@ -180,6 +182,67 @@ private:
         m_sheetOf[blueprint] = &*at;
         return &at->second;
     }
+    // A read's answer, kept by where its texts lie (callers pass the same literals every step)
+    // and used again only while the blueprint's name and both texts are still those asked;
+    // every write forgets them all.
+    struct Question
+    {
+        const PropertyBagGroup* blueprint;
+        const char* bag;
+        const char* field;
+        bool operator==(const Question&) const = default;
+    };
+    struct QuestionHash
+    {
+        size_t operator()(const Question& q) const
+        {
+            const std::hash<const void*> hash;
+            size_t value = hash(q.blueprint);
+            value = value * 1000003u ^ hash(q.bag);
+            return value * 1000003u ^ hash(q.field);
+        }
+    };
+    struct Answer
+    {
+        std::string filename;
+        std::string bag;
+        std::string field;
+        bool known = false;  // false until a first answer is written
+        bool hasBag = false;
+        const float* value = nullptr;  // null when the sheet has no such value
+    };
+    const Answer& Ask(const PropertyBagGroup& blueprint, std::string_view bag,
+                      std::string_view field) const
+    {
+        Answer& answer = m_answers[Question{&blueprint, bag.data(), field.data()}];
+        const auto same = [](const std::string& kept, std::string_view asked)
+        {
+            return kept.size() == asked.size() &&
+                   std::char_traits<char>::compare(kept.data(), asked.data(), kept.size()) == 0;
+        };
+        if (answer.known && same(answer.bag, bag) && same(answer.field, field) &&
+            same(answer.filename, blueprint.GetFilename()))
+        {
+            return answer;
+        }
+        answer.known = true;
+        answer.filename = blueprint.GetFilename();
+        answer.bag = bag;
+        answer.field = field;
+        const Sheet* sheet = SheetOf(&blueprint);
+        answer.hasBag = sheet != nullptr && sheet->bags.find(bag) != sheet->bags.end();
+        answer.value = nullptr;
+        if (answer.hasBag && !field.empty())
+        {
+            auto fields = sheet->values.find(bag);
+            if (fields != sheet->values.end())
+            {
+                auto at = fields->second.find(field);
+                answer.value = at != fields->second.end() ? &at->second : nullptr;
+            }
+        }
+        return answer;
+    }
     static float Find(const Sheet& sheet, std::string_view bag, std::string_view field,
                       float fallback)
     {
@@ -196,6 +259,7 @@ private:
     SheetMap m_sheets;
     // Searched only, never walked.
     mutable std::unordered_map<const PropertyBagGroup*, const SheetMap::value_type*> m_sheetOf;
+    mutable std::unordered_map<Question, Answer, QuestionHash> m_answers;
     std::map<std::string, TurnPlan> m_turnPlans;
     std::map<std::string, PostureLocomotionTable> m_postureTables;
     ValueMap<std::vector<int32_t>> m_lists;
