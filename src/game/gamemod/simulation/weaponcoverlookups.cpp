@@ -122,35 +122,31 @@ bool SquadHasNoEnabledWeapon(const Squad* squad)
 SquadWeaponSummary SummariseSquadWeapons(const Squad* squad)
 {
     SquadWeaponSummary summary;
-    ForEachSquadMember(squad, false,
-                       [&summary](const Entity* member)
-                       {
-                           summary.enabledWeapon =
-                               summary.enabledWeapon || !HasNoEnabledWeapon(member);
-                           if (!member->HasEntityFlag(Entity::EF_Spawned))
-                           {
-                               return;
-                           }
-                           summary.meleeMember =
-                               summary.meleeMember || MeleeRecord::Of(*member) != nullptr;
-                           // EntityHasRangedWeapon and GetEntitySetupWeapon in one walk.
-                           const CombatWeaponsRecord* weapons = CombatWeaponsRecord::Of(*member);
-                           if (weapons == nullptr)
-                           {
-                               return;
-                           }
-                           for (const CombatWeaponsRecord::Hardpoint& hardpoint :
-                                weapons->GetHardpoints())
-                           {
-                               if (hardpoint.weapon != nullptr)
-                               {
-                                   summary.rangedWeapon =
-                                       summary.rangedWeapon || !hardpoint.weapon->IsMelee();
-                                   summary.setupWeapon =
-                                       summary.setupWeapon || WeaponNeedsSetup(hardpoint.weapon);
-                               }
-                           }
-                       });
+    ForEachSquadMember(
+        squad, false,
+        [&summary](const Entity* member)
+        {
+            summary.enabledWeapon = summary.enabledWeapon || !HasNoEnabledWeapon(member);
+            if (!member->HasEntityFlag(Entity::EF_Spawned))
+            {
+                return;
+            }
+            summary.meleeMember = summary.meleeMember || MeleeRecord::Of(*member) != nullptr;
+            // EntityHasRangedWeapon and GetEntitySetupWeapon in one walk.
+            const CombatWeaponsRecord* weapons = CombatWeaponsRecord::Of(*member);
+            if (weapons == nullptr)
+            {
+                return;
+            }
+            for (const CombatWeaponsRecord::Hardpoint& hardpoint : weapons->GetHardpoints())
+            {
+                if (hardpoint.weapon != nullptr)
+                {
+                    summary.rangedWeapon = summary.rangedWeapon || !hardpoint.weapon->IsMelee();
+                    summary.setupWeapon = summary.setupWeapon || WeaponNeedsSetup(hardpoint.weapon);
+                }
+            }
+        });
     return summary;
 }
 

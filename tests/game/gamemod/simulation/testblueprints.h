@@ -8,9 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
-#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
