@@ -1,12 +1,15 @@
 // Squad melee: 20 squads of 8 melee fighters in 10 facing pairs fight for 200 ticks. The world
 // steps with every squad in its melee state are timed beside a reference in the same run: the
 // same world with the squads left idle, plus a plain loop in which each member strikes its
-// nearest enemy. Prints both times per tick and their ratio (goal: at most 3).
+// nearest enemy. Prints both times per tick and their ratio (goal: at most 3). Times are the
+// thread's CPU time, the least of five rounds of each, so other work on the machine weighs on
+// both sides less.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -30,7 +33,14 @@ namespace
 constexpr int kPairs = 10;
 constexpr int kMembers = 8;
 constexpr int kTicks = 200;
-using Clock = std::chrono::steady_clock;
+
+// The CPU time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
 
 struct Battle
 {
@@ -82,14 +92,14 @@ struct Battle
     }
     double TimeStep()
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         sim.world.Simulate();
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
     // Each member strikes its nearest living enemy of the facing squad.
     double TimeReferenceStrikes()
     {
-        const auto start = Clock::now();
+        const double start = ThreadSeconds();
         for (size_t i = 0; i < squads.size(); ++i)
         {
             for (uint32_t id : squads[i]->GetMemberIDs())
@@ -121,7 +131,7 @@ struct Battle
                 }
             }
         }
-        return std::chrono::duration<double>(Clock::now() - start).count();
+        return ThreadSeconds() - start;
     }
     simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
@@ -131,34 +141,45 @@ struct Battle
 
 void BM_SquadMeleeBesideStrikeLoop(benchmark::State& state)
 {
-    double melee = 0.0;
-    double reference = 0.0;
+    // The worlds are deterministic, so every round does the same work: the least time of each
+    // side over the rounds is the one other work on the machine disturbed least.
+    constexpr int kRounds = 5;
+    double melee = std::numeric_limits<double>::max();
+    double reference = std::numeric_limits<double>::max();
     for (auto _ : state)
     {
+        for (int round = 0; round < kRounds; ++round)
         {
-            Battle battle(true);
-            for (int tick = 0; tick < kTicks; ++tick)
+            double fight = 0.0;
             {
-                melee += battle.TimeStep();
+                Battle battle(true);
+                for (int tick = 0; tick < kTicks; ++tick)
+                {
+                    fight += battle.TimeStep();
+                }
             }
-        }
-        {
-            Battle idle(false);
-            for (int tick = 0; tick < kTicks; ++tick)
+            double plain = 0.0;
             {
-                reference += idle.TimeStep() + idle.TimeReferenceStrikes();
+                Battle idle(false);
+                for (int tick = 0; tick < kTicks; ++tick)
+                {
+                    plain += idle.TimeStep() + idle.TimeReferenceStrikes();
+                }
             }
+            melee = std::min(melee, fight);
+            reference = std::min(reference, plain);
         }
     }
-    const double ticks = static_cast<double>(state.iterations()) * kTicks;
+    const double ticks = kTicks;
     const double ratio = reference > 0.0 ? melee / reference : 0.0;
     state.counters["melee_us"] = melee * 1.0e6 / ticks;
     state.counters["reference_us"] = reference * 1.0e6 / ticks;
     state.counters["ratio"] = ratio;
     std::printf(
-        "squad melee: %d squads of %d, %d ticks: melee step %.1f us, idle step + strike "
-        "loop %.1f us, ratio %.2f (goal <= 3)\n",
-        2 * kPairs, kMembers, kTicks, melee * 1.0e6 / ticks, reference * 1.0e6 / ticks, ratio);
+        "squad melee: %d squads of %d, %d ticks, best of %d rounds: melee step %.1f us, idle "
+        "step + strike loop %.1f us, ratio %.2f (goal <= 3)\n",
+        2 * kPairs, kMembers, kTicks, kRounds, melee * 1.0e6 / ticks, reference * 1.0e6 / ticks,
+        ratio);
 }
 BENCHMARK(BM_SquadMeleeBesideStrikeLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

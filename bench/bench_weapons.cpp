@@ -3,20 +3,25 @@
 // world step runs every weapon's update (target choice, firing-solution tests, the cycle and
 // hit resolution). Beside it in the same run, a naive reference: every weapon tests every enemy
 // entity every tick. Printed as ns per squad-step and the ratio; nothing is asserted. Both are
-// timed in the thread's CPU time, so other work on a shared machine does not count.
+// timed in the thread's CPU time, so other work on a shared machine does not count. Also
+// printed: heap allocations per tick after the warm-up (goal: none) and the world's sync token
+// in ns per entry (goal: under 50).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "../tests/game/gamemod/simulation/simworld.h"
 #include "../tests/game/gamemod/simulation/testweapon.h"
+#include "countingallocator.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -25,6 +30,7 @@ namespace
 {
 constexpr int kMembers = 6;
 constexpr int kTicks = 30;
+constexpr int kWarmUpTicks = 40;
 
 // The CPU time this thread has used, in seconds.
 double ThreadSeconds()
@@ -93,8 +99,30 @@ struct Front
             // The stream is open during the step, as the game's step has it: draws are made,
             // not refused and traced.
             sim.world.UnLockRandom();
+            const uint64_t before = g_heapAllocations.load();
             sim.world.Simulate();
+            allocations += g_heapAllocations.load() - before;
             sim.world.LockRandom();
+        }
+        return ThreadSeconds() - start;
+    }
+    // The world's sync token built `times` times; its entry count goes to `entries`.
+    double TimeSyncToken(int times, size_t& entries)
+    {
+        const double start = ThreadSeconds();
+        entries = 0;
+        for (int i = 0; i < times; ++i)
+        {
+            CRCBlock block;
+            sim.world.GetSyncToken(block);
+            size_t count = 0;
+            for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr;
+                 e = e->GetNext())
+            {
+                ++count;
+            }
+            entries = count;
+            benchmark::DoNotOptimize(block.GetCRC().byteCount);
         }
         return ThreadSeconds() - start;
     }
@@ -128,19 +156,27 @@ struct Front
     simtest::TestWeaponBlueprints weapons;
     std::vector<Entity*> west;
     std::vector<Entity*> east;
+    uint64_t allocations = 0;  // heap allocations made inside the timed steps
 };
 
 void BM_WeaponsPerSquadStep(benchmark::State& state)
 {
     const int squads = static_cast<int>(state.range(0));
+    constexpr int kTokens = 10;
     double steps = 0.0;
     double naive = 0.0;
+    double token = 0.0;
+    size_t entries = 0;
+    uint64_t allocations = 0;
     for (auto _ : state)
     {
         Front front(squads);
-        front.TimeSteps(5);  // warm-up: targets chosen, bursts under way
+        front.TimeSteps(kWarmUpTicks);  // targets chosen, every weapon has fired
+        front.allocations = 0;
         steps += front.TimeSteps(kTicks);
+        allocations += front.allocations;
         naive += front.TimeNaive(kTicks);
+        token += front.TimeSyncToken(kTokens, entries);
     }
     const double squadSteps = static_cast<double>(state.iterations()) * kTicks * squads;
     const double stepNs = steps * 1.0e9 / squadSteps;
@@ -153,6 +189,18 @@ void BM_WeaponsPerSquadStep(benchmark::State& state)
         "at 40 squads), naive reference %.0f ns, naive / world %.2f (goal at least 5 at "
         "400 squads)\n",
         squads, kMembers, stepNs, naiveNs, stepNs > 0.0 ? naiveNs / stepNs : 0.0);
+    const double ticks = static_cast<double>(state.iterations()) * kTicks;
+    const double tokenNs =
+        entries > 0 ? token * 1.0e9 /
+                          (static_cast<double>(state.iterations()) * kTokens *
+                           static_cast<double>(entries))
+                    : 0.0;
+    state.counters["allocations_per_tick"] = static_cast<double>(allocations) / ticks;
+    state.counters["ns_per_token_entry"] = tokenNs;
+    std::printf(
+        "         heap allocations per tick after warm-up %.2f (goal 0); sync token %zu "
+        "entries, %.1f ns per entry (goal under 50)\n",
+        static_cast<double>(allocations) / ticks, entries, tokenNs);
 }
 BENCHMARK(BM_WeaponsPerSquadStep)
     ->Arg(40)

@@ -95,14 +95,14 @@ float MeleeWeapon::GetMaxRange() const
     const ModTuning::CombatInfo* tuning = GetCombatInfo();
     const float allowance = tuning != nullptr ? tuning->meleeWeaponRangeAllowance : 1.1f;
     const Entity& owner = GetController().GetEntity();
-    const MeleeReachParty own = GetMeleeReachParty(owner);
+    const MeleeReachParty own = GetMeleeReachRadius(owner);
     const float ownRadius = own.hasMelee ? own.meleeRadius : kDefaultMeleeRadius;
     const Target& current = GetActualTarget();
     const Entity* target = current.GetKind() == Target::TK_Entity ? current.GetEntity() : nullptr;
     float sum = ownRadius;
     if (target != nullptr)
     {
-        sum = CombinedMeleeRadius(own, GetMeleeReachParty(*target)).first;
+        sum = CombinedMeleeRadius(own, GetMeleeReachRadius(*target)).first;
     }
     return allowance * ownRadius + sum;
 }

@@ -6,18 +6,22 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/meleerecord.h"
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponrecord.h"
 
 namespace
 {
@@ -113,6 +117,37 @@ bool SquadHasNoEnabledWeapon(const Squad* squad)
 {
     return !AnySquadMember(squad, false,
                            [](const Entity* member) { return !HasNoEnabledWeapon(member); });
+}
+
+SquadWeaponSummary SummariseSquadWeapons(const Squad* squad)
+{
+    SquadWeaponSummary summary;
+    ForEachSquadMember(
+        squad, false,
+        [&summary](const Entity* member)
+        {
+            summary.enabledWeapon = summary.enabledWeapon || !HasNoEnabledWeapon(member);
+            if (!member->HasEntityFlag(Entity::EF_Spawned))
+            {
+                return;
+            }
+            summary.meleeMember = summary.meleeMember || MeleeRecord::Of(*member) != nullptr;
+            // EntityHasRangedWeapon and GetEntitySetupWeapon in one walk.
+            const CombatWeaponsRecord* weapons = CombatWeaponsRecord::Of(*member);
+            if (weapons == nullptr)
+            {
+                return;
+            }
+            for (const CombatWeaponsRecord::Hardpoint& hardpoint : weapons->GetHardpoints())
+            {
+                if (hardpoint.weapon != nullptr)
+                {
+                    summary.rangedWeapon = summary.rangedWeapon || !hardpoint.weapon->IsMelee();
+                    summary.setupWeapon = summary.setupWeapon || WeaponNeedsSetup(hardpoint.weapon);
+                }
+            }
+        });
+    return summary;
 }
 
 Weapon* GetEntityCurrentWeapon(const Entity* entity)

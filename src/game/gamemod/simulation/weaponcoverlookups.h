@@ -24,6 +24,19 @@ PostureExt* GetEntityPostureExt(const Entity* entity);
 bool HasNoEnabledWeapon(const Entity* entity);
 // The same over all members, spawned or not; true without members.
 bool SquadHasNoEnabledWeapon(const Squad* squad);
+// What a squad can fight with, found in one walk over its members (the range stance asks for
+// every member's current weapon each step): a spawned member with a melee record, any member
+// (spawned or not) with an enabled weapon, a spawned member with a ranged weapon, a spawned
+// member with a weapon that sets up. Each equals its own helper's answer
+// (DoesSquadHaveMeleeMember, !SquadHasNoEnabledWeapon, SquadCanFireRanged, SquadHasSetupWeapon).
+struct SquadWeaponSummary
+{
+    bool meleeMember = false;
+    bool enabledWeapon = false;
+    bool rangedWeapon = false;
+    bool setupWeapon = false;
+};
+SquadWeaponSummary SummariseSquadWeapons(const Squad* squad);
 // The forced weapon, else the melee weapon while the squad fights in melee or is under melee
 // attack, else the ranged weapon; null without CombatExt.
 Weapon* GetEntityCurrentWeapon(const Entity* entity);

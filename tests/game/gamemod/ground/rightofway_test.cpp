@@ -213,6 +213,8 @@ TEST_F(RightOfWayTest, AVehicleOutOfControlPushesTheUnitsOnItsRun)
     group.AddBag(EntityExtInfo::kKey, std::move(box));
     auto health = std::make_unique<HealthExtInfo>();
     health->hitpoints = 100.0f;
+    // The maximum hit points are read through the blueprint access: both carry them.
+    ground.sim.blueprints.SetValue(runner, "health_ext", "hitpoints", health->hitpoints);
     group.AddBag(HealthExtInfo::kKey, std::move(health));
     auto death = std::make_unique<ExtremeDeathExtInfo>();
     death->hasCustomOOCInfo = true;

@@ -102,6 +102,8 @@ struct HoldExtTest : ::testing::Test
         {
             configure(*health);
         }
+        // The maximum hit points are read through the blueprint access: both carry them.
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", health->hitpoints);
         Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
         return blueprint;
     }
@@ -150,6 +152,7 @@ struct HoldExtTest : ::testing::Test
         {
             auto hitpoints = std::make_unique<HealthExtInfo>();
             hitpoints->hitpoints = 500.0f;
+            sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", hitpoints->hitpoints);
             Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(hitpoints));
         }
         return blueprint;

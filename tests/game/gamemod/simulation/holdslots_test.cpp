@@ -201,6 +201,7 @@ TEST_F(HoldSlotsTest, TheHoldsOwnDamageClosesTheSlotsItsMarkersName)
     HoldSlot& heavy = *Slots(bunker).FindSlot(0);
     HoldSlot& wreck = *Slots(bunker).FindSlot(1);
     const float full = health.GetMaxHealth();
+    EXPECT_EQ(full, 500.0f);  // the fixture's bunker, not the default of 50
     struct Case
     {
         float ratio;  // of the maximum after the hit

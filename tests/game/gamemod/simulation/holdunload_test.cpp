@@ -95,6 +95,8 @@ struct HoldUnloadTest : holdtest::HoldWorld, ::testing::Test
         holdtest::Mutable(truck).AddBag(HoldExtInfo::kKey, std::move(info));
         auto health = std::make_unique<HealthExtInfo>();
         health->hitpoints = 300.0f;
+        // The maximum hit points are read through the blueprint access: both carry them.
+        sim.blueprints.SetValue(truck, "health_ext", "hitpoints", health->hitpoints);
         holdtest::Mutable(truck).AddBag(HealthExtInfo::kKey, std::move(health));
         return sim.SpawnSquad(sim.SquadBlueprint("sbps\\truck"), truck, kPlayerA, 1, x, z);
     }

@@ -69,6 +69,9 @@ struct HoldWorld
         soldier = sim.blueprints.Make("soldier", {"health_ext", "moving_ext", "posture_ext"});
         auto health = std::make_unique<HealthExtInfo>();
         health->hitpoints = 100.0f;
+        // The health code reads its maximum through the blueprint access, the rest of the bag
+        // in place: both carry it.
+        sim.blueprints.SetValue(soldier, "health_ext", "hitpoints", health->hitpoints);
         Mutable(soldier).AddBag(HealthExtInfo::kKey, std::move(health));
         squadBlueprint = sim.blueprints.Make(
             "garrison",
@@ -105,6 +108,7 @@ struct HoldWorld
         Mutable(blueprint).AddBag(StructureExtInfo::kKey, std::make_unique<StructureExtInfo>());
         auto health = std::make_unique<HealthExtInfo>();
         health->hitpoints = 500.0f;
+        sim.blueprints.SetValue(blueprint, "health_ext", "hitpoints", health->hitpoints);
         Mutable(blueprint).AddBag(HealthExtInfo::kKey, std::move(health));
         return sim.Spawn(blueprint, kPlayerA, x, z);
     }

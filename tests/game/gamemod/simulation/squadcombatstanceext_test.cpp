@@ -14,6 +14,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -25,6 +26,7 @@
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemod/simulation/weapons/rangedweapon.h"
 
 namespace
@@ -64,6 +66,9 @@ protected:
         bag->isMelee = true;
         sword->AddBag(WeaponBag::kKey, std::move(bag));
         sword->SetLoadComplete();
+        rifle = std::make_unique<PropertyBagGroup>("weapon\\rifle", "weapon\\rifle", 9, 901);
+        rifle->AddBag(WeaponBag::kKey, std::make_unique<WeaponBag>());
+        rifle->SetLoadComplete();
     }
     Squad* Make(const PropertyBagGroup* kind)
     {
@@ -92,11 +97,11 @@ protected:
     {
         return sim.world.GetEntityFromID(squad->GetMemberIDs().at(index));
     }
-    // Gives the member an enabled sword.
-    void Arm(Entity& member)
+    // Gives the member an enabled sword (or rifle).
+    void Arm(Entity& member, bool ranged = false)
     {
         CombatExtInfo::WeaponEntry entry;
-        entry.weapon = sword.get();
+        entry.weapon = ranged ? rifle.get() : sword.get();
         CombatExtInfo::HardpointInfo info;
         info.index = 0;
         weapons.push_back(std::make_unique<RangedWeapon>(*member.GetController(), entry, info));
@@ -107,6 +112,7 @@ protected:
     simtest::SimWorld sim;
     const PropertyBagGroup* soldier = nullptr;
     std::unique_ptr<PropertyBagGroup> sword;
+    std::unique_ptr<PropertyBagGroup> rifle;
     std::vector<std::unique_ptr<Weapon>> weapons;
 };
 
@@ -137,6 +143,7 @@ TEST_F(StanceTest, TheEffectiveStanceFollowsWhatTheSquadCanDo)
         bool melee;
         int32_t stored;
         int32_t effective;
+        bool rifle = false;  // the first member carries a rifle in place of a sword
     };
     const Case cases[] = {
         {"no enabled weapon keeps melee", false, false, 1, 1},
@@ -146,6 +153,8 @@ TEST_F(StanceTest, TheEffectiveStanceFollowsWhatTheSquadCanDo)
         {"range that cannot fire ranged, with a melee member", true, true, 0, 1},
         {"range without a melee member", true, false, 0, 0},
         {"another value", true, true, 7, 0},
+        {"range that can fire ranged, with a melee member", true, true, 0, 0, true},
+        {"melee with a rifle and a melee member", true, true, 1, 1, true},
     };
     for (const Case& c : cases)
     {
@@ -155,7 +164,7 @@ TEST_F(StanceTest, TheEffectiveStanceFollowsWhatTheSquadCanDo)
             Entity* member = Member(squad, i);
             if (c.armed)
             {
-                Arm(*member);
+                Arm(*member, c.rifle && i == 0);
             }
             if (c.melee && i == 1)
             {
@@ -164,6 +173,13 @@ TEST_F(StanceTest, TheEffectiveStanceFollowsWhatTheSquadCanDo)
         }
         Stance(squad).SetRangeStance(c.stored);
         EXPECT_EQ(Stance(squad).GetEffectiveRangeStance(), c.effective) << c.name;
+        // The one-walk summary the stance reads answers as the helpers one by one.
+        const SquadWeaponSummary summary = SummariseSquadWeapons(squad);
+        EXPECT_EQ(summary.meleeMember, DoesSquadHaveMeleeMember(squad)) << c.name;
+        EXPECT_EQ(summary.enabledWeapon, !SquadHasNoEnabledWeapon(squad)) << c.name;
+        EXPECT_EQ(summary.rangedWeapon, SquadCanFireRanged(squad)) << c.name;
+        EXPECT_EQ(summary.rangedWeapon, c.rifle) << c.name;
+        EXPECT_EQ(summary.setupWeapon, SquadHasSetupWeapon(squad)) << c.name;
     }
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 
 // Blueprints built in code for the tests: each PropertyBagGroup made here carries the bag keys
-// and bag values given to it, answered through BlueprintAccess while the object lives.
+// and bag values given to it, answered through BlueprintAccess while the object lives. Lookups
+// build no strings and find a blueprint's sheet once, so a benchmark that asks every step
+// measures the simulation, not this stand-in.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -31,17 +35,20 @@ public:
         m_groups.push_back(std::make_unique<PropertyBagGroup>(
             name, name, groupType, static_cast<uint32_t>(m_groups.size() + 1)));
         m_groups.back()->SetLoadComplete();
-        m_bags[name] = std::set<std::string>(bags.begin(), bags.end());
+        m_sheets[name].bags = std::set<std::string, std::less<>>(bags.begin(), bags.end());
+        m_answers.clear();
         return m_groups.back().get();
     }
     void SetValue(const PropertyBagGroup* blueprint, const std::string& bag,
                   const std::string& field, float value)
     {
-        m_values[{blueprint->GetFilename(), bag, field}] = value;
+        m_sheets[blueprint->GetFilename()].values[bag][field] = value;
+        m_answers.clear();
     }
     void SetTuning(const std::string& bag, const std::string& field, float value)
     {
-        m_values[{"", bag, field}] = value;
+        m_sheets[""].values[bag][field] = value;
+        m_answers.clear();
     }
 
     void SetIndexList(const PropertyBagGroup* blueprint, const std::string& bag,
@@ -69,26 +76,23 @@ public:
 
     bool HasBag(const PropertyBagGroup* blueprint, std::string_view key) const override
     {
-        if (blueprint == nullptr)
-        {
-            return false;
-        }
-        auto at = m_bags.find(blueprint->GetFilename());
-        return at != m_bags.end() && at->second.count(std::string(key)) > 0;
+        return blueprint != nullptr && Ask(*blueprint, key, std::string_view()).hasBag;
     }
     float GetValue(const PropertyBagGroup* blueprint, std::string_view bag, std::string_view field,
                    float fallback) const override
     {
-        if (!HasBag(blueprint, bag))
+        if (blueprint == nullptr)
         {
             return fallback;
         }
-        return Find(blueprint->GetFilename(), bag, field, fallback);
+        const Answer& answer = Ask(*blueprint, bag, field);
+        return answer.hasBag && answer.value != nullptr ? *answer.value : fallback;
     }
     float GetTuningValue(std::string_view bag, std::string_view field,
                          float fallback) const override
     {
-        return Find("", bag, field, fallback);
+        auto at = m_sheets.find(std::string_view());
+        return at != m_sheets.end() ? Find(at->second, bag, field, fallback) : fallback;
     }
 
     std::vector<int32_t> GetIndexList(const PropertyBagGroup* blueprint, std::string_view bag,
@@ -98,7 +102,7 @@ public:
         {
             return {};
         }
-        auto at = m_lists.find({blueprint->GetFilename(), std::string(bag), std::string(field)});
+        auto at = m_lists.find(LookupKey{blueprint->GetFilename(), bag, field});
         return at != m_lists.end() ? at->second : std::vector<int32_t>{};
     }
     const PropertyBagGroup* GetNamedBlueprint(const PropertyBagGroup* blueprint,
@@ -109,7 +113,7 @@ public:
         {
             return nullptr;
         }
-        auto at = m_named.find({blueprint->GetFilename(), std::string(bag), std::string(field)});
+        auto at = m_named.find(LookupKey{blueprint->GetFilename(), bag, field});
         return at != m_named.end() ? at->second : nullptr;
     }
     SquadLoadout GetSquadLoadout(const PropertyBagGroup* blueprint) const override
@@ -135,20 +139,131 @@ public:
 
 private:
     using ValueKey = std::tuple<std::string, std::string, std::string>;
-    float Find(const std::string& name, std::string_view bag, std::string_view field,
-               float fallback) const
+    using LookupKey = std::tuple<std::string_view, std::string_view, std::string_view>;
+    // Orders stored keys and looked-up views alike, so a lookup copies no text.
+    struct KeyLess
     {
-        auto at = m_values.find({name, std::string(bag), std::string(field)});
-        return at != m_values.end() ? at->second : fallback;
+        using is_transparent = void;
+        template <typename A, typename B>
+        bool operator()(const A& a, const B& b) const
+        {
+            return LookupKey(std::get<0>(a), std::get<1>(a), std::get<2>(a)) <
+                   LookupKey(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+        }
+    };
+    template <typename Value>
+    using ValueMap = std::map<ValueKey, Value, KeyLess>;
+    // A file name's bags and values, by bag and then by field.
+    struct Sheet
+    {
+        std::set<std::string, std::less<>> bags;
+        std::map<std::string, std::map<std::string, float, std::less<>>, std::less<>> values;
+    };
+    using SheetMap = std::map<std::string, Sheet, std::less<>>;
+
+    // The sheet of the blueprint's file name, found once per blueprint and then kept: sheets
+    // are never removed, and a kept one is used only while its name is still the blueprint's.
+    const Sheet* SheetOf(const PropertyBagGroup* blueprint) const
+    {
+        if (blueprint == nullptr)
+        {
+            return nullptr;
+        }
+        auto kept = m_sheetOf.find(blueprint);
+        if (kept != m_sheetOf.end() && kept->second->first == blueprint->GetFilename())
+        {
+            return &kept->second->second;
+        }
+        auto at = m_sheets.find(blueprint->GetFilename());
+        if (at == m_sheets.end())
+        {
+            return nullptr;
+        }
+        m_sheetOf[blueprint] = &*at;
+        return &at->second;
+    }
+    // A read's answer, kept by where its texts lie (callers pass the same literals every step)
+    // and used again only while the blueprint's name and both texts are still those asked;
+    // every write forgets them all.
+    struct Question
+    {
+        const PropertyBagGroup* blueprint;
+        const char* bag;
+        const char* field;
+        bool operator==(const Question&) const = default;
+    };
+    struct QuestionHash
+    {
+        size_t operator()(const Question& q) const
+        {
+            const std::hash<const void*> hash;
+            size_t value = hash(q.blueprint);
+            value = value * 1000003u ^ hash(q.bag);
+            return value * 1000003u ^ hash(q.field);
+        }
+    };
+    struct Answer
+    {
+        std::string filename;
+        std::string bag;
+        std::string field;
+        bool known = false;  // false until a first answer is written
+        bool hasBag = false;
+        const float* value = nullptr;  // null when the sheet has no such value
+    };
+    const Answer& Ask(const PropertyBagGroup& blueprint, std::string_view bag,
+                      std::string_view field) const
+    {
+        Answer& answer = m_answers[Question{&blueprint, bag.data(), field.data()}];
+        const auto same = [](const std::string& kept, std::string_view asked)
+        {
+            return kept.size() == asked.size() &&
+                   std::char_traits<char>::compare(kept.data(), asked.data(), kept.size()) == 0;
+        };
+        if (answer.known && same(answer.bag, bag) && same(answer.field, field) &&
+            same(answer.filename, blueprint.GetFilename()))
+        {
+            return answer;
+        }
+        answer.known = true;
+        answer.filename = blueprint.GetFilename();
+        answer.bag = bag;
+        answer.field = field;
+        const Sheet* sheet = SheetOf(&blueprint);
+        answer.hasBag = sheet != nullptr && sheet->bags.find(bag) != sheet->bags.end();
+        answer.value = nullptr;
+        if (answer.hasBag && !field.empty())
+        {
+            auto fields = sheet->values.find(bag);
+            if (fields != sheet->values.end())
+            {
+                auto at = fields->second.find(field);
+                answer.value = at != fields->second.end() ? &at->second : nullptr;
+            }
+        }
+        return answer;
+    }
+    static float Find(const Sheet& sheet, std::string_view bag, std::string_view field,
+                      float fallback)
+    {
+        auto fields = sheet.values.find(bag);
+        if (fields == sheet.values.end())
+        {
+            return fallback;
+        }
+        auto at = fields->second.find(field);
+        return at != fields->second.end() ? at->second : fallback;
     }
 
     std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
-    std::map<std::string, std::set<std::string>> m_bags;
-    std::map<ValueKey, float> m_values;
+    SheetMap m_sheets;
+    // Searched only, never walked.
+    mutable std::unordered_map<const PropertyBagGroup*, const SheetMap::value_type*> m_sheetOf;
+    mutable std::unordered_map<Question, Answer, QuestionHash> m_answers;
     std::map<std::string, TurnPlan> m_turnPlans;
     std::map<std::string, PostureLocomotionTable> m_postureTables;
-    std::map<ValueKey, std::vector<int32_t>> m_lists;
+    ValueMap<std::vector<int32_t>> m_lists;
     std::map<std::string, SquadLoadout> m_loadouts;
-    std::map<ValueKey, const PropertyBagGroup*> m_named;
+    ValueMap<const PropertyBagGroup*> m_named;
 };
 }  // namespace simtest

@@ -359,7 +359,16 @@ void CombatExt::ValidateTargets()
                      });
     if (relationshipChecked && !IsSet(m_lockedTarget))
     {
-        if (IsEmptyFriendlyHold(GetTarget().GetEntity()))
+        // GetTarget names one of these targets; which one asks the squad's stance, so it is
+        // worked out only when one of them is a hold at all.
+        const auto isHold = [](const Target& target) { return HasHoldExtInfo(target.GetEntity()); };
+        bool anyHold = isHold(m_primaryTarget);
+        for (const Weapon* weapon : {m_forcedWeapon, m_meleeWeapon, m_rangedWeapon})
+        {
+            anyHold = anyHold || (weapon != nullptr && (isHold(weapon->GetTarget()) ||
+                                                        isHold(weapon->GetActualTarget())));
+        }
+        if (anyHold && IsEmptyFriendlyHold(GetTarget().GetEntity()))
         {
             ClearTargets();
         }

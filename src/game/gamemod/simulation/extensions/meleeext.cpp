@@ -80,13 +80,18 @@ float GetMeleeContactDistance(const Entity& entity, const Entity& target)
 {
     // A target without melee data adds nothing: the distance is then measured to its
     // footprint, as the approach ring is.
-    return CombinedMeleeRadius(GetMeleeReachParty(entity), GetMeleeReachParty(target)).first;
+    return CombinedMeleeRadius(GetMeleeReachRadius(entity), GetMeleeReachRadius(target)).first;
 }
 
 float DistanceSqToEntityOrPoint(const Entity& target, const Math::Vector2f& point, bool toCentre)
 {
-    // The same box the melee approach walks to: a moving target's box from its size.
-    return DistanceSqForReach(GetMeleeReachParty(target), point, toCentre);
+    // The same box the melee approach walks to: a moving target's box from its size. To the
+    // centre only its position counts.
+    if (toCentre)
+    {
+        return Math::LengthSq(point - target.GetPosition2D());
+    }
+    return DistanceSqForReach(GetMeleeReachParty(target), point, false);
 }
 
 MeleeExt::MeleeExt(EntityController& controller)

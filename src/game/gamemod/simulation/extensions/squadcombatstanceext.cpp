@@ -65,20 +65,21 @@ int32_t SquadCombatStanceExt::GetEffectiveRangeStance() const
     {
         return RS_Range;
     }
-    if (SquadHasNoEnabledWeapon(squad))
+    const SquadWeaponSummary weapons = SummariseSquadWeapons(squad);
+    if (!weapons.enabledWeapon)
     {
         return m_rangeStance;
     }
     switch (m_rangeStance)
     {
         case RS_Range:
-            if (SquadCanFireRanged(squad) || SquadHasSetupWeapon(squad))
+            if (weapons.rangedWeapon || weapons.setupWeapon)
             {
                 return RS_Range;
             }
-            return DoesSquadHaveMeleeMember(squad) ? RS_Melee : RS_Range;
+            return weapons.meleeMember ? RS_Melee : RS_Range;
         case RS_Melee:
-            return DoesSquadHaveMeleeMember(squad) ? RS_Melee : RS_Range;
+            return weapons.meleeMember ? RS_Melee : RS_Range;
         default:
             return RS_Range;
     }

@@ -58,12 +58,13 @@ int32_t InMeleeTime(const Squad& squad)
     return combat != nullptr ? combat->inMeleeTime : 20;
 }
 
-bool IsCandidate(const Entity& member, const Entity* candidate)
+// `meleeable`: an entity already known to pass the melee test for the member.
+bool IsCandidate(const Entity& member, const Entity* candidate, const Entity* meleeable = nullptr)
 {
     const MeleeExt* melee = MeleeExt::Of(member);
     return candidate != nullptr && candidate != &member && candidate->IsAliveAndSpawned() &&
            (melee == nullptr || !melee->IsIgnoredTarget(candidate->GetID())) &&
-           CanMeleeTarget(candidate, &member) == MT_CanMelee;
+           (candidate == meleeable || CanMeleeTarget(candidate, &member) == MT_CanMelee);
 }
 
 // The attackers of `candidate` other than `member`.
@@ -79,19 +80,23 @@ size_t OtherAttackers(const Entity& candidate, const Entity& member)
            static_cast<size_t>(std::count(attackers.begin(), attackers.end(), member.GetID()));
 }
 
-// Of the candidates, the one that `better` prefers; ties by the smaller id.
+// Of the candidates, the one that `better` prefers; ties by the smaller id. The melee test is
+// the costly part, so it is asked only of an entity that would beat the best so far (the
+// answer is the same: one that would not beat it is never taken).
 template <typename Better>
-Entity* Choose(const Entity& member, const std::vector<Entity*>& candidates, Better better)
+Entity* Choose(const Entity& member, const std::vector<Entity*>& candidates,
+               const Entity* meleeable, Better better)
 {
     Entity* best = nullptr;
     for (Entity* candidate : candidates)
     {
-        if (!IsCandidate(member, candidate))
+        if (candidate == nullptr)
         {
             continue;
         }
-        if (best == nullptr || better(*candidate, *best) ||
-            (!better(*best, *candidate) && candidate->GetID() < best->GetID()))
+        const bool beats = best == nullptr || better(*candidate, *best) ||
+                           (!better(*best, *candidate) && candidate->GetID() < best->GetID());
+        if (beats && IsCandidate(member, candidate, meleeable))
         {
             best = candidate;
         }
@@ -190,13 +195,13 @@ bool IsMeleePathBlocked(const Entity& member)
 }
 
 bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& opponent,
-                         const std::vector<Entity*>& targetMembers)
+                         const std::vector<Entity*>& targetMembers, const Entity* meleeable)
 {
     opponent = nullptr;
     const MeleeExt* melee = MeleeExt::Of(member);
     Entity* current = melee != nullptr ? melee->GetTarget() : nullptr;
     if (current != nullptr &&
-        (!IsCandidate(member, current) ||
+        (!IsCandidate(member, current, meleeable) ||
          std::find(targetMembers.begin(), targetMembers.end(), current) == targetMembers.end()))
     {
         current = nullptr;
@@ -208,12 +213,12 @@ bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& 
             opponent = current;
             return true;
         }
-        opponent = Choose(member, targetMembers,
+        opponent = Choose(member, targetMembers, meleeable,
                           [&](const Entity& a, const Entity& b)
                           { return DistanceSqTo(member, a) < DistanceSqTo(member, b); });
         return opponent != nullptr;
     }
-    opponent = Choose(member, targetMembers,
+    opponent = Choose(member, targetMembers, meleeable,
                       [&](const Entity& a, const Entity& b)
                       {
                           const size_t attackersA = OtherAttackers(a, member);

@@ -31,6 +31,8 @@ bool IsMeleePathBlocked(const Entity& member);
 // excluded list). While the target squad moves, a member keeps the opponent it has when that is
 // still a candidate, else takes the nearest; a standing squad is shared out: the candidate with
 // the fewest other attackers, then the nearest, the opponent it has staying while no other has
-// fewer. False (and null) for none.
+// fewer. False (and null) for none. `meleeable`, when given, is an entity the caller has just
+// found the member can melee (CanMeleeTarget): that test is not asked of it again.
 bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& opponent,
-                         const std::vector<Entity*>& targetMembers);
+                         const std::vector<Entity*>& targetMembers,
+                         const Entity* meleeable = nullptr);

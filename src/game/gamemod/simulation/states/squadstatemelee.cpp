@@ -474,7 +474,14 @@ void SquadStateMelee::UpdateMeleeTargets()
         }
         else if (m_target.GetKind() == Target::TK_Squad && m_target.GetSquad() != nullptr)
         {
-            opponent = PickOpponentAmong(*member, *m_target.GetSquad());
+            // As PickOpponentAmong, told that the opponent kept above passed the melee test.
+            const Squad& targetSquad = *m_target.GetSquad();
+            const BaseState* move = targetSquad.GetController() != nullptr
+                                        ? targetSquad.GetController()->QIState(SSID_Move)
+                                        : nullptr;
+            Entity* kept = opponent;
+            PickOpponentInSquad(move != nullptr && move->IsActive(), *member, opponent,
+                                Members(targetSquad), kept);
         }
         if (opponent == nullptr)
         {

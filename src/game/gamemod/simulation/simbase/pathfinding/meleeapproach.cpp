@@ -95,8 +95,8 @@ bool IsCurrentMeleeTarget(const Target& target, const Entity& entity)
 MeleeRadii GetMeleeRadii(const Entity& attacker, const Entity& target)
 {
     MeleeRadii radii;
-    const MeleeReachParty a = GetMeleeReachParty(attacker);
-    const MeleeReachParty b = GetMeleeReachParty(target);
+    const MeleeReachParty a = GetMeleeReachRadius(attacker);
+    const MeleeReachParty b = GetMeleeReachRadius(target);
     radii.attacker = a.hasMelee ? a.meleeRadius : MeleeExtInfo::kSmallBaseSize;
     radii.target = b.hasMelee ? b.meleeRadius : -1.0f;
     radii.approach = b.hasMelee ? radii.attacker + radii.target : radii.attacker;

@@ -75,16 +75,22 @@ Math::OBB2f GetEntityFootprintBox(const Entity& entity)
     return box;
 }
 
-MeleeReachParty GetMeleeReachParty(const Entity& entity)
+MeleeReachParty GetMeleeReachRadius(const Entity& entity)
 {
     MeleeReachParty party;
-    party.position = entity.GetPosition2D();
-    party.footprint = GetEntityFootprintBox(entity);
     if (const MeleeExtInfo* melee = MeleeDataOf(entity))
     {
         party.hasMelee = true;
         party.meleeRadius = melee->meleeBaseSize;
     }
+    return party;
+}
+
+MeleeReachParty GetMeleeReachParty(const Entity& entity)
+{
+    MeleeReachParty party = GetMeleeReachRadius(entity);
+    party.position = entity.GetPosition2D();
+    party.footprint = GetEntityFootprintBox(entity);
     const auto* dynamics = dynamic_cast<const StraightLineDynamics*>(
         GroundDynamicsUtils::GetEntityGroundDynamics(&entity));
     party.priority = dynamics != nullptr ? dynamics->GetRightOfWayPriority() : 0;

@@ -41,6 +41,9 @@ struct MeleeReachTuning
 // stored pathfinding footprint.
 Math::OBB2f GetEntityFootprintBox(const Entity& entity);
 MeleeReachParty GetMeleeReachParty(const Entity& entity);
+// Only its melee data (hasMelee, meleeRadius), the rest left at the defaults: for a test that
+// reads no position, box or right of way (CombinedMeleeRadius), asked many times a step.
+MeleeReachParty GetMeleeReachRadius(const Entity& entity);
 
 // a's melee radius (1.35 without melee data) plus b's (0 without); second: b has melee data.
 std::pair<float, bool> CombinedMeleeRadius(const MeleeReachParty& a, const MeleeReachParty& b);
