@@ -15,6 +15,7 @@
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/corvanefixture.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/tracecapture.h"
 #include "engine/corvane/worldcommand.h"
@@ -280,5 +281,62 @@ TEST_F(TargetFixture, CustomDataRecordsRefuseOtherKindsAndLeftOverBytes)
     ASSERT_TRUE(FlagData(0x8001).Write(command));
     ASSERT_TRUE(FlagData::Read(command, flags));
     EXPECT_EQ(flags.GetFlags(), 0x8001u);
+}
+// A short-lived list keeps the order of adding through copies and moves, a moved-from list is
+// empty and usable, and a list made after one ended takes over its storage.
+TEST(GroupTemp, CopiesAndMovesKeepTheOrderAndEndedListsLendTheirStorage)
+{
+    int items[20] = {};
+    const auto contents = [](const GroupTemp<int>& group)
+    {
+        std::vector<const int*> out;
+        for (const int* item : group)
+        {
+            out.push_back(item);
+        }
+        return out;
+    };
+    std::vector<const int*> all;
+    int* const* storage = nullptr;
+    {
+        GroupTemp<int> group;
+        for (int& item : items)
+        {
+            group.push_back(&item);
+            all.push_back(&item);
+        }
+        EXPECT_FALSE(group.push_back_no_duplicates(&items[3]));
+        const GroupTemp<int> copy = group.MakeCopy();
+        EXPECT_EQ(contents(copy), all);
+        EXPECT_EQ(contents(group), all);
+
+        GroupTemp<int> moved(std::move(group));
+        EXPECT_EQ(contents(moved), all);
+        GroupTemp<int> assigned;
+        assigned.push_back(&items[0]);
+        assigned = std::move(moved);
+        EXPECT_EQ(contents(assigned), all);
+        EXPECT_TRUE(moved.empty());  // NOLINT(bugprone-use-after-move): the point here
+        moved.push_back(&items[5]);
+        EXPECT_EQ(contents(moved), std::vector<const int*>{&items[5]});
+
+        GroupTemp<int> copied;
+        copied = copy;
+        copied.erase(0);
+        EXPECT_EQ(copied.size(), all.size() - 1);
+        EXPECT_EQ(copied[0], &items[1]);
+        EXPECT_EQ(copy.size(), all.size());
+        storage = &*assigned.begin();
+    }
+    // The lists above went back newest first; the storage holding twenty items comes back to a
+    // later list of this thread among them, so it needs no new block.
+    bool reused = false;
+    std::vector<GroupTemp<int>> later(4);
+    for (GroupTemp<int>& group : later)
+    {
+        group.push_back(&items[0]);
+        reused = reused || &*group.begin() == storage;
+    }
+    EXPECT_TRUE(reused);
 }
 }  // namespace

@@ -102,19 +102,19 @@ TEST(CRCBlock, IntThenBoolFoldsFiveBytes)
     EXPECT_EQ(entries[0]->GetCRC(), afterInt);
     EXPECT_EQ(entries[1]->GetCRC(), afterBool);
 
+    // By hand: the bytes, then an entry made apart.
     CRCBlock manual;
     const int one = 1;
     const bool yes = true;
-    valueCRCEntry<int>* first = CreateIntCRCEntry(Key("count"), &one);
-    ASSERT_NE(first, nullptr);
-    first->LinkAtTail(manual.GetEntryList());
-    first->SetCRC(CRC::AddUInt32(&first->GetValue(), manual.GetCRC()));
-    valueCRCEntry<bool>* second = CreateBoolCRCEntry(Key("alive"), &yes);
-    ASSERT_NE(second, nullptr);
-    second->LinkAtTail(manual.GetEntryList());
-    second->SetCRC(CRC::AddUInt8(manual.GetCRC(), &second->GetValue()));
+    manual.FoldBytes(&one, sizeof(one));
+    manual.LinkEntry(CreateIntCRCEntry(Key("count"), &one));
+    manual.FoldBytes(&yes, 1);
+    manual.LinkEntry(CreateBoolCRCEntry(Key("alive"), &yes));
     EXPECT_EQ(manual.GetCRCValue(), afterBool);
-    EXPECT_EQ(first->GetCRC(), afterInt);
+    const std::vector<const CRCEntry*> made = Entries(manual);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->GetCRC(), afterInt);
+    EXPECT_EQ(made[1]->GetCRC(), afterBool);
 }
 
 template <class T>
@@ -241,7 +241,7 @@ TEST(CRCBlock, PoolGrowsByBlocksOfAHundredAndReusesThem)
             for (uint32_t i = 0; i < 101; ++i)
             {
                 const PoolProbe value{i, ~i};
-                MakeValueCRCEntry(Key("probe"), &value)->LinkAtTail(block.GetEntryList());
+                block.LinkEntry(MakeValueCRCEntry(Key("probe"), &value));
             }
             EXPECT_EQ(Entries(block).size(), 101u);
             EXPECT_EQ(pool.GetBlockCount(), 2u) << "round " << round;
@@ -288,9 +288,9 @@ TEST(CRCBlock, WritersFillTheBlocksArenaWhichLaterBlocksReuse)
         AddCRCValue(block, Key("name"), std::string("a text long enough to take the heap"));
         AddCRCComment(block, "a remark long enough to take the heap as well");
         const PoolProbe made{1, 2};
-        MakeValueCRCEntry(Key("made"), &made)->LinkAtTail(block.GetEntryList());
+        block.LinkEntry(MakeValueCRCEntry(Key("made"), &made));
         PopCRCSection(block);
-        MakeValueCRCEntry(Key("made last"), &made)->LinkAtTail(block.GetEntryList());
+        block.LinkEntry(MakeValueCRCEntry(Key("made last"), &made));
     };
 
     uint32_t firstChecksum = 0;
@@ -376,6 +376,69 @@ TEST(CRCBlock, StricterAlignedValuesSitOnTheirBoundaryAmongTheOthers)
     }
     EXPECT_EQ(aligned, 2000u);
     EXPECT_EQ(misplaced, 0u);
+}
+
+// The checksum and the running checksums are folded when read, however the reads fall among
+// the writes: over bytes filling several chunks, with large values across chunk ends and bytes
+// folded without an entry, every read gives the CRC-32 of the bytes written so far and every
+// entry that of the bytes up to its own.
+TEST(CRCBlock, ReadsAmongTheWritesSeeEveryByteWrittenBefore)
+{
+    static LargeValue large{};
+    const std::vector<int> readEvery = {0, 1, 7, 5000};  // 0: read only at the end
+    for (const int every : readEvery)
+    {
+        CRCBlock block;
+        uint32_t running = 0;  // the CRC-32 of the bytes written so far
+        size_t written = 0;
+        std::vector<uint32_t> expectedRunning;  // per entry
+        const auto fold = [&](const void* bytes, size_t size)
+        {
+            running = CRC32Update(running, bytes, size);
+            written += size;
+        };
+        for (uint32_t i = 0; i < 40000; ++i)
+        {
+            if (i % 10000 == 3)
+            {
+                large.bytes[0] = static_cast<uint8_t>(i);
+                large.bytes[sizeof(large.bytes) - 1] = static_cast<uint8_t>(i >> 8);
+                AddCRCValue(block, Key("large"), large);
+                fold(&large, sizeof(large));
+                expectedRunning.push_back(running);
+            }
+            if (i % 97 == 0)
+            {
+                PushCRCSection(block, Key("section"));
+                expectedRunning.push_back(running);
+                block.FoldBytes(&i, sizeof(i));  // counted, but no line of the log
+                fold(&i, sizeof(i));
+            }
+            const bool odd = (i & 1u) != 0;
+            AddCRCValue(block, Key("odd"), odd);
+            fold(&odd, 1);
+            expectedRunning.push_back(running);
+            if (every > 0 && i % static_cast<uint32_t>(every) == 0)
+            {
+                ASSERT_EQ(block.GetCRCValue(), running) << every << " at " << i;
+                ASSERT_EQ(block.GetCRC().byteCount, written);
+                if (i % 5000 == 0)  // the log read as well, a few times
+                {
+                    ASSERT_EQ(Entries(block).back()->GetCRC(), expectedRunning.back());
+                }
+            }
+        }
+        EXPECT_GE(block.GetByteChunkCount(), 3u) << every;
+        EXPECT_EQ(block.GetCRCValue(), running) << every;
+        const std::vector<const CRCEntry*> entries = Entries(block);
+        ASSERT_EQ(entries.size(), expectedRunning.size()) << every;
+        size_t wrong = 0;
+        for (size_t e = 0; e < entries.size(); ++e)
+        {
+            wrong += entries[e]->GetCRC() != expectedRunning[e];
+        }
+        EXPECT_EQ(wrong, 0u) << every;
+    }
 }
 
 // Cells of 32 bytes hold values of up to 8 bytes, three floats take 40.

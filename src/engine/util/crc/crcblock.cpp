@@ -1,6 +1,7 @@
 #include "engine/util/crc/crcblock.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -159,6 +160,130 @@ CRCBlock::~CRCBlock()
         oldest = chunk->next;
         GiveChunk(chunk);
     }
+    while (m_firstByteChunk != nullptr)
+    {
+        ArenaChunk* const chunk = m_firstByteChunk;
+        m_firstByteChunk = chunk->next;
+        GiveChunk(chunk);
+    }
+}
+
+namespace
+{
+// Folds `length` kept bytes from the cursor (`chunk`, `at`; a null `at` is the start of
+// `chunk`) into `state` and moves the cursor past them. Every chunk but the last is full.
+template <class Chunk>
+void FoldKept(const Chunk*& chunk, const char*& at, uint32_t length, CRC& state)
+{
+    while (length > 0 && chunk != nullptr)
+    {
+        const char* const begin = reinterpret_cast<const char*>(chunk);
+        if (at == nullptr)
+        {
+            at = begin + kChunkHeaderBytes;
+        }
+        const size_t room = static_cast<size_t>(begin + kChunkBytes - at);
+        if (room == 0)
+        {
+            chunk = chunk->next;
+            at = nullptr;
+            continue;
+        }
+        const size_t take = room < length ? room : length;
+        state.crc = CRC32Update(state.crc, at, take);
+        state.byteCount += static_cast<uint32_t>(take);
+        at += take;
+        length -= static_cast<uint32_t>(take);
+    }
+}
+}  // namespace
+
+void CRCBlock::FoldBytesInNewChunks(const char* data, size_t size)
+{
+    while (!m_foldingAtOnce && size > 0)
+    {
+        const size_t room = static_cast<size_t>(m_bytesEnd - m_bytesFree);
+        if (room > 0)
+        {
+            const size_t take = room < size ? room : size;
+            std::memcpy(m_bytesFree, data, take);
+            m_bytesFree += take;
+            data += take;
+            size -= take;
+            continue;
+        }
+        void* const bytes = TakeChunk();
+        if (bytes == nullptr)
+        {
+            m_keptLength = GetFoldedLength();
+            m_foldingAtOnce = true;
+            FoldKeptBytes();
+            break;
+        }
+        const uint32_t length = GetFoldedLength();
+        auto* const chunk = ::new (bytes) ArenaChunk{nullptr};
+        (m_lastByteChunk != nullptr ? m_lastByteChunk->next : m_firstByteChunk) = chunk;
+        m_lastByteChunk = chunk;
+        m_bytesFree = static_cast<char*>(bytes) + kChunkHeaderBytes;
+        m_bytesOrigin = reinterpret_cast<uintptr_t>(m_bytesFree) - length;
+        m_bytesEnd = static_cast<char*>(bytes) + kChunkBytes;
+    }
+    if (m_foldingAtOnce && size > 0)
+    {
+        m_crc.crc = CRC32Update(m_crc.crc, data, size);
+        m_crc.byteCount += static_cast<uint32_t>(size);
+        m_bytesOrigin -= size;  // counted, though not kept
+    }
+}
+
+void CRCBlock::FoldKeptBytes() const
+{
+    const uint32_t kept = m_foldingAtOnce ? m_keptLength : GetFoldedLength();
+    if (m_foldChunk == nullptr)
+    {
+        m_foldChunk = m_firstByteChunk;
+    }
+    const uint32_t before = m_crc.byteCount;
+    FoldKept(m_foldChunk, m_foldAt, kept - m_foldedKept, m_crc);
+    m_foldedKept += m_crc.byteCount - before;
+}
+
+const CRC& CRCBlock::GetCRC() const
+{
+    if (!m_foldingAtOnce && m_foldedKept != GetFoldedLength())
+    {
+        FoldKeptBytes();
+    }
+    return m_crc;
+}
+
+const CRCBlock::EntryList& CRCBlock::GetEntryList() const
+{
+    // Entries appended since the last read hold their position among the folded bytes.
+    CRCEntry* entry = m_lastFilled != nullptr ? m_lastFilled->GetNext() : m_entries.GetFirst();
+    if (entry != nullptr && m_fillChunk == nullptr)
+    {
+        m_fillChunk = m_firstByteChunk;
+    }
+    const uint32_t kept = m_foldingAtOnce ? m_keptLength : GetFoldedLength();
+    for (; entry != nullptr; entry = entry->GetNext())
+    {
+        const uint32_t position = entry->GetCRC();
+        if (position > kept)
+        {
+            entry->SetCRC(0);  // past the bytes kept: no running checksum to show
+        }
+        else
+        {
+            if (position > m_fillState.byteCount)
+            {
+                FoldKept(m_fillChunk, m_fillAt, position - m_fillState.byteCount, m_fillState);
+            }
+            entry->SetCRC(m_fillState.crc);
+        }
+        m_lastFilled = entry;
+    }
+    return m_entries;
 }
 
 bool CRCBlock::InChunk(const ArenaChunk* chunk, const CRCEntry* entry)
@@ -172,6 +297,16 @@ bool CRCBlock::InChunk(const ArenaChunk* chunk, const CRCEntry* entry)
 size_t CRCBlock::GetLargestArenaEntry()
 {
     return kChunkBytes - kChunkHeaderBytes;
+}
+
+size_t CRCBlock::GetByteChunkCount() const
+{
+    size_t count = 0;
+    for (const ArenaChunk* chunk = m_firstByteChunk; chunk != nullptr; chunk = chunk->next)
+    {
+        ++count;
+    }
+    return count;
 }
 
 size_t CRCBlock::GetArenaChunkCount() const
@@ -218,13 +353,15 @@ bool CRCBlock::Print(const char* label) const
 
 void CRCBlock::Print(LogFile& log, const char* label) const
 {
+    const CRC& state = GetCRC();
     log.printf("Sync token \"%s\": checksum 0x%08X, %u bytes folded\n",
-               label != nullptr ? label : "", m_crc.crc, m_crc.byteCount);
+               label != nullptr ? label : "", state.crc, state.byteCount);
     // Entries that fold nothing show the checksum as it stood before them, so every line of
     // two dumps can be compared.
     uint32_t running = 0;
     int depth = 0;
-    for (const CRCEntry* entry = m_entries.GetFirst(); entry != nullptr; entry = entry->GetNext())
+    for (const CRCEntry* entry = GetEntryList().GetFirst(); entry != nullptr;
+         entry = entry->GetNext())
     {
         const bool opens = dynamic_cast<const pushCRCEntry*>(entry) != nullptr;
         const bool closes = dynamic_cast<const popCRCEntry*>(entry) != nullptr;

@@ -21,7 +21,8 @@ public:
     // Writes the entry's text (without line break) to the log.
     virtual void Print(LogFile& log) const = 0;
 
-    // The block's running checksum right after this entry, as its writer recorded it.
+    // The block's running checksum right after this entry, once the block's log is read
+    // (CRCBlock::GetEntryList); before that, the block's count of folded bytes then.
     uint32_t GetCRC() const { return m_crc; }
     void SetCRC(uint32_t crc) { m_crc = crc; }
 

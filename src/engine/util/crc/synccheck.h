@@ -7,61 +7,47 @@
 //   AddCRCValue(block, s_health, m_health);
 //   PopCRCSection(block);
 //
-// A value is appended as its entry, then folded into the block's CRC state, and the entry
-// records the running checksum after it. Sections and comments fold nothing. Entries are made
-// in the block's arena (crcblock.h); texts, and an entry too large for it, come from their
-// pools or the heap.
+// A value's bytes are added to the block's folded bytes, then its entry is appended, which
+// records where they end; the checksums are folded when they are read (crcblock.h). Sections
+// and comments fold nothing. Entries are made in the block's arena (crcblock.h); texts, and an
+// entry too large for it, come from their pools or the heap.
 
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/valuecrcentry.h"
 
-// Appends the value and folds it. When no entry can be made the value is still folded, so the
-// checksum never depends on whether the log could be kept; the log then lacks the line.
-// Returns the running checksum.
 // The entry of AddCRCValue made in its pool or on the heap (a text, or no room in the arena).
 template <class T>
-[[gnu::noinline]] uint32_t AddCRCValueElsewhere(CRCBlock& block, Dictionary::Key key,
-                                                const T& value)
+[[gnu::noinline]] void AddCRCValueElsewhere(CRCBlock& block, Dictionary::Key key, const T& value)
 {
-    valueCRCEntry<T>* const entry = MakeValueCRCEntry(key, &value);
-    if (entry != nullptr)
+    if (valueCRCEntry<T>* const entry = MakeValueCRCEntry(key, &value))
     {
-        entry->LinkAtTail(block.GetEntryList());
+        block.LinkEntry(entry);
     }
-    const uint32_t crc = FoldCRCValue(block.GetCRC(), value);
-    if (entry != nullptr)
-    {
-        entry->SetCRC(crc);
-    }
-    return crc;
 }
 
-// Appends the value and folds it. When no entry can be made the value is still folded, so the
-// checksum never depends on whether the log could be kept; the log then lacks the line.
-// Returns the running checksum.
+// Folds the value and appends its entry. When no entry can be made the value is still folded,
+// so the checksum never depends on whether the log could be kept; the log then lacks the line.
 template <class T>
-uint32_t AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
+void AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
 {
+    FoldCRCValue(block, value);
     if constexpr (valueCRCEntry<T>::kEndsWithItsBlock)
     {
-        if (valueCRCEntry<T>* const entry = block.AppendEntry<valueCRCEntry<T>>(key, value))
-            [[likely]]
+        if (block.AppendEntry<valueCRCEntry<T>>(key, value) != nullptr) [[likely]]
         {
-            const uint32_t crc = FoldCRCValue(block.GetCRC(), value);
-            entry->SetCRC(crc);
-            return crc;
+            return;
         }
     }
-    return AddCRCValueElsewhere(block, key, value);
+    AddCRCValueElsewhere(block, key, value);
 }
 
 // Logs `name` (null: empty) as the entry `key`, interned, so no heap memory is taken once the
-// name is known. Folds nothing, as a string value. Returns the running checksum.
-inline uint32_t AddCRCName(CRCBlock& block, Dictionary::Key key, const char* name)
+// name is known. Folds nothing, as a string value.
+inline void AddCRCName(CRCBlock& block, Dictionary::Key key, const char* name)
 {
     const CRCName value{keyedCRCEntry::s_dictionary.GetKey(name != nullptr ? name : "")};
-    return AddCRCValue(block, key, value);
+    AddCRCValue(block, key, value);
 }
 
 // Opens a section named `key`; every push is matched by one PopCRCSection. False when no entry
@@ -78,5 +64,5 @@ inline bool PopCRCSection(CRCBlock& block)
 
 inline void AddCRCComment(CRCBlock& block, const char* text)
 {
-    (new commentCRCEntry(text))->LinkAtTail(block.GetEntryList());
+    block.LinkEntry(new commentCRCEntry(text));
 }

@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "engine/base/crc.h"
+#include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/fixedsizeobjallocator.h"
 
@@ -50,29 +51,16 @@ struct CRCFoldWidth<CRCName> : std::integral_constant<size_t, 0>
 {
 };
 
-// Folds the value's bytes into `state` (CRC::AddUInt32 for 4 bytes, CRC::AddUInt8 for 1, the
-// byte count otherwise) and returns the new `crc`.
+// Adds the value's bytes to those the block folds (none for a string or a name). The bytes
+// are those of CRC::AddUInt32 for 4 bytes and CRC::AddUInt8 for 1: CRC-32 folds bytes in
+// order, so folding them in bulk later gives the same checksum.
 template <class T>
-uint32_t FoldCRCValue(CRC& state, const T& value)
+void FoldCRCValue(CRCBlock& block, const T& value)
 {
     constexpr size_t kWidth = CRCFoldWidth<T>::value;
-    if constexpr (kWidth == 4)
+    if constexpr (kWidth > 0)
     {
-        return CRC::AddUInt32(&value, state);
-    }
-    else if constexpr (kWidth == 1)
-    {
-        return CRC::AddUInt8(state, &value);
-    }
-    else if constexpr (kWidth > 0)
-    {
-        state.crc = CRC32Update(state.crc, &value, kWidth);
-        state.byteCount += static_cast<uint32_t>(kWidth);
-        return state.crc;
-    }
-    else
-    {
-        return state.crc;
+        block.FoldBytes(&value, kWidth);
     }
 }
 

@@ -84,7 +84,7 @@ uint32_t ContentCRC(std::initializer_list<const char*> patterns)
 {
     CRCBlock block;
     ModManagers::AddBlueprintDatabaseSyncSection(block);
-    CRC& state = block.GetCRC();
+    CRC state = block.GetCRC();
     for (const char* pattern : patterns)
     {
         const fs::FilePath::FileSet files = fs::FilePath::FindFiles(pattern, false);
@@ -97,7 +97,7 @@ uint32_t ContentCRC(std::initializer_list<const char*> patterns)
             }
         }
     }
-    return block.GetCRCValue();
+    return state.crc;
 }
 
 // The player owns a primary starting marker, or already holds a start position.

@@ -316,7 +316,8 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
     }
     if (node != nullptr)
     {
-        node->request = std::move(request);
+        // Swapped: the caller gets the old request's storage back to reuse.
+        std::swap(node->request, request);
         node->next = nullptr;
     }
     else

@@ -1,10 +1,20 @@
 #include "game/gamemod/simulation/requestanimator.h"
 
+#include <string>
+
 #include "game/gamemod/simulation/animatordispatch.h"
 
 void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
 {
-    Take(AnimatorRequest::Variable(entityID, name, value));
+    // Variables are set every step, some under names too long for a string's own buffer: the
+    // thread keeps a name's storage between calls, and the hand-off gives back that of the
+    // request it replaces, so once warm setting one takes no heap memory.
+    thread_local std::string t_name;
+    AnimatorRequest request = AnimatorRequest::Variable(entityID, {}, value);
+    request.name.swap(t_name);
+    request.name.assign(name);
+    Take(std::move(request));
+    t_name.swap(request.name);
 }
 
 void RequestAnimator::SetTextVariable(uint32_t entityID, std::string_view name,

@@ -38,5 +38,7 @@ public:
     void SetTeamColour(uint32_t entityID, std::string_view chapterName) override;
 
 protected:
+    // Takes the request over; what it leaves in `request` (storage of an older request, or
+    // nothing) is the caller's to reuse or drop.
     virtual void Take(AnimatorRequest&& request) = 0;
 };

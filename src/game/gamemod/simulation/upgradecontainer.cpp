@@ -374,12 +374,12 @@ void UpgradeContainer::GetSyncToken(CRCBlock& block) const
     for (const QueuedUpgrade& entry : m_queued)
     {
         const uint32_t id = entry.upgrade->GetID();
-        CRC::AddUInt32(&id, block.GetCRC());
+        block.FoldBytes(&id, sizeof(id));
     }
     for (const PropertyBagGroup* upgrade : m_completed)
     {
         const uint32_t id = upgrade->GetID();
-        CRC::AddUInt32(&id, block.GetCRC());
+        block.FoldBytes(&id, sizeof(id));
     }
     PopCRCSection(block);
 }

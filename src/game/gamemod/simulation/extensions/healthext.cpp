@@ -209,6 +209,15 @@ HealthExt::HealthExt(EntityController& controller)
     const bool structure = HasBag(entity, "structure_ext");
     m_hasDamageHistory = (posture && HasBag(entity, "moving_ext") && !structure) ||
                          ((posture || structure) && HasBag(entity, "spawner_ext"));
+    // Both lists are bounded: taken whole now for what fights, its hits allocate nothing.
+    if (m_hasDamageHistory)
+    {
+        m_damageHistory.reserve(kMaxDamageRecords);
+    }
+    if (posture || structure)
+    {
+        m_attackerSquads.reserve(kMaxAttackerSquads);
+    }
     GetRegeneration();
     m_deathSeconds = Info().deathTime < 0 ? -1 : Info().deathTime;
     controller.AttachModObserver(this, kModEventMask);
@@ -1220,10 +1229,10 @@ float HealthExt::KillExperience() const
     return GetExperienceValue(&GetEntity());
 }
 
-std::vector<ExperienceGrant> HealthExt::GrantDeathRewards()
+ScratchVector<ExperienceGrant> HealthExt::GrantDeathRewards()
 {
     const LevelXPTableSet* tables = GetActiveLevelingTables();
-    std::vector<ExperienceGrant> grants = AwardKillExperience(
+    ScratchVector<ExperienceGrant> grants = AwardKillExperience(
         tables != nullptr ? tables->grantingMethod : LevelXPTableSet::GM_AttackersByDamageInflicted,
         tables);
     AwardKillResources();
@@ -1236,10 +1245,10 @@ bool HealthExt::WereDeathRewardsGranted() const
     return m_isUnconscious && Info().timeUntilDeath < 1;
 }
 
-std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod,
-                                                            const LevelXPTableSet* tables)
+ScratchVector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMethod,
+                                                              const LevelXPTableSet* tables)
 {
-    std::vector<ExperienceGrant> grants;
+    ScratchVector<ExperienceGrant> grants;
     const float experience = KillExperience();
     if (experience == 0.0f)
     {
@@ -1267,7 +1276,8 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
     else if (grantingMethod == LevelXPTableSet::GM_AllAttackersEqually ||
              grantingMethod == LevelXPTableSet::GM_SkirmishSpecific)
     {
-        std::vector<uint32_t> attackers;
+        ScratchVector<uint32_t> attackersLent;
+        std::vector<uint32_t>& attackers = attackersLent.Get();
         for (uint32_t id : m_attackerSquads)
         {
             if (receives(FindSquad(id)))
@@ -1275,10 +1285,12 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
                 attackers.push_back(id);
             }
         }
-        const std::vector<uint32_t> area =
-            grantingMethod == LevelXPTableSet::GM_SkirmishSpecific && tables != nullptr
-                ? EnemySquadsWithin(tables->grantRadius)
-                : std::vector<uint32_t>{};
+        ScratchVector<uint32_t> areaLent;
+        if (grantingMethod == LevelXPTableSet::GM_SkirmishSpecific && tables != nullptr)
+        {
+            EnemySquadsWithin(tables->grantRadius, areaLent.Get());
+        }
+        const std::vector<uint32_t>& area = areaLent.Get();
         if (!attackers.empty() && !area.empty())
         {
             share(attackers, (1.0f - tables->areaFraction) * experience);
@@ -1291,12 +1303,25 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
     }
     else
     {
-        // By damage inflicted; with the heroes' method the heroes' share follows.
-        std::map<uint32_t, float> bySquad;
+        // By damage inflicted; with the heroes' method the heroes' share follows. Each squad's
+        // damage is summed in the history's order, the squads then taken by id.
+        ScratchVector<std::pair<uint32_t, float>> bySquadLent;
+        std::vector<std::pair<uint32_t, float>>& bySquad = bySquadLent.Get();
+        const auto damageOf = [&bySquad](uint32_t squadID) -> float&
+        {
+            for (auto& [id, damage] : bySquad)
+            {
+                if (id == squadID)
+                {
+                    return damage;
+                }
+            }
+            return bySquad.emplace_back(squadID, 0.0f).second;
+        };
         float total = 0.0f;
         for (const DamageRecord& record : m_damageHistory)
         {
-            bySquad[record.attackerSquadID] += record.damageDone;
+            damageOf(record.attackerSquadID) += record.damageDone;
             total += record.damageDone;
         }
         if (!m_hasDamageHistory)
@@ -1304,10 +1329,12 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
             const Entity* attacker = FindEntity(m_lastAttackerID);
             if (attacker != nullptr && attacker->GetSquadID() != 0)
             {
-                bySquad[attacker->GetSquadID()] = 1.0f;
+                damageOf(attacker->GetSquadID()) = 1.0f;
                 total = 1.0f;
             }
         }
+        std::sort(bySquad.begin(), bySquad.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         if (total > 0.000001f)
         {
             for (const auto& [id, damage] : bySquad)
@@ -1320,7 +1347,7 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
         }
         if (grantingMethod == LevelXPTableSet::GM_AttackersByDamagePlusHeroes && tables != nullptr)
         {
-            AddHeroesShare(experience, *tables, grants);
+            AddHeroesShare(experience, *tables, grants.Get());
         }
     }
     for (const ExperienceGrant& grant : grants)
@@ -1333,12 +1360,12 @@ std::vector<ExperienceGrant> HealthExt::AwardKillExperience(int32_t grantingMeth
     return grants;
 }
 
-std::vector<uint32_t> HealthExt::EnemySquadsWithin(float radius) const
+void HealthExt::EnemySquadsWithin(float radius, std::vector<uint32_t>& squads) const
 {
-    std::vector<uint32_t> squads;
+    squads.clear();
     if (g_World == nullptr || !(radius > 0.0f))
     {
-        return squads;
+        return;
     }
     const Entity& entity = GetEntity();
     CollisionSystem::ScratchHits scratch;
@@ -1356,7 +1383,6 @@ std::vector<uint32_t> HealthExt::EnemySquadsWithin(float radius) const
             squads.push_back(squad->GetID());
         }
     }
-    return squads;
 }
 
 uint32_t HealthExt::GetCreditedPlayerID() const

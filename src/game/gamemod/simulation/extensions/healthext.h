@@ -20,6 +20,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
@@ -182,15 +183,15 @@ public:
     // The experience (by the active levelling tables' granting method), the resources and the
     // wargear drop the death grants: at once for an unconscious entity that never dies on its
     // own, else when the dead state takes the entity. Answers the experience grants made.
-    std::vector<ExperienceGrant> GrantDeathRewards();
+    ScratchVector<ExperienceGrant> GrantDeathRewards();
     // The entity went unconscious with no time until its death and was paid for then; the dead
     // state grants nothing more for it.
     bool WereDeathRewardsGranted() const;
     // The experience the death grants, by the granting method, added to each receiving squad's
     // levelling state; answers the grants made. The tables give the skirmish method its area
     // radius and fraction (without them it has no area group).
-    std::vector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod,
-                                                     const LevelXPTableSet* tables = nullptr);
+    ScratchVector<ExperienceGrant> AwardKillExperience(int32_t grantingMethod,
+                                                       const LevelXPTableSet* tables = nullptr);
     // The experience the death is worth: the cost bag's "xp_points" through the experience
     // modifiers and the killed squad's level record (0 without a cost bag).
     float KillExperience() const;
@@ -254,7 +255,7 @@ private:
     // of the live entities within the radius that are not the owner's or its allies'; every
     // squad, in id order, of the killer's game team that is not the owner's or its allies' and
     // has a member alive and spawned and none unconscious.
-    std::vector<uint32_t> EnemySquadsWithin(float radius) const;
+    void EnemySquadsWithin(float radius, std::vector<uint32_t>& squads) const;
     std::vector<uint32_t> KillersTeamSquads() const;
     // The player credited with the kill: the last attack's attributed player, else the last
     // attacker's owner; none without either.

@@ -20,6 +20,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -355,6 +356,14 @@ namespace
 {
 using MemberList = std::vector<const Entity*>;
 
+// The member lists of one element each, lent (scratchvector.h) like every list of the
+// distribution, so that it allocates nothing once warm.
+struct ElementLists
+{
+    std::array<ScratchVector<const Entity*>, kFormationElementCount> lent;
+    MemberList& operator[](size_t element) { return lent[element].Get(); }
+};
+
 const Entity* MemberEntity(uint32_t id)
 {
     return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
@@ -404,7 +413,8 @@ int32_t LeaderScore(const Entity& entity, const ElementExt& ext)
 void SquadFormationExt::DistributeElements()
 {
     const Squad& squad = GetSquad();
-    MemberList members;
+    ScratchVector<const Entity*> membersLent;
+    MemberList& members = membersLent.Get();
     for (uint32_t id : squad.GetMemberIDs())
     {
         if (const Entity* entity = MemberEntity(id))
@@ -434,10 +444,12 @@ void SquadFormationExt::DistributeElements()
                                            const ElementExt* ext = ElementExt::Of(*entity);
                                            return ext != nullptr && ext->IsForcedLeader();
                                        });
-    MemberList forced;
-    std::array<MemberList, kFormationElementCount> current;
-    std::array<MemberList, kFormationElementCount> added;
-    MemberList pool;
+    ScratchVector<const Entity*> forcedLent;
+    MemberList& forced = forcedLent.Get();
+    ElementLists current;
+    ElementLists added;
+    ScratchVector<const Entity*> poolLent;
+    MemberList& pool = poolLent.Get();
     for (const Entity* entity : members)
     {
         const ElementExt* ext = ElementExt::Of(*entity);
@@ -536,8 +548,9 @@ void SquadFormationExt::DistributeElements()
     }
     // One leader per element, the first elected also the squad's.
     bool squadLeaderChosen = false;
-    for (const MemberList& list : current)
+    for (size_t element = 0; element < kFormationElementCount; ++element)
     {
+        const MemberList& list = current[element];
         ElementExt* winner = nullptr;
         int32_t best = 0;
         uint32_t bestID = 0;

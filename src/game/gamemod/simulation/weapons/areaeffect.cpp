@@ -10,6 +10,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/dcakey.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
 #include "game/gamemod/simulation/actions/terrainhitinfo.h"
@@ -67,7 +68,8 @@ bool HasPosition(const Target& target)
 // once, but squads using an ability.
 void IssueExplosionReactions(const EntityGroupTemp& group, const Math::Vector3f& centre)
 {
-    std::vector<const Squad*> done;
+    ScratchVector<const Squad*> doneLent;
+    std::vector<const Squad*>& done = doneLent.Get();
     for (const Entity* entity : group)
     {
         const Squad* squad = entity != nullptr ? GetEntitySquad(*entity) : nullptr;
