@@ -759,6 +759,32 @@ TEST(PathfinderSetupRecord, TheWorldsHooksStampAndRestoreAStaticObstacle)
     EXPECT_FALSE(setup.canBuild->IsCellPassable({16, 16}));  // no occupancy grid before a step
     world.Simulate();
     EXPECT_TRUE(setup.canBuild->IsCellPassable({16, 16}));
+
+    // A rock without dynamics: the add-static hook stamps it, the remove-static hook restores
+    // the terrain, and while it stands a line across it (not from or to inside it) crosses a
+    // static obstacle.
+    PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
+    auto impass = std::make_unique<ImpassExtInfo>();
+    impass->flags = ImpassMap::kLand;
+    rockBlueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+    rockBlueprint.SetLoadComplete();
+    Entity* rock = world.CreateEntityWithID(40, &rockBlueprint, 0, {2.5f, 0.0f, 2.5f});
+    ASSERT_NE(rock, nullptr);
+    rock->SetEntityFlag(Entity::EF_PathfindingObstacle);
+    world.AddToPathfinding(*rock);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand);
+    EXPECT_EQ(world.GetStaticObstacleCount(), 1u);
+    ASSERT_NE(GroundMovementMaps::Instance(), nullptr);
+    const GroundMovementMaps::IStaticObstacles* statics = GroundMovementMaps::Instance()->statics;
+    ASSERT_NE(statics, nullptr);
+    EXPECT_TRUE(statics->LineCrossesStaticObstacle({-6.0f, 2.5f}, {10.0f, 2.5f}));
+    EXPECT_FALSE(statics->LineCrossesStaticObstacle({-6.0f, -8.0f}, {10.0f, -8.0f}));
+    EXPECT_FALSE(statics->LineCrossesStaticObstacle({2.5f, 2.5f}, {10.0f, 2.5f}));
+    world.RemoveFromPathfinding(*rock);
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    EXPECT_EQ(world.GetStaticObstacleCount(), 0u);
+    EXPECT_FALSE(statics->LineCrossesStaticObstacle({-6.0f, 2.5f}, {10.0f, 2.5f}));
     world.DestroyWorld();
 }
 }  // namespace
