@@ -27,23 +27,24 @@ TEST(AshFieldsStart, SixPlayersStartingUnitsStandAtThePinnedPlaces)
     EXPECT_EQ(second.units, first.units);
 }
 
-// The map's bytes follow its layout (ash_fields.layout.lua): the ridge is blocked for land
-// units but for its two gaps, the pond is too deep, the painted rocks carry the override bit,
-// and the cover bands lie beside the gaps.
+// The map's bytes follow its layout (ash_fields.layout.lua, 256 x 256): the ridge is blocked for
+// land units but for its two gaps, the pond is too deep, the painted rocks carry the override
+// bit, the field bunker (a static structure) bars the cells under it, and the cover bands lie
+// beside the gaps.
 TEST(AshFieldsStart, TheTerrainMapsFollowTheLayout)
 {
     const testsupport::AshFieldsStart start = testsupport::RunAshFieldsStart(AFL2_SAMPLE_DATA, 0);
     ASSERT_TRUE(start.loaded);
-    ASSERT_EQ(start.impassWidth, 128);
-    ASSERT_EQ(start.impass.size(), 128u * 128u);
+    ASSERT_EQ(start.impassWidth, 256);
+    ASSERT_EQ(start.impass.size(), 256u * 256u);
     EXPECT_TRUE(start.impassLoaded);
     EXPECT_TRUE(start.coverLoaded);
-    // The cell of world (x, z) on the 128 x 128 map.
+    // The cell of world (x, z) on the 256 x 256 map.
     const auto at = [](const std::vector<uint8_t>& cells, float x, float z)
     {
-        const auto column = static_cast<size_t>(x + 64.0f);
-        const auto row = static_cast<size_t>(z + 64.0f);
-        return cells[row * 128 + column];
+        const auto column = static_cast<size_t>(x + 128.0f);
+        const auto row = static_cast<size_t>(z + 128.0f);
+        return cells[row * 256 + column];
     };
     const auto landBlocked = [&](float x, float z) { return (at(start.impass, x, z) & 0x20) != 0; };
     // The ridge's southern and northern faces, between the gaps and beyond them.
@@ -64,7 +65,14 @@ TEST(AshFieldsStart, TheTerrainMapsFollowTheLayout)
     EXPECT_EQ(at(start.impass, -20.5f, -20.5f), 0x1E);        // open plain
     EXPECT_EQ(at(start.impass, 48.5f, -48.5f) & 0x40, 0x40);  // painted rocks
     EXPECT_EQ(at(start.impass, -52.5f, 12.5f) & 0x68, 0x68);  // land, light crush, override
-    EXPECT_EQ(at(start.impass, -63.5f, 0.5f), 0xBE);          // the border ring
+    EXPECT_EQ(at(start.impass, -127.5f, 0.5f), 0xBE);         // the border ring
+    EXPECT_EQ(at(start.impass, 127.5f, 127.5f), 0xBE);
+    EXPECT_EQ(at(start.impass, -100.5f, 100.5f), 0x1E);  // open land beyond the old edge
+    // The field bunker at (34, 12): its footprint bars land units, the land beside it is open.
+    EXPECT_TRUE(landBlocked(34.5f, 12.5f));
+    EXPECT_TRUE(landBlocked(33.5f, 11.5f));
+    EXPECT_EQ(at(start.impass, 34.5f, 6.5f), 0x1E);
+    EXPECT_EQ(at(start.impass, 40.5f, 12.5f), 0x1E);
     // Cover: "type_cover" = tp_open 0, tp_light 1, tp_heavy 2.
     EXPECT_EQ(at(start.cover, -25.5f, 44.5f), 1);
     EXPECT_EQ(at(start.cover, 25.5f, 45.5f), 1);
@@ -75,5 +83,6 @@ TEST(AshFieldsStart, TheTerrainMapsFollowTheLayout)
     EXPECT_EQ(at(start.preciseLand, -45.5f, -50.5f), 0);
     EXPECT_EQ(at(start.preciseLand, 48.5f, -48.5f), 0);
     EXPECT_EQ(at(start.preciseLand, -20.5f, -20.5f), 7);
+    EXPECT_EQ(at(start.preciseLand, 34.5f, 12.5f), 0);
 }
 }  // namespace

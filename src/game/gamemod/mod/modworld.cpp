@@ -926,12 +926,15 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
-    line += db::Format(", buildings stamped %u times (%zu in the maps)", GetBuildingStampCount(),
-                       GetStampedBuildingCount());
-    line += db::Format(", paths found %llu (re-paths %llu, failed legs %llu)",
-                       static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
-                       static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
-                       static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()));
+    line +=
+        db::Format(", buildings stamped %u times (%zu in the maps), static obstacles %zu",
+                   GetBuildingStampCount(), GetStampedBuildingCount(), GetStaticObstacleCount());
+    line += db::Format(
+        ", paths found %llu (re-paths %llu, failed legs %llu, round static obstacles %llu)",
+        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
+        static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
+        static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()),
+        static_cast<unsigned long long>(GroundDynamicsPath::GetRoundStaticCount()));
     uint32_t flyers = 0;
     for (const Entity* entity : GetEntitiesInIdOrder())
     {

@@ -108,9 +108,109 @@ private:
     uint8_t m_mask;
 };
 
-// What the sector generator reads and calls of the pathfinder: the precise map, the pass
-// types' tests over the impass map (the second list over its terrain bytes, without the
-// buildings), the equivalence of impass byte and cover type, and the world's building hooks.
+// A pass type's test over the impass map's terrain bytes, the buildings left out (0xBE outside
+// the map).
+class Pathfinder::TerrainMaskPassable final : public pathmap::IsPassable
+{
+public:
+    TerrainMaskPassable(const ImpassMap& map, uint8_t mask) : m_map(map), m_mask(mask) {}
+    bool Passable(int32_t x, int32_t y) const override
+    {
+        const uint8_t terrain =
+            m_map.Contains({x, y}) ? m_map.GetTerrainCell(x, y) : ImpassMap::kBlocked;
+        return (m_mask & static_cast<uint8_t>(~terrain)) != 0;
+    }
+
+private:
+    const ImpassMap& m_map;
+    uint8_t m_mask;
+};
+
+namespace
+{
+// The set-up's answers until the world puts in its own: no hook does anything, every priority
+// is 0 and no cell may be built on.
+class NullNotify final : public pathmap::NotifyImpassChange
+{
+public:
+    void Notify(const SectorBuilding& /*footprint*/, const Entity* /*entity*/) override {}
+};
+class NullPriority final : public pathmap::GetMapPriority
+{
+public:
+    int32_t GetPriority(uint32_t /*entityId*/) const override { return 0; }
+};
+class NullCanBuild final : public pathmap::IsPassable
+{
+public:
+    bool Passable(int32_t /*x*/, int32_t /*y*/) const override { return false; }
+};
+NullNotify g_nullNotify;
+const NullPriority g_nullPriority;
+const NullCanBuild g_nullCanBuild;
+}  // namespace
+
+bool PathfinderSetup::IsComplete() const
+{
+    const bool hooks =
+        std::all_of(notify.begin(), notify.end(),
+                    [](const pathmap::NotifyImpassChange* hook) { return hook != nullptr; });
+    const auto present = [](const std::vector<const pathmap::IsPassable*>& list)
+    {
+        return !list.empty() &&
+               std::all_of(list.begin(), list.end(),
+                           [](const pathmap::IsPassable* test) { return test != nullptr; });
+    };
+    return present(passable) && present(passableIgnoringBuildings) &&
+           passable.size() == passableIgnoringBuildings.size() && canBuild != nullptr &&
+           isEquivalent != nullptr && hooks && mapPriority != nullptr && width > 0 && height > 0;
+}
+
+// The world's building hooks as the set-up's construct and remove hooks and map priority.
+class Pathfinder::BuildingHookAdapter final : public pathmap::GetMapPriority
+{
+public:
+    explicit BuildingHookAdapter(IBuildingHooks& hooks)
+        : m_hooks(hooks), m_construct(hooks, true), m_remove(hooks, false)
+    {
+    }
+    int32_t GetPriority(uint32_t entityId) const override
+    {
+        return m_hooks.GetMapPriority(entityId);
+    }
+    pathmap::NotifyImpassChange* Construct() { return &m_construct; }
+    pathmap::NotifyImpassChange* Remove() { return &m_remove; }
+
+private:
+    class Hook final : public pathmap::NotifyImpassChange
+    {
+    public:
+        Hook(IBuildingHooks& hooks, bool construct) : m_hooks(hooks), m_construct(construct) {}
+        void Notify(const SectorBuilding& footprint, const Entity* /*entity*/) override
+        {
+            if (m_construct)
+            {
+                m_hooks.OnConstructBuilding(footprint);
+            }
+            else
+            {
+                m_hooks.OnRemoveBuilding(footprint);
+            }
+        }
+
+    private:
+        IBuildingHooks& m_hooks;
+        bool m_construct;
+    };
+
+    IBuildingHooks& m_hooks;
+    Hook m_construct;
+    Hook m_remove;
+};
+
+// What the sector generator reads and calls of the pathfinder: the precise map, and of its
+// set-up the pass types' tests (with and without the buildings), the equivalence of impass byte
+// and cover type, the construct and remove hooks and the map priority.
 class Pathfinder::SectorHost final : public IPathSectorHost
 {
 public:
@@ -122,29 +222,21 @@ public:
     const PreciseMap& GetPreciseMap() const override { return m_owner.m_precise; }
     bool IsPassable(size_t passType, const PathCell& cell) const override
     {
-        return m_owner.m_passable[passType]->Passable(cell.x, cell.y);
+        return m_owner.m_setup.passable[passType]->Passable(cell.x, cell.y);
     }
     bool IsPassableIgnoringBuildings(size_t passType, const PathCell& cell) const override
     {
-        const uint8_t terrain = m_owner.m_map.Contains({cell.x, cell.y})
-                                    ? m_owner.m_map.GetTerrainCell(cell.x, cell.y)
-                                    : ImpassMap::kBlocked;
-        return (m_owner.m_passMasks[passType] & static_cast<uint8_t>(~terrain)) != 0;
+        return m_owner.m_setup.passableIgnoringBuildings[passType]->Passable(cell.x, cell.y);
     }
-    pathmap::IsEquivalent& GetEquivalence() override { return m_equivalence; }
+    pathmap::IsEquivalent& GetEquivalence() override { return *m_owner.m_setup.isEquivalent; }
+    pathmap::IsEquivalent& GetOwnEquivalence() { return m_equivalence; }
     void NotifyConstructBuilding(const SectorBuilding& building) override
     {
-        if (m_owner.m_hooks != nullptr)
-        {
-            m_owner.m_hooks->OnConstructBuilding(building);
-        }
+        m_owner.NotifyImpassChange(PathfinderSetup::H_ConstructBuilding, building, nullptr);
     }
     void NotifyRemoveBuilding(const SectorBuilding& building) override
     {
-        if (m_owner.m_hooks != nullptr)
-        {
-            m_owner.m_hooks->OnRemoveBuilding(building);
-        }
+        m_owner.NotifyImpassChange(PathfinderSetup::H_RemoveBuilding, building, nullptr);
     }
     void UpdatePreciseMaps(const Math::OBB2f& box) override
     {
@@ -157,7 +249,7 @@ public:
     }
     int32_t GetMapPriority(uint32_t entityId) const override
     {
-        return m_owner.m_hooks != nullptr ? m_owner.m_hooks->GetMapPriority(entityId) : 0;
+        return m_owner.m_setup.mapPriority->GetPriority(entityId);
     }
 
 private:
@@ -198,8 +290,7 @@ private:
 Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
     : m_map(map),
       m_passMasks(std::move(passMasks)),
-      m_sectorHost(std::make_unique<SectorHost>(*this)),
-      m_sectors(CreatePathSectorMapHolder())
+      m_sectorHost(std::make_unique<SectorHost>(*this))
 {
     m_sectors.gen->SetHost(m_sectorHost.get());
     if (m_passMasks.empty())
@@ -209,18 +300,45 @@ Pathfinder::Pathfinder(const ImpassMap& map, std::vector<uint8_t> passMasks)
     for (const uint8_t mask : m_passMasks)
     {
         m_passable.push_back(std::make_unique<MaskPassable>(m_map, mask));
+        m_passableTerrain.push_back(std::make_unique<TerrainMaskPassable>(m_map, mask));
+        m_setup.passable.push_back(m_passable.back().get());
+        m_setup.passableIgnoringBuildings.push_back(m_passableTerrain.back().get());
+    }
+    m_setup.canBuild = &g_nullCanBuild;
+    m_setup.isEquivalent = &m_sectorHost->GetOwnEquivalence();
+    m_setup.notify.fill(&g_nullNotify);
+    m_setup.mapPriority = &g_nullPriority;
+    m_setup.width = m_map.GetWidth();
+    m_setup.height = m_map.GetHeight();
+}
+
+void Pathfinder::SetBuildingHooks(IBuildingHooks* hooks)
+{
+    m_hooks = hooks;
+    m_buildingHookAdapter =
+        hooks != nullptr ? std::make_unique<BuildingHookAdapter>(*hooks) : nullptr;
+    m_setup.notify[PathfinderSetup::H_ConstructBuilding] =
+        hooks != nullptr ? m_buildingHookAdapter->Construct() : &g_nullNotify;
+    m_setup.notify[PathfinderSetup::H_RemoveBuilding] =
+        hooks != nullptr ? m_buildingHookAdapter->Remove() : &g_nullNotify;
+    m_setup.mapPriority =
+        hooks != nullptr ? static_cast<const pathmap::GetMapPriority*>(m_buildingHookAdapter.get())
+                         : &g_nullPriority;
+}
+
+void Pathfinder::NotifyImpassChange(PathfinderSetup::Hook hook, const SectorBuilding& footprint,
+                                    const Entity* entity)
+{
+    if (pathmap::NotifyImpassChange* notify = m_setup.notify[hook])
+    {
+        notify->Notify(footprint, entity);
     }
 }
 
 Pathfinder::~Pathfinder()
 {
-    // The searches over the sector map go before it.
-    m_high.reset();
-    if (m_preciseSearch != nullptr)
-    {
-        m_preciseSearch->SetSectorMap(nullptr);
-    }
-    DestroyPathSectorMapHolder(m_sectors);
+    // The sector generator forgets the host before the registry frees the maps.
+    m_sectors.gen->SetHost(nullptr);
 }
 
 int32_t Pathfinder::GetSectorCount() const
@@ -231,15 +349,19 @@ int32_t Pathfinder::GetSectorCount() const
 PreciseMap::PassTypes Pathfinder::PassTypes() const
 {
     PreciseMap::PassTypes types;
-    for (const auto& passable : m_passable)
+    for (const pathmap::IsPassable* passable : m_setup.passable)
     {
-        types.push_back(passable.get());
+        types.push_back(passable);
     }
     return types;
 }
 
 void Pathfinder::MakeGrids()
 {
+    if (!m_setup.IsComplete())
+    {
+        dbFatalf("SIM -- Error Pathfinding PostGenerate Failed.");
+    }
     m_registry.UnlinkEntries();
     m_sparseGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
     m_predictionGrid = std::make_unique<SparseGrid>(m_precise.GetHeight(), m_precise.GetWidth());
@@ -493,9 +615,9 @@ Pathfinder::MemoryFigures Pathfinder::GetMemoryFigures() const
         sizeof(ReservationMap) + 4u * static_cast<size_t>(m_reservation.GetWidth()) *
                                      static_cast<size_t>(m_reservation.GetHeight());
     figures.predictionGrid = m_predictionGrid != nullptr ? m_predictionGrid->GetMemoryUse() : 0;
-    figures.total = sizeof(*this) + figures.preciseMap + figures.sectorMap + figures.sparseGrid +
-                    figures.pathPrecise + figures.pathHigh + figures.reservationMap +
-                    figures.predictionGrid;
+    figures.total = sizeof(*this) + sizeof(PathfindingRegistry) + figures.preciseMap +
+                    figures.sectorMap + figures.sparseGrid + figures.pathPrecise +
+                    figures.pathHigh + figures.reservationMap + figures.predictionGrid;
     return figures;
 }
 
@@ -564,10 +686,19 @@ bool Pathfinder::LoadPreciseMap(fs::Chunky& chunky) const
 
 void Pathfinder::Save(fs::Chunky& chunky) const
 {
+    dbTracef("Pathfinder::Save...");
+    PerfBlock timer("");
+    timer.Start();
     chunky.WriteFolderChunk("PFDR", kChunkVersion);
     m_precise.Save(chunky);
     m_sectors.map->Save(chunky);
     chunky.PopChunk();
+    timer.Stop();
+    if (Plat::Options::Exist("TimePathfinding"))
+    {
+        dbTracef("    Saving precisemap and pathsectormap took %f seconds", timer.GetSeconds());
+    }
+    dbTracef("Pathfinder::Save Done");
 }
 
 bool Pathfinder::Load(fs::Chunky& chunky)

@@ -8,6 +8,7 @@
 // its maps. A path is still the straight line of impass cells from the start to the target,
 // found when every cell of it lets the footprint pass. Simulation thread.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,7 +32,63 @@ namespace fs
 class Chunky;
 }
 
+class Entity;
 class TerrainCoverMap;
+namespace pathmap
+{
+class IsEquivalent;
+
+// The world's answer to a change of the impassability under an entity's footprint: the
+// footprint record (the entity's id and box) and the entity when the caller has it (null: the
+// answer looks it up by id).
+class NotifyImpassChange
+{
+public:
+    virtual ~NotifyImpassChange() = default;
+    virtual void Notify(const SectorBuilding& footprint, const Entity* entity) = 0;
+};
+
+// The map priority of an entity's footprint (where footprints overlap, the higher keeps the
+// cells).
+class GetMapPriority
+{
+public:
+    virtual ~GetMapPriority() = default;
+    virtual int32_t GetPriority(uint32_t entityId) const = 0;
+};
+}  // namespace pathmap
+
+// What the pathfinder is generated from, filled before generation: per pass type (in pass-type
+// order) the passability test and the one that ignores buildings, the can-build test, the
+// cell equivalence of the sectors, the six impassability hooks, the map priority and the impass
+// map's size. The pathfinder fills it with its own tests and answers that do nothing; the
+// world puts in its own.
+struct PathfinderSetup
+{
+    enum Hook : size_t
+    {
+        H_AddBuilding,
+        H_ConstructBuilding,
+        H_RemoveBuilding,
+        H_PreviewBuilding,
+        H_AddStaticEntity,
+        H_RemoveStaticEntity,
+        H_Count,
+    };
+
+    std::vector<const pathmap::IsPassable*> passable;
+    std::vector<const pathmap::IsPassable*> passableIgnoringBuildings;
+    const pathmap::IsPassable* canBuild = nullptr;
+    pathmap::IsEquivalent* isEquivalent = nullptr;
+    std::array<pathmap::NotifyImpassChange*, H_Count> notify{};
+    const pathmap::GetMapPriority* mapPriority = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    // Both pass-type lists non-empty and of one length, every test, hook and the priority
+    // present, and both sizes above 0.
+    bool IsComplete() const;
+};
 
 class Pathfinder
 {
@@ -78,7 +135,17 @@ public:
     // The cover map the sectors tell cells apart by (none: one cover type everywhere), and
     // the world's building hooks (none: buildings change only the sectors).
     void SetCoverMap(const TerrainCoverMap* cover) { m_coverMap = cover; }
-    void SetBuildingHooks(IBuildingHooks* hooks) { m_hooks = hooks; }
+    // The construct and remove hooks and the map priority of the set-up become the hooks' (null:
+    // answers that do nothing).
+    void SetBuildingHooks(IBuildingHooks* hooks);
+
+    // The set-up record. Generating or loading the maps with an incomplete one is a fatal stop
+    // ("SIM -- Error Pathfinding PostGenerate Failed.").
+    PathfinderSetup& GetSetup() { return m_setup; }
+    const PathfinderSetup& GetSetup() const { return m_setup; }
+    // Tells the set-up's hook of that kind.
+    void NotifyImpassChange(PathfinderSetup::Hook hook, const SectorBuilding& footprint,
+                            const Entity* entity);
 
     // Builds the precise map and the sector map anew from the impass map, and empty
     // occupancy grids (traces the sector count and time, then "Finished
@@ -142,6 +209,7 @@ public:
     // The step's statistics: 0 to "astarGrid" and "astarSector", the memory use to
     // "pathMemUsage" when that channel is enabled (else 0).
     void SubmitStatistics() const;
+    // The state record, which also owns the maps (and the 51 x 51 cell marking grid).
     PathfindingRegistry& GetRegistry() { return m_registry; }
     const PathfindingRegistry& GetRegistry() const { return m_registry; }
 
@@ -174,7 +242,9 @@ public:
 
 private:
     class MaskPassable;
+    class TerrainMaskPassable;
     class SectorHost;
+    class BuildingHookAdapter;
 
     void MakeGrids();
     void GenerateSectors();
@@ -187,18 +257,23 @@ private:
     const ImpassMap& m_map;
     std::vector<uint8_t> m_passMasks;
     std::vector<std::unique_ptr<MaskPassable>> m_passable;
-    PreciseMap m_precise;
-    std::unique_ptr<SparseGrid> m_sparseGrid;
-    std::unique_ptr<SparseGrid> m_predictionGrid;
-    ReservationMap m_reservation;
-    std::unique_ptr<PathPrecise> m_preciseSearch;
-    std::unique_ptr<PathHigh> m_high;
+    std::vector<std::unique_ptr<TerrainMaskPassable>> m_passableTerrain;
+    // The registry makes and owns the maps; the names below are its members. Its entries leave
+    // the grids before they go.
+    PathfindingRegistry::Owner m_registryOwner = PathfindingRegistry::Create();
+    PathfindingRegistry& m_registry = *m_registryOwner;
+    PreciseMap& m_precise = m_registry.preciseMap;
+    std::unique_ptr<SparseGrid>& m_sparseGrid = m_registry.sparseGrid;
+    std::unique_ptr<SparseGrid>& m_predictionGrid = m_registry.predictionGrid;
+    ReservationMap& m_reservation = m_registry.reservationMap;
+    std::unique_ptr<PathPrecise>& m_preciseSearch = m_registry.pathPrecise;
+    std::unique_ptr<PathHigh>& m_high = m_registry.pathHigh;
+    PathSectorMapHolder& m_sectors = m_registry.sectors;
     const TerrainCoverMap* m_coverMap = nullptr;
     IBuildingHooks* m_hooks = nullptr;
     std::unique_ptr<SectorHost> m_sectorHost;
-    PathSectorMapHolder m_sectors;
-    // After the grids: its entries leave them before they go.
-    PathfindingRegistry m_registry;
+    std::unique_ptr<BuildingHookAdapter> m_buildingHookAdapter;
+    PathfinderSetup m_setup;
     bool m_loaded = false;
     bool m_sectorMapValid = false;
 };

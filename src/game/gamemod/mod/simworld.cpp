@@ -8,7 +8,11 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/debug/trace.h"
+#include "engine/math/intersection2.h"
+#include "engine/platform/options.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/perfblock.h"
 #include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -69,6 +73,7 @@ void SimWorld::InstallPathfindingMaps()
     m_pathfinder = std::make_unique<Pathfinder>(m_impassMap, GetPathfinderPassMasks());
     m_pathfinder->SetCoverMap(&m_coverMap);
     m_pathfinder->SetBuildingHooks(this);
+    FillPathfinderSetup();
     BuildingDynamics::SetImpassListener(this);
     m_inPathfinding.clear();
     m_buildings.clear();
@@ -81,7 +86,14 @@ void SimWorld::GeneratePathfinding()
     {
         InstallPathfindingMaps();
     }
+    PerfBlock timer("");
+    timer.Start();
     TearDownPathfinding();
+    timer.Stop();
+    if (Plat::Options::Exist("TimePathfinding"))
+    {
+        dbTracef("Removing Entities from the map took %f seconds.", timer.GetSeconds());
+    }
     m_pathfinder->Generate();
     InstallGroundMovementMaps();
     ReEnterAllEntities();
@@ -103,6 +115,7 @@ void SimWorld::InstallGroundMovementMaps()
     m_groundMaps.sectors = m_groundMaps.high != nullptr ? &m_pathfinder->GetSectorMap() : nullptr;
     m_groundMaps.cover = &m_groundCover;
     m_groundMaps.registry = &m_pathfinder->GetRegistry();
+    m_groundMaps.statics = this;
     GroundMovementMaps::SetInstance(&m_groundMaps);
 }
 
@@ -345,10 +358,97 @@ void SimWorld::UnstampBuilding(const Entity& entity)
 
 void SimWorld::PreviewBuilding(const Entity& entity)
 {
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->NotifyImpassChange(PathfinderSetup::H_PreviewBuilding,
+                                         AsSectorBuilding(entity), &entity);
+        return;
+    }
+    StampPreview(entity);
+}
+
+void SimWorld::StampPreview(const Entity& entity)
+{
     if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
     {
         m_impassMap.StampBox(entity.GetFootprint(), flags, true);
     }
+}
+
+void SimWorld::StampStaticEntity(const Entity& entity)
+{
+    if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
+    {
+        m_impassMap.StampBox(entity.GetFootprint(), flags, true);
+        m_pathfinder->UpdateArea(entity.GetFootprint());
+    }
+}
+
+void SimWorld::RestoreStaticEntity(const Entity& entity)
+{
+    if (StaticImpassFlags(entity) != 0)
+    {
+        m_impassMap.RestoreBox(entity.GetFootprint(), true);
+        m_pathfinder->UpdateArea(entity.GetFootprint());
+    }
+}
+
+void SimWorld::SetupHook::Notify(const SectorBuilding& footprint, const Entity* entity)
+{
+    const Entity* target = entity != nullptr ? entity : m_world.FindBuilding(footprint.id);
+    if (target != nullptr)
+    {
+        (m_world.*m_answer)(*target);
+    }
+}
+
+void SimWorld::FillPathfinderSetup()
+{
+    PathfinderSetup& setup = m_pathfinder->GetSetup();
+    setup.canBuild = &m_canBuild;
+    setup.notify[PathfinderSetup::H_AddBuilding] = &m_addBuildingHook;
+    setup.notify[PathfinderSetup::H_PreviewBuilding] = &m_previewBuildingHook;
+    setup.notify[PathfinderSetup::H_AddStaticEntity] = &m_addStaticHook;
+    setup.notify[PathfinderSetup::H_RemoveStaticEntity] = &m_removeStaticHook;
+}
+
+namespace
+{
+bool IsStaticObstacle(const Entity& entity)
+{
+    return DynamicsOf(entity) == nullptr && StaticImpassFlags(entity) != 0;
+}
+}  // namespace
+
+size_t SimWorld::GetStaticObstacleCount() const
+{
+    size_t count = 0;
+    for (const uint32_t id : m_inPathfinding)
+    {
+        const Entity* entity = GetEntityFromID(id);
+        count += entity != nullptr && IsStaticObstacle(*entity) ? 1 : 0;
+    }
+    return count;
+}
+
+bool SimWorld::LineCrossesStaticObstacle(const Math::Vector2f& from, const Math::Vector2f& to) const
+{
+    const Math::Segment2f line{from, to - from};
+    for (const uint32_t id : m_inPathfinding)
+    {
+        const Entity* entity = GetEntityFromID(id);
+        if (entity == nullptr || !IsStaticObstacle(*entity))
+        {
+            continue;
+        }
+        const Math::OBB2f& box = entity->GetFootprint();
+        if (Math::Segment2OverlapsOBB2f(line, box) && !Math::IsPointInOrientedRect(from, box) &&
+            !Math::IsPointInOrientedRect(to, box))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 const Entity* SimWorld::FindBuilding(uint32_t id) const
@@ -412,6 +512,12 @@ void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
 
 void SimWorld::OnAddBuildingImpass(const Entity& entity)
 {
+    if (m_pathfinder != nullptr)
+    {
+        m_pathfinder->NotifyImpassChange(PathfinderSetup::H_AddBuilding, AsSectorBuilding(entity),
+                                         &entity);
+        return;
+    }
     NotifyAddBuilding(entity);
 }
 
@@ -494,6 +600,7 @@ void SimWorld::Simulate()
         }
         m_pathfinder->SimulatePre();
     }
+    m_canBuild.SetOccupancyGrid(m_pathfinder != nullptr ? m_pathfinder->GetSparseGrid() : nullptr);
     World::Simulate();
 }
 
@@ -533,11 +640,8 @@ void SimWorld::AddToPathfinding(Entity& entity)
         dynamics->OnConstructed();
         return;
     }
-    if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
-    {
-        m_impassMap.StampBox(entity.GetFootprint(), flags, true);
-        m_pathfinder->UpdateArea(entity.GetFootprint());
-    }
+    m_pathfinder->NotifyImpassChange(PathfinderSetup::H_AddStaticEntity, AsSectorBuilding(entity),
+                                     &entity);
     m_inPathfinding.insert(entity.GetID());
 }
 
@@ -561,10 +665,10 @@ void SimWorld::RemoveFromPathfinding(Entity& entity)
             m_buildings.erase(entity.GetID());
             m_stampedFlags.erase(entity.GetID());
         }
-        else if (StaticImpassFlags(entity) != 0)
+        else
         {
-            m_impassMap.RestoreBox(entity.GetFootprint(), true);
-            m_pathfinder->UpdateArea(entity.GetFootprint());
+            m_pathfinder->NotifyImpassChange(PathfinderSetup::H_RemoveStaticEntity,
+                                             AsSectorBuilding(entity), &entity);
         }
     }
     m_inPathfinding.erase(entity.GetID());

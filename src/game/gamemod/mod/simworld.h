@@ -27,6 +27,7 @@
 #include "game/gamemod/mod/terraincovermap.h"
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
+#include "game/gamemod/simulation/simbase/pathfinding/canbuildfunctor.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellbytes.h"
 
 class SimTerrain;
@@ -34,7 +35,8 @@ class SimTerrain;
 class SimWorld : public World,
                  private Pathfinder::IBuildingHooks,
                  private BuildingDynamics::IHooks,
-                 private BuildingDynamics::IImpassListener
+                 private BuildingDynamics::IImpassListener,
+                 private GroundMovementMaps::IStaticObstacles
 {
 public:
     SimWorld() = default;
@@ -80,6 +82,8 @@ public:
     // footprint stands in the maps now.
     uint32_t GetBuildingStampCount() const { return m_buildingStamps; }
     size_t GetStampedBuildingCount() const;
+    // The entities without dynamics whose impass bits stand in the maps (static obstacles).
+    size_t GetStaticObstacleCount() const;
     // The impass bits each pass type of the pathfinder may use, in pass-type order.
     virtual std::vector<uint8_t> GetPathfinderPassMasks() const { return {ImpassMap::kLand}; }
 
@@ -200,9 +204,40 @@ private:
     void OnBuildingConstructed(const Entity& entity) override;
     void OnBuildingRemoved(const Entity& entity) override;
 
+    // GroundMovementMaps::IStaticObstacles: the entities in pathfinding without dynamics that
+    // stamp impass bits, a line crossing one's footprint from outside it to outside it.
+    bool LineCrossesStaticObstacle(const Math::Vector2f& from,
+                                   const Math::Vector2f& to) const override;
+
+    // The pathfinder's set-up hooks this world answers besides the building hooks: a building
+    // placed, the ghost of one, a static obstacle entering and leaving the maps. Each is given
+    // the entity, or finds it by id.
+    class SetupHook final : public pathmap::NotifyImpassChange
+    {
+    public:
+        using Answer = void (SimWorld::*)(const Entity& entity);
+        SetupHook(SimWorld& world, Answer answer) : m_world(world), m_answer(answer) {}
+        void Notify(const SectorBuilding& footprint, const Entity* entity) override;
+
+    private:
+        SimWorld& m_world;
+        Answer m_answer;
+    };
+    void StampPreview(const Entity& entity);
+    void StampStaticEntity(const Entity& entity);
+    void RestoreStaticEntity(const Entity& entity);
+    // Fills the new pathfinder's set-up with this world's hooks and can-build test.
+    void FillPathfinderSetup();
+
     ImpassMap m_impassMap;
     TerrainCoverMap m_coverMap;
     CanBuildMap m_canBuildMap;
+    // The can-build test of the set-up; it reads the occupancy grid as each step begins.
+    CanBuildFunctor m_canBuild{m_canBuildMap.GetGrid()};
+    SetupHook m_addBuildingHook{*this, &SimWorld::NotifyAddBuilding};
+    SetupHook m_previewBuildingHook{*this, &SimWorld::StampPreview};
+    SetupHook m_addStaticHook{*this, &SimWorld::StampStaticEntity};
+    SetupHook m_removeStaticHook{*this, &SimWorld::RestoreStaticEntity};
     CanShootMap m_canShootMap;
     std::unique_ptr<Pathfinder> m_pathfinder;
     GroundMovementMaps m_groundMaps;

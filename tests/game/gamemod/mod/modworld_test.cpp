@@ -506,8 +506,9 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         "0 teams, 0 start positions held, stockpiles none, population used none (0 entities "
         "listed), objectives 0 set 0 completed, hit "
         "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, buildings stamped 0 times "
-        "(0 in the maps), paths found 0 "
-        "(re-paths 0, failed legs 0), flying units 0 (flown 0 m), formation moves 0, "
+        "(0 in the maps), static obstacles 0, paths found 0 "
+        "(re-paths 0, failed legs 0, round static obstacles 0), flying units 0 (flown 0 m), "
+        "formation moves 0, "
         "leapfrogs 0, cover spots 0, "
         "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
         "queued), " +
@@ -532,8 +533,8 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, population "
         "used 0/0 0/0 0/0 (0 entities listed), "
         "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
-        "path sectors 0, buildings stamped 0 times (0 in the maps), paths found 0 (re-paths 0, "
-        "failed legs 0), flying units 0 (flown 0 "
+        "path sectors 0, buildings stamped 0 times (0 in the maps), static obstacles 0, paths "
+        "found 0 (re-paths 0, failed legs 0, round static obstacles 0), flying units 0 (flown 0 "
         "m), formation moves 0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, "
         "resource points 0 "
         "(0 taken), producers 0 (0 queued), " +

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,8 @@
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathfindingpool.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathfindingregistry.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 
@@ -630,5 +633,158 @@ TEST(PathfindingRegistry, ChannelsBadEntitiesAndOwnedEntries)
     grid.Insert({10, 10}, other);
     EXPECT_EQ(grid.GetCellClearance(10, 10, 2), 0);
     grid.Remove(other);
+}
+
+// The registry makes the maps its pathfinder fills and owns them: the empty precise map, the
+// sector pair, the reservation map and the 51 x 51 cell marking grid at once, the grids and the
+// searches once the maps are generated. Its lists come from the pathfinding pool.
+TEST(PathfindingRegistry, MakesAndOwnsThePathfindersMaps)
+{
+    const PathfindingRegistry::Owner registry = PathfindingRegistry::Create();
+    EXPECT_EQ(registry->preciseMap.GetLayerCount(), 0u);
+    EXPECT_NE(registry->sectors.map, nullptr);
+    EXPECT_NE(registry->sectors.gen, nullptr);
+    EXPECT_EQ(registry->reservationMap.GetWidth(), 0);
+    EXPECT_EQ(registry->cellMarks.GetWidth(), CellMarkGrid::kSize);
+    EXPECT_EQ(registry->cellMarks.GetHeight(), CellMarkGrid::kSize);
+    EXPECT_EQ(registry->sparseGrid, nullptr);
+    EXPECT_EQ(registry->pathPrecise, nullptr);
+    EXPECT_EQ(registry->badEntities.GetPool(), GetPathfindingMemoryPool());
+    registry->collectBadEntities = true;
+    for (uint32_t id = 1; id <= 20; ++id)
+    {
+        registry->RecordBadEntity(id * 3);
+    }
+    ASSERT_EQ(registry->badEntities.size(), 20u);
+    EXPECT_EQ(registry->badEntities[0], 3u);
+    EXPECT_EQ(registry->badEntities[19], 60u);
+
+    ImpassMap map;
+    map.Regenerate(32.0f, 24.0f);
+    Pathfinder pathfinder(map);
+    const PathfindingRegistry& owner = pathfinder.GetRegistry();
+    EXPECT_EQ(&pathfinder.GetPreciseMap(), &owner.preciseMap);
+    EXPECT_EQ(pathfinder.GetSparseGrid(), nullptr);
+    pathfinder.Generate();
+    EXPECT_EQ(pathfinder.GetSparseGrid(), owner.sparseGrid.get());
+    EXPECT_EQ(pathfinder.GetPredictionGrid(), owner.predictionGrid.get());
+    EXPECT_EQ(pathfinder.GetPathPrecise(), owner.pathPrecise.get());
+    EXPECT_EQ(pathfinder.GetPathHigh(), owner.pathHigh.get());
+    EXPECT_EQ(&pathfinder.GetReservationMap(), &owner.reservationMap);
+    EXPECT_EQ(owner.reservationMap.GetWidth(), 32);
+    EXPECT_EQ(&pathfinder.GetSectorMap(), owner.sectors.map.get());
+    pathfinder.TearDown();
+    EXPECT_EQ(owner.sparseGrid, nullptr);
+    EXPECT_EQ(owner.pathPrecise, nullptr);
+}
+
+// The set-up record: the pathfinder fills it with its pass-type tests and answers that do
+// nothing, the world puts in its six hooks and its can-build test, and generating with a hook
+// missing is the fatal stop.
+TEST(PathfinderSetupRecord, FilledByThePathfinderAndTheWorldAndCheckedBeforeTheMapsAreMade)
+{
+    ImpassMap map;
+    map.Regenerate(32.0f, 24.0f);
+    Pathfinder pathfinder(map, {ImpassMap::kLand, ImpassMap::kLand | ImpassMap::kHeavyCrush});
+    PathfinderSetup& setup = pathfinder.GetSetup();
+    EXPECT_TRUE(setup.IsComplete());
+    EXPECT_EQ(setup.passable.size(), 2u);
+    EXPECT_EQ(setup.passableIgnoringBuildings.size(), 2u);
+    EXPECT_EQ(setup.width, 32);
+    EXPECT_EQ(setup.height, 24);
+    EXPECT_FALSE(setup.canBuild->IsCellPassable({5, 5}));
+    // A building stamped over the terrain: the first test sees it, the second ignores it.
+    map.StampBox(CellBox(32, 24, 4, 4, 6, 6), ImpassMap::kBlocked, true);
+    EXPECT_FALSE(setup.passable[0]->IsCellPassable({5, 5}));
+    EXPECT_TRUE(setup.passableIgnoringBuildings[0]->IsCellPassable({5, 5}));
+    EXPECT_FALSE(setup.passableIgnoringBuildings[0]->IsCellPassable({0, 0}));  // the border
+    EXPECT_FALSE(setup.passableIgnoringBuildings[0]->IsCellPassable({-1, 3}));
+
+    // The building hooks answer the construct and remove hooks and the priority.
+    StampHooks hooks(map);
+    pathfinder.SetBuildingHooks(&hooks);
+    pathfinder.NotifyImpassChange(PathfinderSetup::H_ConstructBuilding,
+                                  {7, CellBox(32, 24, 10, 10, 11, 11)}, nullptr);
+    pathfinder.NotifyImpassChange(PathfinderSetup::H_AddStaticEntity,
+                                  {8, CellBox(32, 24, 14, 14, 15, 15)}, nullptr);
+    EXPECT_EQ(hooks.constructed, std::vector<uint32_t>{7});
+    EXPECT_EQ(setup.mapPriority->GetPriority(7), 0);
+
+    // Missing pieces make the set-up incomplete, and the maps are not made over it.
+    const auto incomplete = [&](const std::function<void(PathfinderSetup&)>& change)
+    {
+        PathfinderSetup copy = setup;
+        change(copy);
+        return !copy.IsComplete();
+    };
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.passable.clear(); }));
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.passableIgnoringBuildings.pop_back(); }));
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.canBuild = nullptr; }));
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.isEquivalent = nullptr; }));
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.mapPriority = nullptr; }));
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.width = 0; }));
+    EXPECT_TRUE(incomplete([](PathfinderSetup& s) { s.height = -1; }));
+    for (size_t hook = 0; hook < PathfinderSetup::H_Count; ++hook)
+    {
+        EXPECT_TRUE(incomplete([&](PathfinderSetup& s) { s.notify[hook] = nullptr; })) << hook;
+    }
+    setup.notify[PathfinderSetup::H_PreviewBuilding] = nullptr;
+    const dbFatal::ScopedThrowingHandler throwing;
+    try
+    {
+        pathfinder.Generate();
+        ADD_FAILURE() << "generated over an incomplete set-up";
+    }
+    catch (const dbFatal::FatalException& stop)
+    {
+        EXPECT_NE(std::string(stop.what()).find("SIM -- Error Pathfinding PostGenerate Failed."),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(pathfinder.IsGenerated());
+}
+
+// The world fills the set-up with its own hooks: a static obstacle entering and leaving goes
+// through them, and the can-build test reads the world's map with the occupancy grid.
+TEST(PathfinderSetupRecord, TheWorldsHooksStampAndRestoreAStaticObstacle)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    const PathfinderSetup& setup = world.GetPathfinder()->GetSetup();
+    EXPECT_TRUE(setup.IsComplete());
+    for (const pathmap::NotifyImpassChange* hook : setup.notify)
+    {
+        EXPECT_NE(hook, nullptr);
+    }
+    EXPECT_FALSE(setup.canBuild->IsCellPassable({16, 16}));  // no occupancy grid before a step
+    world.Simulate();
+    EXPECT_TRUE(setup.canBuild->IsCellPassable({16, 16}));
+
+    // A rock without dynamics: the add-static hook stamps it, the remove-static hook restores
+    // the terrain, and while it stands a line across it (not from or to inside it) crosses a
+    // static obstacle.
+    PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
+    auto impass = std::make_unique<ImpassExtInfo>();
+    impass->flags = ImpassMap::kLand;
+    rockBlueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+    rockBlueprint.SetLoadComplete();
+    Entity* rock = world.CreateEntityWithID(40, &rockBlueprint, 0, {2.5f, 0.0f, 2.5f});
+    ASSERT_NE(rock, nullptr);
+    rock->SetEntityFlag(Entity::EF_PathfindingObstacle);
+    world.AddToPathfinding(*rock);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand);
+    EXPECT_EQ(world.GetStaticObstacleCount(), 1u);
+    ASSERT_NE(GroundMovementMaps::Instance(), nullptr);
+    const GroundMovementMaps::IStaticObstacles* statics = GroundMovementMaps::Instance()->statics;
+    ASSERT_NE(statics, nullptr);
+    EXPECT_TRUE(statics->LineCrossesStaticObstacle({-6.0f, 2.5f}, {10.0f, 2.5f}));
+    EXPECT_FALSE(statics->LineCrossesStaticObstacle({-6.0f, -8.0f}, {10.0f, -8.0f}));
+    EXPECT_FALSE(statics->LineCrossesStaticObstacle({2.5f, 2.5f}, {10.0f, 2.5f}));
+    world.RemoveFromPathfinding(*rock);
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kBuildable);
+    EXPECT_EQ(world.GetStaticObstacleCount(), 0u);
+    EXPECT_FALSE(statics->LineCrossesStaticObstacle({-6.0f, 2.5f}, {10.0f, 2.5f}));
+    world.DestroyWorld();
 }
 }  // namespace

@@ -1,13 +1,15 @@
--- Layout of the sample map "Ash Fields" (docs/formats/scenariolayout.md): six map players, each
--- its own team, with one primary start position each on a ring around the centre. A ridge too
+-- Layout of the sample map "Ash Fields" (docs/formats/scenariolayout.md), 256 x 256 metres (its
+-- header values): six map players, each its own team, with one primary start position each on a
+-- ring around the centre. A ridge too
 -- steep for land units runs across the north with two gaps, each with a band of light cover on
 -- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
 -- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
 -- script's race (circles). A waypoint path of five points loops through the open south for the
--- script's patrol. The first player has a field bunker west of its start and a low wall of
--- heavy cover on its way north. A neutral strategic point lies east of the first player's
--- start.
+-- script's patrol. The first player has a field bunker north-west of its start, in the way of
+-- its runners to the eastern gap (a static structure that bars movers: their paths go round it),
+-- and a low wall of heavy cover on its way north. A neutral strategic point lies east of the
+-- first player's start.
 Layout =
 {
 	players =
@@ -27,8 +29,8 @@ Layout =
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -40, y = 0, z = 0 }, heading = { x = 1, z = 0 }, owner = 1003 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = -20, y = 0, z = -34.5 }, heading = { x = 20, z = 34.5 }, owner = 1004 },
 		{ blueprint = "ebps\\markers\\starting_position", position = { x = 20, y = 0, z = -34.5 }, heading = { x = -20, z = 34.5 }, owner = 1005 },
-		-- The first player's field bunker west of its start, its windows facing north.
-		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 28, y = 0, z = -8 }, heading = { x = 0, z = 1 }, owner = 1000 },
+		-- The first player's field bunker north-west of its start, its windows facing north.
+		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 34, y = 0, z = 12 }, heading = { x = 0, z = 1 }, owner = 1000 },
 		-- A low wall on the first player's way north, giving heavy cover on both long sides.
 		{ blueprint = "ebps\\neutral\\ash_wall", position = { x = 36, y = 0, z = 18 }, heading = { x = 1, z = 0 } },
 		-- A neutral strategic point east of the first player's start.

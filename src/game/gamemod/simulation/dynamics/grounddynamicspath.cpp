@@ -31,6 +31,7 @@ constexpr int32_t kNoCell = 2147483647;
 uint64_t g_searches = 0;
 uint64_t g_repaths = 0;
 uint64_t g_failedLegs = 0;
+uint64_t g_roundStatics = 0;
 
 int32_t Now()
 {
@@ -259,6 +260,10 @@ int32_t GroundDynamicsPath::FullSearch(PathSearchResult& result)
     if (result.pathType == PathSearchResult::kPartial)
     {
         m_plan.endAct = kEndActPartial;
+    }
+    if (maps->statics != nullptr && maps->statics->LineCrossesStaticObstacle(from, to))
+    {
+        ++g_roundStatics;
     }
     m_path.SetCurrentWaypoint(0);
     RunManipulators(false);
@@ -1057,11 +1062,17 @@ uint64_t GroundDynamicsPath::GetFailedLegCount()
     return g_failedLegs;
 }
 
+uint64_t GroundDynamicsPath::GetRoundStaticCount()
+{
+    return g_roundStatics;
+}
+
 void GroundDynamicsPath::ResetCounts()
 {
     g_searches = 0;
     g_repaths = 0;
     g_failedLegs = 0;
+    g_roundStatics = 0;
 }
 
 void GroundDynamicsPath::CountRepath()

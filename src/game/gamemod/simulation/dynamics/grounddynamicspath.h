@@ -181,6 +181,9 @@ public:
     static uint64_t GetSearchCount();
     static uint64_t GetRepathCount();
     static uint64_t GetFailedLegCount();
+    // Searches that found a path to a goal beside a static obstacle whose footprint the straight
+    // line to the goal crosses: paths found round the obstacle.
+    static uint64_t GetRoundStaticCount();
     static void CountRepath();
     // The counts back to 0 (a new match).
     static void ResetCounts();

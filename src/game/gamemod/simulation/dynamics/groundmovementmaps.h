@@ -22,6 +22,17 @@ class SparseGrid;
 
 struct GroundMovementMaps
 {
+    // Whether the straight line between two ground points crosses the footprint of a static
+    // obstacle in the maps. Only the match summary's count of paths found round such an obstacle
+    // asks; nothing in the simulation does.
+    class IStaticObstacles
+    {
+    public:
+        virtual ~IStaticObstacles() = default;
+        virtual bool LineCrossesStaticObstacle(const Math::Vector2f& from,
+                                               const Math::Vector2f& to) const = 0;
+    };
+
     const IPathCells* cells = nullptr;
     PathPrecise* search = nullptr;
     SparseGrid* occupancy = nullptr;
@@ -34,6 +45,8 @@ struct GroundMovementMaps
     const ICellBytes* cover = nullptr;
     // The pathfinder's state record, whose timer brackets the path requests (null: untimed).
     PathfindingRegistry* registry = nullptr;
+    // The static obstacles in the maps (null: none are told).
+    const IStaticObstacles* statics = nullptr;
 
     // The installed record, null for open land.
     static const GroundMovementMaps* Instance();
