@@ -58,6 +58,7 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/meleestate.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
@@ -718,7 +719,10 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
 void ModWorld::OnAddEntity(Entity& entity)
 {
     SimWorld::OnAddEntity(entity);
-    if (entity.GetController() != nullptr && IsHeroEntity(&entity))
+    // Only an entity blueprint has a type bag to name the hero type.
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (entity.GetController() != nullptr && blueprint != nullptr &&
+        blueprint->GetType() == TypeExtInfo::kGroupType && IsHeroEntity(&entity))
     {
         m_heroes.Add(&entity);
     }
