@@ -1136,6 +1136,121 @@ struct EconomyEvents : GameEventSys::Listener
     int deaths = 0;
 };
 
+// A player left without a seat (kill type 0): its units die as by order and the tuning's
+// replacement object stands unowned on the ground at its starting marker; the match goes on.
+TEST_F(WorldDataTest, AnEmptyPlayersUnitsDieAndItsReplacementObjectStandsAtItsStart)
+{
+    m_blueprints.Write("Tuning/tuning.attr",
+                       "player = { empty_player_replacement_object = \"ebps\\ruin\" }\n");
+    m_blueprints.Write("EBPs/ruin.attr", "entity_blueprint_ext = { art_name = \"ruin\" }\n");
+    m_blueprints.Write("EBPs/start.attr",
+                       "starting_marker_ext = { is_primary_start_point = true }\n");
+    m_blueprints.Write("EBPs/rifle.attr",
+                       "entity_blueprint_ext = { art_name = \"rifle\" }\n"
+                       "moving_ext = { speed_max = 4 }\n"
+                       "health_ext = { hitpoints = 10, delete_when_dead = false }\n");
+    m_blueprints.Load();  // the tuning file lacks its other tables
+    const PropertyBagGroup* ruin = Blueprint("ebps\\ruin");
+    ASSERT_NE(ruin, nullptr);
+    const GameExtensions extensions;
+    RegisterStateCreators();
+    ModSetup setup;
+    setup.Reset();
+    ModSetup::SetInstance(&setup);
+    GameEventSys eventSys;
+    GameEventSys::SetInstance(&eventSys);
+
+    NewWorld();
+    m_engine->SetTerrain(std::make_unique<SimTerrain>(64, 64));
+    World& world = GetWorld();
+    const uint32_t p1 = Player::Base_PlayerID;
+    ASSERT_TRUE(world.AddPlayer(m_engine->GetModWorld()->CreateModPlayer(p1)));
+    world.CreateEntity(Blueprint("ebps\\start"), p1, {20.0f, 0.0f, 30.0f});
+    Entity* rifle = world.CreateEntity(Blueprint("ebps\\rifle"), p1, {40.0f, 0.0f, 40.0f});
+    world.SpawnEntity(*rifle, rifle->GetPosition());
+    dynamic_cast<ModPlayer&>(*world.GetPlayerFromID(p1)).KillPlayer(0);
+    EXPECT_FALSE(rifle->HasEntityFlag(Entity::EF_Alive));
+    std::vector<Entity*> ruins;
+    for (Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        if (entity->GetBlueprint() == ruin)
+        {
+            ruins.push_back(entity);
+        }
+    }
+    ASSERT_EQ(ruins.size(), 1u);
+    EXPECT_EQ(ruins[0]->GetOwnerID(), Player::InvalidID);
+    EXPECT_TRUE(ruins[0]->HasEntityFlag(Entity::EF_Spawned));
+    EXPECT_EQ(ruins[0]->GetPosition().x, 20.0f);
+    EXPECT_EQ(ruins[0]->GetPosition().z, 30.0f);
+    EXPECT_FALSE(world.IsGameOver());
+
+    m_engine.reset();
+    GameEventSys::SetInstance(nullptr);
+    ModSetup::SetInstance(nullptr);
+    UnregisterStateCreators();
+}
+
+// A dead unit's body keeps its owner id, but its sight leaves the owner's fog of war with the
+// announced death; a unit passed to another player lights the new owner's fog only.
+TEST_F(WorldDataTest, ABodysSightLeavesItsOwnersFogWithTheAnnouncedDeath)
+{
+    m_blueprints.Write("EBPs/scout.attr",
+                       "entity_blueprint_ext = { art_name = \"scout\" }\n"
+                       "moving_ext = { speed_max = 4 }\n"
+                       "sight_ext = { sight_radius = 12 }\n"
+                       "health_ext = { hitpoints = 10, delete_when_dead = false }\n");
+    ASSERT_TRUE(m_blueprints.Load());
+    const GameExtensions extensions;
+    RegisterStateCreators();
+    ModSetup setup;
+    setup.Reset();
+    ModSetup::SetInstance(&setup);
+    GameEventSys eventSys;
+    EconomyEvents heard;
+    eventSys.AddListener(&heard);
+    GameEventSys::SetInstance(&eventSys);
+    const GameEventSys::SimulationScope simulation;
+
+    NewWorld();
+    Populate(false);  // its units have no sight
+    World& world = GetWorld();
+    const uint32_t p1 = Player::Base_PlayerID;
+    const auto fog = [&](uint32_t id)
+    { return dynamic_cast<ModPlayer&>(*world.GetPlayerFromID(id)).GetFOW().CountVisibleCells(); };
+    const auto spawn = [&](float x)
+    {
+        Entity* entity = world.CreateEntity(Blueprint("ebps\\scout"), p1, {x, 0.0f, 40.0f});
+        world.SpawnEntity(*entity, entity->GetPosition());
+        return entity;
+    };
+    Entity* scout = spawn(40.0f);
+    RunFrames(1);
+    const uint32_t seen = fog(p1);
+    ASSERT_GT(seen, 0u) << "the scout sees";
+    const uint32_t before = fog(p1 + 1);
+
+    world.KillEntity(*scout, 0, false);
+    RunFrames(30);
+    ASSERT_EQ(heard.deaths, 1);
+    ASSERT_NE(world.GetEntityFromID(scout->GetID()), nullptr) << "the body stays";
+    EXPECT_EQ(scout->GetOwnerID(), p1);
+    EXPECT_EQ(fog(p1), 0u) << "a body sees nothing";
+
+    Entity* passed = spawn(40.0f);
+    RunFrames(1);
+    EXPECT_EQ(fog(p1), seen);
+    world.ChangeEntityOwner(*passed, p1 + 1);
+    RunFrames(1);
+    EXPECT_EQ(fog(p1), 0u);
+    EXPECT_GT(fog(p1 + 1), before);
+
+    m_engine.reset();
+    GameEventSys::SetInstance(nullptr);
+    ModSetup::SetInstance(nullptr);
+    UnregisterStateCreators();
+}
+
 // A player's entity list follows what it owns, and its population and upkeep follow the list:
 // units made for it, one passed to another player, an ownerless one taken over, and a death
 // (whose body keeps its owner but leaves the list). A game saved in the middle comes back with

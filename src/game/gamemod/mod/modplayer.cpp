@@ -26,13 +26,16 @@
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modcontroller.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
+#include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/playerinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
-#include "game/gamemod/simulation/production/productionqueue.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {
@@ -555,6 +558,8 @@ ModPlayer* ModPlayer::FindHeir() const
 
 void ModPlayer::KillPlayer(int32_t killType)
 {
+    // The session kills players between steps too; the deaths and events are the simulation's.
+    const GameEventSys::SimulationScope simulation;
     ModWorld* world = ModWorld::Instance();
     if (killType != 0)
     {
@@ -562,16 +567,69 @@ void ModPlayer::KillPlayer(int32_t killType)
         dbTracef("MOD -- Player %s has been killed (frame %d)", name.c_str(),
                  world != nullptr ? static_cast<int32_t>(world->GetTick()) : 0);
     }
+    const ModSetup* setup = ModSetup::Instance();
+    const bool survival = setup != nullptr && setup->IsSurvivalModeActive();
+    ModPlayer* heir = nullptr;
     if (killType != 0 && killType != 2 && world != nullptr)
     {
         // A computer team mate inherits nothing: only a human heir carries on the units.
-        if (ModPlayer* heir = FindHeir())
+        heir = FindHeir();
+        if (heir != nullptr)
         {
             PassOwnedToHeir(*world, *heir);
         }
     }
     ClearCapturedPoints();
+    if (killType == 0 && !GetEntities().empty())
+    {
+        PlaceReplacementObject();
+    }
     Player::KillPlayer(killType);
+    if (killType == 0 || survival)
+    {
+        KillOwned();
+    }
+    Notify([&](IModPlayerObserver& observer) { observer.OnPlayerCode(*this); });
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        if (world == nullptr || world->GetConcessionWinningPlayerSlot() == -1)
+        {
+            events->SendEvent(PlayerKilledGameEvent(this, killType));
+        }
+        else
+        {
+            events->SendEvent(GameEventSys::Event(kPlayerConcededEvent, this));
+        }
+    }
+    if (killType != 0 && killType != 3 && heir == nullptr && !survival && world != nullptr &&
+        !world->IsGameOver())
+    {
+        world->SetGameOver();
+    }
+}
+
+void ModPlayer::KillOwned()
+{
+    KillEntityGroupByCommand(GetEntities(), 0, false);
+}
+
+void ModPlayer::PlaceReplacementObject()
+{
+    const ModTuning::PlayerInfo* tuning = GetPlayerTuningBag();
+    if (tuning == nullptr || tuning->emptyPlayerReplacementObject == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    FindStartingPosition();
+    if (!m_hasStartingPosition)
+    {
+        return;
+    }
+    if (Entity* replacement = CreateEntityOnGround(tuning->emptyPlayerReplacementObject,
+                                                   Player::InvalidID, m_startingPosition))
+    {
+        g_World->SpawnEntity(*replacement, replacement->GetPosition());
+    }
 }
 
 void ModPlayer::PassOwnedToHeir(ModWorld& world, ModPlayer& heir)
@@ -1044,6 +1102,7 @@ bool ModPlayer::RemoveEntity(Entity& entity)
         return false;
     }
     CountEntity(entity, false);
+    m_fow.RemoveEntitySight(&entity);
     Notify([&](IModPlayerObserver& observer) { observer.OnEntityRemoved(*this, entity); });
     return Player::RemoveEntity(entity);
 }

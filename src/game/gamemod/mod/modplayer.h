@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/playerfow.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/playercapturedpoints.h"
 #include "game/gamemod/simulation/playersharedholds.h"
@@ -82,6 +83,16 @@ struct ModNoBuildMarker
 };
 
 struct ModEvent;
+
+// GameEventSys::GE_PlayerKilled: the killed player and its kill type.
+struct PlayerKilledGameEvent : GameEventSys::Event
+{
+    PlayerKilledGameEvent(const Player* player, int32_t type)
+        : Event(GameEventSys::GE_PlayerKilled, player), killType(type)
+    {
+    }
+    int32_t killType;
+};
 
 class ModPlayer : public Player,
                   public ast::Observable<IModPlayerObserver>,
@@ -167,8 +178,17 @@ public:
     }
 
     // Killing: kill types other than 0 and 2 hand the units to the first human team mate
-    // still alive; without one they stay.
+    // still alive; without one they stay. Kill type 0 leaves the tuning's replacement object
+    // (unowned, at the starting position) when the player still lists entities. Then the core
+    // kill; kill type 0 or the survival mode kill the units still listed; the observers hear
+    // OnPlayerCode; game event 70 with the kill type, or 71 once a concession has a winner;
+    // kill types other than 0 and 3 without an heir, outside the survival mode, end the game.
     void KillPlayer(int32_t killType) override;
+    // The player's units die: each listed entity dies as by order (through its health), over
+    // the ids taken before the first death.
+    void KillOwned();
+    // The code of the event that announces a player killed once a concession has a winner.
+    static constexpr int32_t kPlayerConcededEvent = 71;
     // The heir of a killed player: the first other player, not killed, on the same game team
     // (neither neutral) that the set-up marks human; null when none.
     ModPlayer* FindHeir() const;
@@ -245,8 +265,9 @@ public:
     const std::vector<ModNoBuildMarker>& GetNoBuildMarkers() const { return m_noBuildMarkers; }
 
     // Entities: an entity joining the player's list counts its population and, while the
-    // player is over an upkeep threshold, its upkeep; one leaving takes them off again. The
-    // observers hear both.
+    // player is over an upkeep threshold, its upkeep; one leaving takes them off again, and
+    // its sight off the player's fog of war (the fog sees through the listed entities only).
+    // The observers hear both.
     bool AddEntity(Entity& entity) override;
     bool RemoveEntity(Entity& entity) override;
     // Squads: the observers hear of a squad joining (OnSquadOwnerChanged) or leaving
@@ -257,6 +278,9 @@ public:
     // survival mode), then its entities (from the last; under the survival mode only those in
     // no squad, in the order they joined) and its construction plans.
     void PassOwnedToHeir(ModWorld& world, ModPlayer& heir);
+    // The player tuning's "empty_player_replacement_object", unowned, on the ground at the
+    // starting position; nothing without either.
+    void PlaceReplacementObject();
 
     // Control: the player's own entity, or an unowned one whose blueprint has a control
     // override; a squad the player owns. False for null. (The hold, retreat and downed rules

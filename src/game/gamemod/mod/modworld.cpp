@@ -58,6 +58,7 @@
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/meleestate.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
@@ -66,6 +67,7 @@
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/unitclassifiers.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
 #include "game/gamemod/simulation/weapons/areaeffect.h"
 #include "game/gamemod/simulation/weapons/hitresolution.h"
@@ -629,37 +631,25 @@ std::string ModWorld::DescribeGameOver() const
 
 const std::vector<std::vector<Entity*>>& ModWorld::EntitiesByPlayer() const
 {
-    // Players are kept in ascending id order. The lists are kept between steps and refilled,
-    // so the fog's step allocates nothing once they have grown.
+    // The entities on each player's list (a body whose death was announced is on none), in
+    // id order. The lists are kept between steps and refilled, so the fog's step allocates
+    // nothing once they have grown.
     const size_t players = GetPlayerCount();
     m_entitiesByPlayer.resize(players);
-    for (std::vector<Entity*>& list : m_entitiesByPlayer)
+    for (size_t p = 0; p < players; ++p)
     {
+        std::vector<Entity*>& list = m_entitiesByPlayer[p];
         list.clear();
-    }
-    VisitEntitiesInIdOrder(
-        [&](Entity* entity)
+        for (const uint32_t id : GetPlayerAt(p)->GetEntities())
         {
-            size_t low = 0;
-            size_t high = players;
-            const uint32_t owner = entity->GetOwnerID();
-            while (low < high)
+            if (Entity* entity = GetEntityFromID(id))
             {
-                const size_t middle = low + (high - low) / 2;
-                if (GetPlayerAt(middle)->GetID() < owner)
-                {
-                    low = middle + 1;
-                }
-                else
-                {
-                    high = middle;
-                }
+                list.push_back(entity);
             }
-            if (low < players && GetPlayerAt(low)->GetID() == owner)
-            {
-                m_entitiesByPlayer[low].push_back(entity);
-            }
-        });
+        }
+        std::sort(list.begin(), list.end(),
+                  [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
+    }
     return m_entitiesByPlayer;
 }
 
@@ -726,21 +716,15 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
     UpdateFogOfWar(newGame || tick == 0 ? tick : tick - 1);
 }
 
-void ModWorld::OnRemoveEntity(Entity& entity)
+void ModWorld::OnAddEntity(Entity& entity)
 {
-    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(entity.GetOwnerID())))
+    SimWorld::OnAddEntity(entity);
+    // Only an entity blueprint has a type bag to name the hero type.
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (entity.GetController() != nullptr && blueprint != nullptr &&
+        blueprint->GetType() == TypeExtInfo::kGroupType && IsHeroEntity(&entity))
     {
-        owner->GetFOW().RemoveEntitySight(&entity);
-    }
-    SimWorld::OnRemoveEntity(entity);
-}
-
-void ModWorld::OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID)
-{
-    SimWorld::OnEntityOwnerChanging(entity, oldOwnerID, newOwnerID);
-    if (auto* owner = dynamic_cast<ModPlayer*>(GetPlayerFromID(oldOwnerID)))
-    {
-        owner->GetFOW().RemoveEntitySight(&entity);
+        m_heroes.Add(&entity);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/target/groupobs.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modalliance.h"
@@ -70,6 +71,9 @@ public:
     const ModAlliance& GetAlliance() const { return m_alliance; }
     ModTeamResources& GetTeamResources() { return m_teamResources; }
     const ModTeamResources& GetTeamResources() const { return m_teamResources; }
+    // The world's heroes: entities with a controller whose type lists "hero", in the order
+    // they were made (ascending id); one that dies or is deleted leaves.
+    const EntityGroupObs& GetHeroes() const { return m_heroes; }
     ExplosionArea& GetExplosions() { return m_explosions; }
     // The scenario's markers, from its marker file.
     MarkerManager& GetMarkerManager() { return m_markers; }
@@ -195,11 +199,8 @@ public:
     void OnSimulate() override;
     // The start phase ends: the fog of war is rebuilt and updated for the players in the game.
     void OnSimulatePreEnd(bool newGame) override;
-    // The players' entity lists (World's; their population and upkeep with them) follow what
-    // they own. An entity taken out of the world takes its sight off its owner's fog of war;
-    // one passing to another owner takes it off the old owner's view.
-    void OnRemoveEntity(Entity& entity) override;
-    void OnEntityOwnerChanging(Entity& entity, uint32_t oldOwnerID, uint32_t newOwnerID) override;
+    // A new entity with a controller whose type lists "hero" joins the hero group.
+    void OnAddEntity(Entity& entity) override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
     // The players' views let go of the fog grid, the grid goes, then the movement world's
@@ -265,7 +266,7 @@ private:
     void SaveAppliedModifiers(fs::Chunky& chunky) const;
     void LoadAppliedModifiers(fs::Chunky& chunky);
     void LoadSaveFolder(fs::Chunky& chunky);
-    // The world's entities of each player (in player order), each list in id order.
+    // The entities each player lists (in player order), each list in id order.
     const std::vector<std::vector<Entity*>>& EntitiesByPlayer() const;
 
     ModAlliance m_alliance;
@@ -297,6 +298,7 @@ private:
     std::unique_ptr<WorldFOW> m_fogGrid;
     bool m_fowRebuildPending = false;
     mutable std::vector<std::vector<Entity*>> m_entitiesByPlayer;  // EntitiesByPlayer's lists
+    EntityGroupObs m_heroes{*this};
     bool m_fogOfWarShown = true;
     std::vector<uint8_t> m_passabilityMasks;
     bool m_hasAssignedPlayers = false;

@@ -420,3 +420,14 @@ bool ModWorldRules::HasSectorRouteToEntity(const Entity& entity, const Entity& t
                                               goal, 0.0f, 0, plan, route, result) &&
            result.pathType == 1;
 }
+
+void ModWorldRules::GetHeroIDs(std::vector<uint32_t>& out) const
+{
+    const ModWorld* world = ModWorld::Instance();
+    if (world == nullptr)
+    {
+        ModMatchRules::GetHeroIDs(out);
+        return;
+    }
+    out = world->GetHeroes().GetIDs();
+}

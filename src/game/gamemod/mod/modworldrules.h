@@ -84,6 +84,8 @@ public:
     bool IsTargetReachable(const Entity& entity, const Target& target, float maxDistance,
                            int32_t budget) const override;
     bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const override;
+    // The game world's hero group; without a game world the default's walk.
+    void GetHeroIDs(std::vector<uint32_t>& out) const override;
 
 private:
     static std::unique_ptr<AppliedModifierSet> ApplyToTarget(

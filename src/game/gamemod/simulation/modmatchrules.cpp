@@ -1,11 +1,13 @@
 #include "game/gamemod/simulation/modmatchrules.h"
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/playersharedholds.h"
+#include "game/gamemod/simulation/unitclassifiers.h"
 
 namespace
 {
@@ -222,6 +224,23 @@ bool ModMatchRules::IsTargetReachable(const Entity&, const Target& target, float
 bool ModMatchRules::HasSectorRouteToEntity(const Entity&, const Entity&) const
 {
     return false;
+}
+
+void ModMatchRules::GetHeroIDs(std::vector<uint32_t>& out) const
+{
+    out.clear();
+    if (g_World == nullptr)
+    {
+        return;
+    }
+    g_World->VisitEntitiesInIdOrder(
+        [&](const Entity* entity)
+        {
+            if (entity->GetController() != nullptr && IsHeroEntity(entity))
+            {
+                out.push_back(entity->GetID());
+            }
+        });
 }
 
 const ModMatchRules& ModMatchRules::Instance()

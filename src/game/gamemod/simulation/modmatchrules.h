@@ -171,6 +171,10 @@ public:
     // Whether the pathfinder finds the entity a complete sector route to the target entity.
     // Without a pathfinder no route is searched: false.
     virtual bool HasSectorRouteToEntity(const Entity& entity, const Entity& target) const;
+    // The world's heroes into `out` (replacing what it held): entities with a controller whose
+    // type lists "hero", in id order. The game world keeps them in a group; here the world's
+    // entities are walked.
+    virtual void GetHeroIDs(std::vector<uint32_t>& out) const;
 
     bool IsOwnerFiltered() const { return (GetGameType() & kOwnerFilteredGameTypes) != 0; }
 

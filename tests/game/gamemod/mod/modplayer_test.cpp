@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
+#include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 #include "support/tracecapture.h"
@@ -302,6 +303,76 @@ TEST_F(ModPlayerTest, AnHeirTakesTheSquadsThenTheEntitiesFromTheLastThatJoined)
     EXPECT_EQ(P(1)->GetEntities(), std::vector<uint32_t>{member->GetID()});
     EXPECT_EQ(P(1)->GetSquads().size(), 3u);
     EXPECT_EQ(squad->GetOwnerID(), kBase + 1);
+    m_setup.SetSurvivalModeActive(false);
+}
+
+// The end of a player is told once to its observers (OnPlayerCode) and to the rules: game
+// event 70 with the kill type, or 71 once a concession has a winner. The match ends for kill
+// types other than 0 and 3 when no human team mate carries on (kill type 2 hands nothing over,
+// so a team mate does not count), never under the survival mode.
+TEST_F(ModPlayerTest, AKilledPlayerIsAnnouncedAndWithoutAnHeirEndsTheMatch)
+{
+    struct Heard : GameEventSys::Listener, IModPlayerObserver
+    {
+        void OnGameEvent(const GameEventSys::Event& event) override
+        {
+            if (event.code == GameEventSys::GE_PlayerKilled)
+            {
+                killTypes.push_back(static_cast<const PlayerKilledGameEvent&>(event).killType);
+            }
+            conceded += event.code == ModPlayer::kPlayerConcededEvent ? 1 : 0;
+        }
+        void OnPlayerCode(ModPlayer&) override { ++coded; }
+        std::vector<int32_t> killTypes;
+        int conceded = 0;
+        int coded = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        int32_t killType;
+        bool teamMate;
+        bool survival;
+        bool concession;
+        bool gameOver;
+    };
+    const Case cases[] = {
+        {"lost alone", 1, false, false, false, true},
+        {"lost beside a human team mate", 1, true, false, false, false},
+        {"team lost beside a team mate", 2, true, false, false, true},
+        {"out of sync", 3, false, false, false, false},
+        {"no seat taken", 0, false, false, false, false},
+        {"lost alone in survival", 1, false, true, false, false},
+        {"lost after a concession", 1, false, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        m_world.reset();
+        m_world = std::make_unique<ModWorld>();
+        AddPlayers(2);
+        m_setup.SetSlotCount(2);
+        m_setup.SetPlayerMap({{0, kBase, 0}, {1, kBase + 1, c.teamMate ? 0 : 1}});
+        m_setup.SetSurvivalModeActive(c.survival);
+        m_world->GetAlliance().UpdateGameTeams(m_setup, false);
+        if (c.concession)
+        {
+            m_world->SetConcessionWinningPlayerSlot(1);
+        }
+        GameEventSys events;
+        GameEventSys::SetInstance(&events);
+        Heard heard;
+        events.AddListener(&heard);
+        P(0)->AddObserver(&heard);
+        P(0)->KillPlayer(c.killType);
+        P(0)->RemoveObserver(&heard);
+        GameEventSys::SetInstance(nullptr);
+        EXPECT_EQ(heard.coded, 1) << c.name;
+        EXPECT_EQ(heard.killTypes,
+                  c.concession ? std::vector<int32_t>{} : std::vector<int32_t>{c.killType})
+            << c.name;
+        EXPECT_EQ(heard.conceded, c.concession ? 1 : 0) << c.name;
+        EXPECT_EQ(m_world->IsGameOver(), c.gameOver) << c.name;
+    }
     m_setup.SetSurvivalModeActive(false);
 }
 

@@ -27,13 +27,18 @@
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
+#include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/testblueprints.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
 #include "support/tracelines.h"
 
@@ -546,5 +551,48 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
             "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "
             "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
             "gained 0");
+}
+
+// The world's hero group: an entity with a controller whose type lists "hero" joins when it is
+// made, in the order made, whoever owns it; one of another type does not; a deleted hero leaves.
+// The match rules answer the heroes from the group.
+TEST(ModWorldHeroesTest, HeroesWithAControllerJoinTheWorldsHeroGroupAndLeaveWhenDeleted)
+{
+    const simtest::ScopedFamilies families("HeroGroupTest",
+                                           "attrib 1\ntype_unit_class = { \"line\", \"hero\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    RegisterExtensionCreators();
+    ModSetup setup;
+    setup.Reset();
+    ModSetup::SetInstance(&setup);
+    {
+        simtest::TestBlueprints blueprints;
+        const auto typed = [&](const char* name, int32_t unitType)
+        {
+            const PropertyBagGroup* blueprint = blueprints.Make(name, {"type_ext"});
+            auto type = std::make_unique<TypeExtInfo>();
+            type->unitTypes.push_back(unitType);
+            const_cast<PropertyBagGroup*>(blueprint)->AddBag(TypeExtInfo::kKey, std::move(type));
+            return blueprint;
+        };
+        const PropertyBagGroup* hero = typed("hero", 1);
+        const PropertyBagGroup* line = typed("line", 0);
+        ModWorld world;
+        ASSERT_TRUE(world.AddPlayer(world.CreateModPlayer(Player::Base_PlayerID)));
+        ModEntityFactory factory;
+        world.SetEntityFactory(&factory);
+        Entity* first = world.CreateEntity(hero, Player::Base_PlayerID, {});
+        world.CreateEntity(line, Player::Base_PlayerID, {});
+        Entity* second = world.CreateEntity(hero, Player::InvalidID, {});
+        const std::vector<uint32_t> both = {first->GetID(), second->GetID()};
+        EXPECT_EQ(world.GetHeroes().GetIDs(), both);
+        std::vector<uint32_t> answered;
+        ModMatchRules::Instance().GetHeroIDs(answered);
+        EXPECT_EQ(answered, both);
+        world.DeleteEntity(first->GetID());
+        EXPECT_EQ(world.GetHeroes().GetIDs(), std::vector<uint32_t>{second->GetID()});
+    }
+    ModSetup::SetInstance(nullptr);
+    UnregisterExtensionCreators();
 }
 }  // namespace

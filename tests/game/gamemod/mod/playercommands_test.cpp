@@ -424,6 +424,8 @@ TEST_F(PlayerCommandsTest, SenderRules)
 TEST_F(PlayerCommandsTest, AKilledPlayerAcceptsAndIgnoresEverything)
 {
     P(0)->KillPlayer(0);
+    EXPECT_EQ(m_events.codes, std::vector<int32_t>{GameEventSys::GE_PlayerKilled});
+    m_events.codes.clear();
     RunFlag(PCMD_CheatResources, 0, 0, 500);
     RunFlag(PCMD_RequisitionDonation, 1, 0, 50);
     Run(PCMD_CheatBuildTime, 0, 0);

@@ -1403,30 +1403,31 @@ void HealthExt::AddHeroesShare(float experience, const LevelXPTableSet& tables,
     {
         return;
     }
-    // The world's heroes: entities with a controller whose type lists "hero", in id order.
-    g_World->VisitEntitiesInIdOrder(
-        [&](const Entity* hero)
+    // The world's heroes, in id order.
+    std::vector<uint32_t> heroes;
+    ModMatchRules::Instance().GetHeroIDs(heroes);
+    for (const uint32_t id : heroes)
+    {
+        const Entity* hero = FindEntity(id);
+        if (hero == nullptr || hero == &GetEntity() || !hero->IsAliveAndSpawned())
         {
-            if (hero == &GetEntity() || hero->GetController() == nullptr ||
-                !hero->IsAliveAndSpawned() || !IsHeroEntity(hero))
-            {
-                return;
-            }
-            const HealthExt* health = HealthOf(hero);
-            const Squad* squad = FindSquad(hero->GetSquadID());
-            if ((health != nullptr && health->IsUnconscious()) || SquadLeveling(squad) == nullptr)
-            {
-                return;
-            }
-            const float fraction = hero->GetOwnerID() == killer ? tables.killingPlayerHeroFraction
-                                   : IsOwnedOrAllied(hero->GetOwnerID(), killer)
-                                       ? tables.alliedPlayersHeroFraction
-                                       : 0.0f;
-            if (fraction != 0.0f)
-            {
-                grants.push_back({squad->GetID(), experience * fraction});
-            }
-        });
+            continue;
+        }
+        const HealthExt* health = HealthOf(hero);
+        const Squad* squad = FindSquad(hero->GetSquadID());
+        if ((health != nullptr && health->IsUnconscious()) || SquadLeveling(squad) == nullptr)
+        {
+            continue;
+        }
+        const float fraction = hero->GetOwnerID() == killer ? tables.killingPlayerHeroFraction
+                               : IsOwnedOrAllied(hero->GetOwnerID(), killer)
+                                   ? tables.alliedPlayersHeroFraction
+                                   : 0.0f;
+        if (fraction != 0.0f)
+        {
+            grants.push_back({squad->GetID(), experience * fraction});
+        }
+    }
 }
 
 std::vector<uint32_t> HealthExt::KillersTeamSquads() const
