@@ -3,7 +3,9 @@
 // A vector lent for the length of a call: it comes from a free list of its thread with the
 // capacity an earlier lender left it, and goes back there when it is destroyed. Code that gathers
 // a few items every step (the members of a squad, the attackers of an entity) then allocates
-// nothing once warm. Leases nest: each one takes its own vector.
+// nothing once warm. Leases nest: each one takes its own vector. A lease made while its thread
+// is ending, after the free list is gone (objects destroyed by other thread-local or static
+// destructors), uses a vector of its own.
 
 #include <cstddef>
 #include <utility>
@@ -15,19 +17,20 @@ class ScratchVector
 public:
     ScratchVector()
     {
-        std::vector<std::vector<T>>& pool = Pool();
-        if (!pool.empty())
+        std::vector<std::vector<T>>* pool = Pool();
+        if (pool != nullptr && !pool->empty())
         {
-            m_items = std::move(pool.back());
-            pool.pop_back();
+            m_items = std::move(pool->back());
+            pool->pop_back();
         }
     }
     ~ScratchVector()
     {
-        if (m_owned)
+        std::vector<std::vector<T>>* pool = m_owned ? Pool() : nullptr;
+        if (pool != nullptr)
         {
             m_items.clear();
-            Pool().push_back(std::move(m_items));
+            pool->push_back(std::move(m_items));
         }
     }
     ScratchVector(ScratchVector&& other) noexcept
@@ -54,10 +57,25 @@ public:
     auto end() const { return m_items.end(); }
 
 private:
-    static std::vector<std::vector<T>>& Pool()
+    // The thread's free list; null once the thread's destructors have ended it.
+    static bool& PoolGone()
     {
-        thread_local std::vector<std::vector<T>> pool;
-        return pool;
+        thread_local bool gone = false;  // trivial: still readable while the thread ends
+        return gone;
+    }
+    struct FreeList
+    {
+        std::vector<std::vector<T>> lists;
+        ~FreeList() { PoolGone() = true; }
+    };
+    static std::vector<std::vector<T>>* Pool()
+    {
+        if (PoolGone())
+        {
+            return nullptr;
+        }
+        thread_local FreeList freeList;
+        return &freeList.lists;
     }
 
     std::vector<T> m_items;
