@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -14,6 +15,8 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
@@ -116,6 +119,43 @@ TEST_F(CamouflageTest, AnActivatedUnseenEntityConcealsAndAttacksDelayItMoreEachT
         << "it may not conceal while ticks are left";
     Step(2);
     EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+}
+
+// The look and the animator override go to the presentation: concealing pushes the blueprint's
+// override once (its name, then the override action under the extension's handle) and leaving
+// concealment pops it; the "camouflaged" viewer variable is 1 only for viewers who are not the
+// owner's allies, and only while concealed.
+TEST_F(CamouflageTest, ConcealmentPushesTheAnimatorOverrideAndTheEnemysLook)
+{
+    AnimatorDispatch::Instance().Clear();
+    Entity* scout = SpawnScout([](CamouflageExtInfo& info)
+                               { info.animatorOverride = dca::GetKey("stalker_animator"); });
+    Step();
+    ASSERT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+    const auto drain = []
+    {
+        AnimatorRecordingSink sink;
+        AnimatorDispatch::Instance().Flush(sink);
+        return sink.Describe();
+    };
+    const std::string id = std::to_string(scout->GetID());
+    const std::string owner = std::to_string(simtest::kPlayerA);
+    const std::vector<std::string> concealed = drain();
+    const auto has = [](const std::vector<std::string>& lines, const std::string& line)
+    { return std::count(lines.begin(), lines.end(), line); };
+    EXPECT_EQ(has(concealed, id + " text animator_name=stalker_animator"), 1) << concealed.size();
+    EXPECT_EQ(has(concealed, id + " start #1128660993 System/animator_override owner " + owner +
+                                  " persist 1@0"),
+              1);
+    EXPECT_EQ(concealed.back(), id + " viewer camouflaged=0|1 owner " + owner);
+
+    Step(CamouflageExt::kPlacedGraceTicks);
+    drain();
+    Camo(scout).OnAttack(nullptr);  // revealed in part: the override goes, the look too
+    const std::vector<std::string> revealed = drain();
+    EXPECT_EQ(has(revealed, id + " stop #1128660993"), 1);
+    EXPECT_EQ(revealed.back(), id + " viewer camouflaged=0|0 owner " + owner);
+    AnimatorDispatch::Instance().Clear();
 }
 
 TEST_F(CamouflageTest, RevealsFollowTheirRules)

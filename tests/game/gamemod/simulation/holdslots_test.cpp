@@ -40,6 +40,7 @@
 #include "game/gamemod/simulation/terraindebugshapes.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
+#include "game/gamemod/simulation/weapons/weaponservices.h"
 #include "holdworld.h"
 #include "support/tempfolder.h"
 #include "testshotlinemap.h"
@@ -370,6 +371,10 @@ TEST_F(HoldSlotsTest, TheNearestSeatedOccupantDefendsAndTheAnswerIsCached)
     EXPECT_EQ(hold.GetDefenderFor(*west), nearest(*west));
     EXPECT_EQ(hold.GetDefenderFor(*east), defender) << "the cached answer";
     EXPECT_EQ(hold.GetDefenderCacheSize(), 2u);
+    // A weapon whose family attacks occupants aims at the occupant the hold names for its
+    // shooter; an entity that is no hold names nobody.
+    EXPECT_EQ(PickOccupantForAttacker(*bunker, *east), defender);
+    EXPECT_EQ(PickOccupantForAttacker(*west, *east), nullptr);
     std::vector<uint32_t> all;
     EXPECT_TRUE(hold.CollectDefenders(*east, all));
     EXPECT_TRUE(hold.CollectDefenders(*west, all));

@@ -13,6 +13,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/coverqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -145,9 +146,44 @@ void CamouflageExt::SetState(int32_t state)
             m_firstStrikeActions.AddActionList(info->firstStrikeActions, owner, Target(),
                                                DefaultActionExecuteContext(), 3);
             m_ticksFirstStrike = info->firstStrikeActionsCooldown;
+            if (m_overrideHandle == 0 && info->animatorOverride != dca::Key::INVALID)
+            {
+                // The blueprint's animator takes over the actor while concealed.
+                AnimatorDispatch& animator = AnimatorDispatch::Instance();
+                const uint32_t id = GetEntity().GetID();
+                animator.SetTextVariable(id, "animator_name",
+                                         dca::GetString(info->animatorOverride));
+                static const dca::Key s_override = dca::GetKey("System/animator_override");
+                m_overrideHandle = kOverrideHandle;
+                animator.StartHandledAction(id, m_overrideHandle, s_override, s_override,
+                                            GetEntity().GetOwnerID(), 1, 0.0f);
+            }
         }
     }
+    if (m_state == CS_Concealed && state != CS_Concealed)
+    {
+        PopAnimatorOverride();
+    }
     m_state = state;
+    UpdateLook();
+}
+
+void CamouflageExt::PopAnimatorOverride()
+{
+    if (m_overrideHandle != 0)
+    {
+        AnimatorDispatch::Instance().StopHandledAction(GetEntity().GetID(), m_overrideHandle);
+        m_overrideHandle = 0;
+    }
+}
+
+void CamouflageExt::UpdateLook() const
+{
+    // Enemy viewers see the camouflaged look while the entity is concealed; its owner's allies
+    // never do. Who watches is the presentation's to decide.
+    AnimatorDispatch::Instance().SetViewerVariable(GetEntity().GetID(), kLookVariable,
+                                                   GetEntity().GetOwnerID(), 0.0f,
+                                                   m_state == CS_Concealed ? 1.0f : 0.0f);
 }
 
 void CamouflageExt::Reveal(bool partial)
@@ -470,6 +506,9 @@ void CamouflageExt::OnEvent(const SimEvent& event)
             SetState(CS_Off);
             DropHoldFire();
             break;
+        case SimEvent::SE_OwnerChanged:
+            UpdateLook();  // the new owner's allies are other viewers
+            break;
         case SimEvent::SE_Execute:
             Execute();
             break;
@@ -480,6 +519,7 @@ void CamouflageExt::OnEvent(const SimEvent& event)
                 m_state = CS_Off;
                 DropHoldFire();
             }
+            UpdateLook();
             // Execution is not saved: it runs while the entity is in the world.
             if (GetEntity().HasEntityFlag(Entity::EF_Spawned))
             {

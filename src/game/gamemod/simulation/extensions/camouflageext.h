@@ -20,6 +20,12 @@
 // a reveal for good and a resumed game goes on exactly as the saved one would (version 2 loads
 // as counted nowhere; version 1, the state alone, with 2 grace ticks). A loaded state is kept
 // when the game-loaded event comes.
+//
+// Presentation, through the hand-off only: concealing pushes the blueprint's
+// "animator_override" (the actor's text variable "animator_name", then the action
+// "System/animator_override" under its own handle), leaving concealment pops it; the viewer
+// variable "camouflaged" is 1 for viewers who are not the owner's allies while concealed and 0
+// otherwise, set at every change of state, owner change and load.
 
 #include <cstdint>
 #include <memory>
@@ -112,6 +118,10 @@ private:
     // The squad's hold-fire count: this entity held in it while the squad does not fight.
     void UpdateHoldFire();
     void DropHoldFire();
+    void PopAnimatorOverride();
+    void UpdateLook() const;
+    static constexpr uint32_t kOverrideHandle = 0x43460001u;  // "CF", per entity
+    static constexpr const char* kLookVariable = "camouflaged";
 
     bool m_forceReveal = false;
     int32_t m_ticksUntilConceal = 0;
@@ -126,6 +136,7 @@ private:
     bool m_modifierEnabled = false;
     bool m_loaded = false;           // the state came from a save: the game-loaded event keeps it
     uint32_t m_holdFireSquadID = 0;  // Squad::InvalidID: not in any hold-fire count
+    uint32_t m_overrideHandle = 0;   // the running animator override (presentation's, unsaved)
     ActionUpdater m_stateActions;
     ActionUpdater m_firstStrikeActions;
 };

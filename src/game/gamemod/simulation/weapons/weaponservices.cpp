@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/movementqueries.h"
@@ -99,9 +100,11 @@ Entity* GetEntityHolderEntity(const Entity& entity)
     return state == 1 || state == 3 ? nullptr : holdable->GetHoldEntity();
 }
 
-Entity* PickOccupantForAttacker(const Entity& /*hold*/, const Entity& /*attacker*/)
+Entity* PickOccupantForAttacker(const Entity& hold, const Entity& attacker)
 {
-    return nullptr;
+    // The occupant the hold remembers for this attacker: its defender against it.
+    HoldExt* ext = GetEntityHoldExt(&hold);
+    return ext != nullptr ? ext->GetDefenderFor(attacker) : nullptr;
 }
 
 bool IsEntityMoveStateRunning(const Entity& entity)

@@ -44,8 +44,9 @@ bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, c
 // leaving: the holdable states 1 and 3).
 Entity* GetEntityHolderEntity(const Entity& entity);
 
-// The occupant of the hold `hold` an attacker should aim at; null when it holds nobody (no
-// hold occupancy is modelled yet).
+// The occupant of the hold `hold` an attacker should aim at: the seated occupant the hold
+// remembers as its defender against that attacker (the nearest that can fight it); null when
+// the entity is no hold or no occupant can.
 Entity* PickOccupantForAttacker(const Entity& hold, const Entity& attacker);
 
 // The entity's move state is running: it is moving.
