@@ -19,8 +19,12 @@ cd "$work/data" || exit 1
 # stop at frames, not after seconds, so a loaded machine that simulates slower than real time
 # plays the same frames).
 script=GameAssets/Data/Maps/FreeForAll/ash_fields.vesk
-sed -i 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' "$script"
-grep -q "the game goes on" "$script" || { echo "the scenario's game over was not removed"; exit 1; }
+# (Declaring the winning team kills the others' players, and a killed player's end ends the
+# match too, so that call goes as well.)
+sed -i -e 's/^\tWorld_SetGameOver()$/\t-- the game goes on/' \
+  -e 's/^\tWorld_SetTeamWin(player, "ash_fields")$/\t-- nobody wins/' "$script"
+grep -q "the game goes on" "$script" && grep -q "nobody wins" "$script" ||
+  { echo "the scenario's game over was not removed"; exit 1; }
 # The resumed run saves at its first five frames, as "SAVE:resaved_<n>.sv"; it registers the
 # same game-over rule as the recording's exec script, so the rule lists compare equal.
 cat >scripts/resave.lua <<'EOF'
