@@ -37,6 +37,8 @@ constexpr int kMessageWarning = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
 
+uint64_t g_totalShots = 0;
+
 Dictionary::Key Key(const char* name)
 {
     return keyedCRCEntry::s_dictionary.GetKey(name);
@@ -416,6 +418,16 @@ void UseAccessoryWeaponActionState::OnModEvent(const ModEvent& event)
     }
 }
 
+uint64_t UseAccessoryWeaponActionState::GetTotalShots()
+{
+    return g_totalShots;
+}
+
+void UseAccessoryWeaponActionState::ResetTotalShots()
+{
+    g_totalShots = 0;
+}
+
 bool UseAccessoryWeaponActionState::CountShots(int32_t remaining)
 {
     const int32_t counted = std::max(m_fired, m_info.numberOfShots - std::max(remaining, 0));
@@ -434,6 +446,7 @@ bool UseAccessoryWeaponActionState::CountShots(int32_t remaining)
             }
         }
     }
+    g_totalShots += static_cast<uint64_t>(counted - m_fired);
     m_fired = counted;
     if (m_info.numberOfShots > 1)
     {
