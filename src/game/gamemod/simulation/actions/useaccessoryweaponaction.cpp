@@ -44,7 +44,9 @@ Dictionary::Key Key(const char* name)
     return keyedCRCEntry::s_dictionary.GetKey(name);
 }
 
-// False when a name is given that gives no loaded slot-item blueprint (with the warning).
+// False when a name is given that names no slot-item blueprint (with the warning). The item's
+// bag is not asked for here: the item may load after the action's blueprint, and its bag is
+// checked once everything has loaded (PostLoadValidate).
 bool ReadItem(const AttributesInterface& attributes, const char* key, const PropertyBagGroup*& item)
 {
     std::string name;
@@ -56,7 +58,7 @@ bool ReadItem(const AttributesInterface& attributes, const char* key, const Prop
     }
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     item = groups != nullptr ? groups->GetGroup(name) : nullptr;
-    if (FindSlotItemBag(item) == nullptr)
+    if (item == nullptr || item->GetType() != SlotItemBag::kGroupType)
     {
         item = nullptr;
         dbContent::LogMessage(kMessageWarning, kContentBlueprint,
