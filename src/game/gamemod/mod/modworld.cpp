@@ -32,6 +32,7 @@
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
+#include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/coverqueries.h"
@@ -45,8 +46,10 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/squadattentionext.h"
+#include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -148,6 +151,8 @@ ModWorld::ModWorld()
     ExplosionArea::Install(&m_explosions);
     ResetAreaEffectCounts();
     ProjectileWeapon::ResetTotalLaunches();
+    UseAccessoryWeaponActionState::ResetTotalShots();
+    ResetWargearTakeHitCounts();
     ResetWeaponFightCounts();
     SquadAttentionExt::ResetReportCount();
     // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
@@ -951,7 +956,41 @@ std::string ModWorld::DescribeMatchState() const
     line += db::Format(", plans run %u (steps %u)", SquadStatePlan::GetRunCount(),
                        SquadStatePlan::GetStepCount());
     const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
-    line += db::Format(", wargear %zu worn by %zu units", worn.items, worn.wearers);
+    const TakeHitCounts& takeHits = GetWargearTakeHitCounts();
+    line += db::Format(", wargear %zu worn by %zu units (take-hit actions %llu melee, %llu ranged)",
+                       worn.items, worn.wearers, static_cast<unsigned long long>(takeHits.melee),
+                       static_cast<unsigned long long>(takeHits.ranged));
+    // Slot items the squads carry, with the charges left, and the accessory weapons' shots.
+    uint32_t slotItems = 0;
+    int64_t chargesLeft = 0;
+    for (const Squad* squad : GetSquadsInIdOrder())
+    {
+        if (const SquadItemSlotExt* slots = GetSquadItemSlotExt(squad))
+        {
+            for (const SlotItemContainer::ItemRecord& item : slots->GetSlotItems().GetItems())
+            {
+                ++slotItems;
+                chargesLeft += std::max(item.remainingUses, 0);
+            }
+        }
+    }
+    line +=
+        db::Format(", slot items %u carried (%lld charges left, %llu accessory shots)", slotItems,
+                   static_cast<long long>(chargesLeft),
+                   static_cast<unsigned long long>(UseAccessoryWeaponActionState::GetTotalShots()));
+    // Upgrades held by entities, and those of them in standard slots.
+    size_t entityUpgrades = 0;
+    size_t standardSlotsUsed = 0;
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (const UpgradeExt* upgrades = UpgradeExt::Of(*entity))
+        {
+            entityUpgrades += upgrades->GetUpgrades().GetCompleted().size();
+            standardSlotsUsed += SlotKindUsage(*upgrades, 1);
+        }
+    }
+    line += db::Format(", entity upgrades %zu (%zu in standard slots)", entityUpgrades,
+                       standardSlotsUsed);
     const WeaponFightCounts& fights = GetWeaponFightCounts();
     line += db::Format(", shots fired %llu, weapon hits %llu (%llu kills)",
                        static_cast<unsigned long long>(fights.shotsFired),

@@ -59,13 +59,16 @@ public:
                               std::filesystem::copy_options::recursive);
         const std::string lineFile = (attrib / "SBPs/vendrake/ember_line.attr").string();
         std::string line = testsupport::ReadFile(lineFile);
-        const std::string abilities = "abilities = { \"ability\\vendrake\\rally_cry\" }";
+        const std::string abilities =
+            "abilities = { \"ability\\vendrake\\rally_cry\", "
+            "\"ability\\vendrake\\ember_grenade_toss\" }";
         const size_t at = line.find(abilities);
         EXPECT_NE(at, std::string::npos);
         if (at != std::string::npos)
         {
             line.replace(at, abilities.size(),
                          "abilities = { \"ability\\vendrake\\rally_cry\", "
+                         "\"ability\\vendrake\\ember_grenade_toss\", "
                          "\"ability\\vendrake\\window_volley\" }");
         }
         m_folder.Write("Attrib/SBPs/vendrake/ember_line.attr", line);

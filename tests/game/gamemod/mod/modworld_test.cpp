@@ -519,7 +519,9 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         "queued), " +
             upgrades + "squads sent to rally points 0, " + animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
-            "wargear 0 worn by 0 units, shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
+            "wargear 0 worn by 0 units (take-hit actions 0 melee, 0 ranged), slot items 0 "
+            "carried (0 charges left, 0 accessory shots), entity upgrades 0 (0 in standard "
+            "slots), shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
             "explosions 0 (swept 0, 0 hits, 0 deaths), "
             "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
             "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "
@@ -545,7 +547,9 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         "(0 taken), producers 0 (0 queued), " +
             upgrades + "squads sent to rally points 0, " + animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
-            "wargear 0 worn by 0 units, shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
+            "wargear 0 worn by 0 units (take-hit actions 0 melee, 0 ranged), slot items 0 "
+            "carried (0 charges left, 0 accessory shots), entity upgrades 0 (0 in standard "
+            "slots), shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
             "explosions 0 (swept 0, 0 hits, 0 deaths), "
             "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
             "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "

@@ -1,5 +1,6 @@
 // The construction and usability checks on the sample mod: the ember line builds the drill
-// yard, and smoke veil passes or fails by the casting squad's energy.
+// yard, smoke veil passes or fails by the casting squad's energy, and the grenade toss throws
+// the grenades of the pouch it names.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,8 +10,12 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/simulation/abilityusechecks.h"
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
+#include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
 
 namespace
 {
@@ -59,5 +64,30 @@ TEST_F(SampleModChecks, SmokeVeilNeedsTheSquadsEnergy)
     controller->AddExtension(std::move(energy));
     reasons.clear();
     EXPECT_TRUE(CheckUsable(ConstOwnerPointer(line), smoke, false, false, reasons));
+}
+
+// The sample mod with its action lists read.
+class SampleModKit : public checkstest::ChecksWorld
+{
+protected:
+    void SetUp() override
+    {
+        ActionTemplateTable::RegisterAll();
+        StartWithSampleMod();
+    }
+};
+
+TEST_F(SampleModKit, TheGrenadeTossNamesItsPouchThoughAbilitiesLoadFirst)
+{
+    // The toss names its pouch although abilities load before slot items.
+    const AbilityBag* toss = RequireAbilityBag(*Group("ability\\vendrake\\ember_grenade_toss"));
+    ASSERT_EQ(toss->startTargetActions.size(), 1u);
+    const auto* action = dynamic_cast<const UseAccessoryWeaponAction*>(toss->startTargetActions[0]);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->accessoryItem, Group("slot_item\\vendrake\\ember_grenades"));
+    ASSERT_NE(action->GetAccessoryBag(), nullptr);
+    ASSERT_NE(action->GetAccessoryBag()->GetAccessoryWeapon(), nullptr);
+    EXPECT_EQ(action->GetAccessoryBag()->GetAccessoryWeapon()->weapon,
+              Group("weapons\\weapon\\ember_grenade"));
 }
 }  // namespace

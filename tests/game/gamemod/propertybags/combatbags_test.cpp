@@ -1484,6 +1484,8 @@ TEST(SampleModFighting, TheGoldenTableFromTextAndBinary)
         R"(weapons\weapon\ash_mortar: rate 5.45455 (40AE8BA3), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\cinder_glaive: rate 22.2222 (41B1C71D), accuracy 1 1 1 1 1
 weapons\weapon\ember_carbine: rate 2.66667 (402AAAAB), accuracy 0.2 0.3 0.5 0.8 1
+weapons\weapon\ember_flamer: rate 4.94118 (409E1E1E), accuracy 0.6 0.7 0.8 0.9 1
+weapons\weapon\ember_grenade: rate 26.4706 (41D3C3C3), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\ember_machine_gun: rate 14 (41600000), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_mine_charge: rate 140 (430C0000), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\ember_mortar: rate 18.75 (41960000), accuracy 0.05 0.1 0.3 0.7 1

@@ -297,7 +297,7 @@ protected:
         for (uint32_t id : m_world->GetSquadsInIdOrder().front()->GetMemberIDs())
         {
             Entity* member = m_world->GetEntityFromID(id);
-            if (WargearExt::Of(*member) != nullptr)
+            if (member->GetBlueprint() == warden && WargearExt::Of(*member) != nullptr)
             {
                 hero = member;
             }

@@ -6,8 +6,9 @@
 // squads is laid out on the sample destination formation's spots. On the sample mod,
 // engineers build a line of three sandbags from the end nearest them and then an unfinished
 // sandbag nearby, and a squad picks up a dropped weapon that one of its members then carries;
-// in a campaign an enemy killed leaves its wargear, which a squad picks up and wears.
-// Orders go through the simulation controller (CommandInterface) and the echo strategy.
+// in a campaign an enemy killed leaves its wargear, which a squad picks up and wears; the
+// sample flamer pack takes two carbines' place. Orders go through the simulation controller
+// (CommandInterface) and the echo strategy.
 // Positions, waypoint indices, construction progress and the squads' states are golden at fixed
 // ticks; two runs give the same checksums and the replay plays back without a checksum error.
 #include <gtest/gtest.h>
@@ -46,9 +47,11 @@
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/wargeardropselection.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gameobj/controllermatch.h"
@@ -1050,5 +1053,63 @@ TEST(WargearDeathDropTest, AKilledEnemyLeavesItsWargearAndASquadPicksItUpAndWear
     UnregisterStateCreators();
     UnregisterExtensionCreators();
     events.RemoveListener(&heard);
+}
+
+// The sample mod's flamer pack: two of three riflemen of a line carry its flamer on hardpoint 0
+// in place of their carbines, and have their carbines back when it comes off.
+TEST(SampleFlamerPack, TwoRiflemenTakeTheFlamerInPlaceOfTheirCarbines)
+{
+    GameEventSys::SimulationScope simulation;
+    GameEventSys events;
+    RegisterExtensionCreators();
+    RegisterStateCreators();
+    GameEventSys::SetInstance(&events);
+    ActionTemplateTable::RegisterAll();
+    checkstest::SampleModWorld mod;
+    mod.StartWithSampleMod();
+    ModEntityFactory entityFactory;
+    ModSquadFactory squadFactory;
+    ModWorld& world = *mod.m_world;
+    world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+    world.SetEntityFactory(&entityFactory);
+    world.SetSquadFactory(&squadFactory);
+    Squad* line =
+        world.CreateSquad(checkstest::SampleModWorld::Group(kLine), checkstest::kVendrake);
+    for (float x : {-4.0f, -2.5f, -1.0f})
+    {
+        const Math::Vector3f at{x, 0.0f, -12.0f};
+        Entity* member = world.CreateEntity(checkstest::SampleModWorld::Group(kRifleman),
+                                            checkstest::kVendrake, at);
+        member->SetEntityFlag(Entity::EF_Alive);
+        world.SpawnEntity(*member, at);
+        line->AddEntity(*member);
+    }
+    const auto carrying = [&](const char* weapon)
+    {
+        int n = 0;
+        for (uint32_t id : line->GetMemberIDs())
+        {
+            const WeaponHardPoint* mount =
+                CombatExt::Of(*world.GetEntityFromID(id))->FindHardpoint(0);
+            n +=
+                mount != nullptr && mount->GetCurrentWeapon() != nullptr &&
+                        mount->GetCurrentEntry().weapon == checkstest::SampleModWorld::Group(weapon)
+                    ? 1
+                    : 0;
+        }
+        return n;
+    };
+    const PropertyBagGroup* pack =
+        checkstest::SampleModWorld::Group("wargear\\wargear\\ember_flamer_pack");
+    FindSquadWargearExt(line)->Equip(pack);
+    EXPECT_EQ(carrying("weapons\\weapon\\ember_flamer"), 2);
+    EXPECT_EQ(carrying("weapons\\weapon\\ember_carbine"), 1);
+    ASSERT_TRUE(FindSquadWargearExt(line)->Unequip(pack));
+    EXPECT_EQ(carrying("weapons\\weapon\\ember_carbine"), 3);
+
+    mod.Unload();
+    GameEventSys::SetInstance(nullptr);
+    UnregisterStateCreators();
+    UnregisterExtensionCreators();
 }
 }  // namespace

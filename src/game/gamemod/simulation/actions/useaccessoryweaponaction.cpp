@@ -37,12 +37,16 @@ constexpr int kMessageWarning = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
 
+uint64_t g_totalShots = 0;
+
 Dictionary::Key Key(const char* name)
 {
     return keyedCRCEntry::s_dictionary.GetKey(name);
 }
 
-// False when a name is given that gives no loaded slot-item blueprint (with the warning).
+// False when a name is given that names no slot-item blueprint (with the warning). The item's
+// bag is not asked for here: the item may load after the action's blueprint, and its bag is
+// checked once everything has loaded (PostLoadValidate).
 bool ReadItem(const AttributesInterface& attributes, const char* key, const PropertyBagGroup*& item)
 {
     std::string name;
@@ -54,7 +58,7 @@ bool ReadItem(const AttributesInterface& attributes, const char* key, const Prop
     }
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     item = groups != nullptr ? groups->GetGroup(name) : nullptr;
-    if (FindSlotItemBag(item) == nullptr)
+    if (item == nullptr || item->GetType() != SlotItemBag::kGroupType)
     {
         item = nullptr;
         dbContent::LogMessage(kMessageWarning, kContentBlueprint,
@@ -416,6 +420,16 @@ void UseAccessoryWeaponActionState::OnModEvent(const ModEvent& event)
     }
 }
 
+uint64_t UseAccessoryWeaponActionState::GetTotalShots()
+{
+    return g_totalShots;
+}
+
+void UseAccessoryWeaponActionState::ResetTotalShots()
+{
+    g_totalShots = 0;
+}
+
 bool UseAccessoryWeaponActionState::CountShots(int32_t remaining)
 {
     const int32_t counted = std::max(m_fired, m_info.numberOfShots - std::max(remaining, 0));
@@ -434,6 +448,7 @@ bool UseAccessoryWeaponActionState::CountShots(int32_t remaining)
             }
         }
     }
+    g_totalShots += static_cast<uint64_t>(counted - m_fired);
     m_fired = counted;
     if (m_info.numberOfShots > 1)
     {

@@ -112,6 +112,9 @@ public:
 
     int32_t GetStep() const { return m_step; }
     int32_t GetShotsFired() const { return m_fired; }
+    // The shots every such state counted since the last reset (the match summary's).
+    static uint64_t GetTotalShots();
+    static void ResetTotalShots();
     const PropertyBagGroup* GetOldWeapon() const { return m_oldWeapon; }
     bool IsMultiTarget() const { return m_multiTarget; }
 

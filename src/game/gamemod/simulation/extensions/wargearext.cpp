@@ -48,6 +48,8 @@ public:
 private:
     bool& m_flag;
 };
+
+TakeHitCounts g_takeHits;
 }  // namespace
 
 WargearExt::WargearExt(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
@@ -425,15 +427,18 @@ void WargearExt::OnTakeHit(bool melee, Entity* attacker)
     for (const PropertyBagGroup* group : worn)
     {
         const Wargear& bag = *BagOf(group);
-        ExecuteActionList(DefaultActionExecuteContext(),
-                          melee ? bag.onTakeHitMeleeActions : bag.onTakeHitRangeActions, owner,
-                          self, kActionFlags);
+        const ActionList& onSelf = melee ? bag.onTakeHitMeleeActions : bag.onTakeHitRangeActions;
+        const ActionList& onAttacker =
+            melee ? bag.onTakeHitMeleeAttackerActions : bag.onTakeHitRangeAttackerActions;
+        if (!onSelf.empty() || (hasAttacker && !onAttacker.empty()))
+        {
+            ++(melee ? g_takeHits.melee : g_takeHits.ranged);
+        }
+        ExecuteActionList(DefaultActionExecuteContext(), onSelf, owner, self, kActionFlags);
         if (hasAttacker)
         {
-            ExecuteActionList(
-                DefaultActionExecuteContext(),
-                melee ? bag.onTakeHitMeleeAttackerActions : bag.onTakeHitRangeAttackerActions,
-                owner, other, kActionFlags);
+            ExecuteActionList(DefaultActionExecuteContext(), onAttacker, owner, other,
+                              kActionFlags);
         }
     }
 }
@@ -731,6 +736,16 @@ WornWargearTotals CountWornWargear(const std::vector<Entity*>& entities)
         }
     }
     return totals;
+}
+
+const TakeHitCounts& GetWargearTakeHitCounts()
+{
+    return g_takeHits;
+}
+
+void ResetWargearTakeHitCounts()
+{
+    g_takeHits = {};
 }
 
 void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach)

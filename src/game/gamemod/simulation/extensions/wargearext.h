@@ -144,6 +144,16 @@ struct WornWargearTotals
 };
 WornWargearTotals CountWornWargear(const std::vector<Entity*>& entities);
 
+// How often worn items answered hits with take-hit actions (items whose list for the kind of
+// hit is empty do not count), since the last reset; for the match summary.
+struct TakeHitCounts
+{
+    uint64_t melee = 0;
+    uint64_t ranged = 0;
+};
+const TakeHitCounts& GetWargearTakeHitCounts();
+void ResetWargearTakeHitCounts();
+
 // The animation template name of a set of wargear worn by a squad of the blueprint (null: the
 // items' own templates): melee items in front, others behind, joined by "_"; empty when none
 // has a template.
