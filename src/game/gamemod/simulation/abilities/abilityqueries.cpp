@@ -154,15 +154,7 @@ float GetSmallestAbilityRange(const ConstOwnerPointer& owner,
 
 float GetSmallestProviderRange(const ConstOwnerPointer& owner, const ActionList& providers)
 {
-    ActionRangeQuery query;
-    query.targetedRange = FLT_MAX;
-    query.upperBound = FLT_MAX;
-    query.result = FLT_MAX;
-    if (!GatherAllFromActionList(providers, owner, AQ_Range, &query))
-    {
-        return FLT_MAX;
-    }
-    return std::min(query.result, query.upperBound);
+    return GatherRangeFromActionList(providers, owner, FLT_MAX);
 }
 
 float GetAbilityMinRange(const std::vector<Entity*>& entities, const PropertyBagGroup& blueprint)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <map>
 #include <mutex>
 #include <string>
@@ -439,6 +440,20 @@ bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& ow
         answered = info->Gather(owner, queryKind, output, AGM_All) || answered;
     }
     return answered;
+}
+
+float GatherRangeFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
+                                float range)
+{
+    ActionRangeQuery query;
+    query.targetedRange = range;
+    query.upperBound = FLT_MAX;
+    query.result = range;
+    if (!GatherAllFromActionList(list, owner, AQ_Range, &query))
+    {
+        return range;
+    }
+    return std::min(query.result, query.upperBound);
 }
 
 bool GatherFromActionList(const ActionList& list, const ConstOwnerPointer& owner, int32_t queryKind,

@@ -257,6 +257,10 @@ bool CheckActionListExecutable(const ActionList& list, const ConstOwnerPointer& 
 // Asks every description (mode AGM_All); true when any answered.
 bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
                              int32_t queryKind, const ActionQueryOutput& output);
+// The range the list's descriptions report (an AQ_Range query of every one, starting from
+// `range` and bounded by none): the smallest they give, `range` when none answers.
+float GatherRangeFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
+                                float range);
 // How composite descriptions answer Gather over their list: mode AGM_First through
 // GatherFirstFromActionList, AGM_All through GatherAllFromActionList, false for other modes.
 bool GatherFromActionList(const ActionList& list, const ConstOwnerPointer& owner, int32_t queryKind,

@@ -596,15 +596,7 @@ int32_t AbilityBag::GetRechargeTicksForOwner(const ConstOwnerPointer& owner,
 
 float AbilityBag::GetRange(const ConstOwnerPointer& owner) const
 {
-    ActionRangeQuery query;
-    query.targetedRange = range;
-    query.upperBound = FLT_MAX;
-    query.result = range;
-    if (!GatherAllFromActionList(startTargetActions, owner, AQ_Range, &query))
-    {
-        return range;
-    }
-    return std::min(query.result, query.upperBound);
+    return GatherRangeFromActionList(startTargetActions, owner, range);
 }
 
 int32_t AbilityBag::GetAffordableUseCount(const ConstOwnerPointer& owner) const
