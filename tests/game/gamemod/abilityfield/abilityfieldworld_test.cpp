@@ -103,8 +103,8 @@ public:
                            "} }\n");
         m_folder.Write("Attrib/SBPs/vendrake/ember_line.attr",
                        Replaced(read("SBPs/vendrake/ember_line.attr"),
-                                "abilities = { \"ability\\vendrake\\rally_cry\" }",
-                                "abilities = { \"ability\\vendrake\\rally_cry\", "
+                                "\"ability\\vendrake\\ember_grenade_toss\" }",
+                                "\"ability\\vendrake\\ember_grenade_toss\", "
                                 "\"ability\\vendrake\\field_barrage\" }"));
         m_folder.Write("Attrib/SBPs/vendrake/field_pilgrims.attr",
                        read("SBPs/vendrake/ember_line.attr") + R"(squad_worship_ext = {
