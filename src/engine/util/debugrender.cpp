@@ -35,6 +35,27 @@ Channel& Find(std::string_view name)
     }
     return it->second;
 }
+
+// A shape for one of a channel's lists, dropped once it holds kMaxShapes.
+template <class Shape>
+void AddShape(std::string_view channel, std::vector<Shape> Channel::*list, const Shape& shape)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<Shape>& shapes = Find(channel).*list;
+    if (shapes.size() < DebugRender::kMaxShapes)
+    {
+        shapes.push_back(shape);
+    }
+}
+
+// A copy of one of a channel's lists; empty for a channel never drawn into.
+template <class Shape>
+std::vector<Shape> CopyShapes(std::string_view channel, std::vector<Shape> Channel::*list)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_channels.find(channel);
+    return it != g_channels.end() ? it->second.*list : std::vector<Shape>();
+}
 }  // namespace
 
 namespace DebugRender
@@ -72,60 +93,37 @@ void Draw(std::string_view channel, const Text2D& text)
 
 std::vector<Text2D> GetTexts(std::string_view channel)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_channels.find(channel);
-    return it != g_channels.end() ? it->second.texts : std::vector<Text2D>();
+    return CopyShapes(channel, &Channel::texts);
 }
 
 void Draw(std::string_view channel, const Text3D& text)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<Text3D>& texts = Find(channel).worldTexts;
-    if (texts.size() < kMaxShapes)
-    {
-        texts.push_back(text);
-    }
+    AddShape(channel, &Channel::worldTexts, text);
 }
 
 std::vector<Text3D> GetWorldTexts(std::string_view channel)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_channels.find(channel);
-    return it != g_channels.end() ? it->second.worldTexts : std::vector<Text3D>();
+    return CopyShapes(channel, &Channel::worldTexts);
 }
 
 void Draw(std::string_view channel, const Line3D& line)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<Line3D>& lines = Find(channel).lines;
-    if (lines.size() < kMaxShapes)
-    {
-        lines.push_back(line);
-    }
+    AddShape(channel, &Channel::lines, line);
 }
 
 void Draw(std::string_view channel, const Triangle3D& triangle)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::vector<Triangle3D>& triangles = Find(channel).triangles;
-    if (triangles.size() < kMaxShapes)
-    {
-        triangles.push_back(triangle);
-    }
+    AddShape(channel, &Channel::triangles, triangle);
 }
 
 std::vector<Line3D> GetLines(std::string_view channel)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_channels.find(channel);
-    return it != g_channels.end() ? it->second.lines : std::vector<Line3D>();
+    return CopyShapes(channel, &Channel::lines);
 }
 
 std::vector<Triangle3D> GetTriangles(std::string_view channel)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_channels.find(channel);
-    return it != g_channels.end() ? it->second.triangles : std::vector<Triangle3D>();
+    return CopyShapes(channel, &Channel::triangles);
 }
 
 void EndFrame()
