@@ -90,11 +90,11 @@ Console::Console(VisibilityCallback callback, std::string keyName, std::string f
 {
     // Page Up and Page Down step by the rows half the screen holds, less two.
     const FontDatabase* fonts = FontDatabase::Instance();
-    const float lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
-    if (lineHeight > 0.0f)
+    m_lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
+    if (m_lineHeight > 0.0f)
     {
         m_linesPerPage = static_cast<size_t>(
-            std::max(1.0f, std::floor(0.5f / lineHeight) - 2.0f));
+            std::max(1.0f, std::floor(0.5f / m_lineHeight) - 2.0f));
     }
 }
 
@@ -340,7 +340,7 @@ void Console::Render(float seconds)
         return;
     }
     FontDatabase* fonts = FontDatabase::Instance();
-    const float lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
+    const float lineHeight = m_lineHeight;
     if (fonts == nullptr || !(lineHeight > 0.0f))
     {
         return;  // no font to lay the rows out with

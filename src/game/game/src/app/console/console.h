@@ -215,6 +215,9 @@ private:
     ConsoleOutputBuffer m_output;
     uint64_t m_appended = 0;  // lines appended since creation
     size_t m_scrollOffset = 0;
+    // The console font's line height, asked once at creation (an unknown font is reported
+    // then, not at every frame); 0 draws no text.
+    float m_lineHeight = 0.0f;
     // The scroll step: rows of half the screen less two; a line height of 0 gives 1.
     size_t m_linesPerPage = 1;
     std::deque<std::string> m_history;  // newest first
