@@ -251,7 +251,7 @@ public:
         Member(throwers, 0)->SetHeading({1.0f, 0.0f, 0.0f});  // he faces east at first
         casters = Team(kLine, kRifleman, 2, -24.0f, -12.0f);
         mortars = Team(kMortarTeam, kMortarCrew, 1, 24.0f, -16.0f);
-        pilgrims = Team(kPilgrims, kRifleman, 2, -10.0f, -40.0f);
+        pilgrims = Team(kPilgrims, kRifleman, 2, -12.0f, -24.0f);
         shrine = Spawn(kPost, Player::InvalidID, kShrine.x, kShrine.z)->GetID();
         for (const auto& [aim, offsets] :
              {std::pair{kGrenadeAim, std::vector<float>{-1.0f, 1.0f}},
@@ -298,7 +298,7 @@ public:
             std::unique_ptr<WorldCommand> move =
                 WorldDoCommandSquad(SCMD_Move, false, &player, *pilgrims);
             Target away;
-            away.SetPosition({20.0f, 0.0f, -40.0f});
+            away.SetPosition({20.0f, 0.0f, -24.0f});
             EXPECT_TRUE(SetCommandSingleTargetData(*move, away));
             commands.DoCommand(std::move(move));
         }
@@ -568,23 +568,23 @@ const std::vector<Snapshot>& Goldens()
 {
     static const std::vector<Snapshot> s_goldens = {
         {{{0.0000f, -6.0000f}, {-23.7621f, -0.8753f}, {-22.8901f, -0.8813f}, {24.0000f, -16.0000f},
-          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
+          {-3.0339f, -27.8760f}, {-1.3352f, -27.3463f}},
          {70.0000f, 70.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f},
          {6, 6, 5, 19},
          {287.0000f, -1.0000f, 570.0000f}},
         {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
-          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 30.3175f, 100.0000f, 100.0000f},
+          {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 100.0000f, 100.0000f},
          {6, 6, 0, 19},
          {237.0000f, 565.0000f, 520.0000f}},
         {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
-          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f, 50.0000f, 50.0000f},
+          {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
          {167.0000f, 495.0000f, 450.0000f}},
         {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
-          {-10.0000f, -40.0000f}, {-8.5000f, -40.0000f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 0.0000f, 50.0000f, 50.0000f},
+          {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
          {17.0000f, 345.0000f, 300.0000f}},
     };
@@ -650,14 +650,25 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
     const float dx = (line[1].first + line[2].first) * 0.5f - FieldMatch::kBarrageAim.x;
     const float dz = (line[1].second + line[2].second) * 0.5f - FieldMatch::kBarrageAim.z;
     EXPECT_LE(dx * dx + dz * dz, 12.0f * 12.0f);
-    // The mortar's first hit on its post came on tick 54; it fired its four shells, no more.
-    EXPECT_EQ(hurt[5], 54u);
+    // The mortar fired its four shells, no more; they scatter, and with this match's draws none
+    // burst within reach of its post.
+    EXPECT_EQ(hurt[5], 0u);
     EXPECT_EQ(hurt[8], 4u);
     // The worship could not be interrupted: it outlasted the move order of tick 60 (the
     // pilgrims stayed, state 19 at tick 80) and ended when the shrine went on tick 150, whose
-    // completion burst hurt the two posts beside where the shrine stood on that tick. (Their
-    // formation moves stay in the entity move state without speed in this world, so no pilgrim
-    // reached a spot to be animated.)
+    // completion burst hurt the two posts beside where the shrine stood on that tick. The
+    // pilgrims walked from 13 m away to their formation spots at the shrine (both within 3 m of
+    // it at tick 80 and standing there since), and both were animated.
+    const auto& pilgrims = run.snapshots[1].positions;
+    for (size_t i : {size_t{4}, size_t{5}})
+    {
+        const float px = pilgrims[i].first - FieldMatch::kShrine.x;
+        const float pz = pilgrims[i].second - FieldMatch::kShrine.z;
+        EXPECT_LE(px * px + pz * pz, 3.0f * 3.0f) << i;
+    }
+    EXPECT_EQ(run.snapshots[2].positions[4], pilgrims[4]);
+    EXPECT_EQ(run.snapshots[2].positions[5], pilgrims[5]);
+    EXPECT_EQ(hurt[10], 2u);
     EXPECT_EQ(hurt[9], 149u);
     EXPECT_EQ(hurt[6], 150u);
     EXPECT_EQ(hurt[7], 150u);

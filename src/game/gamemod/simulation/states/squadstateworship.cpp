@@ -91,6 +91,7 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
             ? groups->GetGroup(kFormationGroupType, static_cast<uint32_t>(data.slotID))
             : nullptr;
     m_formation = blueprint != nullptr ? RequireFormationBag(*blueprint) : nullptr;
+    m_formationGroup = m_formation != nullptr ? blueprint : nullptr;
     m_canInterrupt = data.flag;
     m_done = m_formation == nullptr || HasNoPlace(m_target);
     if (!m_done)
@@ -110,6 +111,10 @@ void SquadStateWorship::SetUp()
     Math::Vector2f heading;
     Math::Vector2NormalizeSafe({place.x - from.x, place.z - from.z}, heading);
     m_destination.SetEnabled(true);
+    // The members take the worship's own formation, and one that stopped short of its spot is
+    // sent again.
+    m_destination.SetFormation(m_formationGroup);
+    m_destination.SetContinuousUpdates(true);
     m_destination.Configure(m_target, heading, false, 0, false, 0.0f);
     m_destination.SetFacing({place.x, 0.0f, place.z}, {heading.x, 0.0f, heading.y});
     m_destination.SetPreserveSpots(true);
@@ -168,6 +173,7 @@ int32_t SquadStateWorship::OnWorship(const Event& event)
             m_processor.Exit();
             RunWorshipActions(false);
             m_formation = nullptr;
+            m_formationGroup = nullptr;
             m_canInterrupt = false;
             m_done = true;
             return NO_TRANSITION;

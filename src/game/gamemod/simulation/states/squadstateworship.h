@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/states/stateids.h"
 
 class FormationBag;
+class PropertyBagGroup;
 
 class SquadStateWorship : public ModSquadState
 {
@@ -64,6 +65,7 @@ private:
     bool m_resetupPending = false;
     bool m_done = true;
     const FormationBag* m_formation = nullptr;
+    const PropertyBagGroup* m_formationGroup = nullptr;  // the formation's blueprint
     bool m_canInterrupt = false;
     DestinationFormationState m_destination;
     FaceToState m_facing;
