@@ -26,6 +26,7 @@
 
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -52,6 +53,7 @@
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "game/gameobj/controllermatch.h"
@@ -1111,5 +1113,118 @@ TEST(SampleFlamerPack, TwoRiflemenTakeTheFlamerInPlaceOfTheirCarbines)
     GameEventSys::SetInstance(nullptr);
     UnregisterStateCreators();
     UnregisterExtensionCreators();
+}
+// A line wearing the flamer pack attack-moves on a squad of slingers. Saved on the way, read back
+// and told that the game was loaded, it goes on exactly as the run that was never saved: the
+// members keep the flamers their own saves put back, with the weapons' state (choosing the
+// receivers again used to take each flamer off and put it on anew).
+TEST(SampleFlamerPack, ALineResumedFromASaveGoesOnAsUninterrupted)
+{
+    constexpr int kSaveTick = 40;
+    constexpr int kTicks = 120;
+    // The checksums of every tick; with `resume`, every controller saved and loaded at the save
+    // tick.
+    const auto fight = [&](bool resume)
+    {
+        GameEventSys::SimulationScope simulation;
+        GameEventSys events;
+        RegisterExtensionCreators();
+        RegisterStateCreators();
+        GameEventSys::SetInstance(&events);
+        ActionTemplateTable::RegisterAll();
+        std::vector<uint32_t> checksums;
+        {
+            checkstest::SampleModWorld mod;
+            mod.StartWithSampleMod();
+            ModEntityFactory entityFactory;
+            ModSquadFactory squadFactory;
+            ModWorld& world = *mod.m_world;
+            world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
+            world.SetEntityFactory(&entityFactory);
+            world.SetSquadFactory(&squadFactory);
+            world.SetRandomSeed(20261228);
+            world.GetAlliance().SetPlayerTeam(&mod.Player(checkstest::kVendrake), 0);
+            world.GetAlliance().SetPlayerTeam(&mod.Player(checkstest::kOrdovar), 1);
+            const auto team = [&](const char* squadBlueprint, const char* member, uint32_t owner,
+                                  float z, float heading)
+            {
+                Squad* squad =
+                    world.CreateSquad(checkstest::SampleModWorld::Group(squadBlueprint), owner);
+                for (float x : {-3.0f, -1.5f, 0.0f})
+                {
+                    const Math::Vector3f at{x, 0.0f, z};
+                    Entity* entity = world.CreateEntity(
+                        checkstest::SampleModWorld::Group(member), owner, at);
+                    entity->SetEntityFlag(Entity::EF_Alive);
+                    world.SpawnEntity(*entity, at);
+                    entity->SetHeading({0.0f, 0.0f, heading});
+                    squad->AddEntity(*entity);
+                }
+                return squad;
+            };
+            Squad* line = team(kLine, kRifleman, checkstest::kVendrake, -12.0f, 1.0f);
+            team("sbps\\ordovar\\quarry_line", "ebps\\ordovar\\quarry_slinger",
+                 checkstest::kOrdovar, -4.0f, -1.0f);
+            FindSquadWargearExt(line)->Equip(
+                checkstest::SampleModWorld::Group("wargear\\wargear\\ember_flamer_pack"));
+            std::unique_ptr<WorldCommand> attack =
+                WorldDoCommandSquad(SCMD_AttackMove, false,
+                                    world.GetPlayerFromID(checkstest::kVendrake), *line);
+            Target toward;
+            toward.SetPosition({-1.5f, 0.0f, -4.0f});
+            EXPECT_TRUE(SetCommandSingleTargetData(*attack, toward));
+            world.DoCommand(*attack);
+            for (int tick = 0; tick < kTicks; ++tick)
+            {
+                if (resume && tick == kSaveTick)
+                {
+                    const std::vector<ControllerBase*> controllers =
+                        simtest::ControllersInIdOrder(world);
+                    std::vector<std::vector<uint8_t>> saved;
+                    for (const ControllerBase* controller : controllers)
+                    {
+                        saved.push_back(simtest::SaveBytes(*controller));
+                    }
+                    for (size_t i = 0; i < controllers.size(); ++i)
+                    {
+                        EXPECT_TRUE(simtest::LoadBytes(*controllers[i], saved[i])) << i;
+                    }
+                    for (ControllerBase* controller : controllers)
+                    {
+                        controller->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+                    }
+                }
+                world.Simulate();
+                CRCBlock block;
+                world.GetSyncToken(block);
+                checksums.push_back(block.GetCRCValue());
+            }
+            uint32_t burning = 0;
+            for (uint32_t id : line->GetMemberIDs())
+            {
+                const WeaponHardPoint* mount =
+                    CombatExt::Of(*world.GetEntityFromID(id))->FindHardpoint(0);
+                burning += mount != nullptr && mount->GetCurrentWeapon() != nullptr &&
+                                   mount->GetCurrentEntry().weapon ==
+                                       checkstest::SampleModWorld::Group(
+                                           "weapons\\weapon\\ember_flamer")
+                               ? 1
+                               : 0;
+            }
+            EXPECT_EQ(burning, 2u);
+            mod.Unload();
+        }
+        GameEventSys::SetInstance(nullptr);
+        UnregisterStateCreators();
+        UnregisterExtensionCreators();
+        return checksums;
+    };
+    const std::vector<uint32_t> uninterrupted = fight(false);
+    const std::vector<uint32_t> resumed = fight(true);
+    ASSERT_EQ(resumed.size(), uninterrupted.size());
+    for (size_t tick = 0; tick < resumed.size(); ++tick)
+    {
+        EXPECT_EQ(resumed[tick], uninterrupted[tick]) << "tick " << tick;
+    }
 }
 }  // namespace

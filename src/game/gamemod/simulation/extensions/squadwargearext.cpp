@@ -91,6 +91,7 @@ void SquadWargearExt::OnEvent(const SimEvent& event)
             {
                 for (Record& record : m_records)
                 {
+                    AdoptWearers(record);
                     RefreshRecord(record);
                 }
                 UpdateWeaponStance();
@@ -318,6 +319,19 @@ void SquadWargearExt::AddRecord(const PropertyBagGroup* wargear)
     m_records.push_back(std::move(record));
     RunSlotItemActions(*BagOf(wargear), true);
     UpdateWeaponStance();
+}
+
+void SquadWargearExt::AdoptWearers(Record& record) const
+{
+    record.receivers.clear();
+    for (const Entity* member : Members())
+    {
+        const WargearExt* worn = WargearExt::Of(*member);
+        if (worn != nullptr && worn->IsWearing(record.wargear))
+        {
+            record.receivers.push_back(member->GetID());
+        }
+    }
 }
 
 void SquadWargearExt::RefreshRecord(Record& record)

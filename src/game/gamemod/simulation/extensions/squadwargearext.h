@@ -11,7 +11,8 @@
 //
 // Saved as the data chunk "SWGE" version 1: the record count, then each record's item as a
 // WargearItemRef (by blueprint name, so a changed mod cannot misread ids). An item the
-// database no longer has is dropped. After a load the receivers are chosen again, and a squad
+// database no longer has is dropped. After a load the members that wear an item (their own
+// saves put it back on) are its receivers, the receivers are chosen again, and a squad
 // that saved nothing gets its defaults. Simulation thread.
 
 #include <cstdint>
@@ -81,6 +82,9 @@ private:
     std::vector<Entity*> Members() const;
     void AddRecord(const PropertyBagGroup* wargear);
     void RefreshRecord(Record& record);
+    // After a load: the members that wear the record's item (their own saves put it back on)
+    // are its receivers, so choosing again leaves them as they are, weapon state and all.
+    void AdoptWearers(Record& record) const;
     void RunSlotItemActions(const Wargear& wargear, bool equip) const;
     void UpdateWeaponStance();
 
