@@ -15,6 +15,8 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/states/squadstateworship.h"
+#include "game/gamemod/simulation/savebytes.h"
+#include "engine/util/crc/crcblock.h"
 
 namespace
 {
@@ -201,5 +203,54 @@ TEST_F(WorshipTest, WorshipActionOrdersOnceAndItsStopEndsTheWorship)
     ASSERT_TRUE(state->IsActive());
     EXPECT_TRUE(state->CanInterrupt());
     EXPECT_FLOAT_EQ(state->GetTarget().GetPosition().z, shrine->GetPosition().z - 2.0f);
+}
+// A saved game keeps a running worship: saved while the walkers are on their way, the worship
+// ended, then the save read back, the state runs again as it stood (its token and its bytes
+// equal the saved ones) and goes on to animate the walkers (one stops short of its spot, is let
+// go and worships where it stands).
+TEST_F(WorshipTest, ASavedWorshipComesBackAsItStood)
+{
+    Squad* walkers = m_world->CreateSquad(Group("sbps\\pilgrims"), kVendrake);
+    for (int i = 0; i < 2; ++i)
+    {
+        walkers->AddEntity(
+            *SpawnAt("ebps\\walker", kVendrake, 10.0f + static_cast<float>(i), 10.0f));
+    }
+    squad = walkers;
+    m_world->DoCommand(Worship(true));
+    SquadStateWorship* state = State();
+    ASSERT_NE(state, nullptr);
+    Step(3);
+    ASSERT_TRUE(state->IsActive());
+    const auto token = [&]
+    {
+        CRCBlock block;
+        walkers->GetController()->GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    const uint32_t savedToken = token();
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*walkers->GetController());
+    ASSERT_FALSE(saved.empty());
+
+    state->RequestExit();
+    Step(2);
+    ASSERT_FALSE(state->IsActive());
+    ASSERT_TRUE(simtest::LoadBytes(*walkers->GetController(), saved));
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_FALSE(state->IsDone());
+    EXPECT_TRUE(state->CanInterrupt());
+    EXPECT_EQ(state->GetTarget().GetEntity(), shrine);
+    EXPECT_EQ(token(), savedToken);
+    EXPECT_EQ(simtest::SaveBytes(*walkers->GetController()), saved);
+    // Every cut of the state's own record is refused and leaves it as it stands.
+    EXPECT_TRUE(simtest::RefusesEveryCut(*state, state->SaveMembers()));
+    int ticks = 0;
+    while (state->GetAnimating().GetAnimatedMembers().size() < 2 && ticks < 300)
+    {
+        Step(1);
+        ++ticks;
+    }
+    EXPECT_EQ(state->GetAnimating().GetAnimatedMembers().size(), 2u);
+    EXPECT_TRUE(state->IsActive());
 }
 }  // namespace

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/animatingstate.h"
 
+#include "engine/corvane/state/savedmembers.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -72,6 +74,20 @@ void AnimatingState::SetUp(dca::Key key)
         SwitchAllOff();
         m_key = key;
     }
+}
+
+void AnimatingState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(savedmembers::Wrap<savedmembers::Id>(m_animated));
+}
+
+void AnimatingState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    std::vector<savedmembers::Id> animated;
+    stream.Transfer(animated);
+    m_animated = savedmembers::Unwrap<uint32_t>(animated);
 }
 
 void AnimatingState::Enter()

@@ -34,6 +34,10 @@ public:
     void Update(const std::vector<Entity*>& members) override;
     void Exit() override;
     void GetSyncToken(CRCBlock& block) const override;
+    // The base's record and the animated members; the key is set by the owner (SetUp) before
+    // a load.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     void SwitchAllOff();

@@ -5,6 +5,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/format.h"
 #include "engine/math/vector2helpers.h"
@@ -21,6 +22,7 @@ constexpr uint8_t kWorshipDataKind = 45;
 constexpr int32_t kFormationGroupType = 2;
 constexpr int32_t kSquadEventMemberJoined = 5;
 constexpr const char* kWorshipKey = "ability_worship";
+constexpr uint32_t kNoFormation = 0xFFFFFFFFu;
 
 bool HasNoPlace(const Target& target)
 {
@@ -111,10 +113,10 @@ void SquadStateWorship::SetUp()
     Math::Vector2f heading;
     Math::Vector2NormalizeSafe({place.x - from.x, place.z - from.z}, heading);
     m_destination.SetEnabled(true);
-    // The members take the worship's own formation, and one that stopped short of its spot is
-    // sent again.
+    // The members take the worship's own formation. A member that stopped short of its spot
+    // is let go (it worships where it stands): sent again, one whose spot cannot be reached
+    // would walk for ever and never worship.
     m_destination.SetFormation(m_formationGroup);
-    m_destination.SetContinuousUpdates(true);
     m_destination.Configure(m_target, heading, false, 0, false, 0.0f);
     m_destination.SetFacing({place.x, 0.0f, place.z}, {heading.x, 0.0f, heading.y});
     m_destination.SetPreserveSpots(true);
@@ -193,6 +195,74 @@ int32_t SquadStateWorship::OnWorship(const Event& event)
         default:
             return NO_TRANSITION;
     }
+}
+
+std::vector<uint8_t> SquadStateWorship::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { WriteMembers(stream); });
+}
+
+void SquadStateWorship::WriteMembers(WorldCommandWriteStream& stream) const
+{
+    const uint32_t formation =
+        m_formationGroup != nullptr ? m_formationGroup->GetID() : kNoFormation;
+    const bool keyed = m_animating.GetKey() != dca::Key::INVALID;
+    stream.Transfer(m_target, m_resetupPending, m_done, formation, m_canInterrupt, keyed);
+    m_destination.SaveTo(stream);
+    m_facing.SaveTo(stream);
+    m_animating.SaveTo(stream);
+    m_processor.SaveWithFixed(stream);
+}
+
+bool SquadStateWorship::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    // The plain values are read into copies, the sub-states and the processor in place.
+    Target target;
+    bool resetupPending = false;
+    bool done = true;
+    uint32_t formation = kNoFormation;
+    bool canInterrupt = false;
+    bool keyed = false;
+    const bool read = savedmembers::ReadRecordInPlace(
+        bytes, "squad worship state",
+        [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(target, resetupPending, done, formation, canInterrupt, keyed);
+            m_destination.LoadFrom(stream);
+            m_facing.LoadFrom(stream);
+            if (keyed)
+            {
+                m_animating.SetUp(dca::GetKey(kWorshipKey));
+            }
+            m_animating.LoadFrom(stream);
+            m_processor.LoadWithFixed(stream);
+        });
+    if (!read)
+    {
+        return false;
+    }
+    // A formation the blueprints no longer have ends the worship at its next update.
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* blueprint = formation != kNoFormation && groups != nullptr
+                                            ? groups->GetGroup(kFormationGroupType, formation)
+                                            : nullptr;
+    m_target = target;
+    m_resetupPending = resetupPending;
+    m_done = done;
+    m_formation = blueprint != nullptr ? RequireFormationBag(*blueprint) : nullptr;
+    m_formationGroup = m_formation != nullptr ? blueprint : nullptr;
+    m_canInterrupt = canInterrupt;
+    return true;
 }
 
 void SquadStateWorship::AppendDebugString(std::string& text) const

@@ -11,13 +11,18 @@
 // squad's player cannot stop it. Worship without a formation, or of a target without an object or
 // position, ends at its first update.
 //
+// A saved game keeps a running worship: its target, flags and formation, the destination,
+// facing and animating sub-states and the processor.
+//
 // Sync token: section "SquadStateWorship": the core part, the processor's token, "Done",
 // "CanInterrupt", section "Target", "Current FormationBag ID" (the fixed id of the formation
 // bag type while a formation is set, else 0).
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/states/animatingstate.h"
@@ -46,6 +51,8 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     const Target& GetTarget() const { return m_target; }
     bool IsDone() const { return m_done; }
@@ -59,6 +66,7 @@ private:
     void SetUp();
     void RunWorshipActions(bool start);
     int32_t OnWorship(const Event& event);
+    void WriteMembers(WorldCommandWriteStream& stream) const;
     uint32_t FormationID() const { return m_formation != nullptr ? kFormationBagTypeID : 0u; }
 
     Target m_target;
