@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -35,6 +36,51 @@ TEST(WorldToCellTest, FloorsAndClampsEveryInput)
         const GridCell cell = WorldToCell(c.coordinate, 1.0f, 5, 10);
         EXPECT_EQ(cell.index, c.index) << c.coordinate;
         EXPECT_EQ(cell.fraction, c.fraction) << c.coordinate;
+    }
+}
+
+// The cell and the fraction are those of the deterministic floor, bit for bit, over the whole
+// grid, both signs of zero, integral values and the clamped edges.
+TEST(WorldToCellTest, TheCellAndFractionAreThoseOfTheDeterministicFloor)
+{
+    const auto expected = [](float coordinate, float inverse, int32_t half, int32_t count)
+    {
+        const float low = static_cast<float>(-half);
+        const float high = static_cast<float>(count - half);
+        float u = inverse * coordinate;
+        u = !(u > low) ? low : (u > high ? high : u);
+        const float whole = Math::FloorF(u);
+        GridCell cell{static_cast<int32_t>(whole) + half, u - whole};
+        if (cell.index >= count)
+        {
+            cell.index = count - 1;
+            cell.fraction = u - static_cast<float>(cell.index - half);
+        }
+        return cell;
+    };
+    const struct
+    {
+        float inverse;
+        int32_t half;
+        int32_t count;
+    } grids[] = {{1.0f, 128, 256}, {0.125f, 32, 64}, {1.0f, 0, 5}, {0.5f, 5, 5}, {1.0f, 127, 255}};
+    std::vector<float> coordinates{0.0f, -0.0f, kNaN, kInf, -kInf, 1e30f, -1e30f};
+    for (int32_t i = -5000; i <= 5000; ++i)
+    {
+        coordinates.push_back(static_cast<float>(i) * 0.0625f);
+        coordinates.push_back(static_cast<float>(i) * 0.0371f);
+        coordinates.push_back(static_cast<float>(i));
+    }
+    for (const auto& grid : grids)
+    {
+        for (const float c : coordinates)
+        {
+            const GridCell got = WorldToCell(c, grid.inverse, grid.half, grid.count);
+            const GridCell want = expected(c, grid.inverse, grid.half, grid.count);
+            ASSERT_EQ(got.index, want.index) << c << " on " << grid.count;
+            ASSERT_EQ(std::bit_cast<uint32_t>(got.fraction), std::bit_cast<uint32_t>(want.fraction))
+                << c << " on " << grid.count;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // Making entities and squads under given ids (a saved world's objects), the refused ids, the
-// walks in id order, rebuilding an entity, the order of a squad's tear-down, and placing an
-// entity by a transform.
+// walks in id order, rebuilding an entity, the order of a squad's tear-down, placing an entity
+// by a transform, and the size an entity is made with.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "engine/corvane/entity/entityactor.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entityfactory.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -247,5 +248,79 @@ TEST(EntityTransformTest, TheTranslationAndTheFlattenedZAxisPlaceTheEntity)
         EXPECT_EQ(entity.GetPosition().y, 2.0f) << c.name;
         EXPECT_EQ(entity.GetPosition().z, -4.0f) << c.name;
     }
+}
+
+// An entity blueprint (group type 0) with the core bag and the given simulation box, or a
+// group of `type` without the bag.
+std::unique_ptr<PropertyBagGroup> Blueprint(int32_t type, const Math::Vector2f* box)
+{
+    auto group = std::make_unique<PropertyBagGroup>("ebps\\box", "ebps\\box", type, 1u);
+    if (box != nullptr)
+    {
+        auto info = std::make_unique<EntityExtInfo>();
+        info->simBoxX = box->x;
+        info->simBoxZ = box->y;
+        group->AddBag(EntityExtInfo::kKey, std::move(info));
+    }
+    group->SetLoadComplete();
+    return group;
+}
+
+// An entity takes its half extents along x and z from its blueprint's simulation box when it
+// is made, so that its bounds and its footprint (at least 1.42 each way when it has no
+// dynamics) are the blueprint's; the height, which the box does not give, stays 0.5.
+TEST(EntitySizeTest, AnEntityIsMadeWithItsBlueprintsSimulationBox)
+{
+    const Math::Vector2f bunker{6.0f, 4.0f};
+    const Math::Vector2f soldier{0.8f, 0.8f};
+    const Math::Vector2f wall{3.0f, 0.5f};
+    const Math::Vector2f unset{1.0f, 1.0f};  // the bag's own default
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        const Math::Vector2f* box;
+        bool bag;
+        Math::Vector3f size;
+        Math::Vector2f footprint;
+    };
+    const Case cases[] = {
+        {"a bunker", 0, &bunker, true, {6.0f, 0.5f, 4.0f}, {6.0f, 4.0f}},
+        {"a soldier: the smallest footprint",
+         0,
+         &soldier,
+         true,
+         {0.8f, 0.5f, 0.8f},
+         {1.42f, 1.42f}},
+        {"a wall, long across", 0, &wall, true, {3.0f, 0.5f, 0.5f}, {3.0f, 1.42f}},
+        {"no sim_box in the bag", 0, &unset, true, {1.0f, 0.5f, 1.0f}, {1.42f, 1.42f}},
+        {"an entity blueprint without the bag",
+         0,
+         nullptr,
+         false,
+         {0.5f, 0.5f, 0.5f},
+         {1.42f, 1.42f}},
+        {"a group of another type", 1, nullptr, false, {0.5f, 0.5f, 0.5f}, {1.42f, 1.42f}},
+    };
+    for (const Case& c : cases)
+    {
+        TestWorld world(1);
+        const std::unique_ptr<PropertyBagGroup> blueprint =
+            Blueprint(c.type, c.bag ? c.box : nullptr);
+        const Entity* entity =
+            world.CreateEntity(blueprint.get(), Player::Base_PlayerID, {34.0f, 0.0f, 12.0f});
+        ASSERT_NE(entity, nullptr) << c.name;
+        EXPECT_EQ(entity->GetSize().x, c.size.x) << c.name;
+        EXPECT_EQ(entity->GetSize().y, c.size.y) << c.name;
+        EXPECT_EQ(entity->GetSize().z, c.size.z) << c.name;
+        EXPECT_EQ(entity->GetBounds().minimum.x, 34.0f - c.size.x) << c.name;
+        EXPECT_EQ(entity->GetBounds().maximum.z, 12.0f + c.size.z) << c.name;
+        EXPECT_EQ(entity->GetFootprint().extents[0], c.footprint.x) << c.name;
+        EXPECT_EQ(entity->GetFootprint().extents[1], c.footprint.y) << c.name;
+    }
+    // Made without a blueprint: the default half size.
+    const Entity bare(1, nullptr);
+    EXPECT_EQ(bare.GetSize().x, 0.5f);
+    EXPECT_EQ(bare.GetSize().z, 0.5f);
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -68,11 +69,21 @@ TEST(AshFieldsStart, TheTerrainMapsFollowTheLayout)
     EXPECT_EQ(at(start.impass, -127.5f, 0.5f), 0xBE);         // the border ring
     EXPECT_EQ(at(start.impass, 127.5f, 127.5f), 0xBE);
     EXPECT_EQ(at(start.impass, -100.5f, 100.5f), 0x1E);  // open land beyond the old edge
-    // The field bunker at (34, 12): its footprint bars land units, the land beside it is open.
-    EXPECT_TRUE(landBlocked(34.5f, 12.5f));
-    EXPECT_TRUE(landBlocked(33.5f, 11.5f));
-    EXPECT_EQ(at(start.impass, 34.5f, 6.5f), 0x1E);
-    EXPECT_EQ(at(start.impass, 40.5f, 12.5f), 0x1E);
+    // The field bunker at (34, 12), facing north: its 12 x 8 m box (its blueprint's simulation
+    // box, half extents 6 and 4) bars land units from x 28 to 40 and z 8 to 16, corner to
+    // corner; the land beside it is open.
+    for (const float x : {28.5f, 34.5f, 39.5f})
+    {
+        for (const float z : {8.5f, 12.5f, 15.5f})
+        {
+            EXPECT_TRUE(landBlocked(x, z)) << x << "," << z;
+        }
+    }
+    for (const auto& [x, z] :
+         {std::pair{27.5f, 12.5f}, {40.5f, 12.5f}, {34.5f, 7.5f}, {34.5f, 16.5f}, {34.5f, 6.5f}})
+    {
+        EXPECT_EQ(at(start.impass, x, z), 0x1E) << x << "," << z;
+    }
     // Cover: "type_cover" = tp_open 0, tp_light 1, tp_heavy 2.
     EXPECT_EQ(at(start.cover, -25.5f, 44.5f), 1);
     EXPECT_EQ(at(start.cover, 25.5f, 45.5f), 1);

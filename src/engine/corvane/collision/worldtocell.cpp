@@ -1,7 +1,5 @@
 #include "engine/corvane/collision/worldtocell.h"
 
-#include "engine/math/scalar.h"
-
 GridCell WorldToCell(float coordinate, float inverseCellSize, int32_t half, int32_t cellCount)
 {
     const float low = static_cast<float>(-half);
@@ -15,7 +13,18 @@ GridCell WorldToCell(float coordinate, float inverseCellSize, int32_t half, int3
     {
         u = high;
     }
-    const float whole = Math::FloorF(u);
+    // The floor of u, as Math::FloorF gives it (integral values, -0 among them, unchanged), by
+    // truncation: u lies within +-2^24 here, so the conversion is exact. Every move of every
+    // entity asks this four times, so it is kept free of calls.
+    float whole = static_cast<float>(static_cast<int32_t>(u));
+    if (whole > u)
+    {
+        whole -= 1.0f;
+    }
+    else if (whole == u)
+    {
+        whole = u;
+    }
     GridCell cell;
     cell.index = static_cast<int32_t>(whole) + half;
     cell.fraction = u - whole;

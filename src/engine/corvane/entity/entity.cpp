@@ -9,11 +9,30 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/entityextinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/crc/synccheck.h"
+
+namespace
+{
+// The half extents an entity of `blueprint` is made with: the blueprint's simulation box
+// ("sim_box") along x and z; the height keeps `size`'s, since the box has none.
+Math::Vector3f BlueprintSize(const PropertyBagGroup* blueprint, const Math::Vector3f& size)
+{
+    if (blueprint == nullptr || blueprint->GetType() != EntityExtInfo::kGroupType ||
+        !blueprint->IsLoadComplete())
+    {
+        return size;
+    }
+    const EntityExtInfo* info = Query<EntityExtInfo>(*blueprint);
+    return info != nullptr ? Math::Vector3f{info->simBoxX, size.y, info->simBoxZ} : size;
+}
+}  // namespace
 
 Entity::Entity(uint32_t id, const PropertyBagGroup* blueprint)
     : m_id(id), m_blueprint(blueprint), m_ownerID(Player::InvalidID)
 {
+    m_size = BlueprintSize(blueprint, m_size);
 }
 
 Entity::~Entity()

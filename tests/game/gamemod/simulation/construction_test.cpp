@@ -20,12 +20,16 @@
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "testweapon.h"
 
 namespace
 {
@@ -275,6 +279,48 @@ TEST_F(ConstructionTest, LeavingBeforeTheEndTakesTheEngineerOffTheBuildersButNot
         EXPECT_EQ(Ext(site).GetLastBuilders().empty(), c.removed);
         EXPECT_EQ(sim.events.Count(GameEventSys::GE_BuilderLost), lost + (c.removed ? 1 : 0));
     }
+}
+
+// An armed engineer lowers its rifle as it takes the order and builds nothing while any weapon
+// on its hardpoints still reports itself enabled; it builds from the first update at which none
+// does, and raises the rifle again as it leaves.
+TEST_F(ConstructionTest, AnEngineerWaitsForItsWeaponsToComeDownAndRaisesThemAsItLeaves)
+{
+    simtest::TestWeaponFactory factory;
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
+    const PropertyBagGroup* armed = simtest::MakeCombatUnit(
+        sim.blueprints, "armed_engineer", 60.0f, {{simtest::TestWeaponBlueprints::Entry(rifle)}},
+        nullptr, {"engineer_ext", "moving_ext"});
+    sim.blueprints.SetIndexList(armed, "engineer_ext", "construction_menus", {0, 2});
+    Entity& site = Site(barracks);
+    Entity& builder = *sim.Spawn(armed, kPlayerA, 18.0f, 18.0f);
+    Weapon* weapon = CombatExt::Of(builder)->FindHardpoint(0)->GetCurrentWeapon();
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_TRUE(weapon->IsEnabled());
+
+    sim.world.DoCommand(*BuildOrder(builder, site));
+    StateConstruction& state = State(builder);
+    ASSERT_TRUE(state.IsActive());
+    EXPECT_FALSE(weapon->IsEnabled()) << "lowered as the state begins";
+    weapon->SetEnabled(true);  // still up, as a weapon that has not come down yet
+    Step(4);
+    EXPECT_TRUE(state.IsActive());
+    EXPECT_FALSE(state.IsConstructing());
+    EXPECT_EQ(Ext(site).GetConstructionLeft(), 10.0f) << "no work while the rifle is up";
+    EXPECT_TRUE(Ext(site).GetLastBuilders().empty());
+
+    weapon->SetEnabled(false);
+    Step(1);
+    EXPECT_TRUE(state.IsConstructing());
+    Step(1);  // the structure takes the work in at its own update
+    EXPECT_LT(Ext(site).GetConstructionLeft(), 10.0f);
+    EXPECT_EQ(Ext(site).GetLastBuilders(), std::vector<uint32_t>{builder.GetID()});
+
+    state.RequestExit();
+    Step(1);
+    EXPECT_FALSE(state.IsActive());
+    EXPECT_TRUE(weapon->IsEnabled()) << "raised again as it leaves";
 }
 
 TEST_F(ConstructionTest, AStructureThatSwitchesToSelfConstructionFinishesWithoutItsEngineer)

@@ -869,40 +869,41 @@ void PrintSnapshot(const BuildSnapshot& snapshot)
 
 // The engineers' and the pickup line's positions, the three squads' running states, the
 // sandbags' progress, the engineers' item and the members wearing the weapon at the snapshot
-// ticks.
+// ticks. Each sandbag's footprint is its simulation box, 4 m along the line (2.84 m across, the
+// smallest), which the engineers' reach is measured to.
 const std::vector<BuildSnapshot>& BuildGoldens()
 {
     static const std::vector<BuildSnapshot> s_goldens = {
         {{{15.6548f, 5.0051f},
           {17.5478f, 6.2776f},
-          {15.0884f, 8.4657f},
+          {15.3714f, 8.4265f},
           {-19.8816f, -7.9933f},
           {-20.7181f, -13.9996f}},
          {6, -1, 17},
          {0.0000f, 0.2250f},
          2,
          0},
-        {{{5.5398f, 7.9864f},
-          {5.7059f, 8.9112f},
-          {5.6443f, 9.3104f},
+        {{{6.2490f, 7.7812f},
+          {9.5000f, 10.5000f},
+          {5.9269f, 9.2699f},
           {-19.5000f, 18.5000f},
           {-20.5000f, 16.5000f}},
          {6, -1, 0},
-         {0.0000f, 1.0000f, 1.0000f, 0.2250f},
+         {0.0000f, 1.0000f, 1.0000f, 0.2000f},
          0,
          1},
-        {{{-11.7544f, 10.0525f},
-          {-9.1315f, 8.2957f},
-          {-7.3212f, 11.0621f},
+        {{{-11.4690f, 10.1028f},
+          {-7.9329f, 8.7598f},
+          {-8.6370f, 10.7936f},
           {-19.5000f, 18.5000f},
           {-20.5000f, 16.5000f}},
          {0, -1, 0},
          {1.0000f, 1.0000f, 1.0000f, 1.0000f},
          -1,
          1},
-        {{{-11.7544f, 10.0525f},
-          {-9.1315f, 8.2957f},
-          {-7.3212f, 11.0621f},
+        {{{-11.4690f, 10.1028f},
+          {-7.9329f, 8.7598f},
+          {-8.6370f, 10.7936f},
           {-19.5000f, 18.5000f},
           {-20.5000f, 16.5000f}},
          {0, -1, 0},

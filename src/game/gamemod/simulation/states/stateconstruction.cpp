@@ -1,6 +1,9 @@
 #include "game/gamemod/simulation/states/stateconstruction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
@@ -27,6 +30,8 @@
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
+#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
 {
@@ -114,14 +119,32 @@ int32_t StateConstruction::Begin(const WorldCommand* command)
 bool StateConstruction::AreWeaponsDown() const
 {
     const CombatExt* combat = CombatExt::Of(GetEntity());
-    return combat == nullptr || combat->AreWeaponsDisabled();
+    if (combat == nullptr)
+    {
+        return true;
+    }
+    const auto enabled = [](const Weapon* weapon)
+    { return weapon != nullptr && weapon->IsEnabled(); };
+    for (size_t i = 0; i < combat->GetHardpointCount(); ++i)
+    {
+        const auto& weapons = combat->GetHardpointAt(i)->GetWeapons();
+        if (std::any_of(weapons.begin(), weapons.end(),
+                        [&](const std::unique_ptr<Weapon>& weapon)
+                        { return enabled(weapon.get()); }))
+        {
+            return false;
+        }
+    }
+    // Weapons mounted without hardpoints count too.
+    const std::vector<Weapon*>& mounted = combat->GetActiveWeapons();
+    return std::none_of(mounted.begin(), mounted.end(), enabled);
 }
 
 void StateConstruction::SetWeaponsDown(bool down) const
 {
     if (CombatExt* combat = CombatExt::Of(GetEntity()))
     {
-        combat->SetWeaponsDisabled(down);
+        combat->SetAllWeaponsActive(!down);
     }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // Entity state 7: an engineer works on a structure under construction, adding its work every
-// step. It lowers its weapons first and builds once they are down; leaving the state before
-// the structure is complete takes the engineer off its builders (leaving at exactly full
-// progress does not). A structure whose blueprint switches to self-construction once started
-// takes over the building and the engineer leaves.
+// step. It lowers its weapons first (makes them inactive) and builds once none of them still
+// reports itself enabled, however long that takes; leaving the state before the structure is
+// complete takes the engineer off its builders (leaving at exactly full progress does not) and
+// raises its weapons again. A structure whose blueprint switches to self-construction once
+// started takes over the building and the engineer leaves.
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,9 @@ protected:
 
 private:
     int32_t OnConstruct(const Event& event);
+    // No combat extension, or no weapon on its hardpoints (or mounted without one) is enabled.
     bool AreWeaponsDown() const;
+    // Makes every current weapon inactive (down) or active again.
     void SetWeaponsDown(bool down) const;
     void RaiseDecisionDelay() const;
     void SetConstructionAnimation(bool active) const;

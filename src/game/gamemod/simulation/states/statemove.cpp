@@ -536,11 +536,17 @@ bool StateMove::IsMoveTargetUsable() const
 
 bool StateMove::FindJumpPoint(Math::Vector3f& landing) const
 {
+    // Asked at every step of a move: the blueprint's answer first, since most movers cannot
+    // jump, and the state list (a walk over every state) only for those that can.
     const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
     const MovingExtInfo* info = blueprint != nullptr ? QueryMovingExtInfo(*blueprint) : nullptr;
+    if (info == nullptr || !info->jumpingEnabled || info->burrowMode ||
+        GetEntityController().QIState(ESID_Jump) == nullptr)
+    {
+        return false;
+    }
     const auto* moving = ExtensionCast<const MovingExt*>(GetEntityController().QI(EXTID_Moving));
-    if (GetEntityController().QIState(ESID_Jump) == nullptr || info == nullptr ||
-        moving == nullptr || !info->jumpingEnabled || info->burrowMode)
+    if (moving == nullptr)
     {
         return false;
     }
