@@ -1,9 +1,18 @@
 #include "game/gamemod/contentmanagement/statlogging.h"
 
+#include <iterator>
 #include <string>
 
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/modgameevents.h"
 
 namespace
 {
@@ -49,7 +58,136 @@ void StatLogging::StartMatch()
 
 void StatLogging::Reset()
 {
+    DetachEvents();
     m_internal.reset();
+    m_written.clear();
+}
+
+const char* StatLogging::GetPlayerResultName(int32_t result)
+{
+    static constexpr const char* kNames[] = {"PS_DISCONNECTED", "PS_ABORTED", "PS_OUTOFSYNC",
+                                             "PS_KILLED",       "PS_KICKED",  "PS_WON",
+                                             "PS_PLAYING",      "PS_CONCEDED"};
+    return result >= 0 && result < static_cast<int32_t>(std::size(kNames)) ? kNames[result]
+                                                                             : "unknown";
+}
+
+int32_t StatLogging::GetReportClass(int32_t endReason)
+{
+    switch (endReason)
+    {
+        case 3:
+            return 3;
+        case 4:
+        case 17:
+        case 18:
+            return 4;
+        case 6:
+        case 14:
+            return 2;
+        case 7:
+        case 10:
+        case 20:
+            return 1;
+        case 19:
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+void StatLogging::AttachEvents(GameEventSys& events)
+{
+    DetachEvents();
+    events.AddListener(&m_listener);
+    m_events = &events;
+}
+
+void StatLogging::DetachEvents()
+{
+    // The event system may have gone with its match already.
+    if (m_events != nullptr && GameEventSys::Instance() == m_events &&
+        m_events->HasListener(&m_listener))
+    {
+        m_events->RemoveListener(&m_listener);
+    }
+    m_events = nullptr;
+}
+
+bool StatLogging::WriteRankedResult(uint64_t userId, int32_t statisticsIndex, int32_t result)
+{
+    if (m_internal == nullptr || statisticsIndex < 0 || statisticsIndex > 4)
+    {
+        return false;
+    }
+    m_written.push_back({userId, statisticsIndex, result});
+    return true;
+}
+
+bool StatLogging::ReportCustomGameResult(uint64_t userId, int32_t result)
+{
+    if (m_internal == nullptr)
+    {
+        return false;
+    }
+    m_written.push_back({userId, -1, result});
+    return true;
+}
+
+void StatLogging::EventListener::OnGameEvent(const GameEventSys::Event& event)
+{
+    StatLoggingInternal* internal = m_logging.GetInternal();
+    if (internal == nullptr || g_World == nullptr)
+    {
+        return;
+    }
+    switch (event.code)
+    {
+        case GameEventSys::GE_EntityKilled:
+        {
+            const auto& killed = static_cast<const EntityKilledGameEvent&>(event);
+            const Entity* victim = g_World->GetEntityFromID(killed.entityID);
+            if (victim == nullptr)
+            {
+                return;
+            }
+            const Entity* killer =
+                killed.killerID != 0 ? g_World->GetEntityFromID(killed.killerID) : nullptr;
+            const HealthExt* health =
+                victim->GetController() != nullptr
+                    ? ExtensionCast<const HealthExt*>(victim->GetController()->QI(EXTID_Health))
+                    : nullptr;
+            const int32_t killType = health != nullptr && !health->GetDeathKinds().empty()
+                                         ? health->GetDeathKinds().back()
+                                         : 0;
+            internal->AddDeathRecord(*victim, killer, killType, static_cast<int32_t>(killed.value));
+            return;
+        }
+        case GameEventSys::GE_BuildSquadComplete:
+        {
+            const auto& built = static_cast<const ObjectsGameEvent&>(event);
+            const Squad* squad = g_World->GetSquadFromID(built.firstID);
+            if (squad != nullptr && event.player != nullptr)
+            {
+                internal->AddProductionRecord(event.player->GetID(), squad->GetBlueprint(), 0);
+            }
+            return;
+        }
+        case GameEventSys::GE_UpgradeComplete:
+        {
+            const auto& bought = static_cast<const UpgradeGameEvent&>(event);
+            if (event.player != nullptr)
+            {
+                internal->AddProductionRecord(event.player->GetID(), bought.upgrade, 1);
+            }
+            return;
+        }
+        case GameEventSys::GE_WargearDropped:
+            ++internal->wargearDrops;
+            return;
+        default:
+            return;
+    }
 }
 
 void StatLogging::SaveInternal(const StatLoggingInternal& internal, fs::Chunky& chunky)

@@ -12,6 +12,8 @@
 #include "engine/corvane/testworld.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
 
 namespace
 {
@@ -134,5 +136,114 @@ TEST(StatLogPlayerEntryTest, StartValuesAndFourValueBlocksRoundTrip)
     ReadFourValues(read, adapter);
     EXPECT_EQ(read, block);
     EXPECT_THROW(ReadFourValues(read, adapter), fs::ByteStream::Exception);  // nothing left
+}
+}  // namespace
+
+namespace
+{
+// The recorder hears of deaths, productions and wargear drops through the match's game events
+// while attached, and of nothing once detached.
+TEST_F(StatLogTest, TheMatchsGameEventsBecomeDeathAndProductionRecords)
+{
+    const uint32_t playerA = Player::Base_PlayerID;
+    const uint32_t playerB = Player::Base_PlayerID + 1;
+    PropertyBagGroup squadBlueprint("sbps/troop", "sbps/troop", 1, 2);
+    PropertyBagGroup upgradeBlueprint("upgrade/armour", "upgrade/armour", 5, 3);
+    Entity* victim = world.CreateEntity(&blueprint, playerA, {3.0f, 1.0f, 4.0f});
+    Entity* killer = world.CreateEntity(&blueprint, playerB, {-2.0f, 0.0f, 6.0f});
+    Squad* squad = world.CreateSquad(&squadBlueprint, playerB);
+    const Player* a = world.GetPlayerFromID(playerA);
+    const Player* b = world.GetPlayerFromID(playerB);
+
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    StatLogging& logging = StatLogging::Instance();
+    logging.Reset();
+    logging.StartMatch();
+    logging.AttachEvents(events);
+    StatLoggingInternal& recorded = *logging.GetInternal();
+    recorded.startTick = world.GetTick();
+    world.SetTick(recorded.startTick + 30);
+    {
+        const GameEventSys::SimulationScope simulation;
+        events.SendEvent(EntityKilledGameEvent(a, victim->GetID(), killer->GetID(), playerB, 12.0f));
+        events.SendEvent(EntityKilledGameEvent(b, killer->GetID(), 0, Player::InvalidID, 5.0f));
+        // A player's own entity killed by its own: no score.
+        events.SendEvent(EntityKilledGameEvent(a, victim->GetID(), victim->GetID(), playerA, 9.0f));
+        events.SendEvent(
+            ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, b, squad->GetID(), 0));
+        events.SendEvent(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, b, ConstOwnerPointer(),
+                                          &upgradeBlueprint));
+        events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));
+        events.SendEvent(EntityKilledGameEvent(a, 9999, 0, Player::InvalidID, 1.0f));  // gone
+    }
+    ASSERT_EQ(recorded.deaths.size(), 3u);
+    const StatLogDeathRecord& first = recorded.deaths[0];
+    EXPECT_EQ(first.time, 3.0f);
+    EXPECT_EQ(first.victim, &blueprint);
+    EXPECT_EQ(first.killer, &blueprint);
+    EXPECT_EQ(first.victimPlayerId, playerA);
+    EXPECT_EQ(first.killerPlayerId, playerB);
+    EXPECT_EQ(first.victimX, 3.0f);
+    EXPECT_EQ(first.victimY, 4.0f);
+    EXPECT_EQ(first.killerY, 6.0f);
+    EXPECT_EQ(recorded.deaths[1].killer, nullptr);
+    ASSERT_NE(recorded.FindTally(playerB), nullptr);
+    EXPECT_EQ(recorded.FindTally(playerB)->score, 12);
+    EXPECT_EQ(recorded.FindTally(playerB)->achievementValues[0], 1);
+    EXPECT_EQ(recorded.FindTally(playerA), nullptr);  // its own kill counts for nothing
+
+    ASSERT_EQ(recorded.productions.size(), 2u);
+    EXPECT_EQ(recorded.productions[0].blueprint, &squadBlueprint);
+    EXPECT_EQ(recorded.productions[1].blueprint, &upgradeBlueprint);
+    EXPECT_EQ(recorded.productions[1].playerId, playerB);
+    EXPECT_EQ(recorded.FindTally(playerB)->built[0], 1);
+    EXPECT_EQ(recorded.FindTally(playerB)->built[1], 1);
+    EXPECT_EQ(recorded.wargearDrops, 1);
+
+    logging.DetachEvents();
+    {
+        const GameEventSys::SimulationScope simulation;
+        events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));
+    }
+    EXPECT_EQ(recorded.wargearDrops, 1);
+    logging.AttachEvents(events);
+    logging.Reset();  // detaches as well
+    logging.StartMatch();
+    {
+        const GameEventSys::SimulationScope simulation;
+        events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));
+    }
+    EXPECT_EQ(logging.GetInternal()->wargearDrops, 0);
+    logging.Reset();
+    GameEventSys::SetInstance(nullptr);
+}
+
+TEST(StatLoggingTest, ResultNamesReportClassesAndWrittenResults)
+{
+    const std::pair<int32_t, const char*> names[] = {
+        {0, "PS_DISCONNECTED"}, {5, "PS_WON"}, {7, "PS_CONCEDED"}, {8, "unknown"}, {-1, "unknown"}};
+    for (const auto& [result, name] : names)
+    {
+        EXPECT_STREQ(StatLogging::GetPlayerResultName(result), name) << result;
+    }
+    const std::pair<int32_t, int32_t> classes[] = {{3, 3},  {4, 4},  {17, 4}, {18, 4}, {6, 2},
+                                                   {14, 2}, {7, 1},  {10, 1}, {20, 1}, {19, 5},
+                                                   {0, 0},  {21, 0}, {-3, 0}};
+    for (const auto& [reason, reportClass] : classes)
+    {
+        EXPECT_EQ(StatLogging::GetReportClass(reason), reportClass) << reason;
+    }
+    StatLogging& logging = StatLogging::Instance();
+    logging.Reset();
+    EXPECT_FALSE(logging.WriteRankedResult(1, 0, StatLogging::PS_WON));  // no recorder
+    logging.StartMatch();
+    EXPECT_FALSE(logging.WriteRankedResult(1, 5, StatLogging::PS_WON));
+    EXPECT_TRUE(logging.WriteRankedResult(1, 4, StatLogging::PS_WON));
+    EXPECT_TRUE(logging.ReportCustomGameResult(1, StatLogging::PS_KILLED));
+    ASSERT_EQ(logging.GetWrittenResults().size(), 2u);
+    EXPECT_EQ(logging.GetWrittenResults()[1].statisticsIndex, -1);
+    logging.Reset();
+    EXPECT_TRUE(logging.GetWrittenResults().empty());
 }
 }  // namespace

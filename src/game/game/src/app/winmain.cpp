@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
@@ -11,6 +12,7 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/gamemod/mod/modmanagers.h"
 
@@ -36,6 +38,20 @@ void RememberTraceLine(const char* line)
     {
         s_recent.pop_front();
     }
+}
+
+// The last simulation statistics report ("Match" rows) this run submitted; null for none.
+const StatsService::Report* FindLastMatchReport(GameApp& app)
+{
+    const std::vector<StatsService::Report>& submitted = app.GetStatsService().GetSubmitted();
+    for (auto report = submitted.rbegin(); report != submitted.rend(); ++report)
+    {
+        if (!report->RowsOf("Match").empty())
+        {
+            return &*report;
+        }
+    }
+    return nullptr;
 }
 }  // namespace
 
@@ -102,6 +118,14 @@ int main(int argc, char** argv)
             std::printf("afl2: match end: end code %d, statistics %s, %u chat lines\n",
                         static_cast<int>(match.endCode),
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
+            if (const StatsService::Report* report = FindLastMatchReport(s_gameApp))
+            {
+                std::printf("afl2: stats report: match row, %zu player rows, %zu deaths, "
+                            "%zu upgrades\n",
+                            report->RowsOf("Player").size(),
+                            report->RowsOf("PlayerEntityDeath").size(),
+                            report->RowsOf("PlayerUpgrades").size());
+            }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);
             for (const auto& [player, frame] : match.takeovers)
