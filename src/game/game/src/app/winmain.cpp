@@ -14,6 +14,7 @@
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modmanagers.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
@@ -120,11 +121,16 @@ int main(int argc, char** argv)
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
             if (const StatsService::Report* report = FindLastMatchReport(s_gameApp))
             {
+                // What the statistics writer recorded: the report leaves out the deaths and
+                // productions of blueprints without a localised name.
+                const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
                 std::printf("afl2: stats report: match row, %zu player rows, %zu deaths, "
-                            "%zu upgrades\n",
+                            "%zu upgrades (of %zu deaths and %zu productions recorded)\n",
                             report->RowsOf("Player").size(),
                             report->RowsOf("PlayerEntityDeath").size(),
-                            report->RowsOf("PlayerUpgrades").size());
+                            report->RowsOf("PlayerUpgrades").size(),
+                            recorded != nullptr ? recorded->deaths.size() : size_t{0},
+                            recorded != nullptr ? recorded->productions.size() : size_t{0});
             }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);
