@@ -3,19 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "engine/corvane/testworld.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/game/src/app/stats/matchresultservice.h"
+#include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
 
 namespace
 {
@@ -120,6 +127,13 @@ protected:
         }
     }
     int32_t Counter(int32_t index) const { return ModAchievement::Instance()->GetProgress(index); }
+    void ResetAchievements()
+    {
+        ModAchievement::Destroy();
+        ModAchievement::Create();
+        ModAchievement::Instance()->SetReady(true);
+        context.achievements = ModAchievement::Instance();
+    }
 
     corvanetest::TestWorld world;
     GameInfo info;
@@ -253,10 +267,7 @@ TEST_F(MatchStatsTest, TheBestPlayerAndTheWinCountersFollowTheScoresAndTheParty)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        ModAchievement::Destroy();
-        ModAchievement::Create();
-        ModAchievement::Instance()->SetReady(true);
-        context.achievements = ModAchievement::Instance();
+        ResetAchievements();
         StatLogging::Instance().Reset();
         StatLogging::Instance().StartMatch();
         context.standings.clear();
@@ -389,10 +400,7 @@ TEST_F(MatchStatsTest, MapMinutesCountOnTheLongMapsAgainstAnotherTeamsHuman)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        ModAchievement::Destroy();
-        ModAchievement::Create();
-        ModAchievement::Instance()->SetReady(true);
-        context.achievements = ModAchievement::Instance();
+        ResetAchievements();
         ScenarioInfo scenario = info.GetScenarioInfo();
         scenario.SetPath(c.scenario);
         info.SetScenario(scenario);
@@ -601,5 +609,117 @@ TEST(StatsServiceTest, ChildRowsNestUnderTheirParentAndBadValuesGetAClearError)
     EXPECT_EQ(std::get<float>(*rows[1]->Find("Level")), 2.5f);
     EXPECT_EQ(std::get<int64_t>(*rows[0]->Find("Score")), -5'000'000'000LL);
     EXPECT_EQ(rows[1]->parent, 0);
+}
+}  // namespace
+
+namespace
+{
+// The match's end fills the final states from the world and gathers the report's rows: one
+// player row per world player the description knows, every recorded death and production.
+TEST(MatchStatsGatherTest, FinalStatesAndTheGatheredRowsFollowTheWorldAndTheRecords)
+{
+    corvanetest::TestWorld world(5);
+    const std::pair<bool, int32_t> outcomes[] = {{true, 0}, {false, -1}, {false, 5}, {false, 4},
+                                                 {false, 2}};
+    for (size_t i = 0; i < std::size(outcomes); ++i)
+    {
+        const uint32_t id = kFirstPlayer + static_cast<uint32_t>(i);
+        world.GetTestPlayer(id)->RestoreOutcome(outcomes[i].second >= 0 && !outcomes[i].first,
+                                                outcomes[i].second, outcomes[i].first, false);
+    }
+    StatLoggingInternal log;
+    log.TallyOf(kFirstPlayer + 4).result = StatLogging::PS_CONCEDED;  // set already: kept
+    MatchStatsGather::SetFinalStates(log, world);
+    const int32_t expected[] = {StatLogging::PS_WON, StatLogging::PS_PLAYING,
+                                StatLogging::PS_DISCONNECTED, StatLogging::PS_KICKED,
+                                StatLogging::PS_CONCEDED};
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(log.FindTally(kFirstPlayer + static_cast<uint32_t>(i))->result, expected[i]) << i;
+    }
+
+    GameInfo info;
+    info.SetGameType(GT_SINGLEPLAYER_SKIRMISH);
+    info.SetOnlineId(9);
+    info.SetPlayerCount(2);
+    info.GetPlayer(0).kind = GameInfo::LocalHuman;
+    info.GetPlayer(0).userId = 100;
+    info.GetPlayer(0).playerId = static_cast<int32_t>(kFirstPlayer);
+    info.GetPlayer(1).kind = GameInfo::LocalComputer;
+    info.GetPlayer(1).computerDifficulty = 3;
+    info.GetPlayer(1).playerId = static_cast<int32_t>(kFirstPlayer + 2);
+    PropertyBagGroup unnamed("ebps/crate", "ebps/crate", 0, 1);
+    log.deaths.push_back({12.5f, &unnamed, nullptr, kFirstPlayer, 0, 1.0f, 2.0f, 0.0f, 0.0f, 1});
+    log.productions.push_back({20.0f, kFirstPlayer, &unnamed});
+    MatchStatsGather::Sources sources;
+    sources.world = &world;
+    const SimStatsReport::Input in = MatchStatsGather::GatherSimStats(info, log, sources);
+    EXPECT_EQ(in.matchId, 9u);
+    EXPECT_EQ(in.matchType, 8);
+    ASSERT_EQ(in.playerRows.size(), 2u);  // the world players the description knows
+    EXPECT_EQ(in.playerRows[0].accountId, 100u);
+    EXPECT_EQ(in.playerRows[0].finalState, StatLogging::PS_WON);
+    EXPECT_FALSE(in.playerRows[0].race);  // no race blueprint
+    EXPECT_EQ(in.playerRows[1].isAI, 1);
+    EXPECT_EQ(in.playerRows[1].aiDifficulty, 3);
+    EXPECT_EQ(in.playerRows[1].finalState, StatLogging::PS_DISCONNECTED);
+    EXPECT_FALSE(in.bastion);
+    ASSERT_EQ(in.deaths.size(), 1u);
+    EXPECT_EQ(in.deaths[0].victimFile, "ebps/crate");
+    EXPECT_FALSE(in.deaths[0].victim);  // no localised name
+    EXPECT_FALSE(in.deaths[0].hasKiller);
+    ASSERT_EQ(in.upgrades.size(), 1u);
+    EXPECT_EQ(in.upgrades[0].groupType, 0);
+    EXPECT_FALSE(MatchStatsGather::NameOf(nullptr, true));
+    world.DestroyWorld();
+}
+}  // namespace
+
+namespace
+{
+// A loaded group of the given type with the bags given.
+std::unique_ptr<PropertyBagGroup> LoadedGroup(const char* name, int32_t type)
+{
+    auto group = std::make_unique<PropertyBagGroup>(name, name, type, 1);
+    group->SetLoadComplete();
+    return group;
+}
+
+TEST(MatchStatsGatherTest, BlueprintsAreNamedByTheirKindAndRace)
+{
+    auto race = LoadedGroup("racebps/ordovar", 4);
+    auto raceBag = std::make_unique<RaceBag>();
+    raceBag->raceId = 3;
+    race->AddBag(RaceBag::kKey, std::move(raceBag));
+
+    auto soldier = LoadedGroup("ebps/soldier", 0);
+    auto ui = std::make_unique<UIExtInfo>();
+    ui->ui.screenName = LocString(2101, u"Slinger");
+    soldier->AddBag(UIExtInfo::kKey, std::move(ui));
+    auto type = std::make_unique<TypeExtInfo>();
+    type->race = race.get();
+    soldier->AddBag(TypeExtInfo::kKey, std::move(type));
+
+    auto crate = LoadedGroup("ebps/crate", 0);
+    auto plain = std::make_unique<UIExtInfo>();
+    plain->ui.screenName = LocString(u"Crate");  // unlocalised text: no name key
+    crate->AddBag(UIExtInfo::kKey, std::move(plain));
+
+    auto armour = LoadedGroup("upgrade/armour", 5);
+    auto upgrade = std::make_unique<UpgradeBag>();
+    upgrade->ui.screenName = LocString(4001, u"Armour");
+    armour->AddBag(UpgradeBag::kKey, std::move(upgrade));
+
+    const auto named = MatchStatsGather::NameOf(soldier.get(), false);
+    ASSERT_TRUE(named);
+    EXPECT_EQ(named->nameKey, 2101);
+    EXPECT_EQ(named->race, 3);
+    EXPECT_FALSE(MatchStatsGather::NameOf(crate.get(), false));
+    const auto bought = MatchStatsGather::NameOf(armour.get(), true);
+    ASSERT_TRUE(bought);
+    EXPECT_EQ(bought->nameKey, 4001);
+    EXPECT_EQ(bought->race, -1);
+    EXPECT_FALSE(MatchStatsGather::NameOf(armour.get(), false));  // only productions name upgrades
+    EXPECT_FALSE(MatchStatsGather::NameOf(race.get(), true));
 }
 }  // namespace

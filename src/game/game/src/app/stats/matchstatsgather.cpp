@@ -31,7 +31,8 @@ constexpr int32_t kKillOutOfSync = 3;
 
 int32_t RaceIdOf(const PropertyBagGroup* race)
 {
-    const RaceBag* bag = race != nullptr ? Query<RaceBag>(*race) : nullptr;
+    const RaceBag* bag =
+        race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr;
     return bag != nullptr && bag->raceId != RaceBag::kNoRace ? static_cast<int32_t>(bag->raceId)
                                                              : -1;
 }
@@ -60,7 +61,8 @@ std::string FileOf(const PropertyBagGroup* blueprint)
 int32_t HeroNameKeyOf(const ModPlayer& player, int32_t heroIndex)
 {
     const PropertyBagGroup* race = player.GetRaceGroup();
-    const RaceBag* bag = race != nullptr ? Query<RaceBag>(*race) : nullptr;
+    const RaceBag* bag =
+        race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr;
     if (bag == nullptr || heroIndex < 0 || static_cast<size_t>(heroIndex) >= bag->heroes.size())
     {
         return 0;
@@ -74,7 +76,8 @@ namespace MatchStatsGather
 std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blueprint,
                                                      bool production)
 {
-    if (blueprint == nullptr)
+    // A group still loading has no bags to ask.
+    if (blueprint == nullptr || !blueprint->IsLoadComplete())
     {
         return std::nullopt;
     }
@@ -85,6 +88,7 @@ std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blu
             const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*blueprint);
             const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*blueprint);
             const PropertyBagGroup* unit = loadout != nullptr ? loadout->GetUnitEBP(0) : nullptr;
+            unit = unit != nullptr && unit->IsLoadComplete() ? unit : nullptr;
             return Named(ui != nullptr ? ui->ui.screenName.GetID() : 0,
                          unit != nullptr ? EntityRaceOf(*unit) : -1);
         }

@@ -232,10 +232,45 @@ bool HandOver(const char* report, const GameInfo& info, MatchStatsReport::Contex
     return true;
 }
 
-MatchResultService::ResultEntry EntryOf(const Slot& slot, int32_t result)
+// A result report needs the statistics writer and a signed-in local user.
+bool CanReport(const char* report, const MatchStatsReport::Context& context)
 {
-    return {slot.userId, result, static_cast<uint8_t>(slot.team), slot.raceId,
-            static_cast<uint32_t>(slot.playerId)};
+    if (context.logging == nullptr)
+    {
+        dbTracef("%s - unable to report, no statLogging", report);
+        return false;
+    }
+    if (!context.localUser)
+    {
+        dbTracef("%s - unable to find a local user", report);
+        return false;
+    }
+    return true;
+}
+
+// Adds a human slot's entry to the result record (a computer slot is traced and left out);
+// true when the slot's statistics count further, with its result.
+bool AddEntry(const char* report, const Slot& slot, const MatchStatsReport::Context& context,
+              bool hasStatistics, MatchResultService::ResultRecord& record, int32_t& result)
+{
+    if (!IsReported(slot))
+    {
+        return false;
+    }
+    if (IsComputer(slot))
+    {
+        TraceComputer(report, slot);
+        return false;
+    }
+    result = ResultOf(context, slot);
+    TracePlayerInfo(slot, result);
+    record.entries.push_back({slot.userId, result, static_cast<uint8_t>(slot.team), slot.raceId,
+                              static_cast<uint32_t>(slot.playerId)});
+    if (!hasStatistics)
+    {
+        dbTracef("%s, nothing to report as statLogging->GetStats returns NULL!", report);
+    }
+    return hasStatistics;
 }
 }  // namespace
 
@@ -324,14 +359,8 @@ bool ReportMatchStats(const GameInfo& info, Context& context)
 bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t reportType)
 {
     constexpr const char* kReport = "ReportMatchStatsForPVP";
-    if (context.logging == nullptr)
+    if (!CanReport(kReport, context))
     {
-        dbTracef("ReportMatchStatsForPVP - unable to report, no statLogging");
-        return false;
-    }
-    if (!context.localUser)
-    {
-        dbTracef("ReportMatchStatsForPVP - unable to find a local user");
         return false;
     }
     const bool hasStatistics = context.logging->GetInternal() != nullptr;
@@ -353,23 +382,9 @@ bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t repo
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
         const Slot& slot = info.GetPlayer(i);
-        if (!IsReported(slot))
+        int32_t result = 0;
+        if (!AddEntry(kReport, slot, work, hasStatistics, record, result))
         {
-            continue;
-        }
-        if (IsComputer(slot))
-        {
-            TraceComputer(kReport, slot);
-            continue;
-        }
-        const int32_t result = ResultOf(work, slot);
-        TracePlayerInfo(slot, result);
-        record.entries.push_back(EntryOf(slot, result));
-        if (!hasStatistics)
-        {
-            dbTracef(
-                "ReportMatchStatsForPVP, nothing to report as statLogging->GetStats returns "
-                "NULL!");
             continue;
         }
         UpdateSlotRankPoints(work, slot, result, seconds);
@@ -399,14 +414,8 @@ bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t repo
 bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publicMatch)
 {
     constexpr const char* kReport = "ReportMatchStatsForCustom";
-    if (context.logging == nullptr)
+    if (!CanReport(kReport, context))
     {
-        dbTracef("ReportMatchStatsForCustom - unable to report, no statLogging");
-        return false;
-    }
-    if (!context.localUser)
-    {
-        dbTracef("ReportMatchStatsForCustom - unable to find a local user");
         return false;
     }
     bool noComputers = true;
@@ -432,23 +441,9 @@ bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publ
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
         const Slot& slot = info.GetPlayer(i);
-        if (!IsReported(slot))
+        int32_t result = 0;
+        if (!AddEntry(kReport, slot, work, hasStatistics, record, result))
         {
-            continue;
-        }
-        if (IsComputer(slot))
-        {
-            TraceComputer(kReport, slot);
-            continue;
-        }
-        const int32_t result = ResultOf(work, slot);
-        TracePlayerInfo(slot, result);
-        record.entries.push_back(EntryOf(slot, result));
-        if (!hasStatistics)
-        {
-            dbTracef(
-                "ReportMatchStatsForCustom, nothing to report as statLogging->GetStats returns "
-                "NULL!");
             continue;
         }
         if (slot.kind == GameInfo::LocalHuman && local < 0)
