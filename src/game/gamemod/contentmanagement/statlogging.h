@@ -1,13 +1,13 @@
 #pragma once
 
 // Match statistics logging: the per-match recorder of the statistics and its place in saved
-// games (the folder "STLI", version 2001, named "StatLoggingInternal"). The recorder keeps its
+// games (the folder "STLI", version 2002, named "StatLoggingInternal"). The recorder keeps its
 // per-player entries and tallies, its kill, event and active records, and the deaths,
-// productions and wargear drops it hears of from the match's game events; its save holds none
-// of them yet: it saves and loads an empty state, so saved games carry the folder and a loaded
-// game knows whether the saved match had a recorder. One logger per process; its records are
-// written by the simulation step (one at a time, on whichever thread runs it) and read on the
-// main thread at the match's end.
+// productions and wargear drops it hears of from the match's game events; its save holds the
+// start tick, the counts, the deaths, the productions and the tallies (blueprints by name), so
+// that a resumed match reports the whole match; version 2001 (an empty folder) still loads.
+// One logger per process; its records are written by the simulation step (one at a time, on
+// whichever thread runs it) and read on the main thread at the match's end.
 
 #include <cstdint>
 #include <map>
@@ -32,7 +32,8 @@ class StatLoggingInternal
 {
 public:
     void Save(fs::Chunky& chunky) const;
-    // Reads the folder Save wrote; throws the chunk exceptions on a missing or damaged one.
+    // Reads the folder Save wrote; throws the chunk exceptions on a missing or damaged one,
+    // leaving the recorder as it was. The kill, event and active records are not saved.
     void Load(fs::Chunky& chunky);
 
     // Records (statlogginginternal.cpp)
@@ -73,7 +74,7 @@ public:
 class StatLogging
 {
 public:
-    static constexpr uint32_t kInternalVersion = 2001;
+    static constexpr uint32_t kInternalVersion = 2002;
     static constexpr const char* kInternalName = "StatLoggingInternal";
 
     // The final states of a player.

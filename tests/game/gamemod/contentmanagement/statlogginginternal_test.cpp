@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <cfloat>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/testworld.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -245,5 +248,100 @@ TEST(StatLoggingTest, ResultNamesReportClassesAndWrittenResults)
     EXPECT_EQ(logging.GetWrittenResults()[1].statisticsIndex, -1);
     logging.Reset();
     EXPECT_TRUE(logging.GetWrittenResults().empty());
+}
+}  // namespace
+
+namespace
+{
+std::vector<uint8_t> SaveBytes(const StatLoggingInternal& log)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    {
+        fs::Chunky writer(stream);
+        log.Save(writer);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+void LoadBytes(StatLoggingInternal& log, std::vector<uint8_t> bytes)
+{
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    log.Load(reader);
+}
+
+// The saved statistics: save, load and save again give the same bytes; the empty folder of
+// the first version still loads; a damaged or newer folder is refused and changes nothing.
+TEST(StatLogSaveTest, TheRecordsRoundTripAndDamagedSavesChangeNothing)
+{
+    StatLoggingInternal log;
+    log.startTick = 40;
+    log.wargearDrops = 2;
+    log.humanPlayers = 1;
+    log.totalPlayers = 2;
+    log.winStreak = 3;
+    log.deaths.push_back({4.5f, nullptr, nullptr, 1000, 1001, 1.0f, 2.0f, 3.0f, 4.0f, 2});
+    log.deaths.push_back({9.0f, nullptr, nullptr, 1001, 0, -1.0f, -2.0f, 0.0f, 0.0f, 0});
+    log.productions.push_back({7.25f, 1000, nullptr});
+    log.TallyOf(1001) = {12, {1, 0, 1}, {3, 1}, StatLogging::PS_WON};
+    log.TallyOf(1000).result = StatLogging::PS_KILLED;
+    const std::vector<uint8_t> bytes = SaveBytes(log);
+
+    StatLoggingInternal read;
+    LoadBytes(read, bytes);
+    EXPECT_EQ(read.startTick, 40u);
+    EXPECT_EQ(read.wargearDrops, 2);
+    EXPECT_EQ(read.totalPlayers, 2);
+    EXPECT_EQ(read.winStreak, 3);
+    ASSERT_EQ(read.deaths.size(), 2u);
+    EXPECT_EQ(read.deaths[0].killerY, 4.0f);
+    EXPECT_EQ(read.deaths[0].killType, 2);
+    ASSERT_EQ(read.productions.size(), 1u);
+    EXPECT_EQ(read.productions[0].time, 7.25f);
+    ASSERT_NE(read.FindTally(1001), nullptr);
+    EXPECT_EQ(read.FindTally(1001)->built[0], 3);
+    EXPECT_EQ(read.FindTally(1001)->result, StatLogging::PS_WON);
+    EXPECT_EQ(read.FindTally(1000)->result, StatLogging::PS_KILLED);
+    EXPECT_EQ(SaveBytes(read), bytes);
+
+    // A blueprint is saved by its name (found again in the running mod's database).
+    PropertyBagGroup trooper("ebps/trooper", "ebps/trooper", 0, 1);
+    log.deaths[0].victim = &trooper;
+    const std::vector<uint8_t> named = SaveBytes(log);
+    const std::string text(named.begin(), named.end());
+    EXPECT_NE(text.find("ebps/trooper"), std::string::npos);
+
+    // The first version's empty folder.
+    fs::RamStream first;
+    ASSERT_TRUE(first.Open(64));
+    {
+        fs::Chunky writer(first);
+        writer.WriteFolderChunkName("STLI", 2001, StatLogging::kInternalName);
+        writer.PopChunk();
+    }
+    StatLoggingInternal old;
+    old.wargearDrops = 5;
+    LoadBytes(old, std::vector<uint8_t>(first.GetBuffer(),
+                                        first.GetBuffer() + first.GetBufferLength()));
+    EXPECT_EQ(old.wargearDrops, 0);
+    EXPECT_TRUE(old.deaths.empty());
+
+    // Cut short, or of a newer version: refused, the recorder untouched.
+    std::vector<uint8_t> newer = bytes;
+    const uint8_t version[] = {0xD2, 0x07, 0x00, 0x00};  // the folder's 2002
+    const auto at = std::search(newer.begin(), newer.end(), std::begin(version), std::end(version));
+    ASSERT_NE(at, newer.end());
+    *at = 0xD3;
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>(bytes.begin(), bytes.end() - 9), newer})
+    {
+        StatLoggingInternal kept;
+        kept.wargearDrops = 5;
+        EXPECT_ANY_THROW(LoadBytes(kept, bad));
+        EXPECT_EQ(kept.wargearDrops, 5);
+        EXPECT_TRUE(kept.deaths.empty());
+    }
 }
 }  // namespace
