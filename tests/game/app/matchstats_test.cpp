@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/testworld.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
-#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/game/src/app/stats/matchresultservice.h"
 #include "game/game/src/app/stats/matchstatsgather.h"
 #include "game/game/src/app/stats/matchstatsreport.h"
@@ -171,8 +171,9 @@ TEST_F(MatchStatsTest, OnlyAnOnlineNetworkMatchReportsItsResult)
         {"a free-for-all", false, true, true, 0, true, 5, true},
         {"a custom game", false, true, true, 0, true, 0, true},
     };
-    SetUpMatch({{GameInfo::LocalHuman, 100, 0, kWon, 10}, {GameInfo::RemoteHuman, 200, 1, kKilled, 5}},
-               600);
+    SetUpMatch(
+        {{GameInfo::LocalHuman, 100, 0, kWon, 10}, {GameInfo::RemoteHuman, 200, 1, kKilled, 5}},
+        600);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -619,8 +620,8 @@ namespace
 TEST(MatchStatsGatherTest, FinalStatesAndTheGatheredRowsFollowTheWorldAndTheRecords)
 {
     corvanetest::TestWorld world(5);
-    const std::pair<bool, int32_t> outcomes[] = {{true, 0}, {false, -1}, {false, 5}, {false, 4},
-                                                 {false, 2}};
+    const std::pair<bool, int32_t> outcomes[] = {
+        {true, 0}, {false, -1}, {false, 5}, {false, 4}, {false, 2}};
     for (size_t i = 0; i < std::size(outcomes); ++i)
     {
         const uint32_t id = kFirstPlayer + static_cast<uint32_t>(i);

@@ -198,7 +198,7 @@ const char* StatLogging::GetPlayerResultName(int32_t result)
                                              "PS_KILLED",       "PS_KICKED",  "PS_WON",
                                              "PS_PLAYING",      "PS_CONCEDED"};
     return result >= 0 && result < static_cast<int32_t>(std::size(kNames)) ? kNames[result]
-                                                                             : "unknown";
+                                                                           : "unknown";
 }
 
 int32_t StatLogging::GetReportClass(int32_t endReason)

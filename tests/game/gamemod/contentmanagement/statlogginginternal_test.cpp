@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <cfloat>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -169,7 +169,8 @@ TEST_F(StatLogTest, TheMatchsGameEventsBecomeDeathAndProductionRecords)
     world.SetTick(recorded.startTick + 30);
     {
         const GameEventSys::SimulationScope simulation;
-        events.SendEvent(EntityKilledGameEvent(a, victim->GetID(), killer->GetID(), playerB, 12.0f));
+        events.SendEvent(
+            EntityKilledGameEvent(a, victim->GetID(), killer->GetID(), playerB, 12.0f));
         events.SendEvent(EntityKilledGameEvent(b, killer->GetID(), 0, Player::InvalidID, 5.0f));
         // A player's own entity killed by its own: no score.
         events.SendEvent(EntityKilledGameEvent(a, victim->GetID(), victim->GetID(), playerA, 9.0f));
@@ -323,8 +324,8 @@ TEST(StatLogSaveTest, TheRecordsRoundTripAndDamagedSavesChangeNothing)
     }
     StatLoggingInternal old;
     old.wargearDrops = 5;
-    LoadBytes(old, std::vector<uint8_t>(first.GetBuffer(),
-                                        first.GetBuffer() + first.GetBufferLength()));
+    LoadBytes(old,
+              std::vector<uint8_t>(first.GetBuffer(), first.GetBuffer() + first.GetBufferLength()));
     EXPECT_EQ(old.wargearDrops, 0);
     EXPECT_TRUE(old.deaths.empty());
 

@@ -235,8 +235,8 @@ bool GameAppSessionHost::ReportMatchStatistics()
     context.service = &m_matchResults;
     context.logging = &logging;
     context.achievements = ModAchievement::Instance();
-    context.campaignLoaded = CampaignManager::Exists() &&
-                             CampaignManager::Instance()->GetCurrentState() != nullptr;
+    context.campaignLoaded =
+        CampaignManager::Exists() && CampaignManager::Instance()->GetCurrentState() != nullptr;
     context.networkGame = session != nullptr && session->IsNetworkGame();
     context.rankedStatsRead = info.GetPlayerStatsRead();
     const int32_t local = info.GetLocalPlayerIndex();

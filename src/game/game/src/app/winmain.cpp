@@ -124,13 +124,13 @@ int main(int argc, char** argv)
                 // What the statistics writer recorded: the report leaves out the deaths and
                 // productions of blueprints without a localised name.
                 const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
-                std::printf("afl2: stats report: match row, %zu player rows, %zu deaths, "
-                            "%zu upgrades (of %zu deaths and %zu productions recorded)\n",
-                            report->RowsOf("Player").size(),
-                            report->RowsOf("PlayerEntityDeath").size(),
-                            report->RowsOf("PlayerUpgrades").size(),
-                            recorded != nullptr ? recorded->deaths.size() : size_t{0},
-                            recorded != nullptr ? recorded->productions.size() : size_t{0});
+                std::printf(
+                    "afl2: stats report: match row, %zu player rows, %zu deaths, "
+                    "%zu upgrades (of %zu deaths and %zu productions recorded)\n",
+                    report->RowsOf("Player").size(), report->RowsOf("PlayerEntityDeath").size(),
+                    report->RowsOf("PlayerUpgrades").size(),
+                    recorded != nullptr ? recorded->deaths.size() : size_t{0},
+                    recorded != nullptr ? recorded->productions.size() : size_t{0});
             }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);

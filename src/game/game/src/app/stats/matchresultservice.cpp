@@ -41,9 +41,9 @@ void InMemoryMatchResults::UpdateRatings(std::vector<RatingEntry>& entries)
             change += actual - expected;
             ++opponents;
         }
-        entry.newRating =
-            opponents > 0 ? entry.rating + kEloFactor * change / static_cast<float>(opponents)
-                          : entry.rating;
+        entry.newRating = opponents > 0
+                              ? entry.rating + kEloFactor * change / static_cast<float>(opponents)
+                              : entry.rating;
     }
 }
 

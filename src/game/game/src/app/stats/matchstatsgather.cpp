@@ -164,7 +164,7 @@ SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInte
                                                      : std::vector<std::string>());
     in.highResources =
         sources.setup != nullptr && sources.setup->GetRecord().options[Option_resStart] != 0 ? 1
-                                                                                              : 0;
+                                                                                             : 0;
     in.humanPlayers = log.humanPlayers;
     in.players = log.totalPlayers;
     in.devMode = sources.developerMode ? 1 : 0;
@@ -188,10 +188,9 @@ SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInte
                 row.race = static_cast<int32_t>(race->raceId);
                 row.heroNameKey = HeroNameKeyOf(*modPlayer, slot->heroIndex);
             }
-            row.isAI = slot->kind == GameInfo::LocalComputer ||
-                               slot->kind == GameInfo::RemoteComputer
-                           ? 1
-                           : 0;
+            row.isAI =
+                slot->kind == GameInfo::LocalComputer || slot->kind == GameInfo::RemoteComputer ? 1
+                                                                                                : 0;
             row.aiDifficulty = static_cast<int32_t>(slot->computerDifficulty);
             const StatLogPlayerTally* tally = log.FindTally(player->GetID());
             row.finalState =
@@ -201,7 +200,8 @@ SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInte
                 const auto standing = sources.standings->find(slot->userId);
                 if (standing != sources.standings->end() && standing->second.rated)
                 {
-                    row.ratingStart = static_cast<uint32_t>(std::max(0.0f, standing->second.rating));
+                    row.ratingStart =
+                        static_cast<uint32_t>(std::max(0.0f, standing->second.rating));
                     row.ratingResult =
                         static_cast<uint32_t>(std::max(0.0f, standing->second.ratingResult));
                 }

@@ -1,12 +1,12 @@
 #include "game/game/src/app/stats/matchstatsreport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/rankpoints.h"
@@ -71,14 +71,6 @@ int32_t MatchSeconds(const MatchStatsReport::Context& context)
     return internal != nullptr ? static_cast<int32_t>(internal->GetElapsedSeconds()) : 0;
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](unsigned char x, unsigned char y)
-                      { return std::tolower(x) == std::tolower(y); });
-}
-
 // The slot of strictly the highest score among the human and computer slots; -1 for a tie.
 int32_t FindBestPlayer(const GameInfo& info, const MatchStatsReport::Context& context)
 {
@@ -139,8 +131,8 @@ void UpdateSlotRankPoints(MatchStatsReport::Context& context, const Slot& slot, 
 }
 
 // Match minutes on one of the long maps against a human of another team.
-void CountMapTime(const GameInfo& info, const MatchStatsReport::Context& context,
-                  const Slot& local, int32_t seconds)
+void CountMapTime(const GameInfo& info, const MatchStatsReport::Context& context, const Slot& local,
+                  int32_t seconds)
 {
     if (context.achievements == nullptr || !context.localUser ||
         *context.localUser != local.userId || seconds < 60)
@@ -151,12 +143,13 @@ void CountMapTime(const GameInfo& info, const MatchStatsReport::Context& context
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
         const Slot& slot = info.GetPlayer(i);
-        remoteEnemy = remoteEnemy || (slot.kind == GameInfo::RemoteHuman && slot.team != local.team);
+        remoteEnemy =
+            remoteEnemy || (slot.kind == GameInfo::RemoteHuman && slot.team != local.team);
     }
     const std::string scenario = info.GetScenarioInfo().GetFileName();
-    const bool longMap = std::any_of(std::begin(kMapTimeScenarios), std::end(kMapTimeScenarios),
-                                     [scenario](const char* name)
-                                     { return SameNameIgnoringCase(scenario, name); });
+    const bool longMap =
+        std::any_of(std::begin(kMapTimeScenarios), std::end(kMapTimeScenarios),
+                    [scenario](const char* name) { return base::EqualsNoCase(scenario, name); });
     if (remoteEnemy && longMap)
     {
         context.achievements->AddProgress(kCounterMapMinutes, seconds / 60);
@@ -221,8 +214,7 @@ bool HandOver(const char* report, const GameInfo& info, MatchStatsReport::Contex
               const MatchResultService::ResultRecord& record)
 {
     dbTracef("%s - reporting game results for match %s", report, info.GetGuid().c_str());
-    if (context.networkGame && context.service != nullptr &&
-        !context.service->ReportResult(record))
+    if (context.networkGame && context.service != nullptr && !context.service->ReportResult(record))
     {
         // A refused report stays unreported, so that the match's end can try again.
         dbTracef("%s - the match service refused the result of match %s", report,
@@ -336,8 +328,7 @@ bool ReportMatchStats(const GameInfo& info, Context& context)
     }
     if (info.GetRanked() && !context.rankedStatsRead)
     {
-        dbTracef(
-            "ReportMatchStats - Failed to read player stats for ranked games. Do not report.");
+        dbTracef("ReportMatchStats - Failed to read player stats for ranked games. Do not report.");
         return false;
     }
     switch (record.reportType)
@@ -423,14 +414,15 @@ bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publ
     {
         if (IsComputer(info.GetPlayer(i)))
         {
-            dbTracef("ReportMatchStatsForCustom - found a AI player. playerIndex[%d], "
-                     "playerType[%d]",
-                     static_cast<int>(i), static_cast<int>(info.GetPlayer(i).kind));
+            dbTracef(
+                "ReportMatchStatsForCustom - found a AI player. playerIndex[%d], "
+                "playerType[%d]",
+                static_cast<int>(i), static_cast<int>(info.GetPlayer(i).kind));
             noComputers = false;
         }
     }
-    dbTracef("ReportMatchStatsForCustom - isPublicMatch[%d], noAIPlayers[%d]",
-             publicMatch ? 1 : 0, noComputers ? 1 : 0);
+    dbTracef("ReportMatchStatsForCustom - isPublicMatch[%d], noAIPlayers[%d]", publicMatch ? 1 : 0,
+             noComputers ? 1 : 0);
     Context work = context;
     const int32_t seconds = MatchSeconds(work);
     MatchResultService::ResultRecord record;

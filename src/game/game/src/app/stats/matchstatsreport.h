@@ -29,8 +29,8 @@ int32_t GetRankedStatisticsIndex(int32_t reportType);
 struct Standing
 {
     int32_t rankPoints = 0;
-    float rating = 0.0f;         // before the match
-    float ratingResult = 0.0f;   // after it, once rated
+    float rating = 0.0f;        // before the match
+    float ratingResult = 0.0f;  // after it, once rated
     bool rated = false;
     float displayRating = 0.0f;
 };
@@ -43,7 +43,7 @@ struct Context
     ModAchievement* achievements = nullptr;
     bool campaignLoaded = false;
     bool networkGame = false;
-    bool rankedStatsRead = false;  // the players' ranked statistics were read at the start
+    bool rankedStatsRead = false;       // the players' ranked statistics were read at the start
     std::optional<uint64_t> localUser;  // the signed-in local user
     int32_t partyMembers = 0;
     int32_t endCode = 0;

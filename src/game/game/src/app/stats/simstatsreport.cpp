@@ -1,10 +1,8 @@
 #include "game/game/src/app/stats/simstatsreport.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
-#include <cmath>
 
+#include "engine/base/asciicase.h"
 #include "engine/debug/trace.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/stats/statsservice.h"
@@ -94,9 +92,8 @@ public:
         m_service.SetTitle("AFL2", 3);
         for (size_t table = 0; table < kTableCount; ++table)
         {
-            m_tables[table] =
-                m_service.AddStructure(kTableNames[table], table == kMatch ? StatsService::kRoot
-                                                                           : m_tables[kMatch]);
+            m_tables[table] = m_service.AddStructure(
+                kTableNames[table], table == kMatch ? StatsService::kRoot : m_tables[kMatch]);
             if (m_tables[table] < 0)
             {
                 return false;
@@ -104,8 +101,8 @@ public:
         }
         for (size_t i = 0; i < std::size(kColumns); ++i)
         {
-            m_columns[i] = m_service.AddField(m_tables[kColumns[i].table], kColumns[i].name,
-                                              kColumns[i].type);
+            m_columns[i] =
+                m_service.AddField(m_tables[kColumns[i].table], kColumns[i].name, kColumns[i].type);
             if (m_columns[i] < 0)
             {
                 return false;
@@ -143,8 +140,7 @@ int32_t FrameOf(float time)
 
 void TraceUnnamed(const std::string& file)
 {
-    dbTracef("GameApp::ReportSimStats - warning, [%s] does not have localized name.",
-             file.c_str());
+    dbTracef("GameApp::ReportSimStats - warning, [%s] does not have localized name.", file.c_str());
 }
 
 bool WriteRows(Writer& out, const SimStatsReport::Input& in, SimStatsReport::Counts& counts)
@@ -307,11 +303,9 @@ int32_t GetVictoryConditionCode(uint32_t gameType, const std::vector<std::string
     {
         return 3;
     }
-    for (std::string name : winConditions)
+    for (const std::string& name : winConditions)
     {
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (name.find("vp") != std::string::npos)
+        if (base::ToLowerAscii(name).find("vp") != std::string::npos)
         {
             return 0;
         }

@@ -172,12 +172,11 @@ bool StatsService::BeginRow(int32_t structure)
     if (table.parent != openTable)
     {
         return Refuse("a row of \"" + table.name + "\" may not begin inside " +
-                      (openTable == kRoot ? std::string("no row")
-                                          : "a row of \"" +
-                                                m_building.structures[static_cast<size_t>(
-                                                                          openTable)]
-                                                    .name +
-                                                "\""));
+                      (openTable == kRoot
+                           ? std::string("no row")
+                           : "a row of \"" +
+                                 m_building.structures[static_cast<size_t>(openTable)].name +
+                                 "\""));
     }
     Row row;
     row.structure = structure;
