@@ -558,12 +558,18 @@ TEST(SimStatsReportTest, ARefusedSubmissionFailsAndTheNextTryBuildsTheReportAgai
     service.SetFailSubmissions(false);
     EXPECT_TRUE(SimStatsReport::Send(service, SampleInput()));
     EXPECT_EQ(service.GetSubmitted().size(), 1u);
-    // A survival row without a hero record has no values.
+    // A survival row without a hero record has no values; a campaign's row comes first.
     SimStatsReport::Input noHero = SampleInput();
     noHero.bastion = SimStatsReport::BastionRow{};
+    noHero.campaign = SimStatsReport::CampaignRow{2, 1, 3, 0b1011, 4, 17, 2};
     ASSERT_TRUE(SimStatsReport::Send(service, noHero));
-    ASSERT_EQ(service.GetSubmitted()[1].RowsOf("Bastion").size(), 1u);
-    EXPECT_TRUE(service.GetSubmitted()[1].RowsOf("Bastion")[0]->values.empty());
+    const StatsService::Report& report = service.GetSubmitted()[1];
+    ASSERT_EQ(report.RowsOf("Bastion").size(), 1u);
+    EXPECT_TRUE(report.RowsOf("Bastion")[0]->values.empty());
+    ASSERT_EQ(report.RowsOf("Campaign").size(), 1u);
+    EXPECT_EQ(report.rows[1].structure, report.RowsOf("Campaign")[0]->structure);
+    EXPECT_EQ(std::get<int32_t>(*report.Find("Campaign", "SquadDeployment")), 0b1011);
+    EXPECT_EQ(std::get<int32_t>(*report.Find("Campaign", "UnitsBuilt")), 17);
 }
 
 TEST(StatsServiceTest, ChildRowsNestUnderTheirParentAndBadValuesGetAClearError)
