@@ -131,6 +131,7 @@ gameworld=$(sed -n 's/^afl2: game world: //p' "$record" | head -n 1)
 gameover=$(sed -n 's/^afl2: game over: //p' "$record" | head -n 1)
 matchend=$(sed -n 's/^afl2: match end: //p' "$record" | head -n 1)
 speech=$(sed -n 's/^afl2: speech: //p' "$record" | head -n 1)
+statsreport=$(sed -n 's/^afl2: stats report: //p' "$record" | head -n 1)
 replaygameover=$(sed -n 's/^afl2: game over: //p' "$playback" | head -n 1)
 played=$(field playback "$playback")
 frames=$(number "$match" "frames simulated")
@@ -163,6 +164,7 @@ echo "  world:             ${world:-none}"
 echo "  game world:        ${gameworld:-none}"
 echo "  game over:         ${gameover:-none} (playback: ${replaygameover:-none})"
 echo "  match end:         ${matchend:-none}"
+echo "  stats report:      ${statsreport:-none}"
 echo "  speech:            ${speech:-none}"
 echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} frames replayed)"
 echo "  checksum errors:   ${errors:-none}"

@@ -53,12 +53,13 @@ TEST(StatisticsTest, TheServiceAcceptsOnlyDeclaredTypesAndKeepsAFailedReportForR
     const int32_t name = service.AddField(root, "Name", StatsService::kString);
     uint32_t checksum = 0;
     ASSERT_TRUE(service.FinishSchema(checksum));
-    EXPECT_FALSE(service.SetValue(count, int32_t{1}));  // before the instance began
-    ASSERT_TRUE(service.BeginInstance(root));
+    EXPECT_FALSE(service.SetValue(count, int32_t{1}));  // before the row began
+    ASSERT_TRUE(service.BeginRow(root));
     EXPECT_FALSE(service.SetValue(count, std::string("one")));
     EXPECT_FALSE(service.SetValue(99, int32_t{1}));
     EXPECT_TRUE(service.SetValue(count, int32_t{3}));
     EXPECT_TRUE(service.SetValue(name, std::string("x")));
+    ASSERT_TRUE(service.EndRow());
     service.SetFailSubmissions(true);
     EXPECT_FALSE(service.Submit());
     EXPECT_TRUE(service.GetSubmitted().empty());

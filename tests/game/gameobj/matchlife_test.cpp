@@ -849,6 +849,29 @@ TEST_F(MatchLifeTest, AKickIsAskedFirstAndGoesToTheMatchService)
     EXPECT_EQ(traces.Count("no member with user id 12345"), 1u);
 }
 
+// A refused join asks the match service to remove the members not yet in the game (their
+// station holds no slot), never one in the game; leaving for the hub removes nobody.
+TEST_F(MatchLifeTest, ARefusedCoopJoinRemovesTheMembersNotYetInTheGame)
+{
+    for (const int32_t answer : {6, 5})
+    {
+        SCOPED_TRACE(answer);
+        TestHost fresh;
+        host.info = fresh.info;
+        host.messageAnswer = answer;
+        Start(GT_MULTIPLAYER_CAMPAIGN,
+              {{GameInfo::LocalHuman, kLocal, 0}, {GameInfo::RemoteHuman, kLow, 0}});
+        testsupport::TraceCapture traces;
+        session.ShowCoopJoinRequest(u"Ana");
+        Frame();
+        Frame();
+        // This machine does not host the match: the service refuses, and says so.
+        EXPECT_EQ(traces.Count("did not remove the joining station 3"), answer == 6 ? 1u : 0u);
+        EXPECT_EQ(traces.Count("did not remove the joining station"), answer == 6 ? 1u : 0u);
+        Stop();
+    }
+}
+
 // The developer switch of the local player: only to a local computer player, whose computer
 // player then takes the old local player, at the frame boundary.
 TEST_F(MatchLifeTest, TheLocalPlayerSwitchesToALocalComputerPlayer)

@@ -91,3 +91,52 @@ const StatLogEventRecord& StatLoggingInternal::AddEventRecord(const Player& play
         {GetElapsedSeconds(), player.GetID(), value, blueprint, position.x, position.z});
     return events.back();
 }
+
+const StatLogDeathRecord& StatLoggingInternal::AddDeathRecord(const Entity& victim,
+                                                              const Entity* killer,
+                                                              int32_t killType, int32_t deathValue)
+{
+    StatLogDeathRecord record;
+    record.time = GetElapsedSeconds();
+    record.victim = victim.GetBlueprint();
+    record.victimPlayerId = PlayerIdOf(victim);
+    const Math::Vector2f victimAt = victim.GetPosition2D();
+    record.victimX = victimAt.x;
+    record.victimY = victimAt.y;
+    record.killType = killType;
+    if (killer != nullptr)
+    {
+        record.killer = killer->GetBlueprint();
+        record.killerPlayerId = PlayerIdOf(*killer);
+        const Math::Vector2f killerAt = killer->GetPosition2D();
+        record.killerX = killerAt.x;
+        record.killerY = killerAt.y;
+        // A kill of another player's entity counts for the killer.
+        if (record.killerPlayerId != 0 && record.killerPlayerId != record.victimPlayerId)
+        {
+            StatLogPlayerTally& tally = TallyOf(record.killerPlayerId);
+            tally.score += deathValue;
+            ++tally.achievementValues[0];
+            ++tally.achievementValues[2];
+        }
+    }
+    deaths.push_back(record);
+    return deaths.back();
+}
+
+const StatLogProductionRecord& StatLoggingInternal::AddProductionRecord(
+    uint32_t playerId, const PropertyBagGroup* blueprint, int32_t builtCounter)
+{
+    if (builtCounter == 0 || builtCounter == 1)
+    {
+        ++TallyOf(playerId).built[static_cast<size_t>(builtCounter)];
+    }
+    productions.push_back({GetElapsedSeconds(), playerId, blueprint});
+    return productions.back();
+}
+
+const StatLogPlayerTally* StatLoggingInternal::FindTally(uint32_t playerId) const
+{
+    const auto found = tallies.find(playerId);
+    return found != tallies.end() ? &found->second : nullptr;
+}

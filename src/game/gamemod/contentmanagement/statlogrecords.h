@@ -1,9 +1,10 @@
 #pragma once
 
 // The records of the match statistics log: the active records (which tracked object is the
-// active one, and since when), the kills and the events. Times are seconds since the log
-// started.
+// active one, and since when), the kills and the events, the deaths and the productions, and
+// what the log tallies per player. Times are seconds since the log started.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/util/dictionary.h"
@@ -43,4 +44,39 @@ struct StatLogEventRecord
     const PropertyBagGroup* blueprint = nullptr;
     float x = 0.0f;
     float z = 0.0f;
+};
+
+// An entity's death: the victim's and the killer's blueprints (the killer's null when nothing
+// killed it) and positions, and how it died.
+struct StatLogDeathRecord
+{
+    float time = 0.0f;
+    const PropertyBagGroup* victim = nullptr;
+    const PropertyBagGroup* killer = nullptr;
+    uint32_t victimPlayerId = 0;
+    uint32_t killerPlayerId = 0;
+    float victimX = 0.0f;
+    float victimY = 0.0f;
+    float killerX = 0.0f;
+    float killerY = 0.0f;
+    int32_t killType = 0;
+};
+
+// A finished production: a squad built, or an upgrade or ability bought.
+struct StatLogProductionRecord
+{
+    float time = 0.0f;
+    uint32_t playerId = 0;
+    const PropertyBagGroup* blueprint = nullptr;
+};
+
+// What the log tallies of one player.
+struct StatLogPlayerTally
+{
+    int32_t score = 0;  // the death values of the other players' entities it killed
+    // The values the achievements read: entities of other players killed, victory points
+    // (not tallied: 0), and again the entities of other players killed.
+    std::array<int32_t, 3> achievementValues{};
+    std::array<int32_t, 2> built{};  // squads built, upgrades bought
+    int32_t result = -1;             // the final state; -1 until the match end sets it
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -11,7 +13,10 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/testworld.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/modgameevents.h"
 
 namespace
 {
@@ -134,5 +139,210 @@ TEST(StatLogPlayerEntryTest, StartValuesAndFourValueBlocksRoundTrip)
     ReadFourValues(read, adapter);
     EXPECT_EQ(read, block);
     EXPECT_THROW(ReadFourValues(read, adapter), fs::ByteStream::Exception);  // nothing left
+}
+}  // namespace
+
+namespace
+{
+// The recorder hears of deaths, productions and wargear drops through the match's game events
+// while attached, and of nothing once detached.
+TEST_F(StatLogTest, TheMatchsGameEventsBecomeDeathAndProductionRecords)
+{
+    const uint32_t playerA = Player::Base_PlayerID;
+    const uint32_t playerB = Player::Base_PlayerID + 1;
+    PropertyBagGroup squadBlueprint("sbps/troop", "sbps/troop", 1, 2);
+    PropertyBagGroup upgradeBlueprint("upgrade/armour", "upgrade/armour", 5, 3);
+    Entity* victim = world.CreateEntity(&blueprint, playerA, {3.0f, 1.0f, 4.0f});
+    Entity* killer = world.CreateEntity(&blueprint, playerB, {-2.0f, 0.0f, 6.0f});
+    Squad* squad = world.CreateSquad(&squadBlueprint, playerB);
+    const Player* a = world.GetPlayerFromID(playerA);
+    const Player* b = world.GetPlayerFromID(playerB);
+
+    GameEventSys events;
+    GameEventSys::SetInstance(&events);
+    StatLogging& logging = StatLogging::Instance();
+    logging.Reset();
+    logging.StartMatch();
+    logging.AttachEvents(events);
+    StatLoggingInternal& recorded = *logging.GetInternal();
+    recorded.startTick = world.GetTick();
+    world.SetTick(recorded.startTick + 30);
+    {
+        const GameEventSys::SimulationScope simulation;
+        events.SendEvent(
+            EntityKilledGameEvent(a, victim->GetID(), killer->GetID(), playerB, 12.0f));
+        events.SendEvent(EntityKilledGameEvent(b, killer->GetID(), 0, Player::InvalidID, 5.0f));
+        // A player's own entity killed by its own: no score.
+        events.SendEvent(EntityKilledGameEvent(a, victim->GetID(), victim->GetID(), playerA, 9.0f));
+        events.SendEvent(
+            ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, b, squad->GetID(), 0));
+        events.SendEvent(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, b, ConstOwnerPointer(),
+                                          &upgradeBlueprint));
+        events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));
+        events.SendEvent(EntityKilledGameEvent(a, 9999, 0, Player::InvalidID, 1.0f));  // gone
+    }
+    ASSERT_EQ(recorded.deaths.size(), 3u);
+    const StatLogDeathRecord& first = recorded.deaths[0];
+    EXPECT_EQ(first.time, 3.0f);
+    EXPECT_EQ(first.victim, &blueprint);
+    EXPECT_EQ(first.killer, &blueprint);
+    EXPECT_EQ(first.victimPlayerId, playerA);
+    EXPECT_EQ(first.killerPlayerId, playerB);
+    EXPECT_EQ(first.victimX, 3.0f);
+    EXPECT_EQ(first.victimY, 4.0f);
+    EXPECT_EQ(first.killerY, 6.0f);
+    EXPECT_EQ(recorded.deaths[1].killer, nullptr);
+    ASSERT_NE(recorded.FindTally(playerB), nullptr);
+    EXPECT_EQ(recorded.FindTally(playerB)->score, 12);
+    EXPECT_EQ(recorded.FindTally(playerB)->achievementValues[0], 1);
+    EXPECT_EQ(recorded.FindTally(playerA), nullptr);  // its own kill counts for nothing
+
+    ASSERT_EQ(recorded.productions.size(), 2u);
+    EXPECT_EQ(recorded.productions[0].blueprint, &squadBlueprint);
+    EXPECT_EQ(recorded.productions[1].blueprint, &upgradeBlueprint);
+    EXPECT_EQ(recorded.productions[1].playerId, playerB);
+    EXPECT_EQ(recorded.FindTally(playerB)->built[0], 1);
+    EXPECT_EQ(recorded.FindTally(playerB)->built[1], 1);
+    EXPECT_EQ(recorded.wargearDrops, 1);
+
+    logging.DetachEvents();
+    {
+        const GameEventSys::SimulationScope simulation;
+        events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));
+    }
+    EXPECT_EQ(recorded.wargearDrops, 1);
+    logging.AttachEvents(events);
+    logging.Reset();  // detaches as well
+    logging.StartMatch();
+    {
+        const GameEventSys::SimulationScope simulation;
+        events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));
+    }
+    EXPECT_EQ(logging.GetInternal()->wargearDrops, 0);
+    logging.Reset();
+    GameEventSys::SetInstance(nullptr);
+}
+
+TEST(StatLoggingTest, ResultNamesReportClassesAndWrittenResults)
+{
+    const std::pair<int32_t, const char*> names[] = {
+        {0, "PS_DISCONNECTED"}, {5, "PS_WON"}, {7, "PS_CONCEDED"}, {8, "unknown"}, {-1, "unknown"}};
+    for (const auto& [result, name] : names)
+    {
+        EXPECT_STREQ(StatLogging::GetPlayerResultName(result), name) << result;
+    }
+    const std::pair<int32_t, int32_t> classes[] = {{3, 3},  {4, 4},  {17, 4}, {18, 4}, {6, 2},
+                                                   {14, 2}, {7, 1},  {10, 1}, {20, 1}, {19, 5},
+                                                   {0, 0},  {21, 0}, {-3, 0}};
+    for (const auto& [reason, reportClass] : classes)
+    {
+        EXPECT_EQ(StatLogging::GetReportClass(reason), reportClass) << reason;
+    }
+    StatLogging& logging = StatLogging::Instance();
+    logging.Reset();
+    EXPECT_FALSE(logging.WriteRankedResult(1, 0, StatLogging::PS_WON));  // no recorder
+    logging.StartMatch();
+    EXPECT_FALSE(logging.WriteRankedResult(1, 5, StatLogging::PS_WON));
+    EXPECT_TRUE(logging.WriteRankedResult(1, 4, StatLogging::PS_WON));
+    EXPECT_TRUE(logging.ReportCustomGameResult(1, StatLogging::PS_KILLED));
+    ASSERT_EQ(logging.GetWrittenResults().size(), 2u);
+    EXPECT_EQ(logging.GetWrittenResults()[1].statisticsIndex, -1);
+    logging.Reset();
+    EXPECT_TRUE(logging.GetWrittenResults().empty());
+}
+}  // namespace
+
+namespace
+{
+std::vector<uint8_t> SaveBytes(const StatLoggingInternal& log)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(256));
+    {
+        fs::Chunky writer(stream);
+        log.Save(writer);
+    }
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+void LoadBytes(StatLoggingInternal& log, std::vector<uint8_t> bytes)
+{
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    log.Load(reader);
+}
+
+// The saved statistics: save, load and save again give the same bytes; the empty folder of
+// the first version still loads; a damaged or newer folder is refused and changes nothing.
+TEST(StatLogSaveTest, TheRecordsRoundTripAndDamagedSavesChangeNothing)
+{
+    StatLoggingInternal log;
+    log.startTick = 40;
+    log.wargearDrops = 2;
+    log.humanPlayers = 1;
+    log.totalPlayers = 2;
+    log.winStreak = 3;
+    log.deaths.push_back({4.5f, nullptr, nullptr, 1000, 1001, 1.0f, 2.0f, 3.0f, 4.0f, 2});
+    log.deaths.push_back({9.0f, nullptr, nullptr, 1001, 0, -1.0f, -2.0f, 0.0f, 0.0f, 0});
+    log.productions.push_back({7.25f, 1000, nullptr});
+    log.TallyOf(1001) = {12, {1, 0, 1}, {3, 1}, StatLogging::PS_WON};
+    log.TallyOf(1000).result = StatLogging::PS_KILLED;
+    const std::vector<uint8_t> bytes = SaveBytes(log);
+
+    StatLoggingInternal read;
+    LoadBytes(read, bytes);
+    EXPECT_EQ(read.startTick, 40u);
+    EXPECT_EQ(read.wargearDrops, 2);
+    EXPECT_EQ(read.totalPlayers, 2);
+    EXPECT_EQ(read.winStreak, 3);
+    ASSERT_EQ(read.deaths.size(), 2u);
+    EXPECT_EQ(read.deaths[0].killerY, 4.0f);
+    EXPECT_EQ(read.deaths[0].killType, 2);
+    ASSERT_EQ(read.productions.size(), 1u);
+    EXPECT_EQ(read.productions[0].time, 7.25f);
+    ASSERT_NE(read.FindTally(1001), nullptr);
+    EXPECT_EQ(read.FindTally(1001)->built[0], 3);
+    EXPECT_EQ(read.FindTally(1001)->result, StatLogging::PS_WON);
+    EXPECT_EQ(read.FindTally(1000)->result, StatLogging::PS_KILLED);
+    EXPECT_EQ(SaveBytes(read), bytes);
+
+    // A blueprint is saved by its name (found again in the running mod's database).
+    PropertyBagGroup trooper("ebps/trooper", "ebps/trooper", 0, 1);
+    log.deaths[0].victim = &trooper;
+    const std::vector<uint8_t> named = SaveBytes(log);
+    const std::string text(named.begin(), named.end());
+    EXPECT_NE(text.find("ebps/trooper"), std::string::npos);
+
+    // The first version's empty folder.
+    fs::RamStream first;
+    ASSERT_TRUE(first.Open(64));
+    {
+        fs::Chunky writer(first);
+        writer.WriteFolderChunkName("STLI", 2001, StatLogging::kInternalName);
+        writer.PopChunk();
+    }
+    StatLoggingInternal old;
+    old.wargearDrops = 5;
+    LoadBytes(old,
+              std::vector<uint8_t>(first.GetBuffer(), first.GetBuffer() + first.GetBufferLength()));
+    EXPECT_EQ(old.wargearDrops, 0);
+    EXPECT_TRUE(old.deaths.empty());
+
+    // Cut short, or of a newer version: refused, the recorder untouched.
+    std::vector<uint8_t> newer = bytes;
+    const uint8_t version[] = {0xD2, 0x07, 0x00, 0x00};  // the folder's 2002
+    const auto at = std::search(newer.begin(), newer.end(), std::begin(version), std::end(version));
+    ASSERT_NE(at, newer.end());
+    *at = 0xD3;
+    for (const std::vector<uint8_t>& bad :
+         {std::vector<uint8_t>(bytes.begin(), bytes.end() - 9), newer})
+    {
+        StatLoggingInternal kept;
+        kept.wargearDrops = 5;
+        EXPECT_ANY_THROW(LoadBytes(kept, bad));
+        EXPECT_EQ(kept.wargearDrops, 5);
+        EXPECT_TRUE(kept.deaths.empty());
+    }
 }
 }  // namespace

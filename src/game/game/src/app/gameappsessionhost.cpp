@@ -2,6 +2,7 @@
 
 #include "engine/prismel/device.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -20,13 +21,15 @@
 #include "game/game/src/app/lua/execscripts.h"
 #include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/matchluasession.h"
-#include "game/game/src/app/stats/matchresultreport.h"
+#include "game/game/src/app/stats/matchstatsgather.h"
+#include "game/game/src/app/stats/simstatsreport.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/campaign/campaignstate.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
+#include "game/gamemod/contentmanagement/modachievement.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -35,6 +38,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "shared/network/session/networksession.h"
 
 GameAppSessionHost::GameAppSessionHost(GameApp& app) : m_app(app) {}
 
@@ -91,12 +95,27 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     {
         return nullptr;
     }
+    StatLogging& statistics = StatLogging::Instance();
     if (!savedGame)
     {
         // A new match's statistics; a saved game's came with it.
-        StatLogging::Instance().Reset();
-        StatLogging::Instance().StartMatch();
+        statistics.Reset();
+        statistics.StartMatch();
     }
+    if (StatLoggingInternal* log = statistics.GetInternal())
+    {
+        log->humanPlayers = static_cast<int32_t>(info.GetPlayerKindCount(GameInfo::LocalHuman) +
+                                                 info.GetPlayerKindCount(GameInfo::RemoteHuman));
+        log->totalPlayers = static_cast<int32_t>(info.GetPlayerKindCount(GameInfo::LocalHuman) +
+                                                 info.GetPlayerKindCount(GameInfo::RemoteHuman) +
+                                                 info.GetPlayerKindCount(GameInfo::LocalComputer) +
+                                                 info.GetPlayerKindCount(GameInfo::RemoteComputer));
+    }
+    if (GameEventSys* events = GameEventSys::Instance())
+    {
+        statistics.AttachEvents(*events);
+    }
+    m_standings.clear();
     ModWorld& world = *engineWorld->GetModWorld();
     ModSetup* setup = ModSetup::Instance();
     if (world.GetPlayerCount() > 0)
@@ -194,20 +213,103 @@ void GameAppSessionHost::RequestGameStop()
 bool GameAppSessionHost::ReportMatchStatistics()
 {
     const GameObj* session = m_app.GetGameObj();
-    return MatchResultReport::SendMatchResult(m_app.GetStatsService(), GetGameInfo(),
-                                              m_app.GetGameExitInfo().endCode,
-                                              session != nullptr ? session->GetTick() : 0);
+    const GameInfo& info = GetGameInfo();
+    StatLogging& logging = StatLogging::Instance();
+    if (session != nullptr && session->GetWorld() != nullptr && logging.GetInternal() != nullptr)
+    {
+        MatchStatsGather::SetFinalStates(*logging.GetInternal(), *session->GetWorld());
+    }
+    // A match between program instances connects directly: a local-network match.
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    Net::MatchInfo match;
+    if (network != nullptr && network->GetMatch().GetMatchInfo(match))
+    {
+        m_matchResults.SetMatchRecord(
+            {info.GetOnlineId(), MatchResultService::kNetworkLocal, match.matchType, false});
+    }
+    else
+    {
+        m_matchResults.ClearMatchRecord();
+    }
+    MatchStatsReport::Context context;
+    context.service = &m_matchResults;
+    context.logging = &logging;
+    context.achievements = ModAchievement::Instance();
+    context.campaignLoaded =
+        CampaignManager::Exists() && CampaignManager::Instance()->GetCurrentState() != nullptr;
+    context.networkGame = session != nullptr && session->IsNetworkGame();
+    context.rankedStatsRead = info.GetPlayerStatsRead();
+    const int32_t local = info.GetLocalPlayerIndex();
+    if (local >= 0 && info.GetPlayer(static_cast<size_t>(local)).userId != 0)
+    {
+        context.localUser = info.GetPlayer(static_cast<size_t>(local)).userId;
+    }
+    context.endCode = m_app.GetGameExitInfo().endCode;
+    context.minimumMatchSeconds = 0;  // no multiplayer tuning and rank table in our data
+    context.highestRankThreshold = INT32_MAX;
+    context.standings = m_standings;
+    if (session != nullptr)
+    {
+        for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+        {
+            const uint64_t user = info.GetPlayer(i).userId;
+            const StatReader::Standing* read = session->GetStatReader().FindStanding(user);
+            if (user != 0 && read != nullptr && context.standings.count(user) == 0)
+            {
+                context.standings[user] = {read->rankPoints, read->rating, read->rating, false,
+                                           read->displayRating};
+            }
+        }
+    }
+    const bool reported = MatchStatsReport::ReportMatchStats(info, context);
+    m_standings = std::move(context.standings);
+    return reported;
 }
 
 bool GameAppSessionHost::ReportSimulationStatistics()
 {
     const GameObj* session = m_app.GetGameObj();
-    const World* world = session != nullptr ? session->GetWorld() : nullptr;
-    return MatchResultReport::SendSimulationStats(
-        m_app.GetStatsService(), GetGameInfo(), session != nullptr ? session->GetTick() : 0,
-        world != nullptr ? static_cast<uint32_t>(world->GetPlayerCount()) : 0,
-        world != nullptr ? static_cast<uint32_t>(world->GetSquadCount()) : 0,
-        world != nullptr ? static_cast<uint32_t>(world->GetEntityCount()) : 0);
+    const GameInfo& info = GetGameInfo();
+    if (session == nullptr)
+    {
+        dbTracef("ReportSimStats - no game obj, nothing to do");
+        return false;
+    }
+    if (session->GetWorld() == nullptr)
+    {
+        return false;
+    }
+    const uint64_t matchId = info.GetOnlineId();
+    if (matchId == ~uint64_t{0})
+    {
+        dbTracef("ReportSimStats - LAN game, nothing to do");
+        return true;
+    }
+    dbTracef("ReportSimStats - storing simulation results for match %u:%u",
+             static_cast<unsigned>(matchId >> 32), static_cast<unsigned>(matchId & 0xFFFFFFFFu));
+    // In a multiplayer match only its host reports.
+    constexpr uint32_t kMultiplayerTypes = 0x558;
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    if ((info.GetGameType() & kMultiplayerTypes) != 0 && network != nullptr &&
+        !network->GetMatch().IsHost())
+    {
+        return true;
+    }
+    StatLoggingInternal* log = StatLogging::Instance().GetInternal();
+    if (log == nullptr)
+    {
+        return false;
+    }
+    MatchStatsGather::SetFinalStates(*log, *session->GetWorld());
+    MatchStatsGather::Sources sources;
+    sources.world = session->GetWorld();
+    sources.setup = ModSetup::Instance();
+    sources.developerMode = m_app.IsDeveloperMode();
+    const BastionManager* bastion = BastionManager::Instance();
+    sources.survivalActive = bastion != nullptr && bastion->IsActive();
+    sources.standings = &m_standings;
+    return SimStatsReport::Send(m_app.GetStatsService(),
+                                MatchStatsGather::GatherSimStats(info, *log, sources));
 }
 
 void GameAppSessionHost::QuitProgram(int32_t exitCode)

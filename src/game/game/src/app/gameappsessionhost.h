@@ -5,11 +5,15 @@
 // world manager loads, with one game player for each army slot of the match description until
 // the world data brings the scenario's players.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "game/game/src/app/stats/directmatchstatistics.h"
+#include "game/game/src/app/stats/matchresultservice.h"
+#include "game/game/src/app/stats/matchstatsreport.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 
 class GameApp;
@@ -63,6 +67,10 @@ private:
 
     GameObj* m_session = nullptr;  // the match's, from its start to its end
     DirectMatchStatistics m_statistics;
+    // The match service's side of the result report (in memory), and the players' standings
+    // the result report changed, by user id.
+    InMemoryMatchResults m_matchResults;
+    std::map<uint64_t, MatchStatsReport::Standing> m_standings;
     std::unique_ptr<MatchLuaSession> m_luaSession;
     bool m_librariesInstalled = false;
     Velloc* m_consoleState = nullptr;  // the attached script state

@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
@@ -11,7 +12,9 @@
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
+#include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modmanagers.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
@@ -36,6 +39,20 @@ void RememberTraceLine(const char* line)
     {
         s_recent.pop_front();
     }
+}
+
+// The last simulation statistics report ("Match" rows) this run submitted; null for none.
+const StatsService::Report* FindLastMatchReport(GameApp& app)
+{
+    const std::vector<StatsService::Report>& submitted = app.GetStatsService().GetSubmitted();
+    for (auto report = submitted.rbegin(); report != submitted.rend(); ++report)
+    {
+        if (!report->RowsOf("Match").empty())
+        {
+            return &*report;
+        }
+    }
+    return nullptr;
 }
 }  // namespace
 
@@ -102,6 +119,19 @@ int main(int argc, char** argv)
             std::printf("afl2: match end: end code %d, statistics %s, %u chat lines\n",
                         static_cast<int>(match.endCode),
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
+            if (const StatsService::Report* report = FindLastMatchReport(s_gameApp))
+            {
+                // What the statistics writer recorded: the report leaves out the deaths and
+                // productions of blueprints without a localised name.
+                const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
+                std::printf(
+                    "afl2: stats report: match row, %zu player rows, %zu deaths, "
+                    "%zu upgrades (of %zu deaths and %zu productions recorded)\n",
+                    report->RowsOf("Player").size(), report->RowsOf("PlayerEntityDeath").size(),
+                    report->RowsOf("PlayerUpgrades").size(),
+                    recorded != nullptr ? recorded->deaths.size() : size_t{0},
+                    recorded != nullptr ? recorded->productions.size() : size_t{0});
+            }
             std::printf("afl2: speech: %u lines queued, %u played\n", match.speechQueued,
                         match.speechPlayed);
             for (const auto& [player, frame] : match.takeovers)

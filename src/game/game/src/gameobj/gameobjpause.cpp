@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "engine/base/utf.h"
 #include "engine/debug/fatal.h"
@@ -28,6 +29,36 @@ int64_t NowSeconds()
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A refused join: every member of the match whose station holds no slot of the match (a peer
+// that asked to join and is not yet in the game) is removed from the match.
+void RemoveMembersNotInTheGame(const GameInfo& info)
+{
+    Net::NetworkSession* network = Net::NetworkSession::Instance();
+    std::vector<Net::MatchPlayerInfo> members;
+    if (network == nullptr || !network->GetMatch().GetMembers(members))
+    {
+        return;
+    }
+    std::vector<uint64_t> joining;
+    for (const Net::MatchPlayerInfo& member : members)
+    {
+        if (member.stationID != network->GetLocalStation() &&
+            info.FindPlayerByAddress(member.stationID) == nullptr &&
+            std::find(joining.begin(), joining.end(), member.stationID) == joining.end())
+        {
+            joining.push_back(member.stationID);
+        }
+    }
+    for (const uint64_t station : joining)
+    {
+        if (!network->GetMatch().KickMember(station, "GameObj::SimSafeOnApproveCoopJoin"))
+        {
+            dbTracef("GAME -- The match service did not remove the joining station %llu",
+                     static_cast<unsigned long long>(station));
+        }
+    }
 }
 }  // namespace
 
@@ -359,6 +390,7 @@ void GameObj::SimSafeOnApproveCoopJoin(int32_t answer)
         OnLeaveToHub(1);
         return;
     }
+    RemoveMembersNotInTheGame(Info());
     UnPause(kPauseJoinRequest, 0);
 }
 

@@ -175,8 +175,9 @@ bool MatchStartReport::Send(StatsService& service, const GameInfo& info, int32_t
         field.id = service.AddField(config, field.name, field.type);
     }
     uint32_t checksum = 0;
-    if (match < 0 || config < 0 || !service.FinishSchema(checksum) || !service.BeginInstance(match))
+    if (match < 0 || config < 0 || !service.FinishSchema(checksum) || !service.BeginRow(match))
     {
+        service.Abandon();
         return false;
     }
     const uint32_t humans = info.GetPlayerKindCount(GameInfo::LocalHuman) +
@@ -198,8 +199,9 @@ bool MatchStartReport::Send(StatsService& service, const GameInfo& info, int32_t
     {
         service.SetValue(matchFields[i].id, matchValues[i]);
     }
-    if (!service.BeginInstance(config))
+    if (!service.BeginRow(config))
     {
+        service.Abandon();
         return false;
     }
     auto set = [&service, &configFields](const char* name, const StatsService::Value& value)
@@ -248,5 +250,10 @@ bool MatchStartReport::Send(StatsService& service, const GameInfo& info, int32_t
     {
         set("FreeHDSpace", *facts.freeDiskBytes);
     }
-    return service.IsInstanceComplete() && service.Submit();
+    if (!service.EndRow() || !service.EndRow() || !service.Submit())
+    {
+        service.Abandon();
+        return false;
+    }
+    return true;
 }

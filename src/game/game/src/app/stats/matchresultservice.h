@@ -1,0 +1,88 @@
+#pragma once
+
+// The match service's side of a match result as the application reports to it: the online
+// match's record (its network kind, report type and privacy), the result report, and the
+// rating update of the ranked players. InMemoryMatchResults keeps every reported result on
+// this machine (nothing leaves it) and rates players by a plain Elo model; a report can be
+// made to fail.
+//
+// Main thread.
+
+#include <cstdint>
+#include <vector>
+
+class MatchResultService
+{
+public:
+    // The online match's record.
+    static constexpr int32_t kNetworkLocal = 1;  // a local-network match
+    struct MatchRecord
+    {
+        uint64_t matchId = 0;
+        int32_t networkKind = 0;
+        int32_t reportType = 0;  // 0 custom, 1-3 ranked teams, 4 survival, 5, 6 free-for-all
+        bool isPrivate = false;
+    };
+    // One human player of the result record.
+    struct ResultEntry
+    {
+        uint64_t userId = 0;
+        int32_t result = 0;
+        uint8_t team = 0;
+        uint8_t race = 0;
+        uint32_t playerId = 0;
+    };
+    struct ResultRecord
+    {
+        uint64_t matchId = 0;
+        int32_t seconds = 0;
+        std::vector<ResultEntry> entries;
+    };
+    // A ranked player: its rank value (higher placed better) and team, and the rating it
+    // had; the update fills the new rating.
+    struct RatingEntry
+    {
+        uint64_t userId = 0;
+        int32_t rank = 0;
+        uint8_t team = 0;
+        float rating = 0.0f;
+        float newRating = 0.0f;
+    };
+
+    virtual ~MatchResultService() = default;
+    // False when there is no online match.
+    virtual bool GetMatchRecord(MatchRecord& out) const = 0;
+    // False when the service refuses the report.
+    virtual bool ReportResult(const ResultRecord& record) = 0;
+    virtual void UpdateRatings(std::vector<RatingEntry>& entries) = 0;
+    // The weight of a team's rating change; starts at `weight`.
+    virtual float GetTeamWeight(uint8_t team, float weight) const = 0;
+};
+
+class InMemoryMatchResults final : public MatchResultService
+{
+public:
+    static constexpr float kEloFactor = 32.0f;
+
+    void SetMatchRecord(const MatchRecord& record)
+    {
+        m_record = record;
+        m_hasRecord = true;
+    }
+    void ClearMatchRecord() { m_hasRecord = false; }
+    void SetFailReports(bool fail) { m_failReports = fail; }
+    const std::vector<ResultRecord>& GetReported() const { return m_reported; }
+
+    bool GetMatchRecord(MatchRecord& out) const override;
+    bool ReportResult(const ResultRecord& record) override;
+    // Each player against every player of another rank: one point for a higher rank, half for
+    // the same, by the expected score of the rating difference.
+    void UpdateRatings(std::vector<RatingEntry>& entries) override;
+    float GetTeamWeight(uint8_t team, float weight) const override;
+
+private:
+    MatchRecord m_record;
+    bool m_hasRecord = false;
+    bool m_failReports = false;
+    std::vector<ResultRecord> m_reported;
+};

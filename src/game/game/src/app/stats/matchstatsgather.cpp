@@ -1,0 +1,244 @@
+#include "game/game/src/app/stats/matchstatsgather.h"
+
+#include <algorithm>
+
+#include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
+#include "game/game/src/app/gameinfo/gameinfo.h"
+#include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
+#include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
+#include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/propertybags/uiextinfo.h"
+#include "game/gamemod/simulation/propertybags/upgradebag.h"
+
+namespace
+{
+constexpr int32_t kEntityGroup = 0;
+constexpr int32_t kSquadGroup = 1;
+constexpr int32_t kUpgradeGroup = 5;
+constexpr int32_t kAbilityGroup = 6;
+
+// The world's kill types of a player taken out of the match.
+constexpr int32_t kKillDropped = 5;
+constexpr int32_t kKillKicked = 4;
+constexpr int32_t kKillOutOfSync = 3;
+
+int32_t RaceIdOf(const PropertyBagGroup* race)
+{
+    const RaceBag* bag =
+        race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr;
+    return bag != nullptr && bag->raceId != RaceBag::kNoRace ? static_cast<int32_t>(bag->raceId)
+                                                             : -1;
+}
+
+int32_t EntityRaceOf(const PropertyBagGroup& entity)
+{
+    const TypeExtInfo* type = Query<TypeExtInfo>(entity);
+    return RaceIdOf(type != nullptr ? type->race : nullptr);
+}
+
+std::optional<SimStatsReport::NamedBlueprint> Named(uint32_t nameKey, int32_t race)
+{
+    if (nameKey == 0)
+    {
+        return std::nullopt;
+    }
+    return SimStatsReport::NamedBlueprint{static_cast<int32_t>(nameKey), race};
+}
+
+std::string FileOf(const PropertyBagGroup* blueprint)
+{
+    return blueprint != nullptr ? blueprint->GetFilename() : std::string("(none)");
+}
+
+// The name key of the hero a slot chose from its race's hero list; 0 without one.
+int32_t HeroNameKeyOf(const ModPlayer& player, int32_t heroIndex)
+{
+    const PropertyBagGroup* race = player.GetRaceGroup();
+    const RaceBag* bag =
+        race != nullptr && race->IsLoadComplete() ? Query<RaceBag>(*race) : nullptr;
+    if (bag == nullptr || heroIndex < 0 || static_cast<size_t>(heroIndex) >= bag->heroes.size())
+    {
+        return 0;
+    }
+    return static_cast<int32_t>(bag->heroes[static_cast<size_t>(heroIndex)].name.GetID());
+}
+}  // namespace
+
+namespace MatchStatsGather
+{
+std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blueprint,
+                                                     bool production)
+{
+    // A group still loading has no bags to ask.
+    if (blueprint == nullptr || !blueprint->IsLoadComplete())
+    {
+        return std::nullopt;
+    }
+    switch (blueprint->GetType())
+    {
+        case kSquadGroup:
+        {
+            const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*blueprint);
+            const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*blueprint);
+            const PropertyBagGroup* unit = loadout != nullptr ? loadout->GetUnitEBP(0) : nullptr;
+            unit = unit != nullptr && unit->IsLoadComplete() ? unit : nullptr;
+            return Named(ui != nullptr ? ui->ui.screenName.GetID() : 0,
+                         unit != nullptr ? EntityRaceOf(*unit) : -1);
+        }
+        case kEntityGroup:
+        {
+            const UIExtInfo* ui = Query<UIExtInfo>(*blueprint);
+            return Named(ui != nullptr ? ui->ui.screenName.GetID() : 0, EntityRaceOf(*blueprint));
+        }
+        case kUpgradeGroup:
+        {
+            const UpgradeBag* upgrade = production ? Query<UpgradeBag>(*blueprint) : nullptr;
+            return Named(upgrade != nullptr ? upgrade->ui.screenName.GetID() : 0, -1);
+        }
+        case kAbilityGroup:
+        {
+            const AbilityBag* ability = production ? Query<AbilityBag>(*blueprint) : nullptr;
+            return Named(ability != nullptr ? ability->ui.screenName.GetID() : 0, -1);
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+void SetFinalStates(StatLoggingInternal& log, const World& world)
+{
+    for (size_t i = 0; i < world.GetPlayerCount(); ++i)
+    {
+        const Player* player = world.GetPlayerAt(i);
+        StatLogPlayerTally& tally = log.TallyOf(player->GetID());
+        if (tally.result >= 0)
+        {
+            continue;
+        }
+        if (player->HasPlayerWon())
+        {
+            tally.result = StatLogging::PS_WON;
+        }
+        else if (!player->IsKilled())
+        {
+            tally.result = StatLogging::PS_PLAYING;
+        }
+        else
+        {
+            switch (player->GetKillType())
+            {
+                case kKillDropped:
+                    tally.result = StatLogging::PS_DISCONNECTED;
+                    break;
+                case kKillKicked:
+                    tally.result = StatLogging::PS_KICKED;
+                    break;
+                case kKillOutOfSync:
+                    tally.result = StatLogging::PS_OUTOFSYNC;
+                    break;
+                default:
+                    tally.result = StatLogging::PS_KILLED;
+                    break;
+            }
+        }
+    }
+}
+
+SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInternal& log,
+                                     const Sources& sources)
+{
+    SimStatsReport::Input in;
+    in.matchId = info.GetOnlineId();
+    in.duration = static_cast<int32_t>(log.GetElapsedSeconds());
+    in.scenarioName = info.GetScenarioInfo().GetFileName();
+    in.matchType = SimStatsReport::GetMatchTypeCode(info.GetGameType(), info.GetRanked());
+    in.victoryCondition = SimStatsReport::GetVictoryConditionCode(
+        info.GetGameType(), sources.setup != nullptr ? sources.setup->GetRecord().winConditionNames
+                                                     : std::vector<std::string>());
+    in.highResources =
+        sources.setup != nullptr && sources.setup->GetRecord().options[Option_resStart] != 0 ? 1
+                                                                                             : 0;
+    in.humanPlayers = log.humanPlayers;
+    in.players = log.totalPlayers;
+    in.devMode = sources.developerMode ? 1 : 0;
+    if (sources.world != nullptr)
+    {
+        for (size_t i = 0; i < sources.world->GetPlayerCount(); ++i)
+        {
+            const Player* player = sources.world->GetPlayerAt(i);
+            const GameInfo::PlayerInfo* slot =
+                info.FindPlayerById(static_cast<int32_t>(player->GetID()));
+            if (slot == nullptr)
+            {
+                continue;
+            }
+            SimStatsReport::PlayerRow row;
+            row.accountId = slot->userId;
+            const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+            if (const RaceBlueprint* race =
+                    modPlayer != nullptr ? modPlayer->GetRaceBlueprint() : nullptr)
+            {
+                row.race = static_cast<int32_t>(race->raceId);
+                row.heroNameKey = HeroNameKeyOf(*modPlayer, slot->heroIndex);
+            }
+            row.isAI =
+                slot->kind == GameInfo::LocalComputer || slot->kind == GameInfo::RemoteComputer ? 1
+                                                                                                : 0;
+            row.aiDifficulty = static_cast<int32_t>(slot->computerDifficulty);
+            const StatLogPlayerTally* tally = log.FindTally(player->GetID());
+            row.finalState =
+                tally != nullptr && tally->result >= 0 ? tally->result : StatLogging::PS_PLAYING;
+            if (row.isAI == 0 && info.GetRanked() && sources.standings != nullptr)
+            {
+                const auto standing = sources.standings->find(slot->userId);
+                if (standing != sources.standings->end() && standing->second.rated)
+                {
+                    row.ratingStart =
+                        static_cast<uint32_t>(std::max(0.0f, standing->second.rating));
+                    row.ratingResult =
+                        static_cast<uint32_t>(std::max(0.0f, standing->second.ratingResult));
+                }
+            }
+            in.playerRows.push_back(row);
+        }
+    }
+    if (sources.survivalActive)
+    {
+        // The survival state keeps no hero levels, final wave or score: the row has no values.
+        in.bastion = SimStatsReport::BastionRow{};
+    }
+    for (const StatLogDeathRecord& death : log.deaths)
+    {
+        SimStatsReport::DeathRow row;
+        row.time = death.time;
+        row.victimFile = FileOf(death.victim);
+        row.victim = NameOf(death.victim, false);
+        row.victimX = death.victimX;
+        row.victimY = death.victimY;
+        row.hasKiller = death.killer != nullptr;
+        row.killerFile = FileOf(death.killer);
+        row.killer = NameOf(death.killer, false);
+        row.killerX = death.killerX;
+        row.killerY = death.killerY;
+        row.killType = death.killType;
+        in.deaths.push_back(std::move(row));
+    }
+    for (const StatLogProductionRecord& production : log.productions)
+    {
+        SimStatsReport::UpgradeRow row;
+        row.time = production.time;
+        row.file = FileOf(production.blueprint);
+        row.blueprint = NameOf(production.blueprint, true);
+        row.groupType = production.blueprint != nullptr ? production.blueprint->GetType() : 0;
+        in.upgrades.push_back(std::move(row));
+    }
+    return in;
+}
+}  // namespace MatchStatsGather

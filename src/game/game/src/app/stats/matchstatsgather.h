@@ -1,0 +1,42 @@
+#pragma once
+
+// What the match's end gathers for its statistics reports: each player's final state in the
+// statistics writer, the blueprints' names as the reports give them, and the simulation
+// report's rows from the match description, the world and the writer's records.
+
+#include <map>
+#include <optional>
+
+#include "game/game/src/app/stats/matchstatsreport.h"
+#include "game/game/src/app/stats/simstatsreport.h"
+
+class GameInfo;
+class ModSetup;
+class PropertyBagGroup;
+class StatLoggingInternal;
+class World;
+
+namespace MatchStatsGather
+{
+// The name key and race of a blueprint by its kind: a squad's (its race that of its first
+// unit), an entity's, and for a production also an upgrade's or an ability's; none without a
+// localised name. A blueprint without a race gives -1.
+std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blueprint,
+                                                     bool production);
+
+// Sets each world player's final state in the writer's tallies, unless set already: won,
+// disconnected (a dropped player), kicked, out of sync, killed, or still playing.
+void SetFinalStates(StatLoggingInternal& log, const World& world);
+
+struct Sources
+{
+    const World* world = nullptr;
+    const ModSetup* setup = nullptr;
+    bool developerMode = false;
+    bool survivalActive = false;
+    // The players' standings after the result report (ratings before and after).
+    const std::map<uint64_t, MatchStatsReport::Standing>* standings = nullptr;
+};
+SimStatsReport::Input GatherSimStats(const GameInfo& info, const StatLoggingInternal& log,
+                                     const Sources& sources);
+}  // namespace MatchStatsGather

@@ -1,0 +1,64 @@
+#pragma once
+
+// The match result a network match reports when it ends: who won, the players' results, their
+// new ranking points and ratings, and the local player's achievement counters, handed to the
+// match service and the statistics writer. A ranked (PVP) and a custom game report alike,
+// the custom one changes ranking points only in a public match without computer players; the
+// survival mode's report is the survival screens'.
+//
+// Main thread, at the end of a match.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "game/game/src/app/stats/matchresultservice.h"
+
+class GameInfo;
+class ModAchievement;
+class StatLogging;
+
+namespace MatchStatsReport
+{
+// The statistics index of a ranked report type: 1 -> 0, 2 -> 1, 3 -> 2, 5 -> 3, 6 -> 4; -1
+// for the others.
+int32_t GetRankedStatisticsIndex(int32_t reportType);
+
+// What the match knows of a player's standing: read at the match's start, changed by the
+// report.
+struct Standing
+{
+    int32_t rankPoints = 0;
+    float rating = 0.0f;        // before the match
+    float ratingResult = 0.0f;  // after it, once rated
+    bool rated = false;
+    float displayRating = 0.0f;
+};
+
+// What the report reads and changes besides the match description.
+struct Context
+{
+    MatchResultService* service = nullptr;  // null: no match information
+    StatLogging* logging = nullptr;         // null: no statistics writer
+    ModAchievement* achievements = nullptr;
+    bool campaignLoaded = false;
+    bool networkGame = false;
+    bool rankedStatsRead = false;       // the players' ranked statistics were read at the start
+    std::optional<uint64_t> localUser;  // the signed-in local user
+    int32_t partyMembers = 0;
+    int32_t endCode = 0;
+    int32_t endReason = 0;
+    int32_t minimumMatchSeconds = 0;  // of the multiplayer tuning
+    int32_t highestRankThreshold = 0;
+    std::map<uint64_t, Standing> standings;  // by user id
+};
+
+bool ReportMatchStats(const GameInfo& info, Context& context);
+bool ReportMatchStatsForPVP(const GameInfo& info, Context& context, int32_t reportType);
+bool ReportMatchStatsForCustom(const GameInfo& info, Context& context, bool publicMatch);
+void UpdatePlayerRatings(const GameInfo& info, Context& context, int32_t reportType);
+int32_t UpdateRankPoints(const Context& context, int32_t points, bool noGain, bool won,
+                         int32_t score, int32_t seconds);
+// The display rating after a rated result: it moves by the weight toward the new rating.
+float UpdatePlayerDisplayRating(float displayRating, float newRating, float weight);
+}  // namespace MatchStatsReport
