@@ -140,17 +140,19 @@ TEST_F(GarrisonWorld, TwoSquadsWalkInAndAreRatedAgainstTheSampleArmourTypes)
         EXPECT_LE(manager.GetRatings()[i - 1].rating, manager.GetRatings()[i].rating);
     }
     EXPECT_GT(manager.GetRatings().back().rating, 0.0f) << "the carbine does damage";
-    // The sample riflemen have no posture data, so no holdable extension: they wait inside in
-    // limbo and the four windows stay free.
-    EXPECT_EQ(manager.GetFreeSlots().size(), 4u);
+    // The sample riflemen stand in a posture, so each has a holdable extension: the four take
+    // the four windows and stand in them, seen from outside.
+    EXPECT_TRUE(manager.GetFreeSlots().empty());
+    EXPECT_EQ(manager.GetOccupiedSlots().size(), 4u);
     for (const Squad* squad : {first, second})
     {
         for (uint32_t id : squad->GetMemberIDs())
         {
             const Entity* member = m_world->GetEntityFromID(id);
-            EXPECT_EQ(GetHoldableExt(member), nullptr);
-            EXPECT_EQ(StateGarrison::Of(member)->GetLastKnownState(), StateGarrison::STATE_LIMBO);
-            EXPECT_FALSE(member->HasEntityFlag(Entity::EF_Visible));
+            ASSERT_NE(GetHoldableExt(member), nullptr);
+            EXPECT_NE(GetHoldableExt(member)->GetSlot(), nullptr);
+            EXPECT_EQ(StateGarrison::Of(member)->GetLastKnownState(), StateGarrison::STATE_INSLOT);
+            EXPECT_TRUE(member->HasEntityFlag(Entity::EF_Visible));
         }
     }
 }

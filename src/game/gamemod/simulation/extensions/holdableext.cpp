@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/extensions/holdableext.h"
 
+#include <cmath>
+
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
@@ -11,12 +13,14 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/savedchunk.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
@@ -140,8 +144,13 @@ void HoldableExt::SetWeaponsActive(bool active)
     }
 }
 
-void HoldableExt::OnEnterHold()
+void HoldableExt::OnEnterHold(bool fromSave)
 {
+    // A saved occupant's pathfinding, weapons and marks come back with their own saved state.
+    if (fromSave)
+    {
+        return;
+    }
     TakeEntityOutOfPathfinding(GetEntity());
     SetWeaponsActive(false);
     m_beingThrown = false;
@@ -343,6 +352,70 @@ void HoldableExt::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_thrown, m_beingThrown);
     AddCRCValue(block, s_stay, m_stayInPlace);
     PopCRCSection(block);
+}
+
+namespace
+{
+// Two slot references, the placed tick, the rating, two marks and the placement state.
+constexpr uint64_t kSavedBytes = 4 * 4 + 4 + 4 + 1 + 1 + 4;
+}  // namespace
+
+void HoldableExt::SaveExt(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk("HBLX", 1);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    for (const SlotRef* ref : {&m_slot, &m_previousSlot})
+    {
+        out.WriteUInt32(ref->holdID);
+        out.WriteInt32(ref->slotID);
+    }
+    out.WriteInt32(m_placed);
+    out.WriteFloat(m_priority);
+    out.WriteBool(m_beingThrown);
+    out.WriteBool(m_stayInPlace);
+    out.WriteInt32(m_placementState);
+    chunky.PopChunk();
+}
+
+bool HoldableExt::LoadExt(fs::Chunky& chunky, uint32_t version)
+{
+    if (version == 1)
+    {
+        return true;
+    }
+    if (version != kSaveVersion || !OpenSavedChunk(chunky, "HBLX", 1, kSavedBytes))
+    {
+        return false;
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    SlotRef refs[2];
+    for (SlotRef& ref : refs)
+    {
+        ref.holdID = in.ReadUInt32();
+        ref.slotID = in.ReadInt32();
+    }
+    const int32_t placed = in.ReadInt32();
+    const float priority = in.ReadFloat();
+    const bool thrown = in.ReadBool();
+    const bool stay = in.ReadBool();
+    const int32_t placementState = in.ReadInt32();
+    chunky.PopChunk();
+    // The slot is kept by its hold's id (0 for none) and the slot id.
+    const auto valid = [](const SlotRef& ref)
+    { return ref.holdID == 0 ? ref.slotID == -1 : ref.slotID >= 0; };
+    if (!valid(refs[0]) || !valid(refs[1]) || std::isnan(priority) || placementState < PS_None ||
+        placementState > PS_InPlace)
+    {
+        return false;
+    }
+    m_slot = refs[0];
+    m_previousSlot = refs[1];
+    m_placed = placed;
+    m_priority = priority;
+    m_beingThrown = thrown;
+    m_stayInPlace = stay;
+    m_placementState = placementState;
+    return true;
 }
 
 std::string HoldableExt::GetDebugString() const

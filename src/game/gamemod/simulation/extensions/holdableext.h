@@ -14,7 +14,12 @@
 // the hold, so that it walks from the door to its spot while its squad is still let out.
 //
 // The slot is kept as its hold's entity id and the slot id and looked up through the world at
-// each use, so a hold that is gone leaves no dangling slot behind. Nothing of its own is saved.
+// each use, so a hold that is gone leaves no dangling slot behind.
+//
+// Saved as one chunk "HBLX": the slot and the previous one (hold entity id and slot id each),
+// the placed tick, the rating, the thrown and stay-in-place marks and the placement state. The
+// slot's side (its occupant list and the slot manager's bookkeeping) is saved with the hold, so
+// a load only puts the values back and orders nothing.
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +48,11 @@ public:
     // Extension
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "HoldableExt"; }
+    // Version 1 (saved before the seat was kept) reads nothing.
+    static constexpr uint32_t kSaveVersion = 2;
+    uint32_t GetSaveVersion() const override { return kSaveVersion; }
+    void SaveExt(fs::Chunky& chunky) const override;
+    bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
     // Events 0 (spawned into a held squad: straight into the hold), 1 (despawned: the slot
     // goes without a move-away), 2 and 3 (destroyed: thrown out).
     void OnEvent(const SimEvent& event) override;
@@ -65,7 +75,9 @@ public:
     void SetPlacementState(int32_t state) { m_placementState = state; }
 
     // Changes (by the hold and its slot assignment)
-    void OnEnterHold();
+    // Out of pathfinding, weapons off, neither thrown nor told to stay. `fromSave`: a saved
+    // game's occupant comes back, and all of these come back with its saved state.
+    void OnEnterHold(bool fromSave = false);
     void OnLeaveHold();
     // Back in pathfinding after the hold (a living unit with ground or flight dynamics that is
     // out of it); nothing otherwise.

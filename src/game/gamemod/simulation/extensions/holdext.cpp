@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/controller/simevent.h"
@@ -43,6 +44,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -61,7 +63,7 @@ constexpr float kThrowTurnDegrees = 30.0f;
 constexpr float kThrowDistanceMin = 5.0f;
 constexpr float kThrowDistanceMax = 10.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr uint32_t kSaveVersion = 5;
+constexpr uint32_t kSaveVersion = 6;
 // The death kind of occupants that die with their hold.
 constexpr int32_t kHoldDeathKind = 4;
 // The survivors of a hold's death run out one tick apart at two and a half times the speed.
@@ -167,6 +169,22 @@ void PutBackShownFlags(const ShownFlags& shown)
     }
 }
 }  // namespace
+
+struct HoldExt::LoadedSeats
+{
+    struct Slot
+    {
+        int32_t slotID = 0;
+        HoldSlot::SlotState state = HoldSlot::SS_Enabled;
+        int32_t disableTimer = 0;
+        std::vector<uint32_t> occupants;
+    };
+    Target target;
+    uint32_t targetEntityID = 0;
+    std::vector<uint32_t> leaving;
+    std::vector<Slot> slots;
+    CombatHold::CombatSlotManager::SavedSeats seats;
+};
 
 HoldExt::HoldExt(EntityController& controller)
     : EntityExtension(controller, EXTF_None),
@@ -1107,6 +1125,9 @@ void HoldExt::OnEvent(const SimEvent& event)
             // The execution switch comes back with the controller's save; it is looked at again
             // only when squads come back, so a resumed game runs as the saved one.
             const bool restoring = !m_squadsToRestore.empty() || !m_loadingToRestore.empty();
+            CombatHold::CombatSlotManager& seats = m_hold->GetCombatHold().GetSlotManager();
+            // With the seats saved the occupants come back unseated and take their saved seats.
+            seats.SetDeferAssignment(m_loadedSeats != nullptr);
             m_hold->SetRestoring(true);
             for (Squad* squad : Resolve(m_squadsToRestore))
             {
@@ -1115,6 +1136,12 @@ void HoldExt::OnEvent(const SimEvent& event)
                 PutBackShownFlags(shown);
             }
             RestoreLoadingSquads();
+            if (m_loadedSeats != nullptr)
+            {
+                RestoreSeats(*m_loadedSeats);
+                m_loadedSeats.reset();
+            }
+            seats.SetDeferAssignment(false);
             m_hold->SetRestoring(false);
             for (const auto& [id, tick] : m_restoreTicks)
             {
@@ -1360,7 +1387,135 @@ void HoldExt::SaveExt(fs::Chunky& chunky) const
     {
         m_loadingModifiers->Save(chunky);
     }
+    // Version 6: the ordered target and the occupants on their way out, then the seats: each
+    // slot's state, timer and occupants, then the slot manager's lists.
+    WriteSavedTarget(out, scan.target);
+    out.WriteUInt32(scan.targetEntityID);
+    WriteSavedIDs(out, scan.leaving);
+    const std::vector<std::shared_ptr<HoldSlot>>& slots = m_hold->GetSlots().GetSlots();
+    out.WriteUInt32(static_cast<uint32_t>(slots.size()));
+    for (const std::shared_ptr<HoldSlot>& slot : slots)
+    {
+        out.WriteInt32(slot->GetSlotID());
+        out.WriteInt32(slot->GetState());
+        out.WriteInt32(slot->GetDisableTimer());
+        WriteSavedIDs(out, slot->GetOccupants());
+    }
+    const CombatHold::CombatSlotManager::SavedSeats seats =
+        m_hold->GetCombatHold().GetSlotManager().GetSavedSeats();
+    for (const std::vector<int32_t>* list : {&seats.freeSlots, &seats.occupiedSlots})
+    {
+        out.WriteUInt32(static_cast<uint32_t>(list->size()));
+        for (int32_t id : *list)
+        {
+            out.WriteInt32(id);
+        }
+    }
+    WriteSavedIDs(out, seats.unplaced);
+    out.WriteUInt32(static_cast<uint32_t>(seats.ratings.size()));
+    for (const auto& entry : seats.ratings)
+    {
+        out.WriteUInt32(entry.entityID);
+        out.WriteInt32(entry.armourType);
+        out.WriteFloat(entry.rating);
+    }
+    out.WriteUInt32(static_cast<uint32_t>(seats.requests.size()));
+    for (const auto& request : seats.requests)
+    {
+        out.WriteInt32(request.assignedSlot);
+        out.WriteUInt32(request.entityID);
+        WriteSavedTarget(out, request.target);
+        out.WriteUInt32(request.requestTime);
+    }
     chunky.PopChunk();
+}
+
+std::unique_ptr<HoldExt::LoadedSeats> HoldExt::ReadSeats(fs::Chunky& chunky)
+{
+    using CSM = CombatHold::CombatSlotManager;
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    auto loaded = std::make_unique<LoadedSeats>();
+    loaded->target = ReadSavedTarget(in, "HDET");
+    loaded->targetEntityID = in.ReadUInt32();
+    loaded->leaving = ReadSavedIDs(chunky, "HDET leaving", true);
+    const uint32_t slots = ReadSavedCount(chunky, 16, kMaxSavedSquads, "HDET slots");
+    for (uint32_t i = 0; i < slots; ++i)
+    {
+        LoadedSeats::Slot slot;
+        slot.slotID = in.ReadInt32();
+        const int32_t state = in.ReadInt32();
+        slot.disableTimer = in.ReadInt32();
+        if (slot.slotID < 0 || (state != HoldSlot::SS_Enabled && state != HoldSlot::SS_Disabled))
+        {
+            throw fs::Chunky::Exception("HDET: damaged slot");
+        }
+        slot.state = static_cast<HoldSlot::SlotState>(state);
+        slot.occupants = ReadSavedIDs(chunky, "HDET slot occupants", true);
+        if (slot.occupants.size() > HoldSlot::kOccupantCapacity)
+        {
+            throw fs::Chunky::Exception("HDET: too many slot occupants");
+        }
+        loaded->slots.push_back(std::move(slot));
+    }
+    for (std::vector<int32_t>* list : {&loaded->seats.freeSlots, &loaded->seats.occupiedSlots})
+    {
+        const uint32_t count = ReadSavedCount(chunky, 4, kMaxSavedSquads, "HDET seat slots");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            list->push_back(in.ReadInt32());
+        }
+    }
+    loaded->seats.unplaced = ReadSavedIDs(chunky, "HDET unplaced", true);
+    const uint32_t ratings = ReadSavedCount(chunky, 12, kMaxSavedEntities, "HDET ratings");
+    for (uint32_t i = 0; i < ratings; ++i)
+    {
+        CSM::RatingEntry entry;
+        entry.entityID = in.ReadUInt32();
+        entry.armourType = in.ReadInt32();
+        entry.rating = in.ReadFloat();
+        if (std::isnan(entry.rating))
+        {
+            throw fs::Chunky::Exception("HDET: damaged rating");
+        }
+        loaded->seats.ratings.push_back(entry);
+    }
+    const uint32_t requests = ReadSavedCount(chunky, 16, kMaxSavedEntities, "HDET requests");
+    for (uint32_t i = 0; i < requests; ++i)
+    {
+        CSM::PlacementRequest request;
+        request.assignedSlot = in.ReadInt32();
+        request.entityID = in.ReadUInt32();
+        request.target = ReadSavedTarget(in, "HDET");
+        request.requestTime = in.ReadUInt32();
+        if (request.assignedSlot < -1)
+        {
+            throw fs::Chunky::Exception("HDET: damaged request");
+        }
+        loaded->seats.requests.push_back(request);
+    }
+    return loaded;
+}
+
+void HoldExt::RestoreSeats(const LoadedSeats& loaded)
+{
+    for (const LoadedSeats::Slot& saved : loaded.slots)
+    {
+        HoldSlot* slot = m_hold->GetSlots().FindSlot(saved.slotID);
+        if (slot == nullptr)
+        {
+            continue;
+        }
+        std::vector<Entity*> occupants;
+        for (uint32_t id : saved.occupants)
+        {
+            if (Entity* occupant = FindEntity(id))
+            {
+                occupants.push_back(occupant);
+            }
+        }
+        slot->RestoreSaved(saved.state, saved.disableTimer, occupants);
+    }
+    m_hold->GetCombatHold().GetSlotManager().RestoreSeats(loaded.seats);
 }
 
 bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
@@ -1463,12 +1618,24 @@ bool HoldExt::LoadExt(fs::Chunky& chunky, uint32_t version)
             }
         }
     }
+    std::unique_ptr<LoadedSeats> seats;
+    if (layout >= 6)
+    {
+        seats = ReadSeats(chunky);
+    }
     chunky.PopChunk();
+    m_loadedSeats = std::move(seats);
     m_defenderCache = std::move(cache);
     // The saved applications replace these without taking them back: the loaded modifier
     // tables hold exactly the saved ones.
     m_loadingModifiers = std::move(loadingModifiers);
     m_loadedExecuting = executing;
+    if (hasScan && m_loadedSeats != nullptr)
+    {
+        scan.target = m_loadedSeats->target;
+        scan.targetEntityID = m_loadedSeats->targetEntityID;
+        scan.leaving = m_loadedSeats->leaving;
+    }
     m_loadedScan = hasScan ? std::make_unique<CombatHold::ScanState>(scan) : nullptr;
     m_loadedEntities = std::move(entities);
     m_squadsToRestore.clear();

@@ -10,9 +10,11 @@
 // (version 2) each held squad's hold-until tick and the execution switch, then (version 3) where
 // the combat hold's enemy scan stands and the enemies it last found, then (version 4) the members
 // walking in and inside, then (version 5) the defender cache and the loading modifiers in
-// force; a load resolves the ids through the world and loads the squads again at once when the
-// game is loaded (event 21), keeping their saved hold-until ticks, so that a resumed game lets
-// them out when the saved one would have.
+// force, then (version 6) the ordered target, the occupants on their way out and the seats
+// (each slot's state, timer and occupants, and the slot manager's lists); a load resolves the
+// ids through the world and loads the squads again at once when the game is loaded (event 21),
+// keeping their saved hold-until ticks and seats, so that a resumed game seats them and lets
+// them out as the saved one would.
 //
 // A shared hold (tunnel network) keeps its squads despawned in its owner's pool, saved with the
 // owner, not in this chunk: a squad that enters one of the owner's shared holds may leave by any
@@ -183,6 +185,12 @@ private:
     void RefreshDefenderCache();
     // A load puts the saved loading squads back as they were: still walking in.
     void RestoreLoadingSquads();
+    // The saved seats (version 6): the ordered target, the occupants on their way out, each
+    // slot's state, timer and occupants, and the slot manager's lists.
+    struct LoadedSeats;
+    // Throws fs::Chunky::Exception for damaged seats.
+    static std::unique_ptr<LoadedSeats> ReadSeats(fs::Chunky& chunky);
+    void RestoreSeats(const LoadedSeats& loaded);
 
     std::unique_ptr<Hold> m_hold;
     EntityGroupObs m_entitiesLoading;
@@ -198,6 +206,7 @@ private:
     std::unique_ptr<std::pair<std::vector<uint32_t>, std::vector<uint32_t>>> m_loadedEntities;
     bool m_loadedExecuting = false;                       // the saved execution switch
     std::unique_ptr<CombatHold::ScanState> m_loadedScan;  // the saved scan (version 3)
+    std::unique_ptr<LoadedSeats> m_loadedSeats;           // the saved seats (version 6)
 };
 
 // The entity's HoldExt, or null (null entity, no controller, no extension).

@@ -228,8 +228,9 @@ bool CombatHold::Tick()
 
 CombatHold::ScanState CombatHold::GetScanState() const
 {
-    return {m_ticksUntilScan, m_rescanPending, m_slotManager->HadTargetsLastScan(),
-            m_closeEnemies.GetIDs()};
+    return {m_ticksUntilScan,        m_rescanPending, m_slotManager->HadTargetsLastScan(),
+            m_closeEnemies.GetIDs(), m_target,        m_targetEntityID,
+            m_leaving.GetIDs()};
 }
 
 void CombatHold::SetScanState(const ScanState& state)
@@ -241,6 +242,16 @@ void CombatHold::SetScanState(const ScanState& state)
     for (uint32_t id : state.closeEnemies)
     {
         m_closeEnemies.Add(FindEntity(id));
+    }
+    m_target = state.target;
+    m_targetEntityID = state.targetEntityID;
+    m_leaving.Clear();
+    for (uint32_t id : state.leaving)
+    {
+        if (Entity* entity = FindEntity(id))
+        {
+            m_leaving.Add(entity);
+        }
     }
 }
 

@@ -87,16 +87,20 @@ public:
     CombatSlotManager& GetSlotManager() { return *m_slotManager; }
     const CombatSlotManager& GetSlotManager() const { return *m_slotManager; }
 
-    // A saved game: where the periodic scan stands and what it last found.
+    // A saved game: where the periodic scan stands, what it last found, the ordered target and
+    // the occupants on their way out.
     struct ScanState
     {
         uint32_t ticksUntilScan = 0;
         bool rescanPending = false;
         bool hadTargets = false;
         std::vector<uint32_t> closeEnemies;
+        Target target;
+        uint32_t targetEntityID = 0;
+        std::vector<uint32_t> leaving;
     };
     ScanState GetScanState() const;
-    // Enemies the world no longer knows are dropped.
+    // Enemies and occupants the world no longer knows are dropped.
     void SetScanState(const ScanState& state);
 
     // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan", then the slot manager's.

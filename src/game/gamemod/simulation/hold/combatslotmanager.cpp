@@ -764,6 +764,81 @@ void CSM::AssignUnplacedEntities()
     }
 }
 
+CSM::SavedSeats CSM::GetSavedSeats() const
+{
+    SavedSeats seats;
+    for (const HoldSlot* slot : m_free)
+    {
+        seats.freeSlots.push_back(slot->GetSlotID());
+    }
+    for (const HoldSlot* slot : m_occupied)
+    {
+        seats.occupiedSlots.push_back(slot->GetSlotID());
+    }
+    seats.unplaced = m_unplaced.GetIDs();
+    seats.ratings = m_ratings;
+    seats.requests = m_requests;
+    return seats;
+}
+
+void CSM::RestoreSeats(const SavedSeats& seats)
+{
+    const auto slotsOf = [this](const std::vector<int32_t>& ids)
+    {
+        std::vector<HoldSlot*> slots;
+        for (int32_t id : ids)
+        {
+            HoldSlot* slot = m_slots.FindSlot(id);
+            if (slot != nullptr && slot->IsCombatSlot() && slot->IsPositionValid() &&
+                std::find(m_free.begin(), m_free.end(), slot) == m_free.end() &&
+                std::find(m_occupied.begin(), m_occupied.end(), slot) == m_occupied.end() &&
+                std::find(slots.begin(), slots.end(), slot) == slots.end())
+            {
+                slots.push_back(slot);
+            }
+        }
+        return slots;
+    };
+    m_free.clear();
+    m_occupied.clear();
+    m_free = slotsOf(seats.freeSlots);
+    m_occupied = slotsOf(seats.occupiedSlots);
+    for (const std::shared_ptr<HoldSlot>& slot : m_slots.GetSlots())
+    {
+        if (slot->IsCombatSlot() && slot->IsPositionValid() &&
+            std::find(m_free.begin(), m_free.end(), slot.get()) == m_free.end() &&
+            std::find(m_occupied.begin(), m_occupied.end(), slot.get()) == m_occupied.end())
+        {
+            (slot->IsEmpty() ? m_free : m_occupied).push_back(slot.get());
+        }
+    }
+    m_unplaced.Clear();
+    for (uint32_t id : seats.unplaced)
+    {
+        if (Entity* entity = FindEntity(id);
+            entity != nullptr && m_held.Has(id) && !m_unplaced.Has(id))
+        {
+            m_unplaced.Add(entity);
+        }
+    }
+    m_ratings.clear();
+    for (const RatingEntry& entry : seats.ratings)
+    {
+        if (m_held.Has(entry.entityID) && FindEntity(entry.entityID) != nullptr)
+        {
+            m_ratings.push_back(entry);
+        }
+    }
+    m_requests.clear();
+    for (const PlacementRequest& request : seats.requests)
+    {
+        if (FindEntity(request.entityID) != nullptr)
+        {
+            m_requests.push_back(request);
+        }
+    }
+}
+
 void CSM::OnEntityAdded(HoldSlot& slot, Entity* entity, bool)
 {
     if (slot.IsCombatSlot() && slot.IsPositionValid())

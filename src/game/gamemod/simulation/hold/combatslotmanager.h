@@ -12,6 +12,10 @@
 // requests at the next update, before anything is decided, and the sync token never writes it.
 // A weapon whose family has no damage type rates with multiplier 1. While an entity is held the
 // manager hears its weapon changes (ModEvent_EntityWeaponChange) and rates it again.
+//
+// A saved game keeps the seats: the hold saves the order of the free and occupied slots, the
+// entities waiting for a slot, the ratings in their order and the requests, and puts them back
+// over what its restored occupants made, so a resumed game seats them as the saved one would.
 
 #include <cstdint>
 #include <memory>
@@ -86,6 +90,21 @@ public:
     void SetHadTargetsLastScan(bool had) { m_hadTargets = had; }
     // The rating of the entity's best weapon against the armour type.
     static float RateEntity(const Entity& entity, int32_t armourType);
+
+    // A saved game: the slots by id, entities by id.
+    struct SavedSeats
+    {
+        std::vector<int32_t> freeSlots;
+        std::vector<int32_t> occupiedSlots;
+        std::vector<uint32_t> unplaced;
+        std::vector<RatingEntry> ratings;
+        std::vector<PlacementRequest> requests;
+    };
+    SavedSeats GetSavedSeats() const;
+    // Replaces the lists; slots the hold does not have and entities it does not hold are
+    // dropped, and combat slots the saved lists do not name go to the end of the list for
+    // their occupancy.
+    void RestoreSeats(const SavedSeats& seats);
 
     // IHoldSlotObserver
     void OnEntityAdded(HoldSlot& slot, Entity* entity, bool full) override;

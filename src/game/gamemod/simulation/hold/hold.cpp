@@ -489,8 +489,9 @@ void Hold::OnEntityEntered(Entity& entity)
     {
         return;
     }
+    // A saved game's occupant keeps its saved movement.
     EntityController* controller = entity.GetController();
-    if (controller != nullptr && controller->GetDynamics() != nullptr)
+    if (!m_restoring && controller != nullptr && controller->GetDynamics() != nullptr)
     {
         controller->GetDynamics()->ResetMovement();
     }
@@ -502,7 +503,7 @@ void Hold::OnEntityEntered(Entity& entity)
     entity.SetEntityFlag(Entity::EF_Visible);
     if (HoldableExt* holdable = GetHoldableExt(&entity))
     {
-        holdable->OnEnterHold();
+        holdable->OnEnterHold(m_restoring);
     }
     EnterGarrison(entity);
     StartCombatForEntity(entity);

@@ -403,6 +403,29 @@ void HoldSlot::StopDisabledEffect()
     }
 }
 
+void HoldSlot::RestoreSaved(SlotState state, int32_t disableTimer,
+                            const std::vector<Entity*>& occupants)
+{
+    m_occupants.Clear();
+    for (Entity* occupant : occupants)
+    {
+        m_occupants.Add(occupant);
+    }
+    m_disableTimer = disableTimer;
+    if (state != m_state)
+    {
+        m_state = state;
+        if (state == SS_Disabled)
+        {
+            StartDisabledEffect();
+        }
+        else
+        {
+            StopDisabledEffect();
+        }
+    }
+}
+
 void HoldSlot::GetSyncToken(CRCBlock& block) const
 {
     static const auto key = [](const char* name)

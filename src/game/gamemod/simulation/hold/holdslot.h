@@ -8,11 +8,13 @@
 // A slot is disabled by a timer (DisableFor; a negative time disables it for good) or by the
 // hold's destruction level reaching the marker's level; disabling ejects every occupant and
 // starts the hold's "disable_slot_effect" on the presentation queue. The simulation owns the
-// slot; nothing of it is saved (the hold makes its slots again from its blueprint).
+// slot; the hold makes its slots again from its blueprint and saves their state, timers and
+// occupants with its own ("HDET").
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/observable.h"
 #include "engine/corvane/target/groupobs.h"
@@ -106,6 +108,9 @@ public:
     void DisableFor(int32_t ticks);
     // Once per tick: counts a disabled combat slot's timer down and enables it at 0.
     void TickDisableTimer();
+    // A saved game: the state, the timer and the occupants put back as they were, without
+    // ejecting anyone or telling the observers (the slot manager's lists come back whole).
+    void RestoreSaved(SlotState state, int32_t disableTimer, const std::vector<Entity*>& occupants);
 
     // A section named by the slot id: "Type", "State", "CombatON", "Disabled On", "PosX",
     // "PosZ", "PosY", "UnitMax", "Ents", "Ticks Disabled".
