@@ -30,6 +30,8 @@
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -2497,6 +2499,27 @@ std::vector<std::string> Names(const std::vector<dca::Key>& keys)
     return names;
 }
 
+// The attachments a sink is told to show, as "name on" or "name off".
+class AttachmentLog final : public ActorAnimator
+{
+public:
+    void SetTextVariable(uint32_t, std::string_view name, std::string_view value) override
+    {
+        if (name == "enable")
+        {
+            m_on = !value.empty();
+        }
+        else if (name == "attachment_name")
+        {
+            shown.push_back(std::string(value) + (m_on ? " on" : " off"));
+        }
+    }
+    std::vector<std::string> shown;
+
+private:
+    bool m_on = false;
+};
+
 // Records what a precache loads.
 class RecordingPrecacheLoader final : public Wargear::PrecacheLoader
 {
@@ -2610,6 +2633,19 @@ wargear = {
         pack.CollectPrecacheRenderModels(c.level, c.chapter, keys);
         EXPECT_EQ(Names(keys), c.models) << c.level;
     }
+
+    // What the receiving side of the hand-off shows: the chapter's models, else the squad's
+    // and level's; names of no wargear show nothing.
+    AttachmentLog log;
+    ShowWargearAttachments(log, 7, "wargear\\wargear\\pack", "sbps\\band", u"ember_tide", 3, true);
+    ShowWargearAttachments(log, 7, "wargear\\wargear\\pack", "sbps\\band", u"nobody", 3, false);
+    ShowWargearAttachments(log, 7, "wargear\\wargear\\nothing", "", u"", 3, true);
+    ShowWargearAttachments(log, 7, "sbps\\band", "", u"", 3, true);
+    // The default sink knows no chapter and no level.
+    log.ActorAnimator::SetWargearAttachments(7, 1000, "wargear\\wargear\\pack", "", true);
+    EXPECT_EQ(log.shown,
+              (std::vector<std::string>{"ember_pack on", "ember_flag on", "band_pack off",
+                                        "trim_high off", "trim_mid off", "pack on", "strap on"}));
 
     RecordingPrecacheLoader loader;
     EXPECT_EQ(pack.Precache(-1, u"", loader), 6u);
