@@ -265,8 +265,8 @@ TEST_F(PrecacheCollectionTest, CollectedWargearLoadsItsModelsForItsLevelAndChapt
     list.AddGroup(group.get());
     RecordingWargearLoader loader;
     EXPECT_EQ(PrecacheCollection::PrecacheWargear(list, loader), 6u);
-    EXPECT_EQ(loader.loaded, (std::vector<std::string>{"pack_trim", "pack",  // level 3
-                                                       "pack_ember", "pack",  // the chapter's
+    EXPECT_EQ(loader.loaded, (std::vector<std::string>{"pack_trim", "pack",     // level 3
+                                                       "pack_ember", "pack",    // the chapter's
                                                        "pack_trim", "pack"}));  // any level
 
     // The game's loader finds the registered animator blueprints.

@@ -43,8 +43,8 @@ struct AnimatorRequest
         AR_ViewerText = 11,        // name, ownerID, text (ally), enemyText, neutralText
         AR_ViewerVariable = 12,    // name, ownerID, value (ally), otherValue
         AR_TeamColour = 13,        // name (the chapter's name)
-        AR_WargearAttachments = 14,  // name (the wargear), text (the squad blueprint), ownerID,
-                                     // flag (1 on, 0 off)
+        // name (the wargear), text (the squad blueprint), ownerID, flag (1 on, 0 off)
+        AR_WargearAttachments = 14,
     };
 
     Kind kind = AR_Event;

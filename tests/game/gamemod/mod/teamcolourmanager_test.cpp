@@ -352,10 +352,9 @@ TEST(TeamColourRecordingSinkTest, WornWargearShowsTheModelsOfTheOwnersChapterAnd
                                         id + " event system\\animator_attachment"};
     };
     std::vector<std::string> expected;
-    for (const auto& part : {shown(5, "slate_pauldron_iron", true),
-                             shown(6, "slate_pauldron_plate", true),
-                             shown(6, "slate_pauldron_gilt", true),
-                             shown(7, "slate_pauldron_plate", false)})
+    for (const auto& part :
+         {shown(5, "slate_pauldron_iron", true), shown(6, "slate_pauldron_plate", true),
+          shown(6, "slate_pauldron_gilt", true), shown(7, "slate_pauldron_plate", false)})
     {
         expected.insert(expected.end(), part.begin(), part.end());
     }

@@ -2454,8 +2454,13 @@ wargear = { type = "armour", on_take_hit_melee_buffs = {
     Write("wargear/wargear/lost_gun.attr",
           "attrib 1\nwargear = { type = \"weapon\", basic_statistics_strings = { \"Lost\" }, "
           "weapons = { \"weapons\\weapon\\nowhere\" } }\n");
-    Write("wargear/wargear/charm.attr",
-          "attrib 1\nwargear = { type = \"accessory\", basic_statistics_strings = { \"Lucky\" } }\n");
+    // Basic lines at the limit: the composed help text stays within it.
+    Write("wargear/wargear/long_plate.attr",
+          "attrib 1\nwargear = { type = \"armour\", basic_statistics_strings = { \"" +
+              std::string(kWargearMaxTextLength - 3, 'x') + "\" } }\n");
+    Write(
+        "wargear/wargear/charm.attr",
+        "attrib 1\nwargear = { type = \"accessory\", basic_statistics_strings = { \"Lucky\" } }\n");
     GameActions::RegisterEffectActionCreators();
     const BuffStrings buffStrings;
     const WargearCardStrings cardStrings;
@@ -2485,6 +2490,10 @@ wargear = { type = "armour", on_take_hit_melee_buffs = {
     EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\empty_gun"))->helpText.GetText(), u"Bare");
     EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\lost_gun"))->helpText.GetText(), u"Lost");
     EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\charm"))->helpText.GetText(), u"Lucky");
+    const std::u16string& longHelp =
+        RequireWargear(Group("wargear\\wargear\\long_plate"))->helpText.GetText();
+    EXPECT_EQ(longHelp.size(), kWargearMaxTextLength);
+    EXPECT_EQ(longHelp.substr(longHelp.size() - 3), u" \nR");
 }
 
 namespace
@@ -2579,6 +2588,10 @@ wargear = {
     EXPECT_EQ(dca::GetString(pack.GetAnimationTemplate(crew)), std::string("rifle"));
     EXPECT_EQ(pack.GetSlot(band), 2);
     EXPECT_EQ(pack.GetSlot(crew), 0);
+    RecordingCollector collector;
+    pack.CollectDependencies(collector);
+    EXPECT_EQ(collector.groups, (std::vector<const PropertyBagGroup*>{rifle, flamer}))
+        << "the default weapons, then the overrides'";
 
     const struct
     {
@@ -2651,11 +2664,11 @@ wargear = {
     EXPECT_EQ(pack.Precache(-1, u"", loader), 6u);
     EXPECT_EQ(loader.blueprints, precached[2].models);
     const std::string folder = "DATA:UI/textures/neutral/";
-    EXPECT_EQ(loader.textures,
-              (std::vector<std::string>{folder + "decorators/pack_icon_self",
-                                        folder + "decorators/pack_icon_enemy",
-                                        folder + "decorators/pack_icon_ally",
-                                        folder + "decorators/upgrades/pack_badge_self",
-                                        folder + "decorators/upgrades/pack_badge_enemy",
-                                        folder + "decorators/upgrades/pack_badge_ally"}));
+    EXPECT_EQ(
+        loader.textures,
+        (std::vector<std::string>{
+            folder + "decorators/pack_icon_self", folder + "decorators/pack_icon_enemy",
+            folder + "decorators/pack_icon_ally", folder + "decorators/upgrades/pack_badge_self",
+            folder + "decorators/upgrades/pack_badge_enemy",
+            folder + "decorators/upgrades/pack_badge_ally"}));
 }

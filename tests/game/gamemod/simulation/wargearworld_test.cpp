@@ -218,17 +218,16 @@ TEST(WargearWorld, ASquadOverrideGivesItsSquadsOtherWeaponsTemplateAndModels)
     s_overridden = w.squadBlueprint;
     s_flamer = w.flamer;
     const PropertyBagGroup* pistol = w.weapons.Make("weapons\\pistol", 5.0f, 5, 20.0f);
-    const PropertyBagGroup* kit = w.MakeWargear(
-        "wargear\\kit", kWargearWeapon, {pistol},
-        [](Wargear& bag)
-        {
-            bag.animationTemplate = dca::GetKey("pistol");
-            Wargear::SquadOverride entry;
-            entry.squadBlueprint = s_overridden;
-            entry.weapons = {s_flamer};
-            entry.animationTemplate = dca::GetKey("flame");
-            bag.squadOverrides.push_back(std::move(entry));
-        });
+    const PropertyBagGroup* kit = w.MakeWargear("wargear\\kit", kWargearWeapon, {pistol},
+                                                [](Wargear& bag)
+                                                {
+                                                    bag.animationTemplate = dca::GetKey("pistol");
+                                                    Wargear::SquadOverride entry;
+                                                    entry.squadBlueprint = s_overridden;
+                                                    entry.weapons = {s_flamer};
+                                                    entry.animationTemplate = dca::GetKey("flame");
+                                                    bag.squadOverrides.push_back(std::move(entry));
+                                                });
     const PropertyBagGroup* plainSquad = w.sim.SquadBlueprint("plain");
     Squad* overridden = w.sim.SpawnSquad(w.squadBlueprint, w.rifleman, kPlayerA, 1, 0.0f, 0.0f);
     Squad* plain = w.sim.SpawnSquad(plainSquad, w.rifleman, kPlayerA, 1, 5.0f, 0.0f);

@@ -763,8 +763,7 @@ void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach)
     SetAnimatorAttachment(AnimatorDispatch::Instance(), entityID, model, attach);
 }
 
-void SetAnimatorAttachment(ActorAnimator& animator, uint32_t entityID, dca::Key model,
-                           bool attach)
+void SetAnimatorAttachment(ActorAnimator& animator, uint32_t entityID, dca::Key model, bool attach)
 {
     static const dca::Key s_attachmentAction = dca::GetKey("system\\animator_attachment");
     animator.SetTextVariable(entityID, "enable", attach ? "true" : "");
@@ -786,8 +785,8 @@ void ShowWargearAttachments(ActorAnimator& animator, uint32_t entityID, std::str
     {
         return;
     }
-    const PropertyBagGroup* squad = !squadBlueprint.empty() ? groups->GetGroup(squadBlueprint)
-                                                            : nullptr;
+    const PropertyBagGroup* squad =
+        !squadBlueprint.empty() ? groups->GetGroup(squadBlueprint) : nullptr;
     if (squad != nullptr && squad->GetType() != kSquadBlueprints)
     {
         squad = nullptr;

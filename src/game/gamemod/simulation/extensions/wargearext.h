@@ -139,8 +139,7 @@ private:
 // Shows (or takes off) a render model on the entity's actor, through the animator hand-off
 // ("system\\animator_attachment" with "attachment_name" and "enable").
 void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach);
-void SetAnimatorAttachment(ActorAnimator& animator, uint32_t entityID, dca::Key model,
-                           bool attach);
+void SetAnimatorAttachment(ActorAnimator& animator, uint32_t entityID, dca::Key model, bool attach);
 // What the receiving side of the hand-off shows for a worn wargear (blueprint names; unknown
 // names show nothing): the models of the chapter when it names one and has any
 // (Wargear::GetChapterRenderModels), else those of the squad and level

@@ -574,6 +574,13 @@ void Wargear::PostLoadValidate(const PropertyBagGroup& group)
     {
         helpText = basicStatistics;
     }
+    // The help text keeps the limit of the lines it is made of.
+    if (helpText.GetText().size() > kWargearMaxTextLength)
+    {
+        std::u16string capped;
+        AppendCappedText(capped, helpText.GetText(), kWargearMaxTextLength);
+        helpText = LocString(capped);
+    }
     bonusStatistics = LocString(bonus);
     negativeStatistics = LocString(negative);
 }
