@@ -1,8 +1,9 @@
-// The precache's collection rules by game type over a small blueprint database, and the splat
-// textures of what it collected.
+// The precache's collection rules by game type over a small blueprint database, the splat
+// textures of what it collected, and the render models of the wargear it collected.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/simvis/animatorblueprint.h"
 
 namespace
 {
@@ -225,4 +228,51 @@ TEST_F(PrecacheCollectionTest, TheSplatsOfCollectedDeformationsAndTerrainHitsAre
     }
     ModTerrainDeformation::Destroy();
     FamilyManager::Destroy();
+}
+
+namespace
+{
+class RecordingWargearLoader final : public Wargear::PrecacheLoader
+{
+public:
+    void LoadAnimatorBlueprint(const std::string& name) override { loaded.push_back(name); }
+    std::vector<std::string> loaded;
+};
+}  // namespace
+
+// Each collected wargear loads its render models for the level and chapter it was collected
+// under; other groups load nothing.
+TEST_F(PrecacheCollectionTest, CollectedWargearLoadsItsModelsForItsLevelAndChapter)
+{
+    auto group = std::make_unique<PropertyBagGroup>("wargear\\wargear\\pack", "", 21, 0);
+    auto bag = std::make_unique<Wargear>();
+    bag->renderModels = {dca::GetKey("pack")};
+    bag->levelRenderModels = {{dca::GetKey("pack_trim"), 2, 5}};
+    bag->chapterRenderModels = {{dca::GetKey("pack_ember"), u"ember_tide"}};
+    group->AddBag(Wargear::kKey, std::move(bag));
+    group->SetLoadComplete();
+    const PropertyBagGroup* squad =
+        PropertyBagGroupManager::Instance()->GetGroup("sbps\\pvp\\vendrakes\\watch");
+    ASSERT_NE(squad, nullptr);
+
+    PrecacheItemList list;
+    list.SetCurrent({3, u"", 0});
+    list.AddGroup(group.get());
+    list.AddGroup(squad);
+    list.SetCurrent({1, u"Ember_Tide", 0});
+    list.AddGroup(group.get());
+    list.SetCurrent({-1, u"", 3});
+    list.AddGroup(group.get());
+    RecordingWargearLoader loader;
+    EXPECT_EQ(PrecacheCollection::PrecacheWargear(list, loader), 6u);
+    EXPECT_EQ(loader.loaded, (std::vector<std::string>{"pack_trim", "pack",     // level 3
+                                                       "pack_ember", "pack",    // the chapter's
+                                                       "pack_trim", "pack"}));  // any level
+
+    // The game's loader finds the registered animator blueprints.
+    RegisterAnimatorBlueprint("pack", AnimatorBlueprint());
+    PrecacheCollection::WargearLoader game;
+    EXPECT_EQ(PrecacheCollection::PrecacheWargear(list, game), 6u);
+    EXPECT_EQ(game.GetFoundCount(), 3u);
+    ForgetAnimatorBlueprints();
 }

@@ -847,6 +847,19 @@ bool TeamColourManager::HasPlayerChapter(uint32_t playerId) const
     return m_playerChapters.count(playerId) != 0;
 }
 
+void TeamColourManager::SetPlayerOnlineLevel(uint32_t playerId, int32_t level)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_playerOnlineLevels[playerId] = level;
+}
+
+int32_t TeamColourManager::GetPlayerOnlineLevel(uint32_t playerId) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found = m_playerOnlineLevels.find(playerId);
+    return found != m_playerOnlineLevels.end() ? found->second : -1;
+}
+
 Chapter TeamColourManager::GetPlayerChapter(uint32_t playerId, uint8_t raceId)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -1002,6 +1015,7 @@ void TeamColourManager::SimShutdown()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_entityChapters.clear();
     m_playerChapters.clear();
+    m_playerOnlineLevels.clear();
     const size_t added = std::min(static_cast<size_t>(m_addedPaintCount), m_paints.size());
     m_paints.resize(m_paints.size() - added);
     m_addedPaintCount = 0;

@@ -118,6 +118,10 @@ public:
     // The player's scheme; without one, the first default chapter of the race (stored, traced).
     Chapter GetPlayerChapter(uint32_t playerId, uint8_t raceId);
     bool HasPlayerChapter(uint32_t playerId) const;
+    // The player's online level as the match set-up gave it, which chooses the level models
+    // of its wargear; -1 for a player not given one.
+    void SetPlayerOnlineLevel(uint32_t playerId, int32_t level);
+    int32_t GetPlayerOnlineLevel(uint32_t playerId) const;
     // Per-entity overrides
     void SetEntityChapter(uint32_t entityId, const Chapter& chapter);
     // The chapter FindChapter gives for the name becomes the entity's override.
@@ -179,6 +183,7 @@ private:
     std::map<uint8_t, std::vector<Chapter>> m_userChapters;
     std::map<uint8_t, int32_t> m_lastUsedChapters;
     std::map<uint32_t, Chapter> m_playerChapters;
+    std::map<uint32_t, int32_t> m_playerOnlineLevels;
     std::map<uint32_t, Chapter> m_entityChapters;
     int32_t m_addedPaintCount = 0;
 };

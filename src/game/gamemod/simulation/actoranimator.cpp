@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actoranimator.h"
 
+#include "game/gamemod/simulation/extensions/wargearext.h"
+
 namespace
 {
 ActorAnimator* s_installed = nullptr;
@@ -30,6 +32,11 @@ void ActorAnimator::StopHandledAction(uint32_t, uint32_t) {}
 void ActorAnimator::SetActionParameter(uint32_t, dca::Key, dca::Key) {}
 void ActorAnimator::SetHidden(uint32_t, bool) {}
 void ActorAnimator::SetTeamColour(uint32_t, std::string_view) {}
+void ActorAnimator::SetWargearAttachments(uint32_t entityID, uint32_t, std::string_view wargear,
+                                          std::string_view squadBlueprint, bool attach)
+{
+    ShowWargearAttachments(*this, entityID, wargear, squadBlueprint, u"", -1, attach);
+}
 
 ActorAnimator& ActorAnimator::Instance()
 {

@@ -60,6 +60,12 @@ public:
     // Shows the entity in the colour scheme (chapter) of that name over its player's; the
     // receiving side looks the name up (an unknown one gives the first default scheme).
     virtual void SetTeamColour(uint32_t entityID, std::string_view chapterName);
+    // Shows (or takes off) the render models of a worn wargear (its blueprint name) for a
+    // squad of that blueprint (empty: none) of the player `ownerID`. The receiving side knows
+    // the player's chapter; this default knows none and shows the models of level -1.
+    virtual void SetWargearAttachments(uint32_t entityID, uint32_t ownerID,
+                                       std::string_view wargear, std::string_view squadBlueprint,
+                                       bool attach);
 
     static ActorAnimator& Instance();
     // Whether a sink other than the default is installed.

@@ -194,6 +194,20 @@ AnimatorRequest AnimatorRequest::TeamColour(uint32_t entityID, std::string_view 
     return request;
 }
 
+AnimatorRequest AnimatorRequest::WargearAttachments(uint32_t entityID, uint32_t ownerID,
+                                                    std::string_view wargear,
+                                                    std::string_view squadBlueprint, bool attach)
+{
+    AnimatorRequest request;
+    request.kind = AR_WargearAttachments;
+    request.entityID = entityID;
+    request.ownerID = ownerID;
+    request.name = wargear;
+    request.text = squadBlueprint;
+    request.flag = attach ? 1 : 0;
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -240,6 +254,9 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_TeamColour:
             sink.SetTeamColour(entityID, name);
             break;
+        case AR_WargearAttachments:
+            sink.SetWargearAttachments(entityID, ownerID, name, text, flag != 0);
+            break;
     }
 }
 
@@ -283,6 +300,10 @@ std::string AnimatorRequest::Describe() const
                    " owner " + std::to_string(ownerID);
         case AR_TeamColour:
             return out + " team colour " + name;
+        case AR_WargearAttachments:
+            return out + " wargear " + name + (flag != 0 ? " on" : " off") + " for " +
+                   (text.empty() ? std::string("no squad") : text) + " owner " +
+                   std::to_string(ownerID);
     }
     return out;
 }

@@ -43,6 +43,8 @@ struct AnimatorRequest
         AR_ViewerText = 11,        // name, ownerID, text (ally), enemyText, neutralText
         AR_ViewerVariable = 12,    // name, ownerID, value (ally), otherValue
         AR_TeamColour = 13,        // name (the chapter's name)
+        // name (the wargear), text (the squad blueprint), ownerID, flag (1 on, 0 off)
+        AR_WargearAttachments = 14,
     };
 
     Kind kind = AR_Event;
@@ -89,6 +91,9 @@ struct AnimatorRequest
     static AnimatorRequest ViewerVariable(uint32_t entityID, std::string_view name,
                                           uint32_t ownerID, float allyValue, float otherValue);
     static AnimatorRequest TeamColour(uint32_t entityID, std::string_view chapterName);
+    static AnimatorRequest WargearAttachments(uint32_t entityID, uint32_t ownerID,
+                                              std::string_view wargear,
+                                              std::string_view squadBlueprint, bool attach);
 
     // Hands the request to the sink.
     void DeliverTo(ActorAnimator& sink) const;
@@ -96,7 +101,8 @@ struct AnimatorRequest
     // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
     // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
     // stance=low", "7 hidden 1", "7 viewer text flag=ally|enemy|neutral owner 1000",
-    // "7 viewer flag=1|2 owner 1000", "7 team colour ordovar_iron_guard".
+    // "7 viewer flag=1|2 owner 1000", "7 team colour ordovar_iron_guard", "7 wargear
+    // wargear\wargear\pack on for sbps\band owner 1000".
     std::string Describe() const;
 };
 

@@ -95,3 +95,10 @@ void RequestAnimator::SetTeamColour(uint32_t entityID, std::string_view chapterN
 {
     Take(AnimatorRequest::TeamColour(entityID, chapterName));
 }
+
+void RequestAnimator::SetWargearAttachments(uint32_t entityID, uint32_t ownerID,
+                                            std::string_view wargear,
+                                            std::string_view squadBlueprint, bool attach)
+{
+    Take(AnimatorRequest::WargearAttachments(entityID, ownerID, wargear, squadBlueprint, attach));
+}

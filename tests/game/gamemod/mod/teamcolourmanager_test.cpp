@@ -10,7 +10,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/modactor.h"
@@ -318,6 +320,51 @@ TEST(TeamColourRecordingSinkTest, SchemesFromTheHandOffBecomeEntityOverrides)
     EXPECT_EQ(shown.keyName, u"ordovar_iron_guard");
     EXPECT_EQ(sink.GetReceivedCount(), 3u);
     TeamColourManager::Destroy();
+}
+
+// A worn wargear shows the models of its owner's chapter as the manager knows it, else those of
+// the owner's online level (-1 for an owner the match set-up gave none).
+TEST(TeamColourRecordingSinkTest, WornWargearShowsTheModelsOfTheOwnersChapterAndLevel)
+{
+    const char* source = std::getenv("AFL2_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    fs::FilePath::AddAlias("Attrib", "folder", std::string(source) + "/data/GameAssets/Data", 0);
+    ASSERT_TRUE(ModManagers::StartUp());
+    TeamColourManager::Create();
+    TeamColourManager& manager = *TeamColourManager::Instance();
+    manager.LoadConfiguration(SampleConfig("armyPainterColours.lua"),
+                              SampleConfig("defaultChapterColours.lua"), &Race);
+    manager.SetPlayerChapter(1000, manager.FindChapter("ordovar_iron_guard"));
+    manager.SetPlayerOnlineLevel(1000, 7);
+    manager.SetPlayerOnlineLevel(1001, 7);
+    TeamColourRecordingSink sink;
+    const char* pauldron = "wargear\\wargear\\slate_pauldron";
+    const char* breakers = "sbps\\ordovar\\slate_breakers";
+    AnimatorRequest::WargearAttachments(5, 1000, pauldron, breakers, true).DeliverTo(sink);
+    AnimatorRequest::WargearAttachments(6, 1001, pauldron, breakers, true).DeliverTo(sink);
+    AnimatorRequest::WargearAttachments(7, 1002, pauldron, "", false).DeliverTo(sink);
+    AnimatorRequest::WargearAttachments(8, 1000, breakers, "", true).DeliverTo(sink);
+    const auto shown = [](int entity, const char* model, bool on)
+    {
+        const std::string id = std::to_string(entity);
+        return std::vector<std::string>{id + " text enable=" + (on ? "true" : ""),
+                                        id + " text attachment_name=" + model,
+                                        id + " event system\\animator_attachment"};
+    };
+    std::vector<std::string> expected;
+    for (const auto& part :
+         {shown(5, "slate_pauldron_iron", true), shown(6, "slate_pauldron_plate", true),
+          shown(6, "slate_pauldron_gilt", true), shown(7, "slate_pauldron_plate", false)})
+    {
+        expected.insert(expected.end(), part.begin(), part.end());
+    }
+    EXPECT_EQ(sink.Describe(), expected);
+    EXPECT_FALSE(manager.HasPlayerChapter(1002)) << "no chapter made up for the owner";
+    manager.SimShutdown();
+    EXPECT_EQ(manager.GetPlayerOnlineLevel(1000), -1);
+    TeamColourManager::Destroy();
+    ModManagers::ShutDown();
+    fs::FilePath::RemoveAlias("Attrib");
 }
 
 // The match start gives each player without a scheme its race's first default chapter (a race

@@ -30,6 +30,8 @@
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -1891,7 +1893,7 @@ TEST_F(CombatBags, WargearSlotsConflictByKind)
     set(scroll2, kWargearExpendable, 0, true);
     Wargear moved;
     set(moved, kWargearAccessory, 0, false);
-    moved.squadOverrides.push_back({band, true, 0});
+    moved.squadOverrides.push_back({band, true, 0, {}, {}, {}});
 
     const struct
     {
@@ -2383,3 +2385,290 @@ syncdeath_ext = { force_sync_kill_on_death = true, syncdeath_infos = {
     EXPECT_TRUE(plain.syncKillIDs.empty());
 }
 }  // namespace
+
+namespace
+{
+// The card strings of a wargear, each showing what it was given.
+class WargearCardStrings
+{
+public:
+    WargearCardStrings()
+    {
+        const std::string table =
+            "9036325\tLv %1%\n9076282\tShot:\n9076283\tStruck:\n9129413\tDPS\n9060976\tRating\n"
+            "9091086\tarmour +%1%\n";
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(loc::StringTableSource::Compile(table, bytes, &error)) << error;
+        EXPECT_TRUE(Localizer::ResLoadFromMemory(bytes, "wargear cards", &error)) << error;
+    }
+    ~WargearCardStrings() { Localizer::ResUnload("wargear cards"); }
+};
+}  // namespace
+
+// The help text by kind (a weapon's damage, an armour's rating, the basic lines otherwise),
+// the weapon's own help line, the take-hit headings and the level text.
+TEST_F(CombatBags, WargearCardsShowDamageRatingTakeHitLinesAndLevel)
+{
+    const struct
+    {
+        const char* weapon;
+        const char* damage;
+        const char16_t* shown;
+    } weapons[] = {
+        {"just_under", "49.96", u"50.0"},  // one decimal place below 50
+        {"over", "50.7", u"50"},           // a whole number, cut, from 50
+        {"tiny", "0.02", u"0.1"},          // never below 0.1
+    };
+    for (const auto& w : weapons)
+    {
+        Write(std::string("weapons/Weapon/") + w.weapon + ".attr",
+              std::string("attrib 1\nweapon_bag = { damage_hp = ") + w.damage + " }\n");
+        Write(std::string("wargear/wargear/") + w.weapon + ".attr",
+              std::string("attrib 1\nwargear = { type = \"weapon\", level = 3, "
+                          "basic_statistics_strings = { \"Keen\", \"Light\" }, weapons = { "
+                          "\"weapons\\weapon\\") +
+                  w.weapon + "\" } }\n");
+    }
+    Write("weapons/Weapon/biting.attr",
+          "attrib 1\nweapon_bag = { damage_hp = 8, on_hit_buffs = { <buffs\\on_hit\\armor_defence> "
+          "{ amount = 3, duration = 5 } } }\n");
+    Write("wargear/wargear/biting.attr", R"(attrib 1
+wargear = { type = "weapon", bonus_statistics_strings = { "Sure" },
+	weapons = { "weapons\weapon\biting" } }
+)");
+    Write("wargear/wargear/plate.attr", R"(attrib 1
+wargear = { type = "armour", defence = 4, level = 0, basic_statistics_strings = { "Heavy" },
+	bonus_statistics_strings = { "Warm" },
+	on_take_hit_range_buffs = { <buffs\take_hit\heal> { chance = 0.25, amount = 5, range = 0 } },
+	on_take_hit_melee_buffs = { <buffs\take_hit\heal> { chance = 0.5, amount = 5, range = 0 },
+	                            <buffs\take_hit\heal> { chance = 1, amount = 5, range = 0 } } }
+)");
+    Write("wargear/wargear/bare_plate.attr", R"(attrib 1
+wargear = { type = "armour", on_take_hit_melee_buffs = {
+	<buffs\take_hit\heal> { chance = 0.5, amount = 5, range = 0 } } }
+)");
+    // A weapon item without weapons, and one whose weapon names no blueprint.
+    Write("wargear/wargear/empty_gun.attr",
+          "attrib 1\nwargear = { type = \"weapon\", basic_statistics_strings = { \"Bare\" } }\n");
+    Write("wargear/wargear/lost_gun.attr",
+          "attrib 1\nwargear = { type = \"weapon\", basic_statistics_strings = { \"Lost\" }, "
+          "weapons = { \"weapons\\weapon\\nowhere\" } }\n");
+    // Basic lines at the limit: the composed help text stays within it.
+    Write("wargear/wargear/long_plate.attr",
+          "attrib 1\nwargear = { type = \"armour\", basic_statistics_strings = { \"" +
+              std::string(kWargearMaxTextLength - 3, 'x') + "\" } }\n");
+    Write(
+        "wargear/wargear/charm.attr",
+        "attrib 1\nwargear = { type = \"accessory\", basic_statistics_strings = { \"Lucky\" } }\n");
+    GameActions::RegisterEffectActionCreators();
+    const BuffStrings buffStrings;
+    const WargearCardStrings cardStrings;
+    ASSERT_TRUE(Load());
+    for (const auto& w : weapons)
+    {
+        const Wargear& bag =
+            *RequireWargear(Group((std::string("wargear\\wargear\\") + w.weapon).c_str()));
+        EXPECT_EQ(bag.helpText.GetText(), u"Keen\nLight \n" + std::u16string(w.shown) + u" DPS")
+            << w.weapon;
+        EXPECT_EQ(bag.levelText.GetText(), u"Lv 3") << w.weapon;
+    }
+    // The weapon's own help line goes below the item's bonus lines.
+    const Wargear& biting = *RequireWargear(Group("wargear\\wargear\\biting"));
+    EXPECT_EQ(biting.bonusStatistics.GetText(), u"Sure\narmour +3");
+    EXPECT_EQ(biting.helpText.GetText(), u" \n8.0 DPS");
+    EXPECT_EQ(biting.levelText.GetText(), u"Lv 1");  // level 1 when absent
+
+    // Each kind of hit under its heading; the buffs' lines (their chance) below it.
+    const Wargear& plate = *RequireWargear(Group("wargear\\wargear\\plate"));
+    EXPECT_EQ(plate.helpText.GetText(), u"Heavy \nRating 4");
+    EXPECT_EQ(plate.bonusStatistics.GetText(), u"Warm\nShot:\n25\nStruck:\n50\n100");
+    EXPECT_TRUE(plate.levelText.IsEmpty());  // no level text below level 1
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\bare_plate"))->bonusStatistics.GetText(),
+              u"Struck:\n50");
+
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\empty_gun"))->helpText.GetText(), u"Bare");
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\lost_gun"))->helpText.GetText(), u"Lost");
+    EXPECT_EQ(RequireWargear(Group("wargear\\wargear\\charm"))->helpText.GetText(), u"Lucky");
+    const std::u16string& longHelp =
+        RequireWargear(Group("wargear\\wargear\\long_plate"))->helpText.GetText();
+    EXPECT_EQ(longHelp.size(), kWargearMaxTextLength);
+    EXPECT_EQ(longHelp.substr(longHelp.size() - 3), u" \nR");
+}
+
+namespace
+{
+std::vector<std::string> Names(const std::vector<dca::Key>& keys)
+{
+    std::vector<std::string> names;
+    for (const dca::Key key : keys)
+    {
+        names.emplace_back(dca::GetString(key));
+    }
+    return names;
+}
+
+// The attachments a sink is told to show, as "name on" or "name off".
+class AttachmentLog final : public ActorAnimator
+{
+public:
+    void SetTextVariable(uint32_t, std::string_view name, std::string_view value) override
+    {
+        if (name == "enable")
+        {
+            m_on = !value.empty();
+        }
+        else if (name == "attachment_name")
+        {
+            shown.push_back(std::string(value) + (m_on ? " on" : " off"));
+        }
+    }
+    std::vector<std::string> shown;
+
+private:
+    bool m_on = false;
+};
+
+// Records what a precache loads.
+class RecordingPrecacheLoader final : public Wargear::PrecacheLoader
+{
+public:
+    void LoadAnimatorBlueprint(const std::string& name) override { blueprints.push_back(name); }
+    void LoadTexture(const std::string& path) override { textures.push_back(path); }
+    std::vector<std::string> blueprints;
+    std::vector<std::string> textures;
+};
+}  // namespace
+
+// The render models by squad, level and chapter; the squad overrides' models, template and
+// weapons; what the precache loads for a level and chapter.
+TEST_F(CombatBags, WargearRenderModelsByLevelChapterAndSquadAndTheirPrecache)
+{
+    Write("weapons/Weapon/rifle.attr", "attrib 1\nweapon_bag = {}\n");
+    Write("weapons/Weapon/flamer.attr", "attrib 1\nweapon_bag = {}\n");
+    Write("SBPs/band.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+    Write("SBPs/crew.attr",
+          "attrib 1\nsquad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+    Write("wargear/wargear/pack.attr", R"(attrib 1
+wargear = {
+	type = "weapon", slot = 1, animation_template = "rifle",
+	weapons = { "weapons\weapon\rifle" },
+	render_models = { "pack", "strap" },
+	online_level_render_models = {
+		{ render_model = "trim_low", minimum_level = 0, maximum_level = 2 },
+		{ render_model = "trim_high", minimum_level = 3, maximum_level = 9 },
+		{ render_model = "trim_mid", minimum_level = 2, maximum_level = 4 },
+	},
+	chapter_render_models = {
+		{ render_model = "ember_pack", chapter_key_name = "Ember_Tide" },
+		{ render_model = "ember_flag", chapter_key_name = "ember_tide" },
+		{ render_model = "ash_pack", chapter_key_name = "ash_watch" },
+	},
+	multi_squads = {
+		{ sbp = "sbps\band", slot = 3, render_models = { "band_pack" },
+		  animation_template = "flame", weapons = { "weapons\weapon\flamer" } },
+	},
+	ui = { decorator_name = "pack_badge", replacement_decorator = "pack_icon" },
+}
+)");
+    ASSERT_TRUE(Load());
+    const Wargear& pack = *RequireWargear(Group("wargear\\wargear\\pack"));
+    const PropertyBagGroup* band = &Group("sbps\\band");
+    const PropertyBagGroup* crew = &Group("sbps\\crew");
+    const PropertyBagGroup* rifle = &Group("weapons\\weapon\\rifle");
+    const PropertyBagGroup* flamer = &Group("weapons\\weapon\\flamer");
+
+    // The override replaces the models, template, weapons and slot for its squads alone.
+    EXPECT_EQ(pack.GetWeaponCount(band), 1u);
+    EXPECT_EQ(pack.GetWeapon(band, 0), flamer);
+    EXPECT_EQ(pack.GetWeapon(crew, 0), rifle);
+    EXPECT_EQ(pack.GetWeapon(nullptr, 0), rifle);
+    EXPECT_EQ(dca::GetString(pack.GetAnimationTemplate(band)), std::string("flame"));
+    EXPECT_EQ(dca::GetString(pack.GetAnimationTemplate(crew)), std::string("rifle"));
+    EXPECT_EQ(pack.GetSlot(band), 2);
+    EXPECT_EQ(pack.GetSlot(crew), 0);
+    RecordingCollector collector;
+    pack.CollectDependencies(collector);
+    EXPECT_EQ(collector.groups, (std::vector<const PropertyBagGroup*>{rifle, flamer}))
+        << "the default weapons, then the overrides'";
+
+    const struct
+    {
+        const PropertyBagGroup* squad;
+        int32_t level;
+        std::vector<std::string> models;
+    } byLevel[] = {
+        {nullptr, -1, {"pack", "strap"}},  // below every range
+        {nullptr, 0, {"pack", "strap", "trim_low"}},
+        {crew, 2, {"pack", "strap", "trim_low", "trim_mid"}},  // both ends hold
+        {nullptr, 4, {"pack", "strap", "trim_high", "trim_mid"}},
+        {band, 9, {"band_pack", "trim_high"}},
+        {band, 10, {"band_pack"}},  // above every range
+    };
+    std::vector<dca::Key> keys{dca::GetKey("left over")};
+    for (const auto& c : byLevel)
+    {
+        pack.GetRenderModels(c.squad, c.level, keys);
+        EXPECT_EQ(Names(keys), c.models) << c.level;
+    }
+
+    const struct
+    {
+        const char16_t* chapter;
+        std::vector<std::string> models;
+    } byChapter[] = {
+        {u"EMBER_TIDE", {"ember_pack", "ember_flag"}},  // case is ignored
+        {u"ash_watch", {"ash_pack"}},
+        {u"ash", {}},
+        {u"", {}},
+    };
+    for (const auto& c : byChapter)
+    {
+        pack.GetChapterRenderModels(c.chapter, keys);
+        EXPECT_EQ(Names(keys), c.models);
+    }
+
+    const struct
+    {
+        int32_t level;
+        const char16_t* chapter;
+        std::vector<std::string> models;
+    } precached[] = {
+        // A chapter's models stand in for the level records.
+        {3, u"ember_tide", {"ember_pack", "ember_flag", "pack", "strap", "band_pack"}},
+        {3, u"none", {"trim_high", "trim_mid", "pack", "strap", "band_pack"}},
+        // A negative level takes every level record.
+        {-1, u"", {"trim_low", "trim_high", "trim_mid", "pack", "strap", "band_pack"}},
+    };
+    for (const auto& c : precached)
+    {
+        pack.CollectPrecacheRenderModels(c.level, c.chapter, keys);
+        EXPECT_EQ(Names(keys), c.models) << c.level;
+    }
+
+    // What the receiving side of the hand-off shows: the chapter's models, else the squad's
+    // and level's; names of no wargear show nothing.
+    AttachmentLog log;
+    ShowWargearAttachments(log, 7, "wargear\\wargear\\pack", "sbps\\band", u"ember_tide", 3, true);
+    ShowWargearAttachments(log, 7, "wargear\\wargear\\pack", "sbps\\band", u"nobody", 3, false);
+    ShowWargearAttachments(log, 7, "wargear\\wargear\\nothing", "", u"", 3, true);
+    ShowWargearAttachments(log, 7, "sbps\\band", "", u"", 3, true);
+    // The default sink knows no chapter and no level.
+    log.ActorAnimator::SetWargearAttachments(7, 1000, "wargear\\wargear\\pack", "", true);
+    EXPECT_EQ(log.shown,
+              (std::vector<std::string>{"ember_pack on", "ember_flag on", "band_pack off",
+                                        "trim_high off", "trim_mid off", "pack on", "strap on"}));
+
+    RecordingPrecacheLoader loader;
+    EXPECT_EQ(pack.Precache(-1, u"", loader), 6u);
+    EXPECT_EQ(loader.blueprints, precached[2].models);
+    const std::string folder = "DATA:UI/textures/neutral/";
+    EXPECT_EQ(
+        loader.textures,
+        (std::vector<std::string>{
+            folder + "decorators/pack_icon_self", folder + "decorators/pack_icon_enemy",
+            folder + "decorators/pack_icon_ally", folder + "decorators/upgrades/pack_badge_self",
+            folder + "decorators/upgrades/pack_badge_enemy",
+            folder + "decorators/upgrades/pack_badge_ally"}));
+}

@@ -7,6 +7,7 @@
 // fight give the same checksum stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
@@ -202,6 +205,63 @@ TEST(WargearWorld, FlamerReplacesTheRifleAndUnequippingBringsItBack)
         worn.ReequipDefaults();
         EXPECT_EQ(worn.GetEquipped(), std::vector<const PropertyBagGroup*>{w.rifleKit});
     }
+}
+
+// A squad override gives the squads of its blueprint other weapons and another animation
+// template; the render models go to the hand-off as one request naming the item, the squad
+// blueprint and the owner, for the receiving side to choose the chapter's models.
+TEST(WargearWorld, ASquadOverrideGivesItsSquadsOtherWeaponsTemplateAndModels)
+{
+    WargearWorld w;
+    static const PropertyBagGroup* s_overridden = nullptr;
+    static const PropertyBagGroup* s_flamer = nullptr;
+    s_overridden = w.squadBlueprint;
+    s_flamer = w.flamer;
+    const PropertyBagGroup* pistol = w.weapons.Make("weapons\\pistol", 5.0f, 5, 20.0f);
+    const PropertyBagGroup* kit = w.MakeWargear("wargear\\kit", kWargearWeapon, {pistol},
+                                                [](Wargear& bag)
+                                                {
+                                                    bag.animationTemplate = dca::GetKey("pistol");
+                                                    Wargear::SquadOverride entry;
+                                                    entry.squadBlueprint = s_overridden;
+                                                    entry.weapons = {s_flamer};
+                                                    entry.animationTemplate = dca::GetKey("flame");
+                                                    bag.squadOverrides.push_back(std::move(entry));
+                                                });
+    const PropertyBagGroup* plainSquad = w.sim.SquadBlueprint("plain");
+    Squad* overridden = w.sim.SpawnSquad(w.squadBlueprint, w.rifleman, kPlayerA, 1, 0.0f, 0.0f);
+    Squad* plain = w.sim.SpawnSquad(plainSquad, w.rifleman, kPlayerA, 1, 5.0f, 0.0f);
+    Entity& flamerMan = *w.Members(overridden).front();
+    Entity& pistolMan = *w.Members(plain).front();
+    AnimatorDispatch::Instance().Clear();
+    AnimatorRecordingSink sink;
+    WargearExt::Of(flamerMan)->EquipWargear(kit);
+    WargearExt::Of(pistolMan)->EquipWargear(kit);
+    EXPECT_EQ(WargearWorld::CurrentWeapon(flamerMan), w.flamer);
+    EXPECT_EQ(WargearWorld::CurrentWeapon(pistolMan), pistol);
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::string flamerID = std::to_string(flamerMan.GetID());
+    const std::string pistolID = std::to_string(pistolMan.GetID());
+    const std::string owner = " owner " + std::to_string(kPlayerA);
+    const std::vector<std::string> described = sink.Describe();
+    for (const std::string& line :
+         {flamerID + " wargear wargear\\kit on for " + w.squadBlueprint->GetFilename() + owner,
+          flamerID + " text animation_template=flame",
+          pistolID + " wargear wargear\\kit on for " + plainSquad->GetFilename() + owner,
+          pistolID + " text animation_template=pistol"})
+    {
+        EXPECT_NE(std::find(described.begin(), described.end(), line), described.end()) << line;
+    }
+    // Taken off, the overridden squad's weapons come off again.
+    WargearExt::Of(flamerMan)->RemoveWargear(kit);
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::vector<std::string> after = sink.Describe();
+    const std::string off =
+        flamerID + " wargear wargear\\kit off for " + w.squadBlueprint->GetFilename() + owner;
+    EXPECT_NE(std::find(after.begin(), after.end(), off), after.end());
+    const WeaponHardPoint& mount = *CombatExt::Of(flamerMan)->GetPrimaryHardpoint();
+    EXPECT_FALSE(mount.HasWeaponEntry(w.flamer));
+    AnimatorDispatch::Instance().Clear();
 }
 
 TEST(WargearWorld, TheFlamersAreaEffectBurnsEveryMemberOfTheTargetSquad)

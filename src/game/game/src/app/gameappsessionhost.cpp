@@ -467,6 +467,10 @@ void GameAppSessionHost::RunMissionStartScripts()
             players.push_back({player->GetID(), modPlayer != nullptr
                                                     ? modPlayer->GetRaceID()
                                                     : TeamColourManager::kUnknownRace});
+            if (modPlayer != nullptr)
+            {
+                colours->SetPlayerOnlineLevel(player->GetID(), modPlayer->GetOnlineLevel());
+            }
         }
         std::vector<std::string> campaignChapters;
         const bool campaign = (m_app.GetGameInfo().GetGameType() &

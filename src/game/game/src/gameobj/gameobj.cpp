@@ -6,6 +6,7 @@
 
 #include "engine/base/utf.h"
 #include "engine/corvane/player.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/fpu.h"
 #include "engine/platform/options.h"
@@ -956,7 +957,9 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());
         d.lastSummary.squads = static_cast<uint32_t>(d.world->GetSquadCount());
         d.lastSummary.entities = static_cast<uint32_t>(d.world->GetEntityCount());
-        d.lastSummary.state = d.world->DescribeMatchState();
+        d.lastSummary.state =
+            d.world->DescribeMatchState() +
+            db::Format(", wargear render models precached %zu", d.wargearModelsPrecached);
         d.lastSummary.gameOver = d.world->DescribeGameOver();
     }
     if (d.controller != nullptr)

@@ -110,6 +110,8 @@ struct GameObj::Data
     int32_t leaveAnswer = 0;
     bool votedOut = false;
     uint32_t chatLinesShown = 0;
+    // Render models the wargear precache of the match load loaded.
+    size_t wargearModelsPrecached = 0;
     // The battle speech of the running match (presentation; made at its first frame).
     std::unique_ptr<SpeechSession> speech;
     // The camera hit testing of the gameplay camera (presentation), lent to the in-game UI.

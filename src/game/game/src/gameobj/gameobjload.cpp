@@ -318,6 +318,11 @@ void GameObj::RegisterGameLoad()
                      static_cast<unsigned>(collector.GetGroups().size()),
                      static_cast<unsigned>(collector.GetActions().size()), passes);
             PrecacheCollection::PrecacheGroundMarks(collector);
+            PrecacheCollection::WargearLoader wargearLoader;
+            m_data->wargearModelsPrecached =
+                PrecacheCollection::PrecacheWargear(collector, wargearLoader);
+            dbTracef("GAME -- Precache: %zu wargear render models (%zu animator blueprints found)",
+                     m_data->wargearModelsPrecached, wargearLoader.GetFoundCount());
             return InitList::Done;
         },
         {}, GameLoadStep::kPrecache);

@@ -6,6 +6,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -136,7 +137,7 @@ void WargearExt::OnEvent(const SimEvent& event)
             }
             for (const PropertyBagGroup* group : m_equipped)
             {
-                SetAttachments(*BagOf(group), true);
+                SetAttachments(*group, true);
             }
             RefreshAnimationTemplate();
             break;
@@ -347,7 +348,7 @@ void WargearExt::SetShowMeleeVisuals(bool show)
         {
             continue;
         }
-        SetAttachments(bag, show);
+        SetAttachments(*group, show);
         if (show)
         {
             StartEffects(bag);
@@ -463,7 +464,7 @@ void WargearExt::Add(const PropertyBagGroup* group)
     }
     if (ShowsVisuals(bag))
     {
-        SetAttachments(bag, true);
+        SetAttachments(*group, true);
     }
     StartEffects(bag);
     m_equipped.push_back(group);
@@ -475,7 +476,7 @@ void WargearExt::RemoveAt(size_t index)
     const Wargear& bag = *BagOf(m_equipped[index]);
     if (ShowsVisuals(bag))
     {
-        SetAttachments(bag, false);
+        SetAttachments(*m_equipped[index], false);
     }
     StopEffects(bag);
     if (IsInWorld())
@@ -508,10 +509,12 @@ void WargearExt::AddWeapons(const Wargear& wargear)
     {
         return;
     }
-    const int32_t slot = wargear.GetSlot(SquadBlueprint());
-    for (size_t i = 0; i < wargear.weapons.size(); ++i)
+    const PropertyBagGroup* squadBlueprint = SquadBlueprint();
+    const int32_t slot = wargear.GetSlot(squadBlueprint);
+    const std::vector<const PropertyBagGroup*>& weapons = wargear.GetWeapons(squadBlueprint);
+    for (size_t i = 0; i < weapons.size(); ++i)
     {
-        const PropertyBagGroup* weapon = wargear.weapons[i];
+        const PropertyBagGroup* weapon = weapons[i];
         WeaponHardPoint* hardpoint =
             weapon != nullptr ? combat->FindHardpoint(slot + static_cast<int32_t>(i)) : nullptr;
         if (hardpoint == nullptr)
@@ -547,10 +550,12 @@ void WargearExt::RemoveWeapons(const Wargear& wargear)
     {
         return;
     }
-    const int32_t slot = wargear.GetSlot(SquadBlueprint());
-    for (size_t i = 0; i < wargear.weapons.size(); ++i)
+    const PropertyBagGroup* squadBlueprint = SquadBlueprint();
+    const int32_t slot = wargear.GetSlot(squadBlueprint);
+    const std::vector<const PropertyBagGroup*>& weapons = wargear.GetWeapons(squadBlueprint);
+    for (size_t i = 0; i < weapons.size(); ++i)
     {
-        const PropertyBagGroup* weapon = wargear.weapons[i];
+        const PropertyBagGroup* weapon = weapons[i];
         WeaponHardPoint* hardpoint =
             weapon != nullptr ? combat->FindHardpoint(slot + static_cast<int32_t>(i)) : nullptr;
         if (hardpoint == nullptr || !hardpoint->HasWeaponEntry(weapon))
@@ -635,12 +640,15 @@ bool WargearExt::ShowsVisuals(const Wargear& wargear) const
     return m_showMeleeVisuals || !wargear.IsMeleeWeapon();
 }
 
-void WargearExt::SetAttachments(const Wargear& wargear, bool on) const
+void WargearExt::SetAttachments(const PropertyBagGroup& wargear, bool on) const
 {
-    for (dca::Key model : wargear.renderModels)
-    {
-        SetAnimatorAttachment(GetEntity().GetID(), model, on);
-    }
+    const Entity& entity = GetEntity();
+    const PropertyBagGroup* squadBlueprint = SquadBlueprint();
+    AnimatorDispatch::Instance().SetWargearAttachments(
+        entity.GetID(), entity.GetOwnerID(), wargear.GetFilename(),
+        squadBlueprint != nullptr ? std::string_view(squadBlueprint->GetFilename())
+                                  : std::string_view(),
+        on);
 }
 
 void WargearExt::StartEffects(const Wargear& wargear)
@@ -692,17 +700,19 @@ void WargearExt::RefreshAnimationTemplate() const
 }
 
 std::string ComputeWargearAnimationTemplate(const std::vector<const Wargear*>& wargear,
-                                            const PropertyBagGroup*)
+                                            const PropertyBagGroup* squadBlueprint)
 {
     constexpr size_t kMaxName = 511;
     std::string name;
     for (const Wargear* item : wargear)
     {
-        if (item == nullptr || item->animationTemplate == dca::Key::INVALID)
+        const dca::Key key =
+            item != nullptr ? item->GetAnimationTemplate(squadBlueprint) : dca::Key::INVALID;
+        if (key == dca::Key::INVALID)
         {
             continue;
         }
-        const std::string text = dca::GetString(item->animationTemplate);
+        const std::string text = dca::GetString(key);
         if (name.empty())
         {
             name = text;
@@ -750,9 +760,48 @@ void ResetWargearTakeHitCounts()
 
 void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach)
 {
+    SetAnimatorAttachment(AnimatorDispatch::Instance(), entityID, model, attach);
+}
+
+void SetAnimatorAttachment(ActorAnimator& animator, uint32_t entityID, dca::Key model, bool attach)
+{
     static const dca::Key s_attachmentAction = dca::GetKey("system\\animator_attachment");
-    AnimatorDispatch& animator = AnimatorDispatch::Instance();
     animator.SetTextVariable(entityID, "enable", attach ? "true" : "");
     animator.SetTextVariable(entityID, "attachment_name", dca::GetString(model));
     animator.FireEvent(entityID, dca::GetString(s_attachmentAction));
+}
+
+void ShowWargearAttachments(ActorAnimator& animator, uint32_t entityID, std::string_view wargear,
+                            std::string_view squadBlueprint, std::u16string_view chapterName,
+                            int32_t level, bool attach)
+{
+    constexpr int32_t kSquadBlueprints = 1;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* group =
+        groups != nullptr && !wargear.empty() ? groups->GetGroup(wargear) : nullptr;
+    const Wargear* bag =
+        group != nullptr && group->GetType() == Wargear::kGroupType ? BagOf(group) : nullptr;
+    if (bag == nullptr)
+    {
+        return;
+    }
+    const PropertyBagGroup* squad =
+        !squadBlueprint.empty() ? groups->GetGroup(squadBlueprint) : nullptr;
+    if (squad != nullptr && squad->GetType() != kSquadBlueprints)
+    {
+        squad = nullptr;
+    }
+    std::vector<dca::Key> models;
+    bag->GetChapterRenderModels(chapterName, models);
+    if (models.empty())
+    {
+        bag->GetRenderModels(squad, level, models);
+    }
+    for (const dca::Key model : models)
+    {
+        if (model != dca::Key::INVALID)
+        {
+            SetAnimatorAttachment(animator, entityID, model, attach);
+        }
+    }
 }

@@ -5,7 +5,9 @@
 // combat extension (slot + index), their owner modifiers hold on the entity, their equip and
 // remove actions run, their take-hit actions answer hits, their render models and effect
 // actions go to the animator hand-off, and the worn items together name the animator's
-// animation template.
+// animation template. A squad override of an item gives its squads other weapons, models and
+// template. The render models go as one request per item (its name, the squad blueprint and
+// the owner): the receiving side picks the models of the owner's chapter, which only it knows.
 //
 // Weapons, modifiers and equip actions are in force only while the entity is alive and
 // spawned (taken back when it leaves the world and given again when it returns); the worn
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
@@ -29,6 +32,7 @@
 #include "game/gamemod/simulation/wargearrecord.h"
 
 class Action;
+class ActorAnimator;
 class PropertyBagGroup;
 class Wargear;
 
@@ -117,7 +121,7 @@ private:
     void RemoveOwnerModifiers(const Wargear& wargear);
     void RunActions(const Wargear& wargear, bool equip);
     bool ShowsVisuals(const Wargear& wargear) const;
-    void SetAttachments(const Wargear& wargear, bool on) const;
+    void SetAttachments(const PropertyBagGroup& wargear, bool on) const;
     void StartEffects(const Wargear& wargear);
     void StopEffects(const Wargear& wargear);
     void RefreshAnimationTemplate() const;
@@ -135,6 +139,14 @@ private:
 // Shows (or takes off) a render model on the entity's actor, through the animator hand-off
 // ("system\\animator_attachment" with "attachment_name" and "enable").
 void SetAnimatorAttachment(uint32_t entityID, dca::Key model, bool attach);
+void SetAnimatorAttachment(ActorAnimator& animator, uint32_t entityID, dca::Key model, bool attach);
+// What the receiving side of the hand-off shows for a worn wargear (blueprint names; unknown
+// names show nothing): the models of the chapter when it names one and has any
+// (Wargear::GetChapterRenderModels), else those of the squad and level
+// (Wargear::GetRenderModels), each one attachment on the animator. Main thread.
+void ShowWargearAttachments(ActorAnimator& animator, uint32_t entityID, std::string_view wargear,
+                            std::string_view squadBlueprint, std::u16string_view chapterName,
+                            int32_t level, bool attach);
 
 // What the entities wear: how many wear anything, and how many items in all.
 struct WornWargearTotals

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/base/stringhelpers.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -112,6 +114,65 @@ void ReadKeyList(AttributesInterface& attributes, std::string_view table,
     attributes.LeaveTable();
 }
 
+// The weapon blueprints of the list "weapons": empty names are skipped; a name that matches no
+// weapon blueprint keeps its place as a null weapon, which equipping and the weapon queries
+// skip.
+void ReadWeapons(AttributesInterface& attributes, std::vector<const PropertyBagGroup*>& weapons)
+{
+    weapons.clear();
+    attributes.EnterTable("weapons");
+    weapons.reserve(attributes.GetChildCount());
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        std::string weaponName;
+        prop::GetStringAtIndexWithDefault(attributes, i, "", 511, weaponName);
+        if (weaponName.empty())
+        {
+            continue;
+        }
+        const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+        const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(weaponName) : nullptr;
+        weapons.push_back(group != nullptr && group->GetType() == kWeaponBlueprints ? group
+                                                                                    : nullptr);
+    }
+    attributes.LeaveTable();
+}
+
+// Both names are the same chapter's, ignoring ASCII case; an empty name is no chapter's.
+bool SameChapter(std::u16string_view a, std::u16string_view b)
+{
+    if (a.empty() || a.size() != b.size())
+    {
+        return false;
+    }
+    const auto lower = [](char16_t c)
+    { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (lower(a[i]) != lower(b[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The damage of a weapon's card: a whole number (cut toward zero) from 50 up, else one
+// decimal place, never below 0.1.
+std::u16string DamageText(float damage)
+{
+    char16_t buffer[32] = {};
+    if (damage >= 50.0f)
+    {
+        Localizer::ConvertNumber2Localized(static_cast<int64_t>(damage), buffer, std::size(buffer));
+    }
+    else
+    {
+        Localizer::ConvertNumber2Localized(std::max(damage, 0.1f), 1, buffer, std::size(buffer));
+    }
+    return buffer;
+}
+
 // Slots count from 1 in the data and from 0 in memory; 0 and 1 are both the first.
 int32_t ReadSlot(const AttributesInterface& attributes)
 {
@@ -186,24 +247,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     quality = static_cast<WargearQuality>(ReadNamed(attributes, "quality", kQualityNames, true,
                                                     kWargearCommon,
                                                     "quality is malformed, using WQ_Common"));
-    // A name that matches no blueprint keeps its place as a null weapon, which equipping
-    // and the weapon queries skip.
-    weapons.clear();
-    attributes.EnterTable("weapons");
-    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
-    {
-        std::string weaponName;
-        prop::GetStringAtIndexWithDefault(attributes, i, "", 511, weaponName);
-        if (weaponName.empty())
-        {
-            continue;
-        }
-        const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-        const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(weaponName) : nullptr;
-        weapons.push_back(group != nullptr && group->GetType() == kWeaponBlueprints ? group
-                                                                                    : nullptr);
-    }
-    attributes.LeaveTable();
+    ReadWeapons(attributes, weapons);
 
     attributes.EnterTable("owner_modifiers");
     ownerModifiers.clear();
@@ -251,6 +295,14 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     }
     attributes.LeaveTable();
     attributes.LeaveTable();
+
+    levelText.Clear();
+    if (level >= 1)
+    {
+        char16_t buffer[16] = {};
+        Localizer::FormatText(buffer, std::size(buffer), 9036325u, level);
+        levelText = LocString(std::u16string(buffer));
+    }
 
     // Drop types name entries of their family; a name it does not hold is reported and left
     // out, so that no drop table is indexed with -1.
@@ -336,6 +388,37 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     InstallWargearBuffs(onTakeHitRangeBuffs, onTakeHitRangeActions, source);
     InstallWargearBuffs(onTakeHitMeleeBuffs, onTakeHitMeleeActions, source);
 
+    attributes.EnterTable("online_level_render_models");
+    levelRenderModels.assign(attributes.GetChildCount(), LevelRenderModel());
+    for (size_t i = 0; i < levelRenderModels.size(); ++i)
+    {
+        LevelRenderModel& record = levelRenderModels[i];
+        if (attributes.EnterChild(i))
+        {
+            prop::LoadDCAKey(attributes, "render_model", record.renderModel);
+            prop::GetIntWithDefault(attributes, "minimum_level", 0, record.minimumLevel);
+            prop::GetIntWithDefault(attributes, "maximum_level", 0, record.maximumLevel);
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+    attributes.EnterTable("chapter_render_models");
+    chapterRenderModels.assign(attributes.GetChildCount(), ChapterRenderModel());
+    for (size_t i = 0; i < chapterRenderModels.size(); ++i)
+    {
+        ChapterRenderModel& record = chapterRenderModels[i];
+        if (attributes.EnterChild(i))
+        {
+            prop::LoadDCAKey(attributes, "render_model", record.renderModel);
+            std::string chapter;
+            prop::GetStringWithDefault(attributes, "chapter_key_name", "",
+                                       ChapterRenderModel::kMaxNameLength, chapter);
+            record.chapterKeyName = ast::Utf8ToWideString(chapter);
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
+
     expendableActions.clear();
     if (attributes.HasTable("expendable_actions"))
     {
@@ -367,9 +450,12 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
             entry.squadBlueprint = prop::GetPropertyBagGroup(attributes, "sbp", kSquadBlueprints);
             prop::GetBoolWithDefault(attributes, "exclusive", false, entry.exclusive);
             entry.slot = ReadSlot(attributes);
+            ReadKeyList(attributes, "render_models", entry.renderModels);
+            prop::LoadDCAKey(attributes, "animation_template", entry.animationTemplate);
+            ReadWeapons(attributes, entry.weapons);
             if (entry.squadBlueprint != nullptr)
             {
-                squadOverrides.push_back(entry);
+                squadOverrides.push_back(std::move(entry));
             }
             attributes.LeaveTable();
         }
@@ -437,11 +523,66 @@ void Wargear::PostLoadValidate(const PropertyBagGroup& group)
     std::u16string negative = negativeStatistics.GetText();
     CollectWargearBuffHelpTexts(onEquipBuffs, bonus, false);
     CollectWargearBuffHelpTexts(onEquipBuffs, negative, true);
-    CollectWargearBuffHelpTexts(onTakeHitRangeBuffs, bonus, false);
-    CollectWargearBuffHelpTexts(onTakeHitMeleeBuffs, bonus, false);
+    // Each kind of hit has its heading, then its buffs' lines.
+    const auto addTakeHitLines = [&bonus](const WargearBuffList& buffs, uint32_t heading)
+    {
+        if (buffs.empty())
+        {
+            return;
+        }
+        if (!bonus.empty())
+        {
+            AppendCappedText(bonus, u"\n", kWargearMaxTextLength);
+        }
+        AppendCappedText(bonus, Localizer::GetString(heading).GetText(), kWargearMaxTextLength);
+        CollectWargearBuffHelpTexts(buffs, bonus, false);
+    };
+    addTakeHitLines(onTakeHitRangeBuffs, 9076282u);
+    addTakeHitLines(onTakeHitMeleeBuffs, 9076283u);
+
+    // The help text by kind: a weapon's damage, an armour's rating; the basic lines alone for
+    // any other kind, and for a weapon whose first weapon names no weapon blueprint.
+    const WeaponBag* firstWeapon =
+        kind == kWargearWeapon && !weapons.empty() && weapons.front() != nullptr
+            ? RequireWeaponBag(*weapons.front())
+            : nullptr;
+    if (firstWeapon != nullptr)
+    {
+        Localizer::FormatText(helpText, u"%1BASIC% \n%2DAMAGE% %3DPS%", basicStatistics,
+                              DamageText(firstWeapon->damageHp), Localizer::GetString(9129413u));
+        const auto addLine = [](std::u16string& text, std::u16string_view line)
+        {
+            if (line.empty())
+            {
+                return;
+            }
+            if (!text.empty())
+            {
+                AppendCappedText(text, u"\n", kWargearMaxTextLength);
+            }
+            AppendCappedText(text, line, kWargearMaxTextLength);
+        };
+        addLine(bonus, firstWeapon->onHitHelpText);
+        addLine(negative, firstWeapon->onHitDrawbackText);
+    }
+    else if (kind == kWargearArmour)
+    {
+        Localizer::FormatText(helpText, u"%1BASIC% \n%2RATING% %3DAMAGE%", basicStatistics,
+                              Localizer::GetString(9060976u), defence);
+    }
+    else
+    {
+        helpText = basicStatistics;
+    }
+    // The help text keeps the limit of the lines it is made of.
+    if (helpText.GetText().size() > kWargearMaxTextLength)
+    {
+        std::u16string capped;
+        AppendCappedText(capped, helpText.GetText(), kWargearMaxTextLength);
+        helpText = LocString(capped);
+    }
     bonusStatistics = LocString(bonus);
     negativeStatistics = LocString(negative);
-    helpText = basicStatistics;
 }
 
 void Wargear::CollectDependencies(IPBGDependencyCollector& collector) const
@@ -451,6 +592,16 @@ void Wargear::CollectDependencies(IPBGDependencyCollector& collector) const
         if (weapon != nullptr)
         {
             collector.AddGroup(weapon);
+        }
+    }
+    for (const SquadOverride& entry : squadOverrides)
+    {
+        for (const PropertyBagGroup* weapon : entry.weapons)
+        {
+            if (weapon != nullptr)
+            {
+                collector.AddGroup(weapon);
+            }
         }
     }
     for (const ActionList* list : ActionLists())
@@ -469,6 +620,108 @@ bool Wargear::IsExclusive(const PropertyBagGroup* squadBlueprint) const
 {
     const SquadOverride* entry = FindOverride(*this, squadBlueprint);
     return entry != nullptr ? entry->exclusive : exclusive;
+}
+
+const std::vector<const PropertyBagGroup*>& Wargear::GetWeapons(
+    const PropertyBagGroup* squadBlueprint) const
+{
+    const SquadOverride* entry = FindOverride(*this, squadBlueprint);
+    return entry != nullptr ? entry->weapons : weapons;
+}
+
+dca::Key Wargear::GetAnimationTemplate(const PropertyBagGroup* squadBlueprint) const
+{
+    const SquadOverride* entry = FindOverride(*this, squadBlueprint);
+    return entry != nullptr ? entry->animationTemplate : animationTemplate;
+}
+
+void Wargear::GetRenderModels(const PropertyBagGroup* squadBlueprint, int32_t level,
+                              std::vector<dca::Key>& out) const
+{
+    const SquadOverride* entry = FindOverride(*this, squadBlueprint);
+    const std::vector<dca::Key>& own = entry != nullptr ? entry->renderModels : renderModels;
+    out.assign(own.begin(), own.end());
+    for (const LevelRenderModel& record : levelRenderModels)
+    {
+        if (record.minimumLevel <= level && level <= record.maximumLevel)
+        {
+            out.push_back(record.renderModel);
+        }
+    }
+}
+
+void Wargear::GetChapterRenderModels(std::u16string_view chapterName,
+                                     std::vector<dca::Key>& out) const
+{
+    out.clear();
+    for (const ChapterRenderModel& record : chapterRenderModels)
+    {
+        if (SameChapter(record.chapterKeyName, chapterName))
+        {
+            out.push_back(record.renderModel);
+        }
+    }
+}
+
+void Wargear::CollectPrecacheRenderModels(int32_t level, std::u16string_view chapterName,
+                                          std::vector<dca::Key>& out) const
+{
+    GetChapterRenderModels(chapterName, out);
+    if (out.empty())
+    {
+        for (const LevelRenderModel& record : levelRenderModels)
+        {
+            if (level < 0 || (record.minimumLevel <= level && level <= record.maximumLevel))
+            {
+                out.push_back(record.renderModel);
+            }
+        }
+    }
+    out.insert(out.end(), renderModels.begin(), renderModels.end());
+    for (const SquadOverride& entry : squadOverrides)
+    {
+        out.insert(out.end(), entry.renderModels.begin(), entry.renderModels.end());
+    }
+}
+
+void Wargear::PrecacheLoader::LoadAnimatorBlueprint(const std::string&) {}
+
+void Wargear::PrecacheLoader::LoadTexture(const std::string&) {}
+
+size_t Wargear::Precache(int32_t level, std::u16string_view chapterName,
+                         PrecacheLoader& loader) const
+{
+    std::vector<dca::Key> models;
+    CollectPrecacheRenderModels(level, chapterName, models);
+    size_t loaded = 0;
+    for (const dca::Key model : models)
+    {
+        const std::string name = dca::GetString(model);
+        if (!name.empty())
+        {
+            loader.LoadAnimatorBlueprint(name);
+            ++loaded;
+        }
+    }
+    const std::string folder = BuildRaceUITexturePath(race);
+    const auto loadDecorator = [&](const std::string& stem)
+    {
+        for (const char* suffix : {"_self", "_enemy", "_ally"})
+        {
+            std::string path = folder + stem + suffix;
+            path.resize(std::min(path.size(), kMaxPrecachePathLength));
+            loader.LoadTexture(path);
+        }
+    };
+    if (!replacementDecorator.empty())
+    {
+        loadDecorator("decorators/" + replacementDecorator);
+    }
+    if (!decoratorName.empty())
+    {
+        loadDecorator("decorators/upgrades/" + decoratorName);
+    }
+    return loaded;
 }
 
 bool Wargear::IsMeleeWeapon() const

@@ -10,9 +10,16 @@
 //       exclusive = false,
 //       leader_equip_type = "leader_preferred",     -- leader_only, leader_preferred, no_leader
 //       weapons = { "weapon\ember_carbine" },       -- weapon blueprints
-//       multi_squads = {                            -- per squad blueprint: its own slot
-//           { sbp = "sbps\vendrake\ash_guard", slot = 2, exclusive = true },
+//       multi_squads = {                            -- per squad blueprint: its own slot,
+//           { sbp = "sbps\vendrake\ash_guard", slot = 2,   -- models, template and weapons
+//             exclusive = true, render_models = { "guard_pack" },
+//             animation_template = "pack", weapons = { "weapon\ember_flamer" } },
 //       },
+//       render_models = { "pack" },                 -- animator attachments while worn
+//       online_level_render_models = {              -- added for levels in the range
+//           { render_model = "pack_trim", minimum_level = 2, maximum_level = 5 } },
+//       chapter_render_models = {                   -- in place of both, for a chapter
+//           { render_model = "pack_ember", chapter_key_name = "ember_tide" } },
 //       unique = false, level = 1,                  -- level 1 when absent
 //       race = "racebps\vendrake",                  -- the race that may use it; none when empty
 //       ignore_level_requirement_when_dropping = false,
@@ -23,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -93,13 +101,39 @@ class Wargear final : public PropertyBagTemplate<Wargear, 21, true>
 public:
     static const PropertyBagKey kKey;
 
-    // Where a squad blueprint wears the item differently.
+    // Where a squad blueprint wears the item differently: these replace the item's own.
     struct SquadOverride
     {
         const PropertyBagGroup* squadBlueprint = nullptr;
         bool exclusive = false;
         int32_t slot = 0;
+        std::vector<dca::Key> renderModels;
+        dca::Key animationTemplate;
+        std::vector<const PropertyBagGroup*> weapons;  // weapon blueprints (null: none)
     };
+    // A render model shown while the wearer's level is within [minimum, maximum].
+    struct LevelRenderModel
+    {
+        dca::Key renderModel;
+        int32_t minimumLevel = 0;
+        int32_t maximumLevel = 0;
+    };
+    // A render model shown for the players of a chapter (its key name).
+    struct ChapterRenderModel
+    {
+        static constexpr size_t kMaxNameLength = 127;
+        dca::Key renderModel;
+        std::u16string chapterKeyName;
+    };
+    // What the visual precache loads, given by the game's precache pass; null defaults.
+    class PrecacheLoader
+    {
+    public:
+        virtual ~PrecacheLoader() = default;
+        virtual void LoadAnimatorBlueprint(const std::string& name);
+        virtual void LoadTexture(const std::string& path);
+    };
+    static constexpr size_t kMaxPrecachePathLength = 511;
 
     Wargear();
     ~Wargear() override;
@@ -110,10 +144,40 @@ public:
     // The default weapons, then the action lists in field order.
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
-    // The slot and exclusive flag for squads of the blueprint: those of its first override,
-    // else the item's own (also for a null blueprint).
+    // The slot, exclusive flag, weapons and animation template for squads of the blueprint:
+    // those of its first override, else the item's own (also for a null blueprint).
     int32_t GetSlot(const PropertyBagGroup* squadBlueprint) const;
     bool IsExclusive(const PropertyBagGroup* squadBlueprint) const;
+    const std::vector<const PropertyBagGroup*>& GetWeapons(
+        const PropertyBagGroup* squadBlueprint) const;
+    size_t GetWeaponCount(const PropertyBagGroup* squadBlueprint) const
+    {
+        return GetWeapons(squadBlueprint).size();
+    }
+    // The caller keeps the index below GetWeaponCount.
+    const PropertyBagGroup* GetWeapon(const PropertyBagGroup* squadBlueprint, size_t index) const
+    {
+        return GetWeapons(squadBlueprint)[index];
+    }
+    dca::Key GetAnimationTemplate(const PropertyBagGroup* squadBlueprint) const;
+
+    // Render models. The squad's (or the item's own) models, then those of the level records
+    // whose range holds the level, in record order.
+    void GetRenderModels(const PropertyBagGroup* squadBlueprint, int32_t level,
+                         std::vector<dca::Key>& out) const;
+    // The models of the chapter records of that key name (ignoring ASCII case); an empty
+    // name names no chapter.
+    void GetChapterRenderModels(std::u16string_view chapterName, std::vector<dca::Key>& out) const;
+    // Every model a wearer of the level and chapter may show: the chapter's models, else those
+    // of the level records holding the level (every level record for a negative level); then
+    // the item's own models and those of every squad override.
+    void CollectPrecacheRenderModels(int32_t level, std::u16string_view chapterName,
+                                     std::vector<dca::Key>& out) const;
+    // Loads each model of CollectPrecacheRenderModels once as an animator blueprint, then the
+    // decorator textures of the race's folder ("decorators/" + replacement decorator + "_self",
+    // "_enemy", "_ally"; "decorators/upgrades/" + decorator name + the same three), paths cut
+    // at kMaxPrecachePathLength. Returns the number of models loaded.
+    size_t Precache(int32_t level, std::u16string_view chapterName, PrecacheLoader& loader) const;
     // The first weapon is a melee weapon; false without weapons.
     bool IsMeleeWeapon() const;
     // Some weapon with a blueprint that is not (is) melee.
@@ -158,6 +222,8 @@ public:
     bool terminatorArmour = false;
     int32_t wargearTag = 0;  // index in the "wargear_tag" family
     std::vector<dca::Key> renderModels;
+    std::vector<LevelRenderModel> levelRenderModels;      // "online_level_render_models"
+    std::vector<ChapterRenderModel> chapterRenderModels;  // "chapter_render_models"
     std::vector<dca::Key> fxActions;
     dca::Key animationTemplate;
     dca::Key overrideDropEntityModel;
@@ -166,6 +232,7 @@ public:
     LocString basicStatistics;       // the lines joined
     LocString bonusStatistics;       // the lines joined, then the buffs' lines
     LocString negativeStatistics;    // the lines joined, then the buffs' drawbacks
+    LocString levelText;             // string 9036325 with the level (level 1 and above)
     LocString helpText;              // composed after loading
     LocString requirementsText;      // string 9044936 with the last requirement that has one
     LocString levelRequirementText;  // a levelling requirement's text

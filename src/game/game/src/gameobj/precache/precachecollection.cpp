@@ -15,7 +15,9 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/simulation/actions/actionprecache.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
+#include "game/simvis/animatorblueprint.h"
 
 namespace
 {
@@ -300,4 +302,30 @@ void PrecacheCollection::PrecacheGroundMarks(const PrecacheItemList& list)
         }
     }
     marks->Precache();
+}
+
+size_t PrecacheCollection::PrecacheWargear(const PrecacheItemList& list,
+                                           Wargear::PrecacheLoader& loader)
+{
+    size_t loaded = 0;
+    for (const PrecacheItemList::GroupPair& pair : list.GetGroups())
+    {
+        const Wargear* wargear = pair.what != nullptr && pair.what->GetType() == kWargearType
+                                     ? QueryWargearBag(pair.what)
+                                     : nullptr;
+        if (wargear != nullptr)
+        {
+            loaded += wargear->Precache(pair.item.onlineLevel, pair.item.chapterName, loader);
+        }
+    }
+    return loaded;
+}
+
+void PrecacheCollection::WargearLoader::LoadAnimatorBlueprint(const std::string& name)
+{
+    // The registry keeps the blueprint: nothing is held once the lookup is done.
+    if (MakeAnimatorBlueprintRef(name) != nullptr)
+    {
+        ++m_found;
+    }
 }

@@ -17,6 +17,7 @@
 
 #include "engine/util/dictionary.h"
 #include "game/game/src/gameobj/precache/precacheitemlist.h"
+#include "game/gamemod/simulation/propertybags/wargear.h"
 
 class GameInfo;
 class PropertyBagGroupManager;
@@ -55,6 +56,20 @@ public:
     // Hands those textures to the mod's ground marks and runs their precache (the deformations
     // and splats their blueprints named while loading, too); nothing without the mod's marks.
     static void PrecacheGroundMarks(const PrecacheItemList& list);
+    // The visual precache of every collected wargear, each under its item's level and chapter
+    // (Wargear::Precache), in collection order; the number of render models loaded.
+    static size_t PrecacheWargear(const PrecacheItemList& list, Wargear::PrecacheLoader& loader);
+    // The game's loads: animator blueprints by name from the registered ones. No texture kind
+    // is registered with the warehouse, so the decorator textures load nothing.
+    class WargearLoader final : public Wargear::PrecacheLoader
+    {
+    public:
+        void LoadAnimatorBlueprint(const std::string& name) override;
+        size_t GetFoundCount() const { return m_found; }
+
+    private:
+        size_t m_found = 0;
+    };
 
     static bool StartsWithNoCase(const std::string& text, const std::string& prefix);
     // The campaign's squad folder of a race ("race_ordovar"); empty for a race it has none of.
