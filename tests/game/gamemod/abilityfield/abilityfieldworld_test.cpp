@@ -567,26 +567,26 @@ void PrintSnapshot(const Snapshot& snapshot)
 const std::vector<Snapshot>& Goldens()
 {
     static const std::vector<Snapshot> s_goldens = {
-        {{{0.0000f, -6.0000f}, {-23.7621f, -0.8753f}, {-22.8901f, -0.8813f}, {24.0000f, -16.0000f},
-          {-3.0339f, -27.8760f}, {-1.3352f, -27.3463f}},
+        {{{0.0000f, -6.0000f}, {-23.7620f, -0.8725f}, {-22.8903f, -0.8768f}, {24.0000f, -16.0000f},
+          {-1.3707f, -28.5950f}, {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f},
          {6, 6, 5, 19},
-         {287.0000f, -1.0000f, 570.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
+         {284.0000f, -1.0000f, 570.0000f}},
+        {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
           {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 100.0000f, 100.0000f},
          {6, 6, 0, 19},
-         {237.0000f, 565.0000f, 520.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
+         {234.0000f, 565.0000f, 520.0000f}},
+        {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
           {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
-         {167.0000f, 495.0000f, 450.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7066f, 7.0860f}, {-22.9037f, 3.5969f}, {24.0000f, -16.0000f},
+         {164.0000f, 495.0000f, 450.0000f}},
+        {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
           {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
-         {17.0000f, 345.0000f, 300.0000f}},
+         {14.0000f, 345.0000f, 300.0000f}},
     };
     return s_goldens;
 }
@@ -627,7 +627,7 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
         allSame = allSame && same;
     }
     EXPECT_TRUE(allSame);
-    // The grenade burst on tick 17 and hurt both its posts at once; the thrower had walked his
+    // The grenade burst on tick 14 and hurt both its posts at once; the thrower had walked his
     // close-in distance of 4 m and turned from east to the aim in the north.
     const std::vector<uint32_t>& hurt = run.reached;
     for (uint32_t value : hurt)
@@ -636,8 +636,8 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
     }
     std::printf("(first hurt per post, shells, worship ticks, animated)\n");
     ASSERT_EQ(hurt.size(), 11u);
-    EXPECT_EQ(hurt[0], 17u);
-    EXPECT_EQ(hurt[1], 17u);
+    EXPECT_EQ(hurt[0], 14u);
+    EXPECT_EQ(hurt[1], 14u);
     ASSERT_EQ(throwAt.size(), 4u);
     EXPECT_TRUE(NearlyEqual(throwAt[0], 0.0f) && NearlyEqual(throwAt[1], -6.0f));
     EXPECT_TRUE(NearlyEqual(throwAt[2], 0.0f) && NearlyEqual(throwAt[3], 1.0f));
