@@ -169,3 +169,23 @@ TEST_F(WalkableSurfaceWorldTest, ASquareFootprintIsReportedAndStillStamped)
     EXPECT_EQ(Impass(*world, -0.5f, 0.5f), kDeck);
     EXPECT_EQ(Impass(*world, -2.5f, 0.5f), kBarred);
 }
+
+// A bridge's ghost stamps plainly: its impass bits, then the walkable stamping, which bars the
+// footprint; a ghost is not placed, so it has no surface whose parts open it again.
+TEST_F(WalkableSurfaceWorldTest, AGhostBridgeBarsItsFootprint)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    world->Simulate();
+    world->SetPathfindingUpdatesEnabled(false);  // the ghost never enters the maps
+    const PropertyBagGroup* blueprint =
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\bridge");
+    Entity* ghost = world->CreateEntity(blueprint, Player::InvalidID, {0.0f, 0.0f, 0.0f});
+    ghost->UpdatePathfindingFootprint();
+    ASSERT_NE(WalkableSurfaceExt::Of(*ghost), nullptr);
+    EXPECT_EQ(WalkableSurfaceExt::Of(*ghost)->GetSurface(), nullptr);
+    EXPECT_EQ(Impass(*world, 0.5f, 0.5f), kTerrain);
+    world->PreviewBuilding(*ghost);
+    EXPECT_EQ(Impass(*world, 0.5f, 0.5f), kBarred);
+    EXPECT_EQ(Impass(*world, -1.5f, 5.5f), kBarred);
+    EXPECT_EQ(Impass(*world, 2.5f, 0.5f), kTerrain);
+}
