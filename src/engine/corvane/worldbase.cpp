@@ -43,6 +43,11 @@ void WorldBase::CheckPathfinding(Entity& /*entity*/) {}
 
 void WorldBase::RemoveFromPathfinding(Entity& /*entity*/) {}
 
+bool WorldBase::IsInPathfinding(const Entity& /*entity*/) const
+{
+    return false;
+}
+
 void WorldBase::OnPreDestroyWorld() {}
 
 void WorldBase::OnPreDestroyAllEntities() {}

@@ -44,6 +44,8 @@ public:
     // Takes the entity out of the game's pathfinding maps (a death that frees the ground it
     // held); nothing by default.
     virtual void RemoveFromPathfinding(Entity& entity);
+    // Whether the entity stands in the game's pathfinding maps; false by default.
+    virtual bool IsInPathfinding(const Entity& entity) const;
 
     // Teardown (World::DestroyWorld), in this order: OnPreDestroyWorld, OnPreDestroyAllEntities,
     // squads and entities destroyed, OnDestroyWorld.

@@ -347,3 +347,99 @@ TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
     }
 }
 }  // namespace
+
+namespace
+{
+using Part = WalkableSurfaceSystem::ModelPart;
+
+// A bridge along +x (heading (1, 0, 0): across is -z) at (10, 1, 0): a deck 4 long lost from
+// level 2, and a pier 1 x 1 under its middle, higher, that no damage takes away.
+struct WalkableFixture : CollisionFixture
+{
+    WalkableFixture()
+    {
+        bridge = MakeEntity(world, {10.0f, 1.0f, 0.0f});
+        bridge->SetHeading({1.0f, 0.0f, 0.0f});
+        model = {
+            {{0.0f, 0.0f}, {1.0f, 4.0f}, 2.0f, 2},
+            {{0.0f, 1.0f}, {0.5f, 0.5f}, 3.0f, WalkableSurfaceSystem::kNeverLost},
+        };
+    }
+    WalkableSurfaceSystem& Surfaces() { return world.GetCollisionSystem().GetWalkableSurfaces(); }
+    float Height(float x, float z, uint32_t flags = CollisionSystem::QT_All) const
+    {
+        return world.GetCollisionSystem().QueryTerrainHeight(x, z, flags);
+    }
+    Entity* bridge = nullptr;
+    std::vector<Part> model;
+};
+}  // namespace
+
+// The parts stand where the object's frame puts them, answer the height queries that ask for
+// walkable surfaces with their tops, and go as the damage level reaches the level they are lost
+// at.
+TEST_F(WalkableFixture, PartsFollowTheObjectsFrameAndTheDamageLevel)
+{
+    WalkableSurfaceSystem::Proxy* proxy = Surfaces().CreateProxy(*bridge, model);
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_EQ(proxy->GetUndamagedBoxes().size(), 2u);
+    // Along the heading the deck reaches x 6 .. 14; the pier sits 1 along, at x 11.
+    EXPECT_EQ(proxy->GetUndamagedBoxes()[1].centre.x, 11.0f);
+    EXPECT_EQ(proxy->GetUndamagedBoxes()[1].centre.y, 0.0f);
+    const struct
+    {
+        int32_t level;
+        size_t current;
+        float deck;  // at (7, 0)
+        float pier;  // at (11, 0)
+    } cases[] = {
+        {0, 2, 3.0f, 4.0f},  {1, 2, 3.0f, 4.0f}, {2, 1, 0.0f, 4.0f},
+        {3, 1, 0.0f, 4.0f},  {9, 1, 0.0f, 4.0f},  // clamped to 3
+        {-1, 2, 3.0f, 4.0f},                      // clamped to 0
+    };
+    for (const auto& c : cases)
+    {
+        proxy->SetDamageLevel(c.level);
+        EXPECT_EQ(proxy->GetCurrentBoxes().size(), c.current) << c.level;
+        EXPECT_EQ(Height(7.0f, 0.0f), c.deck) << c.level;
+        EXPECT_EQ(Height(11.0f, 0.0f), c.pier) << c.level;
+        EXPECT_EQ(Height(7.0f, 0.0f, CollisionSystem::QT_Terrain), 0.0f);
+        EXPECT_EQ(Height(10.0f, 3.0f), 0.0f);  // beside the deck
+        EXPECT_EQ(Height(15.0f, 0.0f), 0.0f);  // past its end
+    }
+    float height = 0.0f;
+    Math::Vector3f normal;
+    proxy->SetDamageLevel(0);
+    world.GetCollisionSystem().QueryTerrainHeightNormal(7.0f, 0.0f, CollisionSystem::QT_All, height,
+                                                        normal);
+    EXPECT_EQ(height, 3.0f);
+    EXPECT_EQ(normal.y, 1.0f);
+    // A surface below the terrain leaves the terrain's answer.
+    world.SetHeightField(HeightField(100, 100, 1.0f, 50.0f));
+    EXPECT_EQ(Height(7.0f, 0.0f), 50.0f);
+}
+
+TEST_F(WalkableFixture, TheCollisionSystemRefusesModelsItCannotPlace)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<Part>> refused = {
+        {},
+        std::vector<Part>(WalkableSurfaceSystem::kMaxParts + 1, model[0]),
+        {{{kNaN, 0.0f}, {1.0f, 1.0f}, 0.0f, 3}},
+        {{{0.0f, 0.0f}, {0.0f, 1.0f}, 0.0f, 3}},
+        {model[0], {{0.0f, 0.0f}, {1.0f, 1.0f}, kInf, 3}},
+    };
+    for (const std::vector<Part>& parts : refused)
+    {
+        EXPECT_EQ(Surfaces().CreateProxy(*bridge, parts), nullptr) << parts.size();
+    }
+    EXPECT_EQ(Surfaces().GetProxyCount(), 0u);
+    const WalkableSurfaceSystem::Proxy* proxy = Surfaces().CreateProxy(*bridge, model);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(Surfaces().CreateProxy(*bridge, model), nullptr);  // one per entity
+    EXPECT_EQ(Surfaces().FindProxy(bridge->GetID()), proxy);
+    Surfaces().DeleteProxy(nullptr);
+    Surfaces().DeleteProxy(proxy);
+    EXPECT_EQ(Surfaces().GetProxyCount(), 0u);
+    EXPECT_EQ(Height(7.0f, 0.0f), 0.0f);
+}

@@ -382,9 +382,16 @@ void CollisionSystem::QueryEntities(const Math::OBBf& box, uint32_t attributeMas
     AppendHits(*hits, out);
 }
 
-float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t /*flags*/) const
+float CollisionSystem::QueryTerrainHeight(float x, float z, uint32_t flags) const
 {
-    return m_terrain.GetHeightField().GetInterpolatedHeight(x, z);
+    const float ground = m_terrain.GetHeightField().GetInterpolatedHeight(x, z);
+    float surface = 0.0f;
+    if ((flags & QT_WalkableSurfaces) != 0 && m_walkableSurfaces.QueryHeight(x, z, surface) &&
+        surface > ground)
+    {
+        return surface;
+    }
+    return ground;
 }
 
 bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hit,
@@ -453,8 +460,15 @@ bool CollisionSystem::QueryTerrain(const Math::Segmentf& segment, TerrainHit& hi
     return false;
 }
 
-void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t /*flags*/, float& height,
+void CollisionSystem::QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
                                                Math::Vector3f& normal) const
 {
     m_terrain.GetHeightField().GetInterpolatedHeightNormal(x, z, height, normal);
+    float surface = 0.0f;
+    if ((flags & QT_WalkableSurfaces) != 0 && m_walkableSurfaces.QueryHeight(x, z, surface) &&
+        surface > height)
+    {
+        height = surface;
+        normal = {0.0f, 1.0f, 0.0f};
+    }
 }

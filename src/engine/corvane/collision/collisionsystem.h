@@ -7,7 +7,8 @@
 // attributes meet the mask and whose owner is in the player mask, leave out the excluded
 // entity, and answer the hits nearest first, ties by ascending entity id.
 //
-// Terrain heights come from the world's height field.
+// Terrain heights come from the world's height field; with QT_WalkableSurfaces the walkable
+// surfaces of objects (walkablesurfacesystem.h) that stand above it answer instead.
 
 #include <cstdint>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/corvane/collision/playermask.h"
+#include "engine/corvane/collision/walkablesurfacesystem.h"
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/math/obb.h"
 #include "engine/math/shapes.h"
@@ -36,7 +38,7 @@ public:
     enum QueryTerrainFlags : uint32_t
     {
         QT_Terrain = 0x1,
-        QT_WalkableSurfaces = 0x2,  // none in the core yet: the terrain answers
+        QT_WalkableSurfaces = 0x2,  // the highest walkable surface above the terrain
         QT_All = 0x3,
     };
 
@@ -121,7 +123,13 @@ public:
     static bool RayHitsBox(const Math::Rayf& ray, float length, const Math::AABBf& box,
                            float& entry);
 
+    // The objects' walkable surfaces.
+    WalkableSurfaceSystem& GetWalkableSurfaces() { return m_walkableSurfaces; }
+    const WalkableSurfaceSystem& GetWalkableSurfaces() const { return m_walkableSurfaces; }
+
     // The interpolated terrain height under (x, z); positions outside are clamped to the edge.
+    // With QT_WalkableSurfaces the top of a walkable surface above it answers (its normal is
+    // straight up).
     float QueryTerrainHeight(float x, float z, uint32_t flags) const;
     void QueryTerrainHeightNormal(float x, float z, uint32_t flags, float& height,
                                   Math::Vector3f& normal) const;
@@ -174,4 +182,5 @@ private:
     int32_t m_rows = 1;
     std::vector<std::vector<BucketEntry>> m_buckets;  // row-major
     std::map<uint32_t, Proxy> m_proxies;
+    WalkableSurfaceSystem m_walkableSurfaces;
 };

@@ -915,9 +915,11 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
         StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
         GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
-    line +=
-        db::Format(", buildings stamped %u times (%zu in the maps), static obstacles %zu",
-                   GetBuildingStampCount(), GetStampedBuildingCount(), GetStaticObstacleCount());
+    line += db::Format(
+        ", buildings stamped %u times (%zu in the maps), static obstacles %zu, walkable "
+        "surfaces %zu",
+        GetBuildingStampCount(), GetStampedBuildingCount(), GetStaticObstacleCount(),
+        GetCollisionSystem().GetWalkableSurfaces().GetProxyCount());
     line += db::Format(
         ", paths found %llu (re-paths %llu, failed legs %llu, round static obstacles %llu)",
         static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),

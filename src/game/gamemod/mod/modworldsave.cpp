@@ -665,8 +665,17 @@ uint32_t ModWorld::ComputeBuildingCRC() const
             }
             AddValue(state, edges);
             AddValue(state, coverType);
+            // The walkable model's parts, each offset, half extents, height and the level
+            // it is lost at.
+            for (const WalkableSurfaceSystem::ModelPart& part : walkable->model)
+            {
+                const float values[5] = {part.offset.x, part.offset.y, part.halfExtents.x,
+                                         part.halfExtents.y, part.height};
+                Update(state, values, sizeof(values));
+                state.byteCount += static_cast<uint32_t>(sizeof(values));
+                AddValue(state, static_cast<uint32_t>(part.lostAtLevel));
+            }
             log.Post("    ");
-            // The walkable-surface model's boxes join once collision models are loaded.
         }
     }
     if (log.IsOpen())

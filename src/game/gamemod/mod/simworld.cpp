@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "engine/math/intersection2.h"
 #include "engine/platform/options.h"
@@ -16,6 +17,7 @@
 #include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simentity.h"
@@ -373,6 +375,9 @@ void SimWorld::StampPreview(const Entity& entity)
     {
         m_impassMap.StampBox(entity.GetFootprint(), flags, true);
     }
+    StampWalkableSurface(entity, entity.GetFootprint(),
+                         [this](const Math::OBB2f& box, uint8_t value)
+                         { m_impassMap.StampBox(box, value, true); });
 }
 
 void SimWorld::StampStaticEntity(const Entity& entity)
@@ -470,19 +475,82 @@ void SimWorld::OnConstructBuilding(const SectorBuilding& building)
     const Entity* entity = FindBuilding(building.id);
     const uint8_t flags = entity != nullptr ? GetConstructedImpassFlags(*entity) : 0;
     m_stampedFlags[building.id] = flags;
-    if (flags == 0)
+    const auto stamp = [&](const Math::OBB2f& box, uint8_t value)
+    {
+        if (m_pathfinder != nullptr)
+        {
+            m_impassMap.PriorityStampBox(box, value, building.id, m_pathfinder->GetSectorMap(),
+                                         [this](uint32_t id)
+                                         { return GetBuildingImpassFlags(id); });
+        }
+        else
+        {
+            m_impassMap.StampBox(box, value, true);
+        }
+    };
+    if (flags != 0)
+    {
+        ++m_buildingStamps;
+        stamp(building.box, flags);
+    }
+    if (entity != nullptr)
+    {
+        StampWalkableSurface(*entity, building.box, stamp);
+    }
+}
+
+namespace
+{
+// How far a walkable part's stamp reaches past its edges, and short of them across.
+constexpr float kWalkableEdge = 0.70710677f;
+}  // namespace
+
+void SimWorld::StampWalkableSurface(const Entity& entity, const Math::OBB2f& footprint,
+                                    const WalkableStamp& stamp)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const WalkableSurfaceExtInfo* info =
+        blueprint != nullptr ? QueryWalkableSurfaceExtInfo(*blueprint) : nullptr;
+    const WalkableSurfaceExt* surface = WalkableSurfaceExt::Of(entity);
+    if (info == nullptr || !info->impassableEdges || surface == nullptr)
     {
         return;
     }
-    ++m_buildingStamps;
-    if (m_pathfinder != nullptr)
+    // The whole object bars everyone; the parts it can be walked on open it again, their long
+    // edges kept barred.
+    stamp(footprint, ImpassMap::kBlocked);
+    const float a = footprint.extents[0];
+    const float b = footprint.extents[1];
+    const bool shortEdges = info->impassableEdges && info->impassableShortEdgeOverride;
+    if (a == b)
     {
-        m_impassMap.PriorityStampBox(building.box, flags, building.id, m_pathfinder->GetSectorMap(),
-                                     [this](uint32_t id) { return GetBuildingImpassFlags(id); });
+        dbContent::LogMessage(1, 9, blueprint->GetFilename().c_str(),
+                              "Walkable entities must not have square OBBs (simbox). Resize. "
+                              "Verify that the missing model default was not the culprit.");
     }
-    else
+    std::vector<Math::OBB2f> parts;
+    if (surface->GetSurface() != nullptr)
     {
-        m_impassMap.StampBox(building.box, flags, true);
+        parts = surface->GetSurface()->GetCurrentBoxes();
+    }
+    const bool growFirst = (a >= b && !shortEdges) || (a < b && shortEdges);
+    for (Math::OBB2f& part : parts)
+    {
+        const float grow = growFirst ? kWalkableEdge : -kWalkableEdge;
+        part.extents[0] = std::max(0.0f, part.extents[0] + grow);
+        part.extents[1] = std::max(0.0f, part.extents[1] - grow);
+    }
+    if (const ImpassExtInfo* impass = QueryImpassExtInfo(*blueprint))
+    {
+        for (const Math::OBB2f& part : parts)
+        {
+            stamp(part, impass->flags);
+        }
+    }
+    const auto cover = static_cast<uint8_t>(info->coverType);
+    for (const Math::OBB2f& part : parts)
+    {
+        m_coverMap.StampBox(part, cover);
     }
 }
 
@@ -508,6 +576,11 @@ void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
         }
     }
     UnstampBuilding(*entity);
+    const PropertyBagGroup* blueprint = entity->GetBlueprint();
+    if (blueprint != nullptr && QueryWalkableSurfaceExtInfo(*blueprint) != nullptr)
+    {
+        m_coverMap.RestoreBox(building.box);
+    }
 }
 
 void SimWorld::OnAddBuildingImpass(const Entity& entity)

@@ -13,6 +13,7 @@
 // section holds "Num Sectors" once the sector map exists, else "No Sector Map".
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -95,7 +96,7 @@ public:
     // A spawned entity, or one that is an obstacle again (a unit out of its hold), enters the
     // maps as AddToPathfinding does: nothing for one that is in them already.
     void CheckPathfinding(Entity& entity) override { AddToPathfinding(entity); }
-    bool IsInPathfinding(const Entity& entity) const;
+    bool IsInPathfinding(const Entity& entity) const override;
     void SetPathfindingUpdatesEnabled(bool enabled) { m_pathfindingUpdates = enabled; }
     bool ArePathfindingUpdatesEnabled() const override { return m_pathfindingUpdates; }
     // A building of this world in pathfinding whose impassability changed leaves the maps and
@@ -224,6 +225,14 @@ private:
         Answer m_answer;
     };
     void StampPreview(const Entity& entity);
+    // An object with a walkable surface whose edges bar movement ("impassable_edges", and its
+    // walkable-surface extension): the footprint is stamped blocked for all, then each current
+    // part of the surface, its long edges drawn in and its ends drawn out by 1/sqrt 2 (the other
+    // way round with "impassable_short_edge_override"), with the object's impass bits, and the
+    // parts take the surface's cover type in the terrain cover map.
+    using WalkableStamp = std::function<void(const Math::OBB2f& box, uint8_t value)>;
+    void StampWalkableSurface(const Entity& entity, const Math::OBB2f& footprint,
+                              const WalkableStamp& stamp);
     void StampStaticEntity(const Entity& entity);
     void RestoreStaticEntity(const Entity& entity);
     // Fills the new pathfinder's set-up with this world's hooks and can-build test.

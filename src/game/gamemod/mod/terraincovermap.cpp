@@ -10,6 +10,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/discspans.h"
 
 namespace
@@ -122,6 +123,47 @@ void TerrainCoverMap::PaintDisc(const Math::Vector2f& centre, float radius, uint
                                m_coverTypes.Set(ux, uy, coverType);
                            }
                        });
+}
+
+void TerrainCoverMap::StampBox(const Math::OBB2f& box, uint8_t coverType)
+{
+    ChangeCellsInBox(box, [coverType](uint32_t, uint32_t) { return coverType; });
+}
+
+void TerrainCoverMap::RestoreBox(const Math::OBB2f& box)
+{
+    ChangeCellsInBox(box, [this](uint32_t x, uint32_t y) { return m_secondary.Get(x, y); });
+}
+
+template <class NewType>
+void TerrainCoverMap::ChangeCellsInBox(const Math::OBB2f& box, NewType&& newType)
+{
+    if (m_coverTypes.IsEmpty())
+    {
+        return;
+    }
+    const auto width = static_cast<int32_t>(m_coverTypes.GetWidth());
+    const auto height = static_cast<int32_t>(m_coverTypes.GetHeight());
+    ForEachCellRowInBox(box, static_cast<float>(width) * 0.5f, static_cast<float>(height) * 0.5f,
+                        width, height,
+                        [&](int32_t row, int32_t first, int32_t last)
+                        {
+                            for (int32_t x = first; x <= last; ++x)
+                            {
+                                const auto ux = static_cast<uint32_t>(x);
+                                const auto uy = static_cast<uint32_t>(row);
+                                const uint8_t type = newType(ux, uy);
+                                if (m_coverTypes.Get(ux, uy) == type)
+                                {
+                                    continue;
+                                }
+                                if (m_onCellChanged)
+                                {
+                                    m_onCellChanged(x, row, type);
+                                }
+                                m_coverTypes.Set(ux, uy, type);
+                            }
+                        });
 }
 
 void TerrainCoverMap::PaintCell(int32_t column, int32_t row, uint8_t coverType)

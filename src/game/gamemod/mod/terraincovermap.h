@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine/base/crc.h"
+#include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/bytegrid.h"
 
@@ -47,6 +48,10 @@ public:
     // position; nothing for a radius that is not above 0.
     void PaintDisc(const Math::Vector2f& centre, float radius, uint8_t coverType);
     void SetCellChanged(CellChanged callback) { m_onCellChanged = std::move(callback); }
+    // The cells lying wholly inside the box take the cover type (StampBox) or their base type
+    // back from the second grid (RestoreBox); each changed cell is told first.
+    void StampBox(const Math::OBB2f& box, uint8_t coverType);
+    void RestoreBox(const Math::OBB2f& box);
     // One cell of both grids, as the scenario builder paints them; nothing outside the map.
     void PaintCell(int32_t column, int32_t row, uint8_t coverType);
 
@@ -62,6 +67,9 @@ public:
     void GetSyncToken(CRCBlock& block, bool detailed) const;
 
 private:
+    template <class NewType>
+    void ChangeCellsInBox(const Math::OBB2f& box, NewType&& newType);
+
     ByteGrid m_coverTypes;
     ByteGrid m_secondary;
     CellChanged m_onCellChanged;

@@ -78,6 +78,8 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                 [](const HitObjectExtInfo& b) { return b.passThrough; }),
         Named<HoldExtInfo>("cover_type", [](const HoldExtInfo& b) { return b.coverType; }),
         Named<HoldExtInfo>("shared_hold", [](const HoldExtInfo& b) { return b.sharedHold; }),
+        Named<WalkableSurfaceExtInfo>(
+            "model_resource_valid", [](const WalkableSurfaceExtInfo& b) { return b.modelLoaded; }),
         Named<KnockbackExtInfo>("ability", [](const KnockbackExtInfo& b) { return b.chances[0]; }),
         Named<KnockbackExtInfo>("weapon", [](const KnockbackExtInfo& b) { return b.chances[1]; }),
         Named<KnockbackExtInfo>("domino", [](const KnockbackExtInfo& b) { return b.chances[2]; }),
@@ -201,8 +203,7 @@ const std::vector<NamedBagValue>& NamedBagValues()
         Named<ModTuning::BuildingInfo>("requisition_back_percentage",
                                        [](const ModTuning::BuildingInfo& b)
                                        { return b.salvageRefund.requisition; }),
-        Named<ModTuning::BuildingInfo>("power_back_percentage",
-                                       [](const ModTuning::BuildingInfo& b)
+        Named<ModTuning::BuildingInfo>("power_back_percentage", [](const ModTuning::BuildingInfo& b)
                                        { return b.salvageRefund.power; }),
         // Both times in ticks, as the bag keeps them.
         Named<StrategicPointExtInfo>("capture_time",

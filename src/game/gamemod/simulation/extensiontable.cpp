@@ -33,7 +33,6 @@
 #include "game/gamemod/simulation/extensions/movetypeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/ooctargetext.h"
-#include "game/gamemod/simulation/extensions/placeholderentityext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
@@ -64,6 +63,7 @@
 #include "game/gamemod/simulation/extensions/syncdeathext.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
+#include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 
@@ -156,8 +156,6 @@ bool HasMelee(const PropertyBagGroup* blueprint)
     return Has(blueprint, "melee_ext") && Has(blueprint, kCombat);
 }
 
-constexpr auto Placeholder = &PlaceholderEntityExt::Make;
-
 const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_Health, "HealthExt", 3, &HasKey<kHealth>, &HealthExt::Make},
     {EXTID_Construction, "ConstructionExt", 5, &HasKey<kConstruction>, &ConstructionExt::Make},
@@ -189,7 +187,8 @@ const std::array<EntityExtensionEntry, EXTID_EntityCount> s_entityTable = {{
     {EXTID_RepairEngineer, "RepairEngineerExt", 0, &HasKey<kRepairEngineer>,
      &RepairEngineerExt::Make},
     {EXTID_RepairStation, "RepairStationExt", 2, &HasKey<kRepairStation>, &RepairStationExt::Make},
-    {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface, Placeholder},
+    {EXTID_WalkableSurface, "WalkableSurfaceExt", 1, &HasWalkableSurface,
+     &WalkableSurfaceExt::Make},
     {EXTID_OOCTarget, "OOCTargetExt", 0, &HasKey<kOOCTarget>, &OOCTargetExt::Make},
     {EXTID_Cost, "CostExt", 0, &HasKey<kCost>, &CostExt::Make},
     {EXTID_Holdable, "HoldableExt", 0, &HasHoldable, &HoldableExt::Make},

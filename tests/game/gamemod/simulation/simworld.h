@@ -68,6 +68,10 @@ public:
         }
     }
     std::set<uint32_t> pathed;
+    bool IsInPathfinding(const Entity& entity) const override
+    {
+        return pathed.count(entity.GetID()) != 0;
+    }
 };
 
 // A listener on the world's own GameEventSys that keeps what it hears.

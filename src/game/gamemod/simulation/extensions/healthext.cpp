@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
+#include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extremedeath.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -415,6 +416,11 @@ void HealthExt::ChangeDestructionState(int32_t state)
     if (HoldExt* hold = GetEntityHoldExt(&GetEntity()))
     {
         hold->GetHold().GetSlots().OnDestructionLevelChanged(state);
+    }
+    // A walkable surface loses the parts its damage takes away.
+    if (WalkableSurfaceExt* surface = WalkableSurfaceExt::Of(GetEntity()))
+    {
+        surface->SetDamageLevel(state);
     }
     GetEntity().UpdateCollisionProxy();
 }

@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/propertybags/datafilepath.h"
@@ -40,19 +38,9 @@ bool LoadCoverBoxFile(std::string_view artName, AttributesInterface& attributes,
                       std::string& error)
 {
     std::string path;
-    if (!MakeCoverBoxPath(artName, path, error))
-    {
-        return false;
-    }
-    if (fs::FilePath::GetFileType(path) != fs::FileTypeFile)
-    {
-        error = path + " is no file";
-        return false;
-    }
     std::vector<uint8_t> bytes;
-    if (!PropertyBagGroupManager::ReadSourceFile(path, bytes, error))
+    if (!ReadArtFile(artName, ".coverbox", kMaxCoverBoxPathLength, path, bytes, error))
     {
-        error = path + ": " + error;
         return false;
     }
     uint32_t checksum = 0;

@@ -1,5 +1,10 @@
 #include "game/gamemod/simulation/propertybags/datafilepath.h"
 
+#include <utility>
+
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/filesystem/filepath.h"
+
 namespace
 {
 bool IsSeparator(char c)
@@ -48,5 +53,27 @@ bool MakeArtFilePath(std::string_view artName, std::string_view extension, size_
     path.assign(kPrefix);
     path.append(artName);
     path.append(extension);
+    return true;
+}
+
+bool ReadArtFile(std::string_view artName, std::string_view extension, size_t maxPathLength,
+                 std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    std::string made;
+    if (!MakeArtFilePath(artName, extension, maxPathLength, made, error))
+    {
+        return false;
+    }
+    if (fs::FilePath::GetFileType(made) != fs::FileTypeFile)
+    {
+        error = made + " is no file";
+        return false;
+    }
+    if (!PropertyBagGroupManager::ReadSourceFile(made, bytes, error))
+    {
+        error = made + ": " + error;
+        return false;
+    }
+    path = std::move(made);
     return true;
 }

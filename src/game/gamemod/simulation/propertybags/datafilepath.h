@@ -8,14 +8,20 @@
 // caller's limit: such a name would read a file outside "DATA:" or another file than the one
 // it names.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 
 // The path for the art name, or false with the reason for a name refused.
 bool MakeArtFilePath(std::string_view artName, std::string_view extension, size_t maxPathLength,
                      std::string& path, std::string& reason);
+// The bytes of the art's file (MakeArtFilePath's path, set on success); false with the reason
+// for a name refused, a path that is no file or a file that cannot be read.
+bool ReadArtFile(std::string_view artName, std::string_view extension, size_t maxPathLength,
+                 std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 
 // The group's bag of the kind while the group loads (kinds load in key order, so only those
 // before the caller's are there), or null.

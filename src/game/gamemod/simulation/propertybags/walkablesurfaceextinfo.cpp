@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 const PropertyBagKey WalkableSurfaceExtInfo::kKey{"walkable_surface_ext"};
@@ -12,11 +14,12 @@ const PropertyBagKey WalkableSurfaceExtInfo::kKey{"walkable_surface_ext"};
 namespace
 {
 constexpr int kMessageNote = 0;
+constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
-void WalkableSurfaceExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
+void WalkableSurfaceExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup& group)
 {
     static const FamilyTable kNoFamily;
     const FamilyManager* families = FamilyManager::Instance();
@@ -35,6 +38,19 @@ void WalkableSurfaceExtInfo::Load(AttributesInterface& attributes, const Propert
     prop::GetBoolWithDefault(attributes, "impassable_edges", true, impassableEdges);
     prop::GetBoolWithDefault(attributes, "impassable_short_edge_override", true,
                              impassableShortEdgeOverride);
+
+    // The walkable model of the entity's art (its core bag loads before this one).
+    model.clear();
+    const EntityExtInfo* entity = FindLoadedBag<EntityExtInfo>(group);
+    std::string error;
+    modelLoaded = LoadWalkableSurfaceFile(entity != nullptr ? entity->artName : std::string(),
+                                          attributes, model, error);
+    if (!modelLoaded)
+    {
+        dbContent::LogMessage(kMessageError, kContentBlueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "Error loading the .walkablesurface file! (%s)", error.c_str());
+    }
 }
 
 bool ReadCoverBox(AttributesInterface& attributes, float scale[2], float offset[2])

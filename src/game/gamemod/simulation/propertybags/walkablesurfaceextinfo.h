@@ -9,11 +9,14 @@
 //       impassable_short_edge_override = true,
 //   }
 //
-// The object-cover data reads its cover box with ReadCoverBox.
+// The bag reads the walkable surface file of the entity's art (walkablesurfacefile.h); the
+// model counts as loaded only when the file read. The object-cover data reads its cover box
+// with ReadCoverBox.
 
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
+#include "game/gamemod/simulation/propertybags/walkablesurfacefile.h"
 
 class AttributesInterface;
 
@@ -29,6 +32,9 @@ public:
     bool impassableShortEdgeOverride = true;
     // Handed to the movement code as they stand.
     float fixedValues[4] = {200.0f, 2000.0f, -90.0f, 90.0f};
+    // The parts of the walkable surface file, and whether it read.
+    WalkableSurfaceModel model;
+    bool modelLoaded = false;
 };
 
 // Reads the "coverbox" table of the current table: "offset" x and z (-1000..1000, default 0)

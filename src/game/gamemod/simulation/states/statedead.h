@@ -75,6 +75,9 @@ public:
     // state anew with it.
     void ResetDyingTime(int32_t ticks);
     void SetActiveForCommands(bool active) { m_activeForCommands = active; }
+    // The body falls (a walkable surface under it was destroyed), as a falling order begun
+    // would have it fall.
+    void MarkFalling() { m_falling = true; }
 
     // The blueprint the corpse turns into (the wreck action's choice); without one the corpse
     // takes its blueprint's "wreck_entity" when it is finished.

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_walkablesurfacefile SOURCES fuzz_walkablesurfacefile.cpp DEPS game_gamemod_propertybags)
