@@ -127,8 +127,8 @@ TEST_F(ControllerFixture, QIAnswersEnabledExtensionsAndQIDisabledAnyByTheirId)
         int32_t id;
         Extension* qi;
         Extension* qiDisabled;
-    } cases[] = {{7, seven, seven}, {2, nullptr, two}, {3, nullptr, nullptr}, {70, high, high},
-                 {71, nullptr, nullptr}, {-1, nullptr, nullptr}};
+    } cases[] = {{7, seven, seven}, {2, nullptr, two},      {3, nullptr, nullptr},
+                 {70, high, high},  {71, nullptr, nullptr}, {-1, nullptr, nullptr}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(controller.QI(c.id), c.qi) << c.id;

@@ -1,8 +1,8 @@
 #include "engine/util/crc/crcblock.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
-#include <array>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -189,7 +189,8 @@ struct ValueKindTable
 
 ValueKindTable& ValueKinds()
 {
-    static ValueKindTable* const table = new ValueKindTable;  // never destroyed: blocks may end late
+    // Never destroyed: blocks may end late.
+    static ValueKindTable* const table = new ValueKindTable;
     return *table;
 }
 }  // namespace
@@ -276,35 +277,35 @@ void CRCBlock::MakeEntriesOfNewRecords()
             const Dictionary::Key key{word >> kKindBits};
             switch (kind)
             {
-            case kPushRecord:
-                PlaceEntry<pushCRCEntry>(m_readPosition, key);
-                m_readAt += 1;
-                break;
-            case kPopRecord:
-                PlaceEntry<popCRCEntry>(m_readPosition);
-                m_readAt += 1;
-                break;
-            case kLinkedRecord:
-                if (CRCEntry* const linked = m_linked.PopFirst())
+                case kPushRecord:
+                    PlaceEntry<pushCRCEntry>(m_readPosition, key);
+                    m_readAt += 1;
+                    break;
+                case kPopRecord:
+                    PlaceEntry<popCRCEntry>(m_readPosition);
+                    m_readAt += 1;
+                    break;
+                case kLinkedRecord:
+                    if (CRCEntry* const linked = m_linked.PopFirst())
+                    {
+                        // Its value's bytes (folded without a record) end where it says.
+                        m_readPosition = linked->GetCRC();
+                        linked->LinkAtTail(m_entries);
+                    }
+                    m_readAt += 1;
+                    break;
+                case kBytesRecord:
+                    m_readPosition += m_readAt[1];
+                    m_readAt += 2;
+                    break;
+                default:
                 {
-                    // Its value's bytes (folded without a record) end where it says.
-                    m_readPosition = linked->GetCRC();
-                    linked->LinkAtTail(m_entries);
+                    const CRCValueKind& value = table.kinds[kind];
+                    m_readPosition += value.foldWidth;
+                    value.makeEntry(*this, key, m_readAt + 1, m_readPosition);
+                    m_readAt += 1 + value.valueWords;
+                    break;
                 }
-                m_readAt += 1;
-                break;
-            case kBytesRecord:
-                m_readPosition += m_readAt[1];
-                m_readAt += 2;
-                break;
-            default:
-            {
-                const CRCValueKind& value = table.kinds[kind];
-                m_readPosition += value.foldWidth;
-                value.makeEntry(*this, key, m_readAt + 1, m_readPosition);
-                m_readAt += 1 + value.valueWords;
-                break;
-            }
             }
         }
         if (last)

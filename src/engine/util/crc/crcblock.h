@@ -272,8 +272,8 @@ private:
     // Folds the kept bytes not yet in m_crc.
     void FoldKeptBytes() const;
 
-    EntryList m_entries;            // the entries made from the records so far, in log order
-    EntryList m_linked;             // entries made elsewhere, in order, until their record is read
+    EntryList m_entries;             // the entries made from the records so far, in log order
+    EntryList m_linked;              // entries made elsewhere, in order, until their record is read
     ArenaChunk* m_chunks = nullptr;  // the entries' arena, newest first
     char* m_free = nullptr;          // the next free byte of the newest chunk
     char* m_end = nullptr;           // the end of the newest chunk
@@ -289,7 +289,7 @@ private:
     ArenaChunk* m_readChunk = nullptr;  // the chunk of the next record to read
     uint32_t* m_readAt = nullptr;       // the next record to read (null: the chunk's first)
     uint32_t m_readPosition = 0;        // the bytes folded up to the next record
-    bool m_recordsLost = false;  // set when a record chunk could not be had
+    bool m_recordsLost = false;         // set when a record chunk could not be had
 
     // The folded bytes, in chunks oldest first.
     ArenaChunk* m_firstByteChunk = nullptr;

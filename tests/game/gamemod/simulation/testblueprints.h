@@ -228,7 +228,8 @@ private:
     }
     Answer& AnswerOf(const Question& question) const
     {
-        const uint64_t mixed = static_cast<uint64_t>(QuestionHash()(question)) * 0x9E3779B97F4A7C15u;
+        const uint64_t mixed =
+            static_cast<uint64_t>(QuestionHash()(question)) * 0x9E3779B97F4A7C15u;
         RecentAnswer& recent = m_recent[static_cast<size_t>(mixed >> 54)];  // 10 bits: 1024
         if (recent.answer == nullptr || !(recent.question == question))
         {
