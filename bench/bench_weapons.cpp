@@ -106,25 +106,26 @@ struct Front
         }
         return ThreadSeconds() - start;
     }
-    // The world's sync token built `times` times; its entry count goes to `entries`.
+    // The world's sync token built `times` times and its checksum read, as every frame of a
+    // match does; its entry count (the log read, as a dump does, untimed) goes to `entries`.
     double TimeSyncToken(int times, size_t& entries)
     {
         const double start = ThreadSeconds();
-        entries = 0;
         for (int i = 0; i < times; ++i)
         {
             CRCBlock block;
             sim.world.GetSyncToken(block);
-            size_t count = 0;
-            for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr;
-                 e = e->GetNext())
-            {
-                ++count;
-            }
-            entries = count;
-            benchmark::DoNotOptimize(block.GetCRC().byteCount);
+            benchmark::DoNotOptimize(block.GetCRCValue());
         }
-        return ThreadSeconds() - start;
+        const double seconds = ThreadSeconds() - start;
+        CRCBlock block;
+        sim.world.GetSyncToken(block);
+        entries = 0;
+        for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+        {
+            ++entries;
+        }
+        return seconds;
     }
     // Every weapon tests every enemy entity, once per tick.
     double TimeNaive(int ticks)

@@ -120,13 +120,15 @@ TEST_F(ControllerFixture, QIAnswersEnabledExtensionsAndQIDisabledAnyByTheirId)
 {
     RecordingExt* seven = Add(7);
     RecordingExt* two = Add(2, Extension::EXTF_StartDisabled);
+    RecordingExt* high = Add(70);  // beyond the ids the controller indexes
     EXPECT_FALSE(controller.AddExtension(std::make_unique<RecordingExt>(controller, 7, log)));
     const struct
     {
         int32_t id;
         Extension* qi;
         Extension* qiDisabled;
-    } cases[] = {{7, seven, seven}, {2, nullptr, two}, {3, nullptr, nullptr}};
+    } cases[] = {{7, seven, seven}, {2, nullptr, two},      {3, nullptr, nullptr},
+                 {70, high, high},  {71, nullptr, nullptr}, {-1, nullptr, nullptr}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(controller.QI(c.id), c.qi) << c.id;
@@ -134,7 +136,12 @@ TEST_F(ControllerFixture, QIAnswersEnabledExtensionsAndQIDisabledAnyByTheirId)
     }
     controller.SetEnabledExtension(2, true);
     EXPECT_EQ(controller.QI(2), two);
-    EXPECT_EQ(controller.GetExtensionCount(), 2u);
+    controller.SetEnabledExtension(7, false);
+    controller.SetEnabledExtension(70, false);
+    EXPECT_EQ(controller.QI(7), nullptr);
+    EXPECT_EQ(controller.QI(70), nullptr);
+    EXPECT_EQ(controller.QIDisabled(7), seven);
+    EXPECT_EQ(controller.GetExtensionCount(), 3u);
 }
 
 // Events go to the extensions in id order; the step's execution event only to those whose

@@ -231,6 +231,11 @@ TEST(CRCBlock, PoolGrowsByBlocksOfAHundredAndReusesThem)
 {
     using Entry = valueCRCEntry<PoolProbe>;
     Entry::Allocator& pool = Entry::GetAllocator();
+    {
+        // The log's record chunk, which the thread keeps for its later blocks.
+        CRCBlock warm;
+        AddCRCValue(warm, Key("warm"), 1);
+    }
     const MemPoolStats before = MemPoolStatistics(CRCEntry::GetMemoryPool());
     ASSERT_EQ(pool.GetBlockCount(), 0u);
 
@@ -298,9 +303,10 @@ TEST(CRCBlock, WritersFillTheBlocksArenaWhichLaterBlocksReuse)
         CRCBlock block;
         build(block);
         firstChecksum = block.GetCRCValue();
-        EXPECT_GE(block.GetArenaChunkCount(), 4u);
         EXPECT_EQ(Probe::GetAllocator().GetFreeCount() + 2, std::max<size_t>(poolFree, 100u));
         const std::vector<const CRCEntry*> entries = Entries(block);
+        // The records, then the entries made from them when the log was read.
+        EXPECT_GE(block.GetArenaChunkCount(), 4u);
         ASSERT_EQ(entries.size(), 5000u + 8u);
         uint32_t expected = 0;
         bool inOrder = true;
@@ -358,12 +364,13 @@ TEST(CRCBlock, StricterAlignedValuesSitOnTheirBoundaryAmongTheOthers)
             fold(&flag, 1);
         }
     }
-    EXPECT_GE(block.GetArenaChunkCount(), 3u);
     EXPECT_EQ(block.GetCRCValue(), CrcOfBytes(folded));
+    const std::vector<const CRCEntry*> entries = Entries(block);
+    EXPECT_GE(block.GetArenaChunkCount(), 3u);
     size_t aligned = 0;
     size_t misplaced = 0;
     uint32_t expected = 0;
-    for (const CRCEntry* e : Entries(block))
+    for (const CRCEntry* e : entries)
     {
         if (const auto* value = dynamic_cast<const valueCRCEntry<Aligned16>*>(e))
         {
@@ -438,6 +445,66 @@ TEST(CRCBlock, ReadsAmongTheWritesSeeEveryByteWrittenBefore)
             wrong += entries[e]->GetCRC() != expectedRunning[e];
         }
         EXPECT_EQ(wrong, 0u) << every;
+    }
+}
+
+// The log keeps compact records until it is read. Entries made apart at once (a comment, a
+// text, a value or section named by a key too large for a record) keep their place among the
+// recorded values, and every entry gets the running checksum of the bytes up to its own, also
+// when the log is read between the writes.
+TEST(CRCBlock, EntriesMadeApartKeepTheirPlaceAmongTheRecords)
+{
+    const Dictionary::Key huge{1u << 24};  // beyond what a record names
+    for (const bool readBetween : {false, true})
+    {
+        CRCBlock block;
+        uint32_t running = 0;
+        std::vector<uint32_t> expected;
+        const auto fold = [&running](const auto& value, size_t width)
+        { running = CRC32Update(running, &value, width); };
+        AddCRCValue(block, Key("first"), 7);
+        fold(7, 4);
+        expected.push_back(running);
+        AddCRCComment(block, "remark");
+        expected.push_back(running);
+        AddCRCValue(block, huge, 2.5f);
+        fold(2.5f, 4);
+        expected.push_back(running);
+        if (readBetween)
+        {
+            ASSERT_EQ(Entries(block).size(), 3u);
+        }
+        PushCRCSection(block, huge);
+        expected.push_back(running);
+        const uint16_t raw = 0xBEEF;
+        block.FoldBytes(&raw, sizeof(raw));
+        fold(raw, sizeof(raw));
+        AddCRCValue(block, Key("text"), std::string("folds nothing"));
+        expected.push_back(running);
+        AddCRCValue(block, Key("alive"), true);
+        fold(true, 1);
+        expected.push_back(running);
+        PopCRCSection(block);
+        expected.push_back(running);
+
+        EXPECT_EQ(block.GetCRCValue(), running);
+        const std::vector<const CRCEntry*> e = Entries(block);
+        ASSERT_EQ(e.size(), 7u) << readBetween;
+        EXPECT_EQ(dynamic_cast<const valueCRCEntry<int>*>(e[0])->GetValue(), 7);
+        EXPECT_EQ(static_cast<const commentCRCEntry*>(e[1])->GetText(), "remark");
+        const auto* apart = dynamic_cast<const valueCRCEntry<float>*>(e[2]);
+        ASSERT_NE(apart, nullptr);
+        EXPECT_EQ(apart->GetKey(), huge);
+        EXPECT_EQ(dynamic_cast<const pushCRCEntry*>(e[3])->GetKey(), huge);
+        EXPECT_EQ(dynamic_cast<const valueCRCEntry<std::string>*>(e[4])->GetValue(),
+                  "folds nothing");
+        EXPECT_TRUE(dynamic_cast<const valueCRCEntry<bool>*>(e[5])->GetValue());
+        EXPECT_NE(dynamic_cast<const popCRCEntry*>(e[6]), nullptr);
+        // Sections and comments hold the checksum as it stood there.
+        for (size_t i = 0; i < e.size(); ++i)
+        {
+            EXPECT_EQ(e[i]->GetCRC(), expected[i]) << i << " " << readBetween;
+        }
     }
 }
 

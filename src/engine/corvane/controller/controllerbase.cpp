@@ -89,6 +89,7 @@ bool ControllerBase::RemoveExtension(int32_t id)
     if (m_walkDepth > 0)
     {
         record->removed = true;
+        RefreshLive(*record);
         m_pendingRemovals = true;
         return true;
     }
@@ -119,6 +120,7 @@ void ControllerBase::CollectRemoved()
 void ControllerBase::IndexExtensions()
 {
     m_slotByID.fill(kNoSlot);
+    m_liveByID.fill(nullptr);
     const size_t count = std::min<size_t>(m_extensions.size(), kNoSlot);
     for (size_t slot = 0; slot < count; ++slot)
     {
@@ -126,6 +128,7 @@ void ControllerBase::IndexExtensions()
         if (id >= 0 && id < kIndexedIDs)
         {
             m_slotByID[static_cast<size_t>(id)] = static_cast<uint8_t>(slot);
+            RefreshLive(m_extensions[slot]);
         }
     }
 }
@@ -171,10 +174,19 @@ void ControllerBase::ForEachExtension(Visit&& visit)
     CollectRemoved();
 }
 
-Extension* ControllerBase::QI(int32_t id) const
+Extension* ControllerBase::QIUnindexed(int32_t id) const
 {
     const ExtensionRecord* record = Find(id);
     return record != nullptr && record->enabled ? record->extension.get() : nullptr;
+}
+
+void ControllerBase::RefreshLive(const ExtensionRecord& record)
+{
+    if (record.id >= 0 && record.id < kIndexedIDs)
+    {
+        m_liveByID[static_cast<size_t>(record.id)] =
+            record.enabled && !record.removed ? record.extension.get() : nullptr;
+    }
 }
 
 Extension* ControllerBase::QIDisabled(int32_t id) const
@@ -216,6 +228,7 @@ void ControllerBase::SetEnabledExtension(int32_t id, bool enabled)
     if (ExtensionRecord* record = Find(id))
     {
         record->enabled = enabled;
+        RefreshLive(*record);
     }
 }
 
@@ -497,6 +510,7 @@ bool ControllerBase::Load(fs::Chunky& chunky)
             {
                 record->enabled = switches->first;
                 record->execute = switches->second;
+                RefreshLive(*record);
             }
             chunky.PopChunk();
         }

@@ -43,8 +43,15 @@ public:
     bool AddExtension(std::unique_ptr<Extension> extension, bool enabled = true);
     // Marked during a delivery, destroyed after it; false when there is none of that id.
     bool RemoveExtension(int32_t id);
-    // The enabled extension of that id, else null.
-    Extension* QI(int32_t id) const;
+    // The enabled extension of that id, else null. Inline: asked many times a step.
+    Extension* QI(int32_t id) const
+    {
+        if (id >= 0 && id < kIndexedIDs)
+        {
+            return m_liveByID[static_cast<size_t>(id)];
+        }
+        return QIUnindexed(id);
+    }
     // The extension of that id, enabled or not, else null.
     Extension* QIDisabled(int32_t id) const;
     size_t GetExtensionCount() const;
@@ -133,15 +140,20 @@ private:
     }
     ExtensionRecord* Find(int32_t id);
     const ExtensionRecord* Find(int32_t id) const;
+    Extension* QIUnindexed(int32_t id) const;
+    // Sets the record's entry of m_liveByID after its enabled or removed flag changed.
+    void RefreshLive(const ExtensionRecord& record);
     // Walks the extension records present when it starts; removals wait for the outermost walk.
     template <typename Visit>
     void ForEachExtension(Visit&& visit);
     void CollectRemoved();
-    // Fills m_slotByID from m_extensions; after every insertion and erasure.
+    // Fills m_slotByID and m_liveByID from m_extensions; after every insertion and erasure.
     void IndexExtensions();
 
     std::vector<ExtensionRecord> m_extensions;                           // ascending id
     std::array<uint8_t, kIndexedIDs> m_slotByID = MakeEmptySlotIndex();  // id -> m_extensions
+    // id -> the extension while it is enabled and not removed, else null (what QI answers).
+    std::array<Extension*, kIndexedIDs> m_liveByID{};
     int m_walkDepth = 0;
     bool m_pendingRemovals = false;
     std::vector<StateRecord> m_states;

@@ -80,6 +80,16 @@ void SquadParallelStateProcessor::Assign(const std::vector<uint32_t>& memberIDs)
     {
         slot.members.clear();
     }
+    // A slot's lists take room for the whole squad when they first receive a member, so a new
+    // processor's slots grow once, not member by member.
+    const auto place = [&memberIDs](std::vector<Entity*>& members, Entity* member)
+    {
+        if (members.capacity() == 0)
+        {
+            members.reserve(memberIDs.size());
+        }
+        members.push_back(member);
+    };
     const size_t third = ThirdIndex();
     const bool keeping = m_keepFinished && third != npos && m_order[third].state->IsEnabled();
     for (uint32_t id : memberIDs)
@@ -91,14 +101,14 @@ void SquadParallelStateProcessor::Assign(const std::vector<uint32_t>& memberIDs)
         }
         if (keeping && std::binary_search(m_kept.begin(), m_kept.end(), id))
         {
-            m_order[third].members.push_back(member);
+            place(m_order[third].members, member);
             continue;
         }
         for (Slot& slot : m_order)
         {
             if (slot.state->IsEnabled() && slot.state->HasWorkFor(*member))
             {
-                slot.members.push_back(member);
+                place(slot.members, member);
                 break;
             }
         }
@@ -154,6 +164,7 @@ bool SquadParallelStateProcessor::Update(const std::vector<uint32_t>& memberIDs)
     for (Slot& slot : m_order)
     {
         slot.ids.clear();
+        slot.ids.reserve(slot.members.capacity());
         for (const Entity* member : slot.members)
         {
             slot.ids.push_back(member->GetID());

@@ -1,8 +1,10 @@
 #include "engine/util/crc/crcblock.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "engine/memory/mempool.h"
@@ -120,9 +122,9 @@ CRCBlock::CRCBlock() = default;
 CRCBlock::~CRCBlock()
 {
     // A log of arena entries alone is simply left: its chunks go back whole. Otherwise the
-    // chunks oldest first: the arena's entries lie in them in append order, so one walk of the
-    // log beside the chunks tells arena entries, which are left, from entries made elsewhere,
-    // which are deleted.
+    // chunks oldest first: the arena holds only entries made from the records, in log order, so
+    // one walk of the log beside the chunks tells arena entries, which are left, from entries
+    // made elsewhere, which are deleted, as is every entry whose record was not read.
     ArenaChunk* oldest = nullptr;
     while (m_chunks != nullptr)
     {
@@ -137,7 +139,7 @@ CRCBlock::~CRCBlock()
     {
         CRCEntry* const next = entry->GetNext();
         bool inArena = current != nullptr && InChunk(current, entry);
-        // A chunk may hold no entry (a constructor threw), so look further on.
+        // A chunk may hold no entry, so look further on.
         for (const ArenaChunk* later = current != nullptr ? current->next : nullptr;
              !inArena && later != nullptr; later = later->next)
         {
@@ -154,17 +156,172 @@ CRCBlock::~CRCBlock()
         entry = next;
     }
     m_entries.Forget();
+    while (CRCEntry* const linked = m_linked.PopFirst())
+    {
+        delete linked;
+    }
     while (oldest != nullptr)
     {
         ArenaChunk* const chunk = oldest;
         oldest = chunk->next;
         GiveChunk(chunk);
     }
-    while (m_firstByteChunk != nullptr)
+    for (ArenaChunk** list : {&m_firstRecordChunk, &m_firstByteChunk})
     {
-        ArenaChunk* const chunk = m_firstByteChunk;
-        m_firstByteChunk = chunk->next;
-        GiveChunk(chunk);
+        while (*list != nullptr)
+        {
+            ArenaChunk* const chunk = *list;
+            *list = chunk->next;
+            GiveChunk(chunk);
+        }
+    }
+}
+
+namespace
+{
+// The kinds of value records, by kind number; entries below the first value kind are unused.
+struct ValueKindTable
+{
+    std::mutex mutex;  // guards count and the entries being filled
+    std::array<CRCValueKind, 256> kinds{};
+    uint32_t count = 0;
+};
+
+ValueKindTable& ValueKinds()
+{
+    // Never destroyed: blocks may end late.
+    static ValueKindTable* const table = new ValueKindTable;
+    return *table;
+}
+}  // namespace
+
+uint32_t CRCBlock::RegisterValueKind(const CRCValueKind& kind)
+{
+    if (kind.makeEntry == nullptr || kind.valueWords > kLargestRecordedValueWords)
+    {
+        return 0;
+    }
+    ValueKindTable& table = ValueKinds();
+    const std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.count == 0)
+    {
+        table.count = kFirstValueKind;
+    }
+    if (table.count >= table.kinds.size())
+    {
+        return 0;
+    }
+    table.kinds[table.count] = kind;
+    return table.count++;
+}
+
+uint32_t* CRCBlock::TakeRecordWordsInNewChunk(size_t words)
+{
+    if (m_recordsLost || words > (kChunkBytes - kChunkHeaderBytes) / sizeof(uint32_t))
+    {
+        return nullptr;
+    }
+    if (m_recordsFree != m_recordsEnd)
+    {
+        *m_recordsFree = kChunkEndRecord;
+    }
+    void* const bytes = TakeChunk();
+    if (bytes == nullptr)
+    {
+        m_recordsLost = true;
+        m_recordsFree = m_recordsEnd = nullptr;
+        return nullptr;
+    }
+    auto* const chunk = ::new (bytes) ArenaChunk{nullptr};
+    (m_lastRecordChunk != nullptr ? m_lastRecordChunk->next : m_firstRecordChunk) = chunk;
+    m_lastRecordChunk = chunk;
+    m_recordsFree = reinterpret_cast<uint32_t*>(static_cast<char*>(bytes) + kChunkHeaderBytes);
+    m_recordsEnd = reinterpret_cast<uint32_t*>(static_cast<char*>(bytes) + kChunkBytes);
+    uint32_t* const at = m_recordsFree;
+    m_recordsFree += words;
+    return at;
+}
+
+bool CRCBlock::LinkSectionEntry(Dictionary::Key key)
+{
+    auto* const entry = new pushCRCEntry(key);
+    if (entry == nullptr)
+    {
+        return false;
+    }
+    LinkEntry(entry);
+    return true;
+}
+
+void CRCBlock::MakeEntriesOfNewRecords()
+{
+    if (m_readChunk == nullptr)
+    {
+        m_readChunk = m_firstRecordChunk;
+    }
+    const ValueKindTable& table = ValueKinds();
+    while (m_readChunk != nullptr)
+    {
+        char* const begin = reinterpret_cast<char*>(m_readChunk);
+        if (m_readAt == nullptr)
+        {
+            m_readAt = reinterpret_cast<uint32_t*>(begin + kChunkHeaderBytes);
+        }
+        const bool last = m_readChunk == m_lastRecordChunk;
+        uint32_t* const end =
+            last ? m_recordsFree : reinterpret_cast<uint32_t*>(begin + kChunkBytes);
+        while (m_readAt != end && *m_readAt != kChunkEndRecord)
+        {
+            const uint32_t word = *m_readAt;
+            const uint32_t kind = word & ((1u << kKindBits) - 1);
+            const Dictionary::Key key{word >> kKindBits};
+            switch (kind)
+            {
+                case kPushRecord:
+                    PlaceEntry<pushCRCEntry>(m_readPosition, key);
+                    m_readAt += 1;
+                    break;
+                case kPopRecord:
+                    PlaceEntry<popCRCEntry>(m_readPosition);
+                    m_readAt += 1;
+                    break;
+                case kLinkedRecord:
+                    if (CRCEntry* const linked = m_linked.PopFirst())
+                    {
+                        // Its value's bytes (folded without a record) end where it says.
+                        m_readPosition = linked->GetCRC();
+                        linked->LinkAtTail(m_entries);
+                    }
+                    m_readAt += 1;
+                    break;
+                case kBytesRecord:
+                    m_readPosition += m_readAt[1];
+                    m_readAt += 2;
+                    break;
+                default:
+                {
+                    const CRCValueKind& value = table.kinds[kind];
+                    m_readPosition += value.foldWidth;
+                    value.makeEntry(*this, key, m_readAt + 1, m_readPosition);
+                    m_readAt += 1 + value.valueWords;
+                    break;
+                }
+            }
+        }
+        if (last)
+        {
+            break;  // the next read goes on from here
+        }
+        m_readChunk = m_readChunk->next;
+        m_readAt = nullptr;
+    }
+    if (m_recordsLost)
+    {
+        // The entries whose records found no room, after those of the records kept.
+        while (CRCEntry* const linked = m_linked.PopFirst())
+        {
+            linked->LinkAtTail(m_entries);
+        }
     }
 }
 
@@ -259,6 +416,8 @@ const CRC& CRCBlock::GetCRC() const
 
 const CRCBlock::EntryList& CRCBlock::GetEntryList() const
 {
+    // Reads write the block (crcblock.h), which is never itself a const object.
+    const_cast<CRCBlock*>(this)->MakeEntriesOfNewRecords();
     // Entries appended since the last read hold their position among the folded bytes.
     CRCEntry* entry = m_lastFilled != nullptr ? m_lastFilled->GetNext() : m_entries.GetFirst();
     if (entry != nullptr && m_fillChunk == nullptr)
@@ -312,9 +471,12 @@ size_t CRCBlock::GetByteChunkCount() const
 size_t CRCBlock::GetArenaChunkCount() const
 {
     size_t count = 0;
-    for (const ArenaChunk* chunk = m_chunks; chunk != nullptr; chunk = chunk->next)
+    for (const ArenaChunk* list : {m_chunks, m_firstRecordChunk})
     {
-        ++count;
+        for (const ArenaChunk* chunk = list; chunk != nullptr; chunk = chunk->next)
+        {
+            ++count;
+        }
     }
     return count;
 }

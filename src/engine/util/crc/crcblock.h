@@ -1,23 +1,29 @@
 #pragma once
 
 // One sync token: the ordered log of entries (crcentry.h, valuecrcentry.h) from which one
-// 32-bit checksum of the simulation state is formed. Writers append entries to the list and
-// the bytes of their values to the block's folded bytes (synccheck.h does both in one call);
-// the checksum is the CRC-32 of those bytes. The block owns its entries.
+// 32-bit checksum of the simulation state is formed. Writers add the bytes of their values to
+// the block's folded bytes and a record of each value, section and entry to its log (synccheck.h
+// does both in one call); the checksum is the CRC-32 of the folded bytes. The block owns its
+// entries.
 //
 // The bytes are kept in the order written and folded in bulk when the checksum is first asked
 // for, not one value at a time: a token of tens of thousands of values would otherwise wait on
-// each fold in turn. Likewise each entry's running checksum (the checksum of the bytes up to
-// and including its own) is filled in only when the log is read: until then the entry holds
-// its position among the folded bytes.
+// each fold in turn.
 //
-// The writers' entries that own nothing (synccheck.h) live in the block's own arena: chunks
-// taken from a cache of the building thread, filled in append order and handed back whole when
-// the block goes, so making and ending a log costs no allocation and no free list once warm.
-// The folded bytes take their chunks from the same cache. Entries made elsewhere (their own
-// pools, the heap) may be linked in too; the block deletes those.
+// The log is kept as compact records until it is read: a word naming the record's kind and key,
+// then the value's own bytes. A checksum is taken every frame and its log read only after a
+// divergence, so the entries (crcentry.h, valuecrcentry.h) are made from the records when the
+// log is first read (GetEntryList), in the block's arena, each with its running checksum (the
+// checksum of the bytes up to and including its own). Reads may fall anywhere among the writes:
+// each read makes the entries of the records written since the last one.
+//
+// Records, folded bytes and the entries made from the records take their chunks from a cache of
+// the building thread, handed back whole when the block goes, so making and ending a log costs
+// no allocation once warm. Entries made elsewhere (their own pools, the heap) may be linked in
+// too; the block deletes those.
 // A block is built and destroyed on one thread; the checksum and the log are then read on one
-// thread at a time (the first read folds, as said, and so writes the block).
+// thread at a time (the first read folds and makes the entries, as said, and so writes the
+// block).
 
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +35,31 @@
 #include "engine/util/crc/crcentry.h"
 
 class LogFile;
+class CRCBlock;
+
+// A kind of value the log keeps as a record (CRCBlock::RegisterValueKind): how many bytes of it
+// are folded, how many words its record keeps, and how its entry is made when the log is read.
+struct CRCValueKind
+{
+    // Makes the entry of the value kept at `value`, named `key`, whose bytes end at `position`
+    // among the folded bytes (CRCBlock::PlaceEntry).
+    void (*makeEntry)(CRCBlock& block, Dictionary::Key key, const void* value, uint32_t position);
+    uint32_t foldWidth;
+    uint32_t valueWords;
+};
 
 class CRCBlock
 {
 public:
     using EntryList = linked_list_base<CRCEntry>::List;
+
+    // What AppendValueRecord did.
+    enum class RecordResult
+    {
+        kAppended,
+        kNoRoom,       // no storage left: the log lacks the line (the bytes are folded anyway)
+        kNotRecorded,  // a key or kind no record can name: the caller makes the entry itself
+    };
 
     CRCBlock();
     // Destroys every entry, which gives every cell back to its pool.
@@ -41,8 +67,8 @@ public:
     CRCBlock(const CRCBlock&) = delete;
     CRCBlock& operator=(const CRCBlock&) = delete;
 
-    // Entries in append order, each with its running checksum (filled in here on the first
-    // read after appends).
+    // Entries in append order, each with its running checksum (the entries of the records
+    // written since the last read are made here, and their checksums filled in).
     const EntryList& GetEntryList() const;
     // Appends an entry made elsewhere (its pool, the heap), which the block then owns and
     // deletes; its running checksum is that after the bytes folded so far.
@@ -50,7 +76,12 @@ public:
     {
         m_foreignEntries = true;
         entry->SetCRC(GetFoldedLength());
-        entry->LinkAtTail(m_entries);
+        entry->LinkAtTail(m_linked);
+        // Without room for its record it is logged after the records kept.
+        if (uint32_t* const at = TakeRecordWords(1)) [[likely]]
+        {
+            at[0] = kLinkedRecord;
+        }
     }
     // The state after every byte folded so far; {0, 0} for a new block.
     const CRC& GetCRC() const;
@@ -58,8 +89,21 @@ public:
     uint32_t GetCRCValue() const { return GetCRC().crc; }
 
     // Adds `size` bytes at `data` to those folded into the checksum, with no entry in the log
-    // (a writer's entry, or a value only the checksum covers).
+    // (a writer's entry made apart, or a value only the checksum covers).
     void FoldBytes(const void* data, size_t size)
+    {
+        FoldValueBytes(data, size);
+        if (size > 0)
+        {
+            if (uint32_t* const at = TakeRecordWords(2)) [[likely]]
+            {
+                at[0] = kBytesRecord;
+                at[1] = static_cast<uint32_t>(size);
+            }
+        }
+    }
+    // The bytes of a value whose record (AppendValueRecord) or entry follows.
+    void FoldValueBytes(const void* data, size_t size)
     {
         if (static_cast<size_t>(m_bytesEnd - m_bytesFree) >= size) [[likely]]
         {
@@ -73,24 +117,72 @@ public:
         FoldBytesInNewChunks(static_cast<const char*>(data), size);
     }
 
-    // Makes an E from `args` in the block's arena and appends it; the entry ends with the
-    // block, its destructor never run, so E must own nothing. Its running checksum is that
-    // after the bytes folded so far, so a value's bytes are folded before its entry is made. Null,
-    // with nothing appended, when no storage is left or E is larger than a chunk holds.
+    // Records a value of `kind` (RegisterValueKind) named `key` whose bytes were just folded:
+    // the record keeps the kind's words from `value` (`size` bytes, the rest of the last word
+    // left as it is).
+    RecordResult AppendValueRecord(uint32_t kind, Dictionary::Key key, const void* value,
+                                   size_t size, uint32_t words)
+    {
+        if (kind == 0 || key.GetValue() > kLargestRecordedKey) [[unlikely]]
+        {
+            return RecordResult::kNotRecorded;
+        }
+        uint32_t* const at = TakeRecordWords(1 + words);
+        if (at == nullptr) [[unlikely]]
+        {
+            return RecordResult::kNoRoom;
+        }
+        at[0] = kind | (key.GetValue() << kKindBits);
+        std::memcpy(at + 1, value, size);
+        return RecordResult::kAppended;
+    }
+    // Opens (`opens`) or closes a section in the log; a close has no key. False when no
+    // storage was left.
+    bool AppendSectionRecord(bool opens, Dictionary::Key key = Dictionary::Key::INVALID)
+    {
+        if (opens && key.GetValue() > kLargestRecordedKey) [[unlikely]]
+        {
+            return LinkSectionEntry(key);
+        }
+        uint32_t* const at = TakeRecordWords(1);
+        if (at == nullptr) [[unlikely]]
+        {
+            return false;
+        }
+        at[0] = opens ? kPushRecord | (key.GetValue() << kKindBits) : kPopRecord;
+        return true;
+    }
+
+    // The kind of value records whose entries `kind` describes; its words are at most
+    // kLargestRecordedValueWords. 0 when every kind is taken (the writers then make entries
+    // apart). Safe from any thread; a writing site registers its type once.
+    static uint32_t RegisterValueKind(const CRCValueKind& kind);
+    static constexpr uint32_t kLargestRecordedValueWords = 16;
+
+    // Makes an E from `args` while the log is read and appends it with the running checksum
+    // at `position` among the folded bytes: in the arena, so E must own nothing (its destructor
+    // is never run), or from E's own allocation when the arena has no room.
     template <class E, class... Args>
-    E* AppendEntry(Args&&... args)
+    void PlaceEntry(uint32_t position, Args&&... args)
     {
         static_assert(E::kEndsWithItsBlock, "an entry that owns memory must be deleted");
         static_assert(alignof(E) <= 16 && (alignof(E) & (alignof(E) - 1)) == 0);
-        void* storage = AllocateEntryStorage<alignof(E)>(sizeof(E));
-        if (storage == nullptr)
+        E* entry = nullptr;
+        if (void* storage = AllocateEntryStorage<alignof(E)>(sizeof(E)))
         {
-            return nullptr;
+            entry = ::new (storage) E(std::forward<Args>(args)...);
         }
-        E* entry = ::new (storage) E(std::forward<Args>(args)...);
-        entry->SetCRC(GetFoldedLength());
+        else
+        {
+            entry = new E(std::forward<Args>(args)...);
+            if (entry == nullptr)
+            {
+                return;
+            }
+            m_foreignEntries = true;
+        }
+        entry->SetCRC(position);
         entry->LinkAtTail(m_entries);
-        return entry;
     }
 
     // The largest entry the arena takes.
@@ -101,8 +193,8 @@ public:
         return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_bytesFree) - m_bytesOrigin);
     }
 
-    // Chunks the arena holds now, and those holding the folded bytes (for tests and the
-    // benchmark).
+    // Chunks the arena holds now (the records and the entries made from them), and those
+    // holding the folded bytes (for tests and the benchmark).
     size_t GetArenaChunkCount() const;
     size_t GetByteChunkCount() const;
 
@@ -116,6 +208,35 @@ public:
 
 private:
     struct ArenaChunk;
+
+    // A record's first word: its kind in the low bits, its key above.
+    static constexpr uint32_t kKindBits = 8;
+    static constexpr uint32_t kLargestRecordedKey = (1u << (32 - kKindBits)) - 1;
+    static constexpr uint32_t kChunkEndRecord = 0;  // the rest of the chunk is unused
+    static constexpr uint32_t kPushRecord = 1;
+    static constexpr uint32_t kPopRecord = 2;
+    static constexpr uint32_t kLinkedRecord = 3;  // the next entry of m_linked
+    static constexpr uint32_t kBytesRecord = 4;   // then the count of bytes folded
+    static constexpr uint32_t kFirstValueKind = 5;
+
+    // `words` words of a record in the newest record chunk or a new one; null when none, and
+    // from then on for every later record, so the log's records keep their order and positions
+    // (the log then ends there).
+    uint32_t* TakeRecordWords(size_t words)
+    {
+        if (static_cast<size_t>(m_recordsEnd - m_recordsFree) >= words) [[likely]]
+        {
+            uint32_t* const at = m_recordsFree;
+            m_recordsFree += words;
+            return at;
+        }
+        return TakeRecordWordsInNewChunk(words);
+    }
+    uint32_t* TakeRecordWordsInNewChunk(size_t words);
+    // A section named by a key no record holds: its entry is made now, apart.
+    bool LinkSectionEntry(Dictionary::Key key);
+    // Makes the entries of the records written since the last read.
+    void MakeEntriesOfNewRecords();
 
     // Storage of `size` bytes (a multiple of `kAlignment`) aligned to `kAlignment` (a power
     // of two, at most 16); null when none. The newest chunk serves it when it has room, else
@@ -144,20 +265,31 @@ private:
     void* AllocateInNewChunk(size_t size, size_t alignment);
     // Whether the entry lies in one of the block's chunks.
     static bool InChunk(const ArenaChunk* chunk, const CRCEntry* entry);
-    // FoldBytes when the newest byte chunk lacks room: fills it and goes on in new chunks. When
-    // no chunk can be had, the bytes kept so far and these are folded at once and every later
-    // byte too; the log's entries from there on then show no running checksum (0).
+    // FoldValueBytes when the newest byte chunk lacks room: fills it and goes on in new chunks.
+    // When no chunk can be had, the bytes kept so far and these are folded at once and every
+    // later byte too; the log's entries from there on then show no running checksum (0).
     void FoldBytesInNewChunks(const char* data, size_t size);
     // Folds the kept bytes not yet in m_crc.
     void FoldKeptBytes() const;
 
-    EntryList m_entries;
-    ArenaChunk* m_chunks = nullptr;  // newest first
+    EntryList m_entries;             // the entries made from the records so far, in log order
+    EntryList m_linked;              // entries made elsewhere, in order, until their record is read
+    ArenaChunk* m_chunks = nullptr;  // the entries' arena, newest first
     char* m_free = nullptr;          // the next free byte of the newest chunk
     char* m_end = nullptr;           // the end of the newest chunk
     // Set once an entry made elsewhere was linked: the block's end must then walk the log to
     // delete those.
     bool m_foreignEntries = false;
+
+    // The records, in chunks oldest first, and how far the log's reads have made entries.
+    ArenaChunk* m_firstRecordChunk = nullptr;
+    ArenaChunk* m_lastRecordChunk = nullptr;
+    uint32_t* m_recordsFree = nullptr;  // the next free word of the last record chunk
+    uint32_t* m_recordsEnd = nullptr;   // the end of the last record chunk
+    ArenaChunk* m_readChunk = nullptr;  // the chunk of the next record to read
+    uint32_t* m_readAt = nullptr;       // the next record to read (null: the chunk's first)
+    uint32_t m_readPosition = 0;        // the bytes folded up to the next record
+    bool m_recordsLost = false;         // set when a record chunk could not be had
 
     // The folded bytes, in chunks oldest first.
     ArenaChunk* m_firstByteChunk = nullptr;

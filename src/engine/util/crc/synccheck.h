@@ -7,16 +7,46 @@
 //   AddCRCValue(block, s_health, m_health);
 //   PopCRCSection(block);
 //
-// A value's bytes are added to the block's folded bytes, then its entry is appended, which
-// records where they end; the checksums are folded when they are read (crcblock.h). Sections
-// and comments fold nothing. Entries are made in the block's arena (crcblock.h); texts, and an
-// entry too large for it, come from their pools or the heap.
+// A value's bytes are added to the block's folded bytes, then its record is appended, from
+// which the log's entry is made when the log is read (crcblock.h). Sections and comments fold
+// nothing. Values of up to 64 plain bytes are recorded; texts, and larger or non-trivial values,
+// get their entry at once, from their pools or the heap.
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/valuecrcentry.h"
 
-// The entry of AddCRCValue made in its pool or on the heap (a text, or no room in the arena).
+// How values of T are recorded in a block's log.
+template <class T>
+struct CRCValueRecord
+{
+    static constexpr uint32_t kWords = static_cast<uint32_t>((sizeof(T) + 3) / 4);
+    static constexpr bool kRecorded = std::is_trivially_copyable_v<T> && alignof(T) <= 16 &&
+                                      kWords <= CRCBlock::kLargestRecordedValueWords;
+
+    // The entry of a recorded value, made when the log is read.
+    static void MakeEntry(CRCBlock& block, Dictionary::Key key, const void* value,
+                          uint32_t position)
+    {
+        std::array<unsigned char, sizeof(T)> bytes;
+        std::memcpy(bytes.data(), value, sizeof(T));
+        block.PlaceEntry<valueCRCEntry<T>>(position, key, std::bit_cast<T>(bytes));
+    }
+    // The record kind of T, registered on the first value written.
+    static uint32_t Kind()
+    {
+        static const uint32_t kind = CRCBlock::RegisterValueKind(
+            CRCValueKind{&MakeEntry, static_cast<uint32_t>(CRCFoldWidth<T>::value), kWords});
+        return kind;
+    }
+};
+
+// The entry of AddCRCValue made in its pool or on the heap (a text, or a value not recorded).
 template <class T>
 [[gnu::noinline]] void AddCRCValueElsewhere(CRCBlock& block, Dictionary::Key key, const T& value)
 {
@@ -26,15 +56,18 @@ template <class T>
     }
 }
 
-// Folds the value and appends its entry. When no entry can be made the value is still folded,
+// Folds the value and logs it. When no record or entry can be made the value is still folded,
 // so the checksum never depends on whether the log could be kept; the log then lacks the line.
+// Inlined at every writing site: a token writes tens of thousands of values, each a few stores.
 template <class T>
-void AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
+[[gnu::always_inline]] inline void AddCRCValue(CRCBlock& block, Dictionary::Key key, const T& value)
 {
     FoldCRCValue(block, value);
-    if constexpr (valueCRCEntry<T>::kEndsWithItsBlock)
+    if constexpr (CRCValueRecord<T>::kRecorded)
     {
-        if (block.AppendEntry<valueCRCEntry<T>>(key, value) != nullptr) [[likely]]
+        if (block.AppendValueRecord(CRCValueRecord<T>::Kind(), key, &value, sizeof(T),
+                                    CRCValueRecord<T>::kWords) !=
+            CRCBlock::RecordResult::kNotRecorded) [[likely]]
         {
             return;
         }
@@ -50,16 +83,16 @@ inline void AddCRCName(CRCBlock& block, Dictionary::Key key, const char* name)
     AddCRCValue(block, key, value);
 }
 
-// Opens a section named `key`; every push is matched by one PopCRCSection. False when no entry
-// could be made (the checksum is unaffected).
+// Opens a section named `key`; every push is matched by one PopCRCSection. False when no
+// record could be made (the checksum is unaffected).
 inline bool PushCRCSection(CRCBlock& block, Dictionary::Key key)
 {
-    return block.AppendEntry<pushCRCEntry>(key) != nullptr;
+    return block.AppendSectionRecord(true, key);
 }
 
 inline bool PopCRCSection(CRCBlock& block)
 {
-    return block.AppendEntry<popCRCEntry>() != nullptr;
+    return block.AppendSectionRecord(false);
 }
 
 inline void AddCRCComment(CRCBlock& block, const char* text)

@@ -60,7 +60,7 @@ void FoldCRCValue(CRCBlock& block, const T& value)
     constexpr size_t kWidth = CRCFoldWidth<T>::value;
     if constexpr (kWidth > 0)
     {
-        block.FoldBytes(&value, kWidth);
+        block.FoldValueBytes(&value, kWidth);
     }
 }
 

@@ -5,6 +5,8 @@
 // build no strings and find a blueprint's sheet once, so a benchmark that asks every step
 // measures the simulation, not this stand-in.
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,19 +38,19 @@ public:
             name, name, groupType, static_cast<uint32_t>(m_groups.size() + 1)));
         m_groups.back()->SetLoadComplete();
         m_sheets[name].bags = std::set<std::string, std::less<>>(bags.begin(), bags.end());
-        m_answers.clear();
+        ForgetAnswers();
         return m_groups.back().get();
     }
     void SetValue(const PropertyBagGroup* blueprint, const std::string& bag,
                   const std::string& field, float value)
     {
         m_sheets[blueprint->GetFilename()].values[bag][field] = value;
-        m_answers.clear();
+        ForgetAnswers();
     }
     void SetTuning(const std::string& bag, const std::string& field, float value)
     {
         m_sheets[""].values[bag][field] = value;
-        m_answers.clear();
+        ForgetAnswers();
     }
 
     void SetIndexList(const PropertyBagGroup* blueprint, const std::string& bag,
@@ -211,10 +213,34 @@ private:
         bool hasBag = false;
         const float* value = nullptr;  // null when the sheet has no such value
     };
+    // The answers asked last, by a few bits of the question's hash, in front of m_answers
+    // (whose nodes stay where they are), so a question asked every step seldom searches it.
+    static constexpr size_t kRecentAnswers = 1024;  // the top 10 bits of a mixed hash
+    struct RecentAnswer
+    {
+        Question question{};
+        Answer* answer = nullptr;
+    };
+    void ForgetAnswers()
+    {
+        m_answers.clear();
+        m_recent.fill(RecentAnswer{});
+    }
+    Answer& AnswerOf(const Question& question) const
+    {
+        const uint64_t mixed =
+            static_cast<uint64_t>(QuestionHash()(question)) * 0x9E3779B97F4A7C15u;
+        RecentAnswer& recent = m_recent[static_cast<size_t>(mixed >> 54)];  // 10 bits: 1024
+        if (recent.answer == nullptr || !(recent.question == question))
+        {
+            recent = RecentAnswer{question, &m_answers[question]};
+        }
+        return *recent.answer;
+    }
     const Answer& Ask(const PropertyBagGroup& blueprint, std::string_view bag,
                       std::string_view field) const
     {
-        Answer& answer = m_answers[Question{&blueprint, bag.data(), field.data()}];
+        Answer& answer = AnswerOf(Question{&blueprint, bag.data(), field.data()});
         const auto same = [](const std::string& kept, std::string_view asked)
         {
             return kept.size() == asked.size() &&
@@ -260,6 +286,7 @@ private:
     // Searched only, never walked.
     mutable std::unordered_map<const PropertyBagGroup*, const SheetMap::value_type*> m_sheetOf;
     mutable std::unordered_map<Question, Answer, QuestionHash> m_answers;
+    mutable std::array<RecentAnswer, kRecentAnswers> m_recent{};
     std::map<std::string, TurnPlan> m_turnPlans;
     std::map<std::string, PostureLocomotionTable> m_postureTables;
     ValueMap<std::vector<int32_t>> m_lists;
