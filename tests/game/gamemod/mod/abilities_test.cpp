@@ -205,7 +205,7 @@ TEST_F(AbilitiesTest, ATimedAbilityPaysRunsKeepsItsCasterBusyAndRecharges)
 }
 
 // While an ability with an incoming munition override runs, the squad's members with an
-// ability extension show that munition when hit; its end (or a save's clearing) takes it back.
+// ability extension show that munition when hit; its end takes it back.
 TEST_F(AbilitiesTest, ARunningAbilitySetsTheMembersIncomingMunition)
 {
     Squad* squad = Line(kVendrake);
@@ -223,9 +223,6 @@ TEST_F(AbilitiesTest, ARunningAbilitySetsTheMembersIncomingMunition)
         abilities.Update();
     }
     EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID) << "the ward ended";
-    ext->SetMunitionOverride(deflected);
-    ext->ClearForSave();
-    EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID);
 }
 
 TEST_F(AbilitiesTest, AToggledAbilitySwitchesOffOnItsSecondUse)

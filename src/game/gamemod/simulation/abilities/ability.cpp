@@ -131,36 +131,42 @@ Ability::Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag,
 
 Ability::~Ability() = default;
 
-std::unique_ptr<Ability> Ability::Create(const PropertyBagGroup& blueprint,
-                                         const OwnerWithPlayer& owner,
-                                         const AbilityTargets& targets,
-                                         const AbilityTargets* directions, bool skipCost)
+std::unique_ptr<Ability> Ability::Make(const PropertyBagGroup& blueprint,
+                                       const OwnerWithPlayer& owner, const AbilityTargets& targets,
+                                       const AbilityTargets* directions, bool skipCost)
 {
     const AbilityBag* bag = RequireAbilityBag(blueprint);
     if (bag == nullptr)
     {
         return nullptr;
     }
-    std::unique_ptr<Ability> made;
     switch (bag->activation)
     {
         case AbilityBag::AA_AlwaysOn:
-            made = std::make_unique<AlwaysOnAbility>(blueprint, *bag, owner, targets, directions,
+            return std::make_unique<AlwaysOnAbility>(blueprint, *bag, owner, targets, directions,
                                                      skipCost);
-            break;
         case AbilityBag::AA_Toggled:
-            made = std::make_unique<ToggledAbility>(blueprint, *bag, owner, targets, directions,
+            return std::make_unique<ToggledAbility>(blueprint, *bag, owner, targets, directions,
                                                     skipCost);
-            break;
         case AbilityBag::AA_Timed:
         case AbilityBag::AA_Targeted:
-            made = std::make_unique<TimedAbility>(blueprint, *bag, owner, targets, directions,
+            return std::make_unique<TimedAbility>(blueprint, *bag, owner, targets, directions,
                                                   skipCost);
-            break;
         default:
             return nullptr;
     }
-    made->Activate();
+}
+
+std::unique_ptr<Ability> Ability::Create(const PropertyBagGroup& blueprint,
+                                         const OwnerWithPlayer& owner,
+                                         const AbilityTargets& targets,
+                                         const AbilityTargets* directions, bool skipCost)
+{
+    std::unique_ptr<Ability> made = Make(blueprint, owner, targets, directions, skipCost);
+    if (made != nullptr)
+    {
+        made->Activate();
+    }
     return made;
 }
 

@@ -23,6 +23,10 @@ class AbilityContainer;
 class CRCBlock;
 class Player;
 class PropertyBagGroup;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 class Ability
 {
@@ -48,6 +52,19 @@ public:
                                            const OwnerWithPlayer& owner,
                                            const AbilityTargets& targets,
                                            const AbilityTargets* directions, bool skipCost);
+
+    // Saved games (layout in the source and docs/formats/gameworld.md): the blueprint, the
+    // kind, the paying player, the flags, the targets and directions, the timed kind's counts
+    // and the running actions (ActionUpdater::Save). Between updates only.
+    void Save(fs::Chunky& chunky) const;
+    // The use as saved, for the owner of the container that held it, neither activated nor
+    // started again; null (the record read through) when the blueprint is gone or is of
+    // another kind now. Damaged data throws fs::Chunky::Exception; nothing of the world is
+    // touched either way.
+    static std::unique_ptr<Ability> Load(fs::Chunky& chunky, const ConstOwnerPointer& owner);
+    // Deletes the running actions without stopping them: for a loaded use whose load is
+    // refused, whose actions never ran in this world.
+    void DropLoadedActions() { m_updater.DropWithoutStopping(); }
 
     // The use: pays (when not in use), then the kind's activation.
     void Activate();
@@ -91,6 +108,17 @@ public:
     const ActionExecuteContext& GetActionContext() const { return m_context; }
 
 protected:
+    // The timed kind's counts in a saved game (all zero for the other kinds).
+    struct TimedCounts
+    {
+        int32_t delay = 0;
+        float recharge = 0.0f;
+        int32_t duration = 0;
+        int32_t busy = 0;
+    };
+    virtual TimedCounts GetTimedCounts() const { return {}; }
+    virtual void SetTimedCounts(const TimedCounts&) {}
+
     virtual void DoActivate() = 0;
     virtual void OnStop(bool /*refund*/) {}
     virtual void OnUpdate() {}
@@ -104,6 +132,11 @@ protected:
     int32_t GetOwnerRechargeTicks() const;
 
 private:
+    // By the blueprint's activation, neither activated nor started; null for another kind.
+    static std::unique_ptr<Ability> Make(const PropertyBagGroup& blueprint,
+                                         const OwnerWithPlayer& owner,
+                                         const AbilityTargets& targets,
+                                         const AbilityTargets* directions, bool skipCost);
     ResourceAmount GetCost() const;
     void RevealCaster() const;
     // Gives the blueprint's incoming munition override (when it names one) to the owner entity,
