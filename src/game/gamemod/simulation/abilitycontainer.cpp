@@ -26,9 +26,9 @@ constexpr size_t kMaxBlueprintName = 260;
 constexpr uint64_t kTimerBytes = 4 + 1 + 4 + 4 + 4;
 constexpr uint64_t kInitialRechargeBytes = 4 + 4;
 // The smallest saved ability: the removal byte, the blueprint reference, kind, payer, three
-// flags, state, handle, ten targets of at least their size field, the timed counts and an
-// empty list of running actions.
-constexpr uint64_t kAbilityBytes = 1 + 8 + 1 + 4 + 3 + 4 + 4 + 10 * 4 + 16 + 4;
+// flags, state, handle, ten targets of at least their size field, the timed counts, no
+// reserved squad and an empty list of running actions.
+constexpr uint64_t kAbilityBytes = 1 + 8 + 1 + 4 + 3 + 4 + 4 + 10 * 4 + 16 + 4 + 4;
 constexpr uint32_t kMaxSavedAbilities = 1024;
 
 bool SameTimer(const AbilityTimer& timer, const AbilityBag::TimerKey& key, uint32_t ownId)
@@ -306,6 +306,7 @@ void AbilityContainer::ClearNow(bool deactivate)
                 {
                     ability->Stop(ability->GetStatus() == kActive, true);
                 }
+                ability->ReleasePopulation();
             }
         }
         while (!list->empty())

@@ -37,6 +37,7 @@
 namespace
 {
 constexpr uint32_t kActionFlags = 3;
+constexpr int32_t kSquadGroupType = 1;
 constexpr int kMessageWarning = 1;
 constexpr int kContentBlueprint = 2;
 
@@ -207,6 +208,7 @@ void Ability::Start()
     {
         Stop(false, false);
     }
+    ReservePopulation();
     m_handleTargetStartActions = m_updater.AddActionList(m_bag.startTargetActions, m_owner,
                                                          m_targets[0], m_context, kActionFlags);
     m_updater.AddActionList(m_bag.startSelfActions, m_owner, OwnerTarget(m_owner), m_context,
@@ -262,6 +264,39 @@ void Ability::Stop(bool refund, bool silent)
         }
     }
     m_abilityState = AreActionsRunning() ? kEnding : kStopped;
+}
+
+void Ability::ReservePopulation()
+{
+    const Player* player = GetPlayer();
+    if (player == nullptr || (m_owner.GetEntity() == nullptr && m_owner.GetSquad() == nullptr &&
+                              m_owner.GetPlayer() == nullptr))
+    {
+        return;
+    }
+    ActionSpawnQuery spawned;
+    GatherAllFromActionList(m_bag.startTargetActions, m_owner, AQ_Population, &spawned);
+    for (const PropertyBagGroup* blueprint : spawned.blueprints)
+    {
+        if (blueprint != nullptr && blueprint->GetType() == kSquadGroupType)
+        {
+            ModMatchRules::Instance().ReserveSquad(player->GetID(), *blueprint);
+            m_reservedSquads.push_back(blueprint);
+        }
+    }
+}
+
+void Ability::ReleasePopulation()
+{
+    const Player* player = GetPlayer();
+    if (player != nullptr)
+    {
+        for (const PropertyBagGroup* blueprint : m_reservedSquads)
+        {
+            ModMatchRules::Instance().ReleaseSquadReservation(player->GetID(), *blueprint);
+        }
+    }
+    m_reservedSquads.clear();
 }
 
 void Ability::Refund()
@@ -489,6 +524,7 @@ void Ability::Retire()
         m_inUpdate = false;
         Stop(GetStatus() == AbilityContainer::kActive, false);
     }
+    ReleasePopulation();
 }
 
 AbilityContainer* Ability::GetTimerContainer() const

@@ -3,11 +3,13 @@
 //   player's id (0xFFFFFFFF none), u8 skip cost, u8 has direction, u8 fired, i32 the ability
 //   state (0 running, 1 ending, 2 stopped), i32 the handle of the target start actions (-1
 //   none), the five targets and the five directions (savedtarget.h), the timed kind's counts
-//   (i32 delay, f32 recharge, i32 duration, i32 busy; zeros for the other kinds), then the
-//   running actions (ActionUpdater::Save).
+//   (i32 delay, f32 recharge, i32 duration, i32 busy; zeros for the other kinds), the squads
+//   reserved (u32 count, then group references), then the running actions
+//   (ActionUpdater::Save).
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -17,6 +19,11 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
+
+namespace
+{
+constexpr int32_t kSquadGroupType = 1;
+}  // namespace
 
 void Ability::Save(fs::Chunky& chunky) const
 {
@@ -42,6 +49,11 @@ void Ability::Save(fs::Chunky& chunky) const
     out.WriteFloat(counts.recharge);
     out.WriteInt32(counts.duration);
     out.WriteInt32(counts.busy);
+    out.WriteUInt32(static_cast<uint32_t>(m_reservedSquads.size()));
+    for (const PropertyBagGroup* squad : m_reservedSquads)
+    {
+        WriteSavedGroupRef(out, squad);
+    }
     m_updater.Save(chunky);
 }
 
@@ -74,6 +86,17 @@ std::unique_ptr<Ability> Ability::Load(fs::Chunky& chunky, const ConstOwnerPoint
     {
         throw fs::Chunky::Exception("ability: a state, handle or recharge out of range");
     }
+    std::vector<const PropertyBagGroup*> reserved;
+    const uint32_t reservations = chunky.ReadCount(kSavedGroupRefBytes, "ability reservations");
+    for (uint32_t i = 0; i < reservations; ++i)
+    {
+        // A squad blueprint the database no longer has holds nothing to give back.
+        if (const PropertyBagGroup* squad = ReadSavedGroupRef(in);
+            squad != nullptr && squad->GetType() == kSquadGroupType)
+        {
+            reserved.push_back(squad);
+        }
+    }
     ActionUpdater actions;
     actions.Load(chunky);
     const AbilityBag* bag = blueprint != nullptr ? RequireAbilityBag(*blueprint) : nullptr;
@@ -96,6 +119,7 @@ std::unique_ptr<Ability> Ability::Load(fs::Chunky& chunky, const ConstOwnerPoint
     made->m_abilityState = state;
     made->m_handleTargetStartActions = handle;
     made->SetTimedCounts(counts);
+    made->m_reservedSquads = std::move(reserved);
     made->m_updater.TakeGroupsFrom(actions);
     return made;
 }
