@@ -24,7 +24,6 @@
 #include "../mod/checksworld.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -51,6 +50,7 @@
 #include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gameengine/worldsave.h"
 #include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
@@ -449,13 +449,9 @@ public:
     }
     std::vector<uint8_t> Save() const
     {
-        fs::RamStream stream;
-        stream.Open(256);
-        {
-            fs::Chunky chunky(stream);
-            WorldSave::WriteWorldSave(chunky, *mod.m_world, WorldSave::kModeSavedGame);
-        }
-        return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            { WorldSave::WriteWorldSave(chunky, *mod.m_world, WorldSave::kModeSavedGame); });
     }
     // The saved game read into a new world made as this one was (the old one gone first).
     void Load(const std::vector<uint8_t>& saved)
@@ -469,10 +465,8 @@ public:
         world.GetCollisionSystem().SetPlayArea(96.0f, 96.0f);
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
-        fs::RamStream stream;
-        stream.Attach(saved.data(), saved.size());
-        fs::Chunky chunky(stream);
-        WorldSave::ReadWorldSave(chunky, true, world);
+        worldchunktest::Read(saved, [&](fs::Chunky& chunky)
+                             { WorldSave::ReadWorldSave(chunky, true, world); });
     }
     static constexpr char kRallyCry[] = "ability\\vendrake\\rally_cry";
 

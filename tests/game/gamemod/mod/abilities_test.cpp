@@ -19,8 +19,8 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/timedability.h"
@@ -544,25 +544,6 @@ TEST_F(AbilitiesTest, AbilityCommandsReachOnlyTheirOwnersListedAbilities)
 
 namespace
 {
-std::vector<uint8_t> WriteChunks(const std::function<void(fs::Chunky&)>& write)
-{
-    fs::RamStream stream;
-    stream.Open(256);
-    {
-        fs::Chunky chunky(stream);
-        write(chunky);
-    }
-    return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
-}
-
-void ReadChunks(const std::vector<uint8_t>& bytes, const std::function<void(fs::Chunky&)>& read)
-{
-    fs::RamStream stream;
-    stream.Attach(bytes.data(), bytes.size());
-    fs::Chunky chunky(stream);
-    read(chunky);
-}
-
 SquadAbilityExt& AbilityExtOf(Squad* squad)
 {
     return *dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
@@ -583,7 +564,7 @@ TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSqu
     abilities.Update();
     const auto save = [](Squad* squad)
     {
-        return WriteChunks(
+        return worldchunktest::Write(
             [&](fs::Chunky& out)
             {
                 out.WriteFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
@@ -593,7 +574,7 @@ TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSqu
     };
     const auto load = [](const std::vector<uint8_t>& bytes, Squad* squad)
     {
-        ReadChunks(bytes,
+        worldchunktest::Read(bytes,
                    [&](fs::Chunky& in)
                    {
                        in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
@@ -644,7 +625,7 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
     Squad* source = Line(kVendrake);
     Container(source).ActivateAbility(grenade, On(source), false, nullptr);
     constexpr uint32_t kMarker = 0x5AFE5AFE;
-    const std::vector<uint8_t> bytes = WriteChunks(
+    const std::vector<uint8_t> bytes = worldchunktest::Write(
         [&](fs::Chunky& out)
         {
             out.WriteDataChunk("TEST", 1);
@@ -686,7 +667,7 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
         }
         const auto read = [&]
         {
-            ReadChunks(damaged,
+            worldchunktest::Read(damaged,
                        [&](fs::Chunky& in)
                        {
                            in.ReadDataChunk("TEST", 1);
