@@ -1,5 +1,6 @@
 // Fuzz target: the saved ability and energy state of a squad and an entity ("SQEE", "SAEX" with
-// "SACT", "AEXC") and the squad ability order's data (custom data kind 25). The first byte picks
+// "SACT", "AEXC", with their saved abilities and running actions) and the squad ability order's
+// data (custom data kind 25). The first byte picks
 // the reader (or the order), the rest is its input. The readers must refuse bad data by their
 // result or the stream and chunk exceptions, never crash, and leave only finite energy and
 // recharge values behind.

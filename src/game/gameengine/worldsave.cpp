@@ -24,12 +24,9 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/localizer/localizer.h"
 #include "game/gameengine/worldchunk.h"
-#include "game/gamemod/mod/modme.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/extensions/abilityext.h"
-#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statejump.h"
@@ -773,70 +770,6 @@ void RepairOwnerlessSquads(World& world)
     }
 }
 
-// The squads of the saved entities, each once, in id order.
-std::vector<Squad*> SquadsOf(const World& world, const std::vector<Entity*>& entities)
-{
-    std::set<uint32_t> ids;
-    for (const Entity* entity : entities)
-    {
-        ids.insert(entity->GetSquadID());
-    }
-    std::vector<Squad*> squads;
-    for (uint32_t id : ids)
-    {
-        if (Squad* squad = world.GetSquadFromID(id))
-        {
-            squads.push_back(squad);
-        }
-    }
-    return squads;
-}
-
-template <typename ExtensionType, typename Object>
-ExtensionType* FindExtension(const Object& object, int32_t id)
-{
-    const auto* controller = object.GetController();
-    return controller != nullptr ? ExtensionCast<ExtensionType*>(controller->QI(id)) : nullptr;
-}
-
-// Abilities are not saved: they go before the entities are written and come back from the
-// blueprints afterwards.
-void ClearAbilitiesForSave(const std::vector<Entity*>& entities, const std::vector<Squad*>& squads)
-{
-    for (const Entity* entity : entities)
-    {
-        if (auto* abilities = FindExtension<AbilityExt>(*entity, EXTID_Ability))
-        {
-            abilities->ClearForSave();
-        }
-    }
-    for (const Squad* squad : squads)
-    {
-        if (auto* abilities = FindExtension<SquadAbilityExt>(*squad, SEXTID_Ability))
-        {
-            abilities->ResetForSave();
-        }
-    }
-}
-
-void RestoreAbilitiesAfterSave(const std::vector<Entity*>& entities,
-                               const std::vector<Squad*>& squads)
-{
-    for (const Entity* entity : entities)
-    {
-        if (auto* abilities = FindExtension<AbilityExt>(*entity, EXTID_Ability))
-        {
-            abilities->RecreateBlueprintAbilities();
-        }
-    }
-    for (const Squad* squad : squads)
-    {
-        if (auto* abilities = FindExtension<SquadAbilityExt>(*squad, SEXTID_Ability))
-        {
-            abilities->RecreateBlueprintAbilities();
-        }
-    }
-}
 }  // namespace
 
 WorldSave::ControlGroups& WorldSave::GetPendingControlGroups()
@@ -888,8 +821,6 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
     world.CollectEntities(entities, false);
     std::erase_if(entities,
                   [savedGame](const Entity* entity) { return !IsWritable(entity, savedGame); });
-    const std::vector<Squad*> abilitySquads = SquadsOf(world, entities);
-    ClearAbilitiesForSave(entities, abilitySquads);
     std::vector<const PropertyBagGroup*> used;
     used.reserve(entities.size());
     for (const Entity* entity : entities)
@@ -985,11 +916,6 @@ void WorldSave::WriteWorldSave(fs::Chunky& chunky, World& world, int32_t mode)
         world.GetCameraHeightMesh().Save(chunky);
     }
     chunky.PopChunk();
-    // The mission editor keeps the entities as saved.
-    if (ModME::Instance() == nullptr)
-    {
-        RestoreAbilitiesAfterSave(entities, abilitySquads);
-    }
 }
 
 namespace

@@ -814,7 +814,7 @@ TEST_F(WorldDataTest, TheUITakesTheLoadedControlGroupsAndASaveWritesItsLiveMembe
     EXPECT_EQ(WorldSave::GetPendingControlGroups(), (WorldSave::ControlGroups{{2}, {}, {3}}));
 }
 
-TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
+TEST_F(WorldDataTest, ASaveLeavesTheAbilitiesAsTheyStandAndTheLoadedGameHasThemBack)
 {
     m_blueprints.Write("Ability/smoke.attr", "ability_bag = { activation = \"timed\" }\n");
     m_blueprints.Write("Ability/flare.attr", "ability_bag = { activation = \"timed\" }\n");
@@ -829,49 +829,69 @@ TEST_F(WorldDataTest, ASaveClearsTheAbilitiesAndGivesTheBlueprintsOnesBack)
     const PropertyBagGroup* flare = Blueprint("ability\\flare");
     ASSERT_TRUE(smoke && flare);
     const GameExtensions extensions;
-    NewWorld();
-    World& world = GetWorld();
-    Entity* caster = world.CreateEntity(Blueprint("ebps\\caster"), Player::InvalidID, {});
-    Squad* squad = world.CreateSquad(Blueprint("sbps\\team"), Player::InvalidID);
-    ASSERT_TRUE(caster && squad);
-    squad->AddEntity(*caster);
-    auto* abilities = dynamic_cast<AbilityExt*>(caster->GetController()->QI(EXTID_Ability));
-    auto* squadAbilities =
-        dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
-    ASSERT_NE(abilities, nullptr);
-    ASSERT_NE(squadAbilities, nullptr);
-    EXPECT_TRUE(abilities->ListsAbility(smoke));
-    EXPECT_TRUE(squadAbilities->ListsAbility(flare));
-
-    struct Case
+    // The state the abilities stand in, busy with a squad ability or not: a save leaves it as
+    // it is, and a saved game read into a new world brings it back (the granted blueprint too).
+    for (const bool busy : {false, true})
     {
-        const char* name;
-        bool busy;
-        int32_t currentAfter;
-        size_t queuedAfter;
-    };
-    const Case cases[] = {{"free", false, 40, 0}, {"busy", true, 10, 1}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        abilities->AddAbilityBlueprint(flare);  // granted in play
+        SCOPED_TRACE(busy ? "busy" : "free");
+        NewWorld();
+        World& world = GetWorld();
+        const uint32_t p1 = Player::Base_PlayerID;
+        ASSERT_TRUE(world.AddPlayer(m_engine->GetModWorld()->CreateModPlayer(p1)));
+        Entity* caster = world.CreateEntity(Blueprint("ebps\\caster"), p1, {});
+        Squad* squad = world.CreateSquad(Blueprint("sbps\\team"), p1);
+        ASSERT_TRUE(caster && squad);
+        squad->AddEntity(*caster);
+        // By id: the loaded world has objects of its own.
+        const uint32_t casterID = caster->GetID();
+        const uint32_t squadID = squad->GetID();
+        const auto find = [&]
+        {
+            Entity* entity = GetWorld().GetEntityFromID(casterID);
+            Squad* team = GetWorld().GetSquadFromID(squadID);
+            return std::pair{
+                entity != nullptr
+                    ? dynamic_cast<AbilityExt*>(entity->GetController()->QI(EXTID_Ability))
+                    : nullptr,
+                team != nullptr
+                    ? dynamic_cast<SquadAbilityExt*>(team->GetController()->QI(SEXTID_Ability))
+                    : nullptr};
+        };
+        auto [abilities, squadAbilities] = find();
+        ASSERT_NE(abilities, nullptr);
+        ASSERT_NE(squadAbilities, nullptr);
+        EXPECT_TRUE(abilities->ListsAbility(smoke));
+        EXPECT_TRUE(squadAbilities->ListsAbility(flare));
+        abilities->GrantAbility(flare);  // granted in play
         abilities->SetPending(true);
-        squadAbilities->SetBusy(c.busy);
+        squadAbilities->SetBusy(busy);
         squadAbilities->SetStoredTimer(40);
         squadAbilities->SetCurrentTimer(10);
         squadAbilities->SetUseWaiting(true);
         squadAbilities->SetPending(true);
         squadAbilities->GetQueuedAbilities() = {flare};
-        Write(WorldSave::kModeSavedGame);
-        ASSERT_EQ(abilities->GetAbilityBlueprints().size(), 1u);
-        EXPECT_TRUE(abilities->ListsAbility(smoke));
-        EXPECT_FALSE(abilities->IsPending());
-        EXPECT_TRUE(squadAbilities->ListsAbility(flare));
-        EXPECT_FALSE(squadAbilities->IsPending());
-        EXPECT_EQ(squadAbilities->GetCurrentTimer(), c.currentAfter);
-        EXPECT_EQ(squadAbilities->GetQueuedAbilities().size(), c.queuedAfter);
-        EXPECT_EQ(squadAbilities->IsResetDeferred(), c.busy);
-        EXPECT_EQ(squadAbilities->IsUseWaiting(), !c.busy);
+        const auto expectAsSet = [&](const char* when)
+        {
+            auto [own, team] = find();
+            ASSERT_NE(own, nullptr) << when;
+            ASSERT_NE(team, nullptr) << when;
+            EXPECT_EQ(own->GetAbilityBlueprints().size(), 2u) << when;
+            EXPECT_TRUE(own->ListsAbility(flare)) << when;
+            EXPECT_TRUE(own->IsPending()) << when;
+            EXPECT_TRUE(team->ListsAbility(flare)) << when;
+            EXPECT_TRUE(team->IsPending()) << when;
+            EXPECT_EQ(team->IsBusy(), busy) << when;
+            EXPECT_EQ(team->GetStoredTimer(), 40) << when;
+            EXPECT_EQ(team->GetCurrentTimer(), 10) << when;
+            EXPECT_EQ(team->GetQueuedAbilities().size(), 1u) << when;
+            EXPECT_FALSE(team->IsResetDeferred()) << when;
+            EXPECT_TRUE(team->IsUseWaiting()) << when;
+        };
+        const Bytes saved = Write(WorldSave::kModeSavedGame);
+        expectAsSet("after the save");
+        NewWorld();
+        Read(saved, WorldSave::kModeSavedGame);
+        expectAsSet("loaded");
     }
 }
 

@@ -1391,7 +1391,7 @@ uint32_t g_uiFocusEntity = 0;
 constexpr uint32_t kGroupRefBytes = kSavedGroupRefBytes;
 constexpr uint32_t kModifierTablesVersion = 1;
 // 2: the squad limits' pending counts in place of the remaining counts of 1.
-constexpr uint32_t kAbilityAndBuildStateVersion = 2;
+constexpr uint32_t kAbilityAndBuildStateVersion = 3;
 }  // namespace
 
 void ModPlayer::SetUIFocusEntity(uint32_t entityId)
@@ -1796,7 +1796,7 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
     };
     writePairs(m_abilityStates);
     // The player's initial recharges: the blueprint, its count and whether an ability of it
-    // runs (running abilities themselves are not kept).
+    // runs (the abilities themselves follow at the end).
     const auto& initial = m_abilities.GetInitialRecharges();
     out.WriteUInt32(static_cast<uint32_t>(initial.size()));
     for (const InitialRecharge& entry : initial)
@@ -1812,6 +1812,8 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         pending.emplace_back(group, static_cast<int32_t>(count));
     }
     writePairs(pending);
+    m_abilities.WriteState(out);
+    m_abilities.WriteAbilities(chunky);
     chunky.PopChunk();
 }
 
@@ -1824,7 +1826,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     }
     const uint32_t version =
         chunky.ReadDataChunk("PLST", kAbilityAndBuildStateVersion).GetVersion();
-    if (version != 1 && version != kAbilityAndBuildStateVersion)
+    if (version < 1 || version > kAbilityAndBuildStateVersion)
     {
         throw fs::Chunky::Exception("PLST: unknown version");
     }
@@ -1852,7 +1854,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         const PropertyBagGroup* group = ReadSavedGroupRef(in);
         const int32_t count = in.ReadInt32();
-        in.ReadBool();  // whether it ran: abilities start again from their commands
+        in.ReadBool();  // whether it ran: the abilities follow at the end (version 3)
         if (group != nullptr && !abilities.AddInitialRecharge(group, count))
         {
             throw fs::Chunky::Exception("PLST: an ability saved twice");
@@ -1873,6 +1875,13 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
             pending.emplace_back(group, static_cast<uint32_t>(count));
         }
     }
+    // Version 3: the container's timers (with its initial recharges again) and abilities.
+    AbilityContainer timers;
+    if (version >= 3)
+    {
+        timers.ReadState(chunky);
+        m_abilities.ReadAbilities(chunky);
+    }
     chunky.PopChunk();
 
     m_abilityStates.clear();
@@ -1880,7 +1889,7 @@ void ModPlayer::LoadAbilityAndBuildState(fs::Chunky& chunky)
     {
         SetAbilityState(group, state);
     }
-    m_abilities.TakeTimersFrom(abilities);
+    m_abilities.TakeTimersFrom(version >= 3 ? timers : abilities);
     m_constructionRecharges.Clear();
     for (const auto& [group, ticks] : recharges)
     {

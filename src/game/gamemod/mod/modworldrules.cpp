@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/mod/retreatpoints.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
+#include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
@@ -75,6 +76,37 @@ void ModWorldRules::ReservePopulation(uint32_t playerID, const PopulationPair& a
         reserved.vehicle += amount.vehicle;
         player->SetReservedPopulation(reserved);
     }
+}
+
+void ModWorldRules::ReserveSquad(uint32_t playerID, const PropertyBagGroup& squadBlueprint) const
+{
+    ModWorld* world = ModWorld::Instance();
+    auto* player =
+        world != nullptr ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)) : nullptr;
+    if (player == nullptr)
+    {
+        return;
+    }
+    PopulationPair population;
+    GetSquadPopulation(population, &squadBlueprint, nullptr);
+    player->GetSquadAvailability().AddPending(&squadBlueprint);
+    player->SetReservedPopulation(AddPopulation(player->GetReservedPopulation(), population));
+}
+
+bool ModWorldRules::ReleaseSquadReservation(uint32_t playerID,
+                                            const PropertyBagGroup& squadBlueprint) const
+{
+    ModWorld* world = ModWorld::Instance();
+    auto* player =
+        world != nullptr ? dynamic_cast<ModPlayer*>(world->GetPlayerFromID(playerID)) : nullptr;
+    if (player == nullptr || !player->GetSquadAvailability().RemovePending(&squadBlueprint))
+    {
+        return false;
+    }
+    PopulationPair population;
+    GetSquadPopulation(population, &squadBlueprint, nullptr);
+    player->ReleaseReservedPopulation(population);
+    return true;
 }
 
 namespace

@@ -15,6 +15,9 @@ public:
     // A refund: added to the player's stockpile as it is (kind 3), within the race's caps.
     void AddResources(uint32_t playerID, const ResourceAmount& amount) const override;
     void ReservePopulation(uint32_t playerID, const PopulationPair& amount) const override;
+    void ReserveSquad(uint32_t playerID, const PropertyBagGroup& squadBlueprint) const override;
+    bool ReleaseSquadReservation(uint32_t playerID,
+                                 const PropertyBagGroup& squadBlueprint) const override;
     // The player's difficulty health multiplier (1 without a player).
     float GetPlayerHealthMultiplier(uint32_t playerID) const override;
     // The player's survival-mode invulnerability switch (off without a player).

@@ -25,6 +25,11 @@ constexpr size_t kMaxBlueprintName = 260;
 // The smallest saved timer (an empty name) and initial recharge.
 constexpr uint64_t kTimerBytes = 4 + 1 + 4 + 4 + 4;
 constexpr uint64_t kInitialRechargeBytes = 4 + 4;
+// The smallest saved ability: the removal byte, the blueprint reference, kind, payer, three
+// flags, state, handle, ten targets of at least their size field, the timed counts, no
+// reserved squad and an empty list of running actions.
+constexpr uint64_t kAbilityBytes = 1 + 8 + 1 + 4 + 3 + 4 + 4 + 10 * 4 + 16 + 4 + 4;
+constexpr uint32_t kMaxSavedAbilities = 1024;
 
 bool SameTimer(const AbilityTimer& timer, const AbilityBag::TimerKey& key, uint32_t ownId)
 {
@@ -301,6 +306,7 @@ void AbilityContainer::ClearNow(bool deactivate)
                 {
                     ability->Stop(ability->GetStatus() == kActive, true);
                 }
+                ability->ReleasePopulation();
             }
         }
         while (!list->empty())
@@ -550,4 +556,64 @@ void AbilityContainer::ReadState(fs::Chunky& chunky)
     }
     m_timers = std::move(timers);
     m_initialRecharges = initial;
+}
+
+void AbilityContainer::WriteAbilities(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteUInt32(static_cast<uint32_t>(m_active.size()));
+    for (const std::unique_ptr<Ability>& ability : m_active)
+    {
+        out.WriteBool(std::find(m_removalRequests.begin(), m_removalRequests.end(),
+                                ability.get()) != m_removalRequests.end());
+        ability->Save(chunky);
+    }
+}
+
+void AbilityContainer::ReadAbilities(fs::Chunky& chunky)
+{
+    // Loaded uses never ran here: a refused load deletes them without stopping them.
+    struct Loaded
+    {
+        std::vector<std::unique_ptr<Ability>> abilities;
+        std::vector<Ability*> removals;
+        ~Loaded()
+        {
+            for (const std::unique_ptr<Ability>& ability : abilities)
+            {
+                ability->DropLoadedActions();
+            }
+        }
+    } loaded;
+    const uint32_t count = chunky.ReadCount(kAbilityBytes, "abilities");
+    if (count > kMaxSavedAbilities)
+    {
+        throw fs::Chunky::Exception("abilities: too many");
+    }
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const bool removal = chunky.GetAdapter().ReadBool();
+        std::unique_ptr<Ability> ability = Ability::Load(chunky, m_owner);
+        if (ability == nullptr)
+        {
+            continue;
+        }
+        if (std::any_of(loaded.abilities.begin(), loaded.abilities.end(),
+                        [&](const std::unique_ptr<Ability>& other)
+                        { return &other->GetBlueprint() == &ability->GetBlueprint(); }))
+        {
+            ability->DropLoadedActions();
+            throw fs::Chunky::Exception("abilities: a blueprint saved twice");
+        }
+        if (removal)
+        {
+            loaded.removals.push_back(ability.get());
+        }
+        loaded.abilities.push_back(std::move(ability));
+    }
+    m_updating = false;
+    ClearNow(false);
+    m_active = std::move(loaded.abilities);
+    loaded.abilities.clear();
+    m_removalRequests = std::move(loaded.removals);
 }

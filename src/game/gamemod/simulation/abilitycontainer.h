@@ -134,11 +134,18 @@ public:
     // sync-check level its abilities, timers and initial recharges.
     void GetSyncToken(CRCBlock& block) const;
 
-    // Saved games: the timers and initial recharges (running abilities are not kept). The
-    // reader reads everything before it changes anything and throws fs::Chunky::Exception on a
-    // count or length the chunk cannot hold; a blueprint the database lacks is left out.
+    // Saved games: the timers and initial recharges. The reader reads everything before it
+    // changes anything and throws fs::Chunky::Exception on a count or length the chunk cannot
+    // hold; a blueprint the database lacks is left out.
     void WriteState(fs::ByteStreamAdapter& out) const;
     void ReadState(fs::Chunky& chunky);
+    // Saved games: the abilities that run or recharge, in list order, each with whether its
+    // removal was asked for (Ability::Save). Between updates only. The reader reads every one
+    // before it replaces the container's abilities (deleted without being stopped: a loaded
+    // owner has nothing running yet); damaged data throws fs::Chunky::Exception and changes
+    // nothing; a use whose blueprint is gone or of another kind now is left out.
+    void WriteAbilities(fs::Chunky& chunky) const;
+    void ReadAbilities(fs::Chunky& chunky);
 
 private:
     void Activate(const PropertyBagGroup* blueprint, const AbilityTargets& targets,

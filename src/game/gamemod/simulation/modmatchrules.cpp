@@ -39,6 +39,13 @@ void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
 
 void ModMatchRules::ReservePopulation(uint32_t, const PopulationPair&) const {}
 
+void ModMatchRules::ReserveSquad(uint32_t, const PropertyBagGroup&) const {}
+
+bool ModMatchRules::ReleaseSquadReservation(uint32_t, const PropertyBagGroup&) const
+{
+    return false;
+}
+
 float ModMatchRules::GetPlayerHealthMultiplier(uint32_t) const
 {
     return 1.0f;

@@ -59,6 +59,13 @@ public:
     // Adds the amount (negative to give back) to the player's reserved population; nothing by
     // default.
     virtual void ReservePopulation(uint32_t playerID, const PopulationPair& amount) const;
+    // A squad the player's ability will spawn: one pending squad of the blueprint and its
+    // population reserved; nothing by default.
+    virtual void ReserveSquad(uint32_t playerID, const PropertyBagGroup& squadBlueprint) const;
+    // Gives back one such reservation when the player has one pending for the blueprint; false
+    // (nothing changed) otherwise and by default.
+    virtual bool ReleaseSquadReservation(uint32_t playerID,
+                                         const PropertyBagGroup& squadBlueprint) const;
 
     // The player's health multiplier (its entities' maximum health); 1 by default.
     virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;

@@ -23,6 +23,7 @@
 
 #include "../mod/checksworld.h"
 #include "engine/corvane/command/worlddocommand.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -30,6 +31,7 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/state/stateprocessor.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
@@ -48,6 +50,8 @@
 #include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gameengine/worldsave.h"
 #include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
@@ -234,7 +238,9 @@ public:
     static constexpr int kMoveFrame = 60;
     static constexpr int kShrineDestroyedFrame = 150;
 
-    explicit FieldMatch(uint32_t seed)
+    // `initialise`: the world's maps are made over the terrain before anything is placed, as a
+    // match's are (a saved game carries them).
+    explicit FieldMatch(uint32_t seed, bool initialise = false)
     {
         RegisterExtensionCreators();
         RegisterStateCreators();
@@ -246,6 +252,10 @@ public:
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
         world.SetRandomSeed(seed);
+        if (initialise)
+        {
+            world.Initialise();
+        }
         mod.Player(kVendrake).SetResources({5000.0f, 5000.0f, 0.0f, 0.0f});
         throwers = Team(kLine, kRifleman, 1, 0.0f, -10.0f);
         Member(throwers, 0)->SetHeading({1.0f, 0.0f, 0.0f});  // he faces east at first
@@ -410,6 +420,55 @@ public:
         run.reached.push_back(worshipTicks);
         run.reached.push_back(animated);
     }
+
+    // The orders of the save tests: the thrower's grenade from out of range (he walks first)
+    // and the mortar team's rally cry, a toggle that runs its actions while it is on.
+    void IssueSaveOrders()
+    {
+        ModPlayer& player = mod.Player(kVendrake);
+        std::unique_ptr<WorldCommand> grenade =
+            Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(throwers, 0)),
+                 kGrenade, kGrenadeAim);
+        mod.m_world->DoCommand(*grenade);
+        std::unique_ptr<WorldCommand> rally =
+            WorldDoCommandSquad(SCMD_Ability, false, &player, *mortars);
+        AbilityIdData data;
+        data.abilityID = Group(kRallyCry)->GetID();
+        data.flag = true;
+        EXPECT_TRUE(PackCustomData(*rally, data));
+        mod.m_world->DoCommand(*rally);
+    }
+    // One step; the checksum after it.
+    uint32_t Step()
+    {
+        ModWorld& world = *mod.m_world;
+        world.UnLockRandom();
+        world.Simulate();
+        world.LockRandom();
+        return Checksum();
+    }
+    std::vector<uint8_t> Save() const
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            { WorldSave::WriteWorldSave(chunky, *mod.m_world, WorldSave::kModeSavedGame); });
+    }
+    // The saved game read into a new world made as this one was (the old one gone first).
+    void Load(const std::vector<uint8_t>& saved)
+    {
+        throwers = casters = mortars = pilgrims = nullptr;
+        mod.m_world.reset();
+        mod.m_setup.Reset();
+        mod.m_world = std::make_unique<ModWorld>();
+        mod.m_world->SetTerrain(mod.m_terrain);
+        ModWorld& world = *mod.m_world;
+        world.GetCollisionSystem().SetPlayArea(96.0f, 96.0f);
+        world.SetEntityFactory(&entityFactory);
+        world.SetSquadFactory(&squadFactory);
+        worldchunktest::Read(saved, [&](fs::Chunky& chunky)
+                             { WorldSave::ReadWorldSave(chunky, true, world); });
+    }
+    static constexpr char kRallyCry[] = "ability\\vendrake\\rally_cry";
 
     FieldBlueprints blueprints;
     GameEventSys::SimulationScope simulation;
@@ -735,3 +794,87 @@ TEST_F(AbilityFieldWorldTest, ACastSetsUpOrTearsDownTheWeaponFirst)
     EXPECT_EQ(cast(0.0f, SquadStateAbility::STATE_MOVEMENT), (std::vector<int32_t>{0, 5, 1}));
 }
 }  // namespace
+
+namespace
+{
+// The checksums of `steps` steps after the save tick, in a world loaded from the save made
+// then, beside the world that saved and went on, and beside a run that never saved.
+struct SaveRuns
+{
+    std::vector<uint32_t> saving;    // the whole run of the world that saved
+    std::vector<uint32_t> unsaved;   // the same run without the save
+    std::vector<uint32_t> loaded;    // the steps after the save, in the loaded world
+    uint32_t savedChecksum = 0;      // the saving world's checksum at the save
+    // At the save: the thrower's state, whether his grenade's use was held (by the squad that
+    // keeps its timer or by him) and whether the rally cry ran its actions.
+    int32_t throwerState = -1;
+    bool grenadeHeld = false;
+    bool rallyRunning = false;
+};
+
+SaveRuns RunWithSaveAt(int saveTick, int steps)
+{
+    SaveRuns runs;
+    std::vector<uint8_t> saved;
+    for (bool save : {true, false})
+    {
+        FieldMatch match(1234, true);
+        match.mod.m_world->SetSyncCheckingLevel(1);
+        std::vector<uint32_t>& stream = save ? runs.saving : runs.unsaved;
+        for (int tick = 1; tick <= saveTick + steps; ++tick)
+        {
+            if (tick == 1)
+            {
+                match.IssueSaveOrders();
+            }
+            stream.push_back(match.Step());
+            if (save && tick == saveTick)
+            {
+                runs.savedChecksum = match.Checksum();
+                const Entity* thrower = match.Member(match.throwers, 0);
+                const BaseState* state =
+                    thrower->GetController()->GetStateProcessor().GetCurrentState();
+                runs.throwerState = state != nullptr ? state->GetStateID() : -1;
+                runs.grenadeHeld =
+                    FindAbilityExt(thrower)->GetAbilities().FindAbility(
+                        FieldMatch::Group(kGrenade)) != nullptr;
+                const Ability* rally = FindSquadAbilityExt(match.mortars)
+                                           ->GetAbilities()
+                                           .FindAbility(FieldMatch::Group(FieldMatch::kRallyCry));
+                runs.rallyRunning = rally != nullptr && rally->AreActionsRunning();
+                saved = match.Save();
+                EXPECT_EQ(match.Checksum(), runs.savedChecksum) << "the save changed the world";
+            }
+        }
+        if (save)
+        {
+            match.Load(saved);
+            match.mod.m_world->SetSyncCheckingLevel(1);
+            for (int step = 0; step < steps; ++step)
+            {
+                runs.loaded.push_back(match.Step());
+            }
+        }
+    }
+    return runs;
+}
+}  // namespace
+
+// Saved while the thrower walks to his close-in distance, on the tick his grenade bursts, and
+// while it recharges, with the mortar team's rally cry on throughout: the loaded world goes on
+// with the saving world's checksums (from its first step: the fog is applied anew then), and
+// the world that saved goes on as a run that never saved.
+TEST_F(AbilityFieldWorldTest, ASavedCastGoesOnInTheLoadedWorldAndTheSaveChangesNothing)
+{
+    constexpr int kSteps = 40;
+    for (int saveTick : {6, 17, 24})
+    {
+        const SaveRuns runs = RunWithSaveAt(saveTick, kSteps);
+        EXPECT_EQ(runs.throwerState, ESID_Ability) << "saved on tick " << saveTick;
+        EXPECT_EQ(runs.grenadeHeld, saveTick != 6) << "saved on tick " << saveTick;
+        EXPECT_TRUE(runs.rallyRunning) << "saved on tick " << saveTick;
+        EXPECT_EQ(runs.saving, runs.unsaved) << "saved on tick " << saveTick;
+        const std::vector<uint32_t> after(runs.saving.end() - kSteps, runs.saving.end());
+        EXPECT_EQ(runs.loaded, after) << "saved on tick " << saveTick;
+    }
+}

@@ -2,9 +2,14 @@
 // and recharge; a toggled ability switched off by its second use; an always-on aura that
 // stops while its check fails; shared timers; the container's update order, a clear from
 // inside a step and an initial recharge held back by its cost; energy bounds, limit-break
-// points, the squad container's sync entries and refused ability commands.
+// points, the squad container's sync entries and refused ability commands; running abilities
+// through a squad's save, and damaged saved abilities refused; the population an ability holds
+// for the squads it spawns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,10 +18,14 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/timedability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -25,6 +34,7 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
@@ -128,6 +138,18 @@ protected:
               "activation = \"timed\", squad_caster = \"squad\", duration_time = 0.5, "
               "incoming_munition_type_override = \"deflected\", " +
                   std::string(kLongRun));
+        // A muster that spawns a squad of two recruits (2 personnel each) a moment after its use.
+        m_folder.Write("EBPs/recruit.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "population_ext = { personnel_pop = 2, vehicle_pop = 0 }\n");
+        m_folder.Write("SBPs/recruits.attr",
+                       "squad_loadout_ext = { unit_list = { { type = \"ebps\\recruit\", num = 2, "
+                       "max = 2 } } }\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n");
+        Write("muster",
+              "activation = \"timed\", squad_caster = \"squad\", duration_time = 1, "
+              "action_list = { start_target_actions = { <actions\\ability\\delay> { delay = 0.3, "
+              "delayed_actions = { <actions\\ability\\spawn_squad> { squad_name = "
+              "\"sbps\\recruits\" } } } } }");
         Write("drill_a", "activation = \"timed\", shared_timer = \"drill\"");
         Write("drill_b", "activation = \"timed\", shared_timer = \"drill\"");
         Write("costly",
@@ -205,7 +227,7 @@ TEST_F(AbilitiesTest, ATimedAbilityPaysRunsKeepsItsCasterBusyAndRecharges)
 }
 
 // While an ability with an incoming munition override runs, the squad's members with an
-// ability extension show that munition when hit; its end (or a save's clearing) takes it back.
+// ability extension show that munition when hit; its end takes it back.
 TEST_F(AbilitiesTest, ARunningAbilitySetsTheMembersIncomingMunition)
 {
     Squad* squad = Line(kVendrake);
@@ -223,9 +245,6 @@ TEST_F(AbilitiesTest, ARunningAbilitySetsTheMembersIncomingMunition)
         abilities.Update();
     }
     EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID) << "the ward ended";
-    ext->SetMunitionOverride(deflected);
-    ext->ClearForSave();
-    EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID);
 }
 
 TEST_F(AbilitiesTest, AToggledAbilitySwitchesOffOnItsSecondUse)
@@ -522,3 +541,220 @@ TEST_F(AbilitiesTest, AbilityCommandsReachOnlyTheirOwnersListedAbilities)
     EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f);
 }
 }  // namespace
+
+namespace
+{
+SquadAbilityExt& AbilityExtOf(Squad* squad)
+{
+    return *dynamic_cast<SquadAbilityExt*>(squad->GetController()->QI(SEXTID_Ability));
+}
+}  // namespace
+
+// A squad saved with a timed ability and a toggle running: another squad loads both running,
+// with their timers, and saves the same bytes; every cut is refused and leaves that squad's
+// container as it was.
+TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSquadAlone)
+{
+    const PropertyBagGroup* grenade = Group("ability\\grenade");
+    const PropertyBagGroup* rally = Group("ability\\rally");
+    Squad* source = Line(kVendrake);
+    AbilityContainer& abilities = Container(source);
+    abilities.ActivateAbility(grenade, On(source), false, nullptr);
+    abilities.ActivateAbility(rally, On(source), false, nullptr);
+    abilities.Update();
+    const auto save = [](Squad* squad)
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& out)
+            {
+                out.WriteFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+                AbilityExtOf(squad).SaveExt(out);
+                out.PopChunk();
+            });
+    };
+    const auto load = [](const std::vector<uint8_t>& bytes, Squad* squad)
+    {
+        worldchunktest::Read(bytes,
+                   [&](fs::Chunky& in)
+                   {
+                       in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+                       EXPECT_TRUE(AbilityExtOf(squad).LoadExt(in, SquadAbilityExt::kSaveVersion));
+                   });
+    };
+    const std::vector<uint8_t> bytes = save(source);
+
+    Squad* copy = Line(kVendrake);
+    load(bytes, copy);
+    AbilityContainer& loaded = Container(copy);
+    ASSERT_EQ(loaded.GetActive().size(), 2u);
+    for (const PropertyBagGroup* blueprint : {grenade, rally})
+    {
+        const Ability* before = abilities.FindAbility(blueprint);
+        const Ability* after = loaded.FindAbility(blueprint);
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->AreActionsRunning());
+        EXPECT_EQ(after->GetStatus(), before->GetStatus());
+        EXPECT_EQ(after->GetAbilityState(), before->GetAbilityState());
+        ASSERT_NE(loaded.FindTimer(*blueprint), nullptr);
+        EXPECT_EQ(loaded.FindTimer(*blueprint)->rechargeTicks,
+                  abilities.FindTimer(*blueprint)->rechargeTicks);
+    }
+    const auto* timed = dynamic_cast<const TimedAbility*>(loaded.FindAbility(grenade));
+    ASSERT_NE(timed, nullptr);
+    EXPECT_EQ(timed->GetDurationTicks(),
+              dynamic_cast<const TimedAbility*>(abilities.FindAbility(grenade))
+                  ->GetDurationTicks());
+    EXPECT_EQ(save(copy), bytes);
+
+    Squad* untouched = Line(kVendrake);
+    for (size_t size = 17; size < bytes.size(); ++size)
+    {
+        const std::vector<uint8_t> cut(bytes.begin(),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_THROW(load(cut, untouched), fs::ByteStream::Exception) << size;
+    }
+    EXPECT_TRUE(Container(untouched).GetActive().empty());
+    EXPECT_TRUE(Container(untouched).GetTimers().empty());
+}
+
+// The saved uses read back field by field: a damaged state, handle, recharge or count is
+// refused and changes nothing; a use whose blueprint is now of another kind is left out.
+TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
+{
+    const PropertyBagGroup* grenade = Group("ability\\grenade");
+    Squad* source = Line(kVendrake);
+    Container(source).ActivateAbility(grenade, On(source), false, nullptr);
+    constexpr uint32_t kMarker = 0x5AFE5AFE;
+    const std::vector<uint8_t> bytes = worldchunktest::Write(
+        [&](fs::Chunky& out)
+        {
+            out.WriteDataChunk("TEST", 1);
+            out.GetAdapter().WriteUInt32(kMarker);
+            Container(source).WriteAbilities(out);
+            out.PopChunk();
+        });
+    const uint8_t marker[] = {0xFE, 0x5A, 0xFE, 0x5A};
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    ASSERT_NE(found, bytes.end());
+    // After the marker: the count, the removal byte, the blueprint reference (type, id), the
+    // kind, the payer, three flags, the state, the handle.
+    const size_t count = static_cast<size_t>(found - bytes.begin()) + 4;
+    const size_t kind = count + 4 + 1 + 8;
+    const size_t state = kind + 1 + 4 + 3;
+    const size_t handle = state + 4;
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint32_t value;
+        size_t width;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a state beyond stopped", state, 7, 4, true},
+        {"a negative state", state, 0xFFFFFFFFu, 4, true},
+        {"a handle below none", handle, 0xFFFFFFFEu, 4, true},
+        {"a count the chunk cannot hold", count, 1000, 4, true},
+        {"the toggled kind for a timed blueprint", kind, AbilityBag::AA_Toggled, 1, false},
+    };
+    Squad* target = Line(kVendrake);
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> damaged = bytes;
+        for (size_t i = 0; i < c.width; ++i)
+        {
+            damaged[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
+        }
+        const auto read = [&]
+        {
+            worldchunktest::Read(damaged,
+                       [&](fs::Chunky& in)
+                       {
+                           in.ReadDataChunk("TEST", 1);
+                           EXPECT_EQ(in.GetAdapter().ReadUInt32(), kMarker);
+                           Container(target).ReadAbilities(in);
+                       });
+        };
+        if (c.refused)
+        {
+            EXPECT_THROW(read(), fs::ByteStream::Exception) << c.what;
+        }
+        else
+        {
+            EXPECT_NO_THROW(read()) << c.what;
+        }
+        EXPECT_TRUE(Container(target).GetActive().empty()) << c.what;
+    }
+    EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f) << "nothing refunded or charged again";
+}
+
+// A use whose start actions spawn a squad holds that squad's population (and one pending squad
+// of its blueprint) for the player from its start; the spawned squad takes it back. A use
+// cleared before its squad appears gives it back; one that would exceed the cap is refused.
+// With the action table's classes, so the muster's spawn action is read.
+class AbilitySpawnTest : public AbilitiesTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionTemplateTable::RegisterAll();
+        AbilitiesTest::SetUp();
+    }
+};
+
+TEST_F(AbilitySpawnTest, AnAbilityHoldsThePopulationOfTheSquadsItSpawnsUntilTheyAppear)
+{
+    const PropertyBagGroup* muster = Group("ability\\muster");
+    const PropertyBagGroup* recruits = Group("sbps\\recruits");
+    ModPlayer& player = Player(kVendrake);
+    const auto reserved = [&] { return player.GetReservedPopulation().personnel; };
+    const auto pending = [&] { return player.GetSquadAvailability().GetPending(recruits); };
+    const auto squadsOfRecruits = [&]
+    {
+        size_t count = 0;
+        for (const Squad* squad : m_world->GetSquadsInIdOrder())
+        {
+            count += squad->GetBlueprint() == recruits ? 1 : 0;
+        }
+        return count;
+    };
+    Squad* squad = Line(kVendrake);
+    AbilityContainer& abilities = Container(squad);
+
+    abilities.ActivateAbility(muster, On(squad), false, nullptr);
+    ASSERT_NE(abilities.FindAbility(muster), nullptr);
+    EXPECT_EQ(reserved(), 4);
+    EXPECT_EQ(pending(), 1u);
+    EXPECT_EQ(abilities.FindAbility(muster)->GetReservedSquads().size(), 1u);
+    for (int tick = 0; tick < 6 && squadsOfRecruits() == 0; ++tick)
+    {
+        abilities.Update();
+    }
+    ASSERT_EQ(squadsOfRecruits(), 1u) << "the delayed spawn ran";
+    EXPECT_EQ(reserved(), 0) << "the spawned squad took its reservation back";
+    EXPECT_EQ(pending(), 0u);
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        abilities.Update();
+    }
+    EXPECT_EQ(abilities.FindAbility(muster), nullptr);
+    EXPECT_EQ(reserved(), 0) << "nothing given back twice";
+
+    // Cleared (as at a death) before the squad appears: the reservation goes back.
+    Squad* second = Line(kVendrake);
+    Container(second).ActivateAbility(muster, On(second), false, nullptr);
+    EXPECT_EQ(reserved(), 4);
+    Container(second).Clear(true);
+    EXPECT_EQ(reserved(), 0);
+    EXPECT_EQ(pending(), 0u);
+    EXPECT_EQ(squadsOfRecruits(), 1u);
+
+    // The squad would not fit under a cap of 3: the use is refused and reserves nothing.
+    player.SetForcedPopulationCap({3, 3});
+    UseReasonList reasons;
+    EXPECT_FALSE(Container(second).CanUse(muster, false, false, reasons, true, nullptr));
+    EXPECT_NE(std::find(reasons.begin(), reasons.end(), UR_Population), reasons.end());
+    Container(second).ActivateAbility(muster, On(second), false, nullptr);
+    EXPECT_EQ(Container(second).FindAbility(muster), nullptr);
+    EXPECT_EQ(reserved(), 0);
+}

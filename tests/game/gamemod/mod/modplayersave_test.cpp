@@ -347,6 +347,7 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
     source.SetAbilityState(volley, 0);
     ASSERT_TRUE(source.GetAbilities().AddInitialRecharge(volley, 5));
     ASSERT_TRUE(source.GetAbilities().AddInitialRecharge(smoke, 0));
+    source.GetAbilities().SetRecharge(*smoke, 12);  // a player-wide timer runs
     source.GetConstructionRechargeTimers().Start(yard, 30);
     source.GetSquadAvailability().AddPending(line);
     source.GetSquadAvailability().AddPending(line);
@@ -365,6 +366,8 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
             << what;
         ASSERT_EQ(copy.GetAbilities().GetInitialRecharges().size(), 2u) << what;
         EXPECT_EQ(copy.GetAbilities().GetInitialRecharges()[0].count, 5) << what;
+        ASSERT_NE(copy.GetAbilities().FindTimer(*smoke), nullptr) << what;
+        EXPECT_EQ(copy.GetAbilities().FindTimer(*smoke)->rechargeTicks, 12.0f) << what;
         EXPECT_EQ(copy.GetConstructionRechargeTimers().GetTicksLeft(yard), 30) << what;
         EXPECT_EQ(copy.GetSquadAvailability().GetPending(line), 2u) << what;
     };
@@ -391,7 +394,7 @@ TEST_F(ModPlayerSaveTest, AbilityStatesRechargesAndLimitsComeBack)
         at = std::search(newer.begin(), newer.end(), id.begin(), id.end());
     }
     ASSERT_NE(at, newer.end());
-    at[4] = 3;  // the version that follows the id
+    at[4] = 4;  // the version that follows the id
     EXPECT_THROW(Read(newer, copy), fs::Chunky::Exception);
     expectLikeSource("an unknown version");
     FamilyManager::Destroy();

@@ -37,6 +37,7 @@
 namespace
 {
 constexpr uint32_t kActionFlags = 3;
+constexpr int32_t kSquadGroupType = 1;
 constexpr int kMessageWarning = 1;
 constexpr int kContentBlueprint = 2;
 
@@ -131,36 +132,42 @@ Ability::Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag,
 
 Ability::~Ability() = default;
 
-std::unique_ptr<Ability> Ability::Create(const PropertyBagGroup& blueprint,
-                                         const OwnerWithPlayer& owner,
-                                         const AbilityTargets& targets,
-                                         const AbilityTargets* directions, bool skipCost)
+std::unique_ptr<Ability> Ability::Make(const PropertyBagGroup& blueprint,
+                                       const OwnerWithPlayer& owner, const AbilityTargets& targets,
+                                       const AbilityTargets* directions, bool skipCost)
 {
     const AbilityBag* bag = RequireAbilityBag(blueprint);
     if (bag == nullptr)
     {
         return nullptr;
     }
-    std::unique_ptr<Ability> made;
     switch (bag->activation)
     {
         case AbilityBag::AA_AlwaysOn:
-            made = std::make_unique<AlwaysOnAbility>(blueprint, *bag, owner, targets, directions,
+            return std::make_unique<AlwaysOnAbility>(blueprint, *bag, owner, targets, directions,
                                                      skipCost);
-            break;
         case AbilityBag::AA_Toggled:
-            made = std::make_unique<ToggledAbility>(blueprint, *bag, owner, targets, directions,
+            return std::make_unique<ToggledAbility>(blueprint, *bag, owner, targets, directions,
                                                     skipCost);
-            break;
         case AbilityBag::AA_Timed:
         case AbilityBag::AA_Targeted:
-            made = std::make_unique<TimedAbility>(blueprint, *bag, owner, targets, directions,
+            return std::make_unique<TimedAbility>(blueprint, *bag, owner, targets, directions,
                                                   skipCost);
-            break;
         default:
             return nullptr;
     }
-    made->Activate();
+}
+
+std::unique_ptr<Ability> Ability::Create(const PropertyBagGroup& blueprint,
+                                         const OwnerWithPlayer& owner,
+                                         const AbilityTargets& targets,
+                                         const AbilityTargets* directions, bool skipCost)
+{
+    std::unique_ptr<Ability> made = Make(blueprint, owner, targets, directions, skipCost);
+    if (made != nullptr)
+    {
+        made->Activate();
+    }
     return made;
 }
 
@@ -201,6 +208,7 @@ void Ability::Start()
     {
         Stop(false, false);
     }
+    ReservePopulation();
     m_handleTargetStartActions = m_updater.AddActionList(m_bag.startTargetActions, m_owner,
                                                          m_targets[0], m_context, kActionFlags);
     m_updater.AddActionList(m_bag.startSelfActions, m_owner, OwnerTarget(m_owner), m_context,
@@ -256,6 +264,39 @@ void Ability::Stop(bool refund, bool silent)
         }
     }
     m_abilityState = AreActionsRunning() ? kEnding : kStopped;
+}
+
+void Ability::ReservePopulation()
+{
+    const Player* player = GetPlayer();
+    if (player == nullptr || (m_owner.GetEntity() == nullptr && m_owner.GetSquad() == nullptr &&
+                              m_owner.GetPlayer() == nullptr))
+    {
+        return;
+    }
+    ActionSpawnQuery spawned;
+    GatherAllFromActionList(m_bag.startTargetActions, m_owner, AQ_Population, &spawned);
+    for (const PropertyBagGroup* blueprint : spawned.blueprints)
+    {
+        if (blueprint != nullptr && blueprint->GetType() == kSquadGroupType)
+        {
+            ModMatchRules::Instance().ReserveSquad(player->GetID(), *blueprint);
+            m_reservedSquads.push_back(blueprint);
+        }
+    }
+}
+
+void Ability::ReleasePopulation()
+{
+    const Player* player = GetPlayer();
+    if (player != nullptr)
+    {
+        for (const PropertyBagGroup* blueprint : m_reservedSquads)
+        {
+            ModMatchRules::Instance().ReleaseSquadReservation(player->GetID(), *blueprint);
+        }
+    }
+    m_reservedSquads.clear();
 }
 
 void Ability::Refund()
@@ -483,6 +524,7 @@ void Ability::Retire()
         m_inUpdate = false;
         Stop(GetStatus() == AbilityContainer::kActive, false);
     }
+    ReleasePopulation();
 }
 
 AbilityContainer* Ability::GetTimerContainer() const

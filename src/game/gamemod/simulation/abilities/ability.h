@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
@@ -23,6 +24,10 @@ class AbilityContainer;
 class CRCBlock;
 class Player;
 class PropertyBagGroup;
+namespace fs
+{
+class Chunky;
+}  // namespace fs
 
 class Ability
 {
@@ -49,12 +54,32 @@ public:
                                            const AbilityTargets& targets,
                                            const AbilityTargets* directions, bool skipCost);
 
+    // Saved games (layout in the source and docs/formats/controllers.md): the blueprint, the
+    // kind, the paying player, the flags, the targets and directions, the timed kind's counts,
+    // the reserved squads and the running actions (ActionUpdater::Save). Between updates only.
+    void Save(fs::Chunky& chunky) const;
+    // The use as saved, for the owner of the container that held it, neither activated nor
+    // started again; null (the record read through) when the blueprint is gone or is of
+    // another kind now. Damaged data throws fs::Chunky::Exception; nothing of the world is
+    // touched either way.
+    static std::unique_ptr<Ability> Load(fs::Chunky& chunky, const ConstOwnerPointer& owner);
+    // Deletes the running actions without stopping them and forgets the reservations: for a
+    // loaded use whose load is refused, which never ran in this world.
+    void DropLoadedActions()
+    {
+        m_updater.DropWithoutStopping();
+        m_reservedSquads.clear();
+    }
+
     // The use: pays (when not in use), then the kind's activation.
     void Activate();
     void Start();
     // Only a running ability stops; from inside Update the stop waits for its end.
     void Stop(bool refund, bool silent);
     void Refund();
+    // Gives back the squad reservations the starts of this use made and that are still held
+    // (a spawned squad takes its own back); each once.
+    void ReleasePopulation();
     // One step, from the container.
     void Update();
 
@@ -82,6 +107,12 @@ public:
     const Player* GetPlayer() const;
     const AbilityTargets& GetTargets() const { return m_targets; }
     const AbilityTargets& GetDirections() const { return m_directions; }
+    // The squad blueprints reserved for the player by the starts of this use, not yet given
+    // back.
+    const std::vector<const PropertyBagGroup*>& GetReservedSquads() const
+    {
+        return m_reservedSquads;
+    }
     int32_t GetAbilityState() const { return m_abilityState; }
     bool GetSkipCost() const { return m_skipCost; }
     void SetSkipCost(bool skip) { m_skipCost = skip; }
@@ -91,6 +122,17 @@ public:
     const ActionExecuteContext& GetActionContext() const { return m_context; }
 
 protected:
+    // The timed kind's counts in a saved game (all zero for the other kinds).
+    struct TimedCounts
+    {
+        int32_t delay = 0;
+        float recharge = 0.0f;
+        int32_t duration = 0;
+        int32_t busy = 0;
+    };
+    virtual TimedCounts GetTimedCounts() const { return {}; }
+    virtual void SetTimedCounts(const TimedCounts&) {}
+
     virtual void DoActivate() = 0;
     virtual void OnStop(bool /*refund*/) {}
     virtual void OnUpdate() {}
@@ -104,7 +146,15 @@ protected:
     int32_t GetOwnerRechargeTicks() const;
 
 private:
+    // By the blueprint's activation, neither activated nor started; null for another kind.
+    static std::unique_ptr<Ability> Make(const PropertyBagGroup& blueprint,
+                                         const OwnerWithPlayer& owner,
+                                         const AbilityTargets& targets,
+                                         const AbilityTargets* directions, bool skipCost);
     ResourceAmount GetCost() const;
+    // The squads the target start actions will spawn, each reserved for the owner's player
+    // (its population and one pending squad of the blueprint).
+    void ReservePopulation();
     void RevealCaster() const;
     // Gives the blueprint's incoming munition override (when it names one) to the owner entity,
     // or to every member of the owner squad; the clearing form takes it back the same way.
@@ -127,4 +177,5 @@ private:
     bool m_deferredRefund = false;
     bool m_inUpdate = false;
     bool m_fired = false;
+    std::vector<const PropertyBagGroup*> m_reservedSquads;
 };

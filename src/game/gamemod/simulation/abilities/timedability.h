@@ -32,6 +32,17 @@ public:
     int32_t GetRemainingRecharge() const;
 
 protected:
+    TimedCounts GetTimedCounts() const override
+    {
+        return {m_delayTicks, m_rechargeTicks, m_durationTicks, m_entityNeededTicks};
+    }
+    void SetTimedCounts(const TimedCounts& counts) override
+    {
+        m_delayTicks = counts.delay;
+        m_rechargeTicks = counts.recharge;
+        m_durationTicks = counts.duration;
+        m_entityNeededTicks = counts.busy;
+    }
     void DoActivate() override;
     void OnStop(bool refund) override;
     void OnUpdate() override;

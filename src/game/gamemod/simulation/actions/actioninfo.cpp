@@ -431,6 +431,22 @@ bool CheckActionListExecutable(const ActionList& list, const ConstOwnerPointer& 
                        [&](const ActionInfo* info) { return info->CanExecute(owner, target); });
 }
 
+void AddSpawnedToQuery(const ActionQueryOutput& output, const PropertyBagGroup* blueprint,
+                       const PopulationPair& population)
+{
+    if (PopulationPair* const* totals = std::get_if<PopulationPair*>(&output);
+        totals != nullptr && *totals != nullptr)
+    {
+        **totals = AddPopulation(**totals, population);
+    }
+    else if (ActionSpawnQuery* const* query = std::get_if<ActionSpawnQuery*>(&output);
+             query != nullptr && *query != nullptr)
+    {
+        (*query)->population = AddPopulation((*query)->population, population);
+        (*query)->blueprints.push_back(blueprint);
+    }
+}
+
 bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
                              int32_t queryKind, const ActionQueryOutput& output)
 {

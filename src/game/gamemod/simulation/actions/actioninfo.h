@@ -53,7 +53,7 @@ enum ActionQueryKind : int32_t
     AQ_Item = 0,        // const PropertyBagGroup*: the slot item the action uses
     AQ_Range = 1,       // ActionRangeQuery
     AQ_Refusal = 3,     // int32_t: whether the owner may use the action (0: refused)
-    AQ_Population = 4,  // PopulationPair
+    AQ_Population = 4,  // PopulationPair, or ActionSpawnQuery to list what is spawned too
     AQ_UseCount = 5,    // RunningMinimum
     AQ_Wargear = 6,     // std::vector<const PropertyBagGroup*>: the wargear an action equips
     AQ_Modifiers = 7,   // std::vector<const Modifier*>: the modifiers an action applies
@@ -71,6 +71,14 @@ struct ActionRangeQuery
     float targetedRange = 0.0f;
     float upperBound = 0.0f;
     float result = 0.0f;
+};
+
+// The output of an AQ_Population query that also lists what the actions spawn: the population
+// totals and the spawned blueprints, in list order.
+struct ActionSpawnQuery
+{
+    PopulationPair population;
+    std::vector<const PropertyBagGroup*> blueprints;
 };
 
 // The smallest of the values added; a negative value means none yet.
@@ -95,7 +103,11 @@ private:
 using ActionQueryOutput =
     std::variant<ActionRangeQuery*, PopulationPair*, RunningMinimum*, int32_t*,
                  std::vector<const Modifier*>*, const PropertyBagGroup**,
-                 std::vector<const PropertyBagGroup*>*>;
+                 std::vector<const PropertyBagGroup*>*, ActionSpawnQuery*>;
+// Adds a spawned blueprint's population to an AQ_Population output, and lists the blueprint
+// when the output is an ActionSpawnQuery; nothing for another output or a null one.
+void AddSpawnedToQuery(const ActionQueryOutput& output, const PropertyBagGroup* blueprint,
+                       const PopulationPair& population);
 
 class ActionInfo
 {

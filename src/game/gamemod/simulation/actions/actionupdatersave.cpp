@@ -201,6 +201,11 @@ void ActionUpdater::TakeGroupsFrom(ActionUpdater& other)
     other.m_groups.clear();
 }
 
+void ActionUpdater::DropWithoutStopping()
+{
+    m_groups.clear();
+}
+
 uint64_t ActionUpdater::GetLeftOutCount()
 {
     return g_leftOut.load(std::memory_order_relaxed);

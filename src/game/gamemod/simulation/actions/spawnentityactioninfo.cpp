@@ -289,11 +289,10 @@ void SpawnEntityActionInfo::CollectDependencies(IPBGDependencyCollector& collect
 bool SpawnEntityActionInfo::Gather(const ConstOwnerPointer&, int32_t queryKind,
                                    const ActionQueryOutput& output, int32_t) const
 {
-    PopulationPair* const* totals = std::get_if<PopulationPair*>(&output);
-    if (queryKind == AQ_Population && totals != nullptr && *totals != nullptr &&
-        entityBlueprint != nullptr)
+    if (queryKind == AQ_Population && entityBlueprint != nullptr)
     {
-        **totals = AddPopulation(**totals, GetEntityBlueprintPopulation(*entityBlueprint, 1));
+        AddSpawnedToQuery(output, entityBlueprint,
+                          GetEntityBlueprintPopulation(*entityBlueprint, 1));
     }
     return false;
 }

@@ -61,7 +61,8 @@ public:
     bool PostLoadValidate(const PropertyBagGroup& group) override;
     bool VisitChildren(IActionInfoCallback& callback) const override;
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
-    // AQ_Population: adds the blueprint's population cost to the totals; always false.
+    // AQ_Population: adds the blueprint's population cost to the totals (and lists it);
+    // always false.
     bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
                 int32_t mode) const override;
     // The running action when the duration is not 0.

@@ -1,5 +1,8 @@
 #include "game/gamemod/simulation/actions/spawnsquadaction.h"
 
+#include "game/gamemod/simulation/actions/squadpopulation.h"
+#include "game/gamemod/simulation/modmatchrules.h"
+
 #include <algorithm>
 #include <string>
 
@@ -12,7 +15,9 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
@@ -90,6 +95,19 @@ int32_t SpawnSquadAction::MemberCount(int32_t count, int32_t total)
     return std::max(total - std::min(total, -count), 1);
 }
 
+bool SpawnSquadAction::Gather(const ConstOwnerPointer&, int32_t queryKind,
+                              const ActionQueryOutput& output, int32_t) const
+{
+    if (queryKind != AQ_Population || squadBlueprint == nullptr)
+    {
+        return false;
+    }
+    PopulationPair population;
+    GetSquadPopulation(population, squadBlueprint, nullptr);
+    AddSpawnedToQuery(output, squadBlueprint, population);
+    return true;
+}
+
 std::unique_ptr<Action> SpawnSquadAction::Execute(const ConstOwnerPointer& owner,
                                                   const Target& target,
                                                   const ActionExecuteContext& context) const
@@ -119,6 +137,7 @@ std::unique_ptr<Action> SpawnSquadAction::Execute(const ConstOwnerPointer& owner
             SetLevelingLevel(from->GetLevel(), *to);
         }
     }
+    ModMatchRules::Instance().ReleaseSquadReservation(player->GetID(), *squadBlueprint);
     Target spawned;
     spawned.SetSquad(*squad);
     ExecuteActionList(context, subActions, ConstOwnerPointer(squad), spawned, 3);

@@ -8,6 +8,8 @@
 //
 // "spawn_count" n against the loadout's units t: 0 the blueprint's own count, n > 0 at most t,
 // n < 0 t less n, but at least one. A target without a position (a player) spawns nothing.
+// A squad spawned for a player who holds a reservation of its blueprint (an ability's) gives
+// one back.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,9 @@ public:
     bool PostLoadValidate(const PropertyBagGroup& group) override;
     bool VisitChildren(IActionInfoCallback& callback) const override;
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
+    // AQ_Population: the squad's population (its loadout) and the blueprint; answers true.
+    bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
+                int32_t mode) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
     // The members to spawn for the loadout's unit total (0: the blueprint's own count).

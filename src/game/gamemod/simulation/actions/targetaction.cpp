@@ -138,6 +138,7 @@ std::unique_ptr<Action> TargetAction::Execute(const ConstOwnerPointer& owner, co
         return nullptr;
     }
     auto state = std::make_unique<TargetActionState>(OwnerAsTarget(owner), target, context, *this);
+    state->SetSavedSource(this);
     state->Update();
     return state;
 }
@@ -150,6 +151,15 @@ std::unique_ptr<Action> TargetAction::ExecuteOnTarget(const Target& target) cons
     }
     auto state =
         std::make_unique<TargetActionState>(Target(), target, DefaultActionExecuteContext(), *this);
+    state->SetSavedSource(this);
     state->Update();
+    return state;
+}
+
+std::unique_ptr<Action> TargetAction::RestoreRunning(const Target& owner, const Target& target,
+                                                     fs::Chunky& chunky) const
+{
+    auto state = std::make_unique<TargetActionState>(owner, target, ActionExecuteContext(), *this);
+    state->ReadState(chunky);
     return state;
 }

@@ -45,6 +45,9 @@ public:
     // The same without an owner, with the default context and without the check (none without
     // a validation).
     std::unique_ptr<Action> ExecuteOnTarget(const Target& target) const override;
+    // A running state from a saved game (TargetActionState::ReadState).
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     // Whether a state of this description would never end by itself: recalculating, detached
     // and without a duration.

@@ -7,9 +7,11 @@
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/format.h"
+#include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -120,6 +122,49 @@ TargetActionState::TargetActionState(const Target& owner, const Target& target,
 TargetActionState::~TargetActionState()
 {
     m_children.Clear();
+}
+
+void TargetActionState::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteInt32(m_ticks);
+    WriteSavedIDs(out, m_squads);
+    WriteSavedIDs(out, m_entities);
+    WriteSavedPoint(out, m_centre);
+    WriteSavedPoint(out, m_direction);
+    WriteSavedTarget(out, m_ownerCopy);
+    out.WriteBool(m_targetWasObject);
+    m_context.Save(chunky);
+    m_children.Save(chunky);
+}
+
+void TargetActionState::ReadState(fs::Chunky& chunky)
+{
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const int32_t ticks = in.ReadInt32();
+    std::vector<uint32_t> squads = ReadSavedIDs(chunky, "TargetActionState squads", true);
+    std::vector<uint32_t> entities = ReadSavedIDs(chunky, "TargetActionState entities", true);
+    const Math::Vector3f centre = ReadSavedPoint(in);
+    const Math::Vector3f direction = ReadSavedPoint(in);
+    const Target ownerCopy = ReadSavedTarget(in, "TargetActionState");
+    const uint8_t targetWasObject = in.ReadUInt8();
+    ActionExecuteContext context = ActionExecuteContext::ReadSaved(chunky);
+    ActionUpdater children;
+    children.Load(chunky);
+    if (ticks < 0 || targetWasObject > 1 || !IsFinitePoint(centre) || !IsFinitePoint(direction))
+    {
+        children.DropWithoutStopping();
+        throw fs::Chunky::Exception("TargetActionState: damaged state");
+    }
+    m_ticks = ticks;
+    m_squads = std::move(squads);
+    m_entities = std::move(entities);
+    m_centre = centre;
+    m_direction = direction;
+    m_ownerCopy = ownerCopy;
+    m_targetWasObject = targetWasObject == 1;
+    m_context = context;
+    m_children.TakeGroupsFrom(children);
 }
 
 std::vector<Squad*> TargetActionState::GetCurrentSquads() const

@@ -34,6 +34,12 @@ public:
     const char* GetName() const override { return "TargetActionState"; }
     int32_t GetEffectState() const override { return ES_Taken; }
     void AppendDebugDetails(std::string& text) const override;
+    // Saved games: the tick count, the squads and entities (id lists), the centre and
+    // direction, the owner copy, whether the target was an object, the context and the
+    // children (ActionUpdater::Save). ReadState reads everything before it replaces anything;
+    // damaged data throws fs::Chunky::Exception.
+    void SaveState(fs::Chunky& chunky) const override;
+    void ReadState(fs::Chunky& chunky);
     // Alive and spawned, and passing the validation with the owner's entity as owner.
     bool AcceptsEntity(const Entity* entity) const;
 

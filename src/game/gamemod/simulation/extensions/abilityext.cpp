@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
@@ -84,15 +85,6 @@ void AbilityExt::RecreateBlueprintAbilities()
             StartAlwaysOn(ability);
         }
     }
-}
-
-void AbilityExt::ClearForSave()
-{
-    m_abilities.Clear(false);
-    m_blueprints.clear();
-    m_granted.clear();
-    m_pending = false;
-    m_munitionOverride = dca::Key::INVALID;
 }
 
 void AbilityExt::StartAlwaysOn(const PropertyBagGroup* blueprint)
@@ -254,8 +246,16 @@ std::string AbilityExt::GetDebugString() const
 void AbilityExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk("AEXC", kSaveVersion);
-    chunky.GetAdapter().WriteBool(m_initialized);
-    m_abilities.WriteState(chunky.GetAdapter());
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_initialized);
+    out.WriteBool(m_pending);
+    out.WriteUInt32(static_cast<uint32_t>(m_granted.size()));
+    for (const PropertyBagGroup* blueprint : m_granted)
+    {
+        WriteSavedGroupRef(out, blueprint);
+    }
+    m_abilities.WriteState(out);
+    m_abilities.WriteAbilities(chunky);
     chunky.PopChunk();
 }
 
@@ -265,15 +265,46 @@ bool AbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return true;
     }
-    if (version != kSaveVersion)
+    if (version != 2 && version != kSaveVersion)
     {
         return false;
     }
-    chunky.ReadDataChunk("AEXC", kSaveVersion);
-    const bool initialized = chunky.GetAdapter().ReadBool();
-    m_abilities.ReadState(chunky);
+    if (chunky.ReadDataChunk("AEXC", version).GetVersion() != version)
+    {
+        throw fs::Chunky::Exception("AEXC: a version other than the extension's");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool initialized = in.ReadBool();
+    const bool pending = version >= 3 && in.ReadBool();
+    std::vector<const PropertyBagGroup*> granted;
+    if (version >= 3)
+    {
+        const uint32_t count = chunky.ReadCount(kSavedGroupRefBytes, "granted abilities");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const PropertyBagGroup* blueprint = ReadSavedGroupRef(in);
+            if (blueprint != nullptr && RequireAbilityBag(*blueprint) != nullptr &&
+                std::find(granted.begin(), granted.end(), blueprint) == granted.end())
+            {
+                granted.push_back(blueprint);
+            }
+        }
+    }
+    AbilityContainer timers;
+    timers.ReadState(chunky);
+    if (version >= 3)
+    {
+        m_abilities.ReadAbilities(chunky);
+    }
     chunky.PopChunk();
     m_initialized = initialized;
+    m_pending = pending;
+    m_abilities.TakeTimersFrom(timers);
+    for (const PropertyBagGroup* blueprint : granted)
+    {
+        AddAbilityBlueprint(blueprint);
+    }
+    m_granted = std::move(granted);
     return true;
 }
 

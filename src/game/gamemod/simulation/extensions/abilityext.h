@@ -7,13 +7,11 @@
 // always-on abilities and registers the initial recharges in its shared container. Death or
 // leaving play clears the container, stopping running abilities silently.
 //
-// A world save clears the abilities (without deactivating them) before it writes the
-// entities and recreates the blueprint list afterwards, so the saved entities carry no running
-// abilities.
+// A saved game keeps the container whole (its running and recharging abilities, timers and
+// initial recharges) with the granted blueprints, so a loaded game goes on as the saved one.
 //
 // A running ability may set the munition the entity's hit effects show ("incoming munition
-// type override"); it is presentation's alone: outside the sync token and saved games (cleared
-// with the abilities before a save).
+// type override"); it is presentation's alone: outside the sync token and saved games.
 
 #include <cstdint>
 #include <memory>
@@ -41,12 +39,13 @@ public:
     // "Type: AbilityExt": the container, then "Initialized".
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
-    // 2: "AEXC", the initialised flag and the container's timers and initial recharges, so a
-    // resumed game goes on as the saved one would; 1 (nothing) still loads.
+    // 3: "AEXC" 3, the initialised and pending flags, the granted blueprints, the container's
+    // timers, initial recharges and abilities; 2 (without the pending flag, the granted
+    // blueprints and the abilities) and 1 (nothing) still load.
     uint32_t GetSaveVersion() const override { return kSaveVersion; }
     void SaveExt(fs::Chunky& chunky) const override;
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
-    static constexpr uint32_t kSaveVersion = 2;
+    static constexpr uint32_t kSaveVersion = 3;
 
     AbilityContainer& GetAbilities() { return m_abilities; }
     const AbilityContainer& GetAbilities() const { return m_abilities; }
@@ -75,9 +74,6 @@ public:
     // Lists every blueprint of the entity blueprint's list it lacks, in list order; always-on
     // ones are started when the extension is initialised already.
     void RecreateBlueprintAbilities();
-    // Before a save: the abilities go without being deactivated, with the granted blueprints;
-    // the pending flag is reset.
-    void ClearForSave();
     // One step: clears when the entity is gone, dead or being built; else initialises once,
     // stops abilities that end on retreat while the squad retreats, and steps the container.
     void Update();

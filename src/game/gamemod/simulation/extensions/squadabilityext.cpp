@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -31,6 +32,7 @@ namespace
 constexpr int32_t kAbilityGroupType = 6;
 constexpr size_t kMaxToggleName = 260;
 constexpr uint64_t kToggleNameBytes = 4;
+constexpr uint32_t kStateVersion = 2;
 }  // namespace
 
 SquadAbilityExt::SquadAbilityExt(SquadController& controller)
@@ -81,22 +83,6 @@ void SquadAbilityExt::RecreateBlueprintAbilities()
             CastWithOrWithoutOwnership(ability, false);
         }
     }
-}
-
-void SquadAbilityExt::ResetForSave()
-{
-    if (m_busy)
-    {
-        m_resetDeferred = true;
-        m_useWaiting = false;
-    }
-    else
-    {
-        m_currentTimer = m_storedTimer;
-        m_queued.clear();
-        m_starting.clear();
-    }
-    m_pending = false;
 }
 
 void SquadAbilityExt::AddLimitBreakPoints(float amount)
@@ -322,10 +308,25 @@ void SquadAbilityExt::SaveExt(fs::Chunky& chunky) const
         out.WriteString(toggle->GetBlueprint().GetFilename());
     }
     chunky.PopChunk();
-    chunky.WriteDataChunk("SACT", 1);
-    chunky.GetAdapter().WriteBool(m_initialized);
-    chunky.GetAdapter().WriteFloat(m_limitBreakPoints);
-    m_abilities.WriteState(chunky.GetAdapter());
+    chunky.WriteDataChunk("SACT", kStateVersion);
+    out.WriteBool(m_initialized);
+    out.WriteFloat(m_limitBreakPoints);
+    m_abilities.WriteState(out);
+    out.WriteBool(m_busy);
+    out.WriteBool(m_resetDeferred);
+    out.WriteBool(m_useWaiting);
+    out.WriteBool(m_pending);
+    out.WriteInt32(m_storedTimer);
+    out.WriteInt32(m_currentTimer);
+    for (const std::vector<const PropertyBagGroup*>* list : {&m_granted, &m_queued, &m_starting})
+    {
+        out.WriteUInt32(static_cast<uint32_t>(list->size()));
+        for (const PropertyBagGroup* blueprint : *list)
+        {
+            WriteSavedGroupRef(out, blueprint);
+        }
+    }
+    m_abilities.WriteAbilities(chunky);
     chunky.PopChunk();
 }
 
@@ -356,24 +357,74 @@ bool SquadAbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     chunky.PopChunk();
     bool initialized = false;
     float points = 0.0f;
+    bool flags[4] = {};
+    int32_t storedTimer = 0;
+    int32_t currentTimer = 0;
+    std::vector<const PropertyBagGroup*> lists[3];
     AbilityContainer state;
     fs::Chunky::ChunkHeader next;
     if (chunky.PeekNextChunk(next) && !next.IsFolder() && next.GetId() == fs::ChunkId("SACT"))
     {
-        chunky.ReadDataChunk("SACT", 1);
+        const uint32_t stateVersion = chunky.ReadDataChunk("SACT", kStateVersion).GetVersion();
+        if (stateVersion != 1 && stateVersion != kStateVersion)
+        {
+            throw fs::Chunky::Exception("SACT: unknown version");
+        }
         initialized = in.ReadBool();
         points = in.ReadFloat();
         state.ReadState(chunky);
-        chunky.PopChunk();
         if (!std::isfinite(points))
         {
             return false;
         }
+        if (stateVersion >= 2)
+        {
+            for (bool& flag : flags)
+            {
+                flag = in.ReadBool();
+            }
+            storedTimer = in.ReadInt32();
+            currentTimer = in.ReadInt32();
+            for (std::vector<const PropertyBagGroup*>& list : lists)
+            {
+                const uint32_t count = chunky.ReadCount(kSavedGroupRefBytes, "squad abilities");
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    const PropertyBagGroup* blueprint = ReadSavedGroupRef(in);
+                    if (blueprint != nullptr && RequireAbilityBag(*blueprint) != nullptr)
+                    {
+                        list.push_back(blueprint);
+                    }
+                }
+            }
+            m_abilities.ReadAbilities(chunky);
+        }
+        chunky.PopChunk();
     }
     m_rememberedToggles = std::move(toggles);
     m_initialized = initialized;
     m_limitBreakPoints = points;
     m_abilities.TakeTimersFrom(state);
+    m_busy = flags[0];
+    m_resetDeferred = flags[1];
+    m_useWaiting = flags[2];
+    m_pending = flags[3];
+    m_storedTimer = storedTimer;
+    m_currentTimer = currentTimer;
+    m_granted.clear();
+    for (const PropertyBagGroup* blueprint : lists[0])
+    {
+        if (std::find(m_granted.begin(), m_granted.end(), blueprint) == m_granted.end())
+        {
+            m_granted.push_back(blueprint);
+        }
+        if (!ListsAbility(blueprint))
+        {
+            m_blueprints.push_back(blueprint);
+        }
+    }
+    m_queued = std::move(lists[1]);
+    m_starting = std::move(lists[2]);
     return true;
 }
 

@@ -7,8 +7,9 @@
 // lives, the container is stepped; the first such step starts the always-on abilities and
 // registers the initial recharges. A squad that dies out clears its container.
 //
-// A world save resets the extension before it writes (ResetForSave) and recreates the
-// blueprint's abilities afterwards.
+// A saved game keeps the extension whole (the container with its running and recharging
+// abilities, the flags, timers and waiting lists), so a loaded game goes on as the saved one;
+// the save changes nothing of the saving game.
 
 #include <cstdint>
 #include <memory>
@@ -34,10 +35,13 @@ public:
     // "Type: SquadAbilityExt": the container, "Initialized", "LimitBreakPoints".
     void GetSyncToken(CRCBlock& block) const override;
     std::string GetDebugString() const override;
-    // 2000: "SAEX" (the toggled abilities that run, by name), then "SACT" (ours: the
+    // 2000: "SAEX" (the toggled abilities that run, by name), then "SACT" 2 (ours: the
     // initialised flag, the limit-break points, the container's timers and initial
-    // recharges); 1 (nothing) still loads. Every count and length is checked against the
-    // chunk; a name without a blueprint is skipped.
+    // recharges, the flags and stored timers, the granted, waiting and starting blueprints
+    // and the container's abilities); "SACT" 1 (up to the initial recharges), a folder without
+    // "SACT" and 1 (nothing) still load. Every count and length is checked against the chunk;
+    // a name without a blueprint is skipped. The remembered toggles are only reported: the
+    // abilities themselves come back running.
     static constexpr uint32_t kSaveVersion = 2000;
     uint32_t GetSaveVersion() const override { return kSaveVersion; }
     void SaveExt(fs::Chunky& chunky) const override;
@@ -77,11 +81,6 @@ public:
     bool CastWithOrWithoutOwnership(const PropertyBagGroup* blueprint, bool skipCost);
     bool CastFromCasters(const PropertyBagGroup* blueprint, const std::vector<uint32_t>& casters,
                          bool squadCasts, bool skipCost);
-    // Before a save. While the extension is busy (an ability is being started) the reset is
-    // only marked for later and the waiting-use flag cleared; otherwise the stored timer
-    // becomes the current one and both waiting lists are emptied. The pending flag is cleared
-    // in both cases.
-    void ResetForSave();
 
     // State the abilities drive
     bool IsBusy() const { return m_busy; }

@@ -7,6 +7,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -39,6 +40,7 @@
 namespace
 {
 constexpr uint32_t kCampaignGameTypes = 2u | 8u;
+constexpr int32_t kAbilityGroupType = 6;
 // "directional_type" "user_specified_no_facing": the entity faces the target, not the direction.
 constexpr int32_t kDirectionalNoFacing = 2;
 
@@ -404,6 +406,76 @@ int32_t StateAbility::OnAbility(const Event& event)
         default:
             return NO_TRANSITION;
     }
+}
+
+std::vector<uint8_t> StateAbility::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            const uint32_t ability = m_order.ability != nullptr ? m_order.ability->GetID() : 0;
+            stream.Transfer(ability);
+            for (const Target& target : m_order.primary)
+            {
+                stream.Transfer(target);
+            }
+            for (const Target& target : m_order.secondary)
+            {
+                stream.Transfer(target);
+            }
+            stream.Transfer(m_order.directional, m_order.useFlag, m_order.skipCost,
+                            m_order.checkOwnership, m_playerToCredit, m_activated,
+                            m_canEvacuate);
+        });
+}
+
+bool StateAbility::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    uint32_t ability = 0;
+    AbilityOrder order;
+    uint32_t credit = 0;
+    bool activated = false;
+    bool canEvacuate = false;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    bool known = true;
+    const bool read = savedmembers::ReadRecord(
+        bytes, "entity ability state",
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(ability);
+            for (Target& target : order.primary)
+            {
+                stream.Transfer(target);
+            }
+            for (Target& target : order.secondary)
+            {
+                stream.Transfer(target);
+            }
+            stream.Transfer(order.directional, order.useFlag, order.skipCost,
+                            order.checkOwnership, credit, activated, canEvacuate);
+        },
+        [&]
+        {
+            order.ability = groups != nullptr ? groups->GetGroup(kAbilityGroupType, ability)
+                                              : nullptr;
+            known = order.ability != nullptr && RequireAbilityBag(*order.ability) != nullptr;
+            if (known)
+            {
+                m_order = order;
+                m_playerToCredit = credit;
+                m_activated = activated;
+                m_canEvacuate = canEvacuate;
+            }
+        });
+    return read && known;
 }
 
 void StateAbility::AppendDebugString(std::string& text) const

@@ -21,7 +21,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/abilities/abilitypayload.h"
@@ -58,6 +60,11 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    // While it runs: the order (the ability's id, the five primary and secondary targets, its
+    // four flags), the player to credit and the activated and can-evacuate flags. An ability
+    // id the database lacks refuses the record.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
 
     // Stops a running ability as interrupted (refunded by its rules) and gives the weapons
     // back when the ability had silenced them.
