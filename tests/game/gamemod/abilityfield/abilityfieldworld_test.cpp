@@ -638,12 +638,12 @@ const std::vector<Snapshot>& Goldens()
          {234.0000f, 565.0000f, 520.0000f}},
         {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
           {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 50.0000f, 50.0000f},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 66.0372f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
          {164.0000f, 495.0000f, 450.0000f}},
         {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
           {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
-         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 50.0000f, 50.0000f},
+         {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 66.0372f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
          {14.0000f, 345.0000f, 300.0000f}},
     };
@@ -709,9 +709,11 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
     const float dx = (line[1].first + line[2].first) * 0.5f - FieldMatch::kBarrageAim.x;
     const float dz = (line[1].second + line[2].second) * 0.5f - FieldMatch::kBarrageAim.z;
     EXPECT_LE(dx * dx + dz * dz, 12.0f * 12.0f);
-    // The mortar fired its four shells, no more; they scatter, and with this match's draws none
-    // burst within reach of its post.
-    EXPECT_EQ(hurt[5], 0u);
+    // The mortar fired its four shells, no more; they scatter along the line of fire (up to 10 m
+    // either way at 36 m) and each bursts where its arc meets the ground, a few metres past its
+    // scattered aim. With this match's draws three land over 12 m beyond the post; the third
+    // bursts 5.5 m from it on tick 106 and takes a third of its hit points.
+    EXPECT_EQ(hurt[5], 106u);
     EXPECT_EQ(hurt[8], 4u);
     // The worship could not be interrupted: it outlasted the move order of tick 60 (the
     // pilgrims stayed, state 19 at tick 80) and ended when the shrine went on tick 150, whose

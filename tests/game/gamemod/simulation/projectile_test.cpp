@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
@@ -171,6 +172,51 @@ TEST_F(ProjectileTest, ArtilleryArcScalesWithRangeAndLandsAtItsTarget)
         {
             EXPECT_GT(highest, c.peak * 0.8f);
         }
+    }
+}
+
+// A shell fired from above the ground comes down below its launch height after its lifespan;
+// it bursts where its last step meets the terrain, not where that step would have ended under
+// the ground (here more than 2 units farther): on ground beyond any height field (the edge's
+// heights go on there), then over a flat height field.
+TEST_F(ProjectileTest, AShellFallingBelowItsLaunchHeightBurstsWhereItMeetsTheGround)
+{
+    for (const bool field : {false, true})
+    {
+        SCOPED_TRACE(field);
+        if (field)
+        {
+            sim.world.SetHeightField(HeightField(257, 257, 1.0f));
+        }
+        const Math::Vector3f from{0.0f, 1.5f, 0.0f};
+        Entity* shell = Launch(Shell(ProjectileExtInfo::kArtillery), from, nullptr);
+        ModProjectileDynamics& flight = Flight(*shell);
+        flight.SetTarget(At({0.0f, 0.0f, 30.0f}));
+        Fly(flight);
+        ASSERT_EQ(flight.GetStopType(), PT::ST_Collided);
+        // The arc by its own rule: tick n at n steps along, launch height + (1 - s^2) x peak
+        // with s = 2n / lifespan - 1; the ground is met on the first step that ends below it.
+        const float speed = flight.GetSpeed();
+        const float lifespan = static_cast<float>(flight.GetArtilleryLifespan());
+        const auto height = [&](int n)
+        {
+            const float s = 2.0f * static_cast<float>(n) / lifespan - 1.0f;
+            return from.y + (1.0f - s * s) * flight.GetArtilleryPeakHeight();
+        };
+        int last = 1;
+        while (height(last) > 0.0f)
+        {
+            ++last;
+        }
+        const float above = height(last - 1);
+        const float share = above / (above - height(last));
+        const float landing = (static_cast<float>(last - 1) + share) * speed;
+        EXPECT_EQ(flight.GetCurrentTime(), last);
+        EXPECT_GT((1.0f - share) * speed, 2.0f);
+        EXPECT_NEAR(flight.GetCollidedPosition().z, landing, 0.05f);
+        EXPECT_NEAR(flight.GetCollidedPosition().x, 0.0f, 1e-4f);
+        EXPECT_NEAR(flight.GetCollidedPosition().y, 0.0f, 1e-4f);
+        EXPECT_NEAR(shell->GetPosition().z, landing, 0.05f);
     }
 }
 

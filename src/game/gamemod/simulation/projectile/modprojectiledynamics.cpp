@@ -29,6 +29,7 @@ constexpr float kTargetSphereRadius = 0.4f;
 constexpr float kGroundClearance = 0.15f;
 constexpr float kAltitudeCorrectionDistance = 10.0f;
 constexpr float kStraightAheadDistance = 10000.0f;
+constexpr int32_t kGroundBisections = 20;
 
 using Math::Cross;
 using Math::Dot;
@@ -457,6 +458,37 @@ int32_t ModProjectileDynamics::StopTest(Vector3f& next, Entity*& hitEntity)
     return ST_Collided;
 }
 
+Vector3f ModProjectileDynamics::GroundContact(const Vector3f& from, const Vector3f& to) const
+{
+    Vector3f contact = to;
+    CollisionSystem::TerrainHit hit;
+    if (g_World->GetCollisionSystem().QueryTerrain(Math::Segmentf{from, to - from}, hit,
+                                                   CollisionSystem::QT_All))
+    {
+        contact = hit.position;
+    }
+    else if (from.y > TerrainHeight(from))
+    {
+        // Beyond the height field the ground goes on at its edge's heights: halve the step
+        // until the crossing is found.
+        const auto below = [&](float t)
+        {
+            const Vector3f p = from + (to - from) * t;
+            return p.y <= TerrainHeight(p);
+        };
+        float above = 0.0f;
+        float under = 1.0f;
+        for (int32_t i = 0; i < kGroundBisections; ++i)
+        {
+            const float middle = (above + under) * 0.5f;
+            (below(middle) ? under : above) = middle;
+        }
+        contact = from + (to - from) * under;
+    }
+    contact.y = TerrainHeight(contact);
+    return contact;
+}
+
 bool ModProjectileDynamics::CollisionTest(const Vector3f& from, const Vector3f& to,
                                           Vector3f& position, Entity*& hitEntity) const
 {
@@ -475,7 +507,8 @@ bool ModProjectileDynamics::CollisionTest(const Vector3f& from, const Vector3f& 
     const bool missile = m_projectileType != PT_Artillery;
     const float minImpact = m_info != nullptr ? m_info->minImpactDistance : 0.0f;
     const bool exclusive = targetEntity != nullptr && !windowAim;
-    // 3. The ground: the first point of the segment at or below the terrain.
+    // 3. The ground, when the step ends at or below the terrain: where the step meets it, not
+    // where the step would have ended underground.
     bool groundNoted = false;
     bool groundIgnored = false;
     Vector3f ground;
@@ -483,7 +516,7 @@ bool ModProjectileDynamics::CollisionTest(const Vector3f& from, const Vector3f& 
         m_info != nullptr && m_info->ignoreTerrainWhenTargetValid && targetEntity != nullptr;
     if (!ignoreTerrain && to.y <= TerrainHeight(to))
     {
-        ground = {to.x, TerrainHeight(to), to.z};
+        ground = GroundContact(from, to);
         groundNoted = true;
         if (missile && Length(ground - m_origin) < minImpact)
         {

@@ -88,6 +88,8 @@ private:
     int32_t StopTest(Math::Vector3f& next, Entity*& hitEntity);
     bool CollisionTest(const Math::Vector3f& from, const Math::Vector3f& to,
                        Math::Vector3f& position, Entity*& hitEntity) const;
+    // Where the step from `from` to `to` (which ends at or below the terrain) meets the ground.
+    Math::Vector3f GroundContact(const Math::Vector3f& from, const Math::Vector3f& to) const;
     void SetProjectileTransform(const Math::Vector3f& heading, const Math::Vector3f& position);
     float TerrainHeight(const Math::Vector3f& at) const;
     // The target's point: the target entity's centre plus the aim offset for a steering
