@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/actions/compositetargetvalidation.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actoranimator.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
@@ -2232,6 +2233,24 @@ TEST_F(CombatBags, EquipBuffsCompileIntoActionsAndWriteTheirHelpLines)
     const Wargear& resist = *RequireWargear(Group("wargear\\wargear\\resist"));
     EXPECT_FLOAT_EQ(
         dynamic_cast<const DamageResistanceAction&>(*resist.onEquipEntityActions[0]).amount, 0.25f);
+    // The target actions find the wearer's allies, again at each update, within a circle of the
+    // buff's range, and only of the named race when one is named (a target action without a
+    // validation would accept nothing).
+    ASSERT_NE(target.validation, nullptr);
+    EXPECT_EQ(target.validation->GetValidationType(), TV_Allied);
+    EXPECT_EQ(target.area, nullptr);
+    EXPECT_TRUE(target.recalculateTargets);
+    const auto& ranged = dynamic_cast<const TargetAction&>(
+        *RequireWargear(Group("wargear\\wargear\\ranged_area"))->onEquipEntityActions[0]);
+    ASSERT_NE(ranged.validation, nullptr);
+    EXPECT_EQ(ranged.validation->GetValidationType(), TV_Allied);
+    ASSERT_NE(ranged.area, nullptr);
+    EXPECT_FLOAT_EQ(ranged.area->outerRadius, 10.0f);
+    EXPECT_FALSE(ranged.excludeSelf);
+    const auto& raced = dynamic_cast<const TargetAction&>(
+        *RequireWargear(Group("wargear\\wargear\\armour_race"))->onEquipEntityActions[0]);
+    ASSERT_NE(dynamic_cast<const BinaryTargetValidation*>(raced.validation.get()), nullptr);
+    EXPECT_EQ(raced.area, nullptr);
 }
 
 // Each expendable action applied to a campaign squad record when the item is used up; an

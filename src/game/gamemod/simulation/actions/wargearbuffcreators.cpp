@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -15,10 +18,12 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/buffactions.h"
+#include "game/gamemod/simulation/actions/compositetargetvalidation.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/healaction.h"
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/actions/typetargetvalidation.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -33,17 +38,34 @@ constexpr int kContentBlueprint = 2;
 constexpr float kTicksPerSecond = 10.0f;
 constexpr int32_t kWeaponDamageBlueprints = 11;
 
-// Wraps `action` in a target action (for squads, areas or a race filter); null when the target
-// action cannot be made (reported).
-ActionInfo* WrapInTargetAction(ActionInfo* action, bool excludeSelf)
+// Wraps `action` in a target action over the wearer's allies (of `race` only when one is named),
+// within a circle of `range` when it is above 0, looked for again at every update; null when the
+// target action cannot be made (reported).
+ActionInfo* WrapInTargetAction(ActionInfo* action, float range, bool excludeSelf,
+                               bool preferSquads, const std::string& race = {})
 {
-    auto* target = dynamic_cast<TargetAction*>(CreateAction("actions\\ability\\target_action"));
+    auto* target = dynamic_cast<TargetAction*>(CreateAction(TargetAction::kTemplatePath));
     if (target == nullptr)
     {
         Report("actions", "Missing target_action.");
         return nullptr;
     }
+    if (race.empty())
+    {
+        target->validation = CreateTargetValidation(TV_Allied);
+    }
+    else
+    {
+        std::vector<std::unique_ptr<TargetValidation>> filters;
+        filters.push_back(std::make_unique<HasRaceTypeTargetValidation>(race));
+        filters.push_back(CreateTargetValidation(TV_Allied));
+        target->validation = std::make_unique<BinaryTargetValidation>(std::move(filters));
+    }
+    target->area = range > 0.0f ? NewCircleAreaInfo(range) : nullptr;
+    target->recalculateTargets = true;
+    target->duration = 0;
     target->excludeSelf = excludeSelf;
+    target->preferSquads = preferSquads;
     target->subactions = {action};
     return target;
 }
@@ -90,7 +112,7 @@ void AddModifierBuff(ActionList& list, const std::vector<ModifierSpec>& specs, f
         list.push_back(apply);
         return;
     }
-    if (ActionInfo* target = WrapInTargetAction(apply, excludeSelf))
+    if (ActionInfo* target = WrapInTargetAction(apply, range, excludeSelf, preferSquads, race))
     {
         list.push_back(target);
     }
@@ -466,7 +488,7 @@ public:
         {
             list.push_back(resist);
         }
-        else if (ActionInfo* target = WrapInTargetAction(resist, false))
+        else if (ActionInfo* target = WrapInTargetAction(resist, m_range, false, false))
         {
             list.push_back(target);
         }
@@ -519,10 +541,11 @@ public:
         heal->settings.type = HealSettings::HT_BoostFixed;
         heal->settings.amount = m_amount;
         heal->settings.onlyUnconscious = false;
+        heal->validation = CreateTargetValidation(TV_All);
         ActionInfo* inner = heal;
         if (m_range > 0.0f)
         {
-            inner = WrapInTargetAction(heal, false);
+            inner = WrapInTargetAction(heal, m_range, false, false);
             if (inner == nullptr)
             {
                 return;
