@@ -41,8 +41,8 @@ constexpr int32_t kWeaponDamageBlueprints = 11;
 // Wraps `action` in a target action over the wearer's allies (of `race` only when one is named),
 // within a circle of `range` when it is above 0, looked for again at every update; null when the
 // target action cannot be made (reported).
-ActionInfo* WrapInTargetAction(ActionInfo* action, float range, bool excludeSelf,
-                               bool preferSquads, const std::string& race = {})
+ActionInfo* WrapInTargetAction(ActionInfo* action, float range, bool excludeSelf, bool preferSquads,
+                               const std::string& race = {})
 {
     auto* target = dynamic_cast<TargetAction*>(CreateAction(TargetAction::kTemplatePath));
     if (target == nullptr)
