@@ -264,6 +264,51 @@ TEST(WargearWorld, ASquadOverrideGivesItsSquadsOtherWeaponsTemplateAndModels)
     AnimatorDispatch::Instance().Clear();
 }
 
+// A worn item's effect actions start on the wearer's actor under numbers of their own, and
+// taking the item off (here by putting on another armour) stops exactly those.
+TEST(WargearWorld, TakingAnItemOffStopsItsOwnEffectActions)
+{
+    WargearWorld w;
+    const PropertyBagGroup* glow =
+        w.MakeWargear("wargear\\glow", kWargearArmour, {},
+                      [](Wargear& bag) {
+                          bag.fxActions = {dca::GetKey("fx/glow"), dca::GetKey("fx/sparks")};
+                      });
+    const PropertyBagGroup* smoke =
+        w.MakeWargear("wargear\\smoke", kWargearArmour, {},
+                      [](Wargear& bag) { bag.fxActions = {dca::GetKey("fx/smoke")}; });
+    Squad* squad = w.sim.SpawnSquad(w.squadBlueprint, w.rifleman, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& wearer = *w.Members(squad).front();
+    AnimatorDispatch::Instance().Clear();
+    AnimatorRecordingSink sink;
+    WargearExt::Of(wearer)->EquipWargear(glow);
+    WargearExt::Of(wearer)->EquipWargear(smoke);
+    WargearExt::Of(wearer)->RemoveWargear(smoke);
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::string id = std::to_string(wearer.GetID());
+    const std::string owner = " owner " + std::to_string(wearer.GetOwnerID()) + " persist 1@0";
+    std::vector<std::string> effects;
+    for (const std::string& line : sink.Describe())
+    {
+        if (line.find(" start #") != std::string::npos || line.find(" stop #") != std::string::npos)
+        {
+            effects.push_back(line);
+        }
+    }
+    const std::string first = std::to_string(0x57470000u);
+    const std::string second = std::to_string(0x57470001u);
+    const std::string third = std::to_string(0x57470002u);
+    EXPECT_EQ(effects, (std::vector<std::string>{
+                           id + " start #" + first + " fx/glow" + owner,
+                           id + " start #" + second + " fx/sparks" + owner,
+                           id + " stop #" + first,
+                           id + " stop #" + second,
+                           id + " start #" + third + " fx/smoke" + owner,
+                           id + " stop #" + third,
+                       }));
+    AnimatorDispatch::Instance().Clear();
+}
+
 TEST(WargearWorld, TheFlamersAreaEffectBurnsEveryMemberOfTheTargetSquad)
 {
     WargearWorld w;

@@ -653,26 +653,33 @@ void WargearExt::SetAttachments(const PropertyBagGroup& wargear, bool on) const
 
 void WargearExt::StartEffects(const Wargear& wargear)
 {
-    const uint32_t id = GetEntity().GetID();
+    const Entity& entity = GetEntity();
     for (dca::Key key : wargear.fxActions)
     {
         if (key == dca::Key::INVALID)
         {
             continue;
         }
-        AnimatorDispatch::Instance().StartActionAt(id, key, Math::Matrix43f(), 0.0f, 1);
-        m_effects.push_back({&wargear, key});
+        // Numbered on the actor, so that taking the item off stops exactly its own actions.
+        const uint32_t handle = m_nextEffectHandle++;
+        if (m_nextEffectHandle == 0)
+        {
+            m_nextEffectHandle = kEffectHandleBase;
+        }
+        AnimatorDispatch::Instance().StartHandledAction(entity.GetID(), handle, key, key,
+                                                        entity.GetOwnerID(), 1, 0.0f);
+        m_effects.push_back({&wargear, key, handle});
     }
 }
 
 void WargearExt::StopEffects(const Wargear& wargear)
 {
-    // The hand-off has no stop request yet: the record goes, the visual side ends the action
-    // with its own lifetime.
+    const uint32_t id = GetEntity().GetID();
     for (size_t i = 0; i < m_effects.size();)
     {
         if (m_effects[i].wargear == &wargear)
         {
+            AnimatorDispatch::Instance().StopHandledAction(id, m_effects[i].handle);
             m_effects[i] = m_effects.back();
             m_effects.pop_back();
         }

@@ -106,7 +106,10 @@ private:
     {
         const Wargear* wargear = nullptr;
         dca::Key key;
+        uint32_t handle = 0;  // the action's number on the entity's actor
     };
+    // The numbers this extension gives its effect actions on the actor ("WG", per entity).
+    static constexpr uint32_t kEffectHandleBase = 0x57470000u;
 
     const PropertyBagGroup* SquadBlueprint() const;
     bool IsInWorld() const;
@@ -129,6 +132,7 @@ private:
     std::vector<const PropertyBagGroup*> m_equipped;
     std::vector<Modifiers> m_modifiers;
     std::vector<Effect> m_effects;
+    uint32_t m_nextEffectHandle = kEffectHandleBase;
     bool m_inTakeHit = false;
     bool m_showMeleeVisuals = true;
     // The worn items a load read, put on at the load's end.
