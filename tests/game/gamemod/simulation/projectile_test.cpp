@@ -12,6 +12,7 @@
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
@@ -33,6 +34,7 @@
 #include "game/gamemod/simulation/weapons/areaeffect.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "support/asvector.h"
+#include "support/contentcapture.h"
 
 namespace
 {
@@ -491,3 +493,27 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
     EXPECT_LT(lowest, 100.0f);
 }
 }  // namespace
+
+// A weapon whose projectile blueprint has no projectile data cannot launch and says so with the
+// content message naming the projectile; one with projectile data can; none named, none made.
+TEST(ProjectileWeaponCheck, AProjectileWithoutProjectileDataPreventsTheWeaponWithAMessage)
+{
+    PropertyBagGroup shell("ebps\\bare_shell", "ebps\\bare_shell", 0, 1);
+    shell.SetLoadComplete();
+    PropertyBagGroup good("ebps\\good_shell", "ebps\\good_shell", 0, 2);
+    good.AddBag(ProjectileExtInfo::kKey, std::make_unique<ProjectileExtInfo>());
+    good.SetLoadComplete();
+    const PropertyBagGroup weapon("weapons\\launcher", "weapons\\launcher", 11, 3);
+    WeaponBag bag;
+    testsupport::ContentCapture capture;
+    EXPECT_FALSE(ProjectileWeapon::HasProjectile(bag));
+    EXPECT_FALSE(ProjectileWeapon::CanLaunch(bag, weapon));
+    bag.projectile = &shell;
+    EXPECT_TRUE(ProjectileWeapon::HasProjectile(bag));
+    EXPECT_FALSE(ProjectileWeapon::CanLaunch(bag, weapon));
+    EXPECT_EQ(
+        capture.Count("Projectile ebps\\bare_shell does not have a projectile extension info"), 1u);
+    bag.projectile = &good;
+    EXPECT_TRUE(ProjectileWeapon::CanLaunch(bag, weapon));
+    EXPECT_EQ(capture.Count("does not have a projectile extension info"), 1u);
+}
