@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/collision/collisionsystem.h"
@@ -18,8 +19,13 @@
 #include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
+#include "game/gamemod/simulation/propertybags/jumpextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
+#include "game/gamemod/simulation/states/statedead.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "savebytes.h"
 #include "simworld.h"
 #include "support/contentcapture.h"
@@ -213,4 +219,77 @@ TEST_F(WalkableSurfaceTest, TheLevelIsSavedAndALoadLeavesTheMapsAlone)
     surface.SetDamageLevel(1);
     EXPECT_EQ(TimesTakenOut(loaded->GetID()), 1u);
     EXPECT_EQ(Height(0.0f, 6.0f), 2.0f);
+}
+
+// Who is dropped off a part that is gone, by kind: a soldier that can jump has his squad jump
+// to the nearest passable point; a body falls; a living soldier that can neither jump nor be
+// put down is left where he stands.
+TEST_F(WalkableSurfaceTest, AJumperJumpsABodyFallsAndOtherLivingEntitiesStay)
+{
+    struct GroundDynamicsOn
+    {
+        GroundDynamicsOn() { EntityDynamicsFactory::SetGroundDynamicsEnabled(true); }
+        ~GroundDynamicsOn() { EntityDynamicsFactory::SetGroundDynamicsEnabled(false); }
+    } ground;
+    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
+        "jumpers", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_jump_ext"},
+        1);
+    AddBag<SquadJumpExtInfo>(squadBlueprint).jumpInfo.jumpDistanceMax = 20.0f;
+    struct Case
+    {
+        const char* name;
+        bool jumper;
+        bool body;
+        bool jumps;
+        bool falls;
+    };
+    const Case cases[] = {
+        {"jumper", true, false, true, false},
+        {"body", false, true, false, true},
+        {"living", false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Entity* bridge = SpawnBridge(Bridge((std::string("bridge_") + c.name).c_str(), TwoDecks()));
+        std::vector<std::string> bags{"health_ext", "moving_ext"};
+        if (c.jumper)
+        {
+            bags.push_back("jump_ext");
+        }
+        const PropertyBagGroup* soldier =
+            sim.blueprints.Make(std::string("soldier_") + c.name, bags);
+        AddBag<HealthExtInfo>(soldier).hitpoints = 50.0f;
+        sim.blueprints.SetValue(soldier, "health_ext", "hitpoints", 50.0f);
+        sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 3.0f);
+        if (c.jumper)
+        {
+            AddBag<JumpExtInfo>(soldier);
+        }
+        Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 1, 0.5f, 6.0f);
+        Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+        member.SetPosition({0.5f, 2.0f, 6.0f});
+        EntityController& controller = *member.GetController();
+        if (c.body)
+        {
+            WorldCommand death(CMD_Death, WorldCommand::PT_Immediate, simtest::kPlayerA);
+            death.AddReceiver(WorldCommandReceiver::RT_Entity, member.GetID());
+            sim.world.DoCommand(death);
+            ASSERT_NE(controller.IsStateActive(ESID_Dead), nullptr) << c.name;
+        }
+        WalkableSurfaceExt::Of(*bridge)->SetDamageLevel(2);
+        const WorldCommand* order = squad->GetController()->GetCommandQueue().GetCurrentCommand();
+        EXPECT_EQ(order != nullptr && order->GetCommandID() == SCMD_Jump, c.jumps) << c.name;
+        const auto* dead = dynamic_cast<const StateDead*>(controller.IsStateActive(ESID_Dead));
+        EXPECT_EQ(dead != nullptr && dead->IsFalling(), c.falls) << c.name;
+        EXPECT_EQ(dead != nullptr, c.body) << c.name;
+        // Neither branch moves the entity at once.
+        EXPECT_EQ(member.GetPosition().y, 2.0f) << c.name;
+        const uint32_t memberID = member.GetID();
+        sim.world.DeleteSquad(squad->GetID());
+        if (sim.world.GetEntityFromID(memberID) != nullptr)
+        {
+            sim.world.DeleteEntity(memberID);
+        }
+        sim.world.DeleteEntity(bridge->GetID());
+    }
 }

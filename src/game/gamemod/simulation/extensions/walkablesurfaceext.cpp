@@ -330,8 +330,9 @@ void WalkableSurfaceExt::DropEntity(Entity& entity)
         }
         return;
     }
+    // Only a body falls: a living entity that can neither jump nor be put down is left.
     if (auto* dead = controller != nullptr
-                         ? ExtensionCast<StateDead*>(controller->QIState(ESID_Dead))
+                         ? ExtensionCast<StateDead*>(controller->IsStateActive(ESID_Dead))
                          : nullptr)
     {
         dead->MarkFalling();

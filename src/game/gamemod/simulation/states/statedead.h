@@ -78,6 +78,7 @@ public:
     // The body falls (a walkable surface under it was destroyed), as a falling order begun
     // would have it fall.
     void MarkFalling() { m_falling = true; }
+    bool IsFalling() const { return m_falling; }
 
     // The blueprint the corpse turns into (the wreck action's choice); without one the corpse
     // takes its blueprint's "wreck_entity" when it is finished.
