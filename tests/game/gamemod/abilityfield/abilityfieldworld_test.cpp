@@ -438,6 +438,17 @@ public:
         EXPECT_TRUE(PackCustomData(*rally, data));
         mod.m_world->DoCommand(*rally);
     }
+    // The casts of the save tests, straight into the world once the first step has revealed
+    // their targets: the line's barrage from out of range and the crewman's shelling.
+    void IssueCastOrders()
+    {
+        ModPlayer& player = mod.Player(kVendrake);
+        mod.m_world->DoCommand(*Cast(WorldDoCommandSquad(SCMD_Ability, false, &player, *casters),
+                                     kBarrage, kBarrageAim));
+        mod.m_world->DoCommand(
+            *Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(mortars, 0)),
+                  kShelling, kShellAim));
+    }
     // One step; the checksum after it.
     uint32_t Step()
     {
@@ -812,9 +823,14 @@ struct SaveRuns
     int32_t throwerState = -1;
     bool grenadeHeld = false;
     bool rallyRunning = false;
+    // With the casts: the barrage line's internal state in its ability state (-1 none), and
+    // whether the crewman's shelling runs its salvo and how many shells it has fired.
+    int32_t barrageState = -1;
+    bool shellingRunning = false;
+    size_t shellsFired = 0;
 };
 
-SaveRuns RunWithSaveAt(int saveTick, int steps)
+SaveRuns RunWithSaveAt(int saveTick, int steps, bool casts = false)
 {
     SaveRuns runs;
     std::vector<uint8_t> saved;
@@ -829,7 +845,13 @@ SaveRuns RunWithSaveAt(int saveTick, int steps)
             {
                 match.IssueSaveOrders();
             }
+            // The barrage's target is seen from the second step on.
+            if (casts && tick == 2)
+            {
+                match.IssueCastOrders();
+            }
             stream.push_back(match.Step());
+            match.Track(runs);
             if (save && tick == saveTick)
             {
                 runs.savedChecksum = match.Checksum();
@@ -844,6 +866,16 @@ SaveRuns RunWithSaveAt(int saveTick, int steps)
                                            ->GetAbilities()
                                            .FindAbility(FieldMatch::Group(FieldMatch::kRallyCry));
                 runs.rallyRunning = rally != nullptr && rally->AreActionsRunning();
+                const auto* barrage = dynamic_cast<const SquadStateAbility*>(
+                    match.casters->GetController()->QIState(SSID_Ability));
+                runs.barrageState =
+                    barrage != nullptr && barrage->IsActive() ? barrage->GetCurrentState() : -1;
+                const Ability* shelling =
+                    FindAbilityExt(match.Member(match.mortars, 0))
+                        ->GetAbilities()
+                        .FindAbility(FieldMatch::Group(kShelling));
+                runs.shellingRunning = shelling != nullptr && shelling->AreActionsRunning();
+                runs.shellsFired = match.shells.size();
                 saved = match.Save();
                 EXPECT_EQ(match.Checksum(), runs.savedChecksum) << "the save changed the world";
             }
@@ -880,3 +912,33 @@ TEST_F(AbilityFieldWorldTest, ASavedCastGoesOnInTheLoadedWorldAndTheSaveChangesN
         EXPECT_EQ(runs.loaded, after) << "saved on tick " << saveTick;
     }
 }
+
+namespace
+{
+// Saved while the line walks in to cast its barrage with the crewman's first shell fired, and
+// while the line casts with two shells fired: the loaded world goes on with the saving world's
+// checksums through the rest of the barrage and the next shell, and the world that saved goes
+// on as a run that never saved.
+TEST_F(AbilityFieldWorldTest, ASavedBarrageAndSalvoGoOnInTheLoadedWorld)
+{
+    constexpr int kSteps = 60;
+    struct Case
+    {
+        int saveTick;
+        int32_t barrageState;
+        size_t shellsFired;
+    };
+    for (const Case& c : {Case{20, SquadStateAbility::STATE_MOVEMENT, 1},
+                          Case{50, SquadStateAbility::STATE_ABILITY, 2}})
+    {
+        SCOPED_TRACE("saved on tick " + std::to_string(c.saveTick));
+        const SaveRuns runs = RunWithSaveAt(c.saveTick, kSteps, true);
+        EXPECT_EQ(runs.barrageState, c.barrageState);
+        EXPECT_TRUE(runs.shellingRunning);
+        EXPECT_EQ(runs.shellsFired, c.shellsFired);
+        EXPECT_EQ(runs.saving, runs.unsaved);
+        const std::vector<uint32_t> after(runs.saving.end() - kSteps, runs.saving.end());
+        EXPECT_EQ(runs.loaded, after);
+    }
+}
+}  // namespace

@@ -6,11 +6,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../simulation/effectactionfixture.h"
 #include "../simulation/testweapon.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/chunky.h"
+#include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/actions/artilleryattackactionstate.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
@@ -345,5 +349,98 @@ TEST_F(ArtilleryTest, BulletHitChecksAndSpecialAttackOverride)
         EXPECT_FLOAT_EQ(CombatExt::Of(*crew)->GetSpecialAttackChanceOverride(), c.stored)
             << c.chance;
     }
+}
+}  // namespace
+
+namespace
+{
+// A barrage saved after its first shot comes back as it stood: the same bytes and token, the
+// hardpoint observed again (its last shot finishes the restored state), and the weapon given
+// back when the restored state goes. Every cut of the record, and a phase or a flag out of
+// range, is refused.
+TEST_F(ArtilleryTest, ABarrageSavedMidWayIsRestoredAsItStood)
+{
+    const ArtilleryAttackAction* info = ReadArtillery("4", "0");
+    ASSERT_NE(info, nullptr);
+    std::unique_ptr<Action> action = info->Execute(ConstOwnerPointer(crew), Position(0.0f, 30.0f),
+                                                   DefaultActionExecuteContext());
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->GetSavedSource(), info);
+    auto& state = dynamic_cast<ArtilleryAttackActionState&>(*action);
+    Weapon* weapon = FindArtilleryWeapon(*crew, -1);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_TRUE(state.Update());
+    state.OnModEvent(WeaponFiredEvent(3, weapon));
+    EXPECT_TRUE(state.Update());
+
+    const auto save = [](const Action& running)
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                chunky.WriteDataChunk("TEST", 1);
+                running.SaveState(chunky);
+                chunky.PopChunk();
+            });
+    };
+    const auto token = [](const Action& running)
+    {
+        CRCBlock block;
+        running.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    const worldchunktest::Bytes bytes = save(state);
+    const uint32_t savedToken = token(state);
+    const auto restore = [&](const worldchunktest::Bytes& from)
+    {
+        std::unique_ptr<Action> restored;
+        worldchunktest::Read(from,
+                             [&](fs::Chunky& chunky)
+                             {
+                                 chunky.ReadDataChunk("TEST", 1);
+                                 restored = info->RestoreRunning(state.GetOwner(),
+                                                                 state.GetTarget(), chunky);
+                             });
+        return restored;
+    };
+    EXPECT_TRUE(worldchunktest::RefusesEveryPrefix(
+        bytes,
+        [&](fs::Chunky& chunky)
+        {
+            chunky.ReadDataChunk("TEST", 1);
+            info->RestoreRunning(state.GetOwner(), state.GetTarget(), chunky);
+        }));
+    // The state's record ends the bytes: the point, has fired, the phase, the hardpoint,
+    // attached, manual fire before, the timeout.
+    const size_t record = bytes.size() - 27;
+    for (const auto& [at, value] : {std::pair<size_t, uint32_t>{record + 13, 3u},
+                                    std::pair<size_t, uint32_t>{record + 17, 0xFFFFFFFFu}})
+    {
+        worldchunktest::Bytes damaged = bytes;
+        worldchunktest::PutUInt32(damaged, at, value);
+        EXPECT_THROW(restore(damaged), fs::ByteStream::Exception) << at - record;
+    }
+    for (size_t flag : {record + 12, record + 21, record + 22})
+    {
+        worldchunktest::Bytes damaged = bytes;
+        damaged[flag] = 2;
+        EXPECT_THROW(restore(damaged), fs::ByteStream::Exception) << flag - record;
+    }
+
+    std::unique_ptr<Action> restored = restore(bytes);
+    ASSERT_NE(restored, nullptr);
+    auto& copy = dynamic_cast<ArtilleryAttackActionState&>(*restored);
+    EXPECT_EQ(save(copy), bytes);
+    EXPECT_EQ(token(copy), savedToken);
+    EXPECT_EQ(token(state), savedToken) << "the refused restores left the weapon alone";
+    EXPECT_TRUE(copy.IsAttached());
+    EXPECT_TRUE(copy.HasFired());
+    EXPECT_EQ(copy.GetFireTimeoutTicks(), state.GetFireTimeoutTicks());
+    CombatExt::Of(*crew)->FindHardpoint(0)->NotifyModObservers(WeaponFiredEvent(0, weapon));
+    EXPECT_EQ(copy.GetPhase(), ArtilleryAttackActionState::P_Finished);
+    EXPECT_FALSE(copy.IsAttached());
+    EXPECT_FALSE(copy.Update());
+    restored.reset();
+    EXPECT_FALSE(weapon->IsManualFire()) << "the restored state gave the weapon back";
 }
 }  // namespace

@@ -14,11 +14,13 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/stateprocessor.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/states/squadabilitytrigger.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/stateability.h"
@@ -289,8 +291,7 @@ TEST_F(SquadAbilityTest, TheInternalStatesACastRunsThrough)
         Target squadTarget;
         squadTarget.SetSquad(*squad);
         float castAt = 0.0f;  // the squad's z when it starts stepping back
-        for (int tick = 0; tick < 600 && state->IsActive() && seen.size() < c.states.size();
-             ++tick)
+        for (int tick = 0; tick < 600 && state->IsActive() && seen.size() < c.states.size(); ++tick)
         {
             Step(1);
             if (state->IsActive() && state->GetCurrentState() != seen.back())
@@ -365,6 +366,94 @@ TEST_F(SquadAbilityTest, RangeIgnoreAfterTheStartKeepsTheCastersWhereTheyStand)
         }
         state->RequestExit();
         Step(3);
+    }
+}
+}  // namespace
+
+namespace
+{
+// A cast saved while its casters cast (in the ability link) and while its plan runs, then left
+// to run on and read back: the state runs again in the internal state it was saved in, with
+// the saved token and bytes, and a cast in its plan observes the squad again (the plan's
+// notice marks it triggered). Every cut of the state's own record, and one with a byte too
+// many, is refused and leaves it as it stands.
+TEST_F(SquadAbilityTest, ASavedCastComesBackAsItStood)
+{
+    struct Case
+    {
+        const char* ability;
+        int32_t internal;
+    };
+    const Case cases[] = {{"ability\\keep", SquadStateAbility::STATE_ABILITY},
+                          {"ability\\planned", SquadStateAbility::STATE_PLANABILITY}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ability);
+        Entity* target = SpawnAt("ebps\\crate", kVendrake, 1.0f, 6.0f);
+        WorldCommand order(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
+        order.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
+        AbilityCommandData data;
+        data.abilityID = Group(c.ability)->GetID();
+        data.flag = true;
+        if (c.internal == SquadStateAbility::STATE_ABILITY)
+        {
+            data.target.SetEntity(*target);
+        }
+        else
+        {
+            data.target.SetPosition({1.0f, 0.0f, 6.0f});
+        }
+        ASSERT_TRUE(PackCustomData(order, data));
+        m_world->DoCommand(order);
+        SquadStateAbility* state = State();
+        ASSERT_NE(state, nullptr);
+        for (int tick = 0; tick < 100 && state->GetCurrentState() != c.internal; ++tick)
+        {
+            Step(1);
+        }
+        ASSERT_EQ(state->GetCurrentState(), c.internal);
+        Step(1);
+        ASSERT_TRUE(state->IsActive());
+        const auto token = [&]
+        {
+            CRCBlock block;
+            squad->GetController()->GetSyncToken(block);
+            return block.GetCRCValue();
+        };
+        const uint32_t savedToken = token();
+        const std::vector<uint8_t> saved = simtest::SaveBytes(*squad->GetController());
+        const std::vector<uint8_t> record = state->SaveMembers();
+        ASSERT_FALSE(record.empty());
+        for (int tick = 0; tick < 300 && state->IsActive(); ++tick)
+        {
+            state->RequestExit();
+            Step(1);
+        }
+        ASSERT_TRUE(simtest::LoadBytes(*squad->GetController(), saved));
+        ASSERT_TRUE(state->IsActive());
+        EXPECT_EQ(state->GetCurrentState(), c.internal);
+        EXPECT_EQ(state->GetAbility(), Group(c.ability));
+        EXPECT_EQ(token(), savedToken);
+        EXPECT_EQ(simtest::SaveBytes(*squad->GetController()), saved);
+        EXPECT_TRUE(simtest::RefusesEveryCut(*state, record));
+        std::vector<uint8_t> longer = record;
+        longer.push_back(0);
+        EXPECT_FALSE(state->RestoreMembers(longer));
+        EXPECT_EQ(state->SaveMembers(), record);
+        if (c.internal == SquadStateAbility::STATE_PLANABILITY)
+        {
+            EXPECT_FALSE(state->IsTriggered());
+            squad->GetController()->SendModEvent(
+                ModEvent(SquadStateAbility::kPlanPreventRefundMask));
+            EXPECT_TRUE(state->IsTriggered());
+        }
+        for (int tick = 0; tick < 300 && state->IsActive(); ++tick)
+        {
+            state->RequestExit();
+            Step(1);
+        }
+        ASSERT_FALSE(state->IsActive());
+        m_world->DeleteEntity(target->GetID());
     }
 }
 }  // namespace

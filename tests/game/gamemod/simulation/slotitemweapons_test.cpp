@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
+#include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
@@ -502,5 +505,96 @@ TEST_F(SlotItemWeapons, AThrowAtSeveralTargetsTurnsToTheNextAfterEachShot)
     std::unique_ptr<Ability> used = Ability::Create(
         single, MakeOwnerWithPlayer(ConstOwnerPointer(&thrower), nullptr), one, nullptr, true);
     EXPECT_EQ(probe.seen.GetEnvironment(), nullptr);
+}
+}  // namespace
+
+namespace
+{
+// A throw saved between its two shots comes back in its step with its shot counted and observes
+// the hardpoint again: the last shot moves it on to the switch-back delay. Every cut of the
+// record, a step beyond the last, more shots than the throw has and a flag out of range are
+// refused.
+TEST_F(SlotItemWeapons, AThrowSavedBetweenItsShotsIsRestoredInItsStep)
+{
+    const PropertyBagGroup* item = MakeItem(
+        "slot_item\\grenades", [](SlotItemBag& bag) { bag.itemUses = 3; }, grenade,
+        CombatExtInfo::kTypeAccessory);
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& thrower = *Member(squad, 0);
+    Entity* victim = sim.Spawn(soldier, simtest::kEnemy, 0.0f, 8.0f);
+    ASSERT_TRUE(Items(squad).AddItem(item));
+    UseAccessoryWeaponAction action;
+    action.accessoryItem = item;
+    action.validation = std::make_unique<TargetValidation>(TV_All);
+    action.numberOfShots = 2;
+    action.switchBackTicks = 1;
+    Target target;
+    target.SetEntity(*victim);
+    const ConstOwnerPointer owner(&thrower);
+    std::unique_ptr<Action> state = action.Execute(owner, target, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    for (int step = 0; step < 3; ++step)
+    {
+        EXPECT_TRUE(state->Update());  // equip, ready, fire
+    }
+    WeaponHardPoint& mount = *CombatExt::Of(thrower)->GetPrimaryHardpoint();
+    Weapon& thrown = *mount.GetCurrentWeapon();
+    thrown.FireRounds(1);
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+    ASSERT_EQ(static_cast<UseAccessoryWeaponActionState&>(*state).GetShotsFired(), 1);
+
+    const auto save = [](const Action& running)
+    {
+        return worldchunktest::Write(
+            [&](fs::Chunky& chunky)
+            {
+                chunky.WriteDataChunk("TEST", 1);
+                running.SaveState(chunky);
+                chunky.PopChunk();
+            });
+    };
+    const auto read = [&](fs::Chunky& chunky)
+    {
+        chunky.ReadDataChunk("TEST", 1);
+        return action.RestoreRunning(state->GetOwner(), state->GetTarget(), chunky);
+    };
+    const auto restore = [&](const worldchunktest::Bytes& from)
+    {
+        std::unique_ptr<Action> restored;
+        worldchunktest::Read(from, [&](fs::Chunky& chunky) { restored = read(chunky); });
+        return restored;
+    };
+    const worldchunktest::Bytes bytes = save(*state);
+    EXPECT_TRUE(
+        worldchunktest::RefusesEveryPrefix(bytes, [&](fs::Chunky& chunky) { read(chunky); }));
+    // The record follows the chunk's header: the old weapon (8 bytes), the step, the shots,
+    // attached.
+    const size_t record = worldchunktest::Write(
+                              [](fs::Chunky& chunky)
+                              {
+                                  chunky.WriteDataChunk("TEST", 1);
+                                  chunky.PopChunk();
+                              })
+                              .size();
+    for (const auto& [at, value] : {std::pair<size_t, uint32_t>{record + 8, 8u},
+                                    std::pair<size_t, uint32_t>{record + 12, 3u}})
+    {
+        worldchunktest::Bytes damaged = bytes;
+        worldchunktest::PutUInt32(damaged, at, value);
+        EXPECT_THROW(restore(damaged), fs::ByteStream::Exception) << at - record;
+    }
+    worldchunktest::Bytes badFlag = bytes;
+    badFlag[record + 16] = 2;
+    EXPECT_THROW(restore(badFlag), fs::ByteStream::Exception);
+
+    std::unique_ptr<Action> restored = restore(bytes);
+    ASSERT_NE(restored, nullptr);
+    auto& copy = static_cast<UseAccessoryWeaponActionState&>(*restored);
+    EXPECT_EQ(copy.GetStep(), UseAccessoryWeaponActionState::S_Firing);
+    EXPECT_EQ(copy.GetShotsFired(), 1);
+    thrown.FireRounds(0);
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
+    EXPECT_EQ(copy.GetShotsFired(), 2);
+    EXPECT_EQ(copy.GetStep(), UseAccessoryWeaponActionState::S_SwitchBackDelay);
 }
 }  // namespace

@@ -100,8 +100,19 @@ std::unique_ptr<Action> ArtilleryAttackAction::Execute(const ConstOwnerPointer& 
     {
         return nullptr;
     }
-    return std::make_unique<ArtilleryAttackActionState>(OwnerAsTarget(owner), target, *this,
-                                                        hardpoint->GetIndex());
+    auto state = std::make_unique<ArtilleryAttackActionState>(OwnerAsTarget(owner), target, *this,
+                                                              hardpoint->GetIndex());
+    state->SetSavedSource(this);
+    return state;
+}
+
+std::unique_ptr<Action> ArtilleryAttackAction::RestoreRunning(const Target& owner,
+                                                              const Target& target,
+                                                              fs::Chunky& chunky) const
+{
+    auto state = std::make_unique<ArtilleryAttackActionState>(owner, target, *this, 0);
+    state->ReadState(chunky);
+    return state;
 }
 
 WeaponHardPoint* FindArtilleryHardpoint(const Entity& entity, int32_t hardpointNumber)

@@ -39,6 +39,9 @@ public:
     // hardpoint and a target with a position; none otherwise.
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // A running state from a saved game (ArtilleryAttackActionState::ReadState).
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
 
     int32_t salvoCount = 1;
     int32_t hardpointNumber = -1;  // -1 the default hardpoint

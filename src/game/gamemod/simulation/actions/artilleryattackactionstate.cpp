@@ -4,12 +4,14 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/world.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/states/squadabilitytrigger.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
@@ -42,10 +44,10 @@ ArtilleryAttackActionState::ArtilleryAttackActionState(const Target& owner, cons
 
 ArtilleryAttackActionState::~ArtilleryAttackActionState()
 {
-    WeaponHardPoint* hardpoint = GetHardPoint();
+    WeaponHardPoint* hardpoint = m_holdsNothing ? nullptr : GetHardPoint();
     if (hardpoint == nullptr)
     {
-        return;  // the owner or its weapons went first: nothing is left to give back
+        return;  // the owner or its weapons went first, or a restore was refused
     }
     if (m_attached)
     {
@@ -65,6 +67,55 @@ ArtilleryAttackActionState::~ArtilleryAttackActionState()
     {
         weapon->ExitManualFire();
     }
+}
+
+void ArtilleryAttackActionState::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    WriteSavedPoint(out, m_targetPosition);
+    out.WriteBool(m_hasFired);
+    out.WriteInt32(m_phase);
+    out.WriteInt32(m_hardpointIndex);
+    out.WriteBool(m_attached);
+    out.WriteBool(m_weaponWasInManualFire);
+    out.WriteInt32(m_fireTimeout);
+}
+
+void ArtilleryAttackActionState::ReadState(fs::Chunky& chunky)
+{
+    m_holdsNothing = true;
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const Math::Vector3f targetPosition = ReadSavedPoint(in);
+    const uint8_t hasFired = in.ReadUInt8();
+    const int32_t phase = in.ReadInt32();
+    const int32_t hardpointIndex = in.ReadInt32();
+    const uint8_t attached = in.ReadUInt8();
+    const uint8_t wasInManualFire = in.ReadUInt8();
+    const int32_t fireTimeout = in.ReadInt32();
+    // Only a firing state observes its hardpoint.
+    if (!IsFinitePoint(targetPosition) || hasFired > 1 || phase < P_NotFired ||
+        phase > P_Finished || hardpointIndex < 0 || attached > 1 || wasInManualFire > 1 ||
+        (attached == 1 && phase != P_Firing))
+    {
+        throw fs::Chunky::Exception("ArtilleryAttackActionState: damaged state");
+    }
+    if (m_attached)
+    {
+        Detach();
+    }
+    m_targetPosition = targetPosition;
+    m_hasFired = hasFired == 1;
+    m_phase = phase;
+    m_hardpointIndex = hardpointIndex;
+    m_weaponWasInManualFire = wasInManualFire == 1;
+    m_fireTimeout = fireTimeout;
+    WeaponHardPoint* hardpoint = attached == 1 ? GetHardPoint() : nullptr;
+    if (hardpoint != nullptr)
+    {
+        hardpoint->AttachModObserver(this, kObservedEvents);
+    }
+    m_attached = hardpoint != nullptr;
+    m_holdsNothing = false;
 }
 
 Entity* ArtilleryAttackActionState::GetOwnerEntity() const

@@ -11,6 +11,9 @@
 // give back. Otherwise the destructor always gives the weapon back (manual fire ended, or left
 // holding fire when it was in manual fire before).
 //
+// A saved game keeps the state (SaveState); a restored one that was attached observes the
+// hardpoint again at once, so the owner's combat extension must be loaded before it.
+//
 // Sync token "ArtilleryAttackActionState": the target, the owner, "TargetPos x/y/z",
 // "Has Fired", "State", "AttachedToHardPoint", "FireTimeoutTicks".
 
@@ -45,6 +48,11 @@ public:
     const char* GetName() const override { return "ArtilleryAttackActionState"; }
     int32_t GetEffectState() const override { return m_hasFired ? ES_Taken : ES_NotYet; }
     void GetSyncToken(CRCBlock& block) const override;
+    // Saved games: the target position, has fired, the phase, the hardpoint's index, attached,
+    // whether the weapon was in manual fire before, the fire timeout. ReadState reads
+    // everything before it changes anything; damaged data throws fs::Chunky::Exception.
+    void SaveState(fs::Chunky& chunky) const override;
+    void ReadState(fs::Chunky& chunky);
 
     int32_t GetPhase() const { return m_phase; }
     bool HasFired() const { return m_hasFired; }
@@ -67,6 +75,8 @@ private:
     bool m_attached = false;
     bool m_weaponWasInManualFire = false;
     int32_t m_fireTimeout = 0;
+    // Set while a saved state is read: one refused leaves the weapon as it is when it goes.
+    bool m_holdsNothing = false;
 };
 
 // The combat tuning's accessory weapon fire timeout in ticks (100 without tuning).

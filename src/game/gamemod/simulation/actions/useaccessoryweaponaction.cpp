@@ -9,6 +9,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/content.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/synccheck.h"
@@ -24,6 +25,7 @@
 #include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
 #include "game/gamemod/simulation/slotitemcontainerfinder.h"
@@ -192,8 +194,20 @@ std::unique_ptr<Action> UseAccessoryWeaponAction::Execute(const ConstOwnerPointe
     {
         return nullptr;
     }
-    return std::make_unique<UseAccessoryWeaponActionState>(OwnerAsTarget(owner), victim, *this,
-                                                           context);
+    auto state = std::make_unique<UseAccessoryWeaponActionState>(OwnerAsTarget(owner), victim,
+                                                                 *this, context);
+    state->SetSavedSource(this);
+    return state;
+}
+
+std::unique_ptr<Action> UseAccessoryWeaponAction::RestoreRunning(const Target& owner,
+                                                                 const Target& target,
+                                                                 fs::Chunky& chunky) const
+{
+    auto state = std::make_unique<UseAccessoryWeaponActionState>(owner, target, *this,
+                                                                 ActionExecuteContext());
+    state->ReadState(chunky);
+    return state;
 }
 
 // The running state
@@ -237,10 +251,67 @@ UseAccessoryWeaponActionState::UseAccessoryWeaponActionState(const Target& owner
 
 UseAccessoryWeaponActionState::~UseAccessoryWeaponActionState()
 {
+    if (m_holdsNothing)
+    {
+        return;
+    }
     Detach();
     if (m_step != S_Done && GetOwnerEntity() != nullptr)
     {
         SwitchBack();
+    }
+}
+
+void UseAccessoryWeaponActionState::SaveState(fs::Chunky& chunky) const
+{
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    WriteSavedGroupRef(out, m_oldWeapon);
+    out.WriteInt32(m_step);
+    out.WriteInt32(m_fired);
+    out.WriteBool(m_attached);
+    out.WriteInt32(m_fireTimeout);
+    out.WriteInt32(m_switchBackCountdown);
+    for (const Target& slot : m_targetSlots)
+    {
+        WriteSavedTarget(out, slot);
+    }
+    out.WriteBool(m_multiTarget);
+}
+
+void UseAccessoryWeaponActionState::ReadState(fs::Chunky& chunky)
+{
+    m_holdsNothing = true;
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const PropertyBagGroup* oldWeapon = ReadSavedGroupRef(in);
+    const int32_t step = in.ReadInt32();
+    const int32_t fired = in.ReadInt32();
+    const uint8_t attached = in.ReadUInt8();
+    const int32_t fireTimeout = in.ReadInt32();
+    const int32_t switchBackCountdown = in.ReadInt32();
+    std::array<Target, kTargetSlots> slots;
+    for (Target& slot : slots)
+    {
+        slot = ReadSavedTarget(in, "UseAccessoryWeaponActionState");
+    }
+    const uint8_t multiTarget = in.ReadUInt8();
+    if (step < S_Equip || step > S_Done || fired < 0 || fired > m_info.numberOfShots ||
+        attached > 1 || switchBackCountdown < 0 || switchBackCountdown > m_info.switchBackTicks ||
+        multiTarget > 1)
+    {
+        throw fs::Chunky::Exception("UseAccessoryWeaponActionState: damaged state");
+    }
+    Detach();
+    m_oldWeapon = oldWeapon;
+    m_step = step;
+    m_fired = fired;
+    m_fireTimeout = fireTimeout;
+    m_switchBackCountdown = switchBackCountdown;
+    m_targetSlots = slots;
+    m_multiTarget = multiTarget == 1;
+    m_holdsNothing = false;
+    if (attached == 1)
+    {
+        Attach();
     }
 }
 

@@ -57,6 +57,9 @@ public:
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     std::unique_ptr<Action> Execute(const ConstOwnerPointer& owner, const Target& target,
                                     const ActionExecuteContext& context) const override;
+    // A running state from a saved game (UseAccessoryWeaponActionState::ReadState).
+    std::unique_ptr<Action> RestoreRunning(const Target& owner, const Target& target,
+                                           fs::Chunky& chunky) const override;
     bool AcceptsOwnerType(int32_t type) const override { return type >= 1 && type <= 3; }
     // AQ_Item: the decrement item; AQ_UseCount: the owner's uses left of it (as a slot-item
     // use answers).
@@ -109,6 +112,13 @@ public:
     // "UseAccessoryWeaponActionState": the target, the owner, "OldWeaponPBG", "State",
     // "Weapon Fired", "AttachedToHardPoint", "FireTimeoutTicks".
     void GetSyncToken(CRCBlock& block) const override;
+    // Saved games: the old weapon, the step, the shots fired, attached, the fire timeout, the
+    // switch-back countdown, the target slots and the multi-target flag. ReadState reads
+    // everything before it changes anything (damaged data throws fs::Chunky::Exception); an
+    // attached state observes the hardpoint again at once, so the owner's combat extension
+    // must be loaded before it.
+    void SaveState(fs::Chunky& chunky) const override;
+    void ReadState(fs::Chunky& chunky);
 
     int32_t GetStep() const { return m_step; }
     int32_t GetShotsFired() const { return m_fired; }
@@ -142,4 +152,6 @@ private:
     int32_t m_switchBackCountdown = 0;
     std::array<Target, kTargetSlots> m_targetSlots;
     bool m_multiTarget = false;
+    // Set while a saved state is read: one refused leaves the hardpoint as it is when it goes.
+    bool m_holdsNothing = false;
 };

@@ -99,6 +99,14 @@ void AbilityExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Placed:
+            // A saved game places its entities again once their abilities are read: those
+            // stand as saved, and their running actions go on at the next step.
+            if (g_World != nullptr && g_World->IsLoading())
+            {
+                return;
+            }
+            Update();
+            return;
         case SimEvent::SE_Execute:
             Update();
             return;

@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -102,7 +103,8 @@ void AbilityMoveToSlotState::Update(const std::vector<Entity*>& members)
         HoldExt* ext = GetEntityHoldExt(hold);
         if (ext != nullptr && g_World != nullptr)
         {
-            CombatHold::CombatSlotManager& manager = ext->GetHold().GetCombatHold().GetSlotManager();
+            CombatHold::CombatSlotManager& manager =
+                ext->GetHold().GetCombatHold().GetSlotManager();
             for (uint32_t id : newcomers)
             {
                 Entity* member = g_World->GetEntityFromID(id);
@@ -137,6 +139,18 @@ void AbilityMoveToSlotState::Exit()
     }
     m_holdID = 0;
     SquadParallelState::Exit();
+}
+
+void AbilityMoveToSlotState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    stream.Transfer(m_squadAbility, m_target, m_holdID);
+}
+
+void AbilityMoveToSlotState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    stream.Transfer(m_squadAbility, m_target, m_holdID);
 }
 
 void AbilityMoveToSlotState::GetSyncToken(CRCBlock& block) const

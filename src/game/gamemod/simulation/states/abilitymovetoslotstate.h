@@ -29,12 +29,19 @@ public:
 
     void SetUp(const std::vector<uint32_t>* casters, bool squadAbility, const Target& target);
     uint32_t GetHoldID() const { return m_holdID; }
+    // The caster ids SetUp was given (not owned: the squad state keeps them); null for none.
+    void SetCasters(const std::vector<uint32_t>* casters) { m_casters = casters; }
+    const std::vector<uint32_t>* GetCasters() const { return m_casters; }
 
     void Enter() override;
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
     void Exit() override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A saved game: the base's groups, the squad ability switch, the target and the hold's id;
+    // the casters are the owner's to set again.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     // The remembered hold's entity, or null (none, or gone).

@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/queryhelpers.h"
@@ -101,6 +102,29 @@ void AbilityMoveToState::Update(const std::vector<Entity*>& members)
         OrderMove(newcomers, GetTarget(), 0.0f);
     }
     CommonMoveToState::Update(members);
+}
+
+void AbilityMoveToState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    CommonMoveToState::SaveTo(stream);
+    stream.Transfer(GetTarget(), GetReissue(), GetInnerRadius(), GetOuterRadius(), m_squadAbility,
+                    m_lineOfFire, savedmembers::Wrap<savedmembers::Id>(m_ordered));
+}
+
+void AbilityMoveToState::LoadFrom(WorldCommandReadStream& stream)
+{
+    CommonMoveToState::LoadFrom(stream);
+    Target target;
+    bool reissue = false;
+    float inner = 0.0f;
+    float outer = 0.0f;
+    std::vector<savedmembers::Id> ordered;
+    stream.Transfer(target, reissue, inner, outer, m_squadAbility, m_lineOfFire, ordered);
+    SetTarget(target);
+    SetReissue(reissue);
+    SetRadii(outer);
+    SetInnerRadius(inner);
+    m_ordered = savedmembers::Unwrap<uint32_t>(ordered);
 }
 
 void AbilityMoveToState::GetSyncToken(CRCBlock& block) const

@@ -22,6 +22,7 @@ public:
 
     // The caster ids (not owned: the squad state keeps them); null for none.
     void SetCasters(const std::vector<uint32_t>* casters) { m_casters = casters; }
+    const std::vector<uint32_t>* GetCasters() const { return m_casters; }
     void SetSquadAbility(bool squadAbility) { m_squadAbility = squadAbility; }
     void SetLineOfFire(bool lineOfFire) { m_lineOfFire = lineOfFire; }
     // Members never to be ordered again (the ability has started for them).
@@ -32,6 +33,11 @@ public:
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A saved game: the base's groups, the target, reissue, inner and outer radius, the squad
+    // ability and line-of-fire switches and the members ordered; the casters are the owner's
+    // to set again.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     bool IsCaster(uint32_t id) const;

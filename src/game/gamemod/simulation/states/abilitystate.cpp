@@ -6,7 +6,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
@@ -155,6 +157,28 @@ void AbilityState::Update(const std::vector<Entity*>& members)
         g_World->QueueStepCommand(*order);
     }
     SquadParallelState::Update(members);
+}
+
+void AbilityState::SaveTo(WorldCommandWriteStream& stream) const
+{
+    SquadParallelState::SaveTo(stream);
+    const uint32_t ability = m_ability != nullptr ? m_ability->GetID() : kNoSavedAbility;
+    stream.Transfer(m_squadAbility, m_primary, m_secondary, m_twoTargets, ability, m_skip);
+}
+
+void AbilityState::LoadFrom(WorldCommandReadStream& stream)
+{
+    SquadParallelState::LoadFrom(stream);
+    uint32_t ability = kNoSavedAbility;
+    stream.Transfer(m_squadAbility, m_primary, m_secondary, m_twoTargets, ability, m_skip);
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    m_ability = ability != kNoSavedAbility && groups != nullptr
+                    ? groups->GetGroup(AbilityBag::kGroupType, ability)
+                    : nullptr;
+    if (ability != kNoSavedAbility && m_ability == nullptr)
+    {
+        stream.Fail();
+    }
 }
 
 void AbilityState::GetSyncToken(CRCBlock& block) const

@@ -27,6 +27,8 @@ class AbilityState final : public SquadParallelState
 public:
     static constexpr size_t kTargets = 5;
     using Targets = std::array<Target, kTargets>;
+    // The ability id of none, in the sync token and in saved games.
+    static constexpr uint32_t kNoSavedAbility = 0xFFFFFFFFu;
 
     explicit AbilityState(const Squad& squad);
 
@@ -35,10 +37,18 @@ public:
                const Targets* secondary);
     // The order one caster group is given (null for no newcomer or no ability).
     std::unique_ptr<WorldCommand> MakeOrder(const std::vector<uint32_t>& casters) const;
+    // The caster ids SetUp was given (not owned: the squad state keeps them); null for none.
+    void SetCasters(const std::vector<uint32_t>* casters) { m_casters = casters; }
+    const std::vector<uint32_t>* GetCasters() const { return m_casters; }
 
     bool HasWorkFor(const Entity& member) const override;
     void Update(const std::vector<Entity*>& members) override;
     void GetSyncToken(CRCBlock& block) const override;
+    // A saved game: the base's groups, the squad ability switch, the targets, the two-targets
+    // switch, the ability's id (0xFFFFFFFF none; one the blueprints lack refuses the record) and
+    // the skip-cost switch; the casters are the owner's to set again.
+    void SaveTo(WorldCommandWriteStream& stream) const override;
+    void LoadFrom(WorldCommandReadStream& stream) override;
 
 private:
     bool IsCaster(uint32_t id) const;

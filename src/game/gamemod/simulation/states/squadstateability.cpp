@@ -6,8 +6,10 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/state/stateprocessor.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
@@ -844,6 +846,136 @@ void SquadStateAbility::MarkAbilityTriggered(const Entity& entity, bool markInst
 void SquadStateAbility::MarkStarted()
 {
     m_started = true;
+}
+
+uint8_t SquadStateAbility::CasterListKind(const std::vector<uint32_t>* casters) const
+{
+    if (casters == nullptr)
+    {
+        return 0;
+    }
+    return casters == &m_entityCasters ? 1 : 2;
+}
+
+const std::vector<uint32_t>* SquadStateAbility::CasterList(uint8_t kind) const
+{
+    switch (kind)
+    {
+        case 1:
+            return &m_entityCasters;
+        case 2:
+            return &GetSquad().GetMemberIDs();
+        default:
+            return nullptr;
+    }
+}
+
+std::vector<uint8_t> SquadStateAbility::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                     { WriteMembers(stream); });
+}
+
+void SquadStateAbility::WriteMembers(WorldCommandWriteStream& stream) const
+{
+    const uint32_t ability =
+        m_ability != nullptr ? m_ability->GetID() : AbilityState::kNoSavedAbility;
+    stream.Transfer(
+        m_abilityStartTick, m_weaponTransitionType, m_primary, m_secondary, m_twoTargets, ability,
+        m_squadCaster, savedmembers::Wrap<savedmembers::Id>(m_entityCasters),
+        savedmembers::Point3{m_origin}, m_completed, m_triggered, m_started, m_skip, m_observing,
+        CasterListKind(m_moveTo.GetCasters()), CasterListKind(m_moveToSlot.GetCasters()),
+        CasterListKind(m_abilityState.GetCasters()));
+    m_moveTo.SaveTo(stream);
+    m_moveToSlot.SaveTo(stream);
+    m_abilityState.SaveTo(stream);
+    m_processor.SaveWithFixed(stream);
+}
+
+bool SquadStateAbility::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return true;
+    }
+    // The plain values are read into copies, the chain links and the processor in place.
+    uint32_t startTick = 0;
+    uint32_t transition = 0;
+    std::array<Target, AbilityOrder::kTargets> primary;
+    std::array<Target, AbilityOrder::kTargets> secondary;
+    bool twoTargets = false;
+    uint32_t abilityID = AbilityState::kNoSavedAbility;
+    uint32_t squadCaster = 0;
+    std::vector<savedmembers::Id> entityCasters;
+    savedmembers::Point3 origin;
+    bool completed = false;
+    bool triggered = false;
+    bool started = false;
+    bool skip = false;
+    bool observing = false;
+    std::array<uint8_t, 3> lists{};
+    const PropertyBagGroup* ability = nullptr;
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    const bool read = savedmembers::ReadRecordInPlace(
+        bytes, "squad ability state",
+        [&](WorldCommandWriteStream& stream) { WriteMembers(stream); },
+        [&](WorldCommandReadStream& stream)
+        {
+            stream.Transfer(startTick, transition, primary, secondary, twoTargets, abilityID,
+                            squadCaster, entityCasters, origin, completed, triggered, started, skip,
+                            observing, lists);
+            m_moveTo.LoadFrom(stream);
+            m_moveToSlot.LoadFrom(stream);
+            m_abilityState.LoadFrom(stream);
+            m_processor.LoadWithFixed(stream);
+        },
+        [&]
+        {
+            ability = abilityID != AbilityState::kNoSavedAbility && groups != nullptr
+                          ? groups->GetGroup(AbilityBag::kGroupType, abilityID)
+                          : nullptr;
+            // The squad casts as a whole under its own id; the transition types are 0 to 2.
+            return (ability != nullptr || abilityID == AbilityState::kNoSavedAbility) &&
+                   (squadCaster == 0 || squadCaster == GetSquad().GetID()) && transition <= 2 &&
+                   std::all_of(lists.begin(), lists.end(), [](uint8_t kind) { return kind <= 2; });
+        });
+    if (!read)
+    {
+        return false;
+    }
+    m_abilityStartTick = startTick;
+    m_weaponTransitionType = transition;
+    m_primary = primary;
+    m_secondary = secondary;
+    m_twoTargets = twoTargets;
+    m_ability = ability;
+    m_squadCaster = squadCaster;
+    m_entityCasters = savedmembers::Unwrap<uint32_t>(entityCasters);
+    m_origin = origin.value;
+    m_completed = completed;
+    m_triggered = triggered;
+    m_started = started;
+    m_skip = skip;
+    m_moveTo.SetCasters(CasterList(lists[0]));
+    m_moveToSlot.SetCasters(CasterList(lists[1]));
+    m_abilityState.SetCasters(CasterList(lists[2]));
+    if (m_observing != observing)
+    {
+        if (observing)
+        {
+            GetSquadController().AttachModObserver(this, kPlanPreventRefundMask);
+        }
+        else
+        {
+            GetSquadController().DetachModObserver(this);
+        }
+        m_observing = observing;
+    }
+    return true;
 }
 
 void SquadStateAbility::AppendDebugString(std::string& text) const

@@ -16,6 +16,10 @@
 // squad move), 5 STATE_WEAPONTRANSITION (nested weapon transition), 6 STATE_PLANABILITY (nested
 // plan state; without one the state ends, there being no plan to run).
 //
+// A saved game keeps a running cast: the order's targets and ability, the casters, the origin
+// and marks, the three chain links and the processor; a cast in its plan observes the squad
+// again.
+//
 // Sync token: section "SquadStateAbility": the core part, "WeaponTransitionType", sections
 // "Target" and "Direction", "bDirection", with an ability "AbilityID" and an entry named after
 // the ability's file, "SquadCaster", "EntityCasterCount", "OrigPosition",
@@ -24,6 +28,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,8 @@ public:
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
     void GetSyncToken(CRCBlock& block) const override;
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
     void OnModEvent(const ModEvent& event) override;
 
     // From the casters' effects while this is the squad's active state: marks the ability
@@ -114,6 +121,11 @@ private:
     int32_t OnWeaponTransition(const Event& event);
     int32_t OnPlanAbility(const Event& event);
     bool ShouldHonourExit() const;
+    void WriteMembers(WorldCommandWriteStream& stream) const;
+    // Which caster list a chain link was given: 0 none, 1 the entity casters, 2 the squad's
+    // members.
+    uint8_t CasterListKind(const std::vector<uint32_t>* casters) const;
+    const std::vector<uint32_t>* CasterList(uint8_t kind) const;
 
     AbilityMoveToState m_moveTo;
     AbilityMoveToSlotState m_moveToSlot;
@@ -127,7 +139,6 @@ private:
     const PropertyBagGroup* m_ability = nullptr;
     uint32_t m_squadCaster = 0;             // the squad's id when it casts as a whole
     std::vector<uint32_t> m_entityCasters;  // members, ascending ids
-    std::vector<uint32_t> m_squadCasterMembers;
     Math::Vector3f m_origin{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     bool m_completed = false;
     bool m_triggered = false;
