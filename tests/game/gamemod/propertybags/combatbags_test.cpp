@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -39,6 +40,7 @@
 #include "game/gamemod/simulation/propertybags/campaignprogress.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/crushextinfo.h"
 #include "game/gamemod/simulation/propertybags/expendableaction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
@@ -1645,6 +1647,68 @@ TEST_F(CombatBags, HitObjectsKeepTheirMaterialOrCanBeHitByNothing)
     const HitObjectExtInfo& veil = *QueryHitObjectExtInfo(Group("ebps\\veil"));
     EXPECT_TRUE(veil.passThrough);
     EXPECT_EQ(capture.Count("ebps\\veil"), 0u);
+}
+
+// A crusher's level is the one its moving pass type stands for: a jumper's or a missing pass
+// type's is 0, as is a blueprint's without moving data.
+TEST_F(CombatBags, CrushersTakeTheLevelOfTheirMovingPassType)
+{
+    Write("passability/land_only.attr", "attrib 1\npassability_bag = { land = true }\n");
+    Write("passability/light_crusher.attr",
+          "attrib 1\npassability_bag = { light_crushing = true }\n");
+    Write("passability/heavy_crusher.attr",
+          "attrib 1\npassability_bag = { light_crushing = true, medium_crushing = true, "
+          "heavy_crushing = true }\n");
+    Write("passability/jumper.attr", "attrib 1\npassability_bag = { jumper = true }\n");
+    struct Case
+    {
+        const char* name;
+        const char* movingExt;  // null: no moving data
+        const char* crushExt;
+        bool crushHumans;
+        int32_t level;
+    };
+    const std::vector<Case> cases = {
+        {"tank", "pass_type = \"passability\\heavy_crusher\"", "crush_humans = true", true, 3},
+        {"buggy", "pass_type = \"passability\\light_crusher\"", "", false, 1},
+        {"walker", "pass_type = \"passability\\land_only\"", "crush_humans = false", false, 0},
+        {"leaper", "pass_type = \"passability\\jumper\"", "crush_humans = true", true, 0},
+        {"stray", "pass_type = \"passability\\lava\"", "", false, 0},
+        {"rock", nullptr, "crush_humans = true", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text = "attrib 1\nentity_blueprint_ext = {}\ncrush_ext = { ";
+        text += std::string(c.crushExt) + " }\n";
+        if (c.movingExt != nullptr)
+        {
+            text += "moving_ext = { " + std::string(c.movingExt) + " }\n";
+        }
+        Write(std::string("EBPs/") + c.name + ".attr", text);
+    }
+    ContentCapture capture;
+    ASSERT_TRUE(Load());
+    for (const Case& c : cases)
+    {
+        const std::string name = std::string("ebps\\") + c.name;
+        const CrushExtInfo* crush = QueryCrushExtInfo(Group(name.c_str()));
+        ASSERT_NE(crush, nullptr) << c.name;
+        EXPECT_EQ(crush->crushHumans, c.crushHumans) << c.name;
+        EXPECT_EQ(crush->crushLevel, c.level) << c.name;
+    }
+}
+
+// Crush mode names are matched ignoring case; any other name is mode 0.
+TEST(CrushExtInfo, CrushModeFromName)
+{
+    const std::vector<std::pair<const char*, int32_t>> cases = {
+        {"crush_off", 0},    {"crush_light", 1}, {"CRUSH_MEDIUM", 2}, {"Crush_Heavy", 3},
+        {"crush_heavier", 0}, {"heavy", 0},      {"", 0},
+    };
+    for (const auto& [name, mode] : cases)
+    {
+        EXPECT_EQ(CrushModeFromName(name), mode) << name;
+    }
 }
 
 // The bands are stored nearest first; values beyond the maximum are clamped, absent ones are 0.

@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/crusheeextinfo.h"
+#include "game/gamemod/simulation/propertybags/crushextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -133,7 +134,9 @@ TEST_F(CrushTest, ExecutionRunsOnlyWhileThereIsSomethingToDo)
     EXPECT_FALSE(Executes());
 
     // A blueprint that crushes humans keeps executing, and a kill resets everything.
-    sim.blueprints.SetValue(crusherBlueprint, "crush_ext", "crush_humans", 1.0f);
+    auto crushes = std::make_unique<CrushExtInfo>();
+    crushes->crushHumans = true;
+    const_cast<PropertyBagGroup&>(*crusherBlueprint).AddBag(CrushExtInfo::kKey, std::move(crushes));
     SpawnCrusher(30.0f, 0.0f);
     sim.world.Simulate();
     EXPECT_TRUE(Crush().GetCrushInfantry());

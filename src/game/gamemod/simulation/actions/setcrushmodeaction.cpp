@@ -1,19 +1,15 @@
 #include "game/gamemod/simulation/actions/setcrushmodeaction.h"
 
-#include <array>
 #include <string>
 
-#include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
+#include "game/gamemod/simulation/propertybags/crushextinfo.h"
 
 namespace
 {
-constexpr std::array<const char*, 4> kModeNames{"crush_off", "crush_light", "crush_medium",
-                                                "crush_heavy"};
-
 CrushExt* CrushOf(const Target& target)
 {
     const Entity* entity = target.GetEntity();
@@ -25,14 +21,7 @@ bool SetCrushModeAction::Load(AttributesInterface& attributes)
 {
     std::string name;
     prop::GetStringWithDefault(attributes, "crush_mode", "crush_off", kMaxModeLength, name);
-    crushMode = CrushExt::Crush_Off;
-    for (size_t i = 0; i < kModeNames.size(); ++i)
-    {
-        if (base::EqualsNoCase(name, kModeNames[i]))
-        {
-            crushMode = static_cast<int32_t>(i);
-        }
-    }
+    crushMode = CrushModeFromName(name);
     return true;
 }
 

@@ -34,6 +34,7 @@
 #include "game/gamemod/simulation/holdqueries.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/crushextinfo.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
@@ -84,19 +85,7 @@ int32_t ClearanceClassFromName(const std::string& name)
     {
         return SpawnEntityActionInfo::CC_None;
     }
-    if (base::EqualsNoCase(name, "crush_light"))
-    {
-        return SpawnEntityActionInfo::CC_CrushLight;
-    }
-    if (base::EqualsNoCase(name, "crush_medium"))
-    {
-        return SpawnEntityActionInfo::CC_CrushMedium;
-    }
-    if (base::EqualsNoCase(name, "crush_heavy"))
-    {
-        return SpawnEntityActionInfo::CC_CrushHeavy;
-    }
-    return SpawnEntityActionInfo::CC_CrushOff;
+    return CrushModeFromName(name);  // the classes are the crush modes
 }
 
 ProjectileExt* ProjectileOf(const Entity* entity)

@@ -21,7 +21,6 @@
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -36,7 +35,6 @@
 
 namespace
 {
-constexpr char kCrushBag[] = "crush_ext";
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kShortDirection = 0.05f;
 constexpr float kMaxCrushAngle = 120.0f;
@@ -126,8 +124,9 @@ uint32_t CrushExt::GetModeMask(int32_t mode)
 
 bool CrushExt::BlueprintCrushesHumans() const
 {
-    return BlueprintAccess::Instance().GetValue(GetEntity().GetBlueprint(), kCrushBag,
-                                                "crush_humans", 0.0f) != 0.0f;
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const CrushExtInfo* info = blueprint != nullptr ? QueryCrushExtInfo(*blueprint) : nullptr;
+    return info != nullptr && info->crushHumans;
 }
 
 void CrushExt::OnEvent(const SimEvent& event)

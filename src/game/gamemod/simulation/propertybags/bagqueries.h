@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/coverinfo.h"
 #include "game/gamemod/simulation/propertybags/crusheeextinfo.h"
+#include "game/gamemod/simulation/propertybags/crushextinfo.h"
 #include "game/gamemod/simulation/propertybags/directfirebag.h"
 #include "game/gamemod/simulation/propertybags/directfireextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"

@@ -1,7 +1,6 @@
 #include "game/gamemod/simulation/propertybags/stubbags.h"
 
 const PropertyBagKey AttentionGenExtInfo::kKey{"attention_gen_ext", true};
-const PropertyBagKey CrushExtInfo::kKey{"crush_ext", true};
 const PropertyBagKey HazardExtInfo::kKey{"hazard_ext", true};
 const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};

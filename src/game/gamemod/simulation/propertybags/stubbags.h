@@ -37,7 +37,6 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_VALUE_PROPERTY_BAG(CrushExtInfo, 0, false);          // "crush_ext"
 AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);          // "hazard_ext"
 AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);        // "modifier_ext"
 AFL2_VALUE_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"
