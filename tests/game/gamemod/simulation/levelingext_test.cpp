@@ -19,6 +19,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/actions/wargearapplymodifiersaction.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/levelingext.h"
@@ -253,6 +254,25 @@ TEST_F(LevelingExtTest, AnEntityLevelsOnItsOwnAndWakesItsHealth)
     EXPECT_EQ(Leveling(squad).GetLevel(), 3u);
     EXPECT_FLOAT_EQ(GetEntityLevelModifier(member, true), 2.0f);
     EXPECT_FLOAT_EQ(GetEntityLevelModifier(member, false), 11.0f);
+}
+
+// A wargear's level-scaled modifiers take the wearer's level: a member without levelling of its
+// own takes its squad's, a squad owner its own, and without any levelling the level is 0.
+TEST_F(LevelingExtTest, AWearersLevelComesFromItsSquadWithoutLevellingOfItsOwn)
+{
+    SquadLevelingExtInfo* info = nullptr;
+    Squad* veterans = SpawnSquad(LevelingSquad("sbps\\veterans", info), kPlayerA, 2, 0.0f);
+    Squad* recruits = SpawnSquad(sim.SquadBlueprint("recruits"), kPlayerA, 1, 12.0f);
+    Leveling(veterans).GrantExperience(650.0f);  // level 3
+    ASSERT_EQ(Leveling(veterans).GetLevel(), 3u);
+    const Entity* veteran = sim.world.GetEntityFromID(veterans->GetMemberIDs()[0]);
+    const Entity* recruit = sim.world.GetEntityFromID(recruits->GetMemberIDs()[0]);
+    EXPECT_EQ(WargearApplyModifiersAction::WearerLevel(ConstOwnerPointer(veteran)), 3);
+    EXPECT_EQ(WargearApplyModifiersAction::WearerLevel(
+                  ConstOwnerPointer(static_cast<const Squad*>(veterans))),
+              3);
+    EXPECT_EQ(WargearApplyModifiersAction::WearerLevel(ConstOwnerPointer(recruit)), 0);
+    EXPECT_EQ(WargearApplyModifiersAction::WearerLevel(ConstOwnerPointer()), 0);
 }
 
 // The blueprint's discretionary upgrades are applied to the squad's container once their
