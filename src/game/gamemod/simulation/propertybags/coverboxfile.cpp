@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfaceextinfo.h"
@@ -16,10 +15,8 @@ bool ReadCoverBoxBytes(std::span<const uint8_t> bytes, const std::string& relati
                        CoverBox& box, uint32_t& checksum, std::string& error)
 {
     AttributeTree tree;
-    AttrReadError readError;
-    if (!AttrBinary::ReadForm(AttrBinary::LooksBinary(bytes), bytes, tree, readError))
+    if (!ParseArtFileBytes(bytes, relativeName, tree, error))
     {
-        error = readError.Describe(relativeName);
         return false;
     }
     AttributesInterface attributes(tree, relativeName);

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/util/attrib/attrbinary.h"
 
 namespace
 {
@@ -75,5 +76,17 @@ bool ReadArtFile(std::string_view artName, std::string_view extension, size_t ma
         return false;
     }
     path = std::move(made);
+    return true;
+}
+
+bool ParseArtFileBytes(std::span<const uint8_t> bytes, const std::string& relativeName,
+                       AttributeTree& tree, std::string& error)
+{
+    AttrReadError readError;
+    if (!AttrBinary::ReadForm(AttrBinary::LooksBinary(bytes), bytes, tree, readError))
+    {
+        error = readError.Describe(relativeName);
+        return false;
+    }
     return true;
 }

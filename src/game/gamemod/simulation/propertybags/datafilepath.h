@@ -9,11 +9,13 @@
 // it names.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/util/attrib/attributetree.h"
 
 // The path for the art name, or false with the reason for a name refused.
 bool MakeArtFilePath(std::string_view artName, std::string_view extension, size_t maxPathLength,
@@ -22,6 +24,10 @@ bool MakeArtFilePath(std::string_view artName, std::string_view extension, size_
 // for a name refused, a path that is no file or a file that cannot be read.
 bool ReadArtFile(std::string_view artName, std::string_view extension, size_t maxPathLength,
                  std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// An art file's bytes (attribute text or its binary form) as a tree; false with the reader's
+// error, naming `relativeName`, for bytes that are neither.
+bool ParseArtFileBytes(std::span<const uint8_t> bytes, const std::string& relativeName,
+                       AttributeTree& tree, std::string& error);
 
 // The group's bag of the kind while the group loads (kinds load in key order, so only those
 // before the caller's are there), or null.

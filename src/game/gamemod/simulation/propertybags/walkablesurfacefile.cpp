@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/datafilepath.h"
@@ -35,10 +34,8 @@ bool ReadWalkableSurfaceBytes(std::span<const uint8_t> bytes, const std::string&
                               WalkableSurfaceModel& model, uint32_t& checksum, std::string& error)
 {
     AttributeTree tree;
-    AttrReadError readError;
-    if (!AttrBinary::ReadForm(AttrBinary::LooksBinary(bytes), bytes, tree, readError))
+    if (!ParseArtFileBytes(bytes, relativeName, tree, error))
     {
-        error = readError.Describe(relativeName);
         return false;
     }
     AttributesInterface attributes(tree, relativeName);
