@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/corvane/command/worlddocommand.h"
@@ -382,6 +383,53 @@ TEST_F(SquadMeleeTest, AStandingSquadIsSharedOutAMovingOneKeepsEachOpponent)
     EXPECT_EQ(opponent, nearest) << "an excluded opponent gives way to the nearest";
     EXPECT_FALSE(PickOpponentInSquad(true, first, opponent, {}));
     EXPECT_EQ(opponent, nullptr);
+}
+
+TEST_F(SquadMeleeTest, AnOpponentPassedOverGivesWayToTheNextInTheOrder)
+{
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 6.0f);
+    Step();
+    const std::vector<Entity*> targets = Members(*defenders);
+    const std::vector<Entity*> own = Members(*attackers);
+    // Two mates on the defender nearest the chooser, one on another: attackers then distance
+    // order a standing squad differently from a moving one.
+    Entity& member = *own[0];
+    const auto distance = [&](const Entity* e)
+    { return DistanceSqr2D(member.GetPosition(), e->GetPosition()); };
+    std::vector<Entity*> byDistance = targets;
+    std::sort(byDistance.begin(), byDistance.end(),
+              [&](const Entity* a, const Entity* b) { return distance(a) < distance(b); });
+    MeleeExt::Of(*own[1])->SetTarget(byDistance[0], false);
+    MeleeExt::Of(*own[2])->SetTarget(byDistance[0], false);
+    MeleeExt::Of(*own[3])->SetTarget(byDistance[1], false);
+    MeleeExt* melee = MeleeExt::Of(member);
+    for (const bool moving : {false, true})
+    {
+        melee->ClearIgnoredTargets();
+        std::vector<Entity*> left = targets;
+        // Each choice excluded in turn: the next is the best of those left, by the fewest
+        // attackers (a standing squad only), the nearest, the smaller id.
+        while (!left.empty())
+        {
+            const auto rank = [&](const Entity* e)
+            {
+                const size_t attackersOf = moving ? 0 : MeleeExt::Of(*e)->GetAttackers().size();
+                return std::make_tuple(attackersOf, distance(e), e->GetID());
+            };
+            Entity* expected = *std::min_element(left.begin(), left.end(),
+                                                 [&](const Entity* a, const Entity* b)
+                                                 { return rank(a) < rank(b); });
+            Entity* opponent = nullptr;
+            ASSERT_TRUE(PickOpponentInSquad(moving, member, opponent, targets)) << moving;
+            EXPECT_EQ(opponent, expected) << moving << " with " << left.size() << " left";
+            melee->AddIgnoredTarget(*expected);
+            left.erase(std::find(left.begin(), left.end(), expected));
+        }
+        Entity* opponent = targets[0];
+        EXPECT_FALSE(PickOpponentInSquad(moving, member, opponent, targets)) << moving;
+        EXPECT_EQ(opponent, nullptr);
+    }
 }
 
 TEST_F(SquadMeleeTest, TheLeadersWalkMustGetWithinTheDistanceOfTheTarget)

@@ -80,33 +80,93 @@ size_t OtherAttackers(const Entity& candidate, const Entity& member)
            static_cast<size_t>(std::count(attackers.begin(), attackers.end(), member.GetID()));
 }
 
-// Of the candidates, the one that `better` prefers; ties by the smaller id. The melee test is
-// the costly part, so it is asked only of an entity that would beat the best so far (the
-// answer is the same: one that would not beat it is never taken).
-template <typename Better>
-Entity* Choose(const Entity& member, const std::vector<Entity*>& candidates,
-               const Entity* meleeable, Better better)
+float DistanceSqTo(const Entity& member, const Entity& other)
 {
-    Entity* best = nullptr;
+    return DistanceSqr2D(member.GetPosition(), other.GetPosition());
+}
+
+// A candidate with what the choice compares, read once: its other attackers (0 for all when
+// only the distance counts) and its squared distance to the member.
+struct RankedCandidate
+{
+    Entity* entity = nullptr;
+    size_t attackers = 0;
+    float distanceSq = 0.0f;
+    bool refused = false;
+};
+
+bool Better(const RankedCandidate& a, const RankedCandidate& b)
+{
+    if (a.attackers != b.attackers)
+    {
+        return a.attackers < b.attackers;
+    }
+    return a.distanceSq < b.distanceSq;
+}
+
+// `candidate` goes before `best`: preferred, or alike and of the smaller id.
+bool Beats(const RankedCandidate& candidate, const RankedCandidate* best)
+{
+    return best == nullptr || Better(candidate, *best) ||
+           (!Better(*best, candidate) && candidate.entity->GetID() < best->entity->GetID());
+}
+
+// Of the candidates, the one with the fewest other attackers (when `byAttackers`), then the
+// nearest, ties by the smaller id, among those that pass IsCandidate. The melee test is the
+// costly part: with finite distances the order is total, so the candidates are tried best
+// first and the first that passes is the answer, mostly after one test. A distance that is
+// not a number orders nothing; the candidates are then taken in turn as they come, each tested
+// only when it beats the best so far.
+Entity* Choose(const Entity& member, const std::vector<Entity*>& candidates,
+               const Entity* meleeable, bool byAttackers)
+{
+    ScratchVector<RankedCandidate> ranked;
+    bool ordered = true;
     for (Entity* candidate : candidates)
     {
         if (candidate == nullptr)
         {
             continue;
         }
-        const bool beats = best == nullptr || better(*candidate, *best) ||
-                           (!better(*best, *candidate) && candidate->GetID() < best->GetID());
-        if (beats && IsCandidate(member, candidate, meleeable))
-        {
-            best = candidate;
-        }
+        RankedCandidate entry;
+        entry.entity = candidate;
+        entry.attackers = byAttackers ? OtherAttackers(*candidate, member) : 0;
+        entry.distanceSq = DistanceSqTo(member, *candidate);
+        ordered = ordered && !std::isnan(entry.distanceSq);
+        ranked.push_back(entry);
     }
-    return best;
-}
-
-float DistanceSqTo(const Entity& member, const Entity& other)
-{
-    return DistanceSqr2D(member.GetPosition(), other.GetPosition());
+    if (!ordered)
+    {
+        const RankedCandidate* best = nullptr;
+        for (const RankedCandidate& entry : ranked)
+        {
+            if (Beats(entry, best) && IsCandidate(member, entry.entity, meleeable))
+            {
+                best = &entry;
+            }
+        }
+        return best != nullptr ? best->entity : nullptr;
+    }
+    for (;;)
+    {
+        RankedCandidate* best = nullptr;
+        for (RankedCandidate& entry : ranked)
+        {
+            if (!entry.refused && Beats(entry, best))
+            {
+                best = &entry;
+            }
+        }
+        if (best == nullptr)
+        {
+            return nullptr;
+        }
+        if (IsCandidate(member, best->entity, meleeable))
+        {
+            return best->entity;
+        }
+        best->refused = true;
+    }
 }
 }  // namespace
 
@@ -213,22 +273,10 @@ bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& 
             opponent = current;
             return true;
         }
-        opponent = Choose(member, targetMembers, meleeable,
-                          [&](const Entity& a, const Entity& b)
-                          { return DistanceSqTo(member, a) < DistanceSqTo(member, b); });
+        opponent = Choose(member, targetMembers, meleeable, false);
         return opponent != nullptr;
     }
-    opponent = Choose(member, targetMembers, meleeable,
-                      [&](const Entity& a, const Entity& b)
-                      {
-                          const size_t attackersA = OtherAttackers(a, member);
-                          const size_t attackersB = OtherAttackers(b, member);
-                          if (attackersA != attackersB)
-                          {
-                              return attackersA < attackersB;
-                          }
-                          return DistanceSqTo(member, a) < DistanceSqTo(member, b);
-                      });
+    opponent = Choose(member, targetMembers, meleeable, true);
     // The opponent it has stays while no other has fewer attackers.
     if (current != nullptr && opponent != nullptr &&
         OtherAttackers(*current, member) <= OtherAttackers(*opponent, member))
