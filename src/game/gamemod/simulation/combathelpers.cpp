@@ -758,18 +758,11 @@ bool CanSquadAttackTargetFromSetup(const Squad* squad, const Target& target, boo
 
 // ---- melee ----
 
-bool MeleeGoesBefore(const Entity* entity, const Entity* other)
+namespace
 {
-    if (entity == nullptr || other == nullptr || !HasMeleeBag(*entity))
-    {
-        return false;
-    }
-    if (!HasMeleeBag(*other))
-    {
-        return true;
-    }
-    const float size = MeleeBaseSize(*entity);
-    const float otherSize = MeleeBaseSize(*other);
+// MeleeGoesBefore for two entities with melee bags of the base sizes given.
+bool MeleeGoesBeforeSized(const Entity* entity, const Entity* other, float size, float otherSize)
+{
     if (size != otherSize)
     {
         return otherSize > size;
@@ -804,6 +797,20 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
         return otherRest < rest;
     }
     return other->GetID() < entity->GetID();
+}
+}  // namespace
+
+bool MeleeGoesBefore(const Entity* entity, const Entity* other)
+{
+    if (entity == nullptr || other == nullptr || !HasMeleeBag(*entity))
+    {
+        return false;
+    }
+    if (!HasMeleeBag(*other))
+    {
+        return true;
+    }
+    return MeleeGoesBeforeSized(entity, other, MeleeBaseSize(*entity), MeleeBaseSize(*other));
 }
 
 int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
@@ -867,8 +874,14 @@ bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& block
     {
         return false;
     }
-    const float reach = MeleeBaseSize(*entity) - allowance;
+    const float size = MeleeBaseSize(*entity);
+    const float reach = size - allowance;
     const Math::Vector2f at = entity->GetPosition2D();
+    // The melee bag and base size are blueprint look-ups: squad mates mostly share a blueprint,
+    // so the last one's answers are kept for the next mate of the same blueprint.
+    const PropertyBagGroup* lastBlueprint = entity->GetBlueprint();
+    bool lastHasBag = true;
+    float lastSize = size;
     for (Entity* candidate : GetSquadMembersLent(squad, true))
     {
         if (candidate == entity || candidate == ignore)
@@ -878,8 +891,18 @@ bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& block
         const Math::Vector2f offset = candidate->GetPosition2D() - at;
         const float distance = Numbrel::Sqrt(offset.x * offset.x + offset.y * offset.y);
         // The largest base size first, then the candidate's own.
-        if (distance > kLargestMeleeBaseSize + reach || !HasMeleeBag(*candidate) ||
-            distance > MeleeBaseSize(*candidate) + reach || MeleeGoesBefore(candidate, entity))
+        if (distance > kLargestMeleeBaseSize + reach)
+        {
+            continue;
+        }
+        if (candidate->GetBlueprint() != lastBlueprint)
+        {
+            lastBlueprint = candidate->GetBlueprint();
+            lastHasBag = HasMeleeBag(*candidate);
+            lastSize = lastHasBag ? MeleeBaseSize(*candidate) : 0.0f;
+        }
+        if (!lastHasBag || distance > lastSize + reach ||
+            MeleeGoesBeforeSized(candidate, entity, lastSize, size))
         {
             continue;
         }

@@ -70,12 +70,15 @@ class CombatHelpersTest : public ::testing::Test
 {
 protected:
     // A fighter of `owner` with health, type and a weapon.
-    Entity* Fighter(uint32_t owner, float x, uint32_t id = 0)
+    // A blueprint of its own unless one is given, so that its melee values are its own.
+    Entity* Fighter(uint32_t owner, float x, uint32_t id = 0,
+                    const PropertyBagGroup* blueprint = nullptr)
     {
-        // A blueprint of its own, so that its melee values are its own.
-        const PropertyBagGroup* blueprint =
-            sim.blueprints.Make("fighter" + std::to_string(++m_fighters),
-                                {"health_ext", "type_ext", "combat_ext", "melee_ext"});
+        if (blueprint == nullptr)
+        {
+            blueprint = sim.blueprints.Make("fighter" + std::to_string(++m_fighters),
+                                            {"health_ext", "type_ext", "combat_ext", "melee_ext"});
+        }
         Entity* entity = id == 0
                              ? sim.world.CreateEntity(blueprint, owner, {x, 0.0f, 0.0f})
                              : sim.world.CreateEntityWithID(id, blueprint, owner, {x, 0.0f, 0.0f});
@@ -504,6 +507,39 @@ TEST_F(CombatHelpersTest, MeleeBlockersInTheSquad)
     Entity* loner = Fighter(simtest::kPlayerA, 1.0f);
     Entity* blocker = loner;
     EXPECT_FALSE(FindMeleeBlocker(loner, nullptr, blocker, 0.0f));  // no squad
+    EXPECT_EQ(blocker, nullptr);
+}
+
+TEST_F(CombatHelpersTest, MatesOfMixedBlueprintsBlockByTheirOwnBagAndBase)
+{
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("pack"), simtest::kPlayerA);
+    Entity* mover = Fighter(simtest::kPlayerA, 0.0f, 30);  // base 1.35
+    const PropertyBagGroup* bagless =
+        sim.blueprints.Make("bagless", {"health_ext", "type_ext", "combat_ext"});
+    const PropertyBagGroup* large =
+        sim.blueprints.Make("large", {"health_ext", "type_ext", "combat_ext", "melee_ext"});
+    sim.blueprints.SetValue(large, "melee_ext", "melee_base_size", 3.03f);
+    // In member order: close but without a melee bag, a large base beyond its reach (5 > 3.03 +
+    // 1.35), a mate of the mover's own blueprint that gives way (31 % 17 > 30 % 17), then a
+    // large base within its reach. Each mate answers for its own blueprint, read again whenever
+    // the blueprint changes from one mate to the next.
+    Entity* mates[] = {
+        Fighter(simtest::kPlayerA, 2.0f, 29, bagless),
+        Fighter(simtest::kPlayerA, 5.0f, 36, large),
+        Fighter(simtest::kPlayerA, 2.0f, 31, mover->GetBlueprint()),
+        Fighter(simtest::kPlayerA, -4.0f, 35, large),
+    };
+    squad->AddEntity(*mover);
+    simtest::Install<FakeMelee>(*mover->GetController());
+    for (Entity* mate : mates)
+    {
+        squad->AddEntity(*mate);
+        simtest::Install<FakeMelee>(*mate->GetController());
+    }
+    Entity* blocker = nullptr;
+    EXPECT_TRUE(FindMeleeBlocker(mover, nullptr, blocker, 0.0f));
+    EXPECT_EQ(blocker, mates[3]);
+    EXPECT_FALSE(FindMeleeBlocker(mover, mates[3], blocker, 0.0f));
     EXPECT_EQ(blocker, nullptr);
 }
 
