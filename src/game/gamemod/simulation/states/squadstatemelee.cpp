@@ -448,6 +448,16 @@ void SquadStateMelee::AssignMeleeTargets()
 
 void SquadStateMelee::UpdateMeleeTargets()
 {
+    // The target squad's spawned members and whether it moves are read once: what the loop does
+    // (choices, excluded lists, charges of our own members) changes neither.
+    const Squad* targetSquad =
+        m_target.GetKind() == Target::TK_Squad ? m_target.GetSquad() : nullptr;
+    const BaseState* targetMove = targetSquad != nullptr && targetSquad->GetController() != nullptr
+                                      ? targetSquad->GetController()->QIState(SSID_Move)
+                                      : nullptr;
+    const bool targetMoving = targetMove != nullptr && targetMove->IsActive();
+    const ScratchVector<Entity*> targetMembers =
+        targetSquad != nullptr ? Members(*targetSquad) : ScratchVector<Entity*>();
     for (Entity* member : Members(GetSquad()))
     {
         const CombatExt* combat = CombatExt::Of(*member);
@@ -472,16 +482,11 @@ void SquadStateMelee::UpdateMeleeTargets()
             opponent =
                 entity != nullptr && !melee->IsIgnoredTarget(entity->GetID()) ? entity : nullptr;
         }
-        else if (m_target.GetKind() == Target::TK_Squad && m_target.GetSquad() != nullptr)
+        else if (targetSquad != nullptr)
         {
             // As PickOpponentAmong, told that the opponent kept above passed the melee test.
-            const Squad& targetSquad = *m_target.GetSquad();
-            const BaseState* move = targetSquad.GetController() != nullptr
-                                        ? targetSquad.GetController()->QIState(SSID_Move)
-                                        : nullptr;
             Entity* kept = opponent;
-            PickOpponentInSquad(move != nullptr && move->IsActive(), *member, opponent,
-                                Members(targetSquad), kept);
+            PickOpponentInSquad(targetMoving, *member, opponent, targetMembers, kept);
         }
         if (opponent == nullptr)
         {
