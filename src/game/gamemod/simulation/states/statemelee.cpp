@@ -232,28 +232,30 @@ bool StateMelee::HandleCommand(const WorldCommand& command, bool queued)
         GetEntityController().GetCommandQueue().Clear();
         return true;
     }
-    if (!AcceptsCommand(&command))
-    {
-        return false;
-    }
-    const Entity* opponent = OrderedOpponent(command);
+    const Entity* opponent = AcceptedOpponent(&command);
     return opponent != nullptr && opponent == m_target.GetEntity();
 }
 
 bool StateMelee::AcceptsCommand(const WorldCommand* command) const
 {
+    return AcceptedOpponent(command) != nullptr;
+}
+
+Entity* StateMelee::AcceptedOpponent(const WorldCommand* command) const
+{
     if (command == nullptr || Combat() == nullptr || MeleeExt::Of(GetEntity()) == nullptr ||
         command->GetCommandID() != CMD_MeleeAttack)
     {
-        return false;
+        return nullptr;
     }
-    if (command->GetPlayerID() != GetEntity().GetOwnerID() || OrderedOpponent(*command) == nullptr)
+    Entity* opponent =
+        command->GetPlayerID() == GetEntity().GetOwnerID() ? OrderedOpponent(*command) : nullptr;
+    if (opponent == nullptr)
     {
         dbTracef("MOD -- Entity %" PRIu32 " refuses a melee order of player %" PRIu32,
                  GetEntity().GetID(), command->GetPlayerID());
-        return false;
     }
-    return true;
+    return opponent;
 }
 
 int32_t StateMelee::Begin(const WorldCommand* command)
@@ -550,10 +552,21 @@ int32_t StateMelee::UpdateAttack()
 void StateMelee::KeepFacing(const Entity& opponent) const
 {
     const Math::Vector2f direction = GroundDirection(GetEntity(), opponent);
-    const auto* ground = dynamic_cast<const GroundDynamics*>(GetEntityController().GetDynamics());
-    const bool moving = ground != nullptr && ground->IsFollowingPath();
-    const float tolerance = moving ? kMovingFacingTolerance : kFacingTolerance;
-    if (FacingError(GetEntity(), direction) > tolerance)
+    const float error = FacingError(GetEntity(), direction);
+    // Within the moving tolerance (the smaller) it faces well enough either way; only between
+    // the two tolerances does it matter whether it follows a path.
+    if (!(error > kMovingFacingTolerance))
+    {
+        return;
+    }
+    bool turn = error > kFacingTolerance;
+    if (!turn)
+    {
+        const auto* ground =
+            dynamic_cast<const GroundDynamics*>(GetEntityController().GetDynamics());
+        turn = ground != nullptr && ground->IsFollowingPath();
+    }
+    if (turn)
     {
         FaceTowards(opponent);
     }

@@ -102,6 +102,9 @@ private:
     int32_t OnSpecial(const Event& event);
     int32_t OnNoTarget(const Event& event);
 
+    // The opponent a melee order names when the state accepts it (AcceptsCommand), else null
+    // (a refused order of another player, or one naming no entity, is traced).
+    Entity* AcceptedOpponent(const WorldCommand* command) const;
     int32_t UpdateAttack();
     void KeepFacing(const Entity& opponent) const;
     // The sync kill's start, its timeline step and its end.
