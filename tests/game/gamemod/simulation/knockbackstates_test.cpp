@@ -91,7 +91,7 @@ protected:
         group.AddBag(HealthExtInfo::kKey, std::move(health));
         auto knockback = std::make_unique<KnockbackExtInfo>();
         knockback->standUpTicks = 5;
-        knockback->dominoThreshold = 1.0f;
+        knockback->dominoStrengthThreshold = 1.0f;
         knockback->dominoKnockback.flightDistance = 2.0f;
         group.AddBag(KnockbackExtInfo::kKey, std::move(knockback));
         return blueprint;

@@ -297,8 +297,8 @@ private:
         group.AddBag(HealthExtInfo::kKey, std::move(health));
         auto knockback = std::make_unique<KnockbackExtInfo>();
         knockback->standUpTicks = 10;
-        knockback->dominoThreshold = 1.0f;
-        knockback->dominoReduction = 0.5f;
+        knockback->dominoStrengthThreshold = 1.0f;
+        knockback->dominoStrengthFactor = 0.5f;
         knockback->dominoKnockback.flightDistance = 3.0f;
         knockback->dominoKnockback.type = KnockbackSettings::KT_Domino;
         group.AddBag(KnockbackExtInfo::kKey, std::move(knockback));

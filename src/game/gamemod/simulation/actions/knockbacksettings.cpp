@@ -42,7 +42,7 @@ KnockbackSettings MakeDefaultKnockbackSettings()
     return settings;
 }
 
-int32_t FindKnockbackType(const char* name)
+int32_t KnockbackTypeFromName(const char* name, const AttributesInterface& attributes)
 {
     for (int32_t i = 0; i < KnockbackSettings::KT_Invalid; ++i)
     {
@@ -51,6 +51,7 @@ int32_t FindKnockbackType(const char* name)
             return i;
         }
     }
+    prop::Warning(attributes, "Loading error knockback type, bad type name %s", name);
     return KnockbackSettings::KT_Invalid;
 }
 
@@ -80,11 +81,7 @@ void LoadKnockbackSettings(AttributesInterface& attributes, KnockbackSettings& s
     std::string type;
     prop::GetStringWithDefault(attributes, "knockback_type", kTypeNames[0], kMaxTypeNameLength,
                                type);
-    settings.type = FindKnockbackType(type.c_str());
-    if (settings.type == KnockbackSettings::KT_Invalid)
-    {
-        prop::Warning(attributes, "Loading error knockback type, bad type name %s", type.c_str());
-    }
+    settings.type = KnockbackTypeFromName(type.c_str(), attributes);
     attributes.EnterTable("specials");
     prop::GetBoolWithDefault(attributes, "ignore_pathfinding", false, settings.ignorePathfinding);
     prop::GetBoolWithDefault(attributes, "knock_towards_executer", false,

@@ -46,5 +46,6 @@ KnockbackSettings MakeDefaultKnockbackSettings();
 // Reads the current node; every value missing is 0 (a flight distance above 0 without a loft
 // gets the loft 0.1). Bad values warn (naming the blueprint and key) and keep their defaults.
 void LoadKnockbackSettings(AttributesInterface& attributes, KnockbackSettings& settings);
-// "ability_knockback" ... "medium_weapon_knockback" ignoring case; KT_Invalid for another.
-int32_t FindKnockbackType(const char* name);
+// "ability_knockback" ... "medium_weapon_knockback" ignoring case; any other name warns
+// "Loading error knockback type, bad type name %s" on the blueprint and gives KT_Invalid.
+int32_t KnockbackTypeFromName(const char* name, const AttributesInterface& attributes);

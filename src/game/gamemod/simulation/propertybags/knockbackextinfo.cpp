@@ -15,26 +15,24 @@ const char* KnockbackExtInfo::GetChanceKey(int32_t kind)
 
 void KnockbackExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
+    attributes.EnterTable("chance");
     for (int32_t kind = 0; kind < kKindCount; ++kind)
     {
         prop::GetFloatWithDefault(attributes, GetChanceKey(kind), 0.0f, 1.0f, 1.0f,
                                   chances[static_cast<size_t>(kind)]);
     }
+    attributes.LeaveTable();
     float seconds = 1.0f;
-    prop::GetFloatWithDefault(attributes, "stand_up_time", 0.0f, 100.0f, 1.0f, seconds);
+    prop::GetFloatWithDefault(attributes, "stand_up_time", 0.0f, 10.0f, 1.0f, seconds);
     standUpTicks = SecondsToTicks()(seconds);
-    prop::GetFloatWithDefault(attributes, "domino_strength_threshold", 0.0f, 100.0f, 0.0f,
-                              dominoThreshold);
-    float reduction = 0.0f;
-    prop::GetFloatWithDefault(attributes, "domino_strength_reduction", 0.0f, 100.0f, 0.0f,
+    prop::GetFloatWithDefault(attributes, "domino_strength_threshold", 0.0f, 100.0f, 100.0f,
+                              dominoStrengthThreshold);
+    float reduction = 100.0f;
+    prop::GetFloatWithDefault(attributes, "domino_strength_reduction", 0.0f, 100.0f, 100.0f,
                               reduction);
-    dominoReduction = 1.0f - reduction / 100.0f;
+    dominoStrengthFactor = 1.0f - reduction * 0.01f;
     dominoKnockback = MakeDefaultKnockbackSettings();
-    dominoKnockback.type = KnockbackSettings::KT_Domino;
-    if (attributes.HasTable("domino_knockback"))
-    {
-        attributes.EnterTable("domino_knockback");
-        LoadKnockbackSettings(attributes, dominoKnockback);
-        attributes.LeaveTable();
-    }
+    attributes.EnterTable("domino_knockback");
+    LoadKnockbackSettings(attributes, dominoKnockback);
+    attributes.LeaveTable();
 }

@@ -626,7 +626,7 @@ void StateKnockback::KnockOverNeighbours(const Math::Vector3f& position)
     const KnockbackExtInfo* own = blueprint != nullptr && blueprint->IsLoadComplete()
                                       ? QueryKnockbackExtInfo(*blueprint)
                                       : nullptr;
-    const float reduction = own != nullptr ? own->dominoReduction : 1.0f;
+    const float reduction = own != nullptr ? own->dominoStrengthFactor : 1.0f;
     for (const CollisionSystem::Hit& hit : hits)
     {
         Entity* other = hit.entity;
@@ -639,7 +639,7 @@ void StateKnockback::KnockOverNeighbours(const Math::Vector3f& position)
         const KnockbackExtInfo* info = theirs != nullptr && theirs->IsLoadComplete()
                                            ? QueryKnockbackExtInfo(*theirs)
                                            : nullptr;
-        if (info == nullptr || !(m_dominoStrength > info->dominoThreshold))
+        if (info == nullptr || !(m_dominoStrength > info->dominoStrengthThreshold))
         {
             continue;
         }
