@@ -40,7 +40,8 @@ bool HasAim(const Target& target)
 
 bool IsReal(const Target& target)
 {
-    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
+    const Target::Kind kind = target.GetKind();  // a look-up of the object: asked once
+    return kind != Target::TK_None && kind != Target::TK_Invalid;
 }
 
 Dictionary::Key SyncKey(const char* name)

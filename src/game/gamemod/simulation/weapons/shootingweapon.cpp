@@ -65,7 +65,8 @@ void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& va
 
 bool IsNoTarget(const Target& target)
 {
-    return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
+    const Target::Kind kind = target.GetKind();  // a look-up of the object: asked once
+    return kind == Target::TK_None || kind == Target::TK_Invalid;
 }
 
 // A vector turned about a unit axis by the angle (radians), right-handed.
