@@ -258,10 +258,12 @@ bool Weapon::IsTargetInRange(const Math::Vector3f& position, const Target& targe
         return true;
     }
     Target measured = target;
-    if (target.GetKind() == Target::TK_Entity && IsEntitySquadInHold(target.GetEntity()))
+    // Null unless the target is an entity that is there: one look-up for the garrison test.
+    const Entity* entity = target.GetEntity();
+    if (entity != nullptr && IsEntitySquadInHold(entity))
     {
         measured.Reset();
-        if (Entity* holder = GetEntityHolderEntity(*target.GetEntity()))
+        if (Entity* holder = GetEntityHolderEntity(*entity))
         {
             measured.SetEntity(*holder);
         }
