@@ -8,9 +8,16 @@
 
 namespace
 {
+// A player's id is its own, fixed when it is made, and no kind of player redefines it: the
+// searches read it without a virtual call, as they run for every relationship test.
+uint32_t IdOf(const std::unique_ptr<Player>& player)
+{
+    return player->Player::GetID();
+}
+
 bool IdLess(const std::unique_ptr<Player>& player, uint32_t id)
 {
-    return player->GetID() < id;
+    return IdOf(player) < id;
 }
 }  // namespace
 
@@ -69,7 +76,7 @@ bool PlayerManager::RmvPlayer(uint32_t id)
 Player* PlayerManager::GetPlayerFromID(uint32_t id) const
 {
     auto at = std::lower_bound(m_players.begin(), m_players.end(), id, IdLess);
-    if (at == m_players.end() || (*at)->GetID() != id)
+    if (at == m_players.end() || IdOf(*at) != id)
     {
         return nullptr;
     }

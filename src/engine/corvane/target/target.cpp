@@ -85,16 +85,38 @@ void Target::SetPlayer(const Player& player)
 
 void Target::Refresh()
 {
-    if (m_kind == TK_Entity || m_kind == TK_Squad || m_kind == TK_Player)
+    // One look-up of the object: gone, it leaves the target invalid with its last position;
+    // present, its position is kept (a player has none of its own).
+    switch (m_kind)
     {
-        if (GetKind() == TK_Invalid)
-        {
-            m_kind = TK_Invalid;
-        }
-        else
-        {
-            m_position = GetPosition();
-        }
+        case TK_Entity:
+            if (const Entity* entity = GetEntity())
+            {
+                m_position = entity->GetPosition();
+            }
+            else
+            {
+                m_kind = TK_Invalid;
+            }
+            break;
+        case TK_Squad:
+            if (const Squad* squad = GetSquad())
+            {
+                m_position = SquadPosition(*squad);
+            }
+            else
+            {
+                m_kind = TK_Invalid;
+            }
+            break;
+        case TK_Player:
+            if (GetPlayer() == nullptr)
+            {
+                m_kind = TK_Invalid;
+            }
+            break;
+        default:
+            break;
     }
 }
 

@@ -518,6 +518,24 @@ bool IsEntityAttackableBy(const Entity* target, const Player* player, bool check
     return !IsEntityOutOfControl(target) && !IsEntityUnconscious(target);
 }
 
+namespace
+{
+// IsValidAttackTarget for a caller that has already let the attacker's own exemption (a
+// berserk squad, a weapon that ignores relationships) drop `checkRelationship`: the exemption
+// is a plain reading of the attacker, so asking it again would change nothing.
+bool IsValidAttackTargetExempted(const Entity* target, const Entity* attacker,
+                                 bool checkRelationship, bool useFogOfWar, bool checkVisibility)
+{
+    if (target == nullptr || attacker == nullptr || target == attacker)
+    {
+        return false;
+    }
+    return IsEntityAttackableBy(target, OwnerOf(*attacker), checkRelationship, useFogOfWar,
+                                checkVisibility) &&
+           CanAttackTargetKind(target, attacker);
+}
+}  // namespace
+
 bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool checkRelationship,
                          bool useFogOfWar, bool checkVisibility)
 {
@@ -529,9 +547,8 @@ bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool chec
     {
         checkRelationship = false;
     }
-    return IsEntityAttackableBy(target, OwnerOf(*attacker), checkRelationship, useFogOfWar,
-                                checkVisibility) &&
-           CanAttackTargetKind(target, attacker);
+    return IsValidAttackTargetExempted(target, attacker, checkRelationship, useFogOfWar,
+                                       checkVisibility);
 }
 
 bool IsValidAttackTargetForAny(const Entity* target, const std::vector<Entity*>& attackers,
@@ -639,15 +656,16 @@ bool CanEntityTargetWithAttack(const Target& target, const Entity* entity, bool 
         case Target::TK_Position:
             return true;
         case Target::TK_Entity:
-            return IsValidAttackTarget(target.GetEntity(), entity, checkRelationship, false, false);
+            return IsValidAttackTargetExempted(target.GetEntity(), entity, checkRelationship,
+                                               false, false);
         case Target::TK_Squad:
         {
             const Squad* squad = target.GetSquad();
             return squad->GetID() != entity->GetSquadID() &&
                    AnySpawnedMember(squad,
                                     [entity, checkRelationship](const Entity* member) {
-                                        return IsValidAttackTarget(member, entity,
-                                                                   checkRelationship, false, false);
+                                        return IsValidAttackTargetExempted(
+                                            member, entity, checkRelationship, false, false);
                                     });
         }
         default:

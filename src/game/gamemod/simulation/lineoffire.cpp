@@ -186,25 +186,31 @@ bool CheckLineOfFire(const Entity* shooter, const Math::Vector3f& from, const Ta
         case Target::TK_Position:
             break;
         case Target::TK_Entity:
-            if (target.GetEntity() == nullptr)
+        {
+            const Entity* entity = target.GetEntity();
+            if (entity == nullptr)
             {
                 return false;
             }
-            if (target.GetEntity() == shooter)
+            if (entity == shooter)
             {
                 return true;
             }
             break;
+        }
         case Target::TK_Squad:
-            if (target.GetSquad() == nullptr || target.GetSquad()->GetMemberCount() == 0)
+        {
+            const Squad* squad = target.GetSquad();
+            if (squad == nullptr || squad->GetMemberCount() == 0)
             {
                 return false;  // nothing to aim at
             }
-            if (target.GetSquad() == shooterSquad)
+            if (squad == shooterSquad)
             {
                 return true;
             }
             break;
+        }
         default:
             return false;
     }

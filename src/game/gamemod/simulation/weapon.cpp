@@ -40,7 +40,8 @@ bool HasAim(const Target& target)
 
 bool IsReal(const Target& target)
 {
-    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
+    const Target::Kind kind = target.GetKind();  // a look-up of the object: asked once
+    return kind != Target::TK_None && kind != Target::TK_Invalid;
 }
 
 Dictionary::Key SyncKey(const char* name)
@@ -257,10 +258,12 @@ bool Weapon::IsTargetInRange(const Math::Vector3f& position, const Target& targe
         return true;
     }
     Target measured = target;
-    if (target.GetKind() == Target::TK_Entity && IsEntitySquadInHold(target.GetEntity()))
+    // Null unless the target is an entity that is there: one look-up for the garrison test.
+    const Entity* entity = target.GetEntity();
+    if (entity != nullptr && IsEntitySquadInHold(entity))
     {
         measured.Reset();
-        if (Entity* holder = GetEntityHolderEntity(*target.GetEntity()))
+        if (Entity* holder = GetEntityHolderEntity(*entity))
         {
             measured.SetEntity(*holder);
         }

@@ -308,6 +308,29 @@ TEST_F(WeaponTest, AFullCircleTurretTurnsTheShortWayAcrossTheBack)
     EXPECT_FLOAT_EQ(limited->GetHorizonRotation(), 60.0f);  // the long way, at its speed
 }
 
+TEST_F(WeaponTest, AimAnglesFollowTheOwnersMovesAndTurnsBetweenAsks)
+{
+    // The same point asked again after the owner turns or moves gets the angles of the new
+    // place, never the last answer kept for the old one.
+    auto weapon = Mount(Gun([](WeaponBag&) {}), *shooter);
+    const Math::Vector3f point = foe->GetPosition();
+    float h = 1.0f;
+    float v = 0.0f;
+    weapon->GetAimAngles(point, h, v);
+    EXPECT_NEAR(h, 0.0f, 1.0e-3f);  // straight ahead
+    weapon->GetAimAngles(point, h, v);
+    EXPECT_NEAR(h, 0.0f, 1.0e-3f);
+    shooter->SetHeading({1.0f, 0.0f, 0.0f});
+    weapon->GetAimAngles(point, h, v);
+    EXPECT_NEAR(h, -90.0f, 1.0e-3f);  // now on its left
+    shooter->SetPosition({0.0f, shooter->GetPosition().y, 40.0f});
+    shooter->SetHeading({0.0f, 0.0f, 1.0f});
+    weapon->GetAimAngles(point, h, v);
+    EXPECT_NEAR(std::fabs(h), 180.0f, 1.0e-3f);  // behind it
+    weapon->GetAimAngles({point.x + 20.0f, point.y, 40.0f}, h, v);
+    EXPECT_NEAR(h, 90.0f, 1.0e-3f);  // another point, asked from the same place
+}
+
 TEST_F(WeaponTest, EnableCountsRangesAndTheSquadShuffle)
 {
     auto weapon = Mount(Gun([](WeaponBag& bag) { bag.rangeMin = 10.0f; }), *shooter);

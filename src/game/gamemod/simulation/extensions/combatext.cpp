@@ -82,7 +82,8 @@ bool IsSquadInMeleeFight(const Squad* squad)
 
 bool IsSet(const Target& target)
 {
-    return target.GetKind() != Target::TK_None && target.GetKind() != Target::TK_Invalid;
+    const Target::Kind kind = target.GetKind();  // a look-up of the object: asked once
+    return kind != Target::TK_None && kind != Target::TK_Invalid;
 }
 
 bool IsFiring(const Weapon* weapon)

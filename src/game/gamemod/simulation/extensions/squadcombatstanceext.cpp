@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -193,5 +194,6 @@ bool SquadCombatStanceExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 
 SquadCombatStanceExt* GetSquadCombatStance(const Squad* squad)
 {
-    return dynamic_cast<SquadCombatStanceExt*>(GetSquadCombatStanceExt(squad));
+    // Asked by every weapon every step (the cease-fire test): the remembering cast.
+    return ExtensionCast<SquadCombatStanceExt*>(GetSquadCombatStanceExt(squad));
 }

@@ -145,8 +145,8 @@ bool RangedWeapon::Fire(int32_t index, int32_t count)
     }
     // 1. and 2.
     const Target& primary = GetTarget();
-    const bool primaryReal =
-        primary.GetKind() != Target::TK_None && primary.GetKind() != Target::TK_Invalid;
+    const Target::Kind primaryKind = primary.GetKind();
+    const bool primaryReal = primaryKind != Target::TK_None && primaryKind != Target::TK_Invalid;
     Target shotTarget = bag->aimAtMovingTargets && primaryReal ? primary : GetActualTarget();
     Entity* attackEntity = GetAttackTargetEntity();
     Entity* e = attackEntity;

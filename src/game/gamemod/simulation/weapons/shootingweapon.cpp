@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/extensioncast.h"
@@ -63,9 +64,17 @@ void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& va
     AddCRCValue(block, key, value.z);
 }
 
+// The same bits: a repeat of the same input, told apart from a merely equal one (-0 and 0).
+static_assert(sizeof(Math::Vector3f) == 3 * sizeof(float));
+bool SameVector(const Math::Vector3f& a, const Math::Vector3f& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 bool IsNoTarget(const Target& target)
 {
-    return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
+    const Target::Kind kind = target.GetKind();  // a look-up of the object: asked once
+    return kind == Target::TK_None || kind == Target::TK_Invalid;
 }
 
 // A vector turned about a unit axis by the angle (radians), right-handed.
@@ -141,6 +150,7 @@ void ShootingWeapon::InitWeaponCoord()
     m_axes[2] = z;
     m_axes[0] = Math::Normalized(Math::Cross(up, z));
     m_axes[1] = Math::Normalized(Math::Cross(z, m_axes[0]));
+    m_aimMemo.valid = false;  // worked out on the mount it had
 }
 
 int32_t ShootingWeapon::Now() const
@@ -356,6 +366,14 @@ bool ShootingWeapon::GetAimAngles(const Math::Vector3f& point, float& horizontal
                                   float& vertical) const
 {
     const Entity& owner = GetController().GetEntity();
+    if (m_aimMemo.valid && SameVector(m_aimMemo.point, point) &&
+        SameVector(m_aimMemo.position, owner.GetPosition()) &&
+        SameVector(m_aimMemo.heading, owner.GetHeading()))
+    {
+        horizontal = m_aimMemo.horizontal;
+        vertical = m_aimMemo.vertical;
+        return true;
+    }
     Math::Vector3f axes[3];
     EntityAxes(owner, axes);
     const Math::Vector3f world = point - owner.GetPosition();
@@ -383,6 +401,7 @@ bool ShootingWeapon::GetAimAngles(const Math::Vector3f& point, float& horizontal
     vertical = length < 0.01f
                    ? 0.0f
                    : Numbrel::Asin(std::clamp(y / length, -1.0f, 1.0f)) * kRadiansToDegrees;
+    m_aimMemo = {true, point, owner.GetPosition(), owner.GetHeading(), horizontal, vertical};
     return true;
 }
 

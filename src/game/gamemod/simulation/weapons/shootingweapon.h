@@ -133,6 +133,20 @@ private:
     float m_cachedVerticalRotation = 3.4028235e38f;
     Math::Vector3f m_origin;
     Math::Vector3f m_axes[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    // The last aim angles worked out and what they were worked out from. A step asks them for
+    // one point up to three times (the aim point's arc test, the tracking, the firing arc);
+    // they follow from the point, the owner's position and heading and the mount alone, so a
+    // repeat is answered from here. A cache: neither saved nor in the sync token.
+    struct AimMemo
+    {
+        bool valid = false;
+        Math::Vector3f point;
+        Math::Vector3f position;
+        Math::Vector3f heading;
+        float horizontal = 0.0f;
+        float vertical = 0.0f;
+    };
+    mutable AimMemo m_aimMemo;
     int32_t m_setupTicks = 0;
     int32_t m_teardownTicks = 0;
     int32_t m_windupTicks = 0;
