@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/corvane/collision/terrainmanager.h"
 #include "engine/corvane/collision/worldtocell.h"
@@ -180,7 +179,10 @@ void CollisionSystem::Update(const Entity& entity)
         return;
     }
     Proxy proxy = MakeProxy(entity);
-    if (!std::equal(std::begin(proxy.cells), std::end(proxy.cells), std::begin(kept->cells)))
+    // Compared field by field: a single wide load of the cells just written would wait for
+    // the stores to retire instead of taking their values.
+    if (proxy.cells[0] != kept->cells[0] || proxy.cells[1] != kept->cells[1] ||
+        proxy.cells[2] != kept->cells[2] || proxy.cells[3] != kept->cells[3])
     {
         Unlink(entity.GetID(), *kept);
         *kept = proxy;
