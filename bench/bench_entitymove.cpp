@@ -2,9 +2,20 @@
 // (commands, the state machine and the straight-line ground dynamics; and the world's whole
 // step besides), beside the same straight-line motion written as a plain loop, in the same run:
 // the ratio of their times (goal: the state update costs at most 3 times the plain loop).
+//
+// Per entity and tick the state update runs the state processor (the move state's update: its
+// capability, target and jump checks, the dynamics' move result) and the ground dynamics (the
+// step towards the goal, the turn, and the entity's new position, which moves its footprint and
+// its box in the world's collision grid). The plain loop is read two ways, both printed:
+// - arithmetic only: the step over an array of walkers, nothing else;
+// - on the world's entities: the same step written as a plain loop over the same spawned
+//   entities, setting their heading and position, so it pays the footprint and collision grid
+//   bookkeeping that any moved entity needs; the ratio to it is what the states themselves cost.
+// Times are thread CPU times, the best of the runs.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -68,13 +79,16 @@ public:
 
 using WalkerWorld = squadbench::BenchWorld<WalkerBlueprints>;
 
-// The seconds of the 100 ticks: the state update (each entity's state processor and dynamics,
-// in id order) with `wholeStep` false, the world's whole step with it true.
-double RunStates(bool wholeStep)
+double ThreadSeconds()
 {
-    WalkerWorld sim;
-    PropertyBagGroup walker("walker", "walker", 0, 1);
-    walker.SetLoadComplete();
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The walkers spawned in `sim`, in id order; with `ordered` each gets its move command.
+std::vector<Entity*> SpawnWalkers(WalkerWorld& sim, const PropertyBagGroup& walker, bool ordered)
+{
     const uint32_t owner = Player::Base_PlayerID;
     for (int i = 0; i < kEntities; ++i)
     {
@@ -82,6 +96,10 @@ double RunStates(bool wholeStep)
         Entity* entity = sim.world.CreateEntity(&walker, owner, at);
         entity->SetEntityFlag(Entity::EF_Alive);
         sim.world.SpawnEntity(*entity, at);
+        if (!ordered)
+        {
+            continue;
+        }
         Target target;
         target.SetPosition({GoalX(i), 0.0f, 120.0f});
         WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, owner);
@@ -91,13 +109,22 @@ double RunStates(bool wholeStep)
     }
     std::vector<Entity*> entities;
     sim.world.CollectEntities(entities, false);
+    return entities;
+}
+
+// The seconds of the 100 ticks: the state update (each entity's state processor and dynamics,
+// in id order) with `wholeStep` false, the world's whole step with it true.
+double RunStates(bool wholeStep)
+{
+    WalkerWorld sim;
+    PropertyBagGroup walker("walker", "walker", 0, 1);
+    walker.SetLoadComplete();
     std::vector<EntityController*> controllers;
-    controllers.reserve(entities.size());
-    for (Entity* entity : entities)
+    for (Entity* entity : SpawnWalkers(sim, walker, true))
     {
         controllers.push_back(entity->GetController());
     }
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int tick = 0; tick < kTicks; ++tick)
     {
         if (wholeStep)
@@ -111,8 +138,49 @@ double RunStates(bool wholeStep)
             controller->GetDynamics()->Simulate();
         }
     }
-    const auto end = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(end - start).count();
+    return ThreadSeconds() - start;
+}
+
+// The plain loop on the world's entities: the same walk, written out, moving the spawned
+// entities themselves (heading and position, so footprint and collision grid follow).
+double RunPlainLoopOnEntities(float& checksum)
+{
+    WalkerWorld sim;
+    PropertyBagGroup walker("walker", "walker", 0, 1);
+    walker.SetLoadComplete();
+    const std::vector<Entity*> entities = SpawnWalkers(sim, walker, false);
+    std::vector<Math::Vector2f> goals;
+    for (int i = 0; i < kEntities; ++i)
+    {
+        goals.push_back({GoalX(i), 120.0f});
+    }
+    const float step = kSpeed / 10.0f;
+    const double start = ThreadSeconds();
+    for (int tick = 0; tick < kTicks; ++tick)
+    {
+        for (size_t i = 0; i < entities.size(); ++i)
+        {
+            Entity& entity = *entities[i];
+            const Math::Vector3f at = entity.GetPosition();
+            const float dx = goals[i].x - at.x;
+            const float dz = goals[i].y - at.z;
+            const float distance = std::sqrt(dx * dx + dz * dz);
+            if (distance <= step)
+            {
+                entity.SetPosition({goals[i].x, at.y, goals[i].y});
+                continue;
+            }
+            entity.SetHeading({dx / distance, 0.0f, dz / distance});
+            entity.SetPosition({at.x + dx * step / distance, at.y, at.z + dz * step / distance});
+        }
+        benchmark::ClobberMemory();
+    }
+    const double seconds = ThreadSeconds() - start;
+    for (const Entity* entity : entities)
+    {
+        checksum += entity->GetPosition().z;
+    }
+    return seconds;
 }
 
 double RunPlainLoop(float& checksum)
@@ -123,30 +191,45 @@ double RunPlainLoop(float& checksum)
     {
         walkers.push_back({GoalX(i), StartZ(i), GoalX(i), 120.0f});
     }
-    return WalkStraight(walkers, kSpeed / 10.0f, kTicks, checksum);
+    const double start = ThreadSeconds();
+    WalkStraight(walkers, kSpeed / 10.0f, kTicks, checksum);
+    return ThreadSeconds() - start;
 }
 
 void BM_MoveStateBesidePlainLoop(benchmark::State& state)
 {
-    double states = 0.0;
-    double steps = 0.0;
-    double plain = 0.0;
+    double states = 1e9;
+    double steps = 1e9;
+    double plain = 1e9;
+    double plainOnEntities = 1e9;
     float checksum = 0.0f;
     for (auto _ : state)
     {
-        states += RunStates(false);
-        steps += RunStates(true);
-        plain += RunPlainLoop(checksum);
+        states = std::min(states, RunStates(false));
+        steps = std::min(steps, RunStates(true));
+        plain = std::min(plain, RunPlainLoop(checksum));
+        plainOnEntities = std::min(plainOnEntities, RunPlainLoopOnEntities(checksum));
     }
     benchmark::DoNotOptimize(checksum);
-    state.counters["states_ms"] = states * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = plain * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["step_ms"] = steps * 1000.0 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = plain > 0.0 ? states / plain : 0.0;
+    const auto ratio = [](double measured, double reference)
+    { return reference > 0.0 ? measured / reference : 0.0; };
+    state.counters["states_ms"] = states * 1000.0;
+    state.counters["plain_ms"] = plain * 1000.0;
+    state.counters["plain_entities_ms"] = plainOnEntities * 1000.0;
+    state.counters["step_ms"] = steps * 1000.0;
+    state.counters["ratio"] = ratio(states, plain);
+    state.counters["ratio_entities"] = ratio(states, plainOnEntities);
     std::printf(
-        "entity move: %d entities x %d ticks, state update / plain loop = %.1f (goal <= 3), "
-        "whole step / plain loop = %.1f\n",
-        kEntities, kTicks, plain > 0.0 ? states / plain : 0.0, plain > 0.0 ? steps / plain : 0.0);
+        "entity move: %d entities x %d ticks (best of %d, thread CPU time)\n"
+        "  state update %.3f ms, plain loop %.3f ms, plain loop on the entities %.3f ms, "
+        "whole step %.3f ms\n"
+        "  state update / plain loop (arithmetic only) = %.1f (goal <= 3)\n"
+        "  state update / plain loop on the entities (same footprint and grid bookkeeping) = %.1f "
+        "(goal <= 3)\n"
+        "  whole step / plain loop = %.1f\n",
+        kEntities, kTicks, static_cast<int>(state.iterations()), states * 1000.0, plain * 1000.0,
+        plainOnEntities * 1000.0, steps * 1000.0, ratio(states, plain),
+        ratio(states, plainOnEntities), ratio(steps, plain));
 }
-BENCHMARK(BM_MoveStateBesidePlainLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MoveStateBesidePlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace

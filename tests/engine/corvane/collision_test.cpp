@@ -346,6 +346,82 @@ TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
         EXPECT_EQ(Ids(hits), expected) << q;
     }
 }
+
+// Crowded buckets that lose entities from their middle and gain them back: every entity's entry
+// still holds its current box when it then steps within its cell or across into another, and
+// after the grid is rebuilt for a new play area.
+TEST_F(CollisionFixture, EntriesFollowTheirEntitiesAfterDespawnsRespawnsAndSteps)
+{
+    std::vector<Entity*> entities;
+    for (int i = 0; i < 120; ++i)
+    {
+        // Twelve to a column of cells, most of them inside one cell, some across two.
+        const float x = -20.0f + static_cast<float>(i % 10) * 4.1f;
+        const float z = -20.0f + static_cast<float>(i / 10) * 3.3f;
+        Entity* entity = Spawn({x, 0.0f, z}, 1u, Player::Base_PlayerID);
+        entity->SetSize({i % 7 == 0 ? 2.5f : 0.4f, 1.0f, 0.4f});
+        entities.push_back(entity);
+    }
+    for (size_t i = 0; i < entities.size(); i += 3)
+    {
+        world.DespawnEntity(*entities[i]);
+    }
+    for (size_t i = 0; i < entities.size(); i += 9)
+    {
+        world.SpawnEntity(*entities[i], entities[i]->GetPosition());
+    }
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const auto expectGridMatchesScan = [&](const char* when)
+    {
+        for (int q = 0; q < 40; ++q)
+        {
+            const Math::Spheref sphere{
+                {-24.0f + static_cast<float>(q % 8) * 7.0f, 0.0f,
+                 -24.0f + static_cast<float>(q / 8) * 11.0f},
+                2.0f + static_cast<float>(q % 5)};
+            std::vector<CollisionSystem::Hit> hits;
+            collision.QueryEntities(sphere, CollisionSystem::kAllAttributes, hits, nullptr);
+            std::vector<std::pair<float, uint32_t>> scan;
+            for (Entity* entity : world.GetEntitiesInIdOrder())
+            {
+                if (collision.Contains(entity->GetID()) &&
+                    CollisionSystem::SphereHitsBox(sphere, entity->GetBounds()))
+                {
+                    scan.emplace_back(Math::LengthSq(entity->GetPosition() - sphere.centre),
+                                      entity->GetID());
+                }
+            }
+            std::sort(scan.begin(), scan.end());
+            std::vector<uint32_t> expected;
+            for (const auto& [distance, id] : scan)
+            {
+                expected.push_back(id);
+            }
+            EXPECT_EQ(Ids(hits), expected) << when << " query " << q;
+        }
+    };
+    expectGridMatchesScan("after despawns and respawns");
+    for (int step = 0; step < 12; ++step)
+    {
+        for (Entity* entity : world.GetEntitiesInIdOrder())
+        {
+            const Math::Vector3f at = entity->GetPosition();
+            entity->SetPosition({at.x + 0.35f, 0.0f, at.z - 0.2f});
+        }
+        if (step == 5)
+        {
+            world.DespawnEntity(*entities[4]);
+        }
+    }
+    expectGridMatchesScan("after steps");
+    world.GetCollisionSystem().SetPlayArea(200.0f, 200.0f);
+    for (Entity* entity : world.GetEntitiesInIdOrder())
+    {
+        const Math::Vector3f at = entity->GetPosition();
+        entity->SetPosition({at.x + 0.1f, 0.0f, at.z + 0.1f});
+    }
+    expectGridMatchesScan("after a new play area");
+}
 }  // namespace
 
 namespace

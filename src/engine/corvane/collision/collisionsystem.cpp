@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/corvane/collision/terrainmanager.h"
 #include "engine/corvane/collision/worldtocell.h"
@@ -57,10 +56,25 @@ void CollisionSystem::SetPlayArea(float width, float length)
     m_columns = cellsAlong(width);
     m_rows = cellsAlong(length);
     m_buckets.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), {});
-    for (auto& [id, proxy] : m_proxies)
+    for (size_t i = 0; i < m_proxies.size(); ++i)
     {
-        Link(id, proxy);
+        Link(m_proxyIDs[i], m_proxies[i]);
     }
+}
+
+CollisionSystem::Proxy* CollisionSystem::FindProxy(uint32_t id)
+{
+    const auto at = std::lower_bound(m_proxyIDs.begin(), m_proxyIDs.end(), id);
+    if (at == m_proxyIDs.end() || *at != id)
+    {
+        return nullptr;
+    }
+    return &m_proxies[static_cast<size_t>(at - m_proxyIDs.begin())];
+}
+
+const CollisionSystem::Proxy* CollisionSystem::FindProxy(uint32_t id) const
+{
+    return const_cast<CollisionSystem*>(this)->FindProxy(id);
 }
 
 CollisionSystem::CellRange CollisionSystem::CellsOf(float minX, float maxX, float minZ,
@@ -78,10 +92,20 @@ CollisionSystem::CellRange CollisionSystem::CellsOf(float minX, float maxX, floa
     return range;
 }
 
-void CollisionSystem::Link(uint32_t id, const Proxy& proxy)
+void CollisionSystem::Link(uint32_t id, Proxy& proxy)
 {
     const BucketEntry entry{id,       proxy.attributes, proxy.owner, proxy.cells[0], proxy.cells[2],
                             proxy.box};
+    proxy.slot = kNoSlot;
+    if (proxy.cells[0] == proxy.cells[1] && proxy.cells[2] == proxy.cells[3])
+    {
+        std::vector<BucketEntry>& bucket =
+            m_buckets[static_cast<size_t>(proxy.cells[2]) * static_cast<size_t>(m_columns) +
+                      static_cast<size_t>(proxy.cells[0])];
+        proxy.slot = static_cast<uint32_t>(bucket.size());
+        bucket.push_back(entry);
+        return;
+    }
     for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
@@ -108,6 +132,12 @@ void CollisionSystem::Unlink(uint32_t id, const Proxy& proxy)
                 {
                     bucket[i] = bucket.back();
                     bucket.pop_back();
+                    // The entry moved into the gap keeps its proxy's slot right.
+                    Proxy* moved = i < bucket.size() ? FindProxy(bucket[i].id) : nullptr;
+                    if (moved != nullptr && moved->slot != kNoSlot)
+                    {
+                        moved->slot = static_cast<uint32_t>(i);
+                    }
                     break;
                 }
             }
@@ -133,32 +163,49 @@ CollisionSystem::Proxy CollisionSystem::MakeProxy(const Entity& entity) const
 void CollisionSystem::Insert(const Entity& entity)
 {
     Remove(entity.GetID());
-    const Proxy proxy = MakeProxy(entity);
+    Proxy proxy = MakeProxy(entity);
     Link(entity.GetID(), proxy);
-    m_proxies.emplace(entity.GetID(), proxy);
+    const auto at = std::lower_bound(m_proxyIDs.begin(), m_proxyIDs.end(), entity.GetID());
+    const auto index = at - m_proxyIDs.begin();
+    m_proxyIDs.insert(at, entity.GetID());
+    m_proxies.insert(m_proxies.begin() + index, proxy);
 }
 
 void CollisionSystem::Update(const Entity& entity)
 {
-    auto at = m_proxies.find(entity.GetID());
-    if (at == m_proxies.end())
+    Proxy* kept = FindProxy(entity.GetID());
+    if (kept == nullptr)
     {
         return;
     }
-    const Proxy proxy = MakeProxy(entity);
-    Proxy& kept = at->second;
-    if (!std::equal(std::begin(proxy.cells), std::end(proxy.cells), std::begin(kept.cells)))
+    Proxy proxy = MakeProxy(entity);
+    // Compared field by field: a single wide load of the cells just written would wait for
+    // the stores to retire instead of taking their values.
+    if (proxy.cells[0] != kept->cells[0] || proxy.cells[1] != kept->cells[1] ||
+        proxy.cells[2] != kept->cells[2] || proxy.cells[3] != kept->cells[3])
     {
-        Unlink(entity.GetID(), kept);
-        kept = proxy;
-        Link(entity.GetID(), kept);
+        Unlink(entity.GetID(), *kept);
+        *kept = proxy;
+        Link(entity.GetID(), *kept);
         return;
     }
     // The same cells (the usual step of a walking unit): the bucket entries change in place.
     // Queries sort their hits, so where an entry sits in its bucket does not matter.
-    kept = proxy;
+    proxy.slot = kept->slot;
+    *kept = proxy;
     const BucketEntry entry{entity.GetID(), proxy.attributes, proxy.owner,
                             proxy.cells[0], proxy.cells[2],   proxy.box};
+    if (proxy.slot != kNoSlot)
+    {
+        std::vector<BucketEntry>& bucket =
+            m_buckets[static_cast<size_t>(proxy.cells[2]) * static_cast<size_t>(m_columns) +
+                      static_cast<size_t>(proxy.cells[0])];
+        if (proxy.slot < bucket.size() && bucket[proxy.slot].id == entry.id)
+        {
+            bucket[proxy.slot] = entry;
+            return;
+        }
+    }
     for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
@@ -179,12 +226,15 @@ void CollisionSystem::Update(const Entity& entity)
 
 void CollisionSystem::Remove(uint32_t entityID)
 {
-    auto at = m_proxies.find(entityID);
-    if (at != m_proxies.end())
+    const auto at = std::lower_bound(m_proxyIDs.begin(), m_proxyIDs.end(), entityID);
+    if (at == m_proxyIDs.end() || *at != entityID)
     {
-        Unlink(entityID, at->second);
-        m_proxies.erase(at);
+        return;
     }
+    const auto index = at - m_proxyIDs.begin();
+    Unlink(entityID, m_proxies[static_cast<size_t>(index)]);
+    m_proxyIDs.erase(at);
+    m_proxies.erase(m_proxies.begin() + index);
 }
 
 bool CollisionSystem::Passes(const BucketEntry& entry, uint32_t attributeMask,

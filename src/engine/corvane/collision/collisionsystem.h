@@ -86,7 +86,7 @@ public:
     void Insert(const Entity& entity);
     void Update(const Entity& entity);
     void Remove(uint32_t entityID);
-    bool Contains(uint32_t entityID) const { return m_proxies.count(entityID) != 0; }
+    bool Contains(uint32_t entityID) const { return FindProxy(entityID) != nullptr; }
 
     // How the hits come: nearest first (equal distances by id), or by ascending entity id.
     enum class HitOrder
@@ -146,7 +146,11 @@ private:
         uint32_t attributes = 0;
         uint32_t owner = 0;
         int32_t cells[4] = {0, 0, 0, 0};  // column 0, column 1, row 0, row 1
+        // Where its entry sits in its bucket when the box covers one cell (the usual unit), so
+        // that a step within the cell rewrites the entry without a search; kNoSlot otherwise.
+        uint32_t slot = kNoSlot;
     };
+    static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
     struct CellRange
     {
         int32_t column0, column1, row0, row1;
@@ -165,7 +169,10 @@ private:
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
     Proxy MakeProxy(const Entity& entity) const;
-    void Link(uint32_t id, const Proxy& proxy);
+    // The proxy of that entity, else null.
+    Proxy* FindProxy(uint32_t id);
+    const Proxy* FindProxy(uint32_t id) const;
+    void Link(uint32_t id, Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
     static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,
                        const PlayerMask* players);
@@ -181,6 +188,9 @@ private:
     int32_t m_columns = 1;
     int32_t m_rows = 1;
     std::vector<std::vector<BucketEntry>> m_buckets;  // row-major
-    std::map<uint32_t, Proxy> m_proxies;
+    // The proxies by ascending entity id: the ids apart, so that the search for a moved
+    // entity's proxy reads one small array.
+    std::vector<uint32_t> m_proxyIDs;
+    std::vector<Proxy> m_proxies;
     WalkableSurfaceSystem m_walkableSurfaces;
 };

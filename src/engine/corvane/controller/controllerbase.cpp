@@ -189,7 +189,7 @@ void ControllerBase::RefreshLive(const ExtensionRecord& record)
     }
 }
 
-Extension* ControllerBase::QIDisabled(int32_t id) const
+Extension* ControllerBase::QIDisabledRecord(int32_t id) const
 {
     const ExtensionRecord* record = Find(id);
     return record != nullptr ? record->extension.get() : nullptr;

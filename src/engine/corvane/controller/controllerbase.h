@@ -52,8 +52,16 @@ public:
         }
         return QIUnindexed(id);
     }
-    // The extension of that id, enabled or not, else null.
-    Extension* QIDisabled(int32_t id) const;
+    // The extension of that id, enabled or not, else null. An enabled one answers from the
+    // controller's own table, like QI.
+    Extension* QIDisabled(int32_t id) const
+    {
+        if (id >= 0 && id < kIndexedIDs && m_liveByID[static_cast<size_t>(id)] != nullptr)
+        {
+            return m_liveByID[static_cast<size_t>(id)];
+        }
+        return QIDisabledRecord(id);
+    }
     size_t GetExtensionCount() const;
     void EnableExtensionExecute(int32_t id);
     void DisableExtensionExecute(int32_t id);
@@ -141,6 +149,8 @@ private:
     ExtensionRecord* Find(int32_t id);
     const ExtensionRecord* Find(int32_t id) const;
     Extension* QIUnindexed(int32_t id) const;
+    // QIDisabled through the records (a disabled extension, or an id past the table).
+    Extension* QIDisabledRecord(int32_t id) const;
     // Sets the record's entry of m_liveByID after its enabled or removed flag changed.
     void RefreshLive(const ExtensionRecord& record);
     // Walks the extension records present when it starts; removals wait for the outermost walk.
