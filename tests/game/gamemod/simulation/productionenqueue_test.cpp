@@ -92,7 +92,20 @@ public:
         maximum = {10, 10};
         return true;
     }
+    float ModifyEntityValue(float value, const Entity*, uint32_t index) const override
+    {
+        return index == ProductionQueue::kProductionSpeedModifier ? value * entitySpeed : value;
+    }
+    float ModifyPlayerValue(float value, const Player*, uint32_t index) const override
+    {
+        return index == ProductionQueue::kProductionSpeedPlayerModifier ? value * playerSpeed
+                                                                        : value;
+    }
+    bool HasReducedBuildTimeCheat(const Player*) const override { return fastBuild; }
     ResourceAmount resources{100.0f, 10.0f, 0.0f, 0.0f};
+    float entitySpeed = 1.0f;
+    float playerSpeed = 1.0f;
+    bool fastBuild = false;
 };
 
 // Records what the queue pays and reserves.
@@ -345,5 +358,67 @@ TEST_F(ProductionEnqueueTest, AnOrderWithoutBuildTimeIsProducedAtOnce)
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_FLOAT_EQ(ledger.paid, 50.0f);
     EXPECT_EQ(made.GetLastItemId(), 0);  // no id taken
+}
+// The head loses the owner entity's production speed times its player's each update; the
+// player's fast-build cheat finishes it in one. A speed of 0 holds the order where it stands,
+// its population reserved once.
+TEST_F(ProductionEnqueueTest, ProductionSpeedAndFastBuild)
+{
+    struct Case
+    {
+        const char* name;
+        float entitySpeed;
+        float playerSpeed;
+        bool fastBuild;
+        int32_t updates;  // until the order of 3 ticks is made
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 1.0f, false, 3},
+        {"the entity builds at half speed", 0.5f, 1.0f, false, 6},
+        {"the player builds three times as fast", 1.0f, 3.0f, false, 1},
+        {"both: 0.5 x 1.5", 0.5f, 1.5f, false, 4},
+        {"fast-build", 0.5f, 0.5f, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductionQueue& made = Queue();
+        PricedItem& item = *builder.item;
+        players.entitySpeed = c.entitySpeed;
+        players.playerSpeed = c.playerSpeed;
+        players.fastBuild = c.fastBuild;
+        ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+        int32_t updates = 0;
+        while (!made.GetQueued().empty() && updates < 20)
+        {
+            made.Update();
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(item.completed, 1);
+        item.completed = 0;
+    }
+
+    players.fastBuild = false;
+    players.entitySpeed = 1.0f;
+    players.playerSpeed = 0.0f;
+    ledger.reservations = 0;
+    ProductionQueue& stalled = Queue();
+    ASSERT_TRUE(stalled.Enqueue(builder.item, nullptr, nullptr, 0));
+    for (int i = 0; i < 4; ++i)
+    {
+        stalled.Update();
+    }
+    ASSERT_EQ(stalled.GetQueued().size(), 1u);
+    EXPECT_EQ(stalled.GetQueued()[0].timeLeft, 3.0f);
+    EXPECT_EQ(ledger.reservations, 1) << "reserved once, though it never advanced";
+    EXPECT_EQ(ledger.reserved, 2);
+    players.playerSpeed = 1.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        stalled.Update();
+    }
+    EXPECT_TRUE(stalled.GetQueued().empty());
+    EXPECT_EQ(ledger.reserved, 0) << "given back once made";
 }
 }  // namespace

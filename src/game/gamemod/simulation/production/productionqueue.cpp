@@ -377,6 +377,17 @@ void ProductionQueue::CancelAll()
     }
 }
 
+float ProductionQueue::GetProductionRate(const ProductionOwner& owner)
+{
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    float rate = 1.0f;
+    if (const Entity* entity = owner.owner.GetEntity())
+    {
+        rate = modifiers.ModifyEntityValue(rate, entity, kProductionSpeedModifier);
+    }
+    return modifiers.ModifyPlayerValue(rate, owner.player, kProductionSpeedPlayerModifier);
+}
+
 bool ProductionQueue::IsHead(int32_t itemId) const
 {
     return !m_queued.empty() && m_queued.front().itemId == itemId;
@@ -438,7 +449,14 @@ int32_t ProductionQueue::Update()
         return 2;
     }
     ProductionQueueEntry& running = m_queued.front();
-    running.timeLeft = std::max(running.timeLeft - 1.0f, 0.0f);
+    if (BlueprintCostModifiers::Instance().HasReducedBuildTimeCheat(owner.player))
+    {
+        running.timeLeft = 0.0f;
+    }
+    else
+    {
+        running.timeLeft = std::max(running.timeLeft - GetProductionRate(owner), 0.0f);
+    }
     if (running.timeLeft > 0.0f)
     {
         return 0;

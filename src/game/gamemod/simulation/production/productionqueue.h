@@ -48,6 +48,10 @@ public:
     // Entry states past the new one (ProductionQueueEntry::kNewState).
     static constexpr int32_t kRunningState = 1;
     static constexpr int32_t kCompletedState = 2;
+    // The entity's "production_speed_modifier" and the player's
+    // "production_speed_player_modifier", which scale the ticks an order loses per update.
+    static constexpr uint32_t kProductionSpeedModifier = 5;
+    static constexpr uint32_t kProductionSpeedPlayerModifier = 12;
 
     // An empty queue whose producible lists are built for the owner in kind order.
     explicit ProductionQueue(const ConstOwnerPointer& owner);
@@ -148,6 +152,9 @@ private:
     };
     void BuildLists();
     bool IsHead(int32_t itemId) const;
+    // The ticks an order of the owner loses in one update: 1 through the owner entity's and
+    // then the player's production-speed modifiers.
+    static float GetProductionRate(const ProductionOwner& owner);
     void Pay(const ProductionItem& item, const ProductionOwner& controlling, float sign) const;
     // An entry's population is reserved once, when it starts, and released when it leaves.
     static void ReservePopulation(ProductionQueueEntry& entry);
