@@ -19,7 +19,7 @@ public:
     Kind GetKind() const override { return PITEM_Spawn; }
     const PropertyBagGroup* GetBlueprint() const override { return blueprint; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return buildTime; }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return post; }
     ResourceAmount GetCost(const ProductionOwner&) const override { return cost; }
     PopulationPair GetPopulationCost(const ProductionOwner&) const override { return population; }
     int32_t GetMaxCount(const ProductionOwner&) const override { return maxCount; }
@@ -46,6 +46,7 @@ public:
 
     const PropertyBagGroup* blueprint = nullptr;
     int32_t buildTime = 3;
+    int32_t post = 0;
     ResourceAmount cost{50.0f, 0.0f, 0.0f, 0.0f};
     PopulationPair population{2, 0};
     int32_t maxCount = -1;
@@ -102,6 +103,11 @@ public:
                                                                         : value;
     }
     bool HasReducedBuildTimeCheat(const Player*) const override { return fastBuild; }
+    bool IsEntityModifierEnabled(const Entity*, uint32_t index, bool allowZero) const override
+    {
+        return index == ProductionQueue::kSpawnerEnableModifier ? spawnerEnabled : allowZero;
+    }
+    bool spawnerEnabled = true;
     ResourceAmount resources{100.0f, 10.0f, 0.0f, 0.0f};
     float entitySpeed = 1.0f;
     float playerSpeed = 1.0f;
@@ -255,6 +261,22 @@ TEST_F(ProductionEnqueueTest, AvailabilityAndRequirements)
         builder.item->cost = c.cost;
         EXPECT_EQ(Check(builder.item), c.expected);
     }
+
+    // A blueprint this queue does not offer: the player's availability of it is still asked
+    // before the checks stop for the missing item.
+    const PropertyBagGroup* other = sim.blueprints.Make("other", {});
+    const std::pair<int32_t, Reasons> missing[] = {
+        {3, {PR_NotProducible}},
+        {0, {PR_NotProducible, PR_NotAvailable}},
+        {2, {PR_NotProducible, PR_NotProducible}},
+    };
+    for (const auto& [availability, expected] : missing)
+    {
+        ledger.availability = availability;
+        ProductionReasonList reasons;
+        EXPECT_FALSE(queue->CheckEnqueue(ProductionItem::PITEM_Spawn, other, nullptr, reasons));
+        EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), expected) << availability;
+    }
 }
 
 // An order whose usage requirements fail by the time it would begin is cancelled with a
@@ -283,10 +305,10 @@ TEST_F(ProductionEnqueueTest, FailedCompletionsRetryOrCancel)
     item.buildTime = 1;
     item.codes = {PR_NoValidOwner, PR_NoValidOwner};
     ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
-    EXPECT_EQ(made.Update(), 1);
+    EXPECT_EQ(made.Update(), 0) << "its time ran out in this update";
     EXPECT_EQ(made.Update(), 1);
     ASSERT_EQ(made.GetQueued().size(), 1u);
-    EXPECT_EQ(made.Update(), 0);
+    EXPECT_EQ(made.Update(), 1);
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_EQ(item.completed, 3);
     EXPECT_EQ(item.failures, (std::vector<std::pair<bool, int32_t>>{{true, PR_NoValidOwner},
@@ -296,7 +318,7 @@ TEST_F(ProductionEnqueueTest, FailedCompletionsRetryOrCancel)
 
     item.codes = {PR_LimitReached};
     ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
-    EXPECT_EQ(made.Update(), 1);
+    EXPECT_EQ(made.Update(), 0);
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_EQ(ledger.paid, 50.0f) << "the second order refunded";
 }
@@ -420,5 +442,61 @@ TEST_F(ProductionEnqueueTest, ProductionSpeedAndFastBuild)
     }
     EXPECT_TRUE(stalled.GetQueued().empty());
     EXPECT_EQ(ledger.reserved, 0) << "given back once made";
+}
+// What each update answers: 0 while the time advances, 1 while the order waits its post count
+// after the time ran out, and the completion comes after that wait; under the fast-build cheat
+// the time runs out without advancing (2).
+TEST_F(ProductionEnqueueTest, ThePostCountWaitsBeforeTheCompletion)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t post;
+        bool fastBuild;
+        std::vector<int32_t> results;  // one per update, the last one completes
+    };
+    const Case cases[] = {
+        {"no post count", 0, false, {0, 0, 0}},
+        {"a post count of 2", 2, false, {0, 0, 0, 1, 1}},
+        {"fast-build", 0, true, {2}},
+        {"fast-build still waits the post count", 2, true, {2, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductionQueue& made = Queue();
+        PricedItem& item = *builder.item;
+        item.post = c.post;
+        players.fastBuild = c.fastBuild;
+        ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+        std::vector<int32_t> results;
+        for (size_t i = 0; i < c.results.size(); ++i)
+        {
+            EXPECT_EQ(item.completed, 0) << "update " << i;
+            results.push_back(made.Update());
+        }
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(item.completed, 1);
+        EXPECT_TRUE(made.GetQueued().empty());
+        EXPECT_EQ(made.Update(), 2) << "empty";
+        item.completed = 0;
+    }
+}
+
+// Built at first in full; a rebuild (after a change of hands) offers the entity's squads only
+// while its spawner_enable_modifier holds.
+TEST_F(ProductionEnqueueTest, ARebuildOffersSquadsOnlyWhileTheSpawnerIsEnabled)
+{
+    players.spawnerEnabled = false;
+    ProductionQueue& made = Queue();
+    EXPECT_EQ(made.GetProducible(ProductionItem::PITEM_Spawn).size(), 1u);
+    ASSERT_TRUE(made.Enqueue(builder.item, nullptr, nullptr, 0));
+    made.RebuildProducibleLists();
+    EXPECT_TRUE(made.GetProducible(ProductionItem::PITEM_Spawn).empty());
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(ledger.paid, 0.0f) << "refunded";
+    players.spawnerEnabled = true;
+    made.RebuildProducibleLists();
+    EXPECT_EQ(made.GetProducible(ProductionItem::PITEM_Spawn).size(), 1u);
 }
 }  // namespace

@@ -295,14 +295,17 @@ TEST_F(ProductionQueueExtTest, OneSquadAtATimeInItsBuildTimeThenToTheRallyPoint)
     Step(5);
     EXPECT_EQ(CrewSquads(kPlayerA), 0u);
     EXPECT_EQ(Ext(producer).GetProductionState(), ProductionQueueExt::ProductionState_On);
+    Step(2);
+    EXPECT_EQ(CrewSquads(kPlayerA), 0u) << "its 6 ticks are out; the post-spawn delay follows";
     Step(1);
-    EXPECT_EQ(CrewSquads(kPlayerA), 1u) << "the first after its 6 ticks";
-    Step(2);  // the post-spawn delay
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u) << "the first after its 6 ticks and 2 of delay";
     EXPECT_EQ(Ext(producer).GetQueued().size(), 1u);
-    Step(6);
+    Step(7);
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u);
+    Step(1);
     EXPECT_EQ(CrewSquads(kPlayerA), 2u);
-    Step(3);
     EXPECT_TRUE(Ext(producer).GetQueued().empty());
+    Step(1);
     EXPECT_EQ(Ext(producer).GetProductionState(), ProductionQueueExt::ProductionState_Off);
     EXPECT_FALSE(producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue))
         << "an idle producer does not run";

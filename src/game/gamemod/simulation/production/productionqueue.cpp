@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/production/productionqueue.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -140,6 +141,10 @@ void ProductionQueue::BuildLists()
     {
         ItemList& list = m_producible[static_cast<size_t>(kind)];
         list.clear();
+        if (kind == ProductionItem::PITEM_Spawn && m_spawnListWithheld)
+        {
+            continue;
+        }
         ProducibleListBuilder::Instance().Build(static_cast<ProductionItem::Kind>(kind), m_owner,
                                                 list);
     }
@@ -158,11 +163,17 @@ ProductionOwner ProductionQueue::GetControllingOwner(const Player* issuer) const
 bool ProductionQueue::CheckEnqueue(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
                                    const Player* issuer, ProductionReasonList& reasons) const
 {
-    return CheckEnqueueItem(FindProductionItem(kind, blueprint), issuer, reasons);
+    return CheckEnqueueFor(FindProductionItem(kind, blueprint), blueprint, issuer, reasons);
 }
 
 bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player* issuer,
                                        ProductionReasonList& reasons) const
+{
+    return CheckEnqueueFor(item, item != nullptr ? item->GetBlueprint() : nullptr, issuer, reasons);
+}
+
+bool ProductionQueue::CheckEnqueueFor(const ProductionItem* item, const PropertyBagGroup* blueprint,
+                                      const Player* issuer, ProductionReasonList& reasons) const
 {
     reasons.clear();
     if (item == nullptr)
@@ -181,12 +192,8 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     {
         reasons.push_back(producer);
     }
-    if (item == nullptr)
-    {
-        return false;
-    }
-    const int32_t availability = ModMatchRules::Instance().GetProductionAvailability(
-        controlling.player->GetID(), item->GetBlueprint());
+    const int32_t availability =
+        ModMatchRules::Instance().GetProductionAvailability(controlling.player->GetID(), blueprint);
     if (availability == PA_Locked)
     {
         reasons.push_back(PR_NotAvailable);
@@ -195,6 +202,10 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     if (availability == PA_Removed)
     {
         reasons.push_back(PR_NotProducible);
+        return false;
+    }
+    if (item == nullptr)
+    {
         return false;
     }
     if (item->GetBuildTime(controlling) > 0 && m_queued.size() >= kMaxQueued)
@@ -360,9 +371,8 @@ void ProductionQueue::CancelItem(int32_t itemId)
     ProductionQueueEntry entry = *at;
     m_queued.erase(at);
     ReleasePopulation(entry);
-    // A head already completed and waiting out its delay has nothing to give back. The refund
-    // is the item's cost now, which may differ from what was paid.
-    if (entry.state != kCompletedState && entry.item != nullptr)
+    // The refund is the item's cost now, which may differ from what was paid.
+    if (entry.item != nullptr)
     {
         entry.item->OnRemoved(entry.owner);
         Pay(*entry.item, entry.owner, 1.0f);
@@ -400,15 +410,6 @@ int32_t ProductionQueue::Update()
         return 2;
     }
     ProductionQueueEntry& head = m_queued.front();
-    if (head.state == kCompletedState)
-    {
-        // The wait's last tick takes the entry out, so the next one starts on the step after.
-        if (--head.postDelay <= 0)
-        {
-            m_queued.erase(m_queued.begin());
-        }
-        return 1;
-    }
     if (head.item == nullptr)
     {
         m_queued.erase(m_queued.begin());
@@ -417,7 +418,7 @@ int32_t ProductionQueue::Update()
     const int32_t id = head.itemId;
     const ProductionItem& item = *head.item;
     const ProductionOwner owner = head.owner;
-    if (head.state == ProductionQueueEntry::kNewState)
+    if (!head.started)
     {
         if (!item.CheckRequirements(owner, ProductionItem::RR_Usage))
         {
@@ -433,15 +434,15 @@ int32_t ProductionQueue::Update()
             CancelItem(id);
             return 2;
         }
+        // Started once: its population is reserved this once, even when its time does not
+        // advance.
+        head.started = true;
+        ReservePopulation(head);
         item.OnBegin(owner);
         if (!IsHead(id))
         {
             return 2;
         }
-        // The state is the entry's started flag: its population is reserved this once, even
-        // when its time does not advance.
-        m_queued.front().state = kRunningState;
-        ReservePopulation(m_queued.front());
     }
     item.OnProgress(owner);
     if (!IsHead(id))
@@ -449,52 +450,58 @@ int32_t ProductionQueue::Update()
         return 2;
     }
     ProductionQueueEntry& running = m_queued.front();
-    if (BlueprintCostModifiers::Instance().HasReducedBuildTimeCheat(owner.player))
+    int32_t result = 2;
+    if (running.timeLeft > 0.0f)
     {
-        running.timeLeft = 0.0f;
+        if (BlueprintCostModifiers::Instance().HasReducedBuildTimeCheat(owner.player))
+        {
+            running.timeLeft = 0.0f;
+        }
+        else
+        {
+            const float rate = GetProductionRate(owner);
+            running.timeLeft -= rate;
+            if (rate != 0.0f)
+            {
+                result = 0;
+            }
+        }
     }
     else
     {
-        running.timeLeft = std::max(running.timeLeft - GetProductionRate(owner), 0.0f);
+        // The time is out: one of the updates it waits before completing (negative while a
+        // completion is retried; held at the bottom of the range).
+        running.postDelay = std::max(running.postDelay, INT32_MIN + 1) - 1;
+        result = 1;
     }
-    if (running.timeLeft > 0.0f)
+    if (running.timeLeft > 0.0f || running.postDelay > 0)
     {
-        return 0;
+        return result;
     }
     const Math::Vector3f location = running.location;
     const bool hasLocation = running.hasLocation;
-    // Marked done before the item acts, so that a cancel from inside the completion (the
-    // owner dying) gives nothing back.
-    running.state = kCompletedState;
-    running.postDelay = std::max(item.GetPostProductionDelay(owner), 0);
+    const bool first = running.postDelay == 0;
     const int32_t code = item.Complete(owner, hasLocation ? &location : nullptr, false);
-    // Completing may have changed the queue: only what is still the head is touched.
+    // Completing may have changed the queue (the owner dying): only what is still the head is
+    // touched.
     if (!IsHead(id))
     {
         return 2;
     }
-    ProductionQueueEntry& done = m_queued.front();
     if (code == PR_Allowed)
     {
-        ReleasePopulation(done);
-        if (done.postDelay == 0)
-        {
-            m_queued.erase(m_queued.begin());
-        }
-        return 0;
+        ReleasePopulation(m_queued.front());
+        m_queued.erase(m_queued.begin());
+        return result;
     }
     // Not made: the entry stays at the head with its time run out and tries again in the next
     // update, unless the item no longer applies (11), which cancels it with a refund.
-    done.state = kRunningState;
-    done.postDelay = 0;
-    const bool first = !done.completionFailed;
-    done.completionFailed = true;
     item.OnCompleteFailed(owner, first, code);
     if (code == PR_LimitReached)
     {
         CancelItem(id);
     }
-    return 1;
+    return result;
 }
 
 size_t ProductionQueue::CountQueued(ProductionItem::Kind kind,
@@ -512,6 +519,10 @@ size_t ProductionQueue::CountQueued(ProductionItem::Kind kind,
 void ProductionQueue::RebuildProducibleLists()
 {
     CancelAll();
+    const Entity* entity = m_owner.GetEntity();
+    m_spawnListWithheld =
+        entity == nullptr || !BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+                                 entity, kSpawnerEnableModifier, true);
     BuildLists();
 }
 
@@ -587,7 +598,7 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
         out.WriteFloat(entry.timeLeft);
         out.WriteFloat(entry.totalTime);
         out.WriteInt32(entry.postDelay);
-        out.WriteInt32(entry.state);
+        out.WriteInt32(entry.started ? 1 : 5);  // running, or new
         out.WriteBool(entry.hasLocation);
         out.WriteFloat(entry.location.x);
         out.WriteFloat(entry.location.y);
@@ -639,7 +650,7 @@ void ProductionQueue::Load(fs::Chunky& chunky)
         entry.entry.timeLeft = in.ReadFloat();
         entry.entry.totalTime = in.ReadFloat();
         entry.entry.postDelay = in.ReadInt32();
-        entry.entry.state = in.ReadInt32();
+        entry.entry.started = in.ReadInt32() == 1;
         entry.entry.hasLocation = in.ReadBool();
         entry.entry.location.x = in.ReadFloat();
         entry.entry.location.y = in.ReadFloat();

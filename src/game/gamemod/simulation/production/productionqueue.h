@@ -45,9 +45,8 @@ public:
     using ItemList = ProducibleListBuilder::ItemList;
     // Orders with a build time that one queue holds at most.
     static constexpr size_t kMaxQueued = 5;
-    // Entry states past the new one (ProductionQueueEntry::kNewState).
-    static constexpr int32_t kRunningState = 1;
-    static constexpr int32_t kCompletedState = 2;
+    // "spawner_enable_modifier": a rebuild offers the entity's squads only while it holds.
+    static constexpr uint32_t kSpawnerEnableModifier = 42;
     // The entity's "production_speed_modifier" and the player's
     // "production_speed_player_modifier", which scale the ticks an order loses per update.
     static constexpr uint32_t kProductionSpeedModifier = 5;
@@ -72,8 +71,8 @@ public:
     // Queue operations
     // The checks of an order, in this order, each failure appending its reason: the item is
     // producible here (0); there is a controlling player and no member of an owner squad is
-    // unconscious (14, and stop); the producer (CheckProducerAvailable); with no item, stop;
-    // the player's availability of the blueprint (locked 13, removed 0, each a stop); a full
+    // unconscious (14, and stop); the producer (CheckProducerAvailable); the player's
+    // availability of the blueprint (locked 13, removed 0, each a stop); with no item, stop; a full
     // queue for an item with a build time (10); the item's own check; unless the blueprint is
     // unlocked for the player, its display (2) and usage (1) requirements; the cost against
     // the player's resources (3, then 4 + the first short kind) and the squad's energy (3);
@@ -83,6 +82,9 @@ public:
                       const Player* issuer, ProductionReasonList& reasons) const;
     bool CheckEnqueueItem(const ProductionItem* item, const Player* issuer,
                           ProductionReasonList& reasons) const;
+    // The checks for the blueprint, whose item (null when this queue offers none) is given.
+    bool CheckEnqueueFor(const ProductionItem* item, const PropertyBagGroup* blueprint,
+                         const Player* issuer, ProductionReasonList& reasons) const;
     // 15, or the first reason of CheckEnqueue; 14 without a controlling player, as
     // CheckEnqueue reports it, so the HUD and the computer player read the same reason.
     int32_t GetEnqueueResult(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
@@ -101,16 +103,19 @@ public:
     // item's current cost, what it cost given back) and removed; nothing when none has it.
     void CancelItem(int32_t itemId);
     void CancelAll();
-    // One step of the head entry. It begins when its usage and produce requirements hold (an
-    // order whose usage requirements fail, or that the item refuses to begin, is cancelled
-    // with a refund; one short of produce requirements waits), loses a tick, completes when
-    // its time is out and then waits its post-production delay. A completion that fails is
-    // retried in the next update (cancelled with a refund when the item no longer applies,
-    // 11). 0 when it progressed, 1 while it waits or retries, 2 when nothing progressed
-    // (empty, a head that may not begin, or a queue the item's own actions changed).
+    // One step of the head entry. It begins once, when its usage and produce requirements hold
+    // (an order whose usage requirements fail, or that the item refuses to begin, is cancelled
+    // with a refund; one short of produce requirements waits). It then loses the production
+    // rate (GetProductionRate; all of its time under the player's fast-build cheat); once its
+    // time is out it waits its post-production count of updates and then completes. A
+    // completion that fails is retried in every further update (cancelled with a refund when
+    // the item no longer applies, 11). 0 when its time advanced, 1 while it waits or retries
+    // after its time ran out, 2 when nothing advanced (empty, a head that may not begin, a
+    // rate of 0, the fast-build cheat, or a queue the item's own actions changed).
     int32_t Update();
     size_t CountQueued(ProductionItem::Kind kind, const PropertyBagGroup* blueprint) const;
-    // Cancels everything, then builds the producible lists for the owner again.
+    // Cancels everything, then builds the producible lists for the owner again; the spawn list
+    // only for an entity whose "spawner_enable_modifier" is enabled.
     void RebuildProducibleLists();
     // After a load: rebuilds the lists and attaches the loaded entries to their items (an entry
     // whose item is no longer producible is dropped).
@@ -143,6 +148,8 @@ private:
     ConstOwnerPointer m_owner;
     int32_t m_lastQueueAddTime = 0;
     int32_t m_lastQueueAddResult = PR_NoValidOwner;
+    // The last rebuild left the spawn list empty ("spawner_enable_modifier" disabled).
+    bool m_spawnListWithheld = false;
     // A saved entry waiting for its item: its kind and blueprint, then the entry.
     struct LoadedEntry
     {
