@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -53,6 +55,8 @@ public:
     int32_t own = PR_Allowed;
     int32_t unmet = 0;  // the requirement reasons that fail
     mutable int32_t completed = 0;
+    mutable int32_t removed = 0;
+    std::function<void()> onComplete;    // what the completion's own actions do
     mutable std::vector<int32_t> codes;  // what the next completions answer; then 15
     mutable std::vector<std::pair<bool, int32_t>> failures;
 };
@@ -68,11 +72,13 @@ public:
         if (kind == ProductionItem::PITEM_Spawn)
         {
             auto made = std::make_unique<PricedItem>();
+            made->blueprint = blueprint;
             item = made.get();
             out.push_back(std::move(made));
         }
     }
     PricedItem* item = nullptr;
+    const PropertyBagGroup* blueprint = nullptr;  // of the items built from now on
 };
 
 // A player with 100 requisition, 10 power and room for 4 more personnel.
@@ -147,6 +153,7 @@ protected:
         Entity* producer = sim.Spawn(sim.blueprints.Make("hq", {}), owner, 0.0f, 0.0f);
         queue = std::make_unique<ProductionQueue>(ConstOwnerPointer(producer));
         builder.item->blueprint = squad;
+        builder.blueprint = squad;
         return *queue;
     }
     using Reasons = std::vector<int32_t>;
@@ -498,5 +505,58 @@ TEST_F(ProductionEnqueueTest, ARebuildOffersSquadsOnlyWhileTheSpawnerIsEnabled)
     players.spawnerEnabled = true;
     made.RebuildProducibleLists();
     EXPECT_EQ(made.GetProducible(ProductionItem::PITEM_Spawn).size(), 1u);
+}
+// An order that a commanding player placed for an ownerless producer stays that player's
+// after a load, with its time, post count and reserved population; a damaged chunk is refused
+// with the queue unchanged.
+TEST_F(ProductionEnqueueTest, ALoadedOrderKeepsItsPlayerTimeAndReservation)
+{
+    ProductionQueue& made = Queue(Player::InvalidID);
+    const Player* commander = sim.world.GetPlayerFromID(simtest::kEnemy);
+    ASSERT_NE(commander, nullptr);
+    builder.item->post = 4;
+    ASSERT_TRUE(made.Enqueue(builder.item, nullptr, commander, 5));
+    made.Update();
+    ASSERT_EQ(made.GetQueued()[0].owner.player, commander);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        fs::Chunky out(stream);
+        made.Save(out);
+    }
+    const std::vector<uint8_t> bytes(stream.GetBuffer(),
+                                     stream.GetBuffer() + stream.GetBufferLength());
+    const auto load = [&](ProductionQueue& into, std::vector<uint8_t> data)
+    {
+        fs::RamStream in;
+        EXPECT_TRUE(in.Attach(data.data(), data.size()));
+        fs::Chunky chunky(in);
+        try
+        {
+            into.Load(chunky);
+            return true;
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
+        }
+    };
+    ProductionQueue copy{made.GetOwner()};
+    for (size_t cut = 0; cut + 1 < bytes.size(); cut += 3)
+    {
+        EXPECT_FALSE(load(copy, {bytes.begin(), bytes.begin() + static_cast<long>(cut)})) << cut;
+    }
+    ASSERT_TRUE(load(copy, bytes));
+    copy.ResolveLoadedItems();
+    ASSERT_EQ(copy.GetQueued().size(), 1u);
+    const ProductionQueueEntry& was = made.GetQueued()[0];
+    const ProductionQueueEntry& is = copy.GetQueued()[0];
+    EXPECT_EQ(is.owner.player, commander);
+    EXPECT_EQ(is.timeLeft, was.timeLeft);
+    EXPECT_EQ(is.postDelay, 4);
+    EXPECT_EQ(is.value0, 2);
+    EXPECT_TRUE(is.started);
+    EXPECT_EQ(copy.GetLastQueueAddTime(), 5);
+    EXPECT_EQ(copy.GetLastItemId(), made.GetLastItemId());
 }
 }  // namespace

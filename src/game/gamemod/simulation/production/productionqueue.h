@@ -42,6 +42,27 @@ using ProductionReasonList = ast::smallvector<int32_t, 10>;
 class ProductionQueue
 {
 public:
+    // A saved entry waiting for its item: its kind, blueprint and player, then the entry.
+    struct LoadedEntry
+    {
+        ProductionItem::Kind kind = ProductionItem::PITEM_Upgrade;
+        // The blueprint's group reference (type -1: none), or in older saves its file name.
+        int32_t blueprintType = -1;
+        uint32_t blueprintID = 0;
+        std::string blueprintName;
+        uint32_t playerID = 0xFFFFFFFFu;  // none: the owner's own
+        ProductionQueueEntry entry;
+    };
+    // What one saved queue holds, read and not yet restored.
+    struct SavedQueue
+    {
+        int32_t lastItemId = 0;
+        int32_t lastQueueAddTime = 0;
+        int32_t lastQueueAddResult = PR_NoValidOwner;
+        bool spawnListWithheld = false;
+        std::vector<LoadedEntry> entries;
+    };
+
     using ItemList = ProducibleListBuilder::ItemList;
     // Orders with a build time that one queue holds at most.
     static constexpr size_t kMaxQueued = 5;
@@ -61,8 +82,10 @@ public:
     // Whether the producer can produce now; an owner-specific queue narrows it.
     virtual int32_t CheckProducerAvailable() const { return PR_Allowed; }
 
-    // "ProductionQueue" with "Last Queue Add Time" and "Last Queue Add Result", then the
-    // queued entries' ids and times.
+    // "ProductionQueue": "Producible Items" (per kind its size and each item's index, name
+    // and blueprint id), then "Queue" with its size and the last queue-add time and result,
+    // and, nested, each entry's index, kind, blueprint id, time left as a share of its total,
+    // total, location and whether it is used.
     void GetSyncToken(CRCBlock& block) const;
     // The producible items by kind, the queued entries with their progress, times and
     // locations, and the last queue-add time.
@@ -124,10 +147,13 @@ public:
     const ProductionItem* FindProductionItem(ProductionItem::Kind kind,
                                              const PropertyBagGroup* blueprint) const;
 
-    // Saved games: the folder "PRDQ" holding "PRQD" (the counters and the entries). Loading
-    // reads everything before it changes anything and keeps the entries until
-    // ResolveLoadedItems; a bad chunk throws fs::Chunky::Exception with the queue unchanged.
+    // Saved games: the folder "PQUE" holding "PQUD" (the counters) and "PQUC" (the entries,
+    // each with its owner and player); older saves' "PRDQ" with "PRQD" still load. Read takes
+    // everything in without changing the queue and throws fs::Chunky::Exception for a bad
+    // chunk; Restore keeps the entries until ResolveLoadedItems. Load is both.
     void Save(fs::Chunky& chunky) const;
+    SavedQueue Read(fs::Chunky& chunky) const;
+    void Restore(SavedQueue&& saved);
     void Load(fs::Chunky& chunky);
 
     // The id of the next queued item: one above the last, 0 when that is negative (a wrap).
@@ -150,13 +176,6 @@ private:
     int32_t m_lastQueueAddResult = PR_NoValidOwner;
     // The last rebuild left the spawn list empty ("spawner_enable_modifier" disabled).
     bool m_spawnListWithheld = false;
-    // A saved entry waiting for its item: its kind and blueprint, then the entry.
-    struct LoadedEntry
-    {
-        ProductionItem::Kind kind = ProductionItem::PITEM_Upgrade;
-        std::string blueprint;  // its file name
-        ProductionQueueEntry entry;
-    };
     void BuildLists();
     bool IsHead(int32_t itemId) const;
     // The ticks an order of the owner loses in one update: 1 through the owner entity's and
@@ -166,6 +185,11 @@ private:
     // An entry's population is reserved once, when it starts, and released when it leaves.
     static void ReservePopulation(ProductionQueueEntry& entry);
     static void ReleasePopulation(ProductionQueueEntry& entry);
+    static SavedQueue ReadOld(fs::Chunky& chunky);
+    // The controlling context of a loaded entry ordered by that player (none: the owner's).
+    ProductionOwner ResolveLoadedPlayer(uint32_t playerID) const;
+    // The producible item of the loaded entry's kind and blueprint, or null.
+    const ProductionItem* FindLoadedItem(const LoadedEntry& loaded) const;
 
     std::vector<LoadedEntry> m_loaded;  // read from a save, not yet attached
 };
