@@ -2,6 +2,7 @@
 // back, the population an entry reserves once, and an order without build time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     int32_t Complete(const ProductionOwner&, const Math::Vector3f*, bool) const override
     {
         ++completed;
+        if (onComplete)
+        {
+            onComplete();
+        }
         if (codes.empty())
         {
             return PR_Allowed;
@@ -45,6 +50,7 @@ public:
     {
         failures.emplace_back(first, code);
     }
+    void OnRemoved(const ProductionOwner&) const override { ++removed; }
 
     const PropertyBagGroup* blueprint = nullptr;
     int32_t buildTime = 3;
@@ -558,5 +564,44 @@ TEST_F(ProductionEnqueueTest, ALoadedOrderKeepsItsPlayerTimeAndReservation)
     EXPECT_TRUE(is.started);
     EXPECT_EQ(copy.GetLastQueueAddTime(), 5);
     EXPECT_EQ(copy.GetLastItemId(), made.GetLastItemId());
+}
+// When the completion's own actions empty the queue (the owner dies and its orders are
+// cancelled), the update answers 2 and leaves the entry alone: no second release, no retry.
+TEST_F(ProductionEnqueueTest, TheOwnerDyingDuringTheCompletionEndsTheUpdate)
+{
+    ProductionQueue& made = Queue();
+    PricedItem& item = *builder.item;
+    item.buildTime = 1;
+    item.codes = {PR_NoValidOwner};  // as a completion whose owner is gone answers
+    item.onComplete = [&made] { made.CancelAll(); };
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    EXPECT_EQ(made.Update(), 2);
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(item.completed, 1);
+    EXPECT_TRUE(item.failures.empty()) << "no completion failure reported";
+    EXPECT_EQ(item.removed, 2);
+    EXPECT_EQ(ledger.paid, 0.0f) << "both orders refunded once";
+    EXPECT_EQ(ledger.reserved, 0);
+    EXPECT_EQ(made.Update(), 2);
+}
+
+// An order without build time that cannot be produced at once is given its payment back; the
+// queue's id and last result stay as they were.
+TEST_F(ProductionEnqueueTest, AnInstantOrderThatFailsIsRefunded)
+{
+    ProductionQueue& made = Queue();
+    PricedItem& item = *builder.item;
+    item.buildTime = 0;
+    item.codes = {PR_NoValidOwner};
+    EXPECT_FALSE(made.Enqueue(&item, nullptr, nullptr, 3));
+    EXPECT_EQ(item.completed, 1);
+    EXPECT_EQ(item.failures, (std::vector<std::pair<bool, int32_t>>{{true, PR_NoValidOwner}}));
+    EXPECT_EQ(item.removed, 1);
+    EXPECT_EQ(ledger.paid, 0.0f) << "paid, then given back";
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(made.GetLastItemId(), 0);
+    EXPECT_EQ(made.GetLastQueueAddResult(), PR_NoValidOwner) << "as at creation";
+    EXPECT_EQ(made.GetLastQueueAddTime(), 3);
 }
 }  // namespace

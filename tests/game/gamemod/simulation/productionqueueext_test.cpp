@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
@@ -600,5 +601,95 @@ TEST_F(ProductionQueueExtTest, AQueueOfAnOlderSaveStillLoads)
     EXPECT_EQ(Ext(producer).GetQueued()[1].owner.player->GetID(), kPlayerA);
     EXPECT_EQ(Ext(producer).GetLastItemId(), 3);
     EXPECT_EQ(Ext(producer).GetLastQueueAddTime(), 40);
+}
+// A spawn whose completion first finds no room in the population (8) and then succeeds: the
+// queue's own spawn item, with the completion answering 8 until `short` runs out.
+class PopulationShortSpawn : public ProductionItem
+{
+public:
+    explicit PopulationShortSpawn(const PropertyBagGroup* squad) : m_spawn(squad) {}
+    Kind GetKind() const override { return m_spawn.GetKind(); }
+    const PropertyBagGroup* GetBlueprint() const override { return m_spawn.GetBlueprint(); }
+    int32_t GetBuildTime(const ProductionOwner& owner) const override
+    {
+        return m_spawn.GetBuildTime(owner);
+    }
+    int32_t GetPostProductionDelay(const ProductionOwner& owner) const override
+    {
+        return m_spawn.GetPostProductionDelay(owner);
+    }
+    PopulationPair GetPopulationCost(const ProductionOwner& owner) const override
+    {
+        return m_spawn.GetPopulationCost(owner);
+    }
+    int32_t CanProduce(const ProductionOwner& owner, bool instant) const override
+    {
+        return m_spawn.CanProduce(owner, instant);
+    }
+    int32_t Complete(const ProductionOwner& owner, const Math::Vector3f* location,
+                     bool instant) const override
+    {
+        if (shortFor > 0)
+        {
+            --shortFor;
+            return PR_PopulationCap;
+        }
+        return m_spawn.Complete(owner, location, instant);
+    }
+    void OnCompleteFailed(const ProductionOwner& owner, bool first, int32_t code) const override
+    {
+        m_spawn.OnCompleteFailed(owner, first, code);
+    }
+    mutable int32_t shortFor = 3;
+
+private:
+    SpawnProductionItem m_spawn;
+};
+
+class PopulationShortBuilder : public ProducibleListBuilder
+{
+public:
+    explicit PopulationShortBuilder(const PropertyBagGroup* squad) : m_squad(squad)
+    {
+        SetInstance(this);
+    }
+    ~PopulationShortBuilder() override { SetInstance(nullptr); }
+    void Build(ProductionItem::Kind kind, const ConstOwnerPointer&, ItemList& out) override
+    {
+        if (kind == ProductionItem::PITEM_Spawn)
+        {
+            out.push_back(std::make_unique<PopulationShortSpawn>(m_squad));
+        }
+    }
+
+private:
+    const PropertyBagGroup* m_squad;
+};
+
+// The first failed completion of a spawning order for population tells the player once
+// (GE_PopulationCapReached, with the producer); the retries that follow tell nothing, and the
+// order is made once there is room.
+TEST_F(ProductionQueueExtTest, AFullPopulationAtCompletionIsToldOnce)
+{
+    GameEventSys::SimulationScope scope;
+    Entity& producer = Producer();
+    PopulationShortBuilder builder(crew);
+    ProductionQueue queue{ConstOwnerPointer(&producer)};
+    const ProductionItem* item = queue.GetProducible(ProductionItem::PITEM_Spawn).at(0).get();
+    ASSERT_TRUE(queue.Enqueue(item, nullptr, nullptr, 0));
+    const size_t told = sim.events.Count(GameEventSys::GE_PopulationCapReached);
+    for (int i = 0; i < 6; ++i)  // its build time
+    {
+        queue.Update();
+    }
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_PopulationCapReached) - told, 1u);
+    queue.Update();
+    queue.Update();
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_PopulationCapReached) - told, 1u)
+        << "the retries tell nothing";
+    EXPECT_EQ(CrewSquads(kPlayerA), 0u);
+    queue.Update();
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u);
+    EXPECT_TRUE(queue.GetQueued().empty());
 }
 }  // namespace
