@@ -46,6 +46,18 @@ float ModBlueprintCostModifiers::SumWeaponModifierEnableCount(const Entity* enti
     return ::GetWeaponModifierEnableCount(nullptr, index, entity);
 }
 
+float ModBlueprintCostModifiers::ModifyPlayerValue(float value, const Player* player,
+                                                   uint32_t index) const
+{
+    return ::ModifyPlayerValue(player, index, value);
+}
+
+bool ModBlueprintCostModifiers::HasReducedBuildTimeCheat(const Player* player) const
+{
+    const ModPlayer* modPlayer = dynamic_cast<const ModPlayer*>(player);
+    return modPlayer != nullptr && modPlayer->IsInstantBuild();
+}
+
 bool ModBlueprintCostModifiers::IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                                         bool allowZero) const
 {

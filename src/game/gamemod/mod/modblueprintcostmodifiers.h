@@ -16,12 +16,15 @@ public:
     float ModifySquadUpgradeCost(const Squad* squad, uint32_t index, float value) const override;
     float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const override;
     float ModifySquadValue(float value, const Squad* squad, uint32_t index) const override;
+    float ModifyPlayerValue(float value, const Player* player, uint32_t index) const override;
     float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                             const Entity* entity, uint32_t index) const override;
     float SumWeaponModifierEnableCount(const Entity* entity, uint32_t index) const override;
     bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                  bool allowZero) const override;
     bool IsSquadModifierEnabled(const Squad* squad, uint32_t index, bool allowZero) const override;
+    // The player's fast-build cheat (ModPlayer::IsInstantBuild).
+    bool HasReducedBuildTimeCheat(const Player* player) const override;
     float ModifyPlayerProductionCost(uint32_t index, const Player* player, uint32_t blueprintID,
                                      float value) const override;
     bool GetPlayerResources(const Player* player, ResourceAmount& out) const override;

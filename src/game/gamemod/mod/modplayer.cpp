@@ -1595,7 +1595,8 @@ void ModPlayer::LoadEconomy(fs::Chunky& chunky)
     std::erase_if(entities,
                   [&](uint32_t id)
                   {
-                      const Entity* entity = world != nullptr ? world->GetEntityFromID(id) : nullptr;
+                      const Entity* entity =
+                          world != nullptr ? world->GetEntityFromID(id) : nullptr;
                       return entity == nullptr || entity->GetOwnerID() != GetID();
                   });
     if (race != ModSetup::kUnknownRace)
@@ -2086,13 +2087,13 @@ void ModPlayer::Load(fs::Chunky& chunky)
         UpgradeContainer::ReadCompleted(chunky, upgrades);
     }
     m_upgrades->Restore(upgrades);
-    // The player's production queue, saved while the player had a race; a save from before it
-    // was kept ends here and leaves the queue empty.
-    if (NextIsFolderChunk(chunky, "PRDQ"))
+    // The player's production queue, saved while the player had a race ("PRDQ" in older
+    // saves); a save from before it was kept ends here and leaves the queue empty.
+    if (NextIsFolderChunk(chunky, "PQUE") || NextIsFolderChunk(chunky, "PRDQ"))
     {
         if (m_productionQueue == nullptr)
         {
-            throw fs::Chunky::Exception("PRDQ: a production queue for a player without a race");
+            throw fs::Chunky::Exception("PQUE: a production queue for a player without a race");
         }
         m_productionQueue->Load(chunky);
         m_productionQueue->ResolveLoadedItems();

@@ -73,7 +73,10 @@ protected:
     {
         return PropertyBagGroupManager::Instance()->GetGroup(name);
     }
-    static ModPlayer& Of(ModWorld& world) { return *dynamic_cast<ModPlayer*>(world.GetPlayerAt(0)); }
+    static ModPlayer& Of(ModWorld& world)
+    {
+        return *dynamic_cast<ModPlayer*>(world.GetPlayerAt(0));
+    }
     ModPlayer& P() { return Of(*m_world); }
     void Run(uint32_t code, uint32_t value)
     {
@@ -110,7 +113,8 @@ TEST_F(PlayerProductionQueueTest, AnOfferedUpgradeIsQueuedPaidAndCompletedByTheP
     EXPECT_EQ(P().GetProductionQueue(), nullptr) << "no race, no queue";
     P().SetRace(kRace, false);
     ASSERT_NE(P().GetProductionQueue(), nullptr);
-    const auto& offered = P().GetProductionQueue()->GetProducible(ProductionItem::PITEM_PlayerUpgrade);
+    const auto& offered =
+        P().GetProductionQueue()->GetProducible(ProductionItem::PITEM_PlayerUpgrade);
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0]->GetBlueprint(), drill);
 
@@ -180,5 +184,29 @@ TEST_F(PlayerProductionQueueTest, ASavedGameKeepsTheQueueAsItStood)
         EXPECT_EQ(Queued(loaded), Queued(P())) << "step " << step;
     }
     EXPECT_EQ(loaded.GetUpgrades().CountUpgrade(drill), 1u);
+}
+// The build-time cheat toggles the player's fast-build flag: an order then completes in the
+// player's next step; toggled back, it takes its two seconds again.
+TEST_F(PlayerProductionQueueTest, TheBuildTimeCheatCompletesAnOrderInOneStep)
+{
+    P().SetRace(kRace, false);
+    m_setup.SetOption(kCheatsOption, 0);
+    const auto cheat = [&]
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandPlayer(PCMD_CheatBuildTime, false, &P(), P());
+        GameEventSys::SimulationScope scope;
+        m_world->DoCommand(*command);
+    };
+    cheat();
+    ASSERT_TRUE(P().IsInstantBuild());
+    Run(PCMD_Upgrade, drill->GetID());
+    ASSERT_EQ(Queued(P()), 1u);
+    Steps(P(), 1);
+    EXPECT_EQ(Queued(P()), 0u);
+    EXPECT_EQ(P().GetUpgrades().CountUpgrade(drill), 1u);
+
+    cheat();
+    EXPECT_FALSE(P().IsInstantBuild()) << "toggled back";
 }
 }  // namespace

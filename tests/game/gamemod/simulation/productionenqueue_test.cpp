@@ -2,10 +2,13 @@
 // back, the population an entry reserves once, and an order without build time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "engine/filesystem/chunky.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -19,7 +22,7 @@ public:
     Kind GetKind() const override { return PITEM_Spawn; }
     const PropertyBagGroup* GetBlueprint() const override { return blueprint; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return buildTime; }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return post; }
     ResourceAmount GetCost(const ProductionOwner&) const override { return cost; }
     PopulationPair GetPopulationCost(const ProductionOwner&) const override { return population; }
     int32_t GetMaxCount(const ProductionOwner&) const override { return maxCount; }
@@ -31,6 +34,10 @@ public:
     int32_t Complete(const ProductionOwner&, const Math::Vector3f*, bool) const override
     {
         ++completed;
+        if (onComplete)
+        {
+            onComplete();
+        }
         if (codes.empty())
         {
             return PR_Allowed;
@@ -43,15 +50,19 @@ public:
     {
         failures.emplace_back(first, code);
     }
+    void OnRemoved(const ProductionOwner&) const override { ++removed; }
 
     const PropertyBagGroup* blueprint = nullptr;
     int32_t buildTime = 3;
+    int32_t post = 0;
     ResourceAmount cost{50.0f, 0.0f, 0.0f, 0.0f};
     PopulationPair population{2, 0};
     int32_t maxCount = -1;
     int32_t own = PR_Allowed;
     int32_t unmet = 0;  // the requirement reasons that fail
     mutable int32_t completed = 0;
+    mutable int32_t removed = 0;
+    std::function<void()> onComplete;    // what the completion's own actions do
     mutable std::vector<int32_t> codes;  // what the next completions answer; then 15
     mutable std::vector<std::pair<bool, int32_t>> failures;
 };
@@ -67,11 +78,13 @@ public:
         if (kind == ProductionItem::PITEM_Spawn)
         {
             auto made = std::make_unique<PricedItem>();
+            made->blueprint = blueprint;
             item = made.get();
             out.push_back(std::move(made));
         }
     }
     PricedItem* item = nullptr;
+    const PropertyBagGroup* blueprint = nullptr;  // of the items built from now on
 };
 
 // A player with 100 requisition, 10 power and room for 4 more personnel.
@@ -92,7 +105,25 @@ public:
         maximum = {10, 10};
         return true;
     }
+    float ModifyEntityValue(float value, const Entity*, uint32_t index) const override
+    {
+        return index == ProductionQueue::kProductionSpeedModifier ? value * entitySpeed : value;
+    }
+    float ModifyPlayerValue(float value, const Player*, uint32_t index) const override
+    {
+        return index == ProductionQueue::kProductionSpeedPlayerModifier ? value * playerSpeed
+                                                                        : value;
+    }
+    bool HasReducedBuildTimeCheat(const Player*) const override { return fastBuild; }
+    bool IsEntityModifierEnabled(const Entity*, uint32_t index, bool allowZero) const override
+    {
+        return index == ProductionQueue::kSpawnerEnableModifier ? spawnerEnabled : allowZero;
+    }
+    bool spawnerEnabled = true;
     ResourceAmount resources{100.0f, 10.0f, 0.0f, 0.0f};
+    float entitySpeed = 1.0f;
+    float playerSpeed = 1.0f;
+    bool fastBuild = false;
 };
 
 // Records what the queue pays and reserves.
@@ -128,6 +159,7 @@ protected:
         Entity* producer = sim.Spawn(sim.blueprints.Make("hq", {}), owner, 0.0f, 0.0f);
         queue = std::make_unique<ProductionQueue>(ConstOwnerPointer(producer));
         builder.item->blueprint = squad;
+        builder.blueprint = squad;
         return *queue;
     }
     using Reasons = std::vector<int32_t>;
@@ -242,6 +274,22 @@ TEST_F(ProductionEnqueueTest, AvailabilityAndRequirements)
         builder.item->cost = c.cost;
         EXPECT_EQ(Check(builder.item), c.expected);
     }
+
+    // A blueprint this queue does not offer: the player's availability of it is still asked
+    // before the checks stop for the missing item.
+    const PropertyBagGroup* other = sim.blueprints.Make("other", {});
+    const std::pair<int32_t, Reasons> missing[] = {
+        {3, {PR_NotProducible}},
+        {0, {PR_NotProducible, PR_NotAvailable}},
+        {2, {PR_NotProducible, PR_NotProducible}},
+    };
+    for (const auto& [availability, expected] : missing)
+    {
+        ledger.availability = availability;
+        ProductionReasonList reasons;
+        EXPECT_FALSE(queue->CheckEnqueue(ProductionItem::PITEM_Spawn, other, nullptr, reasons));
+        EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), expected) << availability;
+    }
 }
 
 // An order whose usage requirements fail by the time it would begin is cancelled with a
@@ -270,10 +318,10 @@ TEST_F(ProductionEnqueueTest, FailedCompletionsRetryOrCancel)
     item.buildTime = 1;
     item.codes = {PR_NoValidOwner, PR_NoValidOwner};
     ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
-    EXPECT_EQ(made.Update(), 1);
+    EXPECT_EQ(made.Update(), 0) << "its time ran out in this update";
     EXPECT_EQ(made.Update(), 1);
     ASSERT_EQ(made.GetQueued().size(), 1u);
-    EXPECT_EQ(made.Update(), 0);
+    EXPECT_EQ(made.Update(), 1);
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_EQ(item.completed, 3);
     EXPECT_EQ(item.failures, (std::vector<std::pair<bool, int32_t>>{{true, PR_NoValidOwner},
@@ -283,7 +331,7 @@ TEST_F(ProductionEnqueueTest, FailedCompletionsRetryOrCancel)
 
     item.codes = {PR_LimitReached};
     ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
-    EXPECT_EQ(made.Update(), 1);
+    EXPECT_EQ(made.Update(), 0);
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_EQ(ledger.paid, 50.0f) << "the second order refunded";
 }
@@ -345,5 +393,215 @@ TEST_F(ProductionEnqueueTest, AnOrderWithoutBuildTimeIsProducedAtOnce)
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_FLOAT_EQ(ledger.paid, 50.0f);
     EXPECT_EQ(made.GetLastItemId(), 0);  // no id taken
+}
+// The head loses the owner entity's production speed times its player's each update; the
+// player's fast-build cheat finishes it in one. A speed of 0 holds the order where it stands,
+// its population reserved once.
+TEST_F(ProductionEnqueueTest, ProductionSpeedAndFastBuild)
+{
+    struct Case
+    {
+        const char* name;
+        float entitySpeed;
+        float playerSpeed;
+        bool fastBuild;
+        int32_t updates;  // until the order of 3 ticks is made
+    };
+    const Case cases[] = {
+        {"plain", 1.0f, 1.0f, false, 3},
+        {"the entity builds at half speed", 0.5f, 1.0f, false, 6},
+        {"the player builds three times as fast", 1.0f, 3.0f, false, 1},
+        {"both: 0.5 x 1.5", 0.5f, 1.5f, false, 4},
+        {"fast-build", 0.5f, 0.5f, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductionQueue& made = Queue();
+        PricedItem& item = *builder.item;
+        players.entitySpeed = c.entitySpeed;
+        players.playerSpeed = c.playerSpeed;
+        players.fastBuild = c.fastBuild;
+        ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+        int32_t updates = 0;
+        while (!made.GetQueued().empty() && updates < 20)
+        {
+            made.Update();
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(item.completed, 1);
+        item.completed = 0;
+    }
+
+    players.fastBuild = false;
+    players.entitySpeed = 1.0f;
+    players.playerSpeed = 0.0f;
+    ledger.reservations = 0;
+    ProductionQueue& stalled = Queue();
+    ASSERT_TRUE(stalled.Enqueue(builder.item, nullptr, nullptr, 0));
+    for (int i = 0; i < 4; ++i)
+    {
+        stalled.Update();
+    }
+    ASSERT_EQ(stalled.GetQueued().size(), 1u);
+    EXPECT_EQ(stalled.GetQueued()[0].timeLeft, 3.0f);
+    EXPECT_EQ(ledger.reservations, 1) << "reserved once, though it never advanced";
+    EXPECT_EQ(ledger.reserved, 2);
+    players.playerSpeed = 1.0f;
+    for (int i = 0; i < 3; ++i)
+    {
+        stalled.Update();
+    }
+    EXPECT_TRUE(stalled.GetQueued().empty());
+    EXPECT_EQ(ledger.reserved, 0) << "given back once made";
+}
+// What each update answers: 0 while the time advances, 1 while the order waits its post count
+// after the time ran out, and the completion comes after that wait; under the fast-build cheat
+// the time runs out without advancing (2).
+TEST_F(ProductionEnqueueTest, ThePostCountWaitsBeforeTheCompletion)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t post;
+        bool fastBuild;
+        std::vector<int32_t> results;  // one per update, the last one completes
+    };
+    const Case cases[] = {
+        {"no post count", 0, false, {0, 0, 0}},
+        {"a post count of 2", 2, false, {0, 0, 0, 1, 1}},
+        {"fast-build", 0, true, {2}},
+        {"fast-build still waits the post count", 2, true, {2, 1, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProductionQueue& made = Queue();
+        PricedItem& item = *builder.item;
+        item.post = c.post;
+        players.fastBuild = c.fastBuild;
+        ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+        std::vector<int32_t> results;
+        for (size_t i = 0; i < c.results.size(); ++i)
+        {
+            EXPECT_EQ(item.completed, 0) << "update " << i;
+            results.push_back(made.Update());
+        }
+        EXPECT_EQ(results, c.results);
+        EXPECT_EQ(item.completed, 1);
+        EXPECT_TRUE(made.GetQueued().empty());
+        EXPECT_EQ(made.Update(), 2) << "empty";
+        item.completed = 0;
+    }
+}
+
+// Built at first in full; a rebuild (after a change of hands) offers the entity's squads only
+// while its spawner_enable_modifier holds.
+TEST_F(ProductionEnqueueTest, ARebuildOffersSquadsOnlyWhileTheSpawnerIsEnabled)
+{
+    players.spawnerEnabled = false;
+    ProductionQueue& made = Queue();
+    EXPECT_EQ(made.GetProducible(ProductionItem::PITEM_Spawn).size(), 1u);
+    ASSERT_TRUE(made.Enqueue(builder.item, nullptr, nullptr, 0));
+    made.RebuildProducibleLists();
+    EXPECT_TRUE(made.GetProducible(ProductionItem::PITEM_Spawn).empty());
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(ledger.paid, 0.0f) << "refunded";
+    players.spawnerEnabled = true;
+    made.RebuildProducibleLists();
+    EXPECT_EQ(made.GetProducible(ProductionItem::PITEM_Spawn).size(), 1u);
+}
+// An order that a commanding player placed for an ownerless producer stays that player's
+// after a load, with its time, post count and reserved population; a damaged chunk is refused
+// with the queue unchanged.
+TEST_F(ProductionEnqueueTest, ALoadedOrderKeepsItsPlayerTimeAndReservation)
+{
+    ProductionQueue& made = Queue(Player::InvalidID);
+    const Player* commander = sim.world.GetPlayerFromID(simtest::kEnemy);
+    ASSERT_NE(commander, nullptr);
+    builder.item->post = 4;
+    ASSERT_TRUE(made.Enqueue(builder.item, nullptr, commander, 5));
+    made.Update();
+    ASSERT_EQ(made.GetQueued()[0].owner.player, commander);
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        fs::Chunky out(stream);
+        made.Save(out);
+    }
+    const std::vector<uint8_t> bytes(stream.GetBuffer(),
+                                     stream.GetBuffer() + stream.GetBufferLength());
+    const auto load = [&](ProductionQueue& into, std::vector<uint8_t> data)
+    {
+        fs::RamStream in;
+        EXPECT_TRUE(in.Attach(data.data(), data.size()));
+        fs::Chunky chunky(in);
+        try
+        {
+            into.Load(chunky);
+            return true;
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
+        }
+    };
+    ProductionQueue copy{made.GetOwner()};
+    for (size_t cut = 0; cut + 1 < bytes.size(); cut += 3)
+    {
+        EXPECT_FALSE(load(copy, {bytes.begin(), bytes.begin() + static_cast<long>(cut)})) << cut;
+    }
+    ASSERT_TRUE(load(copy, bytes));
+    copy.ResolveLoadedItems();
+    ASSERT_EQ(copy.GetQueued().size(), 1u);
+    const ProductionQueueEntry& was = made.GetQueued()[0];
+    const ProductionQueueEntry& is = copy.GetQueued()[0];
+    EXPECT_EQ(is.owner.player, commander);
+    EXPECT_EQ(is.timeLeft, was.timeLeft);
+    EXPECT_EQ(is.postDelay, 4);
+    EXPECT_EQ(is.value0, 2);
+    EXPECT_TRUE(is.started);
+    EXPECT_EQ(copy.GetLastQueueAddTime(), 5);
+    EXPECT_EQ(copy.GetLastItemId(), made.GetLastItemId());
+}
+// When the completion's own actions empty the queue (the owner dies and its orders are
+// cancelled), the update answers 2 and leaves the entry alone: no second release, no retry.
+TEST_F(ProductionEnqueueTest, TheOwnerDyingDuringTheCompletionEndsTheUpdate)
+{
+    ProductionQueue& made = Queue();
+    PricedItem& item = *builder.item;
+    item.buildTime = 1;
+    item.codes = {PR_NoValidOwner};  // as a completion whose owner is gone answers
+    item.onComplete = [&made] { made.CancelAll(); };
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    ASSERT_TRUE(made.Enqueue(&item, nullptr, nullptr, 0));
+    EXPECT_EQ(made.Update(), 2);
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(item.completed, 1);
+    EXPECT_TRUE(item.failures.empty()) << "no completion failure reported";
+    EXPECT_EQ(item.removed, 2);
+    EXPECT_EQ(ledger.paid, 0.0f) << "both orders refunded once";
+    EXPECT_EQ(ledger.reserved, 0);
+    EXPECT_EQ(made.Update(), 2);
+}
+
+// An order without build time that cannot be produced at once is given its payment back; the
+// queue's id and last result stay as they were.
+TEST_F(ProductionEnqueueTest, AnInstantOrderThatFailsIsRefunded)
+{
+    ProductionQueue& made = Queue();
+    PricedItem& item = *builder.item;
+    item.buildTime = 0;
+    item.codes = {PR_NoValidOwner};
+    EXPECT_FALSE(made.Enqueue(&item, nullptr, nullptr, 3));
+    EXPECT_EQ(item.completed, 1);
+    EXPECT_EQ(item.failures, (std::vector<std::pair<bool, int32_t>>{{true, PR_NoValidOwner}}));
+    EXPECT_EQ(item.removed, 1);
+    EXPECT_EQ(ledger.paid, 0.0f) << "paid, then given back";
+    EXPECT_TRUE(made.GetQueued().empty());
+    EXPECT_EQ(made.GetLastItemId(), 0);
+    EXPECT_EQ(made.GetLastQueueAddResult(), PR_NoValidOwner) << "as at creation";
+    EXPECT_EQ(made.GetLastQueueAddTime(), 3);
 }
 }  // namespace

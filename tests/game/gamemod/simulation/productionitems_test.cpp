@@ -392,12 +392,16 @@ TEST_F(ProductionItemsTest, TheSavedQueueComesBackByteForByte)
     EXPECT_EQ(save(copy), fresh) << "a refused load changes nothing";
     ASSERT_TRUE(load(copy, bytes));
     copy.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
-    EXPECT_EQ(save(copy), bytes);
     ASSERT_EQ(copy.GetQueued().size(), 1u);
     CRCBlock a;
     queue.GetSyncToken(a);
     CRCBlock b;
     copy.GetSyncToken(b);
     EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
+    // The entries name their owner: loaded back into it, as a loaded world gives it, the queue
+    // saves the same bytes.
+    ASSERT_TRUE(load(queue, bytes));
+    queue.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(save(queue), bytes);
 }
 }  // namespace

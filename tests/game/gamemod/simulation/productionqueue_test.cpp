@@ -40,7 +40,7 @@ TEST(ProductionQueueEntryTest, EmptyAndNewEntries)
     const ProductionQueueEntry empty;
     EXPECT_EQ(empty.item, nullptr);
     EXPECT_EQ(empty.itemId, -1);
-    EXPECT_EQ(empty.state, 5);
+    EXPECT_FALSE(empty.started);
     EXPECT_EQ(empty.owner.owner.GetKind(), OwnerPointer::OP_None);
     EXPECT_EQ(empty.GetProgress(), 0.0f);
 
@@ -59,7 +59,7 @@ TEST(ProductionQueueEntryTest, EmptyAndNewEntries)
     EXPECT_EQ(placed.totalTime, 40.0f);
     EXPECT_EQ(placed.timeLeft, 40.0f);
     EXPECT_EQ(placed.postDelay, 6);
-    EXPECT_EQ(placed.state, 5);
+    EXPECT_FALSE(placed.started);
     ASSERT_EQ(spawn.asked.size(), 1u);
     EXPECT_EQ(spawn.asked[0].player, owner.player);
 
@@ -149,5 +149,73 @@ TEST(ProductionQueueTest, ItemIdsWrapToZeroInsteadOfOverflowing)
     {
         EXPECT_EQ(ProductionQueue::NextItemId(c[0]), c[1]) << c[0];
     }
+}
+// The token lists the producible items kind by kind, then the queue's counters and, nested,
+// each entry with its time left as a share of its total.
+TEST(ProductionQueueTest, TheSyncTokenListsTheItemsAndTheQueueInSections)
+{
+    simtest::SimWorld sim;
+    Entity* producer = sim.Spawn(sim.blueprints.Make("hq", {}), simtest::kPlayerA, 0.0f, 0.0f);
+    RecordingBuilder builder;
+    ProductionQueue queue{ConstOwnerPointer(producer)};
+    const Math::Vector3f there{1.0f, 2.0f, 3.0f};
+    ASSERT_TRUE(queue.Enqueue(queue.GetProducible(ProductionItem::PITEM_Spawn)[0].get(), &there,
+                              nullptr, 9));
+
+    CRCBlock block;
+    queue.GetSyncToken(block);
+    std::vector<std::string> lines;
+    for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+    {
+        if (dynamic_cast<const popCRCEntry*>(e) != nullptr)
+        {
+            lines.push_back("-");
+        }
+        else if (const auto* push = dynamic_cast<const pushCRCEntry*>(e))
+        {
+            lines.push_back(std::string("+") + push->GetName());
+        }
+        else if (const auto* f = dynamic_cast<const valueCRCEntry<float>*>(e))
+        {
+            lines.push_back(std::string(f->GetName()) + "=" + std::to_string(f->GetValue()));
+        }
+        else if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e))
+        {
+            lines.push_back(keyed->GetName());
+        }
+    }
+    std::vector<std::string> expected = {"+ProductionQueue", "+Producible Items"};
+    for (int kind = 0; kind < ProductionItem::kKindCount; ++kind)
+    {
+        for (const char* line : {"+Producible Item Type", "Type", "Producible Size",
+                                 "+Producible Item", "Index", "Name", "ID", "-", "-"})
+        {
+            expected.push_back(line);
+        }
+    }
+    for (const char* line : {"-",
+                             "+Queue",
+                             "Queue Size",
+                             "Last Queue Add Time",
+                             "Last Queue Add Result",
+                             "+Queue",
+                             "+Queue Item",
+                             "Index",
+                             "Item Type",
+                             "Item ID",
+                             "Item Time Left=1.000000",
+                             "Item Total=1.000000",
+                             "Item Location=1.000000",
+                             "Item Location=2.000000",
+                             "Item Location=3.000000",
+                             "Item Use Location",
+                             "-",
+                             "-",
+                             "-",
+                             "-"})
+    {
+        expected.push_back(line);
+    }
+    EXPECT_EQ(lines, expected);
 }
 }  // namespace

@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
@@ -140,6 +141,30 @@ protected:
         for (int i = 0; i < ticks; ++i)
         {
             sim.world.Simulate();
+        }
+    }
+    static std::vector<uint8_t> save(const ProductionQueueExt& ext)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        fs::Chunky out(stream);
+        ext.SaveExt(out);
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    }
+    // False when the load is refused.
+    static bool load(ProductionQueueExt& ext, std::vector<uint8_t> bytes)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+        fs::Chunky in(stream);
+        try
+        {
+            return ext.LoadExt(in, ext.GetSaveVersion());
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
         }
     }
     size_t CrewSquads(uint32_t owner) const { return SquadsOf(crew, owner); }
@@ -295,14 +320,17 @@ TEST_F(ProductionQueueExtTest, OneSquadAtATimeInItsBuildTimeThenToTheRallyPoint)
     Step(5);
     EXPECT_EQ(CrewSquads(kPlayerA), 0u);
     EXPECT_EQ(Ext(producer).GetProductionState(), ProductionQueueExt::ProductionState_On);
+    Step(2);
+    EXPECT_EQ(CrewSquads(kPlayerA), 0u) << "its 6 ticks are out; the post-spawn delay follows";
     Step(1);
-    EXPECT_EQ(CrewSquads(kPlayerA), 1u) << "the first after its 6 ticks";
-    Step(2);  // the post-spawn delay
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u) << "the first after its 6 ticks and 2 of delay";
     EXPECT_EQ(Ext(producer).GetQueued().size(), 1u);
-    Step(6);
+    Step(7);
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u);
+    Step(1);
     EXPECT_EQ(CrewSquads(kPlayerA), 2u);
-    Step(3);
     EXPECT_TRUE(Ext(producer).GetQueued().empty());
+    Step(1);
     EXPECT_EQ(Ext(producer).GetProductionState(), ProductionQueueExt::ProductionState_Off);
     EXPECT_FALSE(producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue))
         << "an idle producer does not run";
@@ -499,29 +527,6 @@ TEST_F(ProductionQueueExtTest, TheSavedQueueComesBackByteForByte)
     ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
     ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
     Step(2);
-    const auto save = [](const ProductionQueueExt& ext)
-    {
-        fs::RamStream stream;
-        EXPECT_TRUE(stream.Open(0));
-        fs::Chunky out(stream);
-        ext.SaveExt(out);
-        return std::vector<uint8_t>(stream.GetBuffer(),
-                                    stream.GetBuffer() + stream.GetBufferLength());
-    };
-    const auto load = [](ProductionQueueExt& ext, std::vector<uint8_t> bytes)
-    {
-        fs::RamStream stream;
-        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
-        fs::Chunky in(stream);
-        try
-        {
-            return ext.LoadExt(in, ext.GetSaveVersion());
-        }
-        catch (const fs::Chunky::Exception&)
-        {
-            return false;
-        }
-    };
     const std::vector<uint8_t> bytes = save(Ext(producer));
     Entity& copy = Producer();
     const std::vector<uint8_t> fresh = save(Ext(copy));
@@ -533,7 +538,6 @@ TEST_F(ProductionQueueExtTest, TheSavedQueueComesBackByteForByte)
     EXPECT_EQ(save(Ext(copy)), fresh) << "a refused load changes nothing";
     ASSERT_TRUE(load(Ext(copy), bytes));
     Ext(copy).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
-    EXPECT_EQ(save(Ext(copy)), bytes);
     ASSERT_EQ(Ext(copy).GetQueued().size(), 2u);
     EXPECT_FLOAT_EQ(Ext(copy).GetQueued()[0].timeLeft, 4.0f);
     EXPECT_TRUE(copy.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue));
@@ -542,5 +546,150 @@ TEST_F(ProductionQueueExtTest, TheSavedQueueComesBackByteForByte)
     CRCBlock b;
     Ext(copy).GetSyncToken(b);
     EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
+    // The entries name their owner: loaded back into it, as a loaded world gives it, the queue
+    // saves the same bytes.
+    ASSERT_TRUE(load(Ext(producer), bytes));
+    Ext(producer).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(save(Ext(producer)), bytes);
+}
+// A queue saved in the older form ("PRDQ" 1) loads: an entry already completed and waiting out
+// its delay is dropped, a running one keeps its time and counts as begun.
+TEST_F(ProductionQueueExtTest, AQueueOfAnOlderSaveStillLoads)
+{
+    Entity& producer = Producer();
+    fs::RamStream stream;
+    ASSERT_TRUE(stream.Open(0));
+    {
+        fs::Chunky out(stream);
+        out.WriteFolderChunk("PRDQ", 1);
+        out.WriteDataChunk("PRQD", 1);
+        fs::ByteStreamAdapter& data = out.GetAdapter();
+        data.WriteInt32(3);   // last id
+        data.WriteInt32(40);  // last order tick
+        data.WriteInt32(PR_Allowed);
+        data.WriteUInt32(3);
+        const int32_t states[] = {2, 1, 5};  // completed, running, new
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            data.WriteInt32(ProductionItem::PITEM_Spawn);
+            data.WriteString(std::string_view(crew->GetFilename()));
+            data.WriteInt32(i + 1);
+            data.WriteFloat(i == 1 ? 4.0f : 6.0f);
+            data.WriteFloat(6.0f);
+            data.WriteInt32(0);
+            data.WriteInt32(states[i]);
+            data.WriteBool(false);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                data.WriteFloat(0.0f);
+            }
+        }
+        out.PopChunk();
+        out.PopChunk();
+    }
+    std::vector<uint8_t> bytes(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    fs::RamStream in;
+    ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+    fs::Chunky reader(in);
+    Ext(producer).Load(reader);
+    Ext(producer).ResolveLoadedItems();
+    ASSERT_EQ(Ext(producer).GetQueued().size(), 2u);
+    EXPECT_EQ(Ext(producer).GetQueued()[0].itemId, 2);
+    EXPECT_TRUE(Ext(producer).GetQueued()[0].started);
+    EXPECT_EQ(Ext(producer).GetQueued()[0].timeLeft, 4.0f);
+    EXPECT_FALSE(Ext(producer).GetQueued()[1].started);
+    EXPECT_EQ(Ext(producer).GetQueued()[1].owner.player->GetID(), kPlayerA);
+    EXPECT_EQ(Ext(producer).GetLastItemId(), 3);
+    EXPECT_EQ(Ext(producer).GetLastQueueAddTime(), 40);
+}
+// A spawn whose completion first finds no room in the population (8) and then succeeds: the
+// queue's own spawn item, with the completion answering 8 until `short` runs out.
+class PopulationShortSpawn : public ProductionItem
+{
+public:
+    explicit PopulationShortSpawn(const PropertyBagGroup* squad) : m_spawn(squad) {}
+    Kind GetKind() const override { return m_spawn.GetKind(); }
+    const PropertyBagGroup* GetBlueprint() const override { return m_spawn.GetBlueprint(); }
+    int32_t GetBuildTime(const ProductionOwner& owner) const override
+    {
+        return m_spawn.GetBuildTime(owner);
+    }
+    int32_t GetPostProductionDelay(const ProductionOwner& owner) const override
+    {
+        return m_spawn.GetPostProductionDelay(owner);
+    }
+    PopulationPair GetPopulationCost(const ProductionOwner& owner) const override
+    {
+        return m_spawn.GetPopulationCost(owner);
+    }
+    int32_t CanProduce(const ProductionOwner& owner, bool instant) const override
+    {
+        return m_spawn.CanProduce(owner, instant);
+    }
+    int32_t Complete(const ProductionOwner& owner, const Math::Vector3f* location,
+                     bool instant) const override
+    {
+        if (shortFor > 0)
+        {
+            --shortFor;
+            return PR_PopulationCap;
+        }
+        return m_spawn.Complete(owner, location, instant);
+    }
+    void OnCompleteFailed(const ProductionOwner& owner, bool first, int32_t code) const override
+    {
+        m_spawn.OnCompleteFailed(owner, first, code);
+    }
+    mutable int32_t shortFor = 3;
+
+private:
+    SpawnProductionItem m_spawn;
+};
+
+class PopulationShortBuilder : public ProducibleListBuilder
+{
+public:
+    explicit PopulationShortBuilder(const PropertyBagGroup* squad) : m_squad(squad)
+    {
+        SetInstance(this);
+    }
+    ~PopulationShortBuilder() override { SetInstance(nullptr); }
+    void Build(ProductionItem::Kind kind, const ConstOwnerPointer&, ItemList& out) override
+    {
+        if (kind == ProductionItem::PITEM_Spawn)
+        {
+            out.push_back(std::make_unique<PopulationShortSpawn>(m_squad));
+        }
+    }
+
+private:
+    const PropertyBagGroup* m_squad;
+};
+
+// The first failed completion of a spawning order for population tells the player once
+// (GE_PopulationCapReached, with the producer); the retries that follow tell nothing, and the
+// order is made once there is room.
+TEST_F(ProductionQueueExtTest, AFullPopulationAtCompletionIsToldOnce)
+{
+    GameEventSys::SimulationScope scope;
+    Entity& producer = Producer();
+    PopulationShortBuilder builder(crew);
+    ProductionQueue queue{ConstOwnerPointer(&producer)};
+    const ProductionItem* item = queue.GetProducible(ProductionItem::PITEM_Spawn).at(0).get();
+    ASSERT_TRUE(queue.Enqueue(item, nullptr, nullptr, 0));
+    const size_t told = sim.events.Count(GameEventSys::GE_PopulationCapReached);
+    for (int i = 0; i < 6; ++i)  // its build time
+    {
+        queue.Update();
+    }
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_PopulationCapReached) - told, 1u);
+    queue.Update();
+    queue.Update();
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_PopulationCapReached) - told, 1u)
+        << "the retries tell nothing";
+    EXPECT_EQ(CrewSquads(kPlayerA), 0u);
+    queue.Update();
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u);
+    EXPECT_TRUE(queue.GetQueued().empty());
 }
 }  // namespace

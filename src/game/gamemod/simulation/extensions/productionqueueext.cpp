@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
@@ -542,7 +543,7 @@ bool ProductionQueueExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         throw fs::Chunky::Exception("PRDD: unknown production state");
     }
-    ProductionQueue::Load(chunky);
+    SavedQueue queue = ProductionQueue::Read(chunky);
     if (chunky.ReadDataChunk("PRDT", kChunkVersion).GetVersion() != kChunkVersion)
     {
         throw fs::Chunky::Exception("PRDT: unknown version");
@@ -562,6 +563,7 @@ bool ProductionQueueExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     }
     chunky.PopChunk();
     chunky.PopChunk();
+    ProductionQueue::Restore(std::move(queue));
     m_rebuildPending = rebuild;
     m_productionState = static_cast<ProductionState>(state);
     m_futureOwnerID = future;

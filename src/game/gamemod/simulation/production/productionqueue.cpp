@@ -1,11 +1,13 @@
 #include "game/gamemod/simulation/production/productionqueue.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
@@ -14,6 +16,7 @@
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 
 namespace
@@ -80,20 +83,75 @@ int32_t ProductionQueue::NextItemId(int32_t last)
 
 void ProductionQueue::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("ProductionQueue");
-    static const Dictionary::Key s_time = keyedCRCEntry::s_dictionary.GetKey("Last Queue Add Time");
-    static const Dictionary::Key s_result =
-        keyedCRCEntry::s_dictionary.GetKey("Last Queue Add Result");
+    static const auto key = [](const char* name)
+    { return keyedCRCEntry::s_dictionary.GetKey(name); };
+    static const Dictionary::Key s_section = key("ProductionQueue");
+    static const Dictionary::Key s_producible = key("Producible Items");
+    static const Dictionary::Key s_itemType = key("Producible Item Type");
+    static const Dictionary::Key s_type = key("Type");
+    static const Dictionary::Key s_size = key("Producible Size");
+    static const Dictionary::Key s_producibleItem = key("Producible Item");
+    static const Dictionary::Key s_index = key("Index");
+    static const Dictionary::Key s_name = key("Name");
+    static const Dictionary::Key s_id = key("ID");
+    static const Dictionary::Key s_queue = key("Queue");
+    static const Dictionary::Key s_queueSize = key("Queue Size");
+    static const Dictionary::Key s_time = key("Last Queue Add Time");
+    static const Dictionary::Key s_result = key("Last Queue Add Result");
+    static const Dictionary::Key s_queueItem = key("Queue Item");
+    static const Dictionary::Key s_entryType = key("Item Type");
+    static const Dictionary::Key s_entryID = key("Item ID");
+    static const Dictionary::Key s_left = key("Item Time Left");
+    static const Dictionary::Key s_total = key("Item Total");
+    static const Dictionary::Key s_location = key("Item Location");
+    static const Dictionary::Key s_useLocation = key("Item Use Location");
+    const auto idOf = [](const ProductionItem* item)
+    {
+        const PropertyBagGroup* blueprint = item != nullptr ? item->GetBlueprint() : nullptr;
+        return blueprint != nullptr ? blueprint->GetID() : 0u;
+    };
     PushCRCSection(block, s_section);
+    PushCRCSection(block, s_producible);
+    for (int32_t kind = 0; kind < ProductionItem::kKindCount; ++kind)
+    {
+        const ItemList& list = m_producible[static_cast<size_t>(kind)];
+        PushCRCSection(block, s_itemType);
+        AddCRCValue(block, s_type, static_cast<uint32_t>(kind));
+        AddCRCValue(block, s_size, static_cast<uint32_t>(list.size()));
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            PushCRCSection(block, s_producibleItem);
+            AddCRCValue(block, s_index, static_cast<uint32_t>(i));
+            AddCRCName(block, s_name, std::string(list[i]->GetName()).c_str());
+            AddCRCValue(block, s_id, idOf(list[i].get()));
+            PopCRCSection(block);
+        }
+        PopCRCSection(block);
+    }
+    PopCRCSection(block);
+    PushCRCSection(block, s_queue);
+    AddCRCValue(block, s_queueSize, static_cast<uint32_t>(m_queued.size()));
     AddCRCValue(block, s_time, m_lastQueueAddTime);
     AddCRCValue(block, s_result, m_lastQueueAddResult);
-    static const Dictionary::Key s_item = keyedCRCEntry::s_dictionary.GetKey("QueuedItem");
-    static const Dictionary::Key s_left = keyedCRCEntry::s_dictionary.GetKey("TimeLeft");
-    for (const ProductionQueueEntry& entry : m_queued)
+    PushCRCSection(block, s_queue);
+    for (size_t i = 0; i < m_queued.size(); ++i)
     {
-        AddCRCValue(block, s_item, entry.itemId);
-        AddCRCValue(block, s_left, entry.timeLeft);
+        const ProductionQueueEntry& entry = m_queued[i];
+        PushCRCSection(block, s_queueItem);
+        AddCRCValue(block, s_index, static_cast<uint32_t>(i));
+        AddCRCValue(block, s_entryType, entry.item != nullptr ? entry.item->GetKind() : 0);
+        AddCRCValue(block, s_entryID, idOf(entry.item));
+        AddCRCValue(block, s_left,
+                    entry.totalTime != 0.0f ? entry.timeLeft / entry.totalTime : 0.0f);
+        AddCRCValue(block, s_total, entry.totalTime);
+        AddCRCValue(block, s_location, entry.location.x);
+        AddCRCValue(block, s_location, entry.location.y);
+        AddCRCValue(block, s_location, entry.location.z);
+        AddCRCValue(block, s_useLocation, entry.hasLocation);
+        PopCRCSection(block);
     }
+    PopCRCSection(block);
+    PopCRCSection(block);
     PopCRCSection(block);
 }
 
@@ -140,6 +198,10 @@ void ProductionQueue::BuildLists()
     {
         ItemList& list = m_producible[static_cast<size_t>(kind)];
         list.clear();
+        if (kind == ProductionItem::PITEM_Spawn && m_spawnListWithheld)
+        {
+            continue;
+        }
         ProducibleListBuilder::Instance().Build(static_cast<ProductionItem::Kind>(kind), m_owner,
                                                 list);
     }
@@ -158,11 +220,17 @@ ProductionOwner ProductionQueue::GetControllingOwner(const Player* issuer) const
 bool ProductionQueue::CheckEnqueue(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
                                    const Player* issuer, ProductionReasonList& reasons) const
 {
-    return CheckEnqueueItem(FindProductionItem(kind, blueprint), issuer, reasons);
+    return CheckEnqueueFor(FindProductionItem(kind, blueprint), blueprint, issuer, reasons);
 }
 
 bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player* issuer,
                                        ProductionReasonList& reasons) const
+{
+    return CheckEnqueueFor(item, item != nullptr ? item->GetBlueprint() : nullptr, issuer, reasons);
+}
+
+bool ProductionQueue::CheckEnqueueFor(const ProductionItem* item, const PropertyBagGroup* blueprint,
+                                      const Player* issuer, ProductionReasonList& reasons) const
 {
     reasons.clear();
     if (item == nullptr)
@@ -181,12 +249,8 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     {
         reasons.push_back(producer);
     }
-    if (item == nullptr)
-    {
-        return false;
-    }
-    const int32_t availability = ModMatchRules::Instance().GetProductionAvailability(
-        controlling.player->GetID(), item->GetBlueprint());
+    const int32_t availability =
+        ModMatchRules::Instance().GetProductionAvailability(controlling.player->GetID(), blueprint);
     if (availability == PA_Locked)
     {
         reasons.push_back(PR_NotAvailable);
@@ -195,6 +259,10 @@ bool ProductionQueue::CheckEnqueueItem(const ProductionItem* item, const Player*
     if (availability == PA_Removed)
     {
         reasons.push_back(PR_NotProducible);
+        return false;
+    }
+    if (item == nullptr)
+    {
         return false;
     }
     if (item->GetBuildTime(controlling) > 0 && m_queued.size() >= kMaxQueued)
@@ -360,9 +428,8 @@ void ProductionQueue::CancelItem(int32_t itemId)
     ProductionQueueEntry entry = *at;
     m_queued.erase(at);
     ReleasePopulation(entry);
-    // A head already completed and waiting out its delay has nothing to give back. The refund
-    // is the item's cost now, which may differ from what was paid.
-    if (entry.state != kCompletedState && entry.item != nullptr)
+    // The refund is the item's cost now, which may differ from what was paid.
+    if (entry.item != nullptr)
     {
         entry.item->OnRemoved(entry.owner);
         Pay(*entry.item, entry.owner, 1.0f);
@@ -377,6 +444,17 @@ void ProductionQueue::CancelAll()
     }
 }
 
+float ProductionQueue::GetProductionRate(const ProductionOwner& owner)
+{
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    float rate = 1.0f;
+    if (const Entity* entity = owner.owner.GetEntity())
+    {
+        rate = modifiers.ModifyEntityValue(rate, entity, kProductionSpeedModifier);
+    }
+    return modifiers.ModifyPlayerValue(rate, owner.player, kProductionSpeedPlayerModifier);
+}
+
 bool ProductionQueue::IsHead(int32_t itemId) const
 {
     return !m_queued.empty() && m_queued.front().itemId == itemId;
@@ -389,15 +467,6 @@ int32_t ProductionQueue::Update()
         return 2;
     }
     ProductionQueueEntry& head = m_queued.front();
-    if (head.state == kCompletedState)
-    {
-        // The wait's last tick takes the entry out, so the next one starts on the step after.
-        if (--head.postDelay <= 0)
-        {
-            m_queued.erase(m_queued.begin());
-        }
-        return 1;
-    }
     if (head.item == nullptr)
     {
         m_queued.erase(m_queued.begin());
@@ -406,7 +475,7 @@ int32_t ProductionQueue::Update()
     const int32_t id = head.itemId;
     const ProductionItem& item = *head.item;
     const ProductionOwner owner = head.owner;
-    if (head.state == ProductionQueueEntry::kNewState)
+    if (!head.started)
     {
         if (!item.CheckRequirements(owner, ProductionItem::RR_Usage))
         {
@@ -422,15 +491,15 @@ int32_t ProductionQueue::Update()
             CancelItem(id);
             return 2;
         }
+        // Started once: its population is reserved this once, even when its time does not
+        // advance.
+        head.started = true;
+        ReservePopulation(head);
         item.OnBegin(owner);
         if (!IsHead(id))
         {
             return 2;
         }
-        // The state is the entry's started flag: its population is reserved this once, even
-        // when its time does not advance.
-        m_queued.front().state = kRunningState;
-        ReservePopulation(m_queued.front());
     }
     item.OnProgress(owner);
     if (!IsHead(id))
@@ -438,45 +507,58 @@ int32_t ProductionQueue::Update()
         return 2;
     }
     ProductionQueueEntry& running = m_queued.front();
-    running.timeLeft = std::max(running.timeLeft - 1.0f, 0.0f);
+    int32_t result = 2;
     if (running.timeLeft > 0.0f)
     {
-        return 0;
+        if (BlueprintCostModifiers::Instance().HasReducedBuildTimeCheat(owner.player))
+        {
+            running.timeLeft = 0.0f;
+        }
+        else
+        {
+            const float rate = GetProductionRate(owner);
+            running.timeLeft -= rate;
+            if (rate != 0.0f)
+            {
+                result = 0;
+            }
+        }
+    }
+    else
+    {
+        // The time is out: one of the updates it waits before completing (negative while a
+        // completion is retried; held at the bottom of the range).
+        running.postDelay = std::max(running.postDelay, INT32_MIN + 1) - 1;
+        result = 1;
+    }
+    if (running.timeLeft > 0.0f || running.postDelay > 0)
+    {
+        return result;
     }
     const Math::Vector3f location = running.location;
     const bool hasLocation = running.hasLocation;
-    // Marked done before the item acts, so that a cancel from inside the completion (the
-    // owner dying) gives nothing back.
-    running.state = kCompletedState;
-    running.postDelay = std::max(item.GetPostProductionDelay(owner), 0);
+    const bool first = running.postDelay == 0;
     const int32_t code = item.Complete(owner, hasLocation ? &location : nullptr, false);
-    // Completing may have changed the queue: only what is still the head is touched.
+    // Completing may have changed the queue (the owner dying): only what is still the head is
+    // touched.
     if (!IsHead(id))
     {
         return 2;
     }
-    ProductionQueueEntry& done = m_queued.front();
     if (code == PR_Allowed)
     {
-        ReleasePopulation(done);
-        if (done.postDelay == 0)
-        {
-            m_queued.erase(m_queued.begin());
-        }
-        return 0;
+        ReleasePopulation(m_queued.front());
+        m_queued.erase(m_queued.begin());
+        return result;
     }
     // Not made: the entry stays at the head with its time run out and tries again in the next
     // update, unless the item no longer applies (11), which cancels it with a refund.
-    done.state = kRunningState;
-    done.postDelay = 0;
-    const bool first = !done.completionFailed;
-    done.completionFailed = true;
     item.OnCompleteFailed(owner, first, code);
     if (code == PR_LimitReached)
     {
         CancelItem(id);
     }
-    return 1;
+    return result;
 }
 
 size_t ProductionQueue::CountQueued(ProductionItem::Kind kind,
@@ -494,6 +576,10 @@ size_t ProductionQueue::CountQueued(ProductionItem::Kind kind,
 void ProductionQueue::RebuildProducibleLists()
 {
     CancelAll();
+    const Entity* entity = m_owner.GetEntity();
+    m_spawnListWithheld =
+        entity == nullptr || !BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
+                                 entity, kSpawnerEnableModifier, true);
     BuildLists();
 }
 
@@ -520,126 +606,245 @@ void ProductionQueue::ResolveLoadedItems()
     m_queued.clear();
     for (LoadedEntry& loaded : m_loaded)
     {
-        for (const auto& item : m_producible[static_cast<size_t>(loaded.kind)])
+        const ProductionItem* item = FindLoadedItem(loaded);
+        if (item == nullptr)
         {
-            if (item->GetBlueprint() != nullptr &&
-                item->GetBlueprint()->GetFilename() == loaded.blueprint)
-            {
-                loaded.entry.item = item.get();
-                loaded.entry.owner = ProductionOwner::Of(m_owner);
-                // A player's own queue takes orders from that player alone: the entry's player
-                // is the owner itself, as when it was ordered.
-                if (loaded.entry.owner.player == nullptr &&
-                    m_owner.GetKind() == OwnerPointer::OP_Player)
-                {
-                    loaded.entry.owner.player = m_owner.GetPlayer();
-                }
-                m_queued.push_back(loaded.entry);
-                break;
-            }
+            continue;  // no longer offered
         }
+        loaded.entry.item = item;
+        loaded.entry.owner = ResolveLoadedPlayer(loaded.playerID);
+        m_queued.push_back(loaded.entry);
     }
     m_loaded.clear();
 }
 
+const ProductionItem* ProductionQueue::FindLoadedItem(const LoadedEntry& loaded) const
+{
+    for (const auto& item : m_producible[static_cast<size_t>(loaded.kind)])
+    {
+        const PropertyBagGroup* blueprint = item->GetBlueprint();
+        if (blueprint != nullptr &&
+            (loaded.blueprintType >= 0 ? blueprint->GetType() == loaded.blueprintType &&
+                                             blueprint->GetID() == loaded.blueprintID
+                                       : !loaded.blueprintName.empty() &&
+                                             blueprint->GetFilename() == loaded.blueprintName))
+        {
+            return item.get();
+        }
+    }
+    return nullptr;
+}
+
+ProductionOwner ProductionQueue::ResolveLoadedPlayer(uint32_t playerID) const
+{
+    const Player* player = nullptr;
+    if (playerID != Player::InvalidID && g_World != nullptr)
+    {
+        player = g_World->GetPlayerFromID(playerID);
+    }
+    ProductionOwner owner = GetControllingOwner(player);
+    // A player's own queue takes orders from that player alone: the entry's player is the
+    // owner itself, as when it was ordered.
+    if (owner.player == nullptr && m_owner.GetKind() == OwnerPointer::OP_Player)
+    {
+        owner.player = m_owner.GetPlayer();
+    }
+    return owner;
+}
+
 namespace
 {
-constexpr uint32_t kQueueVersion = 1;
+constexpr uint32_t kQueueVersion = 2000;
+constexpr uint32_t kOldQueueVersion = 1;
 constexpr uint32_t kMaxSavedEntries = 1024;
 constexpr uint32_t kMaxNameLength = 260;
+// An entry of "PQUC": kind, blueprint reference, id, two times, the location flag and point,
+// owner kind and id, player id, post count, reserved population and the started flag.
+constexpr uint64_t kSavedEntryBytes = 4 + kSavedGroupRefBytes + 4 + 8 + 1 + 12 + 5 + 4 + 12 + 1;
+// An entry of the older "PRQD": kind, an empty name, id, two times, delay, state, the location.
+constexpr uint64_t kOldSavedEntryBytes = 37;
+// The old entry states: one that had begun, one that had completed and waited out its delay.
+constexpr int32_t kOldRunningState = 1;
+constexpr int32_t kOldCompletedState = 2;
 }  // namespace
 
 void ProductionQueue::Save(fs::Chunky& chunky) const
 {
-    chunky.WriteFolderChunk("PRDQ", kQueueVersion);
-    chunky.WriteDataChunk("PRQD", kQueueVersion);
+    chunky.WriteFolderChunk("PQUE", kQueueVersion);
+    chunky.WriteDataChunk("PQUD", kQueueVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteInt32(m_lastItemId);
     out.WriteInt32(m_lastQueueAddTime);
     out.WriteInt32(m_lastQueueAddResult);
-    // Entries loaded and not yet attached to their items are saved as they were read.
-    const bool loaded = m_queued.empty() && !m_loaded.empty();
-    out.WriteUInt32(static_cast<uint32_t>(loaded ? m_loaded.size() : m_queued.size()));
-    const auto write =
-        [&out](int32_t kind, std::string_view blueprint, const ProductionQueueEntry& entry)
+    out.WriteBool(m_spawnListWithheld);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("PQUC", kQueueVersion);
+    const auto write = [&out, this](int32_t kind, int32_t blueprintType, uint32_t blueprintID,
+                                    uint32_t playerID, const ProductionQueueEntry& entry)
     {
         out.WriteInt32(kind);
-        out.WriteString(blueprint);
+        out.WriteInt32(blueprintType);
+        out.WriteUInt32(blueprintType >= 0 ? blueprintID : 0u);
         out.WriteInt32(entry.itemId);
         out.WriteFloat(entry.timeLeft);
         out.WriteFloat(entry.totalTime);
-        out.WriteInt32(entry.postDelay);
-        out.WriteInt32(entry.state);
         out.WriteBool(entry.hasLocation);
-        out.WriteFloat(entry.location.x);
-        out.WriteFloat(entry.location.y);
-        out.WriteFloat(entry.location.z);
+        WriteSavedPoint(out, entry.location);
+        out.WriteUInt8(static_cast<uint8_t>(m_owner.GetKind()));
+        out.WriteUInt32(m_owner.GetID());
+        out.WriteUInt32(playerID);
+        out.WriteInt32(entry.postDelay);
+        out.WriteInt32(entry.value0);
+        out.WriteInt32(entry.value1);
+        out.WriteBool(entry.started);
     };
+    // Entries loaded and not yet attached to their items are saved as they were read.
+    const bool loaded = m_queued.empty() && !m_loaded.empty();
+    out.WriteUInt32(static_cast<uint32_t>(loaded ? m_loaded.size() : m_queued.size()));
     if (loaded)
     {
         for (const LoadedEntry& entry : m_loaded)
         {
-            write(entry.kind, entry.blueprint, entry.entry);
+            write(entry.kind, entry.blueprintType, entry.blueprintID, entry.playerID, entry.entry);
         }
     }
     for (const ProductionQueueEntry& entry : m_queued)  // empty while entries wait
     {
         const PropertyBagGroup* blueprint =
             entry.item != nullptr ? entry.item->GetBlueprint() : nullptr;
-        write(
-            entry.item != nullptr ? entry.item->GetKind() : -1,
-            blueprint != nullptr ? std::string_view(blueprint->GetFilename()) : std::string_view(),
-            entry);
+        write(entry.item != nullptr ? entry.item->GetKind() : -1,
+              blueprint != nullptr ? blueprint->GetType() : -1,
+              blueprint != nullptr ? blueprint->GetID() : 0u,
+              entry.owner.player != nullptr ? entry.owner.player->GetID() : Player::InvalidID,
+              entry);
     }
     chunky.PopChunk();
     chunky.PopChunk();
 }
 
-void ProductionQueue::Load(fs::Chunky& chunky)
+ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
 {
-    if (chunky.ReadFolderChunk("PRDQ", kQueueVersion).GetVersion() != kQueueVersion ||
-        chunky.ReadDataChunk("PRQD", kQueueVersion).GetVersion() != kQueueVersion)
+    if (NextIsFolderChunk(chunky, "PRDQ"))
     {
-        throw fs::Chunky::Exception("PRDQ: unknown version");
+        return ReadOld(chunky);
+    }
+    if (chunky.ReadFolderChunk("PQUE", kQueueVersion).GetVersion() != kQueueVersion ||
+        chunky.ReadDataChunk("PQUD", kQueueVersion).GetVersion() != kQueueVersion)
+    {
+        throw fs::Chunky::Exception("PQUE: unknown version");
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    const int32_t lastId = in.ReadInt32();
-    const int32_t addTime = in.ReadInt32();
-    const int32_t addResult = in.ReadInt32();
-    const uint32_t count = chunky.ReadCount(37, "queued items");
-    if (count > kMaxSavedEntries)
+    SavedQueue saved;
+    saved.lastItemId = in.ReadInt32();
+    saved.lastQueueAddTime = in.ReadInt32();
+    saved.lastQueueAddResult = in.ReadInt32();
+    saved.spawnListWithheld = in.ReadBool();
+    chunky.PopChunk();
+    if (chunky.ReadDataChunk("PQUC", kQueueVersion).GetVersion() != kQueueVersion)
     {
-        throw fs::Chunky::Exception("PRDQ: too many queued items");
+        throw fs::Chunky::Exception("PQUC: unknown version");
     }
-    std::vector<LoadedEntry> loaded;
+    const uint32_t count =
+        ReadSavedCount(chunky, kSavedEntryBytes, kMaxSavedEntries, "PQUC: queued items");
     for (uint32_t i = 0; i < count; ++i)
     {
         LoadedEntry entry;
         const int32_t kind = in.ReadInt32();
-        in.ReadString(entry.blueprint, kMaxNameLength);
+        entry.blueprintType = in.ReadInt32();
+        entry.blueprintID = in.ReadUInt32();
+        entry.entry.itemId = in.ReadInt32();
+        entry.entry.timeLeft = in.ReadFloat();
+        entry.entry.totalTime = in.ReadFloat();
+        entry.entry.hasLocation = in.ReadBool();
+        entry.entry.location = ReadSavedPoint(in);
+        const uint8_t ownerKind = in.ReadUInt8();
+        const uint32_t ownerID = in.ReadUInt32();
+        entry.playerID = in.ReadUInt32();
+        entry.entry.postDelay = in.ReadInt32();
+        entry.entry.value0 = in.ReadInt32();
+        entry.entry.value1 = in.ReadInt32();
+        entry.entry.started = in.ReadBool();
+        if (kind < 0 || kind >= ProductionItem::kKindCount ||
+            !std::isfinite(entry.entry.timeLeft) || !std::isfinite(entry.entry.totalTime) ||
+            !(entry.entry.totalTime > 0.0f) || !IsFinitePoint(entry.entry.location) ||
+            entry.entry.value0 < 0 || entry.entry.value1 < 0)
+        {
+            throw fs::Chunky::Exception("PQUC: a damaged queued item");
+        }
+        // Every entry is the queue's own owner's; the record only names it.
+        (void)ownerID;
+        if (ownerKind > OwnerPointer::OP_Player)
+        {
+            throw fs::Chunky::Exception("PQUC: a queued item of an unknown owner kind");
+        }
+        entry.kind = static_cast<ProductionItem::Kind>(kind);
+        saved.entries.push_back(std::move(entry));
+    }
+    chunky.PopChunk();
+    chunky.PopChunk();
+    return saved;
+}
+
+ProductionQueue::SavedQueue ProductionQueue::ReadOld(fs::Chunky& chunky)
+{
+    if (chunky.ReadFolderChunk("PRDQ", kOldQueueVersion).GetVersion() != kOldQueueVersion ||
+        chunky.ReadDataChunk("PRQD", kOldQueueVersion).GetVersion() != kOldQueueVersion)
+    {
+        throw fs::Chunky::Exception("PRDQ: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    SavedQueue saved;
+    saved.lastItemId = in.ReadInt32();
+    saved.lastQueueAddTime = in.ReadInt32();
+    saved.lastQueueAddResult = in.ReadInt32();
+    const uint32_t count =
+        ReadSavedCount(chunky, kOldSavedEntryBytes, kMaxSavedEntries, "PRDQ: queued items");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        LoadedEntry entry;
+        const int32_t kind = in.ReadInt32();
+        std::string name;
+        in.ReadString(name, kMaxNameLength);
         entry.entry.itemId = in.ReadInt32();
         entry.entry.timeLeft = in.ReadFloat();
         entry.entry.totalTime = in.ReadFloat();
         entry.entry.postDelay = in.ReadInt32();
-        entry.entry.state = in.ReadInt32();
+        const int32_t state = in.ReadInt32();
         entry.entry.hasLocation = in.ReadBool();
-        entry.entry.location.x = in.ReadFloat();
-        entry.entry.location.y = in.ReadFloat();
-        entry.entry.location.z = in.ReadFloat();
+        entry.entry.location = ReadSavedPoint(in);
         if (kind < 0 || kind >= ProductionItem::kKindCount ||
             !std::isfinite(entry.entry.timeLeft) || !std::isfinite(entry.entry.totalTime) ||
             entry.entry.postDelay < 0)
         {
             throw fs::Chunky::Exception("PRDQ: a damaged queued item");
         }
+        // Such a save completed an order before waiting out its delay: one already made has
+        // nothing left to do.
+        if (state == kOldCompletedState)
+        {
+            continue;
+        }
         entry.kind = static_cast<ProductionItem::Kind>(kind);
-        loaded.push_back(std::move(entry));
+        entry.blueprintName = std::move(name);
+        entry.entry.started = state == kOldRunningState;
+        saved.entries.push_back(std::move(entry));
     }
     chunky.PopChunk();
     chunky.PopChunk();
-    m_lastItemId = lastId;
-    m_lastQueueAddTime = addTime;
-    m_lastQueueAddResult = addResult;
-    m_loaded = std::move(loaded);
+    return saved;
+}
+
+void ProductionQueue::Restore(SavedQueue&& saved)
+{
+    m_lastItemId = saved.lastItemId;
+    m_lastQueueAddTime = saved.lastQueueAddTime;
+    m_lastQueueAddResult = saved.lastQueueAddResult;
+    m_spawnListWithheld = saved.spawnListWithheld;
+    m_loaded = std::move(saved.entries);
     m_queued.clear();
+}
+
+void ProductionQueue::Load(fs::Chunky& chunky)
+{
+    Restore(Read(chunky));
 }

@@ -42,12 +42,36 @@ using ProductionReasonList = ast::smallvector<int32_t, 10>;
 class ProductionQueue
 {
 public:
+    // A saved entry waiting for its item: its kind, blueprint and player, then the entry.
+    struct LoadedEntry
+    {
+        ProductionItem::Kind kind = ProductionItem::PITEM_Upgrade;
+        // The blueprint's group reference (type -1: none), or in older saves its file name.
+        int32_t blueprintType = -1;
+        uint32_t blueprintID = 0;
+        std::string blueprintName;
+        uint32_t playerID = 0xFFFFFFFFu;  // none: the owner's own
+        ProductionQueueEntry entry;
+    };
+    // What one saved queue holds, read and not yet restored.
+    struct SavedQueue
+    {
+        int32_t lastItemId = 0;
+        int32_t lastQueueAddTime = 0;
+        int32_t lastQueueAddResult = PR_NoValidOwner;
+        bool spawnListWithheld = false;
+        std::vector<LoadedEntry> entries;
+    };
+
     using ItemList = ProducibleListBuilder::ItemList;
     // Orders with a build time that one queue holds at most.
     static constexpr size_t kMaxQueued = 5;
-    // Entry states past the new one (ProductionQueueEntry::kNewState).
-    static constexpr int32_t kRunningState = 1;
-    static constexpr int32_t kCompletedState = 2;
+    // "spawner_enable_modifier": a rebuild offers the entity's squads only while it holds.
+    static constexpr uint32_t kSpawnerEnableModifier = 42;
+    // The entity's "production_speed_modifier" and the player's
+    // "production_speed_player_modifier", which scale the ticks an order loses per update.
+    static constexpr uint32_t kProductionSpeedModifier = 5;
+    static constexpr uint32_t kProductionSpeedPlayerModifier = 12;
 
     // An empty queue whose producible lists are built for the owner in kind order.
     explicit ProductionQueue(const ConstOwnerPointer& owner);
@@ -58,8 +82,10 @@ public:
     // Whether the producer can produce now; an owner-specific queue narrows it.
     virtual int32_t CheckProducerAvailable() const { return PR_Allowed; }
 
-    // "ProductionQueue" with "Last Queue Add Time" and "Last Queue Add Result", then the
-    // queued entries' ids and times.
+    // "ProductionQueue": "Producible Items" (per kind its size and each item's index, name
+    // and blueprint id), then "Queue" with its size and the last queue-add time and result,
+    // and, nested, each entry's index, kind, blueprint id, time left as a share of its total,
+    // total, location and whether it is used.
     void GetSyncToken(CRCBlock& block) const;
     // The producible items by kind, the queued entries with their progress, times and
     // locations, and the last queue-add time.
@@ -68,8 +94,8 @@ public:
     // Queue operations
     // The checks of an order, in this order, each failure appending its reason: the item is
     // producible here (0); there is a controlling player and no member of an owner squad is
-    // unconscious (14, and stop); the producer (CheckProducerAvailable); with no item, stop;
-    // the player's availability of the blueprint (locked 13, removed 0, each a stop); a full
+    // unconscious (14, and stop); the producer (CheckProducerAvailable); the player's
+    // availability of the blueprint (locked 13, removed 0, each a stop); with no item, stop; a full
     // queue for an item with a build time (10); the item's own check; unless the blueprint is
     // unlocked for the player, its display (2) and usage (1) requirements; the cost against
     // the player's resources (3, then 4 + the first short kind) and the squad's energy (3);
@@ -79,6 +105,9 @@ public:
                       const Player* issuer, ProductionReasonList& reasons) const;
     bool CheckEnqueueItem(const ProductionItem* item, const Player* issuer,
                           ProductionReasonList& reasons) const;
+    // The checks for the blueprint, whose item (null when this queue offers none) is given.
+    bool CheckEnqueueFor(const ProductionItem* item, const PropertyBagGroup* blueprint,
+                         const Player* issuer, ProductionReasonList& reasons) const;
     // 15, or the first reason of CheckEnqueue; 14 without a controlling player, as
     // CheckEnqueue reports it, so the HUD and the computer player read the same reason.
     int32_t GetEnqueueResult(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
@@ -97,16 +126,19 @@ public:
     // item's current cost, what it cost given back) and removed; nothing when none has it.
     void CancelItem(int32_t itemId);
     void CancelAll();
-    // One step of the head entry. It begins when its usage and produce requirements hold (an
-    // order whose usage requirements fail, or that the item refuses to begin, is cancelled
-    // with a refund; one short of produce requirements waits), loses a tick, completes when
-    // its time is out and then waits its post-production delay. A completion that fails is
-    // retried in the next update (cancelled with a refund when the item no longer applies,
-    // 11). 0 when it progressed, 1 while it waits or retries, 2 when nothing progressed
-    // (empty, a head that may not begin, or a queue the item's own actions changed).
+    // One step of the head entry. It begins once, when its usage and produce requirements hold
+    // (an order whose usage requirements fail, or that the item refuses to begin, is cancelled
+    // with a refund; one short of produce requirements waits). It then loses the production
+    // rate (GetProductionRate; all of its time under the player's fast-build cheat); once its
+    // time is out it waits its post-production count of updates and then completes. A
+    // completion that fails is retried in every further update (cancelled with a refund when
+    // the item no longer applies, 11). 0 when its time advanced, 1 while it waits or retries
+    // after its time ran out, 2 when nothing advanced (empty, a head that may not begin, a
+    // rate of 0, the fast-build cheat, or a queue the item's own actions changed).
     int32_t Update();
     size_t CountQueued(ProductionItem::Kind kind, const PropertyBagGroup* blueprint) const;
-    // Cancels everything, then builds the producible lists for the owner again.
+    // Cancels everything, then builds the producible lists for the owner again; the spawn list
+    // only for an entity whose "spawner_enable_modifier" is enabled.
     void RebuildProducibleLists();
     // After a load: rebuilds the lists and attaches the loaded entries to their items (an entry
     // whose item is no longer producible is dropped).
@@ -115,10 +147,13 @@ public:
     const ProductionItem* FindProductionItem(ProductionItem::Kind kind,
                                              const PropertyBagGroup* blueprint) const;
 
-    // Saved games: the folder "PRDQ" holding "PRQD" (the counters and the entries). Loading
-    // reads everything before it changes anything and keeps the entries until
-    // ResolveLoadedItems; a bad chunk throws fs::Chunky::Exception with the queue unchanged.
+    // Saved games: the folder "PQUE" holding "PQUD" (the counters) and "PQUC" (the entries,
+    // each with its owner and player); older saves' "PRDQ" with "PRQD" still load. Read takes
+    // everything in without changing the queue and throws fs::Chunky::Exception for a bad
+    // chunk; Restore keeps the entries until ResolveLoadedItems. Load is both.
     void Save(fs::Chunky& chunky) const;
+    SavedQueue Read(fs::Chunky& chunky) const;
+    void Restore(SavedQueue&& saved);
     void Load(fs::Chunky& chunky);
 
     // The id of the next queued item: one above the last, 0 when that is negative (a wrap).
@@ -139,19 +174,22 @@ private:
     ConstOwnerPointer m_owner;
     int32_t m_lastQueueAddTime = 0;
     int32_t m_lastQueueAddResult = PR_NoValidOwner;
-    // A saved entry waiting for its item: its kind and blueprint, then the entry.
-    struct LoadedEntry
-    {
-        ProductionItem::Kind kind = ProductionItem::PITEM_Upgrade;
-        std::string blueprint;  // its file name
-        ProductionQueueEntry entry;
-    };
+    // The last rebuild left the spawn list empty ("spawner_enable_modifier" disabled).
+    bool m_spawnListWithheld = false;
     void BuildLists();
     bool IsHead(int32_t itemId) const;
+    // The ticks an order of the owner loses in one update: 1 through the owner entity's and
+    // then the player's production-speed modifiers.
+    static float GetProductionRate(const ProductionOwner& owner);
     void Pay(const ProductionItem& item, const ProductionOwner& controlling, float sign) const;
     // An entry's population is reserved once, when it starts, and released when it leaves.
     static void ReservePopulation(ProductionQueueEntry& entry);
     static void ReleasePopulation(ProductionQueueEntry& entry);
+    static SavedQueue ReadOld(fs::Chunky& chunky);
+    // The controlling context of a loaded entry ordered by that player (none: the owner's).
+    ProductionOwner ResolveLoadedPlayer(uint32_t playerID) const;
+    // The producible item of the loaded entry's kind and blueprint, or null.
+    const ProductionItem* FindLoadedItem(const LoadedEntry& loaded) const;
 
     std::vector<LoadedEntry> m_loaded;  // read from a save, not yet attached
 };

@@ -11,8 +11,6 @@
 class ProductionQueueEntry
 {
 public:
-    static constexpr int32_t kNewState = 5;
-
     // An empty entry: no item, id -1.
     ProductionQueueEntry() = default;
     // A new entry for the item: the total time is the item's build time for the owner, the time
@@ -31,10 +29,10 @@ public:
     Math::Vector3f location;
     float timeLeft = 0.0f;
     float totalTime = 0.0f;
+    // The updates still to wait once the time is out; negative while a completion is retried.
     int32_t postDelay = 0;
     ProductionOwner owner;
     int32_t value2 = 0;
-    int32_t state = kNewState;
-    // A completion of this entry failed before (its notices tell the first failure apart).
-    bool completionFailed = false;
+    // It began (its population reserved, the item's OnBegin called).
+    bool started = false;
 };

@@ -41,6 +41,11 @@ float BlueprintCostModifiers::ModifySquadValue(float value, const Squad*, uint32
     return value;
 }
 
+float BlueprintCostModifiers::ModifyPlayerValue(float value, const Player*, uint32_t) const
+{
+    return value;
+}
+
 float BlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer*, int32_t, float value,
                                                 const Entity*, uint32_t) const
 {

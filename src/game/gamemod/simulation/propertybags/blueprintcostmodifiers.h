@@ -34,6 +34,8 @@ public:
     // The value through entity or squad modifier `index`.
     virtual float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const;
     virtual float ModifySquadValue(float value, const Squad* squad, uint32_t index) const;
+    // The value through the player's own modifier `index` (its game team's when shared).
+    virtual float ModifyPlayerValue(float value, const Player* player, uint32_t index) const;
     // The value through weapon modifier `index`: the weapon's own table (when given) and the
     // entity's weapon tables; `kind` tells melee (0), ranged (1) and projectile (2) weapons.
     virtual float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
