@@ -302,6 +302,10 @@ bool ObjCoverExt::NeedsExecution() const
 void ObjCoverExt::CheckRequirements()
 {
     const ObjectCoverData data = GetObjectCoverData(GetEntity());
+    if (data.info == nullptr)
+    {
+        return;
+    }
     const PrerequisiteList& list =
         m_coverEnabled ? data.info->coverDisableRequirements : data.info->coverEnableRequirements;
     if (!CheckPrerequisiteListForOwner(list, GetEntity().GetBlueprint(),
@@ -317,10 +321,15 @@ void ObjCoverExt::AnnounceDeepCover()
 {
     if (m_updateCountdown <= 0)
     {
+        const ObjectCoverData data = GetObjectCoverData(GetEntity());
+        if (data.info == nullptr)
+        {
+            return;
+        }
         const ObjectCoverFilter filter(GetEntity());
         AreaInfo area;
         area.kind = AreaInfo::AK_Circle;
-        area.outerRadius = GetObjectCoverData(GetEntity()).info->coverBox.scale[1];
+        area.outerRadius = data.info->coverBox.scale[1];
         EntityGroupTemp inside;
         CollectEntitiesInArea(filter, inside, area, GetEntity().GetPosition(),
                               GetEntity().GetHeading());
