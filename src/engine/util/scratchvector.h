@@ -6,6 +6,10 @@
 // nothing once warm. Leases nest: each one takes its own vector. A lease made while its thread
 // is ending, after the free list is gone (objects destroyed by other thread-local or static
 // destructors), uses a vector of its own.
+//
+// Lists of objects that live a short while (a plan step's entity lists) draw on the same free
+// list: such a list takes a spare vector's storage when it first needs room
+// (TakeSpareStorage), and its owner gives the storage back when it ends (GiveBackStorage).
 
 #include <cstddef>
 #include <utility>
@@ -41,6 +45,29 @@ public:
     ScratchVector(const ScratchVector&) = delete;
     ScratchVector& operator=(const ScratchVector&) = delete;
     ScratchVector& operator=(ScratchVector&&) = delete;
+
+    // When `items` has no storage yet, it takes that of a spare vector of the thread (empty,
+    // with the capacity an earlier user left it), if there is one.
+    static void TakeSpareStorage(std::vector<T>& items)
+    {
+        std::vector<std::vector<T>>* pool = items.capacity() == 0 ? Pool() : nullptr;
+        if (pool != nullptr && !pool->empty())
+        {
+            items = std::move(pool->back());
+            pool->pop_back();
+        }
+    }
+    // Empties `items` and gives its storage to the thread's spare vectors.
+    static void GiveBackStorage(std::vector<T>& items)
+    {
+        std::vector<std::vector<T>>* pool = items.capacity() > 0 ? Pool() : nullptr;
+        if (pool != nullptr)
+        {
+            items.clear();
+            pool->push_back(std::move(items));
+        }
+        items.clear();
+    }
 
     std::vector<T>& Get() { return m_items; }
     const std::vector<T>& Get() const { return m_items; }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -50,5 +51,45 @@ TEST(ScratchVectorTest, LeasesReuseCapacityNestAndOutliveTheirThreadsFreeList)
             static_cast<void>(user.sum);
         });
     worker.join();  // ASan reports a use after free here on the old code
+}
+
+// Lists of short-lived objects: an owner's list that has no storage takes a spare vector's,
+// gives it back when the owner ends, and a list that has storage keeps it. (No other test
+// lends vectors of short, so the thread's spares are this test's own.)
+TEST(ScratchVectorTest, ShortLivedListsTakeAndGiveBackSpareStorage)
+{
+    std::vector<short> owned;
+    for (short i = 0; i < 50; ++i)
+    {
+        owned.push_back(i);
+    }
+    const short* storage = owned.data();
+    ScratchVector<short>::GiveBackStorage(owned);
+    EXPECT_TRUE(owned.empty());
+    EXPECT_EQ(owned.capacity(), 0u);
+
+    std::vector<short> fresh;
+    ScratchVector<short>::TakeSpareStorage(fresh);
+    EXPECT_TRUE(fresh.empty());
+    EXPECT_GE(fresh.capacity(), 50u);
+    EXPECT_EQ(fresh.data(), storage);
+
+    // A list with storage of its own keeps it; giving back a list with none adds nothing,
+    // so the next taker finds no spare.
+    std::vector<short> keeps;
+    keeps.reserve(3);
+    const short* kept = keeps.data();
+    ScratchVector<short>::TakeSpareStorage(keeps);
+    EXPECT_EQ(keeps.data(), kept);
+    std::vector<short> none;
+    ScratchVector<short>::GiveBackStorage(none);
+    std::vector<short> nothingLeft;
+    ScratchVector<short>::TakeSpareStorage(nothingLeft);
+    EXPECT_EQ(nothingLeft.capacity(), 0u);
+
+    // A lease finds the storage a list gave back.
+    ScratchVector<short>::GiveBackStorage(fresh);
+    ScratchVector<short> again;
+    EXPECT_EQ(again.Get().data(), storage);
 }
 }  // namespace

@@ -6,6 +6,12 @@
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/util/crc/synccheck.h"
 
+SquadParallelState::~SquadParallelState()
+{
+    ScratchVector<uint32_t>::GiveBackStorage(m_current);
+    ScratchVector<uint32_t>::GiveBackStorage(m_previous);
+}
+
 bool SquadParallelState::HasWorkFor(const Entity& /*member*/) const
 {
     return false;
@@ -19,18 +25,33 @@ void SquadParallelState::Enter()
 
 void SquadParallelState::Update(const std::vector<Entity*>& /*members*/)
 {
-    m_previous = m_current;
+    if (m_previous.capacity() < m_current.size())
+    {
+        ScratchVector<uint32_t>::TakeSpareStorage(m_previous);
+        m_previous.reserve(m_current.capacity());
+    }
+    m_previous.assign(m_current.begin(), m_current.end());
 }
 
 void SquadParallelState::RequestExit() {}
 
 void SquadParallelState::Exit() {}
 
-std::vector<uint32_t> SquadParallelState::GetNewcomers() const
+void SquadParallelState::SetCurrentGroup(const std::vector<uint32_t>& ids)
 {
-    std::vector<uint32_t> newcomers;
+    if (m_current.capacity() < ids.size())
+    {
+        ScratchVector<uint32_t>::TakeSpareStorage(m_current);
+        m_current.reserve(ids.capacity());
+    }
+    m_current.assign(ids.begin(), ids.end());
+}
+
+ScratchVector<uint32_t> SquadParallelState::GetNewcomers() const
+{
+    ScratchVector<uint32_t> newcomers;
     std::set_difference(m_current.begin(), m_current.end(), m_previous.begin(), m_previous.end(),
-                        std::back_inserter(newcomers));
+                        std::back_inserter(newcomers.Get()));
     return newcomers;
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/util/scratchvector.h"
+
 class CRCBlock;
 class Entity;
 class WorldCommandReadStream;
@@ -19,7 +21,8 @@ class SquadParallelState
 {
 public:
     explicit SquadParallelState(int32_t id) : m_id(id) {}
-    virtual ~SquadParallelState() = default;
+    // Gives the groups' lists to the thread's spare vectors (scratchvector.h).
+    virtual ~SquadParallelState();
     SquadParallelState(const SquadParallelState&) = delete;
     SquadParallelState& operator=(const SquadParallelState&) = delete;
 
@@ -44,12 +47,14 @@ public:
     virtual void LoadFrom(WorldCommandReadStream& stream);
 
     // Member groups (ascending entity ids)
-    // Set by the processor before each update.
-    void SetCurrentGroup(const std::vector<uint32_t>& ids) { m_current = ids; }
+    // Set by the processor before each update. The groups take the room the processor's list
+    // has (the squad's size) when they first need more, so they grow once, not member by
+    // member.
+    void SetCurrentGroup(const std::vector<uint32_t>& ids);
     const std::vector<uint32_t>& GetCurrentGroup() const { return m_current; }
     const std::vector<uint32_t>& GetPreviousGroup() const { return m_previous; }
-    // The current members that were not in the previous group.
-    std::vector<uint32_t> GetNewcomers() const;
+    // The current members that were not in the previous group (lent: asked every update).
+    ScratchVector<uint32_t> GetNewcomers() const;
 
 private:
     int32_t m_id;

@@ -26,12 +26,24 @@ SquadParallelStateProcessor::SquadParallelStateProcessor(SquadController& contro
       m_keepFinished(keepFinished),
       m_finishTogether(finishTogether)
 {
+    // Room for the fixed states and those a plan step adds (AddState), taken at once: plan
+    // steps make their processors while the squads fight.
+    m_order.reserve(kReservedStates);
     for (SquadParallelState* state : {first, second, third})
     {
         if (state != nullptr)
         {
             m_order.push_back(Slot{state, {}, {}});
         }
+    }
+}
+
+SquadParallelStateProcessor::~SquadParallelStateProcessor()
+{
+    for (Slot& slot : m_order)
+    {
+        ScratchVector<Entity*>::GiveBackStorage(slot.members);
+        ScratchVector<uint32_t>::GiveBackStorage(slot.ids);
     }
 }
 
@@ -80,12 +92,14 @@ void SquadParallelStateProcessor::Assign(const std::vector<uint32_t>& memberIDs)
     {
         slot.members.clear();
     }
-    // A slot's lists take room for the whole squad when they first receive a member, so a new
-    // processor's slots grow once, not member by member.
+    // A slot's lists take room for the whole squad when they first receive a member (a spare
+    // vector's storage where the thread has one), so a new processor's slots grow once, not
+    // member by member; plan steps make new processors while the squads fight.
     const auto place = [&memberIDs](std::vector<Entity*>& members, Entity* member)
     {
         if (members.capacity() == 0)
         {
+            ScratchVector<Entity*>::TakeSpareStorage(members);
             members.reserve(memberIDs.size());
         }
         members.push_back(member);
@@ -164,7 +178,11 @@ bool SquadParallelStateProcessor::Update(const std::vector<uint32_t>& memberIDs)
     for (Slot& slot : m_order)
     {
         slot.ids.clear();
-        slot.ids.reserve(slot.members.capacity());
+        if (slot.ids.capacity() < slot.members.capacity())
+        {
+            ScratchVector<uint32_t>::TakeSpareStorage(slot.ids);
+            slot.ids.reserve(slot.members.capacity());
+        }
         for (const Entity* member : slot.members)
         {
             slot.ids.push_back(member->GetID());

@@ -44,6 +44,8 @@ public:
     SquadParallelStateProcessor(SquadController& controller, SquadParallelState* first,
                                 SquadParallelState* second, SquadParallelState* third,
                                 bool keepFinished, bool finishTogether);
+    // Gives the slots' lists to the thread's spare vectors (scratchvector.h).
+    ~SquadParallelStateProcessor();
     SquadParallelStateProcessor(const SquadParallelStateProcessor&) = delete;
     SquadParallelStateProcessor& operator=(const SquadParallelStateProcessor&) = delete;
 
@@ -94,6 +96,8 @@ private:
     void Assign(const std::vector<uint32_t>& memberIDs);
 
     static constexpr size_t npos = static_cast<size_t>(-1);
+    // The order's room taken up front: the three fixed states and a fight's four added ones.
+    static constexpr size_t kReservedStates = 7;
 
     SquadController& m_controller;
     std::vector<Slot> m_order;

@@ -337,8 +337,10 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
     }
     if (node != nullptr)
     {
-        // Swapped: the caller gets the old request's storage back to reuse.
-        std::swap(node->request, request);
+        // Copied into the spare node's request: its texts keep their storage where it is
+        // large enough, and the caller's request keeps its own, so neither side gives up
+        // storage that the next request then allocates again.
+        node->request = request;
         node->next = nullptr;
     }
     else

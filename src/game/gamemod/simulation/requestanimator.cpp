@@ -7,8 +7,9 @@
 void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
 {
     // Variables are set every step, some under names too long for a string's own buffer: the
-    // thread keeps a name's storage between calls, and the hand-off gives back that of the
-    // request it replaces, so once warm setting one takes no heap memory.
+    // thread keeps a name's storage between calls, and the hand-off copies the request into a
+    // spare node's, leaving the caller's storage alone, so once warm setting one takes no heap
+    // memory.
     thread_local std::string t_name;
     AnimatorRequest request = AnimatorRequest::Variable(entityID, {}, value);
     request.name.swap(t_name);

@@ -40,7 +40,7 @@ public:
                                std::string_view squadBlueprint, bool attach) override;
 
 protected:
-    // Takes the request over; what it leaves in `request` (storage of an older request, or
-    // nothing) is the caller's to reuse or drop.
+    // Takes the request over; what it leaves in `request` (the request itself when it was
+    // copied, storage of an older request, or nothing) is the caller's to reuse or drop.
     virtual void Take(AnimatorRequest&& request) = 0;
 };

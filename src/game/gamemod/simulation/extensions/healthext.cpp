@@ -732,6 +732,10 @@ void HealthExt::NoteAttackerSquad()
     {
         m_attackerSquads.erase(m_attackerSquads.begin());
     }
+    else if (m_attackerSquads.capacity() == 0)
+    {
+        m_attackerSquads.reserve(kMaxAttackerSquads);  // once, not as the list grows
+    }
     m_attackerSquads.push_back(squadID);
 }
 

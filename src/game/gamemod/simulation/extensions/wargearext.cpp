@@ -12,6 +12,7 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/math/matrix.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
@@ -423,8 +424,9 @@ void WargearExt::OnTakeHit(bool melee, Entity* attacker)
     {
         other.SetEntity(*attacker);
     }
-    // The lists may equip or remove items: walk a copy.
-    const std::vector<const PropertyBagGroup*> worn = m_equipped;
+    // The lists may equip or remove items: walk a copy (lent: every hit on a wearer makes one).
+    ScratchVector<const PropertyBagGroup*> worn;
+    worn.Get().assign(m_equipped.begin(), m_equipped.end());
     for (const PropertyBagGroup* group : worn)
     {
         const Wargear& bag = *BagOf(group);

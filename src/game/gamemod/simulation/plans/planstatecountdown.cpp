@@ -43,6 +43,11 @@ PlanStateCountdown::Countdown* PlanStateCountdown::Find(uint32_t entityID)
     return at != m_countdowns.end() && at->entityID == entityID ? &*at : nullptr;
 }
 
+PlanStateCountdown::~PlanStateCountdown()
+{
+    ScratchVector<Countdown>::GiveBackStorage(m_countdowns);
+}
+
 bool PlanStateCountdown::AcceptsEntity(const Entity& /*entity*/) const
 {
     if (m_settings.perEntity || m_countdowns.empty())
@@ -60,6 +65,13 @@ void PlanStateCountdown::Update()
     m_fight.Update(current);
     if (m_settings.perEntity)
     {
+        // Room for the entities of the first update at once (a spare vector's storage where
+        // the thread has one), not one by one.
+        if (m_countdowns.capacity() == 0)
+        {
+            ScratchVector<Countdown>::TakeSpareStorage(m_countdowns);
+            m_countdowns.reserve(current.size());
+        }
         for (uint32_t id : current)
         {
             if (Countdown* countdown = Find(id))

@@ -42,6 +42,8 @@ protected:
     PlanStateCountdown(std::shared_ptr<const SquadPlanStateInfo> info,
                        SquadPlanProcessor& processor, const PlanCountdownSettings& settings,
                        uint32_t drawTag, uint32_t fightParts);
+    // Gives the countdowns' list to the thread's spare vectors (scratchvector.h).
+    ~PlanStateCountdown() override;
     PlanFightStates& GetFight() { return m_fight; }
     const PlanFightStates& GetFight() const { return m_fight; }
 

@@ -236,7 +236,8 @@ void SquadPlanProcessor::Update(const std::vector<uint32_t>& squadMembers)
         }
         if (!steps[i]->GetNewlyCompleted().empty())
         {
-            const std::vector<uint32_t> completed = steps[i]->TakeCompleted();
+            ScratchVector<uint32_t> completed;
+            steps[i]->TakeCompleted(completed.Get());
             DistributeEntities(completed, i + 1);
         }
     }

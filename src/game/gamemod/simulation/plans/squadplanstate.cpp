@@ -3,15 +3,25 @@
 #include <algorithm>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
+#include "game/gamemod/simulation/plans/squadplanprocessor.h"
 
 namespace
 {
-void InsertSorted(std::vector<uint32_t>& ids, uint32_t id)
+// `room` is taken at the first insert (the squad's size; a spare vector's storage where the
+// thread has one), so a new step's lists grow once, not entity by entity.
+void InsertSorted(std::vector<uint32_t>& ids, uint32_t id, size_t room)
 {
+    if (ids.capacity() == 0)
+    {
+        ScratchVector<uint32_t>::TakeSpareStorage(ids);
+        ids.reserve(room);
+    }
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
     if (at == ids.end() || *at != id)
     {
@@ -35,7 +45,16 @@ SquadPlanState::SquadPlanState(std::shared_ptr<const SquadPlanStateInfo> info,
 {
 }
 
-SquadPlanState::~SquadPlanState() = default;
+SquadPlanState::~SquadPlanState()
+{
+    ScratchVector<uint32_t>::GiveBackStorage(m_current);
+    ScratchVector<uint32_t>::GiveBackStorage(m_completed);
+}
+
+size_t SquadPlanState::ListRoom() const
+{
+    return std::max<size_t>(m_processor.GetSquad().GetMemberCount(), 1);
+}
 
 bool SquadPlanState::TryAddEntity(const Entity& entity)
 {
@@ -57,13 +76,13 @@ bool SquadPlanState::TryAddEntity(const Entity& entity)
     {
         return false;
     }
-    InsertSorted(m_current, entity.GetID());
+    InsertSorted(m_current, entity.GetID(), ListRoom());
     return true;
 }
 
 void SquadPlanState::CompleteEntity(uint32_t entityID)
 {
-    InsertSorted(m_completed, entityID);
+    InsertSorted(m_completed, entityID, ListRoom());
 }
 
 void SquadPlanState::CompleteEntities(const std::vector<uint32_t>& entityIDs)
@@ -86,15 +105,14 @@ void SquadPlanState::ClearEntities()
     m_completed.clear();
 }
 
-std::vector<uint32_t> SquadPlanState::TakeCompleted()
+void SquadPlanState::TakeCompleted(std::vector<uint32_t>& completed)
 {
-    std::vector<uint32_t> completed;
+    completed.clear();
     completed.swap(m_completed);
     for (uint32_t id : completed)
     {
         EraseSorted(m_current, id);
     }
-    return completed;
 }
 
 std::vector<Entity*> SquadPlanState::GetCurrentEntityPointers() const

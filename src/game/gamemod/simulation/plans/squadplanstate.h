@@ -12,6 +12,7 @@
 // Sync token: the section "SquadPlanState": "Current ents", "Newly Comp ents", then the step's
 // own GetSyncToken.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,8 +57,9 @@ public:
     // Forgets the entity (current and completed).
     void RemoveEntity(uint32_t entityID);
     void ClearEntities();
-    // Takes the completed entities out of the current ones and answers them.
-    std::vector<uint32_t> TakeCompleted();
+    // Takes the completed entities out of the current ones and answers them in `completed`,
+    // whose storage the state keeps for its next completions.
+    void TakeCompleted(std::vector<uint32_t>& completed);
 
     const SquadPlanStateInfo* GetInfo() const { return m_info.get(); }
     SquadPlanProcessor& GetProcessor() const { return m_processor; }
@@ -81,6 +83,9 @@ protected:
     }
 
 private:
+    // The room a list of entities takes when it first gets one: the squad's size.
+    size_t ListRoom() const;
+
     std::shared_ptr<const SquadPlanStateInfo> m_info;
     SquadPlanProcessor& m_processor;
     std::vector<uint32_t> m_current;

@@ -8,6 +8,7 @@
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -87,7 +88,7 @@ bool AbilityMoveToSlotState::HasWorkFor(const Entity& member) const
 
 void AbilityMoveToSlotState::Update(const std::vector<Entity*>& members)
 {
-    const std::vector<uint32_t> newcomers = GetNewcomers();
+    const ScratchVector<uint32_t> newcomers = GetNewcomers();
     if (!newcomers.empty())
     {
         if (m_holdID == 0)

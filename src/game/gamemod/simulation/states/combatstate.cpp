@@ -10,6 +10,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -111,7 +112,7 @@ bool CombatState::HasWorkFor(const Entity& member) const
 
 void CombatState::Update(const std::vector<Entity*>& members)
 {
-    const std::vector<uint32_t> newcomers = GetNewcomers();
+    const ScratchVector<uint32_t> newcomers = GetNewcomers();
     if (!newcomers.empty())
     {
         OrderEntityGroupStop(newcomers);
@@ -203,6 +204,12 @@ void CombatState::ManageWeaponSetup(const std::vector<uint32_t>& members) const
     }
 }
 
+CombatState::~CombatState()
+{
+    ScratchVector<savedmembers::IdTicks>::GiveBackStorage(m_crouchCountdowns);
+    ScratchVector<savedmembers::IdTicks>::GiveBackStorage(m_nextCrouchCountdowns);
+}
+
 void CombatState::UpdateFiringCrouch()
 {
     const std::vector<uint32_t>& assigned = GetCurrentGroup();
@@ -215,7 +222,13 @@ void CombatState::UpdateFiringCrouch()
     }
     std::vector<savedmembers::IdTicks>& countdowns = m_nextCrouchCountdowns;
     countdowns.clear();
-    countdowns.reserve(assigned.size());
+    // The room of the group's list (the squad's size; a spare vector's storage where the
+    // thread has one), so the two lists grow once.
+    if (countdowns.capacity() < assigned.size())
+    {
+        ScratchVector<savedmembers::IdTicks>::TakeSpareStorage(countdowns);
+        countdowns.reserve(assigned.capacity());
+    }
     for (uint32_t id : assigned)
     {
         const Entity* member = FindEntity(id);

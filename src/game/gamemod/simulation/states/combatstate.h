@@ -39,6 +39,8 @@ public:
     static constexpr uint32_t kCrouchTag = 0x43535441;
 
     CombatState();
+    // Gives the crouch countdowns' lists to the thread's spare vectors (scratchvector.h).
+    ~CombatState() override;
 
     void SetFire(bool fire) { m_fire = fire; }
     bool GetFire() const { return m_fire; }

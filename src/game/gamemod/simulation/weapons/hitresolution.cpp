@@ -12,6 +12,7 @@
 #include "engine/debug/content.h"
 #include "engine/math/shapes.h"
 #include "engine/numbrel/detmath.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
@@ -712,7 +713,7 @@ void ApplySuppression(Entity* source, Entity* target, float radius, const Weapon
     g_World->GetCollisionSystem().QueryEntities(Math::Spheref{target->GetPosition(), radius},
                                                 CollisionSystem::kAllAttributes, hits, target);
     const Squad* targetSquad = GetEntitySquad(*target);
-    std::vector<uint32_t> seen;
+    ScratchVector<uint32_t> seen;  // lent: every hit of a suppressing weapon gathers them
     for (const CollisionSystem::Hit& hit : hits)
     {
         Entity* entity = hit.entity;

@@ -196,7 +196,8 @@ bool IsEntityInKnockback(const Entity& entity)
 
 bool SquadHasMovingPostureMember(const Squad* squad)
 {
-    for (Entity* member : GetSquadMembers(squad, false))
+    // Lent: asked on every hit that may roll a special attack.
+    for (Entity* member : GetSquadMembersLent(squad, false))
     {
         const PropertyBagGroup* blueprint = member->GetBlueprint();
         if (blueprint != nullptr && QueryPostureExtInfo(*blueprint) != nullptr &&
