@@ -758,3 +758,37 @@ TEST_F(AbilitySpawnTest, AnAbilityHoldsThePopulationOfTheSquadsItSpawnsUntilThey
     EXPECT_EQ(Container(second).FindAbility(muster), nullptr);
     EXPECT_EQ(reserved(), 0);
 }
+
+// Two uses of one blueprint each hold their own reservation: the first use's spawned squad and
+// its end give back only what that use reserved, never the second's.
+TEST_F(AbilitySpawnTest, EachUseGivesBackOnlyItsOwnReservations)
+{
+    const PropertyBagGroup* muster = Group("ability\\muster");
+    const PropertyBagGroup* recruits = Group("sbps\\recruits");
+    ModPlayer& player = Player(kVendrake);
+    const auto reserved = [&] { return player.GetReservedPopulation().personnel; };
+    const auto pending = [&] { return player.GetSquadAvailability().GetPending(recruits); };
+    Squad* first = Line(kVendrake);
+    Squad* second = Line(kVendrake);
+    Container(first).ActivateAbility(muster, On(first), false, nullptr);
+    Container(second).ActivateAbility(muster, On(second), false, nullptr);
+    ASSERT_EQ(reserved(), 8);
+    ASSERT_EQ(pending(), 2u);
+
+    for (int tick = 0; tick < 40 && Container(first).FindAbility(muster) != nullptr; ++tick)
+    {
+        Container(first).Update();
+    }
+    ASSERT_EQ(Container(first).FindAbility(muster), nullptr) << "the first use spawned and ended";
+    EXPECT_EQ(reserved(), 4) << "the second use still holds its squad";
+    EXPECT_EQ(pending(), 1u);
+    ASSERT_NE(Container(second).FindAbility(muster), nullptr);
+    EXPECT_EQ(Container(second).FindAbility(muster)->GetReservedSquads().size(), 1u);
+
+    for (int tick = 0; tick < 40 && Container(second).FindAbility(muster) != nullptr; ++tick)
+    {
+        Container(second).Update();
+    }
+    EXPECT_EQ(reserved(), 0);
+    EXPECT_EQ(pending(), 0u);
+}
