@@ -642,6 +642,15 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
     const size_t kind = count + 4 + 1 + 8;
     const size_t state = kind + 1 + 4 + 3;
     const size_t handle = state + 4;
+    // After the targets: the delay (0), the recharge, the duration (5) and the busy count (3).
+    const uint8_t durationAndBusy[] = {5, 0, 0, 0, 3, 0, 0, 0};
+    const auto afterHandle = bytes.begin() + static_cast<std::ptrdiff_t>(handle);
+    const auto counts = std::search(afterHandle, bytes.end(), std::begin(durationAndBusy),
+                                    std::end(durationAndBusy));
+    ASSERT_NE(counts, bytes.end());
+    const size_t duration = static_cast<size_t>(counts - bytes.begin());
+    const size_t delay = duration - 8;
+    const size_t busy = duration + 4;
     struct Case
     {
         const char* what;
@@ -655,16 +664,27 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
         {"a negative state", state, 0xFFFFFFFFu, 4, true},
         {"a handle below none", handle, 0xFFFFFFFEu, 4, true},
         {"a count the chunk cannot hold", count, 1000, 4, true},
+        {"a negative delay", delay, 0xFFFFFFFFu, 4, true},
+        {"a delay beyond the longest time", delay, 100001, 4, true},
+        {"a duration below the unlimited one", duration, 0xFFFFFFF5u, 4, true},
+        {"a duration beyond the longest time", duration, 0x7FFFFFFFu, 4, true},
+        {"a negative busy count", busy, 0x80000000u, 4, true},
+        {"a busy count beyond the longest time", busy, 100001, 4, true},
         {"the toggled kind for a timed blueprint", kind, AbilityBag::AA_Toggled, 1, false},
     };
     Squad* target = Line(kVendrake);
-    for (const Case& c : cases)
+    const auto changed = [&](const Case& c)
     {
         std::vector<uint8_t> damaged = bytes;
         for (size_t i = 0; i < c.width; ++i)
         {
             damaged[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
         }
+        return damaged;
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> damaged = changed(c);
         const auto read = [&]
         {
             worldchunktest::Read(damaged,
@@ -686,6 +706,19 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
         EXPECT_TRUE(Container(target).GetActive().empty()) << c.what;
     }
     EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f) << "nothing refunded or charged again";
+
+    // A use without a duration counts the blueprint's -1 s: that reads back.
+    const std::vector<uint8_t> unlimited = changed({"unlimited", duration, 0xFFFFFFF6u, 4, false});
+    worldchunktest::Read(unlimited,
+                         [&](fs::Chunky& in)
+                         {
+                             in.ReadDataChunk("TEST", 1);
+                             EXPECT_EQ(in.GetAdapter().ReadUInt32(), kMarker);
+                             Container(target).ReadAbilities(in);
+                         });
+    const auto* loaded = dynamic_cast<const TimedAbility*>(Container(target).FindAbility(grenade));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetDurationTicks(), -10);
 }
 
 // A use whose start actions spawn a squad holds that squad's population (and one pending squad
