@@ -165,6 +165,8 @@ private:
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
     Proxy MakeProxy(const Entity& entity) const;
+    // The proxy's cells in the current grid, from its box.
+    void PlaceInCells(Proxy& proxy) const;
     void Link(uint32_t id, const Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
     static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,
