@@ -294,6 +294,30 @@ TEST_F(CollisionFixture, HitsWithMasksNearestFirstTiesById)
     EXPECT_EQ(Ids(hits), (std::vector<uint32_t>{i1, i2}));
 }
 
+// A height field smaller than the play area, set after entities spawned, rebuilds the grid
+// with each proxy in the new grid's cells (those outside it in the edge cells): each is still
+// found, and each despawn takes it out of every cell.
+TEST_F(CollisionFixture, ASmallerHeightFieldAfterSpawningKeepsEveryProxyInTheNewGrid)
+{
+    const uint32_t owner = Player::Base_PlayerID;
+    Entity* centre = Spawn({0.0f, 0.0f, 0.0f}, 0x1, owner);
+    Entity* north = Spawn({45.0f, 0.0f, 45.0f}, 0x1, owner);
+    Entity* south = Spawn({-45.0f, 0.0f, -45.0f}, 0x1, owner);
+    world.SetHeightField(HeightField(20, 20, 1.0f));
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    const Math::Spheref everywhere{{0.0f, 0.0f, 0.0f}, 100.0f};
+    std::vector<CollisionSystem::Hit> hits;
+    collision.QueryEntities(everywhere, CollisionSystem::kAllAttributes, hits, nullptr);
+    EXPECT_EQ(Ids(hits), (std::vector<uint32_t>{centre->GetID(), north->GetID(), south->GetID()}));
+    for (Entity* entity : {centre, north, south})
+    {
+        world.DespawnEntity(*entity);
+    }
+    hits.clear();
+    collision.QueryEntities(everywhere, CollisionSystem::kAllAttributes, hits, nullptr);
+    EXPECT_TRUE(hits.empty());
+}
+
 // The grid answers what a scan over every entity with the same exact tests answers, also after
 // the entities moved by small steps (most stay in their cells) and by steps across cells.
 TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)

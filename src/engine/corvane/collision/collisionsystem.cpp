@@ -56,8 +56,10 @@ void CollisionSystem::SetPlayArea(float width, float length)
     m_columns = cellsAlong(width);
     m_rows = cellsAlong(length);
     m_buckets.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), {});
+    // Each proxy's cells are those of the new grid.
     for (size_t i = 0; i < m_proxies.size(); ++i)
     {
+        PlaceInCells(m_proxies[i]);
         Link(m_proxyIDs[i], m_proxies[i]);
     }
 }
@@ -151,13 +153,18 @@ CollisionSystem::Proxy CollisionSystem::MakeProxy(const Entity& entity) const
     proxy.box = entity.GetBounds();
     proxy.attributes = entity.GetCollisionAttributes();
     proxy.owner = entity.GetOwnerID();
+    PlaceInCells(proxy);
+    return proxy;
+}
+
+void CollisionSystem::PlaceInCells(Proxy& proxy) const
+{
     const CellRange range =
         CellsOf(proxy.box.minimum.x, proxy.box.maximum.x, proxy.box.minimum.z, proxy.box.maximum.z);
     proxy.cells[0] = range.column0;
     proxy.cells[1] = range.column1;
     proxy.cells[2] = range.row0;
     proxy.cells[3] = range.row1;
-    return proxy;
 }
 
 void CollisionSystem::Insert(const Entity& entity)

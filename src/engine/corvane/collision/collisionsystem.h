@@ -172,6 +172,8 @@ private:
     // The proxy of that entity, else null.
     Proxy* FindProxy(uint32_t id);
     const Proxy* FindProxy(uint32_t id) const;
+    // The proxy's cells in the current grid, from its box.
+    void PlaceInCells(Proxy& proxy) const;
     void Link(uint32_t id, Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
     static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,

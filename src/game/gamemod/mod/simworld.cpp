@@ -80,6 +80,7 @@ void SimWorld::InstallPathfindingMaps()
     m_inPathfinding.clear();
     m_buildings.clear();
     m_stampedFlags.clear();
+    m_walkableParts.clear();
 }
 
 void SimWorld::GeneratePathfinding()
@@ -135,6 +136,7 @@ void SimWorld::ReEnterAllEntities()
     m_inPathfinding.clear();
     m_buildings.clear();
     m_stampedFlags.clear();
+    m_walkableParts.clear();
     if (m_canBuildMap.IsLoaded())
     {
         m_canBuildMap.BuildFromImpassMap(m_impassMap);
@@ -190,6 +192,7 @@ void SimWorld::TearDownPathfinding()
     m_inPathfinding.clear();
     m_buildings.clear();
     m_stampedFlags.clear();
+    m_walkableParts.clear();
 }
 
 SimWorld::PathfindingMembers SimWorld::TakePathfindingMembers()
@@ -495,7 +498,7 @@ void SimWorld::OnConstructBuilding(const SectorBuilding& building)
     }
     if (entity != nullptr)
     {
-        StampWalkableSurface(*entity, building.box, stamp);
+        RecordWalkableParts(building.id, StampWalkableSurface(*entity, building.box, stamp));
     }
 }
 
@@ -505,34 +508,33 @@ namespace
 constexpr float kWalkableEdge = 0.70710677f;
 }  // namespace
 
-void SimWorld::StampWalkableSurface(const Entity& entity, const Math::OBB2f& footprint,
-                                    const WalkableStamp& stamp)
+namespace
+{
+const WalkableSurfaceExtInfo* BarringWalkableInfo(const Entity& entity)
 {
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
     const WalkableSurfaceExtInfo* info =
         blueprint != nullptr ? QueryWalkableSurfaceExtInfo(*blueprint) : nullptr;
-    const WalkableSurfaceExt* surface = WalkableSurfaceExt::Of(entity);
-    if (info == nullptr || !info->impassableEdges || surface == nullptr)
+    return info != nullptr && info->impassableEdges && WalkableSurfaceExt::Of(entity) != nullptr
+               ? info
+               : nullptr;
+}
+}  // namespace
+
+std::vector<Math::OBB2f> SimWorld::GetWalkableStampParts(const Entity& entity)
+{
+    const WalkableSurfaceExtInfo* info = BarringWalkableInfo(entity);
+    const WalkableSurfaceSystem::Proxy* surface =
+        info != nullptr ? WalkableSurfaceExt::Of(entity)->GetSurface() : nullptr;
+    if (surface == nullptr)
     {
-        return;
+        return {};
     }
-    // The whole object bars everyone; the parts it can be walked on open it again, their long
-    // edges kept barred.
-    stamp(footprint, ImpassMap::kBlocked);
+    const Math::OBB2f& footprint = entity.GetFootprint();
     const float a = footprint.extents[0];
     const float b = footprint.extents[1];
-    const bool shortEdges = info->impassableEdges && info->impassableShortEdgeOverride;
-    if (a == b)
-    {
-        dbContent::LogMessage(1, 9, blueprint->GetFilename().c_str(),
-                              "Walkable entities must not have square OBBs (simbox). Resize. "
-                              "Verify that the missing model default was not the culprit.");
-    }
-    std::vector<Math::OBB2f> parts;
-    if (surface->GetSurface() != nullptr)
-    {
-        parts = surface->GetSurface()->GetCurrentBoxes();
-    }
+    const bool shortEdges = info->impassableShortEdgeOverride;
+    std::vector<Math::OBB2f> parts = surface->GetCurrentBoxes();
     const bool growFirst = (a >= b && !shortEdges) || (a < b && shortEdges);
     for (Math::OBB2f& part : parts)
     {
@@ -540,6 +542,29 @@ void SimWorld::StampWalkableSurface(const Entity& entity, const Math::OBB2f& foo
         part.extents[0] = std::max(0.0f, part.extents[0] + grow);
         part.extents[1] = std::max(0.0f, part.extents[1] - grow);
     }
+    return parts;
+}
+
+std::vector<Math::OBB2f> SimWorld::StampWalkableSurface(const Entity& entity,
+                                                        const Math::OBB2f& footprint,
+                                                        const WalkableStamp& stamp)
+{
+    const WalkableSurfaceExtInfo* info = BarringWalkableInfo(entity);
+    if (info == nullptr)
+    {
+        return {};
+    }
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    // The whole object bars everyone; the parts it can be walked on open it again, their long
+    // edges kept barred.
+    stamp(footprint, ImpassMap::kBlocked);
+    if (footprint.extents[0] == footprint.extents[1])
+    {
+        dbContent::LogMessage(1, 9, blueprint->GetFilename().c_str(),
+                              "Walkable entities must not have square OBBs (simbox). Resize. "
+                              "Verify that the missing model default was not the culprit.");
+    }
+    const std::vector<Math::OBB2f> parts = GetWalkableStampParts(entity);
     if (const ImpassExtInfo* impass = QueryImpassExtInfo(*blueprint))
     {
         for (const Math::OBB2f& part : parts)
@@ -552,34 +577,72 @@ void SimWorld::StampWalkableSurface(const Entity& entity, const Math::OBB2f& foo
     {
         m_coverMap.StampBox(part, cover);
     }
+    return parts;
+}
+
+void SimWorld::RecordWalkableParts(uint32_t id, std::vector<Math::OBB2f> parts)
+{
+    if (parts.empty())
+    {
+        m_walkableParts.erase(id);
+        return;
+    }
+    m_walkableParts[id] = std::move(parts);
 }
 
 void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
 {
     m_stampedFlags.erase(building.id);
+    // The parts as stamped; a building whose stamps came with loaded maps has its surface's.
+    std::vector<Math::OBB2f> parts;
     const Entity* entity = FindBuilding(building.id);
+    if (const auto stamped = m_walkableParts.find(building.id); stamped != m_walkableParts.end())
+    {
+        parts = std::move(stamped->second);
+        m_walkableParts.erase(stamped);
+    }
+    else if (entity != nullptr)
+    {
+        parts = GetWalkableStampParts(*entity);
+    }
     if (entity == nullptr)
     {
         return;
     }
-    if (StaticImpassFlags(*entity) != 0)
+    const bool byPriority =
+        m_pathfinder != nullptr && !m_pathfinder->GetRegistry().suppressSectorRemoval;
+    const auto restore = [&](const Math::OBB2f& box, uint32_t owner)
     {
-        if (m_pathfinder != nullptr && !m_pathfinder->GetRegistry().suppressSectorRemoval)
+        if (byPriority)
         {
-            m_impassMap.PriorityRestoreBox(building.box, building.id, m_pathfinder->GetSectorMap(),
+            m_impassMap.PriorityRestoreBox(box, owner, m_pathfinder->GetSectorMap(),
                                            [this](uint32_t id)
                                            { return GetBuildingImpassFlags(id); });
         }
         else
         {
-            m_impassMap.RestoreBox(building.box, true);
+            m_impassMap.RestoreBox(box, true);
         }
+    };
+    if (StaticImpassFlags(*entity) != 0)
+    {
+        restore(building.box, building.id);
     }
     UnstampBuilding(*entity);
     const PropertyBagGroup* blueprint = entity->GetBlueprint();
     if (blueprint != nullptr && QueryWalkableSurfaceExtInfo(*blueprint) != nullptr)
     {
         m_coverMap.RestoreBox(building.box);
+    }
+    // A part reaching past the footprint stamped sectors that list no building too.
+    for (const Math::OBB2f& part : parts)
+    {
+        restore(part, building.id);
+        if (byPriority)
+        {
+            restore(part, 0);
+        }
+        m_coverMap.RestoreBox(part);
     }
 }
 
@@ -779,10 +842,12 @@ void SimWorld::OnRestoreEntity(Entity& entity)
     {
         return;
     }
-    // Loaded maps hold the footprint as it was saved, with the state now read.
+    // Loaded maps hold the footprint as it was saved, with the state now read, and the walkable
+    // parts of the surface placed again at its saved level.
     if (m_stampedFlags.count(entity.GetID()) == 0)
     {
         m_stampedFlags[entity.GetID()] = GetConstructedImpassFlags(entity);
+        RecordWalkableParts(entity.GetID(), GetWalkableStampParts(entity));
         return;
     }
     OnBuildingImpassChanged(entity);

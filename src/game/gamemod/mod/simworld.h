@@ -230,9 +230,16 @@ private:
     // part of the surface, its long edges drawn in and its ends drawn out by 1/sqrt 2 (the other
     // way round with "impassable_short_edge_override"), with the object's impass bits, and the
     // parts take the surface's cover type in the terrain cover map.
+    // Returns the part boxes it stamped (they may reach past the footprint).
     using WalkableStamp = std::function<void(const Math::OBB2f& box, uint8_t value)>;
-    void StampWalkableSurface(const Entity& entity, const Math::OBB2f& footprint,
-                              const WalkableStamp& stamp);
+    std::vector<Math::OBB2f> StampWalkableSurface(const Entity& entity,
+                                                  const Math::OBB2f& footprint,
+                                                  const WalkableStamp& stamp);
+    // The current parts of the entity's walkable surface as StampWalkableSurface stamps them;
+    // none without a surface whose edges bar movement.
+    static std::vector<Math::OBB2f> GetWalkableStampParts(const Entity& entity);
+    // Keeps the parts a building stamped (none: forgets its entry).
+    void RecordWalkableParts(uint32_t id, std::vector<Math::OBB2f> parts);
     void StampStaticEntity(const Entity& entity);
     void RestoreStaticEntity(const Entity& entity);
     // Fills the new pathfinder's set-up with this world's hooks and can-build test.
@@ -259,6 +266,9 @@ private:
     // The impass bits each building's footprint was stamped with, by id; none while it waits
     // in the batch or stands in loaded maps until its saved state is restored.
     std::map<uint32_t, uint8_t> m_stampedFlags;
+    // The walkable parts each building stamped, by id, so that its removal gives back every
+    // cell they changed, past its footprint too.
+    std::map<uint32_t, std::vector<Math::OBB2f>> m_walkableParts;
     uint32_t m_buildingStamps = 0;
     bool m_pathfindingUpdates = true;
 };

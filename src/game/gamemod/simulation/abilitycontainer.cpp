@@ -293,6 +293,14 @@ void AbilityContainer::Clear(bool deactivate)
     ClearNow(deactivate);
 }
 
+void AbilityContainer::RestoreMunitionOverrides() const
+{
+    for (const std::unique_ptr<Ability>& ability : m_active)
+    {
+        ability->RestoreMunitionOverride();
+    }
+}
+
 void AbilityContainer::ClearNow(bool deactivate)
 {
     m_removalRequests.clear();

@@ -104,6 +104,9 @@ public:
     // during an update it happens at the update's end.
     void Clear(bool deactivate);
     bool IsUpdating() const { return m_updating; }
+    // Once a saved game is read: each running ability gives its incoming munition override
+    // again (it is presentation only and not saved), in list order.
+    void RestoreMunitionOverrides() const;
 
     // Timers
     // A non-zero count restarts the blueprint's timer (keeping its total) or makes one; zero

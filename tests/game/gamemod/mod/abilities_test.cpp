@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "checksworld.h"
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
@@ -617,6 +618,48 @@ TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSqu
     EXPECT_TRUE(Container(untouched).GetTimers().empty());
 }
 
+// A running ward's munition override is not saved: once the saved game is read (the
+// game-loaded event), the loaded squad's member shows it as the saved one's did.
+TEST_F(AbilitiesTest, ALoadedRunningAbilitySetsTheMembersIncomingMunitionAgain)
+{
+    const auto warded = [&]
+    {
+        Squad* squad = Line(kVendrake);
+        EntityController& controller =
+            *m_world->GetEntityFromID(squad->GetMemberIDs().front())->GetController();
+        controller.AddExtension(std::make_unique<AbilityExt>(controller));
+        return std::make_pair(squad, dynamic_cast<AbilityExt*>(controller.QI(EXTID_Ability)));
+    };
+    const auto [source, sourceMember] = warded();
+    const auto [copy, copyMember] = warded();
+    ASSERT_NE(sourceMember, nullptr);
+    ASSERT_NE(copyMember, nullptr);
+    Container(source).ActivateAbility(Group("ability\\ward"), On(source), false, nullptr);
+    Container(source).Update();
+    const std::vector<uint8_t> bytes = worldchunktest::Write(
+        [&](fs::Chunky& out)
+        {
+            out.WriteFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+            AbilityExtOf(source).SaveExt(out);
+            out.PopChunk();
+        });
+    worldchunktest::Read(
+        bytes,
+        [&](fs::Chunky& in)
+        {
+            in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+            EXPECT_TRUE(AbilityExtOf(copy).LoadExt(in, SquadAbilityExt::kSaveVersion));
+        });
+    copy->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(copyMember->GetMunitionOverride(), sourceMember->GetMunitionOverride());
+    EXPECT_EQ(copyMember->GetMunitionOverride(), dca::GetKey("deflected"));
+    for (int tick = 0; tick < 11; ++tick)
+    {
+        Container(copy).Update();
+    }
+    EXPECT_EQ(copyMember->GetMunitionOverride(), dca::Key::INVALID) << "the loaded ward ended";
+}
+
 // The saved uses read back field by field: a damaged state, handle, recharge or count is
 // refused and changes nothing; a use whose blueprint is now of another kind is left out.
 TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
@@ -642,6 +685,15 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
     const size_t kind = count + 4 + 1 + 8;
     const size_t state = kind + 1 + 4 + 3;
     const size_t handle = state + 4;
+    // After the targets: the delay (0), the recharge, the duration (5) and the busy count (3).
+    const uint8_t durationAndBusy[] = {5, 0, 0, 0, 3, 0, 0, 0};
+    const auto afterHandle = bytes.begin() + static_cast<std::ptrdiff_t>(handle);
+    const auto counts = std::search(afterHandle, bytes.end(), std::begin(durationAndBusy),
+                                    std::end(durationAndBusy));
+    ASSERT_NE(counts, bytes.end());
+    const size_t duration = static_cast<size_t>(counts - bytes.begin());
+    const size_t delay = duration - 8;
+    const size_t busy = duration + 4;
     struct Case
     {
         const char* what;
@@ -655,16 +707,27 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
         {"a negative state", state, 0xFFFFFFFFu, 4, true},
         {"a handle below none", handle, 0xFFFFFFFEu, 4, true},
         {"a count the chunk cannot hold", count, 1000, 4, true},
+        {"a negative delay", delay, 0xFFFFFFFFu, 4, true},
+        {"a delay beyond the longest time", delay, 100001, 4, true},
+        {"a duration below the unlimited one", duration, 0xFFFFFFF5u, 4, true},
+        {"a duration beyond the longest time", duration, 0x7FFFFFFFu, 4, true},
+        {"a negative busy count", busy, 0x80000000u, 4, true},
+        {"a busy count beyond the longest time", busy, 100001, 4, true},
         {"the toggled kind for a timed blueprint", kind, AbilityBag::AA_Toggled, 1, false},
     };
     Squad* target = Line(kVendrake);
-    for (const Case& c : cases)
+    const auto changed = [&](const Case& c)
     {
         std::vector<uint8_t> damaged = bytes;
         for (size_t i = 0; i < c.width; ++i)
         {
             damaged[c.at + i] = static_cast<uint8_t>(c.value >> (8 * i));
         }
+        return damaged;
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<uint8_t> damaged = changed(c);
         const auto read = [&]
         {
             worldchunktest::Read(damaged,
@@ -686,6 +749,19 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
         EXPECT_TRUE(Container(target).GetActive().empty()) << c.what;
     }
     EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f) << "nothing refunded or charged again";
+
+    // A use without a duration counts the blueprint's -1 s: that reads back.
+    const std::vector<uint8_t> unlimited = changed({"unlimited", duration, 0xFFFFFFF6u, 4, false});
+    worldchunktest::Read(unlimited,
+                         [&](fs::Chunky& in)
+                         {
+                             in.ReadDataChunk("TEST", 1);
+                             EXPECT_EQ(in.GetAdapter().ReadUInt32(), kMarker);
+                             Container(target).ReadAbilities(in);
+                         });
+    const auto* loaded = dynamic_cast<const TimedAbility*>(Container(target).FindAbility(grenade));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetDurationTicks(), -10);
 }
 
 // A use whose start actions spawn a squad holds that squad's population (and one pending squad
@@ -757,4 +833,38 @@ TEST_F(AbilitySpawnTest, AnAbilityHoldsThePopulationOfTheSquadsItSpawnsUntilThey
     Container(second).ActivateAbility(muster, On(second), false, nullptr);
     EXPECT_EQ(Container(second).FindAbility(muster), nullptr);
     EXPECT_EQ(reserved(), 0);
+}
+
+// Two uses of one blueprint each hold their own reservation: the first use's spawned squad and
+// its end give back only what that use reserved, never the second's.
+TEST_F(AbilitySpawnTest, EachUseGivesBackOnlyItsOwnReservations)
+{
+    const PropertyBagGroup* muster = Group("ability\\muster");
+    const PropertyBagGroup* recruits = Group("sbps\\recruits");
+    ModPlayer& player = Player(kVendrake);
+    const auto reserved = [&] { return player.GetReservedPopulation().personnel; };
+    const auto pending = [&] { return player.GetSquadAvailability().GetPending(recruits); };
+    Squad* first = Line(kVendrake);
+    Squad* second = Line(kVendrake);
+    Container(first).ActivateAbility(muster, On(first), false, nullptr);
+    Container(second).ActivateAbility(muster, On(second), false, nullptr);
+    ASSERT_EQ(reserved(), 8);
+    ASSERT_EQ(pending(), 2u);
+
+    for (int tick = 0; tick < 40 && Container(first).FindAbility(muster) != nullptr; ++tick)
+    {
+        Container(first).Update();
+    }
+    ASSERT_EQ(Container(first).FindAbility(muster), nullptr) << "the first use spawned and ended";
+    EXPECT_EQ(reserved(), 4) << "the second use still holds its squad";
+    EXPECT_EQ(pending(), 1u);
+    ASSERT_NE(Container(second).FindAbility(muster), nullptr);
+    EXPECT_EQ(Container(second).FindAbility(muster)->GetReservedSquads().size(), 1u);
+
+    for (int tick = 0; tick < 40 && Container(second).FindAbility(muster) != nullptr; ++tick)
+    {
+        Container(second).Update();
+    }
+    EXPECT_EQ(reserved(), 0);
+    EXPECT_EQ(pending(), 0u);
 }

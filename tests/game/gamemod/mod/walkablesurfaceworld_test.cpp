@@ -60,6 +60,15 @@ protected:
                            "entity_blueprint_ext = { art_name = \"art\\\\bridge\", sim_box = { x "
                            "= 3, z = 3 } }\n" +
                                surface);
+        // A deck 13 long on the same footprint: drawn out by 1/sqrt 2, its stamp reaches a cell
+        // past each end of the footprint.
+        m_art.Write("art/longbridge.walkablesurface",
+                    "attrib 1\nwalkable_surface = { deck = { size = { x = 1.8, z = 6.5 }, "
+                    "height = 1, lost_at = 2 } }\n");
+        m_blueprints.Write("EBPs/longbridge.attr",
+                           "entity_blueprint_ext = { art_name = \"art\\\\longbridge\", sim_box = "
+                           "{ x = 2, z = 6 } }\n" +
+                               surface);
         m_blueprints.Write("attributes.attr", "type_cover = { \"tp_open\", \"tp_heavy\" }\n");
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
         const bool read = m_blueprints.Load();
@@ -188,4 +197,28 @@ TEST_F(WalkableSurfaceWorldTest, AGhostBridgeBarsItsFootprint)
     EXPECT_EQ(Impass(*world, 0.5f, 0.5f), kBarred);
     EXPECT_EQ(Impass(*world, -1.5f, 5.5f), kBarred);
     EXPECT_EQ(Impass(*world, 2.5f, 0.5f), kTerrain);
+}
+
+// A deck longer than the footprint stamps cells past its ends; the bridge's removal gives
+// every one of them back, with its cover.
+TEST_F(WalkableSurfaceWorldTest, AStampPastTheFootprintIsGivenBackWhenTheBridgeGoes)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    Entity* bridge = Place(*world, "ebps\\longbridge");
+    world->Simulate();
+    world->Simulate();
+    ASSERT_TRUE(world->IsInPathfinding(*bridge));
+    const uint8_t open = Cover(*world, 10.0f, 0.0f);
+    for (const float z : {6.5f, -6.5f})
+    {
+        ASSERT_EQ(Impass(*world, 0.5f, z), kDeck) << z;
+        ASSERT_NE(Cover(*world, 0.5f, z), open) << z;
+    }
+    world->DeleteEntity(bridge->GetID());
+    world->Simulate();
+    for (const float z : {6.5f, -6.5f, 0.5f})
+    {
+        EXPECT_EQ(Impass(*world, 0.5f, z), kTerrain) << z;
+        EXPECT_EQ(Cover(*world, 0.5f, z), open) << z;
+    }
 }

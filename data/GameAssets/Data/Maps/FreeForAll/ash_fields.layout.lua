@@ -32,7 +32,7 @@ Layout =
 		-- The first player's field bunker north-west of its start, its windows facing north.
 		{ blueprint = "ebps\\vendrake\\ember_bunker", position = { x = 34, y = 0, z = 12 }, heading = { x = 0, z = 1 }, owner = 1000 },
 		-- A low wall on the first player's way north, giving heavy cover on both long sides.
-		{ blueprint = "ebps\\neutral\\ash_wall", position = { x = 36, y = 0, z = 18 }, heading = { x = 1, z = 0 } },
+		{ blueprint = "ebps\\neutral\\ash_wall", position = { x = 36, y = 0, z = 19.5 }, heading = { x = 1, z = 0 } },
 		-- A neutral strategic point east of the first player's start.
 		{ blueprint = "ebps\\neutral\\strategic_point", position = { x = 50, y = 0, z = 8 }, heading = { x = 0, z = 1 } },
 	},

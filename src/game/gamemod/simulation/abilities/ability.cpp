@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -111,6 +112,25 @@ float SquaredGroundDistance(const Math::Vector3f& a, const Math::Vector3f& b)
 }
 }  // namespace
 
+// Marks the use whose actions run while it lives (the one before it again afterwards): the
+// squads those actions spawn take back that use's reservations.
+class Ability::RunningUse
+{
+public:
+    explicit RunningUse(Ability& use) : m_previous(s_current) { s_current = &use; }
+    ~RunningUse() { s_current = m_previous; }
+    RunningUse(const RunningUse&) = delete;
+    RunningUse& operator=(const RunningUse&) = delete;
+    static Ability* Current() { return s_current; }
+
+private:
+    // Each thread steps its own world.
+    static thread_local Ability* s_current;
+    Ability* m_previous;
+};
+
+thread_local Ability* Ability::RunningUse::s_current = nullptr;
+
 Ability::Ability(const PropertyBagGroup& blueprint, const AbilityBag& bag,
                  const OwnerWithPlayer& owner, const AbilityTargets& targets,
                  const AbilityTargets* directions, bool skipCost)
@@ -204,6 +224,7 @@ void Ability::Activate()
 
 void Ability::Start()
 {
+    const RunningUse running(*this);
     if (AreActionsRunning())
     {
         Stop(false, false);
@@ -230,6 +251,7 @@ void Ability::Stop(bool refund, bool silent)
         m_deferredRefund = refund;
         return;
     }
+    const RunningUse running(*this);
     SendEvent(AbilityEvent::kEnded, refund);
     if (refund && AreActionsRunning())
     {
@@ -299,6 +321,25 @@ void Ability::ReleasePopulation()
     m_reservedSquads.clear();
 }
 
+bool Ability::ReleaseRunningUseReservation(const PropertyBagGroup& squadBlueprint)
+{
+    Ability* use = RunningUse::Current();
+    if (use == nullptr)
+    {
+        return false;
+    }
+    std::vector<const PropertyBagGroup*>& reserved = use->m_reservedSquads;
+    const auto found = std::find(reserved.begin(), reserved.end(), &squadBlueprint);
+    if (found == reserved.end())
+    {
+        return false;
+    }
+    reserved.erase(found);
+    const Player* player = use->GetPlayer();
+    return player != nullptr &&
+           ModMatchRules::Instance().ReleaseSquadReservation(player->GetID(), squadBlueprint);
+}
+
 void Ability::Refund()
 {
     const ResourceAmount cost = GetCost();
@@ -350,6 +391,7 @@ void Ability::Update()
     OnUpdate();
     if (AreActionsRunning())
     {
+        const RunningUse running(*this);
         m_updater.Update();
         m_inUpdate = false;
         if (!AreActionsRunning())

@@ -80,8 +80,21 @@ public:
     // Gives back the squad reservations the starts of this use made and that are still held
     // (a spawned squad takes its own back); each once.
     void ReleasePopulation();
+    // For a squad of the blueprint just spawned by the actions of the use that runs them now
+    // (in its start, step or stop): gives back one reservation of that use for the blueprint.
+    // False (nothing changed) outside a use or when the use holds none, so a spawn never gives
+    // back what another use or a construction plan holds.
+    static bool ReleaseRunningUseReservation(const PropertyBagGroup& squadBlueprint);
     // One step, from the container.
     void Update();
+    // A running use gives its incoming munition override again (after a saved game is read).
+    void RestoreMunitionOverride() const
+    {
+        if (m_abilityState == kRunning)
+        {
+            SetMunitionOverride(true);
+        }
+    }
 
     virtual bool CanUse(UseReasonList& reasons) const;
     virtual float GetRechargeProgress() const { return 0.0f; }
@@ -146,6 +159,8 @@ protected:
     int32_t GetOwnerRechargeTicks() const;
 
 private:
+    class RunningUse;
+
     // By the blueprint's activation, neither activated nor started; null for another kind.
     static std::unique_ptr<Ability> Make(const PropertyBagGroup& blueprint,
                                          const OwnerWithPlayer& owner,

@@ -7,12 +7,14 @@
 //   reserved (u32 count, then group references), then the running actions
 //   (ActionUpdater::Save).
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/simconversions.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/abilities/ability.h"
@@ -85,6 +87,14 @@ std::unique_ptr<Ability> Ability::Load(fs::Chunky& chunky, const ConstOwnerPoint
     if (state < kRunning || state > kStopped || handle < -1 || !std::isfinite(counts.recharge))
     {
         throw fs::Chunky::Exception("ability: a state, handle or recharge out of range");
+    }
+    // The counts start at the blueprint's times and only count down.
+    const int32_t longest = SecondsToTicks()(AbilityBag::kLongestTimeSeconds);
+    const int32_t unlimited = SecondsToTicks()(AbilityBag::kUnlimitedDurationSeconds);
+    if (counts.delay < 0 || counts.delay > longest || counts.busy < 0 || counts.busy > longest ||
+        counts.duration < std::min(unlimited, -1) || counts.duration > longest)
+    {
+        throw fs::Chunky::Exception("ability: a delay, duration or busy count out of range");
     }
     std::vector<const PropertyBagGroup*> reserved;
     const uint32_t reservations = chunky.ReadCount(kSavedGroupRefBytes, "ability reservations");

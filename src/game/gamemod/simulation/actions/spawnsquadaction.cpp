@@ -14,6 +14,7 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
@@ -137,7 +138,7 @@ std::unique_ptr<Action> SpawnSquadAction::Execute(const ConstOwnerPointer& owner
             SetLevelingLevel(from->GetLevel(), *to);
         }
     }
-    ModMatchRules::Instance().ReleaseSquadReservation(player->GetID(), *squadBlueprint);
+    Ability::ReleaseRunningUseReservation(*squadBlueprint);
     Target spawned;
     spawned.SetSquad(*squad);
     ExecuteActionList(context, subActions, ConstOwnerPointer(squad), spawned, 3);

@@ -317,10 +317,11 @@ void AbilityBag::Load(AttributesInterface& attributes, const PropertyBagGroup& g
     }
     attributes.LeaveTable();
 
-    initialDelay = ReadTicks(attributes, "initial_delay_time", 0.0f, 10000.0f, 0.0f);
-    duration = ReadTicks(attributes, "duration_time", -1.0f, 10000.0f, -1.0f);
+    initialDelay = ReadTicks(attributes, "initial_delay_time", 0.0f, kLongestTimeSeconds, 0.0f);
+    duration = ReadTicks(attributes, "duration_time", kUnlimitedDurationSeconds,
+                         kLongestTimeSeconds, kUnlimitedDurationSeconds);
     recharge = ReadTicks(attributes, "recharge_time", 0.0f, 10000.0f, 0.0f);
-    entityBusyTime = ReadTicks(attributes, "entity_busy_time", 0.0f, 10000.0f, 0.0f);
+    entityBusyTime = ReadTicks(attributes, "entity_busy_time", 0.0f, kLongestTimeSeconds, 0.0f);
     recharge = std::max(recharge, duration);
 
     std::string activationName;

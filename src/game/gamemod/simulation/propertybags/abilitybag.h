@@ -101,6 +101,11 @@ public:
     TimerKey GetTimerKey() const { return {hasSharedTimer, sharedTimerIndex}; }
     const std::string& GetIconFilePath() const { return iconFilePath; }
 
+    // The bounds of the delay, duration and busy times in seconds (a negative duration: until
+    // stopped).
+    static constexpr float kLongestTimeSeconds = 10000.0f;
+    static constexpr float kUnlimitedDurationSeconds = -1.0f;
+
     // Timing (ticks)
     int32_t initialDelay = 0;
     int32_t duration = -1;
