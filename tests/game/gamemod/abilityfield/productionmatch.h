@@ -35,6 +35,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
@@ -194,7 +195,7 @@ public:
             ExtensionCast<const HealthExt*>(entity->GetController()->QI(EXTID_Health));
         return health != nullptr ? health->GetHealth() : -1.0f;
     }
-    // The rally cry's recharge ticks left on the first team (-1: no timer), whether it is on.
+    // The rally cry's recharge ticks left on the first team (-1: no timer).
     float RallyCryTimer() const
     {
         const std::vector<Squad*> teams = Teams();
@@ -206,12 +207,15 @@ public:
             FindSquadAbilityExt(teams.front())->GetAbilities().FindTimer(*Group(kRallyCry));
         return timer != nullptr ? timer->rechargeTicks : -1.0f;
     }
-    bool RallyCryOn() const
+    // The first team's rally cry: Ability::kRunning, kEnding or kStopped, -1 when it has none.
+    int32_t RallyCryState() const
     {
         const std::vector<Squad*> teams = Teams();
-        return !teams.empty() &&
-               FindSquadAbilityExt(teams.front())->GetAbilities().FindAbility(Group(kRallyCry)) !=
-                   nullptr;
+        const Ability* ability =
+            teams.empty()
+                ? nullptr
+                : FindSquadAbilityExt(teams.front())->GetAbilities().FindAbility(Group(kRallyCry));
+        return ability != nullptr ? ability->GetAbilityState() : -1;
     }
 
     const std::vector<uint32_t>& EnemyMembers() const { return m_enemyMembers; }
@@ -241,9 +245,8 @@ public:
                           static_cast<double>(entry.timeLeft), entry.state);
             line += text;
         }
-        std::snprintf(text, sizeof(text), ", rally cry %.4f %s, teams %zu",
-                      static_cast<double>(RallyCryTimer()), RallyCryOn() ? "on" : "off",
-                      Teams().size());
+        std::snprintf(text, sizeof(text), ", rally cry timer %.4f state %d, teams %zu",
+                      static_cast<double>(RallyCryTimer()), RallyCryState(), Teams().size());
         line += text;
         std::vector<uint32_t> members;
         for (const Squad* team : Teams())

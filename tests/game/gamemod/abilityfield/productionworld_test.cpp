@@ -72,8 +72,13 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
         }
         if (tick == kRallyCryOnTick + 1)
         {
-            EXPECT_TRUE(match.RallyCryOn());
+            EXPECT_EQ(match.RallyCryState(), Ability::kRunning);
             EXPECT_GT(match.RallyCryTimer(), 0.0f) << "the toggle's timer runs";
+        }
+        if (tick == kRallyCryOffTick + 1)
+        {
+            EXPECT_EQ(match.RallyCryState(), Ability::kStopped) << "the second use switches it off";
+            EXPECT_GT(match.RallyCryTimer(), 0.0f) << "and it recharges";
         }
     }
     // One team at a time, each in its build time (the second starts when the first is made).
@@ -104,8 +109,8 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
             EXPECT_LT(Distance2D(at, kRallyPoint), 4.0f) << "at the rally point";
         }
     }
-    // The rally cry, used again, switched off and recharges.
-    EXPECT_FALSE(match.RallyCryOn());
+    // The rally cry is gone once its recharge has run.
+    EXPECT_EQ(match.RallyCryState(), -1);
 }
 
 TEST(ProductionWorldTest, TwoRunsGiveTheSameChecksumStream)
