@@ -1,10 +1,10 @@
 // The production match (productionmatch.h) on the sample mod: three mortar teams ordered from
 // the keep through the command path, each paid at its order, population reserved once per
-// order, one team at a time in its build time; the first team appears at the keep's spawn
-// marker, walks to the rally point and, ordered to attack, shells the ordovar line beyond it,
-// whose slingers are hurt and die; the third order, cancelled while it waits, is refunded at
-// the current cost; the team's rally cry goes on and, used again, off. Two runs give the same
-// checksum stream.
+// order, one team at a time in its build time; the first team appears at the edge of the
+// keep's footprint on the way to the rally point, walks there and, ordered to attack, shells
+// the ordovar line beyond it, whose slingers are hurt and die; the third order, cancelled while
+// it waits, is refunded at the current cost; the team's rally cry goes on and, used again, off.
+// Two runs give the same checksum stream.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,11 +89,15 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
     EXPECT_EQ(player.GetReservedPopulation().personnel, 0);
     EXPECT_TRUE(match.Queue().GetQueued().empty());
     EXPECT_FLOAT_EQ(player.GetResources().requisition, kStartRequisition - 2 * kTeamCost);
-    // The first team appeared beside the keep and walked to the rally point.
+    // The keep's only spawn marker is a human one, which serves squads that enter holds; the
+    // mortar team does not, so it appeared where the line from the keep to the rally point
+    // leaves the keep's footprint (10 m north of its centre), its members within their
+    // formation's spread of that point, and walked on to the rally point.
     ASSERT_EQ(match.FirstTeamAt().size(), 2u);
+    const Math::Vector3f exit{kKeepAt.x, 0.0f, kKeepAt.z + 10.0f};
     for (const Math::Vector3f& at : match.FirstTeamAt())
     {
-        EXPECT_LT(Distance2D(at, kKeepAt), 15.0f) << "spawned at the keep's marker";
+        EXPECT_LT(Distance2D(at, exit), 2.0f) << "spawned at the footprint's exit";
     }
     // It hurt the enemy line only after its attack order, and killed all of it.
     EXPECT_GT(firstHurt, kAttackTick);
