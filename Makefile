@@ -36,11 +36,13 @@ run: configure-release
 
 # Rewrites the golden checksum stream (tests/golden/ash_fields_match.txt) from the sample match
 # as the release build records it, the golden trace of the weapons' fight
-# (tests/golden/weapons_trace.txt) and that of the squads in formation
-# (tests/golden/squads_trace.txt). Only for a change of simulation behaviour that is meant:
+# (tests/golden/weapons_trace.txt), that of the squads in formation
+# (tests/golden/squads_trace.txt) and that of the production match
+# (tests/golden/production_trace.txt). Only for a change of simulation behaviour that is meant:
 # commit the new files with the change.
 golden: configure-release
-	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums weapontrace squadtrace
+	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums weapontrace squadtrace \
+	  productiontrace
 	@./scripts/golden-stream.sh make $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
 	  tests/golden/ash_fields_match.txt
 	@$(REL_DIR)/tools/weapontrace >tests/golden/weapons_trace.txt.new && \
@@ -49,6 +51,9 @@ golden: configure-release
 	@$(REL_DIR)/tools/squadtrace >tests/golden/squads_trace.txt.new && \
 	  mv tests/golden/squads_trace.txt.new tests/golden/squads_trace.txt && \
 	  echo "squads trace: $$(wc -l <tests/golden/squads_trace.txt) lines written to tests/golden/squads_trace.txt"
+	@$(REL_DIR)/tools/productiontrace >tests/golden/production_trace.txt.new && \
+	  mv tests/golden/production_trace.txt.new tests/golden/production_trace.txt && \
+	  echo "production trace: $$(wc -l <tests/golden/production_trace.txt) lines written to tests/golden/production_trace.txt"
 
 # Release build, then every benchmark.
 bench: configure-release
