@@ -241,8 +241,9 @@ public:
         std::string line = text;
         for (const ProductionQueueEntry& entry : Queue().GetQueued())
         {
-            std::snprintf(text, sizeof(text), " [%d %.4f %d]", entry.itemId,
-                          static_cast<double>(entry.timeLeft), entry.state);
+            std::snprintf(text, sizeof(text), " [%d %.4f %d %d]", entry.itemId,
+                          static_cast<double>(entry.timeLeft), entry.started ? 1 : 0,
+                          entry.postDelay);
             line += text;
         }
         std::snprintf(text, sizeof(text), ", rally cry timer %.4f state %d, teams %zu",
