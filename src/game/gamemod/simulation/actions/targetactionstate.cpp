@@ -33,12 +33,13 @@ bool ContainsSorted(const std::vector<uint32_t>& sorted, uint32_t id)
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
-// The ids of `found` that `known` lacks, in the order of `found`. An area search finds in
-// ascending id order and the known ids were found so too: then one merge walk answers, with
-// no search per id.
-std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known)
+// Calls `added` for each id of `found` that `known` lacks, in the order of `found`. An area
+// search finds in ascending id order and the known ids were found so too: then one merge walk
+// answers, with no search per id.
+template <typename Added>
+void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known,
+                  Added&& added)
 {
-    std::vector<uint32_t> added;
     if (!std::is_sorted(found.begin(), found.end()) || !std::is_sorted(known.begin(), known.end()))
     {
         const std::vector<uint32_t> sorted = Sorted(known);
@@ -46,10 +47,10 @@ std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vect
         {
             if (!ContainsSorted(sorted, id))
             {
-                added.push_back(id);
+                added(id);
             }
         }
-        return added;
+        return;
     }
     auto next = known.begin();
     for (uint32_t id : found)
@@ -60,10 +61,9 @@ std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vect
         }
         if (next == known.end() || *next != id)
         {
-            added.push_back(id);
+            added(id);
         }
     }
-    return added;
 }
 
 // The area search of the state: living, spawned entities that the validation accepts for the
@@ -74,7 +74,9 @@ class GatherFunctor final : public AreaInfoUtil::Functor
 {
 public:
     GatherFunctor(const ConstOwnerPointer& owner, const TargetValidation& validation)
-        : m_owner(owner), m_validation(validation)
+        : m_owner(owner),
+          m_validation(validation),
+          m_acceptsAll(validation.GetValidationType() == TV_All)
     {
     }
     bool Accept(const Entity* entity) const override
@@ -82,6 +84,10 @@ public:
         if (entity == nullptr || !entity->IsAliveAndSpawned())
         {
             return false;
+        }
+        if (m_acceptsAll)
+        {
+            return true;  // "all" passes every entity that exists
         }
         Target target;
         target.SetEntity(*entity);
@@ -92,6 +98,7 @@ public:
 private:
     ConstOwnerPointer m_owner;
     const TargetValidation& m_validation;
+    bool m_acceptsAll;
 };
 
 Target MarkedCopy(const Target& target)
@@ -311,8 +318,12 @@ void TargetActionState::StartChildren(const Target& target)
 
 void TargetActionState::Gather()
 {
-    std::vector<uint32_t> squads;
-    std::vector<uint32_t> entities;
+    // The new sets are built in lists the state keeps, so a gathering allocates nothing once
+    // they have grown.
+    std::vector<uint32_t>& squads = m_gatheredSquads;
+    std::vector<uint32_t>& entities = m_gatheredEntities;
+    squads.clear();
+    entities.clear();
     const Target& target = GetTarget();
     if (m_info.area != nullptr && m_info.validation != nullptr)
     {
@@ -369,28 +380,32 @@ void TargetActionState::Gather()
         }
     }
 
-    const std::vector<uint32_t> knownSquads = Sorted(m_squads);
-    for (uint32_t id : squads)
+    if (!squads.empty())
     {
-        if (!ContainsSorted(knownSquads, id))
+        const std::vector<uint32_t> knownSquads = Sorted(m_squads);
+        for (uint32_t id : squads)
         {
-            Target child;
-            child.SetSquad(*g_World->GetSquadFromID(id));
-            StartChildren(child);
+            if (!ContainsSorted(knownSquads, id))
+            {
+                Target child;
+                child.SetSquad(*g_World->GetSquadFromID(id));
+                StartChildren(child);
+            }
         }
     }
-    for (uint32_t id : NewIDs(entities, m_entities))
-    {
-        Entity* entity = g_World->GetEntityFromID(id);
-        if (entity != nullptr && entity->IsAliveAndSpawned())
-        {
-            Target child;
-            child.SetEntity(*entity);
-            StartChildren(child);
-        }
-    }
-    m_squads = std::move(squads);
-    m_entities = std::move(entities);
+    ForEachNewID(entities, m_entities,
+                 [this](uint32_t id)
+                 {
+                     Entity* entity = g_World->GetEntityFromID(id);
+                     if (entity != nullptr && entity->IsAliveAndSpawned())
+                     {
+                         Target child;
+                         child.SetEntity(*entity);
+                         StartChildren(child);
+                     }
+                 });
+    m_squads.swap(squads);
+    m_entities.swap(entities);
 }
 
 bool TargetActionState::KeepsChild(const Action& child)
