@@ -66,17 +66,39 @@ void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t
     }
 }
 
-// The area search of the state: living, spawned entities that the validation accepts for the
-// owner. It asks the collision query for every attribute bit; the narrower masks of
-// TargetActionAreaFunctor need the game's player relationships, which live above this layer,
-// and would only leave out candidates the validation refuses anyway.
+// Whether an entity is the owner itself, one of its squad's or one of its player's, for an owner
+// of that kind (as its target answers it) and id.
+bool IsSelfOf(Target::Kind ownerKind, uint32_t ownerID, const Entity& entity)
+{
+    switch (ownerKind)
+    {
+        case Target::TK_Entity:
+            return entity.GetID() == ownerID;
+        case Target::TK_Squad:
+            return entity.GetSquadID() == ownerID;
+        case Target::TK_Player:
+            return entity.GetOwnerID() == ownerID;
+        default:
+            return false;
+    }
+}
+
+// The area search of the state, in one pass over each candidate: living, spawned entities of
+// the entity type to choose (when one is set), other than the owner's own (with exclude self),
+// that the validation accepts for the owner. The cheap tests come first; the "all" validation
+// is not asked, it passes every entity that exists. It asks the collision query for every
+// attribute bit; the narrower masks of TargetActionAreaFunctor need the game's player
+// relationships, which live above this layer, and would only leave out candidates the
+// validation refuses anyway.
 class GatherFunctor final : public AreaInfoUtil::Functor
 {
 public:
-    GatherFunctor(const ConstOwnerPointer& owner, const TargetValidation& validation)
-        : m_owner(owner),
-          m_validation(validation),
-          m_acceptsAll(validation.GetValidationType() == TV_All)
+    GatherFunctor(const TargetAction& info, const Target& ownerCopy)
+        : m_info(info),
+          m_owner(TargetAsOwner(ownerCopy)),
+          m_ownerKind(ownerCopy.GetKind()),
+          m_ownerID(ownerCopy.GetObjectID()),
+          m_acceptsAll(info.validation->GetValidationType() == TV_All)
     {
     }
     bool Accept(const Entity* entity) const override
@@ -85,19 +107,30 @@ public:
         {
             return false;
         }
+        if (m_info.entityTypeToChoose != nullptr &&
+            entity->GetBlueprint() != m_info.entityTypeToChoose)
+        {
+            return false;
+        }
+        if (m_info.excludeSelf && IsSelfOf(m_ownerKind, m_ownerID, *entity))
+        {
+            return false;
+        }
         if (m_acceptsAll)
         {
-            return true;  // "all" passes every entity that exists
+            return true;
         }
         Target target;
         target.SetEntity(*entity);
-        return m_validation.Check(m_owner, target);
+        return m_info.validation->Check(m_owner, target);
     }
     uint32_t GetQueryMask() const override { return 0xFFFFFFFFu; }
 
 private:
+    const TargetAction& m_info;
     ConstOwnerPointer m_owner;
-    const TargetValidation& m_validation;
+    Target::Kind m_ownerKind;  // asked once for the whole search
+    uint32_t m_ownerID;
     bool m_acceptsAll;
 };
 
@@ -272,17 +305,7 @@ bool TargetActionState::RefreshCentre()
 
 bool TargetActionState::IsSelf(const Entity& entity) const
 {
-    switch (m_ownerCopy.GetKind())
-    {
-        case Target::TK_Entity:
-            return entity.GetID() == m_ownerCopy.GetObjectID();
-        case Target::TK_Squad:
-            return entity.GetSquadID() == m_ownerCopy.GetObjectID();
-        case Target::TK_Player:
-            return entity.GetOwnerID() == m_ownerCopy.GetObjectID();
-        default:
-            return false;
-    }
+    return IsSelfOf(m_ownerCopy.GetKind(), m_ownerCopy.GetObjectID(), entity);
 }
 
 bool TargetActionState::IsSelf(const Squad& squad) const
@@ -332,25 +355,13 @@ void TargetActionState::Gather()
         {
             fraction = static_cast<float>(m_ticks) / static_cast<float>(m_info.duration);
         }
-        const GatherFunctor functor(TargetAsOwner(m_ownerCopy), *m_info.validation);
+        // The functor keeps only the entities this gathering takes.
+        const GatherFunctor functor(m_info, m_ownerCopy);
         EntityGroupTemp found;
         ForEachEntityInArea(m_centre, *m_info.area, m_direction, found, functor, m_info.sweepMode,
                             0.0f, fraction);
         for (Entity* entity : found)
         {
-            if (entity == nullptr || !entity->IsAliveAndSpawned())
-            {
-                continue;
-            }
-            if (m_info.entityTypeToChoose != nullptr &&
-                entity->GetBlueprint() != m_info.entityTypeToChoose)
-            {
-                continue;
-            }
-            if (m_info.excludeSelf && IsSelf(*entity))
-            {
-                continue;
-            }
             if (m_info.preferSquads && entity->GetSquadID() != Squad::InvalidID &&
                 g_World->GetSquadFromID(entity->GetSquadID()) != nullptr)
             {
