@@ -1,12 +1,14 @@
 // The targeted action: one update of a recalculating targeted action whose circle of 30 covers
 // 500 entities (gathering them through the area search, keeping the known ones), beside a
 // reference in the same run: the same membership test as a plain loop over every entity of the
-// world. Prints both times and their ratio (goal: at most 1.5 times the reference).
+// world. Prints both times and their ratio (goal: at most 1.5 times the reference), each the
+// best of several interleaved batches of this thread's CPU time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "../tests/game/gamemod/simulation/simworld.h"
@@ -20,9 +22,17 @@
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
 constexpr int kInside = 500;
 constexpr int kRounds = 200;
+constexpr int kBatches = 9;
+
+// The CPU time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
 
 struct Field
 {
@@ -85,29 +95,35 @@ void BM_PlainAreaLoop(benchmark::State& run)
 }
 BENCHMARK(BM_PlainAreaLoop);
 
-// The ratio in one run.
+// The ratio in one run: batches of both sides taken in turn, the best batch of each.
 void BM_Ratio(benchmark::State& run)
 {
     Field field;
     for (auto _ : run)
     {
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kRounds; ++i)
-        {
-            field.state->Update();
-        }
-        const auto t1 = Clock::now();
+        double update = 1.0e9;
+        double reference = 1.0e9;
         int found = 0;
-        for (int i = 0; i < kRounds; ++i)
+        for (int batch = 0; batch < kBatches; ++batch)
         {
-            found = field.Reference();
+            const double t0 = ThreadSeconds();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                benchmark::DoNotOptimize(field.state->Update());
+            }
+            const double t1 = ThreadSeconds();
+            for (int i = 0; i < kRounds; ++i)
+            {
+                found = field.Reference();
+                benchmark::DoNotOptimize(found);
+            }
+            const double t2 = ThreadSeconds();
+            update = std::min(update, (t1 - t0) / kRounds);
+            reference = std::min(reference, (t2 - t1) / kRounds);
         }
-        const auto t2 = Clock::now();
-        const double update = std::chrono::duration<double>(t1 - t0).count() / kRounds;
-        const double reference = std::chrono::duration<double>(t2 - t1).count() / kRounds;
         const auto* state = dynamic_cast<const TargetActionState*>(field.state.get());
         std::printf(
-            "targeted action over %d entities: update %.1f us, plain loop %.1f us "
+            "targeted action over %d entities: update %.2f us, plain loop %.2f us "
             "(found %d, gathered %zu), ratio %.2f (goal at most 1.5)\n",
             kInside, update * 1e6, reference * 1e6, found,
             state != nullptr ? state->GetCurrentEntities().size() : size_t{0},

@@ -221,6 +221,42 @@ struct CollisionFixture : ::testing::Test
     World world;
 };
 
+// Many hits in id order, each once, whatever the cells they come from: ids close together and
+// ids spread far apart (every tenth entity in the sphere) give the same ascending lists a scan
+// of the spawned entities gives.
+TEST_F(CollisionFixture, ManyHitsInIdOrderCloseTogetherAndSpreadOut)
+{
+    for (const int every : {1, 10})
+    {
+        SCOPED_TRACE(every);
+        World fresh;
+        fresh.SetHeightField(HeightField(100, 100, 1.0f));
+        std::vector<uint32_t> expected;
+        for (int i = 0; i < 400; ++i)
+        {
+            // A scrambled walk over the cells, so that cell order is not id order.
+            const float a = static_cast<float>((i * 37) % 400) * 0.0157f;
+            const float r = i % every == 0 ? 4.0f + static_cast<float>(i % 17) : 45.0f;
+            const Math::Vector3f at{r * Math::CosF(a), 0.0f, r * Math::SinF(a)};
+            Entity* entity = MakeEntity(fresh, at, Player::InvalidID);
+            fresh.SpawnEntity(*entity, at);
+            if (i % every == 0)
+            {
+                expected.push_back(entity->GetID());
+            }
+        }
+        std::vector<CollisionSystem::Hit> hits;
+        fresh.GetCollisionSystem().QueryEntities(Math::Spheref{{0.0f, 0.0f, 0.0f}, 25.0f},
+                                                 CollisionSystem::kAllAttributes, hits, nullptr,
+                                                 nullptr, CollisionSystem::HitOrder::ById);
+        EXPECT_EQ(Ids(hits), expected);
+        for (const CollisionSystem::Hit& hit : hits)
+        {
+            EXPECT_EQ(hit.id, hit.entity->GetID());
+        }
+    }
+}
+
 // Sphere, circle, box and ray queries with attribute and player masks; equal distances are
 // ordered by id.
 TEST_F(CollisionFixture, HitsWithMasksNearestFirstTiesById)

@@ -34,6 +34,57 @@ CollisionSystem::ScratchHits::~ScratchHits()
     --t_scratchDepth;
 }
 
+namespace
+{
+// Hits at least this many are ordered by placing them at their id's offset when the ids span
+// no more than kMaxIdSpanPerHit times their number; fewer or sparser ones are sorted.
+constexpr size_t kMinHitsToPlace = 32;
+constexpr size_t kMaxIdSpanPerHit = 4;
+// The id slots of this thread's placements, kept between queries.
+thread_local std::vector<CollisionSystem::Hit> t_idSlots;
+
+// Ascending entity id. A query takes each entity once (in one cell), so the ids of its hits are
+// distinct: a run of slots indexed by id - lowest id then holds them in ascending order, in time
+// linear in the span. A repeated id (never expected) falls back to the sort.
+void OrderHitsById(std::vector<CollisionSystem::Hit>& hits)
+{
+    using Hit = CollisionSystem::Hit;
+    const auto byId = [](const Hit& a, const Hit& b) { return a.id < b.id; };
+    if (hits.size() < kMinHitsToPlace)
+    {
+        std::sort(hits.begin(), hits.end(), byId);
+        return;
+    }
+    const auto [lowest, highest] = std::minmax_element(hits.begin(), hits.end(), byId);
+    const size_t first = lowest->id;
+    const size_t span = static_cast<size_t>(highest->id) - first + 1;
+    if (span > hits.size() * kMaxIdSpanPerHit)
+    {
+        std::sort(hits.begin(), hits.end(), byId);
+        return;
+    }
+    t_idSlots.assign(span, Hit{});
+    for (const Hit& hit : hits)
+    {
+        Hit& slot = t_idSlots[hit.id - first];
+        if (slot.entity != nullptr)
+        {
+            std::sort(hits.begin(), hits.end(), byId);
+            return;
+        }
+        slot = hit;
+    }
+    hits.clear();
+    for (const Hit& slot : t_idSlots)
+    {
+        if (slot.entity != nullptr)
+        {
+            hits.push_back(slot);
+        }
+    }
+}
+}  // namespace
+
 CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
     : m_entities(entities), m_terrain(terrain), m_buckets(1)
 {
@@ -289,7 +340,7 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
     }
     if (order == HitOrder::ById)
     {
-        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.id < b.id; });
+        OrderHitsById(hits);
         return;
     }
     std::sort(hits.begin(), hits.end(),

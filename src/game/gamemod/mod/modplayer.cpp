@@ -23,6 +23,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -173,8 +174,26 @@ bool ModPlayer::CanControlEntity(const Entity* entity, bool) const
     {
         return true;
     }
-    return entity->GetOwnerID() == Player::InvalidID &&
-           BlueprintAccess::Instance().HasBag(entity->GetBlueprint(), "control_override_ext");
+    if (entity->GetOwnerID() == Player::InvalidID &&
+        BlueprintAccess::Instance().HasBag(entity->GetBlueprint(), "control_override_ext"))
+    {
+        return true;
+    }
+    // A hold that carries one of the player's squads.
+    const HoldExt* hold = GetEntityHoldExt(entity);
+    if (hold == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    for (uint32_t squadID : hold->GetHeldSquadIDs())
+    {
+        const Squad* squad = g_World->GetSquadFromID(squadID);
+        if (squad != nullptr && squad->GetOwnerID() == GetID())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ModPlayer::CanControlSquad(const Squad* squad, bool) const

@@ -282,9 +282,9 @@ public:
     // starting position; nothing without either.
     void PlaceReplacementObject();
 
-    // Control: the player's own entity, or an unowned one whose blueprint has a control
-    // override; a squad the player owns. False for null. (The hold, retreat and downed rules
-    // arrive with their extensions.)
+    // Control: the player's own entity, an unowned one whose blueprint has a control override,
+    // or a hold that carries one of the player's squads; a squad the player owns. False for
+    // null. (The retreat and downed rules arrive with their extensions.)
     bool CanControlEntity(const Entity* entity, bool ignoreRetreat) const;
     bool CanControlSquad(const Squad* squad, bool ignoreRetreat) const;
 

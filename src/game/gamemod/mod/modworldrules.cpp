@@ -131,6 +131,12 @@ bool ModWorldRules::IsPlayerSelfInvulnerable(uint32_t playerID) const
     return player != nullptr && player->IsBastionInvulnerable();
 }
 
+bool ModWorldRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    return player != nullptr && player->CanControlEntity(&entity, false);
+}
+
 float ModWorldRules::GetDamageReceivedMultiplier(uint32_t playerID) const
 {
     const ModPlayer* player = FindModPlayer(playerID);

@@ -22,6 +22,9 @@ public:
     float GetPlayerHealthMultiplier(uint32_t playerID) const override;
     // The player's survival-mode invulnerability switch (off without a player).
     bool IsPlayerSelfInvulnerable(uint32_t playerID) const override;
+    // The player's control test (ModPlayer::CanControlEntity, retreat not ignored); false
+    // without a player.
+    bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const override;
     // The world's cheat permission (false without a world).
     bool AreCheatCommandsAllowed() const override;
     // The world's switch (off without a world).

@@ -56,6 +56,11 @@ bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
     return false;
 }
 
+bool ModMatchRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
+{
+    return entity.GetOwnerID() == playerID;
+}
+
 bool ModMatchRules::AreCheatCommandsAllowed() const
 {
     return false;

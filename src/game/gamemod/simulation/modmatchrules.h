@@ -71,6 +71,8 @@ public:
     virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;
     // The player's self-invulnerability switch (survival mode); off by default.
     virtual bool IsPlayerSelfInvulnerable(uint32_t playerID) const;
+    // Whether the player may give orders to the entity; by default only to its own.
+    virtual bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const;
     // Whether the match lets its players run cheat commands; false by default.
     virtual bool AreCheatCommandsAllowed() const;
     // Whether a cheat command let every weapon attack the ground; off by default.

@@ -19,6 +19,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
@@ -32,6 +33,7 @@
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -316,5 +318,32 @@ TEST_F(BunkerCastTest, ACasterWithoutAClearLineMovesToAWindowThatHasOne)
     m_world->Simulate();
     EXPECT_TRUE(requests.empty());
     EXPECT_EQ(GetHoldableExt(blocked)->GetPlacementState(), HoldableExt::PS_None);
+}
+
+// A hold carrying one of a player's squads is under that player's control, through the match
+// rules too; a hold carrying none is not, and its owner keeps it.
+TEST_F(BunkerCastTest, AHoldCarryingAPlayersSquadIsUnderThatPlayersControl)
+{
+    bunker = SpawnAt("ebps\\vendrake\\ember_bunker", 0.0f, 0.0f);
+    Squad* guests = m_world->CreateSquad(Group("sbps\\vendrake\\ember_line"), checkstest::kOrdovar);
+    Entity* guest = m_world->CreateEntity(Group("ebps\\vendrake\\ember_rifleman"),
+                                          checkstest::kOrdovar, {-4.0f, 0.0f, -4.0f});
+    guest->SetEntityFlag(Entity::EF_Alive);
+    m_world->SpawnEntity(*guest, {-4.0f, 0.0f, -4.0f});
+    guests->AddEntity(*guest);
+    const auto* ordovar =
+        dynamic_cast<const ModPlayer*>(m_world->GetPlayerFromID(checkstest::kOrdovar));
+    const auto* vendrake = dynamic_cast<const ModPlayer*>(m_world->GetPlayerFromID(kVendrake));
+    ASSERT_NE(ordovar, nullptr);
+    ASSERT_NE(vendrake, nullptr);
+    EXPECT_FALSE(ordovar->CanControlEntity(bunker, false));
+    EXPECT_FALSE(ModMatchRules::Instance().CanPlayerControlEntity(checkstest::kOrdovar, *bunker));
+
+    Hold().LoadSquadImmediately(*guests, false, true);
+    ASSERT_TRUE(Hold().IsSquadHeld(*guests));
+    EXPECT_TRUE(ordovar->CanControlEntity(bunker, false));
+    EXPECT_TRUE(ModMatchRules::Instance().CanPlayerControlEntity(checkstest::kOrdovar, *bunker));
+    EXPECT_TRUE(vendrake->CanControlEntity(bunker, false));
+    EXPECT_FALSE(ordovar->CanControlEntity(nullptr, false));
 }
 }  // namespace

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "abilityworld.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -126,6 +128,25 @@ TEST_F(WorshipTest, AnimatesStandingMembersAndSwitchesThemOffAtTheEnd)
     Step(2);
     EXPECT_FALSE(state->IsActive());
     EXPECT_TRUE(state->GetAnimating().GetAnimatedMembers().empty());
+}
+
+// The worship's destination starts with the squad's members: from the order on each member has
+// a spot of its own in the worship's formation (one without would be sent to the shrine itself).
+TEST_F(WorshipTest, TheFormationStartsWithTheSquadsMembers)
+{
+    m_world->DoCommand(Worship(false));
+    SquadStateWorship* state = State();
+    ASSERT_NE(state, nullptr);
+    ASSERT_TRUE(state->IsActive());
+    const DestinationFormationState& destination = state->GetDestination();
+    EXPECT_EQ(destination.GetFormationGroup(), Group("formation\\two_rows"));
+    std::set<std::pair<float, float>> spots;
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        const Math::Vector3f spot = destination.GetSpot(id);
+        spots.insert({spot.x, spot.z});
+    }
+    EXPECT_EQ(spots.size(), 3u);
 }
 
 // Without a formation blueprint the worship ends at its first update; the shrine destroyed ends

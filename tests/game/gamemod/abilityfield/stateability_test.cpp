@@ -9,7 +9,9 @@
 
 #include "abilityworld.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/state/stateprocessor.h"
+#include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -202,6 +204,50 @@ TEST_F(StateAbilityTest, SkipFlagOwnerAndAbsorbedOrders)
     ASSERT_TRUE(state->IsActive());
     EXPECT_TRUE(state->HandleCommand(Order(grenade, Position(2.0f, 2.0f)), false));
     EXPECT_FALSE(state->HandleCommand(Order(grenade, Position(2.0f, 3.0f)), false));
+}
+
+// A foreign order (taken in a campaign) credits its player only while that player may control
+// the caster and is still in the match; the owner's own order credits nobody.
+TEST_F(StateAbilityTest, AForeignOrderCreditsItsPlayerOnlyWhileItMayControlTheCaster)
+{
+    struct ControlRules final : ModWorldRules
+    {
+        bool CanPlayerControlEntity(uint32_t playerID, const Entity&) const override
+        {
+            return playerID == allowed;
+        }
+        uint32_t allowed = 0;
+    };
+    struct Installed
+    {
+        explicit Installed(const ModMatchRules& rules) : previous(ModMatchRules::Instance())
+        {
+            ModMatchRules::SetInstance(&rules);
+        }
+        ~Installed() { ModMatchRules::SetInstance(&previous); }
+        const ModMatchRules& previous;
+    };
+    ControlRules rules;
+    const Installed installed(rules);
+    m_setup.SetGameType(2);
+    StateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    const uint32_t grenade = AbilityID("ability\\grenade");
+
+    m_world->DoCommand(Order(grenade, Position(0.0f, 3.0f), kOrdovar));
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_EQ(state->GetPlayerToCredit(), 0u);  // Ordovar may not control the thrower
+    rules.allowed = kOrdovar;
+    m_world->DoCommand(Order(grenade, Position(0.0f, 2.0f), kOrdovar));
+    EXPECT_EQ(state->GetPlayerToCredit(), kOrdovar);
+    rules.allowed = kVendrake;
+    m_world->DoCommand(Order(grenade, Position(0.0f, 2.5f)));
+    EXPECT_EQ(state->GetPlayerToCredit(), 0u);  // the owner's own order
+    rules.allowed = kOrdovar;
+    m_world->GetPlayerFromID(kOrdovar)->KillPlayer(0);
+    m_world->DoCommand(Order(grenade, Position(0.0f, 1.5f), kOrdovar));
+    EXPECT_EQ(state->GetPlayerToCredit(), 0u);  // eliminated
+    m_setup.SetGameType(0);
 }
 
 // The receiver must own the ability when the order says so; without the flag only outside

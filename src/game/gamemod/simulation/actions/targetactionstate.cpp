@@ -33,12 +33,13 @@ bool ContainsSorted(const std::vector<uint32_t>& sorted, uint32_t id)
     return std::binary_search(sorted.begin(), sorted.end(), id);
 }
 
-// The ids of `found` that `known` lacks, in the order of `found`. An area search finds in
-// ascending id order and the known ids were found so too: then one merge walk answers, with
-// no search per id.
-std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known)
+// Calls `added` for each id of `found` that `known` lacks, in the order of `found`. An area
+// search finds in ascending id order and the known ids were found so too: then one merge walk
+// answers, with no search per id.
+template <typename Added>
+void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known,
+                  Added&& added)
 {
-    std::vector<uint32_t> added;
     if (!std::is_sorted(found.begin(), found.end()) || !std::is_sorted(known.begin(), known.end()))
     {
         const std::vector<uint32_t> sorted = Sorted(known);
@@ -46,10 +47,10 @@ std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vect
         {
             if (!ContainsSorted(sorted, id))
             {
-                added.push_back(id);
+                added(id);
             }
         }
-        return added;
+        return;
     }
     auto next = known.begin();
     for (uint32_t id : found)
@@ -60,21 +61,44 @@ std::vector<uint32_t> NewIDs(const std::vector<uint32_t>& found, const std::vect
         }
         if (next == known.end() || *next != id)
         {
-            added.push_back(id);
+            added(id);
         }
     }
-    return added;
 }
 
-// The area search of the state: living, spawned entities that the validation accepts for the
-// owner. It asks the collision query for every attribute bit; the narrower masks of
-// TargetActionAreaFunctor need the game's player relationships, which live above this layer,
-// and would only leave out candidates the validation refuses anyway.
+// Whether an entity is the owner itself, one of its squad's or one of its player's, for an owner
+// of that kind (as its target answers it) and id.
+bool IsSelfOf(Target::Kind ownerKind, uint32_t ownerID, const Entity& entity)
+{
+    switch (ownerKind)
+    {
+        case Target::TK_Entity:
+            return entity.GetID() == ownerID;
+        case Target::TK_Squad:
+            return entity.GetSquadID() == ownerID;
+        case Target::TK_Player:
+            return entity.GetOwnerID() == ownerID;
+        default:
+            return false;
+    }
+}
+
+// The area search of the state, in one pass over each candidate: living, spawned entities of
+// the entity type to choose (when one is set), other than the owner's own (with exclude self),
+// that the validation accepts for the owner. The cheap tests come first; the "all" validation
+// is not asked, it passes every entity that exists. It asks the collision query for every
+// attribute bit; the narrower masks of TargetActionAreaFunctor need the game's player
+// relationships, which live above this layer, and would only leave out candidates the
+// validation refuses anyway.
 class GatherFunctor final : public AreaInfoUtil::Functor
 {
 public:
-    GatherFunctor(const ConstOwnerPointer& owner, const TargetValidation& validation)
-        : m_owner(owner), m_validation(validation)
+    GatherFunctor(const TargetAction& info, const Target& ownerCopy)
+        : m_info(info),
+          m_owner(TargetAsOwner(ownerCopy)),
+          m_ownerKind(ownerCopy.GetKind()),
+          m_ownerID(ownerCopy.GetObjectID()),
+          m_acceptsAll(info.validation->GetValidationType() == TV_All)
     {
     }
     bool Accept(const Entity* entity) const override
@@ -83,15 +107,31 @@ public:
         {
             return false;
         }
+        if (m_info.entityTypeToChoose != nullptr &&
+            entity->GetBlueprint() != m_info.entityTypeToChoose)
+        {
+            return false;
+        }
+        if (m_info.excludeSelf && IsSelfOf(m_ownerKind, m_ownerID, *entity))
+        {
+            return false;
+        }
+        if (m_acceptsAll)
+        {
+            return true;
+        }
         Target target;
         target.SetEntity(*entity);
-        return m_validation.Check(m_owner, target);
+        return m_info.validation->Check(m_owner, target);
     }
     uint32_t GetQueryMask() const override { return 0xFFFFFFFFu; }
 
 private:
+    const TargetAction& m_info;
     ConstOwnerPointer m_owner;
-    const TargetValidation& m_validation;
+    Target::Kind m_ownerKind;  // asked once for the whole search
+    uint32_t m_ownerID;
+    bool m_acceptsAll;
 };
 
 Target MarkedCopy(const Target& target)
@@ -265,17 +305,7 @@ bool TargetActionState::RefreshCentre()
 
 bool TargetActionState::IsSelf(const Entity& entity) const
 {
-    switch (m_ownerCopy.GetKind())
-    {
-        case Target::TK_Entity:
-            return entity.GetID() == m_ownerCopy.GetObjectID();
-        case Target::TK_Squad:
-            return entity.GetSquadID() == m_ownerCopy.GetObjectID();
-        case Target::TK_Player:
-            return entity.GetOwnerID() == m_ownerCopy.GetObjectID();
-        default:
-            return false;
-    }
+    return IsSelfOf(m_ownerCopy.GetKind(), m_ownerCopy.GetObjectID(), entity);
 }
 
 bool TargetActionState::IsSelf(const Squad& squad) const
@@ -311,8 +341,12 @@ void TargetActionState::StartChildren(const Target& target)
 
 void TargetActionState::Gather()
 {
-    std::vector<uint32_t> squads;
-    std::vector<uint32_t> entities;
+    // The new sets are built in lists the state keeps, so a gathering allocates nothing once
+    // they have grown.
+    std::vector<uint32_t>& squads = m_gatheredSquads;
+    std::vector<uint32_t>& entities = m_gatheredEntities;
+    squads.clear();
+    entities.clear();
     const Target& target = GetTarget();
     if (m_info.area != nullptr && m_info.validation != nullptr)
     {
@@ -321,25 +355,13 @@ void TargetActionState::Gather()
         {
             fraction = static_cast<float>(m_ticks) / static_cast<float>(m_info.duration);
         }
-        const GatherFunctor functor(TargetAsOwner(m_ownerCopy), *m_info.validation);
+        // The functor keeps only the entities this gathering takes.
+        const GatherFunctor functor(m_info, m_ownerCopy);
         EntityGroupTemp found;
         ForEachEntityInArea(m_centre, *m_info.area, m_direction, found, functor, m_info.sweepMode,
                             0.0f, fraction);
         for (Entity* entity : found)
         {
-            if (entity == nullptr || !entity->IsAliveAndSpawned())
-            {
-                continue;
-            }
-            if (m_info.entityTypeToChoose != nullptr &&
-                entity->GetBlueprint() != m_info.entityTypeToChoose)
-            {
-                continue;
-            }
-            if (m_info.excludeSelf && IsSelf(*entity))
-            {
-                continue;
-            }
             if (m_info.preferSquads && entity->GetSquadID() != Squad::InvalidID &&
                 g_World->GetSquadFromID(entity->GetSquadID()) != nullptr)
             {
@@ -369,28 +391,32 @@ void TargetActionState::Gather()
         }
     }
 
-    const std::vector<uint32_t> knownSquads = Sorted(m_squads);
-    for (uint32_t id : squads)
+    if (!squads.empty())
     {
-        if (!ContainsSorted(knownSquads, id))
+        const std::vector<uint32_t> knownSquads = Sorted(m_squads);
+        for (uint32_t id : squads)
         {
-            Target child;
-            child.SetSquad(*g_World->GetSquadFromID(id));
-            StartChildren(child);
+            if (!ContainsSorted(knownSquads, id))
+            {
+                Target child;
+                child.SetSquad(*g_World->GetSquadFromID(id));
+                StartChildren(child);
+            }
         }
     }
-    for (uint32_t id : NewIDs(entities, m_entities))
-    {
-        Entity* entity = g_World->GetEntityFromID(id);
-        if (entity != nullptr && entity->IsAliveAndSpawned())
-        {
-            Target child;
-            child.SetEntity(*entity);
-            StartChildren(child);
-        }
-    }
-    m_squads = std::move(squads);
-    m_entities = std::move(entities);
+    ForEachNewID(entities, m_entities,
+                 [this](uint32_t id)
+                 {
+                     Entity* entity = g_World->GetEntityFromID(id);
+                     if (entity != nullptr && entity->IsAliveAndSpawned())
+                     {
+                         Target child;
+                         child.SetEntity(*entity);
+                         StartChildren(child);
+                     }
+                 });
+    m_squads.swap(squads);
+    m_entities.swap(entities);
 }
 
 bool TargetActionState::KeepsChild(const Action& child)

@@ -74,4 +74,7 @@ private:
     Target m_ownerCopy;
     ActionExecuteContext m_context;
     bool m_targetWasObject = false;  // an entity or squad target at creation
+    // Scratch of Gather (never saved): the sets being gathered, swapped with the current ones.
+    std::vector<uint32_t> m_gatheredSquads;
+    std::vector<uint32_t> m_gatheredEntities;
 };

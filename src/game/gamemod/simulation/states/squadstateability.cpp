@@ -978,6 +978,19 @@ bool SquadStateAbility::RestoreMembers(std::span<const uint8_t> bytes)
     return true;
 }
 
+void SquadStateAbility::DebugRender() const
+{
+    if (!IsActive() || GetCurrentState() != STATE_PLANABILITY)
+    {
+        return;
+    }
+    const auto* plan = ExtensionCast<const SquadStatePlan*>(QIState(SSID_Plan));
+    if (plan != nullptr && plan->IsActive())
+    {
+        plan->DebugRender();
+    }
+}
+
 void SquadStateAbility::AppendDebugString(std::string& text) const
 {
     if (m_ability != nullptr)

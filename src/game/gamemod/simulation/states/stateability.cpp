@@ -156,11 +156,24 @@ int32_t StateAbility::Begin(const WorldCommand* command)
     m_activated = false;
     const AbilityBag* bag = GetBag();
     m_canEvacuate = bag != nullptr && bag->castersCanEvacuate;
-    // Another player than the owner is credited only while it may control the entity, which
-    // for a caster (never a hold carrying that player's squads) does not happen: the owner
-    // pays.
-    m_playerToCredit = 0;
+    m_playerToCredit = CreditedPlayer(command->GetPlayerID());
     return NeedsCloseIn() ? STATE_MOVE : NextAfterMove();
+}
+
+uint32_t StateAbility::CreditedPlayer(uint32_t playerID) const
+{
+    const Entity& entity = GetEntity();
+    if (playerID == entity.GetOwnerID() || g_World == nullptr)
+    {
+        return 0;
+    }
+    const Player* player = g_World->GetPlayerFromID(playerID);
+    if (player == nullptr || player->IsKilled() ||
+        !ModMatchRules::Instance().CanPlayerControlEntity(playerID, entity))
+    {
+        return 0;
+    }
+    return playerID;
 }
 
 const AbilityBag* StateAbility::GetBag() const
@@ -459,13 +472,13 @@ bool StateAbility::RestoreMembers(std::span<const uint8_t> bytes)
             {
                 stream.Transfer(target);
             }
-            stream.Transfer(order.directional, order.useFlag, order.skipCost,
-                            order.checkOwnership, credit, activated, canEvacuate);
+            stream.Transfer(order.directional, order.useFlag, order.skipCost, order.checkOwnership,
+                            credit, activated, canEvacuate);
         },
         [&]
         {
-            order.ability = groups != nullptr ? groups->GetGroup(kAbilityGroupType, ability)
-                                              : nullptr;
+            order.ability =
+                groups != nullptr ? groups->GetGroup(kAbilityGroupType, ability) : nullptr;
             known = order.ability != nullptr && RequireAbilityBag(*order.ability) != nullptr;
             if (known)
             {

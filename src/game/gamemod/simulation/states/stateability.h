@@ -83,6 +83,9 @@ public:
                                    const Target& target);
 
 private:
+    // The command's player when it is not the owner, is still in the match and may control the
+    // entity (a hold carrying its squads); else 0, and the owner pays.
+    uint32_t CreditedPlayer(uint32_t playerID) const;
     const AbilityBag* GetBag() const;
     bool NeedsCloseIn() const;
     int32_t NextAfterMove() const;
