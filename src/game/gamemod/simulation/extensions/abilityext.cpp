@@ -120,6 +120,7 @@ void AbilityExt::OnEvent(const SimEvent& event)
             return;
         case SimEvent::SE_GameLoaded:
             RecreateBlueprintAbilities();
+            m_abilities.RestoreMunitionOverrides();
             return;
         default:
             return;

@@ -175,6 +175,7 @@ void SquadAbilityExt::OnEvent(const SimEvent& event)
     else if (event.code == SimEvent::SE_GameLoaded)
     {
         RecreateBlueprintAbilities();
+        m_abilities.RestoreMunitionOverrides();
     }
 }
 
