@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/worldfow.h"
@@ -28,8 +29,9 @@ namespace
 {
 constexpr uint32_t kChecksumVersion = 2008;
 // 5: the running actions ("ACTW").
-constexpr uint32_t kSaveVersion = 6;
+constexpr uint32_t kSaveVersion = 7;
 constexpr uint32_t kCheatFlagsVersion = 1;
+constexpr uint32_t kTerrainActionIDVersion = 1;
 constexpr uint32_t kCheatAllWeaponsAttackGround = 0x1;
 constexpr uint32_t kDeferredVersion = 1;
 constexpr uint32_t kAppliedModifiersVersion = 1;
@@ -261,6 +263,10 @@ void ModWorld::OnSave(fs::Chunky& chunky, bool isSaveGame) const
     chunky.WriteDataChunk("MCHT", kCheatFlagsVersion);
     chunky.GetAdapter().WriteUInt32(m_allWeaponsAttackGround ? kCheatAllWeaponsAttackGround : 0u);
     chunky.PopChunk();
+    // The next id of a terrain action the simulation starts: running actions keep theirs.
+    chunky.WriteDataChunk("MTAI", kTerrainActionIDVersion);
+    chunky.GetAdapter().WriteUInt32(m_nextTerrainActionID);
+    chunky.PopChunk();
     chunky.PopChunk();
 }
 
@@ -479,7 +485,26 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
         allWeaponsAttackGround = (flags & kCheatAllWeaponsAttackGround) != 0;
         chunky.PopChunk();
     }
+    // A save before the terrain action ids were kept starts them afresh.
+    uint32_t nextTerrainActionID = TerrainActorQueue::kSimulationIDBase;
+    if (save.GetVersion() >= 7)
+    {
+        const fs::Chunky::ChunkHeader ids =
+            chunky.ReadDataChunk("MTAI", kTerrainActionIDVersion);
+        if (ids.GetVersion() != kTerrainActionIDVersion)
+        {
+            throw fs::Chunky::Exception("MTAI: unknown version " +
+                                        std::to_string(ids.GetVersion()));
+        }
+        nextTerrainActionID = chunky.GetAdapter().ReadUInt32();
+        if (nextTerrainActionID < TerrainActorQueue::kSimulationIDBase)
+        {
+            throw fs::Chunky::Exception("MTAI: a terrain action id below the simulation's range");
+        }
+        chunky.PopChunk();
+    }
     m_allWeaponsAttackGround = allWeaponsAttackGround;
+    m_nextTerrainActionID = nextTerrainActionID;
     chunky.PopChunk();
 }
 

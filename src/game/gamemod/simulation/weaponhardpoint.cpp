@@ -1,7 +1,9 @@
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -537,13 +539,12 @@ void WeaponHardPoint::UpdateAnimatorAttachment(bool show) const
 
 void WeaponHardPoint::Save(fs::Chunky& chunky) const
 {
-    chunky.WriteFolderChunk("WPHP", kSaveVersion);
-    const size_t listed = static_cast<size_t>(std::count_if(
-        m_weaponTable.begin(), m_weaponTable.end(),
-        [](const WeaponEntry& entry) { return entry.type != CombatExtInfo::kTypeAccessory; }));
-    // An accessory is never saved: the first default entry stands for it.
+    chunky.WriteFolderChunk("WPHP", kFolderVersion);
+    // An accessory in hand is saved like any other entry: the running action that lent it is
+    // saved too, and takes it back when it ends.
+    const size_t listed = m_weaponTable.size();
     const WeaponEntry* current = &m_currentEntry;
-    if (m_currentEntry.type == CombatExtInfo::kTypeAccessory || m_currentEntry.weapon == nullptr)
+    if (m_currentEntry.weapon == nullptr)
     {
         current = FindDefaultEntry();
     }
@@ -560,10 +561,7 @@ void WeaponHardPoint::Save(fs::Chunky& chunky) const
     chunky.WriteDataChunk("CWPW", kSaveVersion);
     for (const WeaponEntry& entry : m_weaponTable)
     {
-        if (entry.type != CombatExtInfo::kTypeAccessory)
-        {
-            WriteEntry(chunky.GetAdapter(), entry);
-        }
+        WriteEntry(chunky.GetAdapter(), entry);
     }
     chunky.PopChunk();
     // The current weapon's own state, when it is the one the save names as current.
@@ -576,8 +574,45 @@ void WeaponHardPoint::Save(fs::Chunky& chunky) const
         m_currentWeapon->SaveState(chunky.GetAdapter());
     }
     chunky.PopChunk();
+    // The switch under way, and the weapons kept for a switch back (the one a thrown accessory
+    // took over from comes back as it stood), in the order the hardpoint holds them.
+    chunky.WriteDataChunk("WPOW", kOtherWeaponsVersion);
+    fs::ByteStreamAdapter& more = chunky.GetAdapter();
+    more.WriteBool(m_switchPending);
+    more.WriteString(std::string_view(
+        m_switchPending && m_pendingWeapon != nullptr ? m_pendingWeapon->GetFilename() : ""));
+    more.WriteBool(m_switchPending && m_pendingSetup);
+    more.WriteUInt32(static_cast<uint32_t>(m_weapons.size()));
+    for (const std::unique_ptr<Weapon>& weapon : m_weapons)
+    {
+        const PropertyBagGroup* group = weapon->GetWeaponGroup();
+        more.WriteString(std::string_view(group != nullptr ? group->GetFilename() : ""));
+        // The current weapon's state is in "WPST".
+        fs::RamStream state;
+        state.Open(256);
+        if (weapon.get() != m_currentWeapon)
+        {
+            fs::ByteStreamAdapter stateOut(state);
+            weapon->SaveState(stateOut);
+        }
+        more.WriteUInt32(static_cast<uint32_t>(state.GetBufferLength()));
+        more.WriteBytes(state.GetBuffer(), state.GetBufferLength());
+    }
+    chunky.PopChunk();
     chunky.PopChunk();
 }
+
+namespace
+{
+// Reads a weapon's saved state from bytes; damaged bytes throw the chunk reader's exception.
+void ReadWeaponState(Weapon& weapon, const uint8_t* data, size_t size)
+{
+    fs::RamStream stream;
+    stream.Attach(data, size);
+    fs::ByteStreamAdapter in(stream);
+    weapon.LoadState(in);
+}
+}  // namespace
 
 bool WeaponHardPoint::Load(fs::Chunky& chunky)
 {
@@ -592,7 +627,8 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
         return false;
     };
     const size_t depth = chunky.GetDepth();
-    if (chunky.ReadFolderChunk("WPHP", kSaveVersion).GetVersion() != kSaveVersion ||
+    const uint32_t folderVersion = chunky.ReadFolderChunk("WPHP", kFolderVersion).GetVersion();
+    if ((folderVersion != kSaveVersion && folderVersion != kFolderVersion) ||
         chunky.ReadDataChunk("WPHP", kSaveVersion).GetVersion() != kSaveVersion)
     {
         return refuse(depth);
@@ -645,7 +681,96 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
         chunky.GetAdapter().ReadBytes(state.data(), state.size());
         chunky.PopChunk();
     }
+    // The switch under way and the other weapons' states: saves of version 2000 have neither.
+    struct KeptWeapon
+    {
+        const PropertyBagGroup* weapon = nullptr;  // null: a blueprint that is gone
+        std::vector<uint8_t> state;                // empty for the current weapon
+    };
+    bool switchPending = false;
+    const PropertyBagGroup* pendingWeapon = nullptr;
+    bool pendingKnown = true;
+    bool pendingSetup = false;
+    std::vector<KeptWeapon> kept;
+    if (folderVersion == kFolderVersion)
+    {
+        if (chunky.ReadDataChunk("WPOW", kOtherWeaponsVersion).GetVersion() !=
+            kOtherWeaponsVersion)
+        {
+            return refuse(depth);
+        }
+        fs::ByteStreamAdapter& more = chunky.GetAdapter();
+        switchPending = more.ReadBool();
+        std::string name;
+        more.ReadString(name, kMaxBlueprintName);
+        if (!name.empty())
+        {
+            pendingWeapon = ResolveWeapon(name, m_weaponTable, entity);
+            pendingKnown = pendingWeapon != nullptr;
+        }
+        pendingSetup = more.ReadBool();
+        const uint32_t weapons = more.ReadUInt32();
+        if (weapons > kMaxSavedEntries || (!switchPending && (!name.empty() || pendingSetup)))
+        {
+            throw fs::Chunky::Exception("WPOW: damaged switch or weapon count");
+        }
+        for (uint32_t i = 0; i < weapons; ++i)
+        {
+            KeptWeapon weapon;
+            more.ReadString(name, kMaxBlueprintName);
+            weapon.weapon = name.empty() ? nullptr : ResolveWeapon(name, m_weaponTable, entity);
+            const uint32_t size = more.ReadUInt32();
+            if (size > kMaxStateBytes)
+            {
+                throw fs::Chunky::Exception("WPOW: weapon state too long");
+            }
+            weapon.state.resize(size);
+            more.ReadBytes(weapon.state.data(), weapon.state.size());
+            kept.push_back(std::move(weapon));
+        }
+        chunky.PopChunk();
+    }
     chunky.PopChunk();
+
+    // Every saved weapon state is read on a scratch weapon first, so damaged bytes throw before
+    // anything here changes. A kept weapon takes the entry the loaded table will hold for it.
+    const auto entryFor = [&](const PropertyBagGroup* weapon) -> const WeaponEntry*
+    {
+        if (currentKnown && current.weapon == weapon)
+        {
+            return &current;
+        }
+        for (const WeaponEntry& entry : listed)
+        {
+            if (entry.weapon == weapon)
+            {
+                return &entry;
+            }
+        }
+        return FindWeaponEntry(weapon);
+    };
+    const auto tryOnScratch = [this](const WeaponEntry& entry, const uint8_t* data, size_t size)
+    {
+        std::unique_ptr<Weapon> scratch = CreateHardpointWeapon(entry, m_controller, *this);
+        if (scratch != nullptr)
+        {
+            scratch->SetHardPoint(nullptr);
+            ReadWeaponState(*scratch, data, size);
+        }
+    };
+    const bool withState = !state.empty() && state[0] != 0 && currentKnown;
+    if (withState)
+    {
+        tryOnScratch(current, state.data() + 1, state.size() - 1);
+    }
+    for (const KeptWeapon& weapon : kept)
+    {
+        const WeaponEntry* entry = weapon.weapon != nullptr ? entryFor(weapon.weapon) : nullptr;
+        if (entry != nullptr && !weapon.state.empty())
+        {
+            tryOnScratch(*entry, weapon.state.data(), weapon.state.size());
+        }
+    }
 
     if (currentKnown)
     {
@@ -670,26 +795,52 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
     }
     SetDisabled(disabled);
     m_restoredWeaponState = false;
-    if (!state.empty() && state[0] != 0 && m_currentWeapon != nullptr && currentKnown &&
+    if (withState && m_currentWeapon != nullptr &&
         m_currentWeapon->GetWeaponGroup() == current.weapon)
     {
-        // Read on a scratch weapon first, so damaged bytes leave the weapon as it was.
-        const auto readInto = [&state](Weapon& weapon)
-        {
-            fs::RamStream stream;
-            stream.Attach(state.data() + 1, state.size() - 1);
-            fs::ByteStreamAdapter in(stream);
-            weapon.LoadState(in);
-        };
-        std::unique_ptr<Weapon> scratch =
-            CreateHardpointWeapon(m_currentEntry, m_controller, *this);
-        if (scratch != nullptr)
-        {
-            scratch->SetHardPoint(nullptr);
-            readInto(*scratch);
-        }
-        readInto(*m_currentWeapon);
+        ReadWeaponState(*m_currentWeapon, state.data() + 1, state.size() - 1);
         m_restoredWeaponState = true;
+    }
+    // The kept weapons come back with their states, in their saved order before any other.
+    std::vector<const Weapon*> order;
+    for (const KeptWeapon& weapon : kept)
+    {
+        const WeaponEntry* entry =
+            weapon.weapon != nullptr ? FindWeaponEntry(weapon.weapon) : nullptr;
+        Weapon* made = entry != nullptr ? FindOrCreateWeapon(*entry) : nullptr;
+        if (made == nullptr)
+        {
+            continue;
+        }
+        if (made != m_currentWeapon && !weapon.state.empty())
+        {
+            ReadWeaponState(*made, weapon.state.data(), weapon.state.size());
+        }
+        order.push_back(made);
+    }
+    const auto rank = [&order](const std::unique_ptr<Weapon>& weapon)
+    {
+        return static_cast<size_t>(std::find(order.begin(), order.end(), weapon.get()) -
+                                   order.begin());
+    };
+    std::stable_sort(m_weapons.begin(), m_weapons.end(),
+                     [&rank](const std::unique_ptr<Weapon>& a, const std::unique_ptr<Weapon>& b)
+                     { return rank(a) < rank(b); });
+    // A switch to a blueprint that is gone is called off: the current weapon is live again.
+    if (folderVersion == kFolderVersion)
+    {
+        ClearPendingSwitch();
+        if (switchPending && pendingKnown &&
+            (pendingWeapon == nullptr || HasWeaponEntry(pendingWeapon)))
+        {
+            m_switchPending = true;
+            m_pendingWeapon = pendingWeapon;
+            m_pendingSetup = pendingSetup;
+        }
+        else if (switchPending && m_currentWeapon != nullptr)
+        {
+            m_currentWeapon->SetEnabled(true);
+        }
     }
     return true;
 }

@@ -8,9 +8,10 @@
 // (ModEvent_EntityWeaponChange) and then to the hardpoint's own observers; the weapons report
 // their shots and their enabled state through NotifyWeaponEvent.
 //
-// Saved as the folder "WPHP" 2000 holding the data chunks "WPHP" 2000 (table size, disabled,
-// current entry), "CWPW" 2000 (the entries that are not accessories) and "WPST" 1 (the current
-// weapon's own state; older saves have none); docs/formats/controllers.md gives the fields.
+// Saved as the folder "WPHP" 2001 holding the data chunks "WPHP" 2000 (table size, disabled,
+// current entry), "CWPW" 2000 (the entries), "WPST" 1 (the current weapon's own state; older
+// saves have none) and "WPOW" 1 (the switch under way and the other weapons' states; the folder
+// 2000 has none and lists no accessories); docs/formats/controllers.md gives the fields.
 // Simulation thread.
 
 #include <cstdint>
@@ -34,7 +35,12 @@ class WeaponHardPoint : public ModEventObservable
 {
 public:
     using WeaponEntry = CombatExtInfo::WeaponEntry;
+    // The data chunks "WPHP" and "CWPW"; the folder is kFolderVersion.
     static constexpr uint32_t kSaveVersion = 2000;
+    // The folder: 2001 lists accessories too and adds "WPOW"; 2000 (without both) still loads.
+    static constexpr uint32_t kFolderVersion = 2001;
+    // The switch under way and the other weapons' states, "WPOW" in the folder after "WPST".
+    static constexpr uint32_t kOtherWeaponsVersion = 1;
     // The current weapon's state chunk "WPST" in the folder, after "CWPW".
     static constexpr uint32_t kStateVersion = 1;
     static constexpr uint32_t kMaxStateBytes = 4096;
@@ -108,8 +114,10 @@ public:
     // Persistence
     void Save(fs::Chunky& chunky) const;
     // False for a chunk of another version; throws the chunk reader's exception for a damaged
-    // one. A saved blueprint that no longer exists is dropped with a content warning; the
-    // saved current weapon is restored when it is in the table, else the first default one.
+    // one, before anything changes. A saved blueprint that no longer exists is dropped with a
+    // content warning; the saved current weapon is restored when it is in the table, else the
+    // first default one; the other weapons come back with their states, and the switch under
+    // way unless it was to a blueprint that is gone.
     bool Load(fs::Chunky& chunky);
     // The last Load gave the current weapon its saved state.
     bool RestoredWeaponState() const { return m_restoredWeaponState; }

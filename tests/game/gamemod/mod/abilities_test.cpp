@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "checksworld.h"
@@ -246,6 +248,53 @@ TEST_F(AbilitiesTest, ARunningAbilitySetsTheMembersIncomingMunition)
         abilities.Update();
     }
     EXPECT_EQ(ext->GetMunitionOverride(), dca::Key::INVALID) << "the ward ended";
+}
+
+// The override is presentation's, outside saved games: a squad loaded with the ward running
+// gives its member the munition again once the game is loaded.
+TEST_F(AbilitiesTest, ALoadedRunningAbilitySetsTheMembersIncomingMunitionAgain)
+{
+    const dca::Key deflected = dca::GetKey("deflected");
+    const auto warded = [this]
+    {
+        Squad* squad = Line(kVendrake);
+        EntityController& controller =
+            *m_world->GetEntityFromID(squad->GetMemberIDs().front())->GetController();
+        controller.AddExtension(std::make_unique<AbilityExt>(controller));
+        return std::make_pair(squad, dynamic_cast<AbilityExt*>(controller.QI(EXTID_Ability)));
+    };
+    Squad* source = nullptr;
+    AbilityExt* sourceMember = nullptr;
+    std::tie(source, sourceMember) = warded();
+    Container(source).ActivateAbility(Group("ability\\ward"), On(source), false, nullptr);
+    ASSERT_EQ(sourceMember->GetMunitionOverride(), deflected);
+    const std::vector<uint8_t> bytes = worldchunktest::Write(
+        [&](fs::Chunky& out)
+        {
+            out.WriteFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+            dynamic_cast<SquadAbilityExt*>(source->GetController()->QI(SEXTID_Ability))
+                ->SaveExt(out);
+            out.PopChunk();
+        });
+    Squad* copy = nullptr;
+    AbilityExt* copyMember = nullptr;
+    std::tie(copy, copyMember) = warded();
+    worldchunktest::Read(bytes,
+                         [&](fs::Chunky& in)
+                         {
+                             in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+                             EXPECT_TRUE(dynamic_cast<SquadAbilityExt*>(
+                                             copy->GetController()->QI(SEXTID_Ability))
+                                             ->LoadExt(in, SquadAbilityExt::kSaveVersion));
+                         });
+    ASSERT_NE(Container(copy).FindAbility(Group("ability\\ward")), nullptr);
+    copy->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(copyMember->GetMunitionOverride(), deflected);
+    for (int tick = 0; tick < 11; ++tick)
+    {
+        Container(copy).Update();
+    }
+    EXPECT_EQ(copyMember->GetMunitionOverride(), dca::Key::INVALID) << "the loaded ward ended";
 }
 
 TEST_F(AbilitiesTest, AToggledAbilitySwitchesOffOnItsSecondUse)

@@ -240,6 +240,40 @@ TEST_F(ModWorldSaveTest, ASavedGameKeepsTheMatchsCheatSwitch)
     EXPECT_FALSE(older->DoAllWeaponsAttackGround());
 }
 
+// The ids of the terrain actions the simulation starts are saved in the world's running
+// actions: the counter comes back with a saved game ("MTAI"), so an action started after the
+// load takes the id it took in the match that never saved. A folder of version 6 starts the
+// ids afresh; an id below the simulation's range is refused.
+TEST_F(ModWorldSaveTest, ASavedGameKeepsTheNextTerrainActionID)
+{
+    std::unique_ptr<ModWorld> world = NewWorld();
+    for (int i = 0; i < 3; ++i)
+    {
+        world->TakeTerrainActionID();
+    }
+    const Bytes save = Save(*world, true);
+    std::unique_ptr<ModWorld> loaded = NewWorld();
+    Load(*loaded, save);
+    EXPECT_EQ(Save(*loaded, true), save);
+    EXPECT_EQ(loaded->TakeTerrainActionID(), world->TakeTerrainActionID());
+
+    const std::string id = "MTAI";
+    const auto found = std::search(save.begin(), save.end(), id.begin(), id.end());
+    ASSERT_NE(found, save.end());
+    Bytes low = save;
+    worldchunktest::PutUInt32(low, static_cast<size_t>(found - save.begin()) + 20, 5u);
+    EXPECT_THROW(Load(*NewWorld(), low), fs::Chunky::Exception);
+
+    const std::string folder = "SAVE";
+    const auto saveFolder = std::search(save.begin(), save.end(), folder.begin(), folder.end());
+    ASSERT_NE(saveFolder, save.end());
+    Bytes v6 = save;
+    worldchunktest::PutUInt32(v6, static_cast<size_t>(saveFolder - save.begin()) + 4, 6);
+    std::unique_ptr<ModWorld> older = NewWorld();
+    Load(*older, v6);
+    EXPECT_EQ(older->TakeTerrainActionID(), 0x80000000u);
+}
+
 TEST_F(ModWorldSaveTest, SaveFolderOfVersionOneHasNoRuleSystems)
 {
     std::unique_ptr<ModWorld> world = NewWorld();

@@ -845,3 +845,64 @@ TEST_F(CombatTest, TheEarlierSwitchesLoadAsOutOfMeleeAndDamagedOnesAreRefused)
     EXPECT_EQ(simtest::SaveBytes(*shooter->GetController()), good);
 }
 }  // namespace
+
+namespace
+{
+// A throw's hold on the fighter: the target an ability locked and the weapon it forces come
+// back from a save, so the throw's end lets go of them on the loaded entity as on the saved one
+// (the weapon takes the primary target again). A forced weapon below -1, or one named without
+// a hardpoint, is refused and changes nothing; the older target chunk reads as nothing locked.
+TEST_F(CombatTest, ALockedTargetAndAForcedWeaponSurviveASave)
+{
+    Entity* shooter = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* foe = Member(sim.SpawnSquad(squadBlueprint, gunner, kEnemy, 1, 0.0f, 8.0f));
+    CombatExt& combat = Combat(*shooter);
+    combat.SetTarget(At(*foe), true, true);
+    combat.SetForcedWeapon(combat.GetHardpointAt(0)->GetCurrentWeapon());
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*shooter->GetController());
+
+    Entity* copy = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 5.0f, 0.0f));
+    CombatExt& loaded = Combat(*copy);
+    ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
+    EXPECT_EQ(loaded.GetLockedTarget(), At(*foe));
+    EXPECT_EQ(loaded.GetForcedWeapon(), loaded.GetHardpointAt(0)->GetCurrentWeapon());
+    EXPECT_EQ(simtest::SaveBytes(*copy->GetController()), bytes);
+    for (CombatExt* each : {&combat, &loaded})
+    {
+        each->ClearForcedTarget();
+        each->SetForcedWeapon(nullptr);
+        EXPECT_FALSE(each->GetLockedTarget().IsSet());
+        EXPECT_FALSE(each->GetHardpointAt(0)->GetCurrentWeapon()->GetTarget().IsSet());
+    }
+
+    // The values follow the chunk's header (20 bytes): two saved targets (each a length and
+    // its bytes), then the forced weapon's hardpoint and its name.
+    const uint8_t id[] = {'C', 'B', 'T', 'G'};
+    const auto cbtg = std::search(bytes.begin(), bytes.end(), std::begin(id), std::end(id));
+    ASSERT_NE(cbtg, bytes.end());
+    size_t at = static_cast<size_t>(cbtg - bytes.begin()) + 20;
+    for (int target = 0; target < 2; ++target)
+    {
+        at += 4 + (bytes[at] | bytes[at + 1] << 8u);
+    }
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> value;
+    };
+    const Case cases[] = {{"a hardpoint below -1", {0xFE, 0xFF, 0xFF, 0xFF}},
+                          {"a named weapon without a hardpoint", {0xFF, 0xFF, 0xFF, 0xFF}}};
+    combat.SetTarget(At(*foe), true, true);
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> bad = bytes;
+        std::copy(c.value.begin(), c.value.end(), bad.begin() + static_cast<ptrdiff_t>(at));
+        EXPECT_FALSE(simtest::LoadBytes(*shooter->GetController(), bad)) << c.what;
+        EXPECT_EQ(combat.GetLockedTarget(), At(*foe)) << c.what;
+        EXPECT_EQ(combat.GetForcedWeapon(), nullptr) << c.what;
+    }
+    ASSERT_TRUE(LoadCombatFolder(loaded, CombatFolder2001()));
+    EXPECT_FALSE(loaded.GetLockedTarget().IsSet());
+    EXPECT_EQ(loaded.GetForcedWeapon(), nullptr);
+}
+}  // namespace

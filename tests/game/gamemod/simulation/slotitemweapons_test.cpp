@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/actions/action.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -596,5 +597,20 @@ TEST_F(SlotItemWeapons, AThrowSavedBetweenItsShotsIsRestoredInItsStep)
     mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);
     EXPECT_EQ(copy.GetShotsFired(), 2);
     EXPECT_EQ(copy.GetStep(), UseAccessoryWeaponActionState::S_SwitchBackDelay);
+
+    // A restored throw that never runs here (the load dropped its ability, or refused a later
+    // part) goes without giving the rifle back and without hearing the hardpoint again.
+    std::unique_ptr<Action> dropped = restore(bytes);
+    ASSERT_NE(dropped, nullptr);
+    const auto& droppedThrow = static_cast<const UseAccessoryWeaponActionState&>(*dropped);
+    ActionUpdater loaded;
+    loaded.AddAction(std::move(dropped));
+    EXPECT_EQ(droppedThrow.GetShotsFired(), 1);
+    loaded.DropWithoutStopping();
+    EXPECT_TRUE(loaded.IsEmpty());
+    EXPECT_EQ(mount.GetCurrentWeapon(), &thrown);
+    EXPECT_TRUE(mount.HasWeaponEntry(grenade));
+    mount.NotifyWeaponEvent(WeaponHardPoint::WE_Fired);  // no observer left behind
+    EXPECT_EQ(mount.GetCurrentWeapon(), &thrown);
 }
 }  // namespace

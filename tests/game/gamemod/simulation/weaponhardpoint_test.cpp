@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
@@ -47,14 +49,24 @@ protected:
         grenade = weapons.Make("weapons\\grenade", 40.0f, 20, 15.0f);
         pistol = weapons.Make("weapons\\pistol", 5.0f, 2, 10.0f);
         entity = sim.Spawn(sim.blueprints.Make("soldier", {}), simtest::kPlayerA, 0.0f, 0.0f);
+        // Its blueprint names the pistol (as a grenadier's names his accessory): a save of it
+        // is read back on this entity's hardpoints.
+        carrier = sim.Spawn(
+            simtest::MakeCombatUnit(
+                sim.blueprints, "carrier", 100.0f,
+                {{TestWeaponBlueprints::Entry(rifle)},
+                 {TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeAccessory)}}),
+            simtest::kPlayerA, 5.0f, 0.0f);
     }
-    // A hardpoint over the entries, listened to.
-    std::unique_ptr<WeaponHardPoint> Make(std::vector<CombatExtInfo::WeaponEntry> entries)
+    // A hardpoint over the entries, listened to, of the entity (the soldier by default).
+    std::unique_ptr<WeaponHardPoint> Make(std::vector<CombatExtInfo::WeaponEntry> entries,
+                                          Entity* on = nullptr)
     {
         CombatExtInfo::HardpointInfo info;
         info.index = 0;
         info.weapons = std::move(entries);
-        auto hardpoint = std::make_unique<WeaponHardPoint>(info, *entity->GetController(), active);
+        auto hardpoint = std::make_unique<WeaponHardPoint>(
+            info, *(on != nullptr ? on : entity)->GetController(), active);
         hardpoint->AttachModObserver(&listener, 0xFFFFFFFFu);
         return hardpoint;
     }
@@ -82,6 +94,7 @@ protected:
     const PropertyBagGroup* grenade = nullptr;
     const PropertyBagGroup* pistol = nullptr;
     Entity* entity = nullptr;
+    Entity* carrier = nullptr;
     std::vector<Weapon*> active;
     Listener listener;
 };
@@ -236,7 +249,6 @@ TEST_F(HardpointTest, SaveLoadRestoresTheCurrentWeaponAndDropsBlueprintsThatAreG
 {
     auto saved = Make({TestWeaponBlueprints::Entry(rifle),
                        TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)});
-    saved->AddWeaponEntry(TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeAccessory));
     saved->SetWeapon(grenade, false, false);
     saved->SetDisabled(true);
     const std::vector<uint8_t> bytes = Save(*saved);
@@ -261,14 +273,113 @@ TEST_F(HardpointTest, SaveLoadRestoresTheCurrentWeaponAndDropsBlueprintsThatAreG
     EXPECT_TRUE(full->GetCurrentWeapon()->IsPaused());
     EXPECT_EQ(Save(*full), bytes);
 
-    // An accessory is never saved: its place goes to the first default entry.
+    // An accessory in hand is saved like any other entry (the action that lent it takes it
+    // back), and comes back as the current weapon.
     full->AddWeaponEntry(TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeAccessory));
     full->SetWeapon(pistol, false, false);
     auto fresh = Make({TestWeaponBlueprints::Entry(rifle),
-                       TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)});
+                       TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)},
+                      carrier);
     fresh->SetWeapon(grenade, false, false);
     ASSERT_TRUE(Load(*fresh, Save(*full)));
-    EXPECT_EQ(fresh->GetCurrentWeapon()->GetWeaponGroup(), rifle);
+    EXPECT_EQ(fresh->GetCurrentWeapon()->GetWeaponGroup(), pistol);
+    EXPECT_EQ(fresh->GetCurrentEntry().type, CombatExtInfo::kTypeAccessory);
+    EXPECT_EQ(Save(*fresh), Save(*full));
+}
+
+namespace
+{
+void WriteTestEntry(fs::ByteStreamAdapter& out, const PropertyBagGroup& weapon)
+{
+    out.WriteInt32(CombatExtInfo::kTypeDefault);
+    for (int i = 0; i < 7; ++i)
+    {
+        out.WriteFloat(0.0f);
+    }
+    out.WriteString(std::string_view(weapon.GetFilename()));
+}
+
+// A mount as the older folder (2000) saved it: the rifle alone, current, without its state,
+// no switch and no other weapons.
+std::vector<uint8_t> Folder2000(const PropertyBagGroup& rifle)
+{
+    fs::RamStream stream;
+    stream.Open(256);
+    fs::Chunky chunky(stream);
+    chunky.WriteFolderChunk("WPHP", 2000);
+    chunky.WriteDataChunk("WPHP", 2000);
+    chunky.GetAdapter().WriteInt32(1);
+    chunky.GetAdapter().WriteBool(false);
+    chunky.GetAdapter().WriteBool(true);
+    WriteTestEntry(chunky.GetAdapter(), rifle);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("CWPW", 2000);
+    WriteTestEntry(chunky.GetAdapter(), rifle);
+    chunky.PopChunk();
+    chunky.WriteDataChunk("WPST", WeaponHardPoint::kStateVersion);
+    chunky.GetAdapter().WriteBool(false);
+    chunky.PopChunk();
+    chunky.PopChunk();
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+}  // namespace
+
+// Saved while a thrown accessory is in hand and busy, with the switch back to the rifle under
+// way: the rifle it took over from comes back with its own state (three rounds to fire) and the
+// switch goes on, so the loaded mount ends as the saved one does. Damaged state bytes of the
+// kept rifle throw and change nothing; the older folder still loads.
+TEST_F(HardpointTest, AnAccessoryInHandComesBackWithTheWeaponItTookOverFromAndTheSwitch)
+{
+    auto saved = Make({TestWeaponBlueprints::Entry(rifle)});
+    Weapon* kept = saved->GetCurrentWeapon();
+    kept->FireRounds(3);
+    saved->AddWeaponEntry(TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeAccessory));
+    saved->SetWeapon(pistol, false, false);
+    ASSERT_EQ(saved->GetCurrentWeapon()->GetWeaponGroup(), pistol);
+    CurrentTestWeapon(*saved)->HoldBusy(2);
+    saved->SetWeapon(rifle, false, false);
+    ASSERT_TRUE(saved->IsSwitchPending());
+    const std::vector<uint8_t> bytes = Save(*saved);
+
+    auto loaded = Make({TestWeaponBlueprints::Entry(rifle)}, carrier);
+    ASSERT_TRUE(Load(*loaded, bytes));
+    EXPECT_EQ(loaded->GetCurrentWeapon()->GetWeaponGroup(), pistol);
+    EXPECT_TRUE(loaded->IsSwitchPending());
+    EXPECT_EQ(loaded->GetPendingWeapon(), rifle);
+    EXPECT_EQ(Save(*loaded), bytes);
+    // The test weapon's own cooling is not saved: both end it alike, and the switch completes.
+    for (WeaponHardPoint* each : {saved.get(), loaded.get()})
+    {
+        CurrentTestWeapon(*each)->HoldBusy(0);
+        each->Update();
+        ASSERT_EQ(each->GetCurrentWeapon()->GetWeaponGroup(), rifle);
+        EXPECT_FALSE(each->IsSwitchPending());
+        EXPECT_EQ(each->GetCurrentWeapon()->GetRoundsToFire(), 3u);
+        EXPECT_TRUE(each->GetCurrentWeapon()->IsManualFire());
+    }
+    EXPECT_EQ(Save(*loaded), Save(*saved));
+
+    // The kept rifle's weapon state follows its name (the last time the name is written).
+    const std::string name = rifle->GetFilename();
+    const auto named = std::find_end(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(named, bytes.end());
+    std::vector<uint8_t> damaged = bytes;
+    const size_t state = static_cast<size_t>(named - bytes.begin()) + name.size() + 4;
+    damaged[state] = 0x7F;  // a weapon state out of range
+    auto untouched = Make({TestWeaponBlueprints::Entry(rifle)}, carrier);
+    EXPECT_THROW(Load(*untouched, damaged), fs::ByteStream::Exception);
+    EXPECT_EQ(untouched->GetWeaponTable().size(), 1u);
+    EXPECT_EQ(untouched->GetCurrentWeapon()->GetWeaponGroup(), rifle);
+    EXPECT_FALSE(untouched->IsSwitchPending());
+
+    // The older folder: its current rifle is current again.
+    auto older = Make({TestWeaponBlueprints::Entry(rifle),
+                       TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)});
+    older->SetWeapon(grenade, false, false);
+    ASSERT_TRUE(Load(*older, Folder2000(*rifle)));
+    EXPECT_EQ(older->GetCurrentWeapon()->GetWeaponGroup(), rifle);
+    EXPECT_EQ(older->GetWeaponTable().size(), 2u);
+    EXPECT_FALSE(older->IsSwitchPending());
 }
 
 TEST_F(HardpointTest, TheReaderRefusesOtherVersionsAndDamagedChunks)

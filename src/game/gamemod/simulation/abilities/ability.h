@@ -70,6 +70,15 @@ public:
         m_updater.DropWithoutStopping();
         m_reservedSquads.clear();
     }
+    // A loaded use that runs gives its owner the munition override again (presentation's
+    // alone, so no saved game holds it).
+    void RestoreMunitionOverride() const
+    {
+        if (m_abilityState == kRunning)
+        {
+            SetMunitionOverride(true);
+        }
+    }
 
     // The use: pays (when not in use), then the kind's activation.
     void Activate();

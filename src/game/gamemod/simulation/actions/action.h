@@ -62,6 +62,11 @@ public:
     void SetSavedSource(const ActionInfo* source);
     // The state after the owner and target, as the source's RestoreRunning reads it back.
     virtual void SaveState(fs::Chunky&) const {}
+    // For a restored action that never ran in this world (its load refused, or the ability
+    // that held it dropped by the load), before it is deleted: from then on its end touches
+    // nothing of the world (no weapon given back, no spawned entity deleted, no child stopped).
+    // An action holding an updater abandons the actions in it.
+    virtual void Abandon() {}
 
 protected:
     Target& MutableOwner() { return m_owner; }

@@ -97,8 +97,9 @@ public:
     void Load(fs::Chunky& chunky);
     // Stops what runs here and takes over the other updater's groups (between passes of both).
     void TakeGroupsFrom(ActionUpdater& other);
-    // Deletes every group without stopping its actions: for a loaded updater whose holder's
-    // load is refused (its actions never ran in this world). Between passes only.
+    // Deletes every group without stopping its actions, each abandoned first (Action::Abandon):
+    // for a loaded updater whose holder's load is refused or dropped (its actions never ran in
+    // this world). Between passes only.
     void DropWithoutStopping();
     // Running actions the saves of this process left out for want of a saved form.
     static uint64_t GetLeftOutCount();

@@ -57,6 +57,23 @@ const Action& SavedPart(const Action& action, bool& wrapped)
     return wrapped ? wrapper->GetWrapped() : action;
 }
 
+// Restored actions that never ran here go without touching the world.
+void AbandonGroup(const ActionGroup& group)
+{
+    for (const std::unique_ptr<Action>& action : group.actions)
+    {
+        action->Abandon();
+    }
+}
+
+void AbandonGroups(const std::vector<ActionGroup>& groups)
+{
+    for (const ActionGroup& group : groups)
+    {
+        AbandonGroup(group);
+    }
+}
+
 bool HasSavedForm(const Action& action)
 {
     bool wrapped = false;
@@ -81,6 +98,10 @@ std::unique_ptr<Action> ReadAction(fs::Chunky& chunky)
     std::unique_ptr<Action> action = source->RestoreRunning(owner, target, chunky);
     if (action == nullptr || name != action->GetName())
     {
+        if (action != nullptr)
+        {
+            action->Abandon();
+        }
         throw fs::Chunky::Exception("running action " + name + ": description " +
                                     std::to_string(id) + " does not restore it");
     }
@@ -164,10 +185,22 @@ void ActionUpdater::Load(fs::Chunky& chunky)
     {
         throw fs::Chunky::Exception("too many running action groups");
     }
-    std::vector<ActionGroup> groups;
+    // What was read goes without touching the world when a later part is damaged.
+    struct ReadGroups
+    {
+        std::vector<ActionGroup> groups;
+        ActionGroup reading;
+        ~ReadGroups()
+        {
+            AbandonGroups(groups);
+            AbandonGroup(reading);
+        }
+    } read;
+    std::vector<ActionGroup>& groups = read.groups;
     for (uint32_t g = 0; g < groupCount; ++g)
     {
-        ActionGroup group;
+        ActionGroup& group = read.reading;
+        group = ActionGroup();
         group.handle = chunky.GetAdapter().ReadInt32();
         // Handles come from a counter that starts at 0, one for each group.
         if (group.handle < 0 ||
@@ -189,9 +222,11 @@ void ActionUpdater::Load(fs::Chunky& chunky)
             group.actions.push_back(ReadAction(chunky));
         }
         groups.push_back(std::move(group));
+        group = ActionGroup();
     }
     Clear();
     m_groups = std::move(groups);
+    groups.clear();
 }
 
 void ActionUpdater::TakeGroupsFrom(ActionUpdater& other)
@@ -203,6 +238,7 @@ void ActionUpdater::TakeGroupsFrom(ActionUpdater& other)
 
 void ActionUpdater::DropWithoutStopping()
 {
+    AbandonGroups(m_groups);
     m_groups.clear();
 }
 

@@ -118,6 +118,15 @@ void ArtilleryAttackActionState::ReadState(fs::Chunky& chunky)
     m_holdsNothing = false;
 }
 
+void ArtilleryAttackActionState::Abandon()
+{
+    if (m_attached)
+    {
+        Detach();
+    }
+    m_holdsNothing = true;
+}
+
 Entity* ArtilleryAttackActionState::GetOwnerEntity() const
 {
     return g_World != nullptr ? g_World->GetEntityFromID(m_ownerID) : nullptr;

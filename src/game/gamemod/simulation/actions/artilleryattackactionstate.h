@@ -53,6 +53,8 @@ public:
     // everything before it changes anything; damaged data throws fs::Chunky::Exception.
     void SaveState(fs::Chunky& chunky) const override;
     void ReadState(fs::Chunky& chunky);
+    // Stops observing the hardpoint; its end leaves the weapon as it stands.
+    void Abandon() override;
 
     int32_t GetPhase() const { return m_phase; }
     bool HasFired() const { return m_hasFired; }

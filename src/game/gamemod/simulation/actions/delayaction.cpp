@@ -52,7 +52,16 @@ void DelayAction::ReadState(fs::Chunky& chunky)
 
 DelayAction::~DelayAction()
 {
-    DelayAction::Stop();
+    if (!m_abandoned)
+    {
+        DelayAction::Stop();
+    }
+}
+
+void DelayAction::Abandon()
+{
+    m_updater.DropWithoutStopping();
+    m_abandoned = true;
 }
 
 ActionProgressBar* DelayAction::OwnerProgressBar() const

@@ -34,6 +34,8 @@ public:
     // Reads what SaveState wrote (a saved game's action); throws fs::Chunky::Exception on
     // damaged state.
     void ReadState(fs::Chunky& chunky);
+    // The delayed actions are abandoned; the end leaves the progress bar as it stands.
+    void Abandon() override;
 
     int32_t GetElapsed() const { return m_elapsed; }
     int32_t GetHandle() const { return m_handle; }
@@ -48,6 +50,7 @@ private:
     int32_t m_delay = 0;
     ActionUpdater m_updater;
     int32_t m_handle = -1;
+    bool m_abandoned = false;
     bool m_alive = true;
     ActionExecuteContext m_context;
 };

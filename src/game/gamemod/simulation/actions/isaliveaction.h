@@ -13,6 +13,7 @@ public:
     explicit IsAliveAction(std::unique_ptr<Action> wrapped);
 
     void Stop() override { m_wrapped->Stop(); }
+    void Abandon() override { m_wrapped->Abandon(); }
     bool Update() override;
     bool IsAlive() const override { return m_wrapped->IsAlive(); }
     const char* GetName() const override { return "IsAliveAction"; }

@@ -31,6 +31,7 @@ public:
     // Reads what SaveState wrote (a saved game's action); throws fs::Chunky::Exception on
     // damaged state.
     void ReadState(fs::Chunky& chunky);
+    void Abandon() override { m_updater.DropWithoutStopping(); }
 
     int32_t GetRemainingRepeats() const { return m_remaining; }
     bool IsFinished() const { return m_finished; }

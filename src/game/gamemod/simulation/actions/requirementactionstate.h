@@ -26,6 +26,7 @@ public:
     void SaveState(fs::Chunky& chunky) const override;
     // Reads what SaveState wrote; throws fs::Chunky::Exception on damaged state.
     void ReadState(fs::Chunky& chunky);
+    void Abandon() override { m_updater.DropWithoutStopping(); }
 
     bool IsActive() const { return m_active; }
     const ActionUpdater& GetUpdater() const { return m_updater; }

@@ -26,6 +26,8 @@ public:
     bool IsAlive() const override;
     const char* GetName() const override { return "SpawnEntityAction"; }
     void SaveState(fs::Chunky& chunky) const override;
+    // The spawned entity stays in the world.
+    void Abandon() override { m_spawnedID = 0; }
 
     Entity* GetSpawned() const;
     int32_t GetTicks() const { return m_ticks; }

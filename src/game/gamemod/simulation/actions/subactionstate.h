@@ -34,6 +34,7 @@ public:
     const char* GetName() const override { return m_name; }
     int32_t GetEffectState() const override { return ES_NotYet; }
     void AppendDebugDetails(std::string& text) const override;
+    void Abandon() override { m_updater.DropWithoutStopping(); }
 
     const ActionExecuteContext& GetContext() const { return m_context; }
     ActionUpdater& GetUpdater() { return m_updater; }

@@ -40,6 +40,7 @@ public:
     // damaged data throws fs::Chunky::Exception.
     void SaveState(fs::Chunky& chunky) const override;
     void ReadState(fs::Chunky& chunky);
+    void Abandon() override { m_children.DropWithoutStopping(); }
     // Alive and spawned, and passing the validation with the owner's entity as owner.
     bool AcceptsEntity(const Entity* entity) const;
 

@@ -315,6 +315,12 @@ void UseAccessoryWeaponActionState::ReadState(fs::Chunky& chunky)
     }
 }
 
+void UseAccessoryWeaponActionState::Abandon()
+{
+    Detach();
+    m_holdsNothing = true;
+}
+
 Entity* UseAccessoryWeaponActionState::GetOwnerEntity() const
 {
     return g_World != nullptr ? g_World->GetEntityFromID(m_ownerID) : nullptr;

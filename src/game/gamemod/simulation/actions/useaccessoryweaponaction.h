@@ -119,6 +119,8 @@ public:
     // must be loaded before it.
     void SaveState(fs::Chunky& chunky) const override;
     void ReadState(fs::Chunky& chunky);
+    // Stops observing the hardpoint; its end gives no weapon back.
+    void Abandon() override;
 
     int32_t GetStep() const { return m_step; }
     int32_t GetShotsFired() const { return m_fired; }

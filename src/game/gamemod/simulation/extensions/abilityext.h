@@ -11,7 +11,8 @@
 // initial recharges) with the granted blueprints, so a loaded game goes on as the saved one.
 //
 // A running ability may set the munition the entity's hit effects show ("incoming munition
-// type override"); it is presentation's alone: outside the sync token and saved games.
+// type override"); it is presentation's alone: outside the sync token and saved games, and set
+// again by the running abilities once a saved game is loaded.
 
 #include <cstdint>
 #include <memory>

@@ -65,6 +65,7 @@ constexpr uint32_t kShootEnableModifier = 15;          // "shoot_enable_modifier
 constexpr uint32_t kDisableMovingFiringModifier = 28;  // "disable_moving_firing_modifier"
 constexpr int32_t kEntityStateIdle = 2;
 constexpr int32_t kMeleeStance = 1;
+constexpr size_t kMaxForcedWeaponName = 1023;  // a weapon blueprint's name
 
 // 1 when the squad's combat stance fights in melee, else 0 (ranged).
 int32_t SquadWeaponStance(const Squad* squad)
@@ -1253,12 +1254,29 @@ std::string CombatExt::GetDebugString() const
 void CombatExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("CBEX", kSaveVersion);
-    // The target keeps its kind and object, a squad's too, so an attack order survives a load.
-    chunky.WriteDataChunk("CBTG", 1);
-    WriteSavedTarget(chunky.GetAdapter(), m_primaryTarget);
+    // The target keeps its kind and object, a squad's too, so an attack order survives a load;
+    // so does the target an ability locked (a throw at its victim) with the weapon it forces.
+    chunky.WriteDataChunk("CBTG", kTargetVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    WriteSavedTarget(out, m_primaryTarget);
+    WriteSavedTarget(out, m_lockedTarget);
+    int32_t forcedAt = -1;
+    const PropertyBagGroup* forcedGroup = nullptr;
+    for (size_t at = 0; at < m_hardpoints.size() && forcedAt < 0; ++at)
+    {
+        for (const std::unique_ptr<Weapon>& weapon : m_hardpoints[at]->GetWeapons())
+        {
+            if (m_forcedWeapon != nullptr && weapon.get() == m_forcedWeapon)
+            {
+                forcedAt = static_cast<int32_t>(at);
+                forcedGroup = weapon->GetWeaponGroup();
+            }
+        }
+    }
+    out.WriteInt32(forcedAt);
+    out.WriteString(std::string_view(forcedGroup != nullptr ? forcedGroup->GetFilename() : ""));
     chunky.PopChunk();
     chunky.WriteDataChunk("CBED", kSwitchesVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteBool(m_firstExecute);
     out.WriteBool(m_enableExecute);
     out.WriteBool(m_enableExecuteOnPosture);
@@ -1304,12 +1322,30 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         }
         return false;
     };
-    if (chunky.ReadFolderChunk("CBEX", kSaveVersion).GetVersion() != kSaveVersion ||
-        chunky.ReadDataChunk("CBTG", 1).GetVersion() != 1)
+    if (chunky.ReadFolderChunk("CBEX", kSaveVersion).GetVersion() != kSaveVersion)
+    {
+        return refuse();
+    }
+    const uint32_t targetVersion = chunky.ReadDataChunk("CBTG", kTargetVersion).GetVersion();
+    if (targetVersion != 1 && targetVersion != kTargetVersion)
     {
         return refuse();
     }
     const Target target = ReadSavedTarget(chunky.GetAdapter(), "CBEX");
+    // Older saves kept no locked target and no forced weapon.
+    Target lockedTarget;
+    int32_t forcedAt = -1;
+    std::string forcedName;
+    if (targetVersion == kTargetVersion)
+    {
+        lockedTarget = ReadSavedTarget(chunky.GetAdapter(), "CBEX");
+        forcedAt = chunky.GetAdapter().ReadInt32();
+        chunky.GetAdapter().ReadString(forcedName, kMaxForcedWeaponName);
+        if (forcedAt < -1 || (forcedAt == -1) != forcedName.empty())
+        {
+            return refuse();
+        }
+    }
     chunky.PopChunk();
     const uint32_t switchesVersion = chunky.ReadDataChunk("CBED", kSwitchesVersion).GetVersion();
     if (switchesVersion != kDataVersion && switchesVersion != kSwitchesVersion)
@@ -1378,6 +1414,21 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     chunky.PopChunk();
 
     m_primaryTarget = target;
+    m_lockedTarget = lockedTarget;
+    // The forced weapon is the one of that blueprint on its hardpoint, when it came back.
+    m_forcedWeapon = nullptr;
+    if (forcedAt >= 0 && static_cast<size_t>(forcedAt) < m_hardpoints.size())
+    {
+        for (const std::unique_ptr<Weapon>& weapon :
+             m_hardpoints[static_cast<size_t>(forcedAt)]->GetWeapons())
+        {
+            if (weapon->GetWeaponGroup() != nullptr &&
+                weapon->GetWeaponGroup()->GetFilename() == forcedName)
+            {
+                m_forcedWeapon = weapon.get();
+            }
+        }
+    }
     m_firstExecute = firstExecute;
     m_enableExecute = enableExecute;
     m_enableExecuteOnPosture = enableExecuteOnPosture;
@@ -1399,7 +1450,8 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         Weapon* weapon = hardpoint->GetCurrentWeapon();
         if (weapon != nullptr && !hardpoint->RestoredWeaponState())
         {
-            weapon->AttackTarget(m_primaryTarget, false, false);
+            weapon->AttackTarget(IsSet(m_lockedTarget) ? m_lockedTarget : m_primaryTarget,
+                                 false, IsSet(m_lockedTarget));
         }
     }
     // The melee cache is the last update's reading of the weapons: a loaded game reads it again

@@ -38,6 +38,8 @@ public:
     static constexpr uint32_t kDataVersion = 2001;
     // "CBED" with the melee, disabled and suspended switches and the overrides (2001 without).
     static constexpr uint32_t kSwitchesVersion = 2002;
+    // "CBTG" with the locked target and the forced weapon after the primary target (1 without).
+    static constexpr uint32_t kTargetVersion = 2;
     // The notices it hears: weapon change, locomotion change, pivot start.
     static constexpr uint32_t kModEventMask = 0x430;
     // The auto-face step runs on ticks where (entity id + tick) is a multiple of this.
