@@ -578,14 +578,6 @@ void AbilityContainer::WriteAbilities(fs::Chunky& chunky) const
     }
 }
 
-void AbilityContainer::RestoreMunitionOverrides() const
-{
-    for (const std::unique_ptr<Ability>& ability : m_active)
-    {
-        ability->RestoreMunitionOverride();
-    }
-}
-
 void AbilityContainer::ReadAbilities(fs::Chunky& chunky)
 {
     // Loaded uses never ran here: a refused load deletes them without stopping them.

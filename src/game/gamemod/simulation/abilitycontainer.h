@@ -149,8 +149,6 @@ public:
     // nothing; a use whose blueprint is gone or of another kind now is left out.
     void WriteAbilities(fs::Chunky& chunky) const;
     void ReadAbilities(fs::Chunky& chunky);
-    // Once the game is loaded: the running abilities set their munition overrides again.
-    void RestoreMunitionOverrides() const;
 
 private:
     void Activate(const PropertyBagGroup* blueprint, const AbilityTargets& targets,

@@ -667,48 +667,6 @@ TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSqu
     EXPECT_TRUE(Container(untouched).GetTimers().empty());
 }
 
-// A running ward's munition override is not saved: once the saved game is read (the
-// game-loaded event), the loaded squad's member shows it as the saved one's did.
-TEST_F(AbilitiesTest, ALoadedRunningAbilitySetsTheMembersIncomingMunitionAgain)
-{
-    const auto warded = [&]
-    {
-        Squad* squad = Line(kVendrake);
-        EntityController& controller =
-            *m_world->GetEntityFromID(squad->GetMemberIDs().front())->GetController();
-        controller.AddExtension(std::make_unique<AbilityExt>(controller));
-        return std::make_pair(squad, dynamic_cast<AbilityExt*>(controller.QI(EXTID_Ability)));
-    };
-    const auto [source, sourceMember] = warded();
-    const auto [copy, copyMember] = warded();
-    ASSERT_NE(sourceMember, nullptr);
-    ASSERT_NE(copyMember, nullptr);
-    Container(source).ActivateAbility(Group("ability\\ward"), On(source), false, nullptr);
-    Container(source).Update();
-    const std::vector<uint8_t> bytes = worldchunktest::Write(
-        [&](fs::Chunky& out)
-        {
-            out.WriteFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
-            AbilityExtOf(source).SaveExt(out);
-            out.PopChunk();
-        });
-    worldchunktest::Read(
-        bytes,
-        [&](fs::Chunky& in)
-        {
-            in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
-            EXPECT_TRUE(AbilityExtOf(copy).LoadExt(in, SquadAbilityExt::kSaveVersion));
-        });
-    copy->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
-    EXPECT_EQ(copyMember->GetMunitionOverride(), sourceMember->GetMunitionOverride());
-    EXPECT_EQ(copyMember->GetMunitionOverride(), dca::GetKey("deflected"));
-    for (int tick = 0; tick < 11; ++tick)
-    {
-        Container(copy).Update();
-    }
-    EXPECT_EQ(copyMember->GetMunitionOverride(), dca::Key::INVALID) << "the loaded ward ended";
-}
-
 // The saved uses read back field by field: a damaged state, handle, recharge or count is
 // refused and changes nothing; a use whose blueprint is now of another kind is left out.
 TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)

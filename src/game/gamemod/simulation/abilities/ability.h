@@ -96,14 +96,6 @@ public:
     static bool ReleaseRunningUseReservation(const PropertyBagGroup& squadBlueprint);
     // One step, from the container.
     void Update();
-    // A running use gives its incoming munition override again (after a saved game is read).
-    void RestoreMunitionOverride() const
-    {
-        if (m_abilityState == kRunning)
-        {
-            SetMunitionOverride(true);
-        }
-    }
 
     virtual bool CanUse(UseReasonList& reasons) const;
     virtual float GetRechargeProgress() const { return 0.0f; }
