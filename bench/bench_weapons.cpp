@@ -90,6 +90,14 @@ struct Front
                 }
             }
         }
+        // The test world keeps a line per step and the recorder every game event it hears, for
+        // as long as it lives; a vector's doubling inside the timed steps would count against the
+        // weapons, which make no allocation of their own. Room for the whole run up front (the
+        // fight sends under one event per squad-step; this allows six, one per member).
+        const size_t steps = static_cast<size_t>(kWarmUpTicks + kTicks);
+        sim.world.log.reserve(sim.world.log.size() + steps);
+        sim.events.events.reserve(sim.events.events.size() +
+                                  steps * static_cast<size_t>(squads * kMembers));
     }
     double TimeSteps(int ticks)
     {
