@@ -60,6 +60,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
+#include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
@@ -68,6 +69,7 @@
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/unitclassifiers.h"
@@ -949,6 +951,8 @@ std::string ModWorld::DescribeMatchState() const
                    UpgradeContainer::GetSavedQueuedCount());
     line +=
         db::Format(", squads sent to rally points %u", ProductionQueueExt::GetRallyOrderCount());
+    line += db::Format(", squad members reinforced %u",
+                       SquadReinforceProductionItem::GetCompletedCount());
     line += db::Format(", animator records %llu (terrain starts %llu)",
                        static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
                        static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
@@ -1040,7 +1044,8 @@ std::string ModWorld::DescribeMatchState() const
                                   : nullptr;
         abilitiesCast += ability != nullptr ? ability->GetFinishedCount() : 0u;
     }
-    line += db::Format(", squad abilities cast %u", abilitiesCast);
+    line += db::Format(", squad abilities cast %u, worships %u", abilitiesCast,
+                       SquadStateWorship::GetBegunCount());
     // Structures engineers placed from their plans, those finished, and the furthest progress;
     // structures tied to the strategic point they were built onto.
     uint32_t structuresPlaced = 0;

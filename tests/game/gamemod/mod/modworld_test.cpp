@@ -32,11 +32,13 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modentityfactory.h"
 #include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/modsquadcommandprioritizer.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testblueprints.h"
 #include "game/gamemod/simulation/upgradecontainer.h"
@@ -505,6 +507,11 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     const std::string upgrades =
         "upgrade queues saved " + std::to_string(UpgradeContainer::GetSavedQueueCount()) + " (" +
         std::to_string(UpgradeContainer::GetSavedQueuedCount()) + " queued), ";
+    // Process-wide counts, which other tests of this binary may have raised.
+    const std::string reinforced =
+        "squad members reinforced " +
+        std::to_string(SquadReinforceProductionItem::GetCompletedCount()) + ", ";
+    const std::string worships = ", worships " + std::to_string(SquadStateWorship::GetBegunCount());
     ModWorld world;
     EXPECT_EQ(
         world.DescribeMatchState(),
@@ -517,14 +524,16 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         "leapfrogs 0, cover spots 0, "
         "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
         "queued), " +
-            upgrades + "squads sent to rally points 0, " + animator +
+            upgrades + "squads sent to rally points 0, " + reinforced + animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
             "wargear 0 worn by 0 units (take-hit actions 0 melee, 0 ranged), slot items 0 "
             "carried (0 charges left, 0 accessory shots), entity upgrades 0 (0 in standard "
             "slots), shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
             "explosions 0 (swept 0, 0 hits, 0 deaths), "
             "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-            "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "
+            "squad abilities cast 0" +
+            worships +
+            ", structures placed 0 (0 built, progress 0%, 0 tied to points), "
             "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
             "gained 0");
     for (uint32_t i = 0; i < 3; ++i)
@@ -541,18 +550,21 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
         "used 0/0 0/0 0/0 (0 entities listed), "
         "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
         "path sectors 0, buildings stamped 0 times (0 in the maps), static obstacles 0, walkable "
-        "surfaces 0, paths found 0 (re-paths 0, failed legs 0, round static obstacles 0), flying units 0 (flown 0 "
+        "surfaces 0, paths found 0 (re-paths 0, failed legs 0, round static obstacles 0), flying "
+        "units 0 (flown 0 "
         "m), formation moves 0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, "
         "resource points 0 "
         "(0 taken), producers 0 (0 queued), " +
-            upgrades + "squads sent to rally points 0, " + animator +
+            upgrades + "squads sent to rally points 0, " + reinforced + animator +
             "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
             "wargear 0 worn by 0 units (take-hit actions 0 melee, 0 ranged), slot items 0 "
             "carried (0 charges left, 0 accessory shots), entity upgrades 0 (0 in standard "
             "slots), shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
             "explosions 0 (swept 0, 0 hits, 0 deaths), "
             "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-            "squad abilities cast 0, structures placed 0 (0 built, progress 0%, 0 tied to points), "
+            "squad abilities cast 0" +
+            worships +
+            ", structures placed 0 (0 built, progress 0%, 0 tied to points), "
             "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
             "gained 0");
 }

@@ -263,6 +263,8 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
 sbps\vendrake\cinder_assault: units 1 max 5 reinforce ebps\vendrake\cinder_raider abilities 1 requirements 1 upgrades 2 capture 1/1 x1.25
 sbps\vendrake\ember_line: units 1 max 6 reinforce ebps\vendrake\ember_rifleman abilities 2 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ember_mortar_team: units 1 max 2 reinforce ebps\vendrake\ember_mortar_crew abilities 1 requirements 0 upgrades 1 capture 1/1 x1
+sbps\vendrake\ember_pickets: units 1 max 4 reinforce ebps\vendrake\ember_picket abilities 3 requirements 0 upgrades 1 capture 1/1 x1
+sbps\vendrake\ember_shellers: units 1 max 2 reinforce ebps\vendrake\ember_sheller abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ford_warden: units 2 max 4 reinforce ebps\vendrake\ember_rifleman abilities 3 requirements 1 upgrades 1 capture 1/0 x0.75
 upgrade\vendrake\drilled_ranks: cost 30/10/0/0 time 300 button 1
 upgrade\vendrake\iron_bound_gates: cost 50/10/0/0 time 200 button 0
@@ -270,6 +272,10 @@ upgrade\vendrake\longer_fuses: cost 80/45/0/0 time 300 button 2
 upgrade\vendrake\stone_facing: cost 50/10/0/0 time 200 button 0
 upgrade\vendrake\tempered_plates: cost 60/20/0/0 time 250 button 0
 ability\vendrake\ember_grenade_toss: cost 0/0/0/0 energy 0 recharge 100
+ability\vendrake\ember_shelling: cost 0/0/0/0 energy 0 recharge 600
+ability\vendrake\ember_smoke_barrage: cost 10/0/0/0 energy 0 recharge 600
+ability\vendrake\ember_vigil: cost 0/0/0/0 energy 0 recharge 100
+ability\vendrake\ember_watchfire: cost 0/0/0/0 energy 0 recharge 0
 ability\vendrake\rally_cry: cost 0/0/0/0 energy 5 recharge 200 shared timer
 ability\vendrake\smoke_veil: cost 25/10/0/0 energy 15 recharge 450
 ability\vendrake\warden_flare: cost 0/0/0/0 energy 0 recharge 300

@@ -1497,6 +1497,7 @@ weapons\weapon\ember_mortar: rate 18.75 (41960000), accuracy 0.05 0.1 0.3 0.7 1
 weapons\weapon\ember_rifle: rate 5.41353 (40AD3BAC), accuracy 0.2 0.3 0.5 0.8 1
 weapons\weapon\ember_sniper_rifle: rate 9.6 (41199999), accuracy 0.2 0.3 0.5 0.8 1
 ebps\markers\starting_position: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\neutral\ash_shrine: hp 500, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\ash_wall: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\neutral\mender: hp 0, speed 3, turn 3.14159, reach 0, melee skill 0, charge 0
 ebps\neutral\mending_post: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
@@ -1513,11 +1514,14 @@ ebps\vendrake\ash_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, c
 ebps\vendrake\ashkeep: hp 3000, speed 0, turn 0, reach 73, melee skill 0, charge 0
 ebps\vendrake\cinder_raider: hp 110, speed 5.5, turn 4.71239, reach 5, melee skill 40, charge 20
 ebps\vendrake\drill_yard: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ember_barracks: hp 1500, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_bunker: hp 1500, speed 0, turn 0, reach 0, melee skill 0, charge 0
 ebps\vendrake\ember_mine: hp 10, speed 0, turn 0, reach 3.5, melee skill 0, charge 0
 ebps\vendrake\ember_mortar_crew: hp 80, speed 4.5, turn 4.71239, reach 48, melee skill 0, charge 0
 ebps\vendrake\ember_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0, charge 0
+ebps\vendrake\ember_picket: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0
 ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0
+ebps\vendrake\ember_sheller: hp 80, speed 4.5, turn 4.71239, reach 48, melee skill 0, charge 0
 ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 38, melee skill 0, charge 0
 mitigation curve factor 2.19722 (400C9F54)
 )";

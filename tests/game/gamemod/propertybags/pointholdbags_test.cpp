@@ -372,6 +372,7 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
     EXPECT_EQ(
         described,
         "ebps\\markers\\starting_position has no type or UI\n"
+        "ebps\\neutral\\ash_shrine has no type or UI\n"
         "ebps\\neutral\\ash_wall has no type or UI\n"
         "ebps\\neutral\\mender has no type or UI\n"
         "ebps\\neutral\\mending_post has no type or UI\n"
@@ -409,6 +410,10 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "  hold slots 8/2 load 15 unload 10 max 60 cosine 0.500000 loading modifiers 1\n"
         "  markers slots entrance_side(entrance)/0 slot_front_01/1 slot_front_02/1 slot_front_03/3 "
         "slot_front_04/3; spawn 1/0 synch 1 remnants 0 other 0\n"
+        "ebps\\vendrake\\ember_barracks cost 250/50/0/0 pop 0/0 units structure,barracks armour "
+        "3/17 minimap FFFF8800\n"
+        "  markers slots entrance_side(entrance)/0 slot_front_01/1 slot_front_02/1 slot_front_03/3 "
+        "slot_front_04/3; spawn 1/0 synch 1 remnants 0 other 0\n"
         "ebps\\vendrake\\ember_bunker cost 150/0/0/0 pop 0/0 units structure armour 3/17 minimap "
         "FFFF8800\n"
         "  hold slots 6/2 load 10 unload 5 max 40 cosine 0.707107 loading modifiers 0\n"
@@ -419,7 +424,11 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "ebps\\vendrake\\ember_mortar_crew cost 40/0/0/0 pop 1/0 units line armour 0/21 minimap "
         "FFFF00FF\n"
         "ebps\\vendrake\\ember_mortar_shell has no type or UI\n"
+        "ebps\\vendrake\\ember_picket cost 40/0/0/0 pop 1/0 units line armour 0/21 minimap "
+        "FFFF00FF\n"
         "ebps\\vendrake\\ember_rifleman cost 40/0/0/0 pop 1/0 units line armour 0/21 minimap "
+        "FFFF00FF\n"
+        "ebps\\vendrake\\ember_sheller cost 40/0/0/0 pop 1/0 units line armour 0/21 minimap "
         "FFFF00FF\n"
         "ebps\\vendrake\\warden_of_the_ford cost 250/60/0/0 pop 2/0 units hero armour 1/20 minimap "
         "FFFF00FF\n");

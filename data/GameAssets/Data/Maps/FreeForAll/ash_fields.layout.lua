@@ -9,7 +9,8 @@
 -- script's patrol. The first player has a field bunker north-west of its start, in the way of
 -- its runners to the eastern gap (a static structure that bars movers: their paths go round it),
 -- and a low wall of heavy cover on its way north. A neutral strategic point lies east of the
--- first player's start.
+-- first player's start, and the marker "barracks_rally" south-east of it is where the field
+-- barracks of the scenario script sends the squads it trains.
 Layout =
 {
 	players =
@@ -71,6 +72,9 @@ Layout =
 		{ name = "west_gap_north", type = "basic_marker", position = { x = -25, y = 0, z = 59 }, radius = 4 },
 		{ name = "east_gate", type = "basic_marker", position = { x = 25, y = 0, z = 59 }, radius = 4,
 		  attributes = { label = "east gate" } },
+		-- Where the first player's field barracks (the scenario script's) sends the squads it
+		-- trains.
+		{ name = "barracks_rally", type = "basic_marker", position = { x = 46, y = 0, z = -16 }, radius = 3 },
 	},
 	paths =
 	{

@@ -40,6 +40,9 @@
 
 namespace
 {
+// Members reinforced in this process, for the run's summary.
+uint32_t s_reinforcementsCompleted = 0;
+
 // The player's production-cost entry of a unit's build time.
 constexpr uint32_t kBuildTimeModifier = 4;
 // The squad's modifiers of the reinforcement cost.
@@ -270,7 +273,13 @@ int32_t SquadReinforceProductionItem::Complete(const ProductionOwner& owner,
     ProductionOwner told = owner;
     told.player = player;
     Notify(told, SquadProductionEvent::SP_ReinforceCompleted);
+    ++s_reinforcementsCompleted;
     return PR_Allowed;
+}
+
+uint32_t SquadReinforceProductionItem::GetCompletedCount()
+{
+    return s_reinforcementsCompleted;
 }
 
 void SquadReinforceProductionItem::OnCompleteFailed(const ProductionOwner& owner, bool first,

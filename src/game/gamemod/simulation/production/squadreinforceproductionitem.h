@@ -46,6 +46,8 @@ public:
     // a full squad 11; a full squad counting the queued reinforcements 10; instant 15; away
     // from an allied reinforce point 12; else 15.
     int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
+    // Members reinforced in this process, for the run's summary.
+    static uint32_t GetCompletedCount();
     void OnQueued(const ProductionOwner& owner) const override;
     void OnRejected(const ProductionOwner& owner, int32_t reason) const override;
     void OnRemoved(const ProductionOwner& owner) const override;

@@ -18,6 +18,9 @@
 
 namespace
 {
+// Worships begun in this process, for the run's summary.
+uint32_t s_worshipsBegun = 0;
+
 constexpr uint8_t kWorshipDataKind = 45;
 constexpr int32_t kFormationGroupType = 2;
 constexpr int32_t kSquadEventMemberJoined = 5;
@@ -98,9 +101,15 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
     m_done = m_formation == nullptr || HasNoPlace(m_target);
     if (!m_done)
     {
+        ++s_worshipsBegun;
         SetUp();
     }
     return STATE_WORSHIP;
+}
+
+uint32_t SquadStateWorship::GetBegunCount()
+{
+    return s_worshipsBegun;
 }
 
 void SquadStateWorship::SetUp()

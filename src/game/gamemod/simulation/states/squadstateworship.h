@@ -61,6 +61,8 @@ public:
     bool CanInterrupt() const { return m_canInterrupt; }
     const AnimatingState& GetAnimating() const { return m_animating; }
     const DestinationFormationState& GetDestination() const { return m_destination; }
+    // Worships begun (a squad set up before its target) in this process, for the run's summary.
+    static uint32_t GetBegunCount();
 
 private:
     void SetUp();
