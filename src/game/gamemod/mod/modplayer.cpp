@@ -1411,6 +1411,8 @@ constexpr uint32_t kGroupRefBytes = kSavedGroupRefBytes;
 constexpr uint32_t kModifierTablesVersion = 1;
 // 2: the squad limits' pending counts in place of the remaining counts of 1.
 constexpr uint32_t kAbilityAndBuildStateVersion = 3;
+// 2006: the cheat switches (instant build, bastion invulnerability) after the lock-out zones.
+constexpr uint32_t kPlayerDataVersion = 2006;
 }  // namespace
 
 void ModPlayer::SetUIFocusEntity(uint32_t entityId)
@@ -1422,7 +1424,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("SIGP", 2000);
 
-    chunky.WriteDataChunk("SIPD", 2005);
+    chunky.WriteDataChunk("SIPD", kPlayerDataVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteInt32(m_sparseGridPlanes);
     out.WriteUInt32(static_cast<uint32_t>(m_lockoutZones.size()));
@@ -1435,6 +1437,8 @@ void ModPlayer::Save(fs::Chunky& chunky) const
         }
         out.WriteInt32(zone.marker.id);
     }
+    out.WriteInt32(m_instantBuild ? 1 : 0);
+    out.WriteInt32(m_bastionInvulnerable ? 1 : 0);
     chunky.PopChunk();
 
     chunky.WriteDataChunk("VESK", 2001);
@@ -1977,7 +1981,11 @@ void ModPlayer::Load(fs::Chunky& chunky)
     chunky.ReadFolderChunk("SIGP", 2000);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
 
-    chunky.ReadDataChunk("SIPD", 2005);
+    const uint32_t sipd = chunky.ReadDataChunk("SIPD", kPlayerDataVersion).GetVersion();
+    if (sipd > kPlayerDataVersion)
+    {
+        throw fs::Chunky::Exception("SIPD: unknown version");
+    }
     m_sparseGridPlanes = in.ReadInt32();
     m_pendingLockoutZones.clear();
     const uint32_t zones = chunky.ReadCount(8, "lock-out zones");
@@ -1991,7 +1999,23 @@ void ModPlayer::Load(fs::Chunky& chunky)
         const int32_t markerId = in.ReadInt32();
         m_pendingLockoutZones.push_back(PendingLockoutZone{ability, markerId});
     }
+    // Older saves kept no cheat switches: a game saved then resumes with them off.
+    bool instantBuild = false;
+    bool bastionInvulnerable = false;
+    if (sipd >= 2006)
+    {
+        const int32_t instant = in.ReadInt32();
+        const int32_t bastion = in.ReadInt32();
+        if ((instant != 0 && instant != 1) || (bastion != 0 && bastion != 1))
+        {
+            throw fs::Chunky::Exception("SIPD: a cheat switch that is neither 0 nor 1");
+        }
+        instantBuild = instant == 1;
+        bastionInvulnerable = bastion == 1;
+    }
     chunky.PopChunk();
+    m_instantBuild = instantBuild;
+    m_bastionInvulnerable = bastionInvulnerable;
 
     const fs::Chunky::ChunkHeader vesk = chunky.ReadDataChunk("VESK", 2001);
     const uint32_t pairs = chunky.ReadCount(kGroupRefBytes + 4, "availability pairs");

@@ -52,16 +52,24 @@ void Read(std::vector<uint8_t> bytes, ModPlayer& player)
     player.Load(reader);
 }
 
-// A player folder with hand-made chunks of the given versions.
-std::vector<uint8_t> OldSave(uint32_t veskVersion, uint32_t uispVersion, uint32_t zoneCount)
+// A player folder with hand-made chunks of the given versions; from "SIPD" 2006 on with the
+// two cheat switches given.
+std::vector<uint8_t> OldSave(uint32_t veskVersion, uint32_t uispVersion, uint32_t zoneCount,
+                             uint32_t sipdVersion = 2005, int32_t instantBuild = 0,
+                             int32_t bastionInvulnerable = 0)
 {
     return Write(
         [&](fs::Chunky& out)
         {
             out.WriteFolderChunk("SIGP", 2000);
-            out.WriteDataChunk("SIPD", 2005);
+            out.WriteDataChunk("SIPD", sipdVersion);
             out.GetAdapter().WriteInt32(-1);
             out.GetAdapter().WriteUInt32(zoneCount);  // and no zones follow
+            if (sipdVersion >= 2006)
+            {
+                out.GetAdapter().WriteInt32(instantBuild);
+                out.GetAdapter().WriteInt32(bastionInvulnerable);
+            }
             out.PopChunk();
             out.WriteDataChunk("VESK", veskVersion);
             out.GetAdapter().WriteUInt32(0);
@@ -151,6 +159,48 @@ TEST_F(ModPlayerSaveTest, OlderChunkVersions)
     // UISP 2000: only the 12-byte value; the rally target is not restored.
     EXPECT_FALSE(P(1).GetRallyTarget().IsSet());
     EXPECT_EQ(P(1).GetLoadedUIFocusEntity(), 0u);
+}
+
+// The cheat switches travel with the player; a save from before they were kept turns them off,
+// and a switch that is neither 0 nor 1, or a newer version, is refused and leaves them alone.
+TEST_F(ModPlayerSaveTest, TheCheatSwitchesComeBackAndOlderSavesTurnThemOff)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t version;
+        int32_t instant;
+        int32_t bastion;
+        bool refused;
+        bool instantAfter;
+        bool bastionAfter;
+    };
+    const Case cases[] = {
+        {"both on", 2006, 1, 1, false, true, true},
+        {"only instant build", 2006, 1, 0, false, true, false},
+        {"only the bastion", 2006, 0, 1, false, false, true},
+        {"a save from before the switches", 2005, 0, 0, false, false, false},
+        {"a switch of 2", 2006, 2, 0, true, true, true},
+        {"a newer version", 2007, 0, 0, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Read(OldSave(2001, 2003, 0, 2006, 1, 1), P(0));
+        ASSERT_TRUE(P(0).IsInstantBuild());
+        ASSERT_TRUE(P(0).IsBastionInvulnerable());
+        const std::vector<uint8_t> bytes = OldSave(2001, 2003, 0, c.version, c.instant, c.bastion);
+        if (c.refused)
+        {
+            EXPECT_THROW(Read(bytes, P(0)), fs::Chunky::Exception);
+        }
+        else
+        {
+            Read(bytes, P(0));
+        }
+        EXPECT_EQ(P(0).IsInstantBuild(), c.instantAfter);
+        EXPECT_EQ(P(0).IsBastionInvulnerable(), c.bastionAfter);
+    }
 }
 
 TEST_F(ModPlayerSaveTest, TheSharedHoldPoolIsSavedWithThePlayerAndOlderSavesKeepItEmpty)

@@ -209,4 +209,35 @@ TEST_F(PlayerProductionQueueTest, TheBuildTimeCheatCompletesAnOrderInOneStep)
     cheat();
     EXPECT_FALSE(P().IsInstantBuild()) << "toggled back";
 }
+// A game saved with the player's cheats on resumes with them: the loaded player's order
+// completes in its next step, as the running player's does.
+TEST_F(PlayerProductionQueueTest, ASavedGameKeepsThePlayersCheats)
+{
+    P().SetRace(kRace, false);
+    m_setup.SetOption(kCheatsOption, 0);
+    for (const uint32_t code : {static_cast<uint32_t>(PCMD_CheatBuildTime),
+                                static_cast<uint32_t>(PCMD_CheatBastionSelfInvulnerability)})
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandPlayer(code, false, &P(), P());
+        GameEventSys::SimulationScope scope;
+        m_world->DoCommand(*command);
+    }
+    ASSERT_TRUE(P().IsInstantBuild());
+    ASSERT_TRUE(P().IsBastionInvulnerable());
+    Run(PCMD_Upgrade, drill->GetID());
+    ASSERT_EQ(Queued(P()), 1u);
+    const worldchunktest::Bytes saved =
+        worldchunktest::Write([&](fs::Chunky& chunky) { P().Save(chunky); });
+
+    std::unique_ptr<ModWorld> other = NewWorld();
+    worldchunktest::Read(saved, [&](fs::Chunky& chunky) { Of(*other).Load(chunky); });
+    ModPlayer& loaded = Of(*other);
+    EXPECT_TRUE(loaded.IsInstantBuild());
+    EXPECT_TRUE(loaded.IsBastionInvulnerable());
+    ASSERT_EQ(Queued(loaded), 1u);
+    EXPECT_EQ(worldchunktest::Write([&](fs::Chunky& chunky) { loaded.Save(chunky); }), saved);
+    Steps(loaded, 1);
+    EXPECT_EQ(Queued(loaded), 0u);
+    EXPECT_EQ(loaded.GetUpgrades().CountUpgrade(drill), 1u);
+}
 }  // namespace

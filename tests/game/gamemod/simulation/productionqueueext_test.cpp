@@ -13,6 +13,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -551,6 +552,34 @@ TEST_F(ProductionQueueExtTest, TheSavedQueueComesBackByteForByte)
     ASSERT_TRUE(load(Ext(producer), bytes));
     Ext(producer).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_EQ(save(Ext(producer)), bytes);
+}
+// An unowned producer whose blueprint lets anyone command it ("control_override_ext") builds
+// for the commanding player: the order keeps that player across a save and load, and the squad
+// it makes is that player's.
+TEST_F(ProductionQueueExtTest, AnUnownedProducerBuildsForItsCommandingPlayerAcrossASave)
+{
+    Entity& producer = Producer(Player::InvalidID, {"control_override_ext"});
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    EXPECT_EQ(Ext(producer).GetLastQueueAddResult(), PR_Allowed);
+    ASSERT_EQ(Ext(producer).GetQueued().size(), 1u);
+    ASSERT_NE(Ext(producer).GetQueued()[0].owner.player, nullptr);
+    EXPECT_EQ(Ext(producer).GetQueued()[0].owner.player->GetID(), kPlayerA);
+    Step(2);
+    const std::vector<uint8_t> bytes = save(Ext(producer));
+    sim.world.DeleteEntity(producer.GetID());
+
+    Entity& copy = Producer(Player::InvalidID, {"control_override_ext"});
+    ASSERT_TRUE(load(Ext(copy), bytes));
+    Ext(copy).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    ASSERT_EQ(Ext(copy).GetQueued().size(), 1u);
+    ASSERT_NE(Ext(copy).GetQueued()[0].owner.player, nullptr);
+    EXPECT_EQ(Ext(copy).GetQueued()[0].owner.player->GetID(), kPlayerA);
+    EXPECT_FLOAT_EQ(Ext(copy).GetQueued()[0].timeLeft, 4.0f);
+    Step(3);
+    EXPECT_EQ(CrewSquads(kPlayerA), 0u);
+    Step(1);
+    EXPECT_EQ(CrewSquads(kPlayerA), 1u) << "made for the commanding player";
+    EXPECT_TRUE(Ext(copy).GetQueued().empty());
 }
 // A queue saved in the older form ("PRDQ" 1) loads: an entry already completed and waiting out
 // its delay is dropped, a running one keeps its time and counts as begun.

@@ -160,8 +160,11 @@ int32_t SpawnProductionItem::GetMaxCount(const ProductionOwner& owner) const
 
 int32_t SpawnProductionItem::CanProduce(const ProductionOwner& owner, bool) const
 {
+    // Whose the producer is was settled by the queue (an unowned one under the commanding
+    // player when its blueprint lets anyone control it); here only whether it spawns squads.
     const Entity* producer = Producer(owner);
-    return producer != nullptr && producer->GetOwnerID() != Player::InvalidID &&
+    return producer != nullptr && producer->GetBlueprint() != nullptr &&
+                   QuerySpawnerExtInfo(*producer->GetBlueprint()) != nullptr &&
                    m_squadBlueprint != nullptr
                ? PR_Allowed
                : PR_NoValidOwner;
@@ -183,7 +186,8 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     auto* queue = controller != nullptr
                       ? ExtensionCast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue))
                       : nullptr;
-    if (queue == nullptr || owner.player == nullptr || producer->GetOwnerID() == Player::InvalidID)
+    // The squad goes to the order's player, who need not own the producer.
+    if (queue == nullptr || owner.player == nullptr)
     {
         return PR_NoValidOwner;
     }

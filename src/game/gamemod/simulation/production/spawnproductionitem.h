@@ -43,7 +43,8 @@ public:
                                   int32_t limit) const override;
     // The squad blueprint's "squad_ui_ext" record.
     const UIInfoData* GetUIInfo() const override;
-    // A producer that is an entity with an owner: anything else has no valid owner (14).
+    // A producer that is an entity whose blueprint spawns squads ("spawner_ext"), owned or
+    // not: anything else has no valid owner (14).
     int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
     // 8 while the population does not fit.
     int32_t CanBegin(const ProductionOwner& owner, bool instant) const override;
