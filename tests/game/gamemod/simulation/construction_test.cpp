@@ -3,7 +3,10 @@
 // engineer's construction state that adds work every step, with its exit rule and token.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -422,6 +425,30 @@ TEST_F(ConstructionTest, AnUnfinishedStructureRefundsByProgress)
     }
 }
 
+std::vector<uint8_t> SaveConstruction(const ConstructionExt& ext)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Open(0));
+    fs::Chunky out(stream);
+    ext.SaveExt(out);
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+}
+
+bool LoadConstruction(ConstructionExt& ext, std::vector<uint8_t> bytes)
+{
+    fs::RamStream stream;
+    EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
+    fs::Chunky in(stream);
+    try
+    {
+        return ext.LoadExt(in, ext.GetSaveVersion());
+    }
+    catch (const fs::Chunky::Exception&)
+    {
+        return false;
+    }
+}
+
 TEST_F(ConstructionTest, AHalfBuiltStructureSavesItsWorkBuildersAndSquads)
 {
     Entity& site = Site(barracks);
@@ -437,29 +464,8 @@ TEST_F(ConstructionTest, AHalfBuiltStructureSavesItsWorkBuildersAndSquads)
     Ext(site).AddConstruction(&second, 0.7f);
     Ext(site).ApplyConstruction();  // 0.7 + 0.7 + 0.525: one tick, 0.925 carried
     Ext(site).AddConstruction(&second, 0.1f);
-    const auto save = [](const ConstructionExt& ext)
-    {
-        fs::RamStream stream;
-        EXPECT_TRUE(stream.Open(0));
-        fs::Chunky out(stream);
-        ext.SaveExt(out);
-        return std::vector<uint8_t>(stream.GetBuffer(),
-                                    stream.GetBuffer() + stream.GetBufferLength());
-    };
-    const auto load = [](ConstructionExt& ext, std::vector<uint8_t> bytes)
-    {
-        fs::RamStream stream;
-        EXPECT_TRUE(stream.Attach(bytes.data(), bytes.size()));
-        fs::Chunky in(stream);
-        try
-        {
-            return ext.LoadExt(in, ext.GetSaveVersion());
-        }
-        catch (const fs::Chunky::Exception&)
-        {
-            return false;
-        }
-    };
+    const auto save = SaveConstruction;
+    const auto load = LoadConstruction;
     const std::vector<uint8_t> bytes = save(Ext(site));
     Entity& copy = *sim.Spawn(barracks, kPlayerA, 40.0f, 40.0f);
     const std::vector<uint8_t> fresh = save(Ext(copy));
@@ -478,6 +484,62 @@ TEST_F(ConstructionTest, AHalfBuiltStructureSavesItsWorkBuildersAndSquads)
     EXPECT_EQ(Ext(copy).GetBuilderSquad(), crew);
     EXPECT_EQ(Ext(copy).GetOnConstructionSquad(), crew);
     EXPECT_TRUE(Ext(copy).IsConstructionEnabled());
+}
+
+// Saved construction data with a value that is not finite: work waiting that is not a number or
+// infinite, or an infinite time left, is refused and the structure keeps what it had; a time
+// left that is not a number reads as none.
+TEST_F(ConstructionTest, SavedConstructionDataThatIsNotFiniteIsRefusedAndChangesNothing)
+{
+    Entity& site = Site(barracks);
+    Ext(site).AddConstruction(&Engineer(), 0.4f);
+    Ext(site).ApplyConstruction();  // 0.4 waiting
+    const std::vector<uint8_t> bytes = SaveConstruction(Ext(site));
+    // The data chunk's values follow its header (24 bytes and the name) from 4 before the id.
+    const std::vector<uint8_t> id = {'C', 'N', 'S', 'T'};
+    const auto at = std::search(bytes.begin(), bytes.end(), id.begin(), id.end());
+    ASSERT_NE(at, bytes.end());
+    const size_t chunk = static_cast<size_t>(at - bytes.begin()) - 4;
+    uint32_t nameLength = 0;
+    std::memcpy(&nameLength, &bytes[chunk + 20], 4);
+    const size_t values = chunk + 24 + nameLength;
+    const size_t kLeft = 0;
+    const size_t kToApply = 4 + 1 + 1 + 4 + 1;  // after the flags, the tie and self-construction
+    float saved = 0.0f;
+    std::memcpy(&saved, &bytes[values + kToApply], 4);
+    ASSERT_FLOAT_EQ(saved, Ext(site).GetConstructionToApply()) << "the layout read here";
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        size_t offset;
+        float value;
+        bool accepted;
+    } cases[] = {{"work NaN", kToApply, nan, false},
+                 {"work +inf", kToApply, inf, false},
+                 {"work -inf", kToApply, -inf, false},
+                 {"left +inf", kLeft, inf, false},
+                 {"left -inf", kLeft, -inf, false},
+                 {"left NaN", kLeft, nan, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Entity& copy = *sim.Spawn(barracks, kPlayerA, 40.0f, 40.0f);
+        const std::vector<uint8_t> fresh = SaveConstruction(Ext(copy));
+        std::vector<uint8_t> damaged = bytes;
+        std::memcpy(&damaged[values + c.offset], &c.value, 4);
+        EXPECT_EQ(LoadConstruction(Ext(copy), damaged), c.accepted);
+        if (!c.accepted)
+        {
+            EXPECT_EQ(SaveConstruction(Ext(copy)), fresh) << "a refused load changes nothing";
+            continue;
+        }
+        EXPECT_EQ(Ext(copy).GetConstructionLeft(), 0.0f);
+        EXPECT_FALSE(Ext(copy).HasConstructionLeft());
+        EXPECT_FLOAT_EQ(Ext(copy).GetConstructionToApply(), saved);
+    }
 }
 }  // namespace
 

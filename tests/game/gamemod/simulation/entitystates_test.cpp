@@ -751,3 +751,140 @@ TEST_F(EntityStatesTest, AJumperLeapsAnObstacleOnItsWayAndWalksOn)
     }
 }
 }  // namespace
+
+namespace
+{
+// A move queued behind a facing order or a halt is not taken as a waypoint of that order (it
+// would never be walked): it waits in the queue and is walked once the turn or the halt ends.
+TEST_F(EntityStatesTest, AMoveQueuedBehindAFacingOrderOrAHaltIsWalkedAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t first;
+        int32_t internalState;
+    };
+    const Case cases[] = {{"face", CMD_Face, StateMove::STATE_FACE_TARGET},
+                          {"halt", CMD_Halt, StateMove::STATE_HALT}};
+    float x = -40.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 20.0f;
+        Entity& entity = NewWalker(x, 0.0f);
+        entity.SetHeading({0.0f, 0.0f, 1.0f});
+        if (c.first == CMD_Face)
+        {
+            sim.world.DoCommand(*Order(entity, CMD_Face, To(x, -10.0f)));  // half a turn
+        }
+        else
+        {
+            sim.world.DoCommand(*Order(entity, CMD_Move, To(x + 10.0f, 0.0f)));
+            Step(2);
+            WorldCommand halt(CMD_Halt, WorldCommand::PT_Immediate, kPlayerA);
+            halt.AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+            sim.world.DoCommand(halt);
+        }
+        StateMove& move = Move(entity);
+        ASSERT_TRUE(move.IsActive());
+        ASSERT_EQ(move.GetCurrentState(), c.internalState);
+        const size_t waypoints = move.GetWaypoints().size();
+        const auto queued = Order(entity, CMD_Move, To(x + 3.0f, 5.0f), true);
+        EXPECT_FALSE(move.HandleCommand(*queued, true)) << "not taken by the running order";
+        sim.world.DoCommand(*queued);
+        EXPECT_EQ(move.GetCurrentState(), c.internalState);
+        EXPECT_EQ(move.GetWaypoints().size(), waypoints);
+        Step(60);
+        EXPECT_FALSE(move.IsActive());
+        EXPECT_EQ(move.GetMoveExitState(), StateMove::MES_ReachedTarget);
+        EXPECT_FLOAT_EQ(entity.GetPosition().x, x + 3.0f);
+        EXPECT_FLOAT_EQ(entity.GetPosition().z, 5.0f);
+    }
+}
+}  // namespace
+
+namespace
+{
+// A fidget order: taken when a spot beside the soldier is free, which becomes the target and
+// the only waypoint of a fidget walk; "FidgetRight" then names the other side than the one
+// taken. With both sides walled off the order is refused and started directly it does not run.
+TEST_F(EntityStatesTest, AFidgetWalksToTheFreeSpotBesideTheSoldierOrIsRefused)
+{
+    const PropertyBagGroup* soldier = sim.blueprints.Make("soldier", {"posture_ext", "moving_ext"});
+    sim.blueprints.SetValue(soldier, "posture_ext", "can_fidget", 1.0f);
+    sim.blueprints.SetValue(soldier, "moving_ext", "speed_max", 4.0f);
+    sim.blueprints.SetTuning("sim_animator_info", "fidget_distance_stand", 2.0f);
+    const PropertyBagGroup* post = sim.blueprints.Make("stiff", {"posture_ext", "moving_ext"});
+    sim.blueprints.SetValue(post, "moving_ext", "speed_max", 4.0f);
+    const PropertyBagGroup* line = sim.SquadBlueprint("line");
+    sim.world.UnLockRandom();
+    struct Case
+    {
+        const char* name;
+        bool wallLeft, wallRight;
+    };
+    const Case cases[] = {{"both free", false, false},
+                          {"left walled", true, false},
+                          {"right walled", false, true},
+                          {"both walled", true, true}};
+    float x = -60.5f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        x += 20.0f;
+        // Facing +Z, the right-hand spot lies 2 along +X.
+        for (int z = -3; z <= 3; ++z)
+        {
+            if (c.wallLeft)
+            {
+                sim.Spawn(post, kPlayerA, x - 2.0f, static_cast<float>(z) + 0.5f);
+            }
+            if (c.wallRight)
+            {
+                sim.Spawn(post, kPlayerA, x + 2.0f, static_cast<float>(z) + 0.5f);
+            }
+        }
+        Squad* squad = sim.SpawnSquad(line, soldier, kPlayerA, 1, x, 0.5f);
+        Entity& entity = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+        entity.SetHeading({0.0f, 0.0f, 1.0f});
+        WorldCommand fidget(CMD_Fidget, WorldCommand::PT_Immediate, kPlayerA);
+        fidget.AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+        StateMove& move = Move(entity);
+        if (c.wallLeft && c.wallRight)
+        {
+            EXPECT_FALSE(move.AcceptsCommand(&fidget));
+            sim.world.DoCommand(fidget);
+            EXPECT_FALSE(move.IsActive());
+            EXPECT_EQ(move.Begin(&fidget), BaseState::NO_TRANSITION);
+            EXPECT_FALSE(move.IsFidgeting());
+            EXPECT_TRUE(move.GetWaypoints().empty());
+            EXPECT_FLOAT_EQ(entity.GetPosition().x, x);
+            continue;
+        }
+        EXPECT_TRUE(move.AcceptsCommand(&fidget));
+        sim.world.DoCommand(fidget);
+        ASSERT_TRUE(move.IsActive());
+        EXPECT_EQ(move.GetCurrentState(), StateMove::STATE_MOVETO_TARGET);
+        EXPECT_TRUE(move.IsFidgeting());
+        const Math::Vector2f dest = move.GetFidgetDest();
+        const bool right = dest.x > x;
+        EXPECT_FLOAT_EQ(dest.x, right ? x + 2.0f : x - 2.0f);
+        EXPECT_FLOAT_EQ(dest.y, 0.5f);
+        if (c.wallLeft || c.wallRight)
+        {
+            EXPECT_EQ(right, c.wallLeft);
+        }
+        EXPECT_EQ(move.IsFidgetRight(), !right);
+        ASSERT_EQ(move.GetWaypoints().size(), 1u);
+        EXPECT_FLOAT_EQ(move.GetWaypoints().front().x, dest.x);
+        EXPECT_FLOAT_EQ(move.GetWaypoints().front().z, dest.y);
+        EXPECT_FLOAT_EQ(move.GetTarget().GetPosition().x, dest.x);
+        EXPECT_FLOAT_EQ(move.GetTarget().GetPosition().z, dest.y);
+        Step(20);
+        EXPECT_FALSE(move.IsActive());
+        EXPECT_EQ(move.GetMoveExitState(), StateMove::MES_ReachedTarget);
+        EXPECT_FLOAT_EQ(entity.GetPosition().x, dest.x);
+        EXPECT_FLOAT_EQ(entity.GetPosition().z, dest.y);
+    }
+}
+}  // namespace

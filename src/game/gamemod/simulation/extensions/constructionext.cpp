@@ -771,7 +771,8 @@ bool ConstructionExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         }
     }
     chunky.PopChunk();
-    if (!std::isfinite(toApply))
+    // Work that is not finite, or an infinite time left (never finished), is damaged data.
+    if (!std::isfinite(toApply) || std::isinf(left))
     {
         return false;
     }

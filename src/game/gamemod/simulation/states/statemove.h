@@ -97,6 +97,8 @@ public:
     const std::vector<Math::Vector3f>& GetWaypoints() const { return m_waypoints; }
     int32_t GetWaypointsVisited() const { return m_waypointsVisited; }
     bool IsFidgeting() const { return m_fidgeting; }
+    bool IsFidgetRight() const { return m_fidgetRight; }
+    const Math::Vector2f& GetFidgetDest() const { return m_fidgetDest; }
     const MoveTarget& GetOrder() const { return m_order; }
 
 private:
