@@ -16,13 +16,15 @@ cd "$work/data" || exit 1
 { echo 'app_fixedframerate(8)'; cat scripts/match_save.lua; } >scripts/fixed_rate.lua
 
 # record <name> <switches...>: the match recorded in its own user folder; its speech log and its
-# checksum stream are left as <name>.log and <name>.sums.
+# checksum stream are left as <name>.log and <name>.sums. The match ends itself at its game over;
+# the seconds are a last resort well beyond it, so that a loaded machine, which steps the fixed
+# frame rate late, still records the whole match in every run.
 record() {
   name=$1
   shift
   user="$work/user_$name"
   XDG_DATA_HOME="$user" "$program" -dev -no_sim_multithreading "$@" \
-    -Init scripts/match_record.lua -exec scripts/fixed_rate.lua -matchseconds 30 \
+    -Init scripts/match_record.lua -exec scripts/fixed_rate.lua -matchseconds 60 \
     >"$work/$name.txt" 2>&1 || { echo "run $name failed:"; tail -20 "$work/$name.txt"; exit 1; }
   sed -n 's/^([^)]*) \(SPEECH -- tick .*\)/\1/p' "$user/AFL2/Logfiles/trace.txt" >"$work/$name.log"
   "$checksums" "$user/AFL2/Playback/match.rec" >"$work/$name.sums" ||
