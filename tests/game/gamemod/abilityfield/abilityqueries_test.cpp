@@ -219,6 +219,18 @@ TEST_F(AbilityQueriesTest, MakeAbilityTargetByKinds)
     ASSERT_TRUE(MakeTargetForAbility(onSquad, out, Group("ability\\rally")->GetID()));
     EXPECT_EQ(out.GetKind(), Target::TK_Position);
     EXPECT_FALSE(MakeTargetForAbility(onSquad, out, Group("ability\\mark")->GetID()));
+    // A first member in its death time does not stand for the squad: the next living one does,
+    // and a squad with no living member leaves a squad ability nothing.
+    Member(0)->ClearEntityFlag(Entity::EF_Alive);
+    ASSERT_TRUE(MakeTargetForAbility(onSquad, out, Group("ability\\hail")->GetID()));
+    EXPECT_EQ(out.GetSquad(), squad);
+    Member(1)->ClearEntityFlag(Entity::EF_Alive);
+    Member(2)->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_FALSE(MakeTargetForAbility(onSquad, out, Group("ability\\hail")->GetID()));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        Member(i)->SetEntityFlag(Entity::EF_Alive);
+    }
     // The squad-level test over an order's targets.
     EXPECT_TRUE(CanSquadUseAbilityOnTargets(*squad, *Group("ability\\rally"), {At(4.0f, 4.0f)},
                                             true, false));

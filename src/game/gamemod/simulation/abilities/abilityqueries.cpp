@@ -300,12 +300,16 @@ bool MakeTargetForAbility(const Target& source, Target& out, uint32_t abilityID)
         return false;
     }
     const Math::Vector3f position = source.GetPosition();
-    // A squad target stands for its first spawned member, so that a squad ability keeps it.
+    // A squad target stands for its first living spawned member, so that a squad ability keeps
+    // it; a member still lying in its death time does not stand for the squad.
     const Entity* entity = source.GetKind() == Target::TK_Entity ? source.GetEntity() : nullptr;
     if (source.GetKind() == Target::TK_Squad)
     {
-        const std::vector<Entity*> members = GetSquadMembers(source.GetSquad(), true);
-        entity = members.empty() ? nullptr : members.front();
+        entity = nullptr;
+        AnySquadMember(source.GetSquad(), true, [&entity](const Entity* member) {
+            entity = member->IsAliveAndSpawned() ? member : nullptr;
+            return entity != nullptr;
+        });
     }
     return MakeAbilityTarget(entity, *bag, out, source.IsSet() ? &position : nullptr);
 }

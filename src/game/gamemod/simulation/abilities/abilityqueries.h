@@ -55,8 +55,8 @@ float AngleToForwardDegrees(const Math::Vector3f& local);
 bool MakeAbilityTarget(const Entity* entity, const AbilityBag& bag, Target& out,
                        const Math::Vector3f* position);
 
-// The source target's entity (a squad target's first spawned member) and position made into
-// the ability's target (MakeAbilityTarget); empty when no ability of that id exists. False
+// The source target's entity (a squad target's first living spawned member) and position made
+// into the ability's target (MakeAbilityTarget); empty when no ability of that id exists. False
 // when empty.
 bool MakeTargetForAbility(const Target& source, Target& out, uint32_t abilityID);
 // The squad's owner-level check on the targets, then some caster (the squad or a member) found
