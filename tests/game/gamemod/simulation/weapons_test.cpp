@@ -742,15 +742,15 @@ TEST(WeaponRange, AGarrisonedTargetIsMeasuredToItsBuilding)
     }
     const struct
     {
+        const char* name;
         Entity* target;
         bool inRange;
-    } cases[] = {{inside, true}, {outside, false}, {bunker, true}};
+    } cases[] = {{"inside", inside, true}, {"outside", outside, false}, {"bunker", bunker, true}};
     for (const auto& c : cases)
     {
         Target target;
         target.SetEntity(*c.target);
-        EXPECT_EQ(weapon.IsTargetInRange(shooter->GetPosition(), target), c.inRange)
-            << (c.target == inside ? "inside" : c.target == outside ? "outside" : "bunker");
+        EXPECT_EQ(weapon.IsTargetInRange(shooter->GetPosition(), target), c.inRange) << c.name;
     }
 }
 
