@@ -524,6 +524,263 @@ TEST_F(WeaponTest, AHeldStrikeWaitsAndASetUpWeaponTurnsItsOwnerAtItsRate)
     EXPECT_EQ(turnRate(), 0.5f);
 }
 
+// Rows of the shooting cycle that share one shape: a burst at a target straight ahead, then
+// something changes while it runs.
+TEST_F(WeaponTest, ShootingCycleSlowRatesTrackingAndCooldownRescale)
+{
+    // A rate of 0.1 per tick carries its fraction in floats: the burst's first tick fires (it
+    // starts from 0.9 carried), then the float sums of tenths reach a whole shot on every
+    // tenth tick, never one tick early or late.
+    {
+        auto weapon = Mount(Gun(
+                                [](WeaponBag& bag)
+                                {
+                                    bag.hasBurst = true;
+                                    bag.burstTimeMin = bag.burstTimeMax = 40;
+                                    bag.rateOfFire = 0.1f;
+                                }),
+                            *shooter);
+        weapon->AttackTarget(At(*foe), false, false);
+        Run(*weapon, 45);
+        ASSERT_FALSE(weapon->shots.empty());
+        EXPECT_EQ(Relative(weapon->shots), (std::vector<int32_t>{0, 10, 20, 30}));
+    }
+    // Without tracking a running burst neither turns nor stops when the target leaves the cone;
+    // with tracking the burst ends and the turret turns after it.
+    for (const bool tracking : {false, true})
+    {
+        Entity* target = sim.Spawn(unit, kEnemy, 0.0f, 20.0f);
+        auto weapon = Mount(Gun(
+                                [](WeaponBag& bag)
+                                {
+                                    bag.hasBurst = true;
+                                    bag.burstTimeMin = bag.burstTimeMax = 12;
+                                    bag.rateOfFire = 1.0f;
+                                    bag.tracking.speedHorizontal = 5.0f;
+                                }),
+                            *shooter);
+        const_cast<WeaponBag*>(weapon->GetWeaponBag())->allowTracking = tracking;
+        weapon->AttackTarget(At(*target), false, false);
+        Run(*weapon, 10);
+        ASSERT_EQ(weapon->GetWeaponState(), WeaponRecord::WS_Firing) << tracking;
+        const size_t before = weapon->shots.size();
+        const float angle = weapon->GetHorizonRotation();
+        target->SetPosition({20.0f, target->GetPosition().y, 0.0f});  // 90 degrees to the right
+        sim.world.GetCollisionSystem().Update(*target);
+        Run(*weapon, 3);
+        if (!tracking)
+        {
+            EXPECT_EQ(weapon->shots.size(), before + 3);
+            EXPECT_EQ(weapon->GetWeaponState(), WeaponRecord::WS_Firing);
+            EXPECT_EQ(weapon->GetHorizonRotation(), angle);
+        }
+        else
+        {
+            EXPECT_LE(weapon->shots.size(), before + 1);
+            EXPECT_NE(weapon->GetWeaponState(), WeaponRecord::WS_Firing);
+            EXPECT_NE(weapon->GetHorizonRotation(), angle);
+        }
+        sim.world.DespawnEntity(*target);
+    }
+    // A cooldown blueprint value changed mid-cooldown rescales the cooldown from the reload
+    // end: with a new cooldown of 0 it ends exactly at the reload end, not at the change.
+    {
+        auto weapon = Mount(Gun(
+                                [](WeaponBag& bag)
+                                {
+                                    bag.hasBurst = true;
+                                    bag.burstTimeMin = bag.burstTimeMax = 2;
+                                    bag.rateOfFire = 1.0f;
+                                }),
+                            *shooter);
+        weapon->AttackTarget(At(*foe), false, false);
+        int guard = 0;
+        while (weapon->GetWeaponState() != WeaponRecord::WS_Cooldown && ++guard < 40)
+        {
+            Run(*weapon, 1);
+        }
+        ASSERT_EQ(weapon->GetWeaponState(), WeaponRecord::WS_Cooldown);
+        Run(*weapon, 3);
+        ASSERT_EQ(weapon->GetWeaponState(), WeaponRecord::WS_Cooldown);
+        const int32_t reloadEnd = weapon->GetReloadEndTime();
+        ASSERT_LT(reloadEnd, static_cast<int32_t>(sim.world.GetTick()));
+        ASSERT_GT(weapon->GetCoolDownEndTime(), static_cast<int32_t>(sim.world.GetTick()));
+        const_cast<WeaponBag*>(weapon->GetWeaponBag())->cooldown = 0;
+        Run(*weapon, 1);
+        EXPECT_EQ(weapon->GetCoolDownEndTime(), reloadEnd);
+        EXPECT_NE(weapon->GetWeaponState(), WeaponRecord::WS_Cooldown);
+    }
+}
+
+// The automatic search runs only on the ticks where the owner's id plus the tick is a multiple
+// of the scan interval, and never for a weapon whose order was forced.
+TEST_F(WeaponTest, TheTargetScanRunsOnItsTicksAndNeverForAForcedOrder)
+{
+    for (const bool forced : {false, true})
+    {
+        Entity* ordered = sim.Spawn(unit, kEnemy, 0.0f, 15.0f);
+        auto weapon = Mount(Gun([](WeaponBag&) {}), *shooter);
+        weapon->AttackTarget(At(*ordered), forced, false);
+        sim.world.DespawnEntity(*ordered);  // the order's target is gone: the foe is left
+        std::vector<uint32_t> found;
+        for (int i = 0; i < 12; ++i)
+        {
+            sim.world.Simulate();
+            weapon->ResetCurrentTarget();
+            weapon->UpdateTargets(true);
+            if (weapon->GetActualTarget().GetEntity() == foe)
+            {
+                found.push_back(sim.world.GetTick());
+            }
+        }
+        if (forced)
+        {
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_GE(found.size(), 2u);
+        EXPECT_LE(found.size(), 3u);
+        for (uint32_t tick : found)
+        {
+            EXPECT_EQ((shooter->GetID() + tick) % 5u, 0u) << tick;
+        }
+        EXPECT_EQ(found[1] - found[0], 5u);
+        // Without the search allowed nothing is found even on a scan tick.
+        while ((shooter->GetID() + sim.world.GetTick() + 1) % 5u != 0)
+        {
+            sim.world.Simulate();
+        }
+        sim.world.Simulate();
+        weapon->ResetCurrentTarget();
+        weapon->UpdateTargets(false);
+        EXPECT_FALSE(weapon->GetActualTarget().IsSet());
+    }
+}
+
+// The construction state and the target reset: a weapon without set-up or tear-down starts in
+// state 0 with the tear-down request clear, one with only a tear-down starts torn down and
+// asked to stay so; the cached turret angles start at the largest float; a reset of the
+// current target always leaves its control point and keeps the primary target.
+TEST_F(WeaponTest, ConstructionStateCachedAnglesAndTheCurrentTargetReset)
+{
+    const struct
+    {
+        int32_t setup;
+        int32_t teardown;
+        int32_t state;
+        int32_t request;
+    } cases[] = {{0, 0, WeaponRecord::WS_Disabled, 0},
+                 {0, 4, WeaponRecord::WS_TornDown, 1},
+                 {3, 3, WeaponRecord::WS_TornDown, 1}};
+    for (const auto& c : cases)
+    {
+        const PropertyBagGroup* gun = Gun([](WeaponBag&) {});
+        auto& bag = const_cast<WeaponBag&>(*RequireWeaponBag(*gun));
+        bag.setupTime = c.setup;
+        bag.teardownTime = c.teardown;
+        CombatExtInfo::HardpointInfo info;
+        CountingShooter weapon(*shooter->GetController(), TestWeaponBlueprints::Entry(gun), info);
+        EXPECT_EQ(weapon.GetWeaponState(), c.state) << c.setup << " " << c.teardown;
+        EXPECT_EQ(weapon.GetTeardownRequest(), c.request) << c.setup << " " << c.teardown;
+        // The cached angles sit before the 13 counters, the position flag and point, the rate
+        // and the carried fraction at the end of the saved state.
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(0));
+        fs::ByteStreamAdapter out(stream);
+        weapon.SaveState(out);
+        const size_t tail = 13 * 4 + 1 + 3 * 4 + 2 * 4;
+        ASSERT_GE(stream.GetBufferLength(), tail + 8);
+        float cached[2] = {0.0f, 0.0f};
+        std::memcpy(cached, stream.GetBuffer() + stream.GetBufferLength() - tail - 8, 8);
+        EXPECT_EQ(cached[0], 3.4028235e38f);
+        EXPECT_EQ(cached[1], 3.4028235e38f);
+    }
+
+    sim.world.EnableControlLogging();
+    auto weapon = Mount(Gun([](WeaponBag&) {}), *shooter);
+    const auto logged = [&](void (*act)(CountingShooter&))
+    {
+        const uint32_t count = sim.world.GetControlCount();
+        const uint32_t crc = sim.world.GetControlCRC();
+        act(*weapon);
+        return std::pair(sim.world.GetControlCount() - count, sim.world.GetControlCRC() != crc);
+    };
+    // With no target at all the reset still leaves one entry.
+    EXPECT_EQ(logged([](CountingShooter& w) { w.ResetCurrentTarget(); }), std::pair(1u, true));
+    weapon->AttackTarget(At(*foe), false, false);
+    ASSERT_EQ(weapon->GetActualTarget().GetEntity(), foe);
+    EXPECT_EQ(logged([](CountingShooter& w) { w.ResetCurrentTarget(); }), std::pair(1u, true));
+    EXPECT_FALSE(weapon->GetActualTarget().IsSet());
+    EXPECT_EQ(weapon->GetTarget().GetEntity(), foe);  // the primary target stays
+    sim.world.DisableControlLogging();
+}
+
+// A garrisoned target is measured to the building that holds it, not to where its own
+// position says it is.
+TEST(WeaponRange, AGarrisonedTargetIsMeasuredToItsBuilding)
+{
+    holdtest::HoldWorld world;
+    world.sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    Entity* bunker = world.FourSlotBunker();  // at the origin
+    Squad* held = world.MakeSquad(1);
+    Squad* loose = world.MakeSquad(1, 12.0f);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*held, false, true);
+    ASSERT_TRUE(GetEntityHoldExt(bunker)->IsSquadHeld(*held));
+    Entity* inside = world.sim.world.GetEntityFromID(held->GetMemberIDs().front());
+    Entity* outside = world.sim.world.GetEntityFromID(loose->GetMemberIDs().front());
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* gun = weapons.Make("weapons\\gun", 1.0f, 10, 40.0f);
+    const PropertyBagGroup* unit =
+        simtest::MakeCombatUnit(world.sim.blueprints, "unit", 100.0f, {});
+    Entity* shooter = world.sim.Spawn(unit, kEnemy, 0.0f, 30.0f);
+    CombatExtInfo::HardpointInfo info;
+    CountingShooter weapon(*shooter->GetController(), TestWeaponBlueprints::Entry(gun), info);
+    // Both soldiers stand 80 away, out of the range of 40; the bunker is 30 away.
+    for (Entity* soldier : {inside, outside})
+    {
+        soldier->SetPosition({0.0f, soldier->GetPosition().y, -50.0f});
+    }
+    const struct
+    {
+        const char* name;
+        Entity* target;
+        bool inRange;
+    } cases[] = {{"inside", inside, true}, {"outside", outside, false}, {"bunker", bunker, true}};
+    for (const auto& c : cases)
+    {
+        Target target;
+        target.SetEntity(*c.target);
+        EXPECT_EQ(weapon.IsTargetInRange(shooter->GetPosition(), target), c.inRange) << c.name;
+    }
+}
+
+// Three shots in one tick: the burst group is rebuilt once, before the first, and each shot
+// picks its member with a draw of its own.
+TEST_F(WeaponTest, ThreeShotsInOneTickRebuildTheBurstGroupOnce)
+{
+    sim.Spawn(unit, kEnemy, 1.0f, 20.0f);  // a second enemy beside the foe
+    auto weapon = Mount<RangedWeapon>(Gun(
+                                          [](WeaponBag& bag)
+                                          {
+                                              bag.hasBurst = true;
+                                              bag.burstTimeMin = bag.burstTimeMax = 10;
+                                              bag.rateOfFire = 3.0f;
+                                          }),
+                                      *shooter);
+    weapon->AttackTarget(At(*foe), false, false);
+    int guard = 0;
+    while (weapon->GetShots().empty() && ++guard < 20)
+    {
+        Run(*weapon, 1);
+    }
+    ASSERT_EQ(weapon->GetShots().size(), 3u);
+    EXPECT_EQ(weapon->GetBurstGroupBuilds(), 1u);
+    EXPECT_EQ(weapon->GetBurstEnemyGroup().GetCount(), 2u);
+    Run(*weapon, 2);
+    EXPECT_EQ(weapon->GetShots().size(), 3u);
+    EXPECT_EQ(weapon->GetBurstGroupBuilds(), 3u);  // one a firing tick
+}
+
 TEST(HitResolution, RangeCurveAndPowers)
 {
     const std::array<float, 4> distances = {10.0f, 20.0f, 30.0f, 40.0f};
