@@ -1,10 +1,13 @@
 // The production items a squad's own queue makes: squad upgrades handed to the squad's upgrade
 // container with their notices, lost members reinforced (their checks, cost, build time and
 // placement), the squad commands and their owner check, automatic reinforcement in campaign
-// games, and the extension's saved queue coming back byte for byte.
+// games, and the extension's saved queue coming back byte for byte, a reinforcement saved while
+// it builds holding its player's population once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,9 +28,11 @@
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
@@ -41,7 +46,13 @@ class ReinforceRules : public simtest::TestRules
 {
 public:
     bool IsSquadAtAlliedReinforcePoint(const Squad&, uint32_t) const override { return atPoint; }
+    // The personnel each player holds reserved, as its economy keeps it.
+    void ReservePopulation(uint32_t playerID, const PopulationPair& amount) const override
+    {
+        reserved[playerID] += amount.personnel;
+    }
     bool atPoint = true;
+    mutable std::map<uint32_t, int32_t> reserved;
 };
 
 // Every player production-cost entry adds 0.9 (a build time of 11 ticks becomes 11.9, a cost of
@@ -403,5 +414,53 @@ TEST_F(ProductionItemsTest, TheSavedQueueComesBackByteForByte)
     ASSERT_TRUE(load(queue, bytes));
     queue.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_EQ(save(queue), bytes);
+}
+
+// A reinforcement saved while it builds and loaded into a fresh squad controller holds its
+// player's personnel once: the reserved count after each further step is the uninterrupted
+// run's, and the member is added once, on the same step.
+TEST_F(ProductionItemsTest, AReinforcementSavedMidBuildReservesItsPopulationOnce)
+{
+    auto population = std::make_unique<PopulationExtInfo>();
+    population->personnelPop = 1;
+    const_cast<PropertyBagGroup*>(member)->AddBag(PopulationExtInfo::kKey, std::move(population));
+    Squad& squad = MakeSquad();
+    SquadProductionQueueExt& queue = Queue(squad);
+    LoseMember(squad);
+    ASSERT_TRUE(queue.Enqueue(queue.GetProducible(ProductionItem::PITEM_SquadReinforce)[0].get(),
+                              nullptr, nullptr, 0));
+    Step(queue, 3);
+    ASSERT_EQ(rules.reserved[kPlayerA], 1);
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*squad.GetController());
+    ASSERT_FALSE(bytes.empty());
+    const int32_t savedReserve = rules.reserved[kPlayerA];
+    // The uninterrupted run from the save on.
+    std::vector<int32_t> uninterrupted;
+    std::vector<size_t> members;
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        Step(queue, 1);
+        uninterrupted.push_back(rules.reserved[kPlayerA]);
+        members.push_back(squad.GetMemberCount());
+    }
+    ASSERT_EQ(members.back(), 3u);
+    // A squad as the saved one stood, its controller made anew and loaded.
+    Squad& copy = MakeSquad();
+    LoseMember(copy);
+    rules.reserved[kPlayerA] = savedReserve;
+    ASSERT_TRUE(simtest::LoadBytes(*copy.GetController(), bytes));
+    copy.GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    SquadProductionQueueExt& loaded = Queue(copy);
+    notices.notices.clear();
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        Step(loaded, 1);
+        EXPECT_EQ(rules.reserved[kPlayerA], uninterrupted[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ(copy.GetMemberCount(), members[static_cast<size_t>(i)]) << i;
+    }
+    EXPECT_TRUE(loaded.GetQueued().empty());
+    EXPECT_EQ(std::count(notices.notices.begin(), notices.notices.end(),
+                         SquadProductionEvent::SP_ReinforceCompleted),
+              1);
 }
 }  // namespace
