@@ -96,6 +96,12 @@ public:
     // The fighting distance of the combat tuning.
     static float GetMeleeBeginFightingDistance();
 
+    // Developer drawing on "TerrainLine" while the state runs: around each member that can
+    // charge, its charge range (yellow) and its charge's minimum range (red); a green line from
+    // each member to its opponent and a small magenta ring on each engaged member; then the
+    // nested plan's drawing while the plan runs (the nested move state draws nothing).
+    void DebugRender() const;
+
 private:
     int32_t OnMove(const Event& event);
     int32_t OnMelee(const Event& event);
