@@ -183,7 +183,7 @@ uint32_t SquadStateMelee::DefaultCommand(const Entity* target,
     {
         return 0;
     }
-    return CanSquadMeleeEntity(target, &GetSquad()) ? static_cast<uint32_t>(SCMD_Melee) : 0u;
+    return IsEntityMeleeableBySquad(target, &GetSquad()) ? static_cast<uint32_t>(SCMD_Melee) : 0u;
 }
 
 bool SquadStateMelee::AcceptsCommand(const WorldCommand* command) const
@@ -474,7 +474,7 @@ void SquadStateMelee::UpdateMeleeTargets()
         Entity* opponent = melee->GetTarget();
         // An opponent it may no longer fight, or cannot walk to, is excluded for this choice.
         if (opponent != nullptr &&
-            (CanMeleeTarget(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
+            (GetMeleeRelation(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
         {
             melee->AddIgnoredTarget(*opponent);
             opponent = nullptr;
@@ -493,7 +493,7 @@ void SquadStateMelee::UpdateMeleeTargets()
         }
         if (opponent == nullptr)
         {
-            const Target found = FindMeleeTargetForEntity(*member);
+            const Target found = FindNearestMeleeTarget(*member);
             opponent = found.GetKind() == Target::TK_Entity ? found.GetEntity() : nullptr;
         }
         Engage(*member, opponent);

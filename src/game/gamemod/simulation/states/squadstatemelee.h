@@ -13,7 +13,7 @@
 // A target the squad's leader cannot walk to (CanReachMeleeTarget) is given up (3). Members
 // share out a target squad (PickOpponentInSquad); one that may no longer fight its opponent or
 // cannot walk to it takes another, or the melee target the squad search finds for it
-// (FindMeleeTargetForEntity).
+// (FindNearestMeleeTarget).
 // Caught in melee with set-up weapons deployed, the squad tears them down at once.
 //
 // Entered by SCMD_Melee, SCMD_Attack and SCMD_DefaultAction (kind-1 or kind-2 data) and by the
