@@ -831,7 +831,7 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
     return MeleeGoesBeforeSized(entity, other, MeleeBaseSize(*entity), MeleeBaseSize(*other));
 }
 
-int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
+int32_t GetMeleeRelation(const Entity* target, const Entity* attacker)
 {
     if (target == nullptr)
     {
@@ -857,17 +857,17 @@ int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
     return IsMeleeable(*target) ? MT_CanMelee : MT_Refused;
 }
 
-bool CanSquadMeleeEntity(const Entity* target, const Squad* squad)
+bool IsEntityMeleeableBySquad(const Entity* target, const Squad* squad)
 {
     return DoesSquadHaveMeleeMember(squad) &&
            AnySpawnedMember(squad, [target](const Entity* member)
-                            { return CanMeleeTarget(target, member) == MT_CanMelee; });
+                            { return GetMeleeRelation(target, member) == MT_CanMelee; });
 }
 
 bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad)
 {
-    return AnySpawnedMember(
-        targetSquad, [squad](const Entity* member) { return CanSquadMeleeEntity(member, squad); });
+    return AnySpawnedMember(targetSquad, [squad](const Entity* member)
+                            { return IsEntityMeleeableBySquad(member, squad); });
 }
 
 bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
@@ -876,7 +876,7 @@ bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
     switch (target.GetKind())
     {
         case Target::TK_Entity:
-            return CanSquadMeleeEntity(target.GetEntity(), squad);
+            return IsEntityMeleeableBySquad(target.GetEntity(), squad);
         case Target::TK_Squad:
             return CanSquadMeleeSquad(squad, target.GetSquad());
         default:

@@ -34,7 +34,7 @@ enum AttackStatus : int32_t
     AS_CanAttack = 8,
 };
 
-// Answers of CanMeleeTarget.
+// Answers of GetMeleeRelation.
 enum MeleeTargetAnswer : int32_t
 {
     MT_NoTarget = 1,
@@ -167,10 +167,10 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other);
 // Whether the attacker may fight the target in melee (MeleeTargetAnswer): its melee weapon
 // accepts it, it is a valid attack target, not unconscious, a structure only for a building
 // melee weapon unless of an attackable kind, and its health bag lets it be meleed.
-int32_t CanMeleeTarget(const Entity* target, const Entity* attacker);
+int32_t GetMeleeRelation(const Entity* target, const Entity* attacker);
 // The squad has a melee member and one spawned member can melee the target.
-bool CanSquadMeleeEntity(const Entity* target, const Squad* squad);
-// Some spawned member of the target squad passes CanSquadMeleeEntity.
+bool IsEntityMeleeableBySquad(const Entity* target, const Squad* squad);
+// Some spawned member of the target squad passes IsEntityMeleeableBySquad.
 bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad);
 // An entity or squad target as above; other kinds false.
 bool CanSquadMeleeTarget(const Target& target, const Squad* squad);

@@ -446,9 +446,9 @@ TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
         {
             simtest::Install<simtest::FakeHealth>(*target->GetController()).unconscious = true;
         }
-        EXPECT_EQ(CanMeleeTarget(target, brawler), c.answer) << c.name;
-        EXPECT_EQ(CanMeleeTarget(target, gunman), MT_NoMelee) << c.name;
-        EXPECT_EQ(CanSquadMeleeEntity(target, squad), c.answer == MT_CanMelee) << c.name;
+        EXPECT_EQ(GetMeleeRelation(target, brawler), c.answer) << c.name;
+        EXPECT_EQ(GetMeleeRelation(target, gunman), MT_NoMelee) << c.name;
+        EXPECT_EQ(IsEntityMeleeableBySquad(target, squad), c.answer == MT_CanMelee) << c.name;
         Target asTarget;
         asTarget.SetEntity(*target);
         EXPECT_EQ(CanSquadMeleeTarget(asTarget, squad), c.answer == MT_CanMelee) << c.name;
@@ -456,13 +456,13 @@ TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
     Entity* foe = Fighter(simtest::kEnemy, 3.0f);
     EXPECT_TRUE(CanAnyEntityWeaponTarget({gunman, brawler}, foe));
     WeaponOf(brawler).accepts = false;  // its weapon refuses the foe
-    EXPECT_EQ(CanMeleeTarget(foe, brawler), MT_Refused);
+    EXPECT_EQ(GetMeleeRelation(foe, brawler), MT_Refused);
     EXPECT_FALSE(CanEntityWeaponTarget(brawler, foe));
     EXPECT_TRUE(CanAnyEntityWeaponTarget({brawler, gunman}, foe));
     WeaponOf(gunman).accepts = false;
     EXPECT_FALSE(CanAnyEntityWeaponTarget({brawler, gunman}, foe));
-    EXPECT_EQ(CanMeleeTarget(nullptr, brawler), MT_NoTarget);
-    EXPECT_EQ(CanMeleeTarget(gunman, nullptr), MT_NoMelee);
+    EXPECT_EQ(GetMeleeRelation(nullptr, brawler), MT_NoTarget);
+    EXPECT_EQ(GetMeleeRelation(gunman, nullptr), MT_NoMelee);
     EXPECT_TRUE(EntityHasMeleeWeapon(brawler));
     EXPECT_FALSE(EntityHasRangedWeapon(brawler));
     EXPECT_TRUE(EntityHasRangedWeapon(gunman));

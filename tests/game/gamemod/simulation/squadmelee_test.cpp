@@ -1,8 +1,9 @@
 // The squad melee state in a small world: two squads of four melee fighters and a rifle squad.
 // A squad sent at a far squad walks first, one within reach fights at once; members get
 // opponents, close in and strike through their entity melee states; a lost target ends the
-// fight with every engagement cleared; refused orders leave the current order running; two
-// runs give the same checksum stream, and so does a run in which damaged records are refused.
+// fight with every engagement cleared; the fight has its developer drawing; refused orders
+// leave the current order running; two runs give the same checksum stream, and so does a run
+// in which damaged records are refused.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
@@ -262,6 +264,79 @@ TEST_F(SquadMeleeTest, ALostTargetEndsTheFightWithEveryEngagementCleared)
     Step(3);
     EXPECT_NE(StateOf(*attackers), SSID_Melee);
     EXPECT_FALSE(AnyEngagement(*attackers));
+}
+
+// The developer drawing of a squad in melee, member by member on "TerrainLine": the charge
+// range (8, yellow) and the charge's minimum range (2, red) around each member, a green line to
+// its opponent and a small magenta ring when it is engaged. A squad not in melee draws nothing.
+TEST_F(SquadMeleeTest, DebugDrawingShowsRangesOpponentsAndEngagedMembers)
+{
+    constexpr const char* kChannel = "TerrainLine";
+    constexpr uint32_t kYellow = 0xFFFFFF00u;
+    constexpr uint32_t kRed = 0xFFFF0000u;
+    constexpr uint32_t kGreen = 0xFF00FF00u;
+    constexpr uint32_t kMagenta = 0xFFFF00FFu;
+    Squad* attackers = MakeSquad(fighter, kPlayerA, 0.0f, 0.0f);
+    Squad* defenders = MakeSquad(fighter, kEnemy, 0.0f, 20.0f);
+    Squad* riflemen = MakeSquad(rifleman, kPlayerA, 30.0f, 0.0f);
+    Step();
+    Melee(*attackers, *defenders);
+    const auto engaged = [](const Entity& member)
+    {
+        const MeleeExt* melee = MeleeExt::Of(member);
+        return melee->GetTarget() != nullptr && melee->IsInMeleeContact(-1.0f, nullptr);
+    };
+    const auto engagedCount = [&]
+    {
+        const std::vector<Entity*> members = Members(*attackers);
+        return std::count_if(members.begin(), members.end(),
+                             [&](const Entity* member) { return engaged(*member); });
+    };
+    for (int tick = 0; tick < 300 && engagedCount() == 0; ++tick)
+    {
+        Step();
+    }
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    ASSERT_GT(engagedCount(), 0) << "some member reaches its opponent";
+
+    DebugRender::Clear(kChannel);
+    MeleeState(*attackers).DebugRender();
+    const std::vector<DebugRender::Line3D> lines = DebugRender::GetLines(kChannel);
+    size_t at = 0;
+    for (const Entity* member : Members(*attackers))
+    {
+        const Math::Vector3f position = member->GetPosition();
+        const Entity* opponent = MeleeExt::Of(*member)->GetTarget();
+        ASSERT_NE(opponent, nullptr) << member->GetID();
+        ASSERT_GE(lines.size(), at + 33) << member->GetID();
+        // Each circle starts at the corner on +x.
+        EXPECT_EQ(lines[at].colour, kYellow);
+        EXPECT_NEAR(lines[at].from.x - position.x, 8.0f, 1e-3f);
+        EXPECT_EQ(lines[at + 15].colour, kYellow);
+        EXPECT_EQ(lines[at + 16].colour, kRed);
+        EXPECT_NEAR(lines[at + 16].from.x - position.x, 2.0f, 1e-3f);
+        EXPECT_EQ(lines[at + 31].colour, kRed);
+        const DebugRender::Line3D& toOpponent = lines[at + 32];
+        EXPECT_EQ(toOpponent.colour, kGreen);
+        EXPECT_FLOAT_EQ(toOpponent.from.x, position.x);
+        EXPECT_FLOAT_EQ(toOpponent.from.z, position.z);
+        EXPECT_FLOAT_EQ(toOpponent.to.x, opponent->GetPosition().x);
+        EXPECT_FLOAT_EQ(toOpponent.to.z, opponent->GetPosition().z);
+        at += 33;
+        if (engaged(*member))
+        {
+            ASSERT_GE(lines.size(), at + 8);
+            EXPECT_EQ(lines[at].colour, kMagenta);
+            EXPECT_NEAR(lines[at].from.x - position.x, 0.5f, 1e-3f);
+            EXPECT_EQ(lines[at + 7].colour, kMagenta);
+            at += 8;
+        }
+    }
+    EXPECT_EQ(lines.size(), at) << "nothing else is drawn";
+
+    DebugRender::Clear(kChannel);
+    MeleeState(*riflemen).DebugRender();
+    EXPECT_TRUE(DebugRender::GetLines(kChannel).empty());
 }
 
 TEST_F(SquadMeleeTest, RefusedOrdersLeaveTheCurrentOrderRunning)

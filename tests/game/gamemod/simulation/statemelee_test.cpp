@@ -166,7 +166,7 @@ struct StateMeleeTest : ::testing::Test
         // The stop switched the blade off for the rest of the swing; it is the entity's melee
         // weapon again for the next order.
         EXPECT_NE(Combat().GetMeleeWeapon(), nullptr) << what;
-        EXPECT_EQ(CanMeleeTarget(victim, attacker), MT_CanMelee) << what;
+        EXPECT_EQ(GetMeleeRelation(victim, attacker), MT_CanMelee) << what;
     }
     // The labels of the state's token, space-separated.
     std::string Token() const

@@ -15,6 +15,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -28,6 +29,7 @@
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -36,6 +38,7 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
+#include "game/gamemod/simulation/terraindebugshapes.h"
 
 namespace
 {
@@ -180,7 +183,7 @@ uint32_t SquadStateMelee::DefaultCommand(const Entity* target,
     {
         return 0;
     }
-    return CanSquadMeleeEntity(target, &GetSquad()) ? static_cast<uint32_t>(SCMD_Melee) : 0u;
+    return IsEntityMeleeableBySquad(target, &GetSquad()) ? static_cast<uint32_t>(SCMD_Melee) : 0u;
 }
 
 bool SquadStateMelee::AcceptsCommand(const WorldCommand* command) const
@@ -471,7 +474,7 @@ void SquadStateMelee::UpdateMeleeTargets()
         Entity* opponent = melee->GetTarget();
         // An opponent it may no longer fight, or cannot walk to, is excluded for this choice.
         if (opponent != nullptr &&
-            (CanMeleeTarget(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
+            (GetMeleeRelation(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
         {
             melee->AddIgnoredTarget(*opponent);
             opponent = nullptr;
@@ -490,7 +493,7 @@ void SquadStateMelee::UpdateMeleeTargets()
         }
         if (opponent == nullptr)
         {
-            const Target found = FindMeleeTargetForEntity(*member);
+            const Target found = FindNearestMeleeTarget(*member);
             opponent = found.GetKind() == Target::TK_Entity ? found.GetEntity() : nullptr;
         }
         Engage(*member, opponent);
@@ -666,4 +669,63 @@ void SquadStateMelee::GetSyncToken(CRCBlock& block) const
         m_processor.GetSyncToken(block);
     }
     PopCRCSection(block);
+}
+
+void SquadStateMelee::DebugRender() const
+{
+    using TerrainDebugDraw::kTerrainLine;
+    constexpr int32_t kRangeCorners = 16;
+    constexpr int32_t kMarkerCorners = 8;
+    constexpr float kMarkerRadius = 0.5f;
+    constexpr Math::Colour kChargeRangeColour{0, 255, 255, 255};
+    constexpr Math::Colour kMinimumRangeColour{0, 0, 255, 255};
+    constexpr Math::Colour kEngagedColour{255, 0, 255, 255};
+    constexpr uint32_t kOpponentLineColour = 0xFF00FF00u;
+    if (!IsActive())
+    {
+        return;
+    }
+    for (const Entity* member : Members(GetSquad()))
+    {
+        const MeleeExt* melee = MeleeExt::Of(*member);
+        if (melee == nullptr)
+        {
+            continue;
+        }
+        const Math::Vector3f at = member->GetPosition();
+        if (melee->CanCharge())
+        {
+            const MeleeExtInfo* info = member->GetBlueprint() != nullptr
+                                           ? QueryMeleeExtInfo(*member->GetBlueprint())
+                                           : nullptr;
+            TerrainDebugDraw::DebugDrawTerrainCircle(kRangeCorners, at, melee->GetChargeRange(),
+                                                     kChargeRangeColour, kTerrainLine);
+            TerrainDebugDraw::DebugDrawTerrainCircle(
+                kRangeCorners, at, info != nullptr ? info->chargeMinimumRange : 0.0f,
+                kMinimumRangeColour, kTerrainLine);
+        }
+        if (const Entity* opponent = melee->GetTarget())
+        {
+            const Math::Vector3f to = opponent->GetPosition();
+            DebugRender::Draw(
+                kTerrainLine,
+                DebugRender::Line3D{
+                    TerrainDebugDraw::TerrainPoint(at.x, at.z, TerrainDebugDraw::kLineLift),
+                    TerrainDebugDraw::TerrainPoint(to.x, to.z, TerrainDebugDraw::kLineLift),
+                    kOpponentLineColour});
+        }
+        if (IsEngaged(*member))
+        {
+            TerrainDebugDraw::DebugDrawTerrainCircle(kMarkerCorners, at, kMarkerRadius,
+                                                     kEngagedColour, kTerrainLine);
+        }
+    }
+    if (GetCurrentState() == STATE_PLANMELEE)
+    {
+        const auto* plan = ExtensionCast<const SquadStatePlan*>(QIState(SSID_Plan));
+        if (plan != nullptr && plan->IsActive())
+        {
+            plan->DebugRender();
+        }
+    }
 }

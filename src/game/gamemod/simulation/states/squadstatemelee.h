@@ -13,7 +13,7 @@
 // A target the squad's leader cannot walk to (CanReachMeleeTarget) is given up (3). Members
 // share out a target squad (PickOpponentInSquad); one that may no longer fight its opponent or
 // cannot walk to it takes another, or the melee target the squad search finds for it
-// (FindMeleeTargetForEntity).
+// (FindNearestMeleeTarget).
 // Caught in melee with set-up weapons deployed, the squad tears them down at once.
 //
 // Entered by SCMD_Melee, SCMD_Attack and SCMD_DefaultAction (kind-1 or kind-2 data) and by the
@@ -95,6 +95,12 @@ public:
     static Entity* PickMemberMeleeTarget(const Entity& member, const Target& target);
     // The fighting distance of the combat tuning.
     static float GetMeleeBeginFightingDistance();
+
+    // Developer drawing on "TerrainLine" while the state runs: around each member that can
+    // charge, its charge range (yellow) and its charge's minimum range (red); a green line from
+    // each member to its opponent and a small magenta ring on each engaged member; then the
+    // nested plan's drawing while the plan runs (the nested move state draws nothing).
+    void DebugRender() const;
 
 private:
     int32_t OnMove(const Event& event);

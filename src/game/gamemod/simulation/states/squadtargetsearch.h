@@ -37,7 +37,7 @@ enum SquadTargetMode : int32_t
 Target FindSquadTarget(const Squad& squad, int32_t flags, const Squad* preferred);
 // A melee target for one member of a fighting squad: the melee candidates of its squad less
 // the targets its melee extension ignores, chosen with ChooseMeleeTarget (no spread).
-Target FindMeleeTargetForEntity(const Entity& entity);
+Target FindNearestMeleeTarget(const Entity& entity);
 // ChooseBestTarget for that one entity with the engagement flag; an entity target or nothing.
 Target ChooseMeleeTarget(bool spread, const Entity& entity, const std::vector<Entity*>& candidates);
 

@@ -537,7 +537,7 @@ int32_t StateMelee::UpdateAttack()
         aimed.SetEntity(*opponent);
     }
     if (opponent != nullptr && combat != nullptr && combat->GetPrimaryTarget() == aimed &&
-        CanMeleeTarget(opponent, &GetEntity()) == MT_CanMelee)
+        GetMeleeRelation(opponent, &GetEntity()) == MT_CanMelee)
     {
         KeepFacing(*opponent);
         return NO_TRANSITION;
