@@ -168,6 +168,56 @@ TEST(StateSaveTest, RunningStatesAndTheQueueComeBackAndGoOnAlike)
     EXPECT_NE(copy.controller.IsTopStateActive(0), nullptr);
 }
 
+// A state switched off is treated as missing: commands for it are refused, one running ends at
+// once (its command dropped, the default state next), one nested ends its parent's wait. The
+// switch survives a save; an older save keeps every state on.
+TEST(StateSaveTest, AStateSwitchedOffIsMissingUntilSwitchedOnAgain)
+{
+    Fixture f;
+    StateProcessor& processor = f.controller.GetStateProcessor();
+    EXPECT_FALSE(f.controller.SetStateEnabled(7, false));  // no such state
+    ASSERT_TRUE(processor.ProcessCommand(Command(4, WorldCommand::PT_Immediate)));
+    BaseState* outer = f.controller.QIStateAny(4);
+    ASSERT_TRUE(outer->IsActive());
+    ASSERT_TRUE(f.controller.SetStateEnabled(4, false));
+    EXPECT_FALSE(outer->IsActive());
+    EXPECT_EQ(processor.GetCurrentState(), nullptr);
+    EXPECT_EQ(f.controller.GetCommandQueue().GetCurrentCommand(), nullptr);
+    EXPECT_EQ(f.controller.QIState(4), nullptr);
+    EXPECT_FALSE(f.controller.IsStateEnabled(4));
+    EXPECT_FALSE(processor.ProcessCommand(Command(4, WorldCommand::PT_Immediate)));
+    processor.Update();
+    EXPECT_NE(f.controller.IsTopStateActive(0), nullptr);
+
+    // Kept through a save; a controller loading it has the state off too.
+    const Bytes saved = f.Save();
+    Fixture copy;
+    ASSERT_TRUE(copy.Load(saved));
+    EXPECT_FALSE(copy.controller.IsStateEnabled(4));
+    EXPECT_TRUE(copy.controller.IsStateEnabled(2));
+    EXPECT_EQ(copy.Save(), saved);
+    // A save without the switches (an older one) keeps every state on.
+    Fixture older;
+    ASSERT_TRUE(copy.Load(older.Save()));
+    EXPECT_TRUE(copy.controller.IsStateEnabled(4));
+
+    // Switched on again it takes its command; switching off the nested state ends the wait.
+    ASSERT_TRUE(f.controller.SetStateEnabled(4, true));
+    ASSERT_TRUE(processor.ProcessCommand(Command(4, WorldCommand::PT_Immediate)));
+    for (int i = 0; i < 4; ++i)
+    {
+        processor.Update();
+    }
+    BaseState* inner = f.controller.QIStateAny(2);
+    ASSERT_TRUE(inner->IsActive());
+    ASSERT_TRUE(f.controller.SetStateEnabled(2, false));
+    EXPECT_FALSE(inner->IsActive());
+    processor.Update();
+    EXPECT_FALSE(outer->IsActive());
+    processor.Update();
+    EXPECT_NE(f.controller.IsTopStateActive(0), nullptr);
+}
+
 // The fields of a processor folder, written by hand so that each can be made wrong.
 struct Written
 {

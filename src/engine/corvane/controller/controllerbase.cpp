@@ -15,7 +15,8 @@
 
 namespace
 {
-constexpr uint32_t kControllerChunkVersion = 1;
+constexpr uint32_t kControllerChunkVersion = 2;
+constexpr uint32_t kStatesOffChunkVersion = 1;
 constexpr uint32_t kExtensionIdChunkVersion = 1;
 constexpr uint32_t kExtensionFlagsChunkVersion = 1;
 constexpr uint32_t kAnyVersion = 0xFFFFFFFFu;
@@ -297,10 +298,60 @@ BaseState* ControllerBase::QIState(int32_t id) const
     {
         if (record.state->GetStateID() == id)
         {
+            return record.enabled ? record.state : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+BaseState* ControllerBase::QIStateAny(int32_t id) const
+{
+    for (const StateRecord& record : m_states)
+    {
+        if (record.state->GetStateID() == id)
+        {
             return record.state;
         }
     }
     return nullptr;
+}
+
+bool ControllerBase::SetStateEnabled(int32_t id, bool enabled)
+{
+    for (StateRecord& record : m_states)
+    {
+        if (record.state->GetStateID() != id)
+        {
+            continue;
+        }
+        record.enabled = enabled;
+        if (!enabled && record.state->IsActive())
+        {
+            if (m_processor.GetCurrentState() == record.state)
+            {
+                m_processor.AbortCurrentState();
+            }
+            else
+            {
+                // Nested in another state: its parent finds it ended at its next update.
+                record.state->Exit();
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ControllerBase::IsStateEnabled(int32_t id) const
+{
+    for (const StateRecord& record : m_states)
+    {
+        if (record.state->GetStateID() == id)
+        {
+            return record.enabled;
+        }
+    }
+    return false;
 }
 
 std::vector<BaseState*> ControllerBase::GetStates() const
@@ -444,6 +495,24 @@ bool ControllerBase::Save(fs::Chunky& chunky) const
             record.extension->SaveExt(chunky);
             chunky.PopChunk();
         }
+        std::vector<int32_t> statesOff;
+        for (const StateRecord& record : m_states)
+        {
+            if (!record.enabled)
+            {
+                statesOff.push_back(record.state->GetStateID());
+            }
+        }
+        if (!statesOff.empty())
+        {
+            chunky.WriteDataChunk("STOF", kStatesOffChunkVersion);
+            chunky.GetAdapter().WriteUInt32(static_cast<uint32_t>(statesOff.size()));
+            for (int32_t id : statesOff)
+            {
+                chunky.GetAdapter().WriteInt32(id);
+            }
+            chunky.PopChunk();
+        }
         m_processor.Save(chunky);
         chunky.PopChunk();
         return true;
@@ -460,9 +529,22 @@ bool ControllerBase::Load(fs::Chunky& chunky)
     try
     {
         chunky.ReadFolderChunk("CTRL", kControllerChunkVersion);
+        // Saves without "STOF" (older files, or nothing switched off) keep every state on.
+        std::vector<int32_t> statesOff;
         fs::Chunky::ChunkHeader header;
         while (chunky.PeekNextChunk(header))
         {
+            if (header.GetId() == fs::ChunkId("STOF") && !header.IsFolder())
+            {
+                chunky.ReadDataChunk("STOF", kStatesOffChunkVersion);
+                const uint32_t count = chunky.ReadCount(sizeof(int32_t), "switched-off state");
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    statesOff.push_back(chunky.GetAdapter().ReadInt32());
+                }
+                chunky.PopChunk();
+                continue;
+            }
             if (header.GetId() == fs::ChunkId("STPR") && header.IsFolder())
             {
                 if (!m_processor.Load(chunky))
@@ -515,6 +597,11 @@ bool ControllerBase::Load(fs::Chunky& chunky)
             chunky.PopChunk();
         }
         chunky.PopChunk();
+        for (StateRecord& record : m_states)
+        {
+            record.enabled = std::find(statesOff.begin(), statesOff.end(),
+                                       record.state->GetStateID()) == statesOff.end();
+        }
         return true;
     }
     catch (const fs::ByteStream::Exception& error)

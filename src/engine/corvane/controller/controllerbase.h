@@ -78,7 +78,16 @@ public:
 
     // States (not owned unless `owned`); looked up by id.
     void AddState(BaseState* state, bool owned);
+    // The state of that id while it is switched on, else null: a state switched off is treated
+    // everywhere as one the controller lacks.
     BaseState* QIState(int32_t id) const;
+    // The state of that id, switched on or off, else null.
+    BaseState* QIStateAny(int32_t id) const;
+    // Every state starts switched on. Switching one off while it runs ends it at once as a
+    // failed run (the processor's current command is dropped and the next one is offered in
+    // the next step). False when the controller has no state of that id.
+    bool SetStateEnabled(int32_t id, bool enabled);
+    bool IsStateEnabled(int32_t id) const;
     // Every state, in add order.
     std::vector<BaseState*> GetStates() const;
     // The state of that id while it runs, at the top level or nested inside another, else null.
@@ -135,6 +144,7 @@ private:
     {
         BaseState* state = nullptr;
         std::unique_ptr<BaseState> owned;
+        bool enabled = true;
     };
 
     // Extension ids below this are found through m_slotByID (QI is asked many times a step).

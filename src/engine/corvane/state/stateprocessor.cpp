@@ -44,6 +44,17 @@ BaseState* StateProcessor::GetCurrentState() const
     return m_current != nullptr && m_current->IsActive() ? m_current : nullptr;
 }
 
+void StateProcessor::AbortCurrentState()
+{
+    BaseState* running = GetCurrentState();
+    if (running == nullptr)
+    {
+        return;
+    }
+    running->Exit();
+    OnStateEnded();
+}
+
 bool StateProcessor::ProcessCommand(const WorldCommand& command)
 {
     const CommandPrioritizer::CommandRoute route = m_prioritizer != nullptr
@@ -327,7 +338,7 @@ bool StateProcessor::Load(fs::Chunky& chunky)
             chunky.GetAdapter().ReadBytes(members.data(), members.size());
             chunky.PopChunk();
             chunky.PopChunk();
-            if (BaseState* state = m_controller.QIState(id);
+            if (BaseState* state = m_controller.QIStateAny(id);
                 state != nullptr && state->KeepsMembersWhenIdle())
             {
                 kept.emplace_back(state, std::move(members));
@@ -347,7 +358,7 @@ bool StateProcessor::Load(fs::Chunky& chunky)
         }
         const int32_t id = chunky.GetAdapter().ReadInt32();
         chunky.PopChunk();
-        BaseState* state = m_controller.QIState(id);
+        BaseState* state = m_controller.QIStateAny(id);
         if (state == nullptr)
         {
             dbTracef("SIM -- StateProcessor::Load - saved state %d is not on this object; skipped",
@@ -386,7 +397,7 @@ bool StateProcessor::Load(fs::Chunky& chunky)
     {
         state->Restore(std::move(saved));
     }
-    m_current = runningID >= 0 ? m_controller.QIState(runningID) : nullptr;
+    m_current = runningID >= 0 ? m_controller.QIStateAny(runningID) : nullptr;
     if (m_current != nullptr && !m_current->IsActive())
     {
         dbTracef("SIM -- StateProcessor::Load - running state %d was not saved; none runs",

@@ -42,6 +42,9 @@ public:
     // The same without a command; `beginEntry` false only switches, without entering.
     void InternalChangeStateNow(BaseState* state, bool beginEntry);
     BaseState* GetCurrentState() const;
+    // Leaves the running state at once as a failed run: its command is dropped and the next
+    // queued command (else the default state) is taken in the next step. Nothing when none runs.
+    void AbortCurrentState();
 
     // The step.
     void Update();

@@ -357,6 +357,35 @@ TEST_F(CaptureTest, OnlyMembersOfACapturingSquadTakeTheOrderAndAGonePointEndsIt)
     EXPECT_EQ(gone.GetCRCValue(), zero.GetCRCValue());
 }
 
+// A member moved into a capturing squad gets the entity capture state switched on and can
+// capture; moved out, the state is switched off, a running capture ends and the order is refused.
+TEST_F(CaptureTest, AMemberTransferredInCapturesAndOneTransferredOutCannot)
+{
+    Entity& entity = NewPoint();
+    Squad& none = NewSquad(kPlayerA, plain);
+    Squad& squad = NewSquad(kPlayerA);
+    Entity& member = Member(none, 0);
+    EntityController& controller = *member.GetController();
+    ASSERT_TRUE(squad.AddEntity(member));
+    EXPECT_TRUE(controller.IsStateEnabled(ESID_Capture));
+    sim.world.DoCommand(*CaptureOrder(member, entity));
+    auto* state = static_cast<StateCapture*>(controller.QIStateAny(ESID_Capture));
+    ASSERT_TRUE(state->IsActive());
+    EXPECT_TRUE(Point(entity).IsCapturer(squad));
+
+    ASSERT_TRUE(none.AddEntity(member));
+    EXPECT_FALSE(controller.IsStateEnabled(ESID_Capture));
+    EXPECT_FALSE(state->IsActive());
+    EXPECT_EQ(controller.QIState(ESID_Capture), nullptr);
+    EXPECT_EQ(controller.GetCommandQueue().GetCurrentCommand(), nullptr);
+    sim.world.DoCommand(*CaptureOrder(member, entity));
+    EXPECT_FALSE(state->IsActive());
+    Step(1);
+    EXPECT_FALSE(state->IsActive());
+    // The squad's own members are untouched.
+    EXPECT_TRUE(Member(squad, 0).GetController()->IsStateEnabled(ESID_Capture));
+}
+
 TEST_F(CaptureTest, ThePointsCaptureSurvivesASaveAndTheSquadExtensionWritesNoToken)
 {
     Entity& entity = NewPoint();

@@ -153,9 +153,12 @@ void ElementExt::UpdateRoleAnimation()
     {
         return;
     }
-    AnimatorDispatch::Instance().SetState(
-        GetEntity().GetID(), dca::GetKey("Soldier_Role"),
-        dca::GetKey(role == kRoleSergeant ? "Sergeant" : "Soldier"), 0.0f);
+    // Made once, at the first role written, and never changed.
+    static const dca::Key s_role = dca::GetKey("Soldier_Role");
+    static const dca::Key s_soldier = dca::GetKey("Soldier");
+    static const dca::Key s_sergeant = dca::GetKey("Sergeant");
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), s_role,
+                                          role == kRoleSergeant ? s_sergeant : s_soldier, 0.0f);
     m_roleAnimState = role;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -34,6 +35,16 @@ void SquadCaptureExt::OnEvent(const SimEvent& event)
         event.code == SimEvent::SE_SquadEmptiedHeld)
     {
         ReleaseCapture();
+    }
+    else if (event.code == SimEvent::SE_MemberJoined || event.code == SimEvent::SE_MemberLeft)
+    {
+        // A member may capture only while it belongs to a squad that can.
+        Entity* member = g_World != nullptr ? g_World->GetEntityFromID(event.values[0]) : nullptr;
+        EntityController* controller = member != nullptr ? member->GetController() : nullptr;
+        if (controller != nullptr)
+        {
+            controller->SetStateEnabled(ESID_Capture, event.code == SimEvent::SE_MemberJoined);
+        }
     }
 }
 

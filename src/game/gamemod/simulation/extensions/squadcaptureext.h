@@ -24,7 +24,8 @@ public:
 
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "SquadCaptureExt"; }
-    // The squad dying out (or destroyed) stops its capture at once.
+    // The squad dying out (or destroyed) stops its capture at once. A member that joins gets
+    // its entity capture state switched on, one that leaves gets it switched off.
     void OnEvent(const SimEvent& event) override;
     // Nothing at all, not even the base's entries.
     void GetSyncToken(CRCBlock& block) const override;
