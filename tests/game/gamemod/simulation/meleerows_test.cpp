@@ -1,0 +1,421 @@
+// The entity melee state's smaller rules, each over a table of cases: the base size handed to
+// the animator, the facing tolerance while it strikes, the sync kill's marker ticks and its
+// early end, the unconscious victim, and a melee order of a player who does not own the entity.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/tracehandlers.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+
+namespace
+{
+using simtest::TestWeaponBlueprints;
+
+constexpr float kPi = 3.14159265f;
+
+// A melee weapon that always accepts a live opponent and never swings by itself.
+class StillBlade final : public Weapon
+{
+public:
+    using Weapon::Weapon;
+    static std::unique_ptr<Weapon> Make(EntityController& controller,
+                                        const CombatExtInfo::WeaponEntry& entry,
+                                        const CombatExtInfo::HardpointInfo& hardpoint)
+    {
+        return std::make_unique<StillBlade>(controller, entry, hardpoint);
+    }
+    int32_t GetWeaponKind() const override { return WK_Ranged; }
+    int32_t CheckTarget(const Target& target) const override
+    {
+        return CheckTargetFrom({}, target, false, false);
+    }
+    int32_t CheckTargetFrom(const Math::Vector3f&, const Target& target, bool, bool) const override
+    {
+        return target.GetKind() == Target::TK_Entity && target.GetEntity()->IsAliveAndSpawned()
+                   ? AT_CanAttack
+                   : AT_InvalidTarget;
+    }
+    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
+    void Update() override {}
+};
+
+struct StillBladeFactory
+{
+    StillBladeFactory() { SetHardpointWeaponFactory(&StillBlade::Make); }
+    ~StillBladeFactory() { SetHardpointWeaponFactory(nullptr); }
+};
+
+// Collects trace lines while alive.
+struct Traces
+{
+    Traces() : id(dbTrace::AddHandler([this](const char* line) { lines.emplace_back(line); })) {}
+    ~Traces() { dbTrace::RemoveHandler(id); }
+    bool Contains(const std::string& text) const
+    {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line)
+                           { return line.find(text) != std::string::npos; });
+    }
+    int id;
+    std::vector<std::string> lines;
+};
+
+struct MeleeRowsTest : ::testing::Test
+{
+    MeleeRowsTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        blade = weapons.Make("weapons\\blade", 10.0f, 5, 2.0f,
+                             [](WeaponBag& bag) { bag.isMelee = true; });
+        attacker = sim.Spawn(Unit("attacker"), simtest::kPlayerA, 0.0f, 0.0f);
+        Step();
+        kill.id = 5;
+        kill.totalTime = 8;
+        kill.interpolationTime = 2;
+        kill.attachTime = 3;
+        kill.detachTime = 6;
+        kill.attachInsideKill = true;
+    }
+    // A melee fighter; `meleeData` false leaves out its melee data.
+    const PropertyBagGroup* Unit(const std::string& name, bool meleeData = true,
+                                 std::vector<std::string> bags = {"melee_ext", "moving_ext"})
+    {
+        if (!meleeData)
+        {
+            bags.erase(std::remove(bags.begin(), bags.end(), "melee_ext"), bags.end());
+        }
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr, bags);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
+        if (meleeData)
+        {
+            auto info = std::make_unique<MeleeExtInfo>();
+            info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+            const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        }
+        return blueprint;
+    }
+    // A unit a sync kill does not kill, so it lives through the timeline.
+    const PropertyBagGroup* Tough(const std::string& name,
+                                  std::vector<std::string> bags = {"melee_ext", "moving_ext"})
+    {
+        const PropertyBagGroup* blueprint = Unit(name, true, std::move(bags));
+        sim.blueprints.SetValue(blueprint, "health_ext", "is_invincible_team_weapon", 1.0f);
+        return blueprint;
+    }
+    static std::unique_ptr<WorldCommand> MeleeOrder(const Entity& self, const Entity& opponent,
+                                                    uint32_t player = simtest::kPlayerA)
+    {
+        auto command =
+            std::make_unique<WorldCommand>(CMD_MeleeAttack, WorldCommand::PT_Immediate, player);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, self.GetID());
+        Target target;
+        target.SetEntity(opponent);
+        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+        return command;
+    }
+    void Melee(const Entity& opponent) { sim.world.DoCommand(*MeleeOrder(*attacker, opponent)); }
+    // Another state takes the attacker: a move order.
+    void Leave()
+    {
+        auto move =
+            std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        move->AddReceiver(WorldCommandReceiver::RT_Entity, attacker->GetID());
+        Target to;
+        to.SetPosition({-5.0f, 0.0f, -5.0f});
+        ASSERT_TRUE(PackMoveTarget(*move, InitMoveTarget(to)));
+        sim.world.DoCommand(*move);
+    }
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    StateMelee* Running() const { return StateMelee::OfRunning(*attacker); }
+    int32_t Internal() const { return Running() != nullptr ? Running()->GetCurrentState() : -9; }
+    // The kill's time at the update the last step ran (the world's tick advances after it).
+    static int32_t Elapsed(const StateMelee& state)
+    {
+        return static_cast<int32_t>(g_World->GetTick()) - 1 - state.GetSyncKillStart();
+    }
+
+    StillBladeFactory factory;
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* blade = nullptr;
+    Entity* attacker = nullptr;
+    SyncKillInfo kill;
+};
+
+TEST_F(MeleeRowsTest, TheOpponentsBaseSizeGoesToTheAnimatorLargeWithoutMeleeData)
+{
+    const PropertyBagGroup* sized = Unit("sized");
+    const_cast<MeleeExtInfo*>(QueryMeleeExtInfo(*sized))->meleeBaseSizeKey = dca::GetKey("small");
+    struct Case
+    {
+        const char* what;
+        const PropertyBagGroup* blueprint;
+        const char* size;
+    };
+    const Case cases[] = {{"no melee data", Unit("bare", false), "large"},
+                          {"melee data without a size", Unit("unsized"), "large"},
+                          {"a small base", sized, "small"}};
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        simtest::RecordingAnimator animator;
+        Entity* opponent = sim.Spawn(c.blueprint, simtest::kEnemy, 2.0f, z);
+        attacker->SetPosition({0.0f, 0.0f, z});
+        Step();
+        Melee(*opponent);
+        ASSERT_NE(Running(), nullptr) << c.what;
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK) << c.what;
+        animator.Take();
+        EXPECT_EQ(animator.texts["melee_base_size"], c.size) << c.what;
+        Leave();
+        Step();
+        z += 10.0f;
+    }
+}
+
+// Standing, the attacker turns to its opponent only once it faces more than 5 degrees away.
+TEST_F(MeleeRowsTest, AStandingAttackerTurnsOnlyPastTheFacingTolerance)
+{
+    EXPECT_FLOAT_EQ(StateMelee::kFacingTolerance, 5.0f * kPi / 180.0f);
+    EXPECT_FLOAT_EQ(StateMelee::kMovingFacingTolerance, 2.5f * kPi / 180.0f);
+    struct Case
+    {
+        float degrees;
+        bool turns;
+    };
+    const Case cases[] = {{2.0f, false}, {4.0f, false}, {4.9f, false}, {5.2f, true}, {30.0f, true}};
+    Entity* opponent = sim.Spawn(Unit("opponent"), simtest::kEnemy, 2.0f, 0.0f);
+    Step();
+    Melee(*opponent);
+    Step(8);
+    ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+    for (const Case& c : cases)
+    {
+        const float a = c.degrees * kPi / 180.0f;
+        const Math::Vector3f off{std::cos(a), 0.0f, std::sin(a)};
+        attacker->SetHeading(off);
+        Step();
+        const Math::Vector3f& now = attacker->GetHeading();
+        const float left = std::atan2(now.z, now.x) * 180.0f / kPi;
+        if (c.turns)
+        {
+            EXPECT_LT(std::fabs(left), c.degrees - 1.0f) << c.degrees;
+        }
+        else
+        {
+            EXPECT_NEAR(left, c.degrees, 1e-3f) << c.degrees;
+        }
+        ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK) << c.degrees;
+    }
+}
+
+TEST_F(MeleeRowsTest, MeleeOrdersOfAnotherPlayerAreRefusedAndTraced)
+{
+    Entity* opponent = sim.Spawn(Unit("opponent"), simtest::kEnemy, 2.0f, 0.0f);
+    Step();
+    Traces traces;
+    sim.world.DoCommand(*MeleeOrder(*attacker, *opponent, simtest::kEnemy));
+    Step();
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_TRUE(traces.Contains("Entity " + std::to_string(attacker->GetID()) +
+                                " refuses a melee order of player " +
+                                std::to_string(simtest::kEnemy)));
+    Melee(*opponent);
+    EXPECT_NE(Running(), nullptr) << "the owner's order is taken";
+}
+
+// An unconscious victim is not killed at the start of the kill: it plays the kill alive, as an
+// invincible one does; a plain one dies at the start.
+TEST_F(MeleeRowsTest, AnUnconsciousVictimPlaysTheKillWithoutDying)
+{
+    struct Case
+    {
+        const char* what;
+        bool unconscious;
+        bool invincible;
+        bool dies;
+    };
+    const Case cases[] = {{"plain", false, false, true},
+                          {"unconscious", true, false, false},
+                          {"team-weapon invincible", false, true, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "prey_" + std::to_string(n++);
+        Entity* prey = sim.Spawn(c.invincible ? Tough(name) : Unit(name), simtest::kEnemy, 2.0f,
+                                 0.0f);
+        const uint32_t preyID = prey->GetID();
+        auto& health = *dynamic_cast<HealthExt*>(prey->GetController()->QI(0));
+        if (c.unconscious)
+        {
+            health.SetUnconsciousEnabled(true);
+            health.ApplyDamage(500.0f, 0, nullptr, nullptr);
+            ASSERT_TRUE(health.IsUnconscious()) << c.what;
+        }
+        Step();
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill)) << c.what;
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << c.what;
+        const Entity* still = sim.world.GetEntityFromID(preyID);
+        EXPECT_EQ(still == nullptr || !still->HasEntityFlag(Entity::EF_Alive), c.dies) << c.what;
+        if (still != nullptr)
+        {
+            EXPECT_TRUE(health.IsSyncKillRunning()) << c.what;
+        }
+        Step(kill.totalTime + 2);
+        Leave();
+        Step();
+        if (const Entity* body = sim.world.GetEntityFromID(preyID))
+        {
+            sim.world.DeleteEntity(body->GetID());
+        }
+    }
+}
+
+// The victim of a kill that attaches it turns to "sync_death" one tick before the attach time.
+TEST_F(MeleeRowsTest, TheVictimTurnsToDyingOneTickBeforeTheAttach)
+{
+    Entity* prey = sim.Spawn(Tough("prey"), simtest::kEnemy, 2.0f, 0.0f);
+    Step();
+    simtest::RecordingAnimator animator;
+    Melee(*prey);
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL);
+    animator.Take();
+    EXPECT_EQ(animator.texts["sync_kill_state"], "sync_reaction") << "at the start";
+    std::vector<int32_t> dyingAt;
+    while (Internal() == StateMelee::STATE_SYNCKILL)
+    {
+        animator.textLog.clear();
+        Step();
+        animator.Take();
+        if (std::find(animator.textLog.begin(), animator.textLog.end(),
+                      "sync_kill_state=sync_death") != animator.textLog.end())
+        {
+            dyingAt.push_back(Running() != nullptr ? Elapsed(*Running()) : -1);
+        }
+    }
+    EXPECT_EQ(dyingAt, std::vector<int32_t>{kill.attachTime - 1});
+}
+
+// A throwing kill puts its victim on the attacker's throw marker one tick before the release,
+// and only then.
+TEST_F(MeleeRowsTest, AThrownVictimIsPutOnTheThrowMarkerOneTickBeforeTheRelease)
+{
+    const PropertyBagGroup* marked = Unit("marked");
+    auto markers = std::make_unique<MarkerExtInfo>();
+    MarkerRecord hand;
+    hand.name = Dictionary::Instance().GetKey("throw_hand");
+    hand.position = {0.0f, 0.0f, 1.0f};
+    markers->syncKillMarkers.push_back(hand);
+    const_cast<PropertyBagGroup&>(*marked).AddBag(MarkerExtInfo::kKey, std::move(markers));
+    const PropertyBagGroup* held = Tough("held", {"melee_ext", "moving_ext", "syncdeath_ext"});
+    const_cast<PropertyBagGroup&>(*held)
+        .AddBag(SyncDeathExtInfo::kKey, std::make_unique<SyncDeathExtInfo>());
+    struct Case
+    {
+        const char* what;
+        bool attachInside;
+        bool moved;
+    };
+    const Case cases[] = {{"attached", true, true}, {"not attached", false, false}};
+    std::vector<SyncKillInfo> kinds(std::size(cases), kill);
+    float z = -20.0f;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        Entity* killer = sim.Spawn(marked, simtest::kPlayerA, 0.0f, z);
+        Entity* prey = sim.Spawn(held, simtest::kEnemy, 2.5f, z);
+        killer->SetHeading({1.0f, 0.0f, 0.0f});
+        Step();
+        sim.world.DoCommand(*MeleeOrder(*killer, *prey));
+        SyncKillInfo& kind = kinds[i];
+        kind.attachInsideKill = c.attachInside;
+        kind.hasThrowData = true;
+        kind.throwMarker = dca::GetKey("throw_hand");
+        ASSERT_TRUE(StateMelee::DoSyncKill(*killer, *prey, kind)) << c.what;
+        Step();
+        StateMelee* state = StateMelee::OfRunning(*killer);
+        ASSERT_NE(state, nullptr) << c.what;
+        ASSERT_EQ(state->GetCurrentState(), StateMelee::STATE_SYNCKILL) << c.what;
+        const float startX = prey->GetPosition().x;
+        // Up to the release only: the throw moves it on its own.
+        int32_t movedAt = -1;
+        while (movedAt < 0 && Elapsed(*state) < kind.detachTime - 1)
+        {
+            Step();
+            if (std::fabs(prey->GetPosition().x - startX) > 1e-3f)
+            {
+                movedAt = Elapsed(*state);
+                EXPECT_NEAR(prey->GetPosition().x, killer->GetPosition().x + 1.0f, 1e-3f)
+                    << c.what;
+            }
+        }
+        EXPECT_EQ(movedAt, c.moved ? kind.detachTime - 1 : -1) << c.what;
+        Step(kind.totalTime);
+        z += 10.0f;
+    }
+}
+
+// A victim that leaves the world ends the kill at the next update, whichever tick it leaves.
+TEST_F(MeleeRowsTest, AVictimLeavingTheWorldEndsTheKillAtTheNextUpdate)
+{
+    for (int32_t step = 0; step < kill.totalTime; ++step)
+    {
+        Entity* prey = sim.Spawn(Tough("prey_" + std::to_string(step)), simtest::kEnemy, 2.0f,
+                                 0.0f);
+        Step();
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        Step(step);
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        sim.world.DespawnEntity(*prey);
+        ASSERT_FALSE(prey->HasEntityFlag(Entity::EF_Spawned));
+        Step();
+        EXPECT_NE(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        EXPECT_FALSE(CombatExt::Of(*attacker)->IsSuspended()) << step;
+        Leave();
+        Step();
+        sim.world.DeleteEntity(prey->GetID());
+    }
+}
+}  // namespace
