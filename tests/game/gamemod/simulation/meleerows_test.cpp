@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/tracehandlers.h"
@@ -20,6 +23,8 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -29,6 +34,8 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadstatemelee.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/testweapon.h"
@@ -416,6 +423,114 @@ TEST_F(MeleeRowsTest, AVictimLeavingTheWorldEndsTheKillAtTheNextUpdate)
         Leave();
         Step();
         sim.world.DeleteEntity(prey->GetID());
+    }
+}
+
+// Every squad of one owner hidden from every player.
+class HiddenOwner final : public PlayerVisibility
+{
+public:
+    explicit HiddenOwner(uint32_t owner) : m_owner(owner) { SetInstance(this); }
+    ~HiddenOwner() override { SetInstance(nullptr); }
+    bool IsEntityVisibleToPlayer(const Player*, const Entity& entity, bool, bool) const override
+    {
+        return entity.GetOwnerID() != m_owner;
+    }
+
+private:
+    uint32_t m_owner;
+};
+
+// Two squads of four melee fighters, one of them ordered at the other.
+struct SquadMeleeRowsTest : ::testing::Test
+{
+    SquadMeleeRowsTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        sim.world.UnLockRandom();
+        const PropertyBagGroup* blade = weapons.Make("weapons\\blade", 12.0f, 8, 1.5f,
+                                                     [](WeaponBag& bag) { bag.isMelee = true; });
+        fighter = simtest::MakeCombatUnit(sim.blueprints, "fighter", 60.0f,
+                                          {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+                                          {"moving_ext", "melee_ext"});
+        sim.blueprints.SetValue(fighter, "moving_ext", "speed_max", 4.0f);
+        sim.blueprints.SetValue(fighter, "moving_ext", "rotation_rate", 3.0f);
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        info->chargeRange = 8.0f;
+        info->chargeMinimumRange = 2.0f;
+        const_cast<PropertyBagGroup&>(*fighter).AddBag(MeleeExtInfo::kKey, std::move(info));
+        squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
+        attackers = MakeSquad(simtest::kPlayerA, 0.0f, 0.0f);
+        defenders = MakeSquad(simtest::kEnemy, 0.0f, 20.0f);
+        sim.world.Simulate();
+    }
+    Squad* MakeSquad(uint32_t owner, float x, float z)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, fighter, owner, 4, x, z, 2.0f);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
+    void Melee()
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+            SCMD_Melee, false, sim.world.GetPlayerFromID(simtest::kPlayerA), *attackers);
+        Target target;
+        target.SetSquad(*defenders);
+        ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+        sim.world.DoCommand(*command);
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    int32_t StateOf(const Squad& squad) const
+    {
+        const BaseState* state = squad.GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+    bool AnyEngagement(const Squad& squad) const
+    {
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const Entity* member = sim.world.GetEntityFromID(id);
+            const MeleeExt* melee = member != nullptr ? MeleeExt::Of(*member) : nullptr;
+            if (melee != nullptr && melee->GetTarget() != nullptr)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    simtest::TestWeaponFactory factory;
+    TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* fighter = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+    Squad* attackers = nullptr;
+    Squad* defenders = nullptr;
+};
+
+// A target squad that goes out of its sight ends the fight, and no member keeps an opponent.
+TEST_F(SquadMeleeRowsTest, AHiddenTargetEndsTheFightWithEveryEngagementCleared)
+{
+    Melee();
+    Step(3);
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    ASSERT_TRUE(AnyEngagement(*attackers));
+    {
+        HiddenOwner hidden(simtest::kEnemy);
+        Step(1);
+        EXPECT_NE(StateOf(*attackers), SSID_Melee);
+        EXPECT_FALSE(AnyEngagement(*attackers));
     }
 }
 }  // namespace
