@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleemovetostate.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
@@ -532,5 +534,79 @@ TEST_F(SquadMeleeRowsTest, AHiddenTargetEndsTheFightWithEveryEngagementCleared)
         EXPECT_NE(StateOf(*attackers), SSID_Melee);
         EXPECT_FALSE(AnyEngagement(*attackers));
     }
+}
+
+// Members packed together sidestep: each step is three units out from where the member stood,
+// within 90 degrees either side of the way from a crowding mate to it.
+TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
+{
+    Squad* packed = sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 4, 40.0f, 0.0f,
+                                   0.2f);
+    Squad* enemy = MakeSquad(simtest::kEnemy, 40.0f, 5.0f);
+    for (uint32_t id : packed->GetMemberIDs())
+    {
+        sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+    }
+    packed->GetController()->RefreshStateProcessingRequired();
+    Step(1);
+    attackers = packed;
+    defenders = enemy;
+    Melee();
+    std::map<uint32_t, Math::Vector3f> lastTarget;
+    uint32_t checked = 0;
+    for (int tick = 0; tick < 80; ++tick)
+    {
+        std::map<uint32_t, Math::Vector3f> before;
+        for (uint32_t id : packed->GetMemberIDs())
+        {
+            before[id] = sim.world.GetEntityFromID(id)->GetPosition();
+        }
+        const uint32_t sidesteps = MeleeMoveToState::GetSidestepCount();
+        Step(1);
+        uint32_t found = 0;
+        for (uint32_t id : packed->GetMemberIDs())
+        {
+            const Entity* member = sim.world.GetEntityFromID(id);
+            const auto* move = ExtensionCast<const StateMove*>(
+                member->GetController()->QIState(ESID_Move));
+            if (move == nullptr || !move->IsActive() ||
+                move->GetTarget().GetKind() != Target::TK_Position)
+            {
+                continue;
+            }
+            const Math::Vector3f to = move->GetTarget().GetPosition();
+            auto seen = lastTarget.find(id);
+            if (seen != lastTarget.end() && seen->second.x == to.x && seen->second.z == to.z)
+            {
+                continue;
+            }
+            lastTarget[id] = to;
+            // The other moves to a point (a step back onto the contact distance) are shorter.
+            const Math::Vector3f& from = before[id];
+            const float dx = to.x - from.x;
+            const float dz = to.z - from.z;
+            if (std::fabs(std::sqrt(dx * dx + dz * dz) - MeleeMoveToState::kSidestepDistance) >
+                1e-3f)
+            {
+                continue;
+            }
+            // A mate crowds within two small bases and the allowance.
+            constexpr float kCrowdingReach = 2.0f * MeleeExtInfo::kSmallBaseSize + 0.2f;
+            bool withinNinety = false;
+            for (const auto& [mateID, mate] : before)
+            {
+                const float mx = from.x - mate.x;
+                const float mz = from.z - mate.z;
+                withinNinety = withinNinety || (mateID != id && mx * mx + mz * mz < kCrowdingReach * kCrowdingReach &&
+                                                dx * mx + dz * mz >= -1e-4f);
+            }
+            EXPECT_TRUE(withinNinety) << id;
+            ++found;
+        }
+        EXPECT_EQ(found, MeleeMoveToState::GetSidestepCount() - sidesteps)
+            << "every sidestep three units out, at tick " << tick;
+        checked += found;
+    }
+    EXPECT_GT(checked, 0u) << "no sidestep seen";
 }
 }  // namespace
