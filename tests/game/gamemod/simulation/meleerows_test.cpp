@@ -25,13 +25,18 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -608,5 +613,72 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
         checked += found;
     }
     EXPECT_GT(checked, 0u) << "no sidestep seen";
+}
+
+// A squad whose blueprint names a melee plan fights through the plan, except while it sits in
+// a hold.
+TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
+{
+    using simtest::PlanDatabase;
+    PlanDatabase database({{"melee_stop", PlanDatabase::Phase(PlanDatabase::Step("stop"))}});
+    ASSERT_TRUE(database.loaded);
+    simtest::TestWeaponFactory factory;
+    TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    const PropertyBagGroup* blade = weapons.Make("weapons\\blade", 12.0f, 8, 1.5f,
+                                                 [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* fighter = simtest::MakeCombatUnit(
+        sim.blueprints, "fighter", 60.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+        {"moving_ext", "melee_ext"});
+    sim.blueprints.SetValue(fighter, "moving_ext", "speed_max", 4.0f);
+    auto info = std::make_unique<MeleeExtInfo>();
+    info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+    const_cast<PropertyBagGroup&>(*fighter).AddBag(MeleeExtInfo::kKey, std::move(info));
+    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
+        "squad", {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
+                  "squad_combat_behaviour_ext"},
+        1);
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadHoldableExtInfo::kKey, std::make_unique<SquadHoldableExtInfo>());
+    auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
+    behaviour->meleePlan = PlanDatabase::Group("melee_stop");
+    ASSERT_NE(behaviour->meleePlan, nullptr);
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadCombatBehaviourExtInfo::kKey, std::move(behaviour));
+    Squad* squad = sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, fighter, simtest::kEnemy, 2, 0.0f, 3.0f, 2.0f);
+    sim.world.Simulate();
+    ASSERT_NE(GetSquadCombatBehaviourExtInfo(squad), nullptr);
+    SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad);
+    ASSERT_NE(holdable, nullptr);
+    auto* melee = dynamic_cast<SquadStateMelee*>(squad->GetController()->QIState(SSID_Melee));
+    ASSERT_NE(melee, nullptr);
+    Target target;
+    target.SetSquad(*enemy);
+    struct Case
+    {
+        int32_t holdState;
+        int32_t chosen;
+    };
+    // Loading and unloading do not count as sitting in the hold.
+    const Case cases[] = {{SquadHoldableExt::HS_None, SquadStateMelee::STATE_PLANMELEE},
+                          {SquadHoldableExt::HS_Held, SquadStateMelee::STATE_MELEE},
+                          {SquadHoldableExt::HS_Loading, SquadStateMelee::STATE_PLANMELEE},
+                          {SquadHoldableExt::HS_Unloading, SquadStateMelee::STATE_PLANMELEE}};
+    const uint32_t hold = enemy->GetMemberIDs()[1];
+    for (const Case& c : cases)
+    {
+        if (c.holdState == SquadHoldableExt::HS_None)
+        {
+            holdable->SetHold(nullptr, SquadHoldableExt::HS_None);
+        }
+        else
+        {
+            holdable->SetHold(hold, c.holdState);
+        }
+        EXPECT_EQ(melee->StartMelee(target, false), c.chosen) << c.holdState;
+    }
+    holdable->SetHold(nullptr, SquadHoldableExt::HS_None);
 }
 }  // namespace
