@@ -433,6 +433,56 @@ TEST_F(MeleeRowsTest, AVictimLeavingTheWorldEndsTheKillAtTheNextUpdate)
     }
 }
 
+// A kill request that cannot be taken up leaves a trace: one replaced before its start, one for
+// an attacker out of melee, and one whose victim is gone when the attack takes it up.
+TEST_F(MeleeRowsTest, FailedKillRequestsAreTraced)
+{
+    struct Case
+    {
+        const char* what;
+        const char* trace;
+    };
+    const Case cases[] = {{"replaced", "DoSyncKill: Failed synckill request @ "},
+                          {"out of melee", "DoSyncKill: Failed synckill request @ 0 ;"},
+                          {"victim gone", "AttackState: Failed synckill request @ "}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        Entity* prey = sim.Spawn(Tough("prey_" + std::to_string(n++)), simtest::kEnemy, 2.0f,
+                                 0.0f);
+        Step();
+        const std::string what = c.what;
+        if (what != "out of melee")
+        {
+            Melee(*prey);
+            ASSERT_NE(Running(), nullptr) << c.what;
+        }
+        Traces traces;
+        const bool taken = StateMelee::DoSyncKill(*attacker, *prey, kill);
+        EXPECT_EQ(taken, what != "out of melee") << c.what;
+        if (what == "replaced")
+        {
+            EXPECT_FALSE(traces.Contains(c.trace)) << "the first request is no failure";
+            StateMelee::DoSyncKill(*attacker, *prey, kill);
+        }
+        if (what == "victim gone")
+        {
+            sim.world.DeleteEntity(prey->GetID());
+            prey = nullptr;
+            Step();
+            EXPECT_NE(Internal(), StateMelee::STATE_SYNCKILL) << c.what;
+        }
+        EXPECT_TRUE(traces.Contains(c.trace)) << c.what;
+        Step(kill.totalTime + 2);
+        Leave();
+        Step();
+        if (prey != nullptr)
+        {
+            sim.world.DeleteEntity(prey->GetID());
+        }
+    }
+}
+
 // Every squad of one owner hidden from every player.
 class HiddenOwner final : public PlayerVisibility
 {
@@ -680,5 +730,27 @@ TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
         EXPECT_EQ(melee->StartMelee(target, false), c.chosen) << c.holdState;
     }
     holdable->SetHold(nullptr, SquadHoldableExt::HS_None);
+}
+
+// A melee order naming an entity the world no longer has is refused with a trace: the squad
+// does not take it up.
+TEST_F(SquadMeleeRowsTest, AnOrderOnAnUnknownEntityIsRefusedAndTraced)
+{
+    Entity* gone = sim.world.GetEntityFromID(defenders->GetMemberIDs()[0]);
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Melee, false, sim.world.GetPlayerFromID(simtest::kPlayerA), *attackers);
+    Target target;
+    target.SetEntity(*gone);
+    ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+    const uint32_t goneID = gone->GetID();
+    sim.world.DeleteEntity(goneID);
+    Traces traces;
+    sim.world.DoCommand(*command);
+    Step(1);
+    EXPECT_NE(StateOf(*attackers), SSID_Melee);
+    EXPECT_FALSE(AnyEngagement(*attackers));
+    EXPECT_TRUE(traces.Contains("cannot melee the target of order " + std::to_string(SCMD_Melee)))
+        << "traced";
+    EXPECT_TRUE(traces.Contains("object " + std::to_string(goneID) + ")"));
 }
 }  // namespace
