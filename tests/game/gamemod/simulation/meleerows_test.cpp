@@ -1,6 +1,8 @@
-// The entity melee state's smaller rules, each over a table of cases: the base size handed to
-// the animator, the facing tolerance while it strikes, the sync kill's marker ticks and its
-// early end, the unconscious victim, and a melee order of a player who does not own the entity.
+// The melee states' smaller rules, each over a table of cases. The entity's: the base size
+// handed to the animator, the standing facing tolerance while it strikes, the sync kill's marker ticks
+// and its early end, the unconscious victim, the traced failed kill requests, and a melee order
+// of a player who does not own the entity. The squad's: a hidden target, crowded members'
+// sidesteps, the melee plan left out in a hold, and an order on an entity gone.
 
 #include <gtest/gtest.h>
 
