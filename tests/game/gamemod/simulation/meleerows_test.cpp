@@ -1,7 +1,7 @@
 // The melee states' smaller rules, each over a table of cases. The entity's: the base size
-// handed to the animator, the standing facing tolerance while it strikes, the sync kill's marker ticks
-// and its early end, the unconscious victim, the traced failed kill requests, and a melee order
-// of a player who does not own the entity. The squad's: a hidden target, crowded members'
+// handed to the animator, the standing facing tolerance while it strikes, the sync kill's marker
+// ticks and its early end, the unconscious victim, the traced failed kill requests, and a melee
+// order of a player who does not own the entity. The squad's: a hidden target, crowded members'
 // sidesteps, the melee plan left out in a hold, and an order on an entity gone.
 
 #include <gtest/gtest.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -28,18 +28,18 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
-#include "game/gamemod/simulation/plandatabase.h"
-#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/plandatabase.h"
+#include "game/gamemod/simulation/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleemovetostate.h"
@@ -95,7 +95,8 @@ struct Traces
     ~Traces() { dbTrace::RemoveHandler(id); }
     bool Contains(const std::string& text) const
     {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line)
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line)
                            { return line.find(text) != std::string::npos; });
     }
     int id;
@@ -293,8 +294,8 @@ TEST_F(MeleeRowsTest, AnUnconsciousVictimPlaysTheKillWithoutDying)
     for (const Case& c : cases)
     {
         const std::string name = "prey_" + std::to_string(n++);
-        Entity* prey = sim.Spawn(c.invincible ? Tough(name) : Unit(name), simtest::kEnemy, 2.0f,
-                                 0.0f);
+        Entity* prey =
+            sim.Spawn(c.invincible ? Tough(name) : Unit(name), simtest::kEnemy, 2.0f, 0.0f);
         const uint32_t preyID = prey->GetID();
         auto& health = *dynamic_cast<HealthExt*>(prey->GetController()->QI(0));
         if (c.unconscious)
@@ -363,8 +364,8 @@ TEST_F(MeleeRowsTest, AThrownVictimIsPutOnTheThrowMarkerOneTickBeforeTheRelease)
     markers->syncKillMarkers.push_back(hand);
     const_cast<PropertyBagGroup&>(*marked).AddBag(MarkerExtInfo::kKey, std::move(markers));
     const PropertyBagGroup* held = Tough("held", {"melee_ext", "moving_ext", "syncdeath_ext"});
-    const_cast<PropertyBagGroup&>(*held)
-        .AddBag(SyncDeathExtInfo::kKey, std::make_unique<SyncDeathExtInfo>());
+    const_cast<PropertyBagGroup&>(*held).AddBag(SyncDeathExtInfo::kKey,
+                                                std::make_unique<SyncDeathExtInfo>());
     struct Case
     {
         const char* what;
@@ -400,8 +401,7 @@ TEST_F(MeleeRowsTest, AThrownVictimIsPutOnTheThrowMarkerOneTickBeforeTheRelease)
             if (std::fabs(prey->GetPosition().x - startX) > 1e-3f)
             {
                 movedAt = Elapsed(*state);
-                EXPECT_NEAR(prey->GetPosition().x, killer->GetPosition().x + 1.0f, 1e-3f)
-                    << c.what;
+                EXPECT_NEAR(prey->GetPosition().x, killer->GetPosition().x + 1.0f, 1e-3f) << c.what;
             }
         }
         EXPECT_EQ(movedAt, c.moved ? kind.detachTime - 1 : -1) << c.what;
@@ -415,8 +415,8 @@ TEST_F(MeleeRowsTest, AVictimLeavingTheWorldEndsTheKillAtTheNextUpdate)
 {
     for (int32_t step = 0; step < kill.totalTime; ++step)
     {
-        Entity* prey = sim.Spawn(Tough("prey_" + std::to_string(step)), simtest::kEnemy, 2.0f,
-                                 0.0f);
+        Entity* prey =
+            sim.Spawn(Tough("prey_" + std::to_string(step)), simtest::kEnemy, 2.0f, 0.0f);
         Step();
         Melee(*prey);
         ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
@@ -450,8 +450,7 @@ TEST_F(MeleeRowsTest, FailedKillRequestsAreTraced)
     int n = 0;
     for (const Case& c : cases)
     {
-        Entity* prey = sim.Spawn(Tough("prey_" + std::to_string(n++)), simtest::kEnemy, 2.0f,
-                                 0.0f);
+        Entity* prey = sim.Spawn(Tough("prey_" + std::to_string(n++)), simtest::kEnemy, 2.0f, 0.0f);
         Step();
         const std::string what = c.what;
         if (what != "out of melee")
@@ -597,8 +596,8 @@ TEST_F(SquadMeleeRowsTest, AHiddenTargetEndsTheFightWithEveryEngagementCleared)
 // within 90 degrees either side of the way from a crowding mate to it.
 TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
 {
-    Squad* packed = sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 4, 40.0f, 0.0f,
-                                   0.2f);
+    Squad* packed =
+        sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 4, 40.0f, 0.0f, 0.2f);
     Squad* enemy = MakeSquad(simtest::kEnemy, 40.0f, 5.0f);
     for (uint32_t id : packed->GetMemberIDs())
     {
@@ -624,8 +623,8 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
         for (uint32_t id : packed->GetMemberIDs())
         {
             const Entity* member = sim.world.GetEntityFromID(id);
-            const auto* move = ExtensionCast<const StateMove*>(
-                member->GetController()->QIState(ESID_Move));
+            const auto* move =
+                ExtensionCast<const StateMove*>(member->GetController()->QIState(ESID_Move));
             if (move == nullptr || !move->IsActive() ||
                 move->GetTarget().GetKind() != Target::TK_Position)
             {
@@ -654,8 +653,10 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
             {
                 const float mx = from.x - mate.x;
                 const float mz = from.z - mate.z;
-                withinNinety = withinNinety || (mateID != id && mx * mx + mz * mz < kCrowdingReach * kCrowdingReach &&
-                                                dx * mx + dz * mz >= -1e-4f);
+                withinNinety =
+                    withinNinety ||
+                    (mateID != id && mx * mx + mz * mz < kCrowdingReach * kCrowdingReach &&
+                     dx * mx + dz * mz >= -1e-4f);
             }
             EXPECT_TRUE(withinNinety) << id;
             ++found;
@@ -678,8 +679,8 @@ TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
     TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-    const PropertyBagGroup* blade = weapons.Make("weapons\\blade", 12.0f, 8, 1.5f,
-                                                 [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 12.0f, 8, 1.5f, [](WeaponBag& bag) { bag.isMelee = true; });
     const PropertyBagGroup* fighter = simtest::MakeCombatUnit(
         sim.blueprints, "fighter", 60.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
         {"moving_ext", "melee_ext"});
@@ -687,10 +688,11 @@ TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
     auto info = std::make_unique<MeleeExtInfo>();
     info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
     const_cast<PropertyBagGroup&>(*fighter).AddBag(MeleeExtInfo::kKey, std::move(info));
-    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
-        "squad", {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
-                  "squad_combat_behaviour_ext"},
-        1);
+    const PropertyBagGroup* squadBlueprint =
+        sim.blueprints.Make("squad",
+                            {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext",
+                             "squad_formation_ext", "squad_combat_behaviour_ext"},
+                            1);
     const_cast<PropertyBagGroup&>(*squadBlueprint)
         .AddBag(SquadHoldableExtInfo::kKey, std::make_unique<SquadHoldableExtInfo>());
     auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
