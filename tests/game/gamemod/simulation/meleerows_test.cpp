@@ -1,0 +1,760 @@
+// The melee states' smaller rules, each over a table of cases. The entity's: the base size
+// handed to the animator, the standing facing tolerance while it strikes, the sync kill's marker
+// ticks and its early end, the unconscious victim, the traced failed kill requests, and a melee
+// order of a player who does not own the entity. The squad's: a hidden target, crowded members'
+// sidesteps, the melee plan left out in a hold, and an order on an entity gone.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/corvane/command/worlddocommand.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/world.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/debug/tracehandlers.h"
+#include "engine/util/dictionary.h"
+#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/plandatabase.h"
+#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleemovetostate.h"
+#include "game/gamemod/simulation/states/squadstatemelee.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+
+namespace
+{
+using simtest::TestWeaponBlueprints;
+
+constexpr float kPi = 3.14159265f;
+
+// A melee weapon that always accepts a live opponent and never swings by itself.
+class StillBlade final : public Weapon
+{
+public:
+    using Weapon::Weapon;
+    static std::unique_ptr<Weapon> Make(EntityController& controller,
+                                        const CombatExtInfo::WeaponEntry& entry,
+                                        const CombatExtInfo::HardpointInfo& hardpoint)
+    {
+        return std::make_unique<StillBlade>(controller, entry, hardpoint);
+    }
+    int32_t GetWeaponKind() const override { return WK_Ranged; }
+    int32_t CheckTarget(const Target& target) const override
+    {
+        return CheckTargetFrom({}, target, false, false);
+    }
+    int32_t CheckTargetFrom(const Math::Vector3f&, const Target& target, bool, bool) const override
+    {
+        return target.GetKind() == Target::TK_Entity && target.GetEntity()->IsAliveAndSpawned()
+                   ? AT_CanAttack
+                   : AT_InvalidTarget;
+    }
+    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
+    void Update() override {}
+};
+
+struct StillBladeFactory
+{
+    StillBladeFactory() { SetHardpointWeaponFactory(&StillBlade::Make); }
+    ~StillBladeFactory() { SetHardpointWeaponFactory(nullptr); }
+};
+
+// Collects trace lines while alive.
+struct Traces
+{
+    Traces() : id(dbTrace::AddHandler([this](const char* line) { lines.emplace_back(line); })) {}
+    ~Traces() { dbTrace::RemoveHandler(id); }
+    bool Contains(const std::string& text) const
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line)
+                           { return line.find(text) != std::string::npos; });
+    }
+    int id;
+    std::vector<std::string> lines;
+};
+
+struct MeleeRowsTest : ::testing::Test
+{
+    MeleeRowsTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        blade = weapons.Make("weapons\\blade", 10.0f, 5, 2.0f,
+                             [](WeaponBag& bag) { bag.isMelee = true; });
+        attacker = sim.Spawn(Unit("attacker"), simtest::kPlayerA, 0.0f, 0.0f);
+        Step();
+        kill.id = 5;
+        kill.totalTime = 8;
+        kill.interpolationTime = 2;
+        kill.attachTime = 3;
+        kill.detachTime = 6;
+        kill.attachInsideKill = true;
+    }
+    // A melee fighter; `meleeData` false leaves out its melee data.
+    const PropertyBagGroup* Unit(const std::string& name, bool meleeData = true,
+                                 std::vector<std::string> bags = {"melee_ext", "moving_ext"})
+    {
+        if (!meleeData)
+        {
+            bags.erase(std::remove(bags.begin(), bags.end(), "melee_ext"), bags.end());
+        }
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr, bags);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
+        if (meleeData)
+        {
+            auto info = std::make_unique<MeleeExtInfo>();
+            info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+            const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
+        }
+        return blueprint;
+    }
+    // A unit a sync kill does not kill, so it lives through the timeline.
+    const PropertyBagGroup* Tough(const std::string& name,
+                                  std::vector<std::string> bags = {"melee_ext", "moving_ext"})
+    {
+        const PropertyBagGroup* blueprint = Unit(name, true, std::move(bags));
+        sim.blueprints.SetValue(blueprint, "health_ext", "is_invincible_team_weapon", 1.0f);
+        return blueprint;
+    }
+    static std::unique_ptr<WorldCommand> MeleeOrder(const Entity& self, const Entity& opponent,
+                                                    uint32_t player = simtest::kPlayerA)
+    {
+        auto command =
+            std::make_unique<WorldCommand>(CMD_MeleeAttack, WorldCommand::PT_Immediate, player);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, self.GetID());
+        Target target;
+        target.SetEntity(opponent);
+        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
+        return command;
+    }
+    void Melee(const Entity& opponent) { sim.world.DoCommand(*MeleeOrder(*attacker, opponent)); }
+    // Another state takes the attacker: a move order.
+    void Leave()
+    {
+        auto move =
+            std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
+        move->AddReceiver(WorldCommandReceiver::RT_Entity, attacker->GetID());
+        Target to;
+        to.SetPosition({-5.0f, 0.0f, -5.0f});
+        ASSERT_TRUE(PackMoveTarget(*move, InitMoveTarget(to)));
+        sim.world.DoCommand(*move);
+    }
+    void Step(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    StateMelee* Running() const { return StateMelee::OfRunning(*attacker); }
+    int32_t Internal() const { return Running() != nullptr ? Running()->GetCurrentState() : -9; }
+    // The kill's time at the update the last step ran (the world's tick advances after it).
+    static int32_t Elapsed(const StateMelee& state)
+    {
+        return static_cast<int32_t>(g_World->GetTick()) - 1 - state.GetSyncKillStart();
+    }
+
+    StillBladeFactory factory;
+    simtest::SimWorld sim;
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* blade = nullptr;
+    Entity* attacker = nullptr;
+    SyncKillInfo kill;
+};
+
+TEST_F(MeleeRowsTest, TheOpponentsBaseSizeGoesToTheAnimatorLargeWithoutMeleeData)
+{
+    const PropertyBagGroup* sized = Unit("sized");
+    const_cast<MeleeExtInfo*>(QueryMeleeExtInfo(*sized))->meleeBaseSizeKey = dca::GetKey("small");
+    struct Case
+    {
+        const char* what;
+        const PropertyBagGroup* blueprint;
+        const char* size;
+    };
+    const Case cases[] = {{"no melee data", Unit("bare", false), "large"},
+                          {"melee data without a size", Unit("unsized"), "large"},
+                          {"a small base", sized, "small"}};
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        simtest::RecordingAnimator animator;
+        Entity* opponent = sim.Spawn(c.blueprint, simtest::kEnemy, 2.0f, z);
+        attacker->SetPosition({0.0f, 0.0f, z});
+        Step();
+        Melee(*opponent);
+        ASSERT_NE(Running(), nullptr) << c.what;
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK) << c.what;
+        animator.Take();
+        EXPECT_EQ(animator.texts["melee_base_size"], c.size) << c.what;
+        Leave();
+        Step();
+        z += 10.0f;
+    }
+}
+
+// Standing, the attacker turns to its opponent only once it faces more than 5 degrees away.
+TEST_F(MeleeRowsTest, AStandingAttackerTurnsOnlyPastTheFacingTolerance)
+{
+    EXPECT_FLOAT_EQ(StateMelee::kFacingTolerance, 5.0f * kPi / 180.0f);
+    EXPECT_FLOAT_EQ(StateMelee::kMovingFacingTolerance, 2.5f * kPi / 180.0f);
+    struct Case
+    {
+        float degrees;
+        bool turns;
+    };
+    const Case cases[] = {{2.0f, false}, {4.0f, false}, {4.9f, false}, {5.2f, true}, {30.0f, true}};
+    Entity* opponent = sim.Spawn(Unit("opponent"), simtest::kEnemy, 2.0f, 0.0f);
+    Step();
+    Melee(*opponent);
+    Step(8);
+    ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+    for (const Case& c : cases)
+    {
+        const float a = c.degrees * kPi / 180.0f;
+        const Math::Vector3f off{std::cos(a), 0.0f, std::sin(a)};
+        attacker->SetHeading(off);
+        Step();
+        const Math::Vector3f& now = attacker->GetHeading();
+        const float left = std::atan2(now.z, now.x) * 180.0f / kPi;
+        if (c.turns)
+        {
+            EXPECT_LT(std::fabs(left), c.degrees - 1.0f) << c.degrees;
+        }
+        else
+        {
+            EXPECT_NEAR(left, c.degrees, 1e-3f) << c.degrees;
+        }
+        ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK) << c.degrees;
+    }
+}
+
+TEST_F(MeleeRowsTest, MeleeOrdersOfAnotherPlayerAreRefusedAndTraced)
+{
+    Entity* opponent = sim.Spawn(Unit("opponent"), simtest::kEnemy, 2.0f, 0.0f);
+    Step();
+    Traces traces;
+    sim.world.DoCommand(*MeleeOrder(*attacker, *opponent, simtest::kEnemy));
+    Step();
+    EXPECT_EQ(Running(), nullptr);
+    EXPECT_TRUE(traces.Contains("Entity " + std::to_string(attacker->GetID()) +
+                                " refuses a melee order of player " +
+                                std::to_string(simtest::kEnemy)));
+    Melee(*opponent);
+    EXPECT_NE(Running(), nullptr) << "the owner's order is taken";
+}
+
+// An unconscious victim is not killed at the start of the kill: it plays the kill alive, as an
+// invincible one does; a plain one dies at the start.
+TEST_F(MeleeRowsTest, AnUnconsciousVictimPlaysTheKillWithoutDying)
+{
+    struct Case
+    {
+        const char* what;
+        bool unconscious;
+        bool invincible;
+        bool dies;
+    };
+    const Case cases[] = {{"plain", false, false, true},
+                          {"unconscious", true, false, false},
+                          {"team-weapon invincible", false, true, false}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "prey_" + std::to_string(n++);
+        Entity* prey =
+            sim.Spawn(c.invincible ? Tough(name) : Unit(name), simtest::kEnemy, 2.0f, 0.0f);
+        const uint32_t preyID = prey->GetID();
+        auto& health = *dynamic_cast<HealthExt*>(prey->GetController()->QI(0));
+        if (c.unconscious)
+        {
+            health.SetUnconsciousEnabled(true);
+            health.ApplyDamage(500.0f, 0, nullptr, nullptr);
+            ASSERT_TRUE(health.IsUnconscious()) << c.what;
+        }
+        Step();
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill)) << c.what;
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << c.what;
+        const Entity* still = sim.world.GetEntityFromID(preyID);
+        EXPECT_EQ(still == nullptr || !still->HasEntityFlag(Entity::EF_Alive), c.dies) << c.what;
+        if (still != nullptr)
+        {
+            EXPECT_TRUE(health.IsSyncKillRunning()) << c.what;
+        }
+        Step(kill.totalTime + 2);
+        Leave();
+        Step();
+        if (const Entity* body = sim.world.GetEntityFromID(preyID))
+        {
+            sim.world.DeleteEntity(body->GetID());
+        }
+    }
+}
+
+// The victim of a kill that attaches it turns to "sync_death" one tick before the attach time.
+TEST_F(MeleeRowsTest, TheVictimTurnsToDyingOneTickBeforeTheAttach)
+{
+    Entity* prey = sim.Spawn(Tough("prey"), simtest::kEnemy, 2.0f, 0.0f);
+    Step();
+    simtest::RecordingAnimator animator;
+    Melee(*prey);
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL);
+    animator.Take();
+    EXPECT_EQ(animator.texts["sync_kill_state"], "sync_reaction") << "at the start";
+    std::vector<int32_t> dyingAt;
+    while (Internal() == StateMelee::STATE_SYNCKILL)
+    {
+        animator.textLog.clear();
+        Step();
+        animator.Take();
+        if (std::find(animator.textLog.begin(), animator.textLog.end(),
+                      "sync_kill_state=sync_death") != animator.textLog.end())
+        {
+            dyingAt.push_back(Running() != nullptr ? Elapsed(*Running()) : -1);
+        }
+    }
+    EXPECT_EQ(dyingAt, std::vector<int32_t>{kill.attachTime - 1});
+}
+
+// A throwing kill puts its victim on the attacker's throw marker one tick before the release,
+// and only then.
+TEST_F(MeleeRowsTest, AThrownVictimIsPutOnTheThrowMarkerOneTickBeforeTheRelease)
+{
+    const PropertyBagGroup* marked = Unit("marked");
+    auto markers = std::make_unique<MarkerExtInfo>();
+    MarkerRecord hand;
+    hand.name = Dictionary::Instance().GetKey("throw_hand");
+    hand.position = {0.0f, 0.0f, 1.0f};
+    markers->syncKillMarkers.push_back(hand);
+    const_cast<PropertyBagGroup&>(*marked).AddBag(MarkerExtInfo::kKey, std::move(markers));
+    const PropertyBagGroup* held = Tough("held", {"melee_ext", "moving_ext", "syncdeath_ext"});
+    const_cast<PropertyBagGroup&>(*held).AddBag(SyncDeathExtInfo::kKey,
+                                                std::make_unique<SyncDeathExtInfo>());
+    struct Case
+    {
+        const char* what;
+        bool attachInside;
+        bool moved;
+    };
+    const Case cases[] = {{"attached", true, true}, {"not attached", false, false}};
+    std::vector<SyncKillInfo> kinds(std::size(cases), kill);
+    float z = -20.0f;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        Entity* killer = sim.Spawn(marked, simtest::kPlayerA, 0.0f, z);
+        Entity* prey = sim.Spawn(held, simtest::kEnemy, 2.5f, z);
+        killer->SetHeading({1.0f, 0.0f, 0.0f});
+        Step();
+        sim.world.DoCommand(*MeleeOrder(*killer, *prey));
+        SyncKillInfo& kind = kinds[i];
+        kind.attachInsideKill = c.attachInside;
+        kind.hasThrowData = true;
+        kind.throwMarker = dca::GetKey("throw_hand");
+        ASSERT_TRUE(StateMelee::DoSyncKill(*killer, *prey, kind)) << c.what;
+        Step();
+        StateMelee* state = StateMelee::OfRunning(*killer);
+        ASSERT_NE(state, nullptr) << c.what;
+        ASSERT_EQ(state->GetCurrentState(), StateMelee::STATE_SYNCKILL) << c.what;
+        const float startX = prey->GetPosition().x;
+        // Up to the release only: the throw moves it on its own.
+        int32_t movedAt = -1;
+        while (movedAt < 0 && Elapsed(*state) < kind.detachTime - 1)
+        {
+            Step();
+            if (std::fabs(prey->GetPosition().x - startX) > 1e-3f)
+            {
+                movedAt = Elapsed(*state);
+                EXPECT_NEAR(prey->GetPosition().x, killer->GetPosition().x + 1.0f, 1e-3f) << c.what;
+            }
+        }
+        EXPECT_EQ(movedAt, c.moved ? kind.detachTime - 1 : -1) << c.what;
+        Step(kind.totalTime);
+        z += 10.0f;
+    }
+}
+
+// A victim that leaves the world ends the kill at the next update, whichever tick it leaves.
+TEST_F(MeleeRowsTest, AVictimLeavingTheWorldEndsTheKillAtTheNextUpdate)
+{
+    for (int32_t step = 0; step < kill.totalTime; ++step)
+    {
+        Entity* prey =
+            sim.Spawn(Tough("prey_" + std::to_string(step)), simtest::kEnemy, 2.0f, 0.0f);
+        Step();
+        Melee(*prey);
+        ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        Step(step);
+        ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        sim.world.DespawnEntity(*prey);
+        ASSERT_FALSE(prey->HasEntityFlag(Entity::EF_Spawned));
+        Step();
+        EXPECT_NE(Internal(), StateMelee::STATE_SYNCKILL) << step;
+        EXPECT_FALSE(CombatExt::Of(*attacker)->IsSuspended()) << step;
+        Leave();
+        Step();
+        sim.world.DeleteEntity(prey->GetID());
+    }
+}
+
+// A kill request that cannot be taken up leaves a trace: one replaced before its start, one for
+// an attacker out of melee, and one whose victim is gone when the attack takes it up.
+TEST_F(MeleeRowsTest, FailedKillRequestsAreTraced)
+{
+    struct Case
+    {
+        const char* what;
+        const char* trace;
+    };
+    const Case cases[] = {{"replaced", "DoSyncKill: Failed synckill request @ "},
+                          {"out of melee", "DoSyncKill: Failed synckill request @ 0 ;"},
+                          {"victim gone", "AttackState: Failed synckill request @ "}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        Entity* prey = sim.Spawn(Tough("prey_" + std::to_string(n++)), simtest::kEnemy, 2.0f, 0.0f);
+        Step();
+        const std::string what = c.what;
+        if (what != "out of melee")
+        {
+            Melee(*prey);
+            ASSERT_NE(Running(), nullptr) << c.what;
+        }
+        Traces traces;
+        const bool taken = StateMelee::DoSyncKill(*attacker, *prey, kill);
+        EXPECT_EQ(taken, what != "out of melee") << c.what;
+        if (what == "replaced")
+        {
+            EXPECT_FALSE(traces.Contains(c.trace)) << "the first request is no failure";
+            StateMelee::DoSyncKill(*attacker, *prey, kill);
+        }
+        if (what == "victim gone")
+        {
+            sim.world.DeleteEntity(prey->GetID());
+            prey = nullptr;
+            Step();
+            EXPECT_NE(Internal(), StateMelee::STATE_SYNCKILL) << c.what;
+        }
+        EXPECT_TRUE(traces.Contains(c.trace)) << c.what;
+        Step(kill.totalTime + 2);
+        Leave();
+        Step();
+        if (prey != nullptr)
+        {
+            sim.world.DeleteEntity(prey->GetID());
+        }
+    }
+}
+
+// Every squad of one owner hidden from every player.
+class HiddenOwner final : public PlayerVisibility
+{
+public:
+    explicit HiddenOwner(uint32_t owner) : m_owner(owner) { SetInstance(this); }
+    ~HiddenOwner() override { SetInstance(nullptr); }
+    bool IsEntityVisibleToPlayer(const Player*, const Entity& entity, bool, bool) const override
+    {
+        return entity.GetOwnerID() != m_owner;
+    }
+
+private:
+    uint32_t m_owner;
+};
+
+// Two squads of four melee fighters, one of them ordered at the other.
+struct SquadMeleeRowsTest : ::testing::Test
+{
+    SquadMeleeRowsTest()
+    {
+        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+        sim.world.UnLockRandom();
+        const PropertyBagGroup* blade = weapons.Make("weapons\\blade", 12.0f, 8, 1.5f,
+                                                     [](WeaponBag& bag) { bag.isMelee = true; });
+        fighter = simtest::MakeCombatUnit(sim.blueprints, "fighter", 60.0f,
+                                          {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+                                          {"moving_ext", "melee_ext"});
+        sim.blueprints.SetValue(fighter, "moving_ext", "speed_max", 4.0f);
+        sim.blueprints.SetValue(fighter, "moving_ext", "rotation_rate", 3.0f);
+        auto info = std::make_unique<MeleeExtInfo>();
+        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+        info->chargeRange = 8.0f;
+        info->chargeMinimumRange = 2.0f;
+        const_cast<PropertyBagGroup&>(*fighter).AddBag(MeleeExtInfo::kKey, std::move(info));
+        squadBlueprint = sim.SquadBlueprint("squad", {"squad_combat_behaviour_ext"});
+        attackers = MakeSquad(simtest::kPlayerA, 0.0f, 0.0f);
+        defenders = MakeSquad(simtest::kEnemy, 0.0f, 20.0f);
+        sim.world.Simulate();
+    }
+    Squad* MakeSquad(uint32_t owner, float x, float z)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, fighter, owner, 4, x, z, 2.0f);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+        }
+        squad->GetController()->RefreshStateProcessingRequired();
+        return squad;
+    }
+    void Melee()
+    {
+        std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+            SCMD_Melee, false, sim.world.GetPlayerFromID(simtest::kPlayerA), *attackers);
+        Target target;
+        target.SetSquad(*defenders);
+        ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+        sim.world.DoCommand(*command);
+    }
+    void Step(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            sim.world.Simulate();
+        }
+    }
+    int32_t StateOf(const Squad& squad) const
+    {
+        const BaseState* state = squad.GetController()->GetStateProcessor().GetCurrentState();
+        return state != nullptr ? state->GetStateID() : -1;
+    }
+    bool AnyEngagement(const Squad& squad) const
+    {
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const Entity* member = sim.world.GetEntityFromID(id);
+            const MeleeExt* melee = member != nullptr ? MeleeExt::Of(*member) : nullptr;
+            if (melee != nullptr && melee->GetTarget() != nullptr)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    simtest::TestWeaponFactory factory;
+    TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    const PropertyBagGroup* fighter = nullptr;
+    const PropertyBagGroup* squadBlueprint = nullptr;
+    Squad* attackers = nullptr;
+    Squad* defenders = nullptr;
+};
+
+// A target squad that goes out of its sight ends the fight, and no member keeps an opponent.
+TEST_F(SquadMeleeRowsTest, AHiddenTargetEndsTheFightWithEveryEngagementCleared)
+{
+    Melee();
+    Step(3);
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    ASSERT_TRUE(AnyEngagement(*attackers));
+    {
+        HiddenOwner hidden(simtest::kEnemy);
+        Step(1);
+        EXPECT_NE(StateOf(*attackers), SSID_Melee);
+        EXPECT_FALSE(AnyEngagement(*attackers));
+    }
+}
+
+// Members packed together sidestep: each step is three units out from where the member stood,
+// within 90 degrees either side of the way from a crowding mate to it.
+TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
+{
+    Squad* packed =
+        sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 4, 40.0f, 0.0f, 0.2f);
+    Squad* enemy = MakeSquad(simtest::kEnemy, 40.0f, 5.0f);
+    for (uint32_t id : packed->GetMemberIDs())
+    {
+        sim.world.GetEntityFromID(id)->GetController()->RefreshStateProcessingRequired();
+    }
+    packed->GetController()->RefreshStateProcessingRequired();
+    Step(1);
+    attackers = packed;
+    defenders = enemy;
+    Melee();
+    std::map<uint32_t, Math::Vector3f> lastTarget;
+    uint32_t checked = 0;
+    for (int tick = 0; tick < 80; ++tick)
+    {
+        std::map<uint32_t, Math::Vector3f> before;
+        for (uint32_t id : packed->GetMemberIDs())
+        {
+            before[id] = sim.world.GetEntityFromID(id)->GetPosition();
+        }
+        const uint32_t sidesteps = MeleeMoveToState::GetSidestepCount();
+        Step(1);
+        uint32_t found = 0;
+        for (uint32_t id : packed->GetMemberIDs())
+        {
+            const Entity* member = sim.world.GetEntityFromID(id);
+            const auto* move =
+                ExtensionCast<const StateMove*>(member->GetController()->QIState(ESID_Move));
+            if (move == nullptr || !move->IsActive() ||
+                move->GetTarget().GetKind() != Target::TK_Position)
+            {
+                continue;
+            }
+            const Math::Vector3f to = move->GetTarget().GetPosition();
+            auto seen = lastTarget.find(id);
+            if (seen != lastTarget.end() && seen->second.x == to.x && seen->second.z == to.z)
+            {
+                continue;
+            }
+            lastTarget[id] = to;
+            // The other moves to a point (a step back onto the contact distance) are shorter.
+            const Math::Vector3f& from = before[id];
+            const float dx = to.x - from.x;
+            const float dz = to.z - from.z;
+            if (std::fabs(std::sqrt(dx * dx + dz * dz) - MeleeMoveToState::kSidestepDistance) >
+                1e-3f)
+            {
+                continue;
+            }
+            // A mate crowds within two small bases and the allowance.
+            constexpr float kCrowdingReach = 2.0f * MeleeExtInfo::kSmallBaseSize + 0.2f;
+            bool withinNinety = false;
+            for (const auto& [mateID, mate] : before)
+            {
+                const float mx = from.x - mate.x;
+                const float mz = from.z - mate.z;
+                withinNinety =
+                    withinNinety ||
+                    (mateID != id && mx * mx + mz * mz < kCrowdingReach * kCrowdingReach &&
+                     dx * mx + dz * mz >= -1e-4f);
+            }
+            EXPECT_TRUE(withinNinety) << id;
+            ++found;
+        }
+        EXPECT_EQ(found, MeleeMoveToState::GetSidestepCount() - sidesteps)
+            << "every sidestep three units out, at tick " << tick;
+        checked += found;
+    }
+    EXPECT_GT(checked, 0u) << "no sidestep seen";
+}
+
+// A squad whose blueprint names a melee plan fights through the plan, except while it sits in
+// a hold.
+TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
+{
+    using simtest::PlanDatabase;
+    PlanDatabase database({{"melee_stop", PlanDatabase::Phase(PlanDatabase::Step("stop"))}});
+    ASSERT_TRUE(database.loaded);
+    simtest::TestWeaponFactory factory;
+    TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 12.0f, 8, 1.5f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* fighter = simtest::MakeCombatUnit(
+        sim.blueprints, "fighter", 60.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+        {"moving_ext", "melee_ext"});
+    sim.blueprints.SetValue(fighter, "moving_ext", "speed_max", 4.0f);
+    auto info = std::make_unique<MeleeExtInfo>();
+    info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+    const_cast<PropertyBagGroup&>(*fighter).AddBag(MeleeExtInfo::kKey, std::move(info));
+    const PropertyBagGroup* squadBlueprint =
+        sim.blueprints.Make("squad",
+                            {"squad_holdable_ext", "squad_loadout_ext", "squad_ui_ext",
+                             "squad_formation_ext", "squad_combat_behaviour_ext"},
+                            1);
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadHoldableExtInfo::kKey, std::make_unique<SquadHoldableExtInfo>());
+    auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
+    behaviour->meleePlan = PlanDatabase::Group("melee_stop");
+    ASSERT_NE(behaviour->meleePlan, nullptr);
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadCombatBehaviourExtInfo::kKey, std::move(behaviour));
+    Squad* squad = sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, fighter, simtest::kEnemy, 2, 0.0f, 3.0f, 2.0f);
+    sim.world.Simulate();
+    ASSERT_NE(GetSquadCombatBehaviourExtInfo(squad), nullptr);
+    SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad);
+    ASSERT_NE(holdable, nullptr);
+    auto* melee = dynamic_cast<SquadStateMelee*>(squad->GetController()->QIState(SSID_Melee));
+    ASSERT_NE(melee, nullptr);
+    Target target;
+    target.SetSquad(*enemy);
+    struct Case
+    {
+        int32_t holdState;
+        int32_t chosen;
+    };
+    // Loading and unloading do not count as sitting in the hold.
+    const Case cases[] = {{SquadHoldableExt::HS_None, SquadStateMelee::STATE_PLANMELEE},
+                          {SquadHoldableExt::HS_Held, SquadStateMelee::STATE_MELEE},
+                          {SquadHoldableExt::HS_Loading, SquadStateMelee::STATE_PLANMELEE},
+                          {SquadHoldableExt::HS_Unloading, SquadStateMelee::STATE_PLANMELEE}};
+    const uint32_t hold = enemy->GetMemberIDs()[1];
+    for (const Case& c : cases)
+    {
+        if (c.holdState == SquadHoldableExt::HS_None)
+        {
+            holdable->SetHold(nullptr, SquadHoldableExt::HS_None);
+        }
+        else
+        {
+            holdable->SetHold(hold, c.holdState);
+        }
+        EXPECT_EQ(melee->StartMelee(target, false), c.chosen) << c.holdState;
+    }
+    holdable->SetHold(nullptr, SquadHoldableExt::HS_None);
+}
+
+// A melee order naming an entity the world no longer has is refused with a trace: the squad
+// does not take it up.
+TEST_F(SquadMeleeRowsTest, AnOrderOnAnUnknownEntityIsRefusedAndTraced)
+{
+    Entity* gone = sim.world.GetEntityFromID(defenders->GetMemberIDs()[0]);
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Melee, false, sim.world.GetPlayerFromID(simtest::kPlayerA), *attackers);
+    Target target;
+    target.SetEntity(*gone);
+    ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+    const uint32_t goneID = gone->GetID();
+    sim.world.DeleteEntity(goneID);
+    Traces traces;
+    sim.world.DoCommand(*command);
+    Step(1);
+    EXPECT_NE(StateOf(*attackers), SSID_Melee);
+    EXPECT_FALSE(AnyEngagement(*attackers));
+    EXPECT_TRUE(traces.Contains("cannot melee the target of order " + std::to_string(SCMD_Melee)))
+        << "traced";
+    EXPECT_TRUE(traces.Contains("object " + std::to_string(goneID) + ")"));
+}
+}  // namespace
