@@ -20,6 +20,7 @@ using namespace productionmatch;
 
 constexpr float kTeamCost = 80.0f;  // two crewmen of 40 requisition
 constexpr int kBuildTicks = 80;     // two crewmen of 4 seconds
+constexpr int kPostSpawnTicks = 10; // the keep's spawner waits a second once the time is out
 
 float Distance2D(const Math::Vector3f& a, const Math::Vector3f& b)
 {
@@ -34,6 +35,19 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
     int firstHurt = 0;
     int allDead = 0;
     std::vector<int> teamTicks;
+    // The first team's distance to the rally point as it appears and just before its attack order.
+    float firstTeamAtSpawn = -1.0f;
+    float firstTeamBeforeAttack = -1.0f;
+    const auto firstTeamDistance = [&match]
+    {
+        float sum = 0.0f;
+        const Squad* team = match.Teams().front();
+        for (uint32_t id : team->GetMemberIDs())
+        {
+            sum += Distance2D(match.World().GetEntityFromID(id)->GetPosition(), kRallyPoint);
+        }
+        return sum / static_cast<float>(team->GetMemberIDs().size());
+    };
     for (int tick = 1; tick <= kTicks; ++tick)
     {
         match.Step(tick);
@@ -41,6 +55,14 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
         if (teams.size() > teamTicks.size())
         {
             teamTicks.push_back(tick);
+            if (teams.size() == 1)
+            {
+                firstTeamAtSpawn = firstTeamDistance();
+            }
+        }
+        if (tick == kAttackTick - 1 && !teams.empty())
+        {
+            firstTeamBeforeAttack = firstTeamDistance();
         }
         float enemyHealth = 0.0f;
         bool anyHurt = false;
@@ -83,8 +105,8 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
     }
     // One team at a time, each in its build time (the second starts when the first is made).
     ASSERT_EQ(teamTicks.size(), 2u) << "the third order was cancelled";
-    EXPECT_EQ(teamTicks[0], kBuildTicks);
-    EXPECT_GE(teamTicks[1], 2 * kBuildTicks);
+    EXPECT_EQ(teamTicks[0], kBuildTicks + kPostSpawnTicks);
+    EXPECT_GE(teamTicks[1], 2 * (kBuildTicks + kPostSpawnTicks));
     EXPECT_EQ(player.GetUsedPopulation().personnel, 4);
     EXPECT_EQ(player.GetReservedPopulation().personnel, 0);
     EXPECT_TRUE(match.Queue().GetQueued().empty());
@@ -105,13 +127,14 @@ TEST(ProductionWorldTest, ThreeOrdersPayOnceBuildInTicksAndTheFirstTeamFightsThe
     EXPECT_EQ(match.Enemy() == nullptr || match.Enemy()->GetMemberIDs().empty(), true);
     std::printf("team ticks %d %d, enemy first hurt %d, all dead %d\n", teamTicks[0], teamTicks[1],
                 firstHurt, allDead);
-    for (const Squad* team : match.Teams())
+    // The first team walked towards the rally point until its attack order sent it to the
+    // enemy; the second, made after the fight, stands at the rally point.
+    ASSERT_GE(firstTeamAtSpawn, 0.0f);
+    EXPECT_LT(firstTeamBeforeAttack, firstTeamAtSpawn - 1.0f) << "walking to the rally point";
+    for (uint32_t id : match.Teams().back()->GetMemberIDs())
     {
-        for (uint32_t id : team->GetMemberIDs())
-        {
-            const Math::Vector3f at = match.World().GetEntityFromID(id)->GetPosition();
-            EXPECT_LT(Distance2D(at, kRallyPoint), 4.0f) << "at the rally point";
-        }
+        const Math::Vector3f at = match.World().GetEntityFromID(id)->GetPosition();
+        EXPECT_LT(Distance2D(at, kRallyPoint), 4.0f) << "at the rally point";
     }
     // The rally cry is gone once its recharge has run.
     EXPECT_EQ(match.RallyCryState(), -1);
