@@ -886,5 +886,21 @@ TEST_F(EntityStatesTest, AFidgetWalksToTheFreeSpotBesideTheSoldierOrIsRefused)
         EXPECT_FLOAT_EQ(entity.GetPosition().x, dest.x);
         EXPECT_FLOAT_EQ(entity.GetPosition().z, dest.y);
     }
+    // A soldier off his cell's centre: the spot found is 2 aside of him, the goal walked is the
+    // centre of the pathfinding cell that spot lies in.
+    Squad* squad = sim.SpawnSquad(line, soldier, kPlayerA, 1, 40.2f, 0.8f);
+    Entity& entity = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+    entity.SetHeading({0.0f, 0.0f, 1.0f});
+    WorldCommand fidget(CMD_Fidget, WorldCommand::PT_Immediate, kPlayerA);
+    fidget.AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
+    StateMove& move = Move(entity);
+    sim.world.DoCommand(fidget);
+    ASSERT_TRUE(move.IsActive());
+    const Math::Vector2f dest = move.GetFidgetDest();
+    EXPECT_NEAR(std::abs(dest.x - 40.2f), 2.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(dest.y, 0.8f);
+    ASSERT_EQ(move.GetWaypoints().size(), 1u);
+    EXPECT_FLOAT_EQ(move.GetWaypoints().front().x, dest.x > 40.2f ? 42.5f : 38.5f);
+    EXPECT_FLOAT_EQ(move.GetWaypoints().front().z, 0.5f);
 }
 }  // namespace

@@ -457,7 +457,15 @@ int32_t StateMove::Begin(const WorldCommand* command)
             }
             m_fidgetRight = !right;
             m_fidgetDest = at;
+            // The spot goes to the centre of its pathfinding cell (one-unit cells centred on the
+            // map), then inside the world.
             Math::Vector3f goal{at.x, GetEntity().GetPosition().y, at.y};
+            const PathCell cell = GroundDynamicsUtils::WorldToCell(at.x, at.y);
+            if (g_World != nullptr && GroundDynamicsUtils::IsCellInsideGrid(cell))
+            {
+                goal.x = static_cast<float>(cell.x) + 0.5f - g_World->GetPlayableWidth() * 0.5f;
+                goal.z = static_cast<float>(cell.y) + 0.5f - g_World->GetPlayableLength() * 0.5f;
+            }
             GroundDynamicsUtils::ClampPositionInsideWorld(goal);
             m_target.SetPosition(goal);
             m_waypoints.push_back(goal);
