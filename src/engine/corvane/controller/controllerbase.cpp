@@ -20,6 +20,20 @@ constexpr uint32_t kStatesOffChunkVersion = 1;
 constexpr uint32_t kExtensionIdChunkVersion = 1;
 constexpr uint32_t kExtensionFlagsChunkVersion = 1;
 constexpr uint32_t kAnyVersion = 0xFFFFFFFFu;
+
+// The record of the state with that id among a controller's states, else null.
+template <class Records>
+auto* FindStateRecord(Records& records, int32_t id)
+{
+    for (auto& record : records)
+    {
+        if (record.state->GetStateID() == id)
+        {
+            return &record;
+        }
+    }
+    return static_cast<decltype(&*records.begin())>(nullptr);
+}
 }  // namespace
 
 ControllerBase::ControllerBase() : m_processor(*this)
@@ -294,64 +308,43 @@ void ControllerBase::AddState(BaseState* state, bool owned)
 
 BaseState* ControllerBase::QIState(int32_t id) const
 {
-    for (const StateRecord& record : m_states)
-    {
-        if (record.state->GetStateID() == id)
-        {
-            return record.enabled ? record.state : nullptr;
-        }
-    }
-    return nullptr;
+    const auto* record = FindStateRecord(m_states, id);
+    return record != nullptr && record->enabled ? record->state : nullptr;
 }
 
 BaseState* ControllerBase::QIStateAny(int32_t id) const
 {
-    for (const StateRecord& record : m_states)
-    {
-        if (record.state->GetStateID() == id)
-        {
-            return record.state;
-        }
-    }
-    return nullptr;
+    const auto* record = FindStateRecord(m_states, id);
+    return record != nullptr ? record->state : nullptr;
 }
 
 bool ControllerBase::SetStateEnabled(int32_t id, bool enabled)
 {
-    for (StateRecord& record : m_states)
+    auto* record = FindStateRecord(m_states, id);
+    if (record == nullptr)
     {
-        if (record.state->GetStateID() != id)
-        {
-            continue;
-        }
-        record.enabled = enabled;
-        if (!enabled && record.state->IsActive())
-        {
-            if (m_processor.GetCurrentState() == record.state)
-            {
-                m_processor.AbortCurrentState();
-            }
-            else
-            {
-                // Nested in another state: its parent finds it ended at its next update.
-                record.state->Exit();
-            }
-        }
-        return true;
+        return false;
     }
-    return false;
+    record->enabled = enabled;
+    if (!enabled && record->state->IsActive())
+    {
+        if (m_processor.GetCurrentState() == record->state)
+        {
+            m_processor.AbortCurrentState();
+        }
+        else
+        {
+            // Nested in another state: its parent finds it ended at its next update.
+            record->state->Exit();
+        }
+    }
+    return true;
 }
 
 bool ControllerBase::IsStateEnabled(int32_t id) const
 {
-    for (const StateRecord& record : m_states)
-    {
-        if (record.state->GetStateID() == id)
-        {
-            return record.enabled;
-        }
-    }
-    return false;
+    const auto* record = FindStateRecord(m_states, id);
+    return record != nullptr && record->enabled;
 }
 
 std::vector<BaseState*> ControllerBase::GetStates() const
