@@ -2,14 +2,18 @@
 
 #include <utility>
 
+#include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 
@@ -17,11 +21,34 @@ namespace
 {
 ProductionQueueRefresh g_refreshProductionQueue;
 
+// The entity's own production queue rebuilds its lists in its next step.
+void MarkSpawnerRebuild(const Entity& entity)
+{
+    EntityController* controller = entity.GetController();
+    if (controller == nullptr)
+    {
+        return;
+    }
+    if (auto* queue = ExtensionCast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue)))
+    {
+        queue->RequestSpawnerRebuild();
+    }
+}
+
 void RefreshProductionQueue(const Modifier& modifier, const Entity& entity)
 {
-    if (modifier.GetKindIndex() == kSpawnerEnableModifier && g_refreshProductionQueue)
+    if (modifier.GetKindIndex() != kSpawnerEnableModifier ||
+        modifier.GetTargetFamily() != Modifier::TF_Entity)
+    {
+        return;
+    }
+    if (g_refreshProductionQueue)
     {
         g_refreshProductionQueue(entity);
+    }
+    else
+    {
+        MarkSpawnerRebuild(entity);
     }
 }
 
@@ -148,6 +175,7 @@ void ApplyModifierToTarget(const Modifier* modifier, const Target& target,
                     if (member != nullptr && member->HasEntityFlag(Entity::EF_Spawned))
                     {
                         ApplyModifierToEntity(modifier, *member, receiver, duration);
+                        RefreshProductionQueue(*modifier, *member);
                     }
                 }
             }

@@ -39,7 +39,8 @@ void ApplyModifierToPlayer(const Modifier* modifier, Player& player,
 // Undoes one application; nothing when its target (entity, squad or player) is gone.
 void RemoveAppliedModifier(const AppliedModifier& record);
 
-// What refreshes the production queue of an entity's owner when the spawner-enable modifier
-// changes on it; nothing until the production queues install it.
+// What refreshes an entity's production queue when its spawner-enable modifier changes. By
+// default the entity's ProductionQueueExt rebuilds its lists in its next step; a test may
+// install its own, and null restores the default.
 using ProductionQueueRefresh = std::function<void(const Entity& entity)>;
 void SetProductionQueueRefresh(ProductionQueueRefresh refresh);

@@ -14,6 +14,7 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
@@ -28,6 +29,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/modifierapplyext.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/meleeweapon.h"
@@ -35,6 +37,7 @@
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/modifierapplyextinfo.h"
@@ -374,6 +377,13 @@ TEST_F(ModifierTest, TheSpawnerModifierRefreshesTheQueueAndUnresolvedTypesAreNot
     EXPECT_EQ(refreshed, std::vector<uint32_t>{entity->GetID()});
     list.Clear();
     EXPECT_EQ(refreshed, (std::vector<uint32_t>{entity->GetID(), entity->GetID()}));
+    // On a squad it lands on, and refreshes, each spawned member.
+    refreshed.clear();
+    Squad* squad = sim.SpawnSquad(squadBlueprint, unit, kModPlayer, 2, 10.0f, 0.0f);
+    ApplyModifierToTarget(spawner.get(), TargetOf(*squad), receiver, 0);
+    EXPECT_EQ(refreshed, squad->GetMemberIDs());
+    list.Clear();
+    EXPECT_EQ(refreshed.size(), 4u) << "and again as each comes off";
 
     // An entity-type modifier whose type names no blueprint (type id -1).
     auto entityType = MakeModifier(Modifier::AT_EntityType, Modifier::TF_Entity, 6,
@@ -389,6 +399,169 @@ TEST_F(ModifierTest, TheSpawnerModifierRefreshesTheQueueAndUnresolvedTypesAreNot
     EXPECT_EQ(ModifyPlayerValue(&Player(), ModPlayer::PM_IncomePower, 1.0f), 3.0f);
     list.Update();
     EXPECT_EQ(ModifyPlayerValue(&Player(), ModPlayer::PM_IncomePower, 1.0f), 1.0f);
+}
+
+// A producer's items in a test: a squad order whose cancels are counted, and an order whose
+// completion disables the producer's spawner (modifier 42), as an upgrade's modifiers would.
+class CountedSpawn : public ProductionItem
+{
+public:
+    explicit CountedSpawn(const PropertyBagGroup* squad) : m_squad(squad) {}
+    Kind GetKind() const override { return PITEM_Spawn; }
+    const PropertyBagGroup* GetBlueprint() const override { return m_squad; }
+    int32_t GetBuildTime(const ProductionOwner&) const override { return 5; }
+    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    void OnRemoved(const ProductionOwner&) const override { ++removed; }
+    static inline int removed = 0;
+
+private:
+    const PropertyBagGroup* m_squad;
+};
+
+class SpawnerSwitch : public ProductionItem
+{
+public:
+    SpawnerSwitch(const PropertyBagGroup* upgrade, const Modifier* disable,
+                  const AppliedModifierReceiver& receiver)
+        : m_upgrade(upgrade), m_disable(disable), m_receiver(receiver)
+    {
+    }
+    Kind GetKind() const override { return PITEM_Upgrade; }
+    const PropertyBagGroup* GetBlueprint() const override { return m_upgrade; }
+    int32_t GetBuildTime(const ProductionOwner&) const override { return 2; }
+    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t Complete(const ProductionOwner& owner, const Math::Vector3f*, bool) const override
+    {
+        Target target;
+        target.SetEntity(*owner.owner.GetEntity());
+        ApplyModifierToTarget(m_disable, target, m_receiver, 0);
+        ++m_completions;  // the item must outlive the application
+        return PR_Allowed;
+    }
+    int32_t GetCompletions() const { return m_completions; }
+
+private:
+    const PropertyBagGroup* m_upgrade;
+    const Modifier* m_disable;
+    const AppliedModifierReceiver& m_receiver;
+    mutable int32_t m_completions = 0;
+};
+
+class SpawnerSwitchBuilder : public ProducibleListBuilder
+{
+public:
+    SpawnerSwitchBuilder(const PropertyBagGroup* squad, const PropertyBagGroup* upgrade,
+                         const Modifier* disable, const AppliedModifierReceiver& receiver)
+        : m_squad(squad), m_upgrade(upgrade), m_disable(disable), m_receiver(receiver)
+    {
+        SetInstance(this);
+    }
+    ~SpawnerSwitchBuilder() override { SetInstance(nullptr); }
+    void Build(ProductionItem::Kind kind, const ConstOwnerPointer&, ItemList& out) override
+    {
+        if (kind == ProductionItem::PITEM_Spawn)
+        {
+            out.push_back(std::make_unique<CountedSpawn>(m_squad));
+        }
+        else if (kind == ProductionItem::PITEM_Upgrade)
+        {
+            out.push_back(std::make_unique<SpawnerSwitch>(m_upgrade, m_disable, m_receiver));
+        }
+    }
+
+private:
+    const PropertyBagGroup* m_squad;
+    const PropertyBagGroup* m_upgrade;
+    const Modifier* m_disable;
+    const AppliedModifierReceiver& m_receiver;
+};
+
+// An order whose completion disables the producer's spawner leaves the lists alone while it
+// completes (the completing item is one of them); the producer's next step cancels the waiting
+// squad order and offers no squads. A save taken in between goes on to the same end.
+TEST_F(ModifierTest, ASpawnerDisabledOnCompletionRebuildsTheListsInTheProducersNextStep)
+{
+    auto disable = MakeModifier(Modifier::AT_Entity, Modifier::TF_Entity, kSpawnerEnableModifier,
+                                Modifier::UT_Enable, -1.0f);
+    SpawnerSwitchBuilder builder(sim.blueprints.Make("sbps\\crew", {}, 1),
+                                 sim.blueprints.Make("upgrade\\switch", {}, 5), disable.get(),
+                                 receiver);
+    Entity& producer = *sim.Spawn(sim.blueprints.Make("barracks", {"spawner_ext", "modifier_ext"}),
+                                  kModPlayer, 0.0f, 0.0f);
+    auto& ext =
+        *dynamic_cast<ProductionQueueExt*>(producer.GetController()->QI(EXTID_ProductionQueue));
+    const auto& upgrades = ext.GetProducible(ProductionItem::PITEM_Upgrade);
+    const auto& spawns = ext.GetProducible(ProductionItem::PITEM_Spawn);
+    ASSERT_EQ(upgrades.size(), 1u);
+    ASSERT_EQ(spawns.size(), 1u);
+    const auto& toggle = dynamic_cast<const SpawnerSwitch&>(*upgrades[0]);
+    ASSERT_TRUE(ext.Enqueue(&toggle, nullptr, &Player(), 0));
+    ASSERT_TRUE(ext.Enqueue(spawns[0].get(), nullptr, &Player(), 0));
+    ext.UpdateExecuteState();  // as the build commands do
+    // The producer's step, as its controller runs it while its execution is on (this world's
+    // players are no test players, so the world itself is not stepped).
+    const auto producerStep = [&]
+    {
+        if (producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue))
+        {
+            ext.OnEvent(SimEvent(SimEvent::SE_Execute));
+        }
+    };
+    CountedSpawn::removed = 0;
+    for (int tick = 0; tick < 10 && toggle.GetCompletions() == 0; ++tick)
+    {
+        producerStep();
+    }
+    ASSERT_EQ(toggle.GetCompletions(), 1);
+    EXPECT_FALSE(IsEntityModifierEnabled(&producer, kSpawnerEnableModifier, true));
+    EXPECT_EQ(spawns.size(), 1u) << "not rebuilt inside the completion";
+    ASSERT_EQ(ext.GetQueued().size(), 1u) << "the squad order waits";
+    EXPECT_TRUE(ext.IsSpawnerRebuildPending());
+    const worldchunktest::Bytes saved =
+        worldchunktest::Write([&](fs::Chunky& chunky) { ext.SaveExt(chunky); });
+    CRCBlock atSave;
+    ext.GetSyncToken(atSave);
+
+    struct After
+    {
+        size_t spawns;
+        size_t queued;
+        int removed;
+        bool pending;
+        bool executing;
+        uint32_t token;
+        bool operator==(const After&) const = default;
+    };
+    const auto step = [&]
+    {
+        CountedSpawn::removed = 0;
+        producerStep();
+        CRCBlock token;
+        ext.GetSyncToken(token);
+        return After{spawns.size(),
+                     ext.GetQueued().size(),
+                     CountedSpawn::removed,
+                     ext.IsSpawnerRebuildPending(),
+                     producer.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue),
+                     token.GetCRCValue()};
+    };
+    const After uninterrupted = step();
+    EXPECT_EQ(uninterrupted.spawns, 0u) << "squads are no longer offered";
+    EXPECT_EQ(uninterrupted.queued, 0u);
+    EXPECT_EQ(uninterrupted.removed, 1) << "the squad order was cancelled";
+    EXPECT_FALSE(uninterrupted.pending);
+    EXPECT_FALSE(uninterrupted.executing) << "nothing left to do";
+
+    worldchunktest::Read(
+        saved, [&](fs::Chunky& chunky) { ASSERT_TRUE(ext.LoadExt(chunky, ext.GetSaveVersion())); });
+    ext.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_TRUE(ext.IsSpawnerRebuildPending()) << "the mark outlives the load";
+    EXPECT_EQ(spawns.size(), 1u);
+    CRCBlock atLoad;
+    ext.GetSyncToken(atLoad);
+    EXPECT_EQ(atLoad.GetCRCValue(), atSave.GetCRCValue());
+    EXPECT_EQ(step(), uninterrupted);
+    list.Discard();
 }
 
 TEST_F(ModifierTest, AnEntityTypeModifierGoesToTheOwnersTableOfItsBlueprint)

@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/base/bytewriter.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -552,6 +553,65 @@ TEST_F(ProductionQueueExtTest, TheSavedQueueComesBackByteForByte)
     ASSERT_TRUE(load(Ext(producer), bytes));
     Ext(producer).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_EQ(save(Ext(producer)), bytes);
+}
+// A rebuild of the producible lists asked for outside the producer's step (its spawner-enable
+// modifier changed) waits for that step: the step is turned on, the queue stays until then, and
+// the step cancels it. A save keeps the mark; a save from before it ("PRDD" 2000) loads without.
+TEST_F(ProductionQueueExtTest, ASpawnerRebuildWaitsForTheNextStepAndOlderSavesLoadWithoutIt)
+{
+    Entity& producer = Producer();
+    ASSERT_TRUE(Build(producer, kPlayerA, crewIndex));
+    Step(1);
+    ProductionQueueExt& ext = Ext(producer);
+    std::vector<uint8_t> older;
+    {
+        fs::RamStream stream;
+        ASSERT_TRUE(stream.Open(0));
+        fs::Chunky out(stream);
+        out.WriteFolderChunk("PRDX", 2000);
+        out.WriteDataChunk("PRDD", 2000);
+        out.GetAdapter().WriteBool(false);
+        out.GetAdapter().WriteInt32(ext.GetProductionState());
+        out.GetAdapter().WriteUInt32(Player::InvalidID);
+        out.GetAdapter().WriteUInt32(Player::InvalidID);
+        out.PopChunk();
+        ext.ProductionQueue::Save(out);
+        out.WriteDataChunk("PRDT", 2000);
+        std::vector<uint8_t> packed;
+        base::ByteWriter writer(packed);
+        ext.GetRallyTarget().PackTarget(writer);
+        out.GetAdapter().WriteUInt32(static_cast<uint32_t>(packed.size()));
+        out.GetAdapter().WriteBytes(packed.data(), packed.size());
+        out.PopChunk();
+        out.PopChunk();
+        older.assign(stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength());
+    }
+
+    ext.RequestSpawnerRebuild();
+    EXPECT_TRUE(ext.IsSpawnerRebuildPending());
+    EXPECT_EQ(ext.GetQueued().size(), 1u) << "nothing is rebuilt before the step";
+    const std::vector<uint8_t> bytes = save(ext);
+    Entity& copy = Producer();
+    ASSERT_TRUE(load(Ext(copy), bytes));
+    Ext(copy).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_TRUE(Ext(copy).IsSpawnerRebuildPending());
+    EXPECT_TRUE(copy.GetController()->IsExtensionExecuteEnabled(EXTID_ProductionQueue));
+
+    Entity& old = Producer();
+    ASSERT_TRUE(load(Ext(old), older));
+    Ext(old).OnEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_FALSE(Ext(old).IsSpawnerRebuildPending());
+    ASSERT_EQ(Ext(old).GetQueued().size(), 1u);
+
+    Step(1);
+    for (Entity* rebuilt : {&producer, &copy})
+    {
+        EXPECT_FALSE(Ext(*rebuilt).IsSpawnerRebuildPending());
+        EXPECT_TRUE(Ext(*rebuilt).GetQueued().empty()) << "cancelled by the rebuild";
+        EXPECT_EQ(Ext(*rebuilt).GetProducible(ProductionItem::PITEM_Spawn).size(), 1u)
+            << "the spawner is still enabled";
+    }
+    EXPECT_EQ(Ext(old).GetQueued().size(), 1u) << "the older save asked for no rebuild";
 }
 // An unowned producer whose blueprint lets anyone command it ("control_override_ext") builds
 // for the commanding player: the order keeps that player across a save and load, and the squad

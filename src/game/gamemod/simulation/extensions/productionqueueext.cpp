@@ -35,6 +35,8 @@
 namespace
 {
 constexpr uint32_t kChunkVersion = 2000;
+// "PRDD" appends the spawner rebuild mark; version 2000 loads with the mark clear.
+constexpr uint32_t kStateVersion = 2001;
 constexpr uint32_t kMaxPackedTarget = 64;
 constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kUpgradeBlueprints = 5;
@@ -407,12 +409,19 @@ void ProductionQueueExt::OnOwnerChanged()
     UpdateExecuteState();
 }
 
+void ProductionQueueExt::RequestSpawnerRebuild()
+{
+    m_spawnerRebuildPending = true;
+    UpdateExecuteState();
+}
+
 void ProductionQueueExt::Execute()
 {
-    if (m_rebuildPending)
+    if (m_rebuildPending || m_spawnerRebuildPending)
     {
         ProductionQueue::RebuildProducibleLists();
         m_rebuildPending = false;
+        m_spawnerRebuildPending = false;
     }
     ValidateRallyTarget();
     const int32_t result = Update();
@@ -447,7 +456,7 @@ void ProductionQueueExt::UpdateExecuteState()
 {
     const Entity* rally = GetRallyTarget().GetEntity();
     const bool needed = (rally != nullptr && rally->GetOwnerID() != GetEntity().GetOwnerID()) ||
-                        !GetQueued().empty() || m_rebuildPending;
+                        !GetQueued().empty() || m_rebuildPending || m_spawnerRebuildPending;
     EntityController& controller = GetController();
     if (needed == controller.IsExtensionExecuteEnabled(EXTID_ProductionQueue))
     {
@@ -503,12 +512,13 @@ uint32_t ProductionQueueExt::GetSaveVersion() const
 void ProductionQueueExt::SaveExt(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("PRDX", kChunkVersion);
-    chunky.WriteDataChunk("PRDD", kChunkVersion);
+    chunky.WriteDataChunk("PRDD", kStateVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteBool(m_rebuildPending);
     out.WriteInt32(m_productionState);
     out.WriteUInt32(m_futureOwnerID);
     out.WriteUInt32(m_originalOwnerID);
+    out.WriteBool(m_spawnerRebuildPending);
     chunky.PopChunk();
     ProductionQueue::Save(chunky);
     chunky.WriteDataChunk("PRDT", kChunkVersion);
@@ -528,16 +538,21 @@ bool ProductionQueueExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         return true;  // the stand-in extension of older saves kept nothing
     }
     if (version != kChunkVersion ||
-        chunky.ReadFolderChunk("PRDX", kChunkVersion).GetVersion() != kChunkVersion ||
-        chunky.ReadDataChunk("PRDD", kChunkVersion).GetVersion() != kChunkVersion)
+        chunky.ReadFolderChunk("PRDX", kChunkVersion).GetVersion() != kChunkVersion)
     {
         throw fs::Chunky::Exception("PRDX: unknown version");
+    }
+    const uint32_t stateVersion = chunky.ReadDataChunk("PRDD", kStateVersion).GetVersion();
+    if (stateVersion != kChunkVersion && stateVersion != kStateVersion)
+    {
+        throw fs::Chunky::Exception("PRDD: unknown version");
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const bool rebuild = in.ReadBool();
     const int32_t state = in.ReadInt32();
     const uint32_t future = in.ReadUInt32();
     const uint32_t original = in.ReadUInt32();
+    const bool spawnerRebuild = stateVersion == kStateVersion && in.ReadBool();
     chunky.PopChunk();
     if (state < ProductionState_Off || state > ProductionState_Upgrading)
     {
@@ -565,6 +580,7 @@ bool ProductionQueueExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     chunky.PopChunk();
     ProductionQueue::Restore(std::move(queue));
     m_rebuildPending = rebuild;
+    m_spawnerRebuildPending = spawnerRebuild;
     m_productionState = static_cast<ProductionState>(state);
     m_futureOwnerID = future;
     m_originalOwnerID = original;

@@ -69,6 +69,11 @@ public:
     static uint32_t GetRallyOrderCount();
 
     ProductionState GetProductionState() const { return m_productionState; }
+    // The spawner-enable modifier changed on the producer: its producible lists are rebuilt
+    // (and its orders cancelled with their refunds) in its next step, never inside the
+    // modifier's application, which may run from the completion of one of its own items.
+    void RequestSpawnerRebuild();
+    bool IsSpawnerRebuildPending() const { return m_spawnerRebuildPending; }
     // Turns the step on while there is work (queued items, a pending rebuild, or a rally
     // target on a foreign entity), off otherwise.
     void UpdateExecuteState();
@@ -82,8 +87,10 @@ private:
     bool IsFromAnotherPlayer(const WorldCommand& command) const;
     bool HandleBuild(const WorldCommand& command);
 
-    Target m_rallyTarget;  // the own one, saved with the producer
-    bool m_rebuildPending = false;
+    Target m_rallyTarget;           // the own one, saved with the producer
+    bool m_rebuildPending = false;  // after an ownership change; a load clears it
+    // After a change of the spawner-enable modifier; kept across a load.
+    bool m_spawnerRebuildPending = false;
     ProductionState m_productionState = ProductionState_Off;
     uint32_t m_futureOwnerID = 0;    // Player::InvalidID when none
     uint32_t m_originalOwnerID = 0;  // Player::InvalidID when none
