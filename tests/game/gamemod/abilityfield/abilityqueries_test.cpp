@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
+#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/jumpaction.h"
 #include "game/gamemod/simulation/actions/replaceabilityaction.h"
@@ -357,8 +358,9 @@ protected:
     Squad* squad = nullptr;
 };
 
-// A squad-cast targeted ability (the sample hero's flare) ordered for a squad whose members have
-// no ability extension of their own: the squad casts, the state finishes and counts the run.
+// A squad-cast targeted ability ordered for a squad whose members have no ability extension,
+// so no member can take the order: the state runs to its end, but the ability never starts
+// (nothing to recharge) and the run is not counted as a cast.
 TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
 {
     WorldCommand command(SCMD_Ability, WorldCommand::PT_Immediate, kVendrake);
@@ -386,7 +388,8 @@ TEST_F(SquadCastTest, ASquadCastAbilityRunsToItsEnd)
     EXPECT_EQ(GetAbilityAvailableUses(ConstOwnerPointer(squad), flare), -1);
     EXPECT_EQ(GetSquadAvailableUses(flare, *squad), -1);
     EXPECT_TRUE(state->IsCompleted());
-    EXPECT_EQ(state->GetFinishedCount(), 1u);
+    EXPECT_FALSE(FindSquadAbilityExt(squad)->GetAbilities().IsRecharging(flare));
+    EXPECT_EQ(state->GetFinishedCount(), 0u);
 }
 // A replace-ability action takes one ability off an entity's and a squad's lists and grants
 // the other once; granting it again adds nothing.

@@ -492,7 +492,8 @@ int32_t SquadStateAbility::FinishAbility()
 {
     if (!m_finishCounted)
     {
-        ++m_finishedCount;
+        // A run no caster took up (members without an ability state) casts nothing.
+        m_finishedCount += m_started || m_triggered ? 1u : 0u;
         m_finishCounted = true;
     }
     m_completed = true;

@@ -97,7 +97,8 @@ public:
     bool IsCompleted() const { return m_completed; }
     bool IsTriggered() const { return m_triggered; }
     bool IsStarted() const { return m_started; }
-    // Runs of this state that finished their ability (a statistic, not simulation state).
+    // Runs of this state that finished an ability a caster had started or fired (a statistic,
+    // not simulation state).
     uint32_t GetFinishedCount() const { return m_finishedCount; }
     const AbilityMoveToState& GetMoveTo() const { return m_moveTo; }
     const AbilityState& GetAbilityState() const { return m_abilityState; }
