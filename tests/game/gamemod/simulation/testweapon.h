@@ -1,10 +1,16 @@
 #pragma once
 
-// The weapon of the fight tests until the real weapons exist: it hits its target for the
-// blueprint's "damage_hp" and then cools down for the blueprint's "cooldown" ticks (busy, so
-// a switch waits), firing only while active, enabled and not asked to switch. A squad target
-// is fought through its nearest valid member (the first in member order among equals); a target
-// beyond the range "max" is not shot. It fires all around unless an arc is set. While the
+// A probe weapon for the few tests whose scenario needs a weapon the real ones are not: it
+// fires only at the target it is given, never at one it finds itself, and stays busy for as
+// many ticks as a test holds it. The hardpoint's switching tests hold it busy over several
+// ticks (a real weapon switched off is free at its next update), and the squad-combat and
+// holds worlds keep idle squads and units near enemies from opening fire (a real weapon fights
+// whatever its own scan finds in range). Every other fight test fights with the real weapons.
+//
+// It hits its target for the blueprint's "damage_hp" and then cools down for the blueprint's
+// "cooldown" ticks (busy, so a switch waits), firing only while active, enabled and not asked to
+// switch. A squad target is fought through its nearest valid member (the first in member order
+// among equals); a target beyond the range "max" is not shot. It fires all around. While the
 // factory is installed, every hardpoint makes this weapon.
 //
 // Made by MakeCycling (TestWeaponFactory(true)), it reports the states a real weapon passes
@@ -14,7 +20,6 @@
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "combatblueprints.h"
@@ -143,32 +148,8 @@ public:
         }
     }
 
-    // Within `arcDegrees` either side of the entity's heading; all around at 180 and above.
-    bool IsInFiringArc(const Math::Vector3f& position) const override
-    {
-        if (arcDegrees >= 180.0f)
-        {
-            return true;
-        }
-        const Entity& self = GetController().GetEntity();
-        const float dx = position.x - self.GetPosition().x;
-        const float dz = position.z - self.GetPosition().z;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length <= 0.0f)
-        {
-            return true;
-        }
-        const Math::Vector3f& heading = self.GetHeading();
-        const float cosine = (dx * heading.x + dz * heading.z) / length;
-        return cosine >= std::cos(arcDegrees * 3.14159265f / 180.0f);
-    }
-
-    // The set-up notices, in order: 'B' begin set-up, 'S' set up, 'T' begin tear-down, 'D' torn
-    // down.
-    void RequestSetup() override { setupCalls += 'B'; }
-    void ForceSetUp() override { setupCalls += 'S'; }
-    void RequestTeardown() override { setupCalls += 'T'; }
-    void ForceTornDown() override { setupCalls += 'D'; }
+    // All around.
+    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
 
     // Keeps it busy (cooling) for that many ticks.
     void HoldBusy(int32_t ticks)
@@ -179,8 +160,6 @@ public:
 
     int shots = 0;
     bool cycleStates = false;
-    float arcDegrees = 180.0f;
-    std::string setupCalls;
 
 private:
     Entity* Resolve(const Entity& shooter) const
