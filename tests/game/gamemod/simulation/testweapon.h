@@ -2,9 +2,9 @@
 
 // A probe weapon for the few tests whose scenario needs a weapon the real ones are not: it
 // fires only at the target it is given, never at one it finds itself, and stays busy for as
-// many ticks as a test holds it. The hardpoint's switching tests hold it busy over several
-// ticks (a real weapon switched off is free at its next update), and the squad-combat and
-// holds worlds keep idle squads and units near enemies from opening fire (a real weapon fights
+// many ticks as a test holds it. The hardpoint's timed switches hold it busy over several ticks
+// (a real weapon switched off is free at its next update); three squad-combat scenarios and
+// the holds world need idle units near enemies that do not open fire (a real weapon fights
 // whatever its own scan finds in range). Every other fight test fights with the real weapons.
 //
 // It hits its target for the blueprint's "damage_hp" and then cools down for the blueprint's

@@ -358,7 +358,7 @@ TEST_F(HardpointTest, AnAccessoryInHandComesBackWithTheWeaponItTookOverFromAndTh
     EXPECT_TRUE(loaded->IsSwitchPending());
     EXPECT_EQ(loaded->GetPendingWeapon(), rifle);
     EXPECT_EQ(Save(*loaded), bytes);
-    // The test weapon's own cooling is not saved: both end it alike, and the switch completes.
+    // The probe's own cooling is not saved: both end it alike, and the switch completes.
     for (WeaponHardPoint* each : {saved.get(), loaded.get()})
     {
         CurrentTestWeapon(*each)->HoldBusy(0);
