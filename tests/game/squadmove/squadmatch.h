@@ -23,6 +23,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
@@ -36,7 +37,6 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace squadmatch
 {
@@ -310,7 +310,6 @@ private:
     Ground ground;
     TerrainCoverSpots cover{&CoverBands};
     testsupport::BlueprintFolder folder;
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
 
 public:

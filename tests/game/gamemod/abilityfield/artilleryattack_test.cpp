@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "../simulation/combatblueprints.h"
 #include "../simulation/effectactionfixture.h"
-#include "../simulation/testweapon.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/chunky.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../simulation/testweapon.h"
+#include "../simulation/combatblueprints.h"
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"

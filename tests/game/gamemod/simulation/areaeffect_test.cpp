@@ -15,6 +15,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/terrainmarkservice.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -22,7 +23,6 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {

@@ -25,6 +25,7 @@
 #include "engine/util/crc/crcentry.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -44,10 +45,10 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponcoverlookups.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/shootingweapon.h"
 #include "support/tracelines.h"
 
 namespace
@@ -93,7 +94,6 @@ protected:
         return {sim.world.GetControlCRC(), sim.world.GetControlCount()};
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifle = nullptr;
@@ -260,30 +260,37 @@ TEST_F(CombatTest, SetUpWeaponsAreSwitchedOffAndToldOfTheirSetUp)
                                                             {TestWeaponBlueprints::Entry(blade)}});
     Squad* squad = sim.SpawnSquad(squadBlueprint, team, kPlayerA, 1, 0.0f, 0.0f);
     CombatExt& combat = Combat(*Member(squad));
-    auto weapon = [&](int32_t index)
-    { return simtest::CurrentTestWeapon(*combat.FindHardpoint(index)); };
+    auto weapon = [&](int32_t index) { return combat.FindHardpoint(index)->GetCurrentWeapon(); };
+    ShootingWeapon& tripodWeapon = dynamic_cast<ShootingWeapon&>(*weapon(0));
+    ShootingWeapon& rifleWeapon = dynamic_cast<ShootingWeapon&>(*weapon(1));
     RefreshSquadSetupWeaponsActive(*squad);
     EXPECT_FALSE(weapon(0)->GetEnabledFlag());  // a set-up weapon
     EXPECT_TRUE(weapon(1)->GetEnabledFlag());
     EXPECT_FALSE(weapon(2)->GetEnabledFlag());  // no firing on the move
     EXPECT_TRUE(weapon(3)->GetEnabledFlag());
 
+    // Set up at once, asked down, packed at once; the rifle is told nothing.
+    ASSERT_EQ(tripodWeapon.GetWeaponState(), WeaponRecord::WS_TornDown);
     NotifyGroupSetupWeapons({Member(squad)}, true, false);
+    EXPECT_EQ(tripodWeapon.GetWeaponState(), WeaponRecord::WS_Idle);
+    EXPECT_EQ(tripodWeapon.GetTeardownRequest(), 0);
     NotifySetupWeapons(*Member(squad), false, true);
+    EXPECT_EQ(tripodWeapon.GetWeaponState(), WeaponRecord::WS_Idle) << "asked, not yet packed";
+    EXPECT_EQ(tripodWeapon.GetTeardownRequest(), 1);
     NotifySetupWeapons(*Member(squad), false, false);
-    EXPECT_EQ(weapon(0)->setupCalls, "STD");
-    EXPECT_EQ(weapon(1)->setupCalls, "");
+    EXPECT_EQ(tripodWeapon.GetWeaponState(), WeaponRecord::WS_TornDown);
+    EXPECT_EQ(rifleWeapon.GetTeardownRequest(), 0);
 
     // Thrown, knocked out or killed: a weapon still set up is marked torn down at once; a
-    // packed one is left alone.
-    weapon(0)->setupCalls.clear();
-    weapon(0)->HoldBusy(0);  // its state is 0: off, which counts as packed
+    // packed one is left alone (packing would ask for its rest animation, 3).
+    tripodWeapon.RequestAnimState(4);
     ForceTearDownUnpackedWeapons(*Member(squad));
-    EXPECT_EQ(weapon(0)->setupCalls, "");
-    weapon(0)->HoldBusy(3);  // cooling: set up and in use
+    EXPECT_EQ(tripodWeapon.GetAnimState().requested, 4);
+    tripodWeapon.ForceSetUp();  // set up and in use
     ForceTearDownUnpackedWeapons(*Member(squad));
-    EXPECT_EQ(weapon(0)->setupCalls, "D");
-    EXPECT_EQ(weapon(1)->setupCalls, "") << "not a set-up weapon";
+    EXPECT_EQ(tripodWeapon.GetWeaponState(), WeaponRecord::WS_TornDown);
+    EXPECT_EQ(tripodWeapon.GetTeardownRequest(), 1);
+    EXPECT_EQ(rifleWeapon.GetTeardownRequest(), 0) << "not a set-up weapon";
 
     // Melee weapons that are not striking are switched off.
     EXPECT_FALSE(combat.AreMeleeWeaponsDisabled());
@@ -299,6 +306,7 @@ TEST_F(CombatTest, AKnockedOutTeamTearsDownAndStandsUpTakingItsWeaponsStandUpTim
                                                   [](WeaponBag& bag)
                                                   {
                                                       bag.setupTime = 10;
+                                                      bag.teardownTime = 10;
                                                       bag.recoveryStandupTime = 7;
                                                   });
     const PropertyBagGroup* hero = simtest::MakeCombatUnit(sim.blueprints, "hero", 100.0f,
@@ -314,16 +322,16 @@ TEST_F(CombatTest, AKnockedOutTeamTearsDownAndStandsUpTakingItsWeaponsStandUpTim
     Entity& member = *Member(squad);
     member.GetController()->RefreshStateProcessingRequired();
     sim.world.Simulate();
-    simtest::TestWeapon& weapon = *simtest::CurrentTestWeapon(*Combat(member).FindHardpoint(0));
-    weapon.HoldBusy(50);  // set up and in use
-    weapon.setupCalls.clear();
+    auto& weapon =
+        dynamic_cast<ShootingWeapon&>(*Combat(member).FindHardpoint(0)->GetCurrentWeapon());
+    weapon.ForceSetUp();  // set up and in use
     auto* health = ExtensionCast<HealthExt*>(member.GetController()->QI(EXTID_Health));
     ASSERT_NE(health, nullptr);
     health->ApplyDamage(500.0f, 0, nullptr, nullptr);
     ASSERT_TRUE(IsEntityUnconscious(&member));
     sim.world.Simulate();
-    // (The test weapon keeps its state when marked, so a later check marks it again.)
-    EXPECT_EQ(weapon.setupCalls.substr(0, 1), "D")
+    // Packing would take its 10 ticks of tear-down.
+    EXPECT_EQ(weapon.GetWeaponState(), WeaponRecord::WS_TornDown)
         << "knocked out, the weapon cannot be packed first";
 
     auto* posture = ExtensionCast<PostureExt*>(member.GetController()->QI(EXTID_Posture));
@@ -554,6 +562,11 @@ TEST_F(CombatTest, TheAutoFaceStepRunsEverySeventhTickSpreadByEntityID)
     while (sim.Spawn(rock, kPlayerA, 0.0f, 0.0f)->GetID() < 13)
     {
     }
+    // The rifles fire only within 20 degrees either side of the heading.
+    WeaponBag& arc = const_cast<WeaponBag&>(*RequireWeaponBag(*rifle));
+    arc.tracking.maxLeft = -20.0f;
+    arc.tracking.maxRight = 20.0f;
+    arc.fireConeHalfAngle = 0.0f;
     Squad* squad = sim.world.CreateSquad(squadBlueprint, kPlayerA);
     std::vector<Entity*> facing;
     for (int i = 0; i < 2; ++i)
@@ -572,8 +585,7 @@ TEST_F(CombatTest, TheAutoFaceStepRunsEverySeventhTickSpreadByEntityID)
     for (Entity* entity : facing)
     {
         ASSERT_TRUE(IsEntityInState(entity, 2));
-        // It faces away from its foe, and its weapon fires only ahead.
-        dynamic_cast<simtest::TestWeapon*>(Combat(*entity).GetRangedWeapon())->arcDegrees = 20.0f;
+        // It faces away from its foe.
         Combat(*entity).PerformCommand(*Order(CMD_Attack, *entity, At(*foe)));
     }
     std::vector<std::vector<uint32_t>> ticks(2);

@@ -9,6 +9,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -18,7 +19,6 @@
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {
@@ -69,7 +69,6 @@ struct CombatHoldTest : ::testing::Test
         return entity;
     }
     simtest::SimWorld sim;
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* building = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "combatblueprints.h"
 #include "countingaction.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -32,7 +33,6 @@
 #include "game/gamemod/simulation/states/stateconstruction.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
-#include "testweapon.h"
 
 namespace
 {
@@ -289,7 +289,6 @@ TEST_F(ConstructionTest, LeavingBeforeTheEndTakesTheEngineerOffTheBuildersButNot
 // does, and raises the rifle again as it leaves.
 TEST_F(ConstructionTest, AnEngineerWaitsForItsWeaponsToComeDownAndRaisesThemAsItLeaves)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, 20.0f);
     const PropertyBagGroup* armed = simtest::MakeCombatUnit(

@@ -15,6 +15,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/setdirectfirebagaction.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -24,7 +25,6 @@
 #include "game/gamemod/simulation/propertybags/directfirebag.h"
 #include "game/gamemod/simulation/propertybags/directfireextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 
@@ -118,7 +118,6 @@ protected:
     CountingAction activated;
     CountingAction overheated;
     simtest::TestWeaponBlueprints weapons;
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* cannon = nullptr;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "combatblueprints.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -34,7 +35,8 @@
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/shootingweapon.h"
 
 namespace
 {
@@ -640,24 +642,29 @@ TEST_F(EntityStatesTest, ADeployedSetUpWeaponEndsTheMoveWithNoTarget)
 
 namespace
 {
-// A walking gun team: one hardpoint with a tripod weapon that takes 10 ticks to set up.
+// A walking gun team: one hardpoint with a tripod weapon that takes 10 ticks to set up and 5
+// to come down.
 struct GunTeam
 {
     explicit GunTeam(simtest::SimWorld& sim)
     {
         tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 30.0f,
-                              [](WeaponBag& bag) { bag.setupTime = 10; });
+                              [](WeaponBag& bag)
+                              {
+                                  bag.setupTime = 10;
+                                  bag.teardownTime = 5;
+                              });
         blueprint = simtest::MakeCombatUnit(sim.blueprints, "gun_team", 100.0f,
                                             {{simtest::TestWeaponBlueprints::Entry(tripod)}},
                                             nullptr, {"moving_ext"});
         sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
     }
-    static simtest::TestWeapon& Tripod(const Entity& entity)
+    static ShootingWeapon& Tripod(const Entity& entity)
     {
-        return *simtest::CurrentTestWeapon(*CombatExt::Of(entity)->FindHardpoint(0));
+        return dynamic_cast<ShootingWeapon&>(
+            *CombatExt::Of(entity)->FindHardpoint(0)->GetCurrentWeapon());
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* tripod = nullptr;
     const PropertyBagGroup* blueprint = nullptr;
@@ -669,18 +676,24 @@ TEST_F(EntityStatesTest, AnEvacueeAsksItsDeployedSetUpWeaponDownAndWaitsForIt)
 {
     GunTeam team(sim);
     Entity& entity = *sim.Spawn(team.blueprint, kPlayerA, 0.0f, 0.0f);
-    simtest::TestWeapon& tripod = GunTeam::Tripod(entity);
-    tripod.HoldBusy(1000);  // deployed: cooling down
-    tripod.setupCalls.clear();
+    ShootingWeapon& tripod = GunTeam::Tripod(entity);
+    tripod.ForceSetUp();
     sim.world.DoCommand(*EvacuateOrder(entity, 1, 0.0f, 10.0f));
-    Step(3);
+    Step(2);
     EXPECT_EQ(Evacuate(entity).GetCurrentState(), StateEvacuate::STATE_EVACUATING);
-    EXPECT_EQ(tripod.setupCalls, "TTT");
+    EXPECT_EQ(tripod.GetWeaponState(), WeaponRecord::WS_TearDown);
+    tripod.RequestSetup();  // asked up again: the next update asks it down once more
+    Step(1);
+    EXPECT_EQ(tripod.GetTeardownRequest(), 1);
     EXPECT_FLOAT_EQ(entity.GetPosition().z, 0.0f);
 
-    tripod.HoldBusy(0);  // down
+    for (int tick = 0; tick < 10 && tripod.GetWeaponState() != WeaponRecord::WS_TornDown; ++tick)
+    {
+        EXPECT_FLOAT_EQ(entity.GetPosition().z, 0.0f) << "still coming down";
+        Step(1);
+    }
+    ASSERT_EQ(tripod.GetWeaponState(), WeaponRecord::WS_TornDown);
     Step(3);
-    EXPECT_EQ(tripod.setupCalls, "TTT");
     EXPECT_GT(entity.GetPosition().z, 0.0f);
 }
 
@@ -696,7 +709,7 @@ TEST_F(EntityStatesTest, ADeployedSquadMemberWalksOnOnlyWhileItsWeaponReachesThe
         SCOPED_TRACE(goal);
         Squad* squad = sim.SpawnSquad(squadBlueprint, team.blueprint, kPlayerA, 1, 0.0f, 0.0f);
         Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
-        GunTeam::Tripod(member).HoldBusy(1000);
+        GunTeam::Tripod(member).ForceSetUp();
         sim.world.DoCommand(*Order(member, CMD_Move, To(0.0f, goal)));
         Step(3);
         const bool inReach = goal < 30.0f;

@@ -19,6 +19,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -30,7 +31,6 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -40,7 +40,7 @@ using simtest::kPlayerA;
 using simtest::TestWeaponBlueprints;
 
 constexpr int kSwitchTick = 20;
-constexpr int kSaveTick = 50;
+constexpr int kSaveTick = 40;
 constexpr int kTicks = 200;
 
 class FightWorld
@@ -149,7 +149,6 @@ public:
         return *dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health));
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     TestWeaponBlueprints weapons;
     const PropertyBagGroup* carbine = nullptr;
@@ -164,19 +163,25 @@ TEST(FightWorld, TheOrderedSquadWinsThroughTheHealthChainAndItsFoeIsKilledOnce)
     FightWorld fight;
     const uint32_t gruntsID = fight.grunts->GetID();
     std::vector<Entity*> riflemen = fight.Members(fight.riflemen);
-    std::vector<simtest::TestWeapon*> carbines;
     for (Entity* member : riflemen)
     {
-        carbines.push_back(
-            simtest::CurrentTestWeapon(*CombatExt::Of(*member)->GetPrimaryHardpoint()));
-        ASSERT_NE(carbines.back(), nullptr);
-        EXPECT_EQ(carbines.back()->GetWeaponGroup(), fight.carbine);
+        const Weapon* weapon = CombatExt::Of(*member)->GetPrimaryHardpoint()->GetCurrentWeapon();
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->GetWeaponGroup(), fight.carbine);
     }
     // The grants a knock-out makes, read back in its tick.
     std::vector<ExperienceGrant> grants;
     std::vector<bool> down(riflemen.size(), false);
     for (int tick = 0; tick < kTicks; ++tick)
     {
+        if (tick == kSwitchTick)
+        {
+            for (size_t i = 0; i < riflemen.size(); ++i)
+            {
+                EXPECT_GE(FightWorld::Health(*riflemen[i]).GetDoAttackTick(), 0)
+                    << "the carbine hit before the switch: " << i;
+            }
+        }
         fight.Step();
         for (size_t i = 0; i < riflemen.size(); ++i)
         {
@@ -199,11 +204,6 @@ TEST(FightWorld, TheOrderedSquadWinsThroughTheHealthChainAndItsFoeIsKilledOnce)
             }
         }
     }
-    for (const simtest::TestWeapon* carbine : carbines)
-    {
-        EXPECT_GT(carbine->shots, 0);
-    }
-
     // The grunts are dead and gone; their squad was reported killed exactly once.
     EXPECT_TRUE(fight.Members(fight.grunts).empty());
     size_t killed = 0;

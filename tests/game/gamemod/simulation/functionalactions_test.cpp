@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "combatblueprints.h"
 #include "effectactionfixture.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -29,7 +30,6 @@
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "support/contentcapture.h"
-#include "testweapon.h"
 
 namespace
 {
@@ -280,7 +280,6 @@ TEST_F(FunctionalActionTest, ChangeOwnerTakesAnIdOrATargetsPlayer)
 // an executer that is neither entity nor squad is reported.
 TEST_F(FunctionalActionTest, ForcedTargetLocksAnEntitysWeapons)
 {
-    const simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 5.0f, 5, 30.0f);
     const PropertyBagGroup* shooter = simtest::MakeCombatUnit(

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "combatblueprints.h"
 #include "effectactionfixture.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -16,7 +17,6 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "support/contentcapture.h"
-#include "testweapon.h"
 
 namespace
 {
@@ -276,7 +276,6 @@ TEST_F(FunctionalExpressionTest, GettersInsideOperatorTrees)
 // members' damage, its leader answers the penetration; no weapon of the kind gives 0.
 TEST_F(FunctionalExpressionTest, WeaponGettersReadTheActiveWeapons)
 {
-    const simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 12.0f, 5, 30.0f,
                                                  [](WeaponBag& bag) { bag.armourPenetration = 7; });

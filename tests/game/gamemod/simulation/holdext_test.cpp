@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -39,7 +40,6 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstateunload.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 #include "holdworld.h"
@@ -539,7 +539,6 @@ TEST_F(HoldExtTest, AnAttackOrderOnTheHoldBecomesItsOccupantsTarget)
 // while the hold has a target is sent at it too.
 TEST_F(HoldExtTest, AnAttackOrderOnTheHoldSendsItsHeldSquadsAtTheTarget)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifleman = simtest::MakeRifleman(sim.blueprints, weapons, 3.0f, 30.0f);
     Entity* bunker = sim.Spawn(HoldBlueprint("bunker", [](HoldExtInfo& i) { i.numSquadSlots = 2; }),
@@ -571,7 +570,6 @@ TEST_F(HoldExtTest, AnAttackOrderOnTheHoldSendsItsHeldSquadsAtTheTarget)
 
 TEST_F(HoldExtTest, HardpointsFireOnlyWithEnoughSquadsInside)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* gun = weapons.Make("weapons\\bunker_gun", 10.0f, 5, 30.0f);
     const PropertyBagGroup* blueprint =

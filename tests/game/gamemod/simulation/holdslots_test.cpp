@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "combatblueprints.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/filepath.h"
@@ -15,6 +16,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/actions/occupantactions.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -38,13 +40,11 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 #include "game/gamemod/simulation/terraindebugshapes.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/projectileweapon.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 #include "holdworld.h"
 #include "support/tempfolder.h"
 #include "testshotlinemap.h"
-#include "testweapon.h"
 
 namespace
 {
@@ -435,7 +435,6 @@ namespace
 // up, and one that dies in it is thrown out of its window.
 TEST_F(HoldSlotsTest, MembersSpawnedDespawnedAndKilledInAHeldSquadAndTheirWeapons)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* carbine = weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f);
     const PropertyBagGroup* gunner = simtest::MakeCombatUnit(
@@ -722,7 +721,6 @@ namespace
 // told to stop attacking one behind it, outside its window's field of fire.
 TEST_F(HoldSlotsTest, AnOccupantWhoseTargetLeavesItsFieldOfFireStopsAttacking)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     Entity* occupant = SeatedGunner(weapons.Make("wbps\\carbine", 1.0f, 5, 30.0f));
     ASSERT_NE(GetHoldableExt(occupant)->GetSlot(), nullptr);

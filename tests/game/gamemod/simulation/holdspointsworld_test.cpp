@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "combatblueprints.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -24,7 +25,6 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "holdworld.h"
-#include "testweapon.h"
 
 namespace
 {
@@ -143,7 +143,6 @@ public:
     }
 
     TeamRules teams;
-    simtest::TestWeaponFactory factory{true};  // the weapons report the states they pass
     simtest::TestWeaponBlueprints weapons;
     Entity* bunker = nullptr;
     Entity* flag = nullptr;

@@ -10,11 +10,11 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {
@@ -63,7 +63,6 @@ protected:
         return target;
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     simtest::TestShotLineMap map{64, 64};

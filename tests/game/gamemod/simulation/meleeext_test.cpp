@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/actions/delayaction.h"
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
@@ -21,7 +22,6 @@
 #include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/pathfinding/testcells.h"
 
 namespace

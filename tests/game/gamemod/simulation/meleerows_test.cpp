@@ -23,6 +23,7 @@
 #include "engine/debug/tracehandlers.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -47,7 +48,6 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -568,7 +568,6 @@ struct SquadMeleeRowsTest : ::testing::Test
         return false;
     }
 
-    simtest::TestWeaponFactory factory;
     TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     const PropertyBagGroup* fighter = nullptr;
@@ -605,6 +604,9 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
     }
     packed->GetController()->RefreshStateProcessingRequired();
     Step(1);
+    // The blows strike back, so every squad of the world may sidestep: each one is checked
+    // against the mates of its own squad.
+    const std::vector<const Squad*> squads = {attackers, defenders, packed, enemy};
     attackers = packed;
     defenders = enemy;
     Melee();
@@ -613,18 +615,25 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
     for (int tick = 0; tick < 80; ++tick)
     {
         std::map<uint32_t, Math::Vector3f> before;
-        for (uint32_t id : packed->GetMemberIDs())
+        std::map<uint32_t, uint32_t> squadOf;
+        for (const Squad* squad : squads)
         {
-            before[id] = sim.world.GetEntityFromID(id)->GetPosition();
+            for (uint32_t id : squad->GetMemberIDs())
+            {
+                before[id] = sim.world.GetEntityFromID(id)->GetPosition();
+                squadOf[id] = squad->GetID();
+            }
         }
         const uint32_t sidesteps = MeleeMoveToState::GetSidestepCount();
         Step(1);
         uint32_t found = 0;
-        for (uint32_t id : packed->GetMemberIDs())
+        for (const auto& [id, stood] : before)
         {
             const Entity* member = sim.world.GetEntityFromID(id);
             const auto* move =
-                ExtensionCast<const StateMove*>(member->GetController()->QIState(ESID_Move));
+                member != nullptr
+                    ? ExtensionCast<const StateMove*>(member->GetController()->QIState(ESID_Move))
+                    : nullptr;
             if (move == nullptr || !move->IsActive() ||
                 move->GetTarget().GetKind() != Target::TK_Position)
             {
@@ -638,7 +647,7 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
             }
             lastTarget[id] = to;
             // The other moves to a point (a step back onto the contact distance) are shorter.
-            const Math::Vector3f& from = before[id];
+            const Math::Vector3f& from = stood;
             const float dx = to.x - from.x;
             const float dz = to.z - from.z;
             if (std::fabs(std::sqrt(dx * dx + dz * dz) - MeleeMoveToState::kSidestepDistance) >
@@ -654,9 +663,9 @@ TEST_F(SquadMeleeRowsTest, CrowdedMembersSidestepThreeUnitsWithinNinetyDegrees)
                 const float mx = from.x - mate.x;
                 const float mz = from.z - mate.z;
                 withinNinety =
-                    withinNinety ||
-                    (mateID != id && mx * mx + mz * mz < kCrowdingReach * kCrowdingReach &&
-                     dx * mx + dz * mz >= -1e-4f);
+                    withinNinety || (mateID != id && squadOf[mateID] == squadOf[id] &&
+                                     mx * mx + mz * mz < kCrowdingReach * kCrowdingReach &&
+                                     dx * mx + dz * mz >= -1e-4f);
             }
             EXPECT_TRUE(withinNinety) << id;
             ++found;
@@ -675,7 +684,6 @@ TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
     using simtest::PlanDatabase;
     PlanDatabase database({{"melee_stop", PlanDatabase::Phase(PlanDatabase::Step("stop"))}});
     ASSERT_TRUE(database.loaded);
-    simtest::TestWeaponFactory factory;
     TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);

@@ -12,6 +12,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/meleeweapon.h"
@@ -22,7 +23,6 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statemelee.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 #include "game/gamemod/simulation/weapons/weaponservices.h"
 

@@ -17,6 +17,7 @@
 #include "engine/corvane/simconversions.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/detonatemineactioninfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -27,7 +28,6 @@
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {
@@ -153,7 +153,6 @@ protected:
     }
 
     simtest::SimWorld sim;
-    simtest::TestWeaponFactory weaponFactory;
     simtest::TestWeaponBlueprints weapons;
     Sight sight;
     ExplosionArea explosions;

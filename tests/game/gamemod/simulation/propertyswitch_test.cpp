@@ -18,13 +18,13 @@
 #include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
 #include "game/gamemod/simulation/actions/passtypeaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/cover/objcoverext.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "simworld.h"
 
 namespace
@@ -98,7 +98,6 @@ TEST_F(PropertySwitches, RunningSwitchesPutThePropertyBackWhenStopped)
 
 TEST_F(PropertySwitches, TheChargeRangeOverrideEndsWithItsAction)
 {
-    simtest::TestWeaponFactory factory;
     const PropertyBagGroup* brawler = simtest::MakeCombatUnit(sim.blueprints, "ebps\\brawler",
                                                               100.0f, {}, nullptr, {"melee_ext"});
     Entity* entity = sim.Spawn(brawler, kPlayerA, 0.0f, 0.0f);

@@ -10,6 +10,7 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/filesystem/filepath.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/damagedvehiclesfilter.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -23,7 +24,6 @@
 #include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/staterepairengineer.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "simworld.h"
 #include "support/tempfolder.h"
 

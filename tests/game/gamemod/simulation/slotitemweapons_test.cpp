@@ -25,13 +25,13 @@
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -157,7 +157,6 @@ protected:
     // The blueprints outlive the world that uses them.
     std::vector<std::unique_ptr<PropertyBagGroup>> items;
     simtest::TestWeaponBlueprints weapons;
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* banner = nullptr;

@@ -134,7 +134,6 @@ struct CombatWorld
         return damage;
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifleman = nullptr;
@@ -255,12 +254,11 @@ TEST(SquadStateCombatRules, WeaponStatesThatCountAsTargetting)
     }
 }
 
-// Weapons that go from firing through a cool-down of 8 ticks back to idle, reporting each
-// state as a real weapon does: the fight goes on through every cool-down until the target
-// squad is dead, and until the first kill the cache never counts 3 ticks without a target.
+// Weapons that go from firing through a cool-down of 8 ticks to firing again: the fight goes on
+// through every cool-down until the target squad is dead, and until the first kill the cache
+// never counts 3 ticks without a target.
 TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesOn)
 {
-    SetHardpointWeaponFactory(&simtest::TestWeapon::MakeCycling);
     const PropertyBagGroup* slowRifle = weapons.Make("weapons\\slow_rifle", 10.0f, 8, 20.0f);
     const PropertyBagGroup* shooter = simtest::MakeCombatUnit(
         sim.blueprints, "slow_rifleman", 60.0f, {{simtest::TestWeaponBlueprints::Entry(slowRifle)}},
@@ -272,16 +270,18 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2, shooter);
     Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f, 2, dummy);
     const std::vector<Entity*> members = GetSquadMembers(squad, true);
-    auto* weapon =
-        dynamic_cast<const simtest::TestWeapon*>(CombatExt::Of(*members[0])->GetCurrentWeapon());
+    const Weapon* weapon = CombatExt::Of(*members[0])->GetCurrentWeapon();
     ASSERT_NE(weapon, nullptr);
-    ASSERT_TRUE(weapon->cycleStates);
+    const auto& health =
+        *static_cast<const HealthExt*>(members[0]->GetController()->QI(EXTID_Health));
     auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
     sim.world.SetTick(100);
     sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
     std::string states;
     int tick = 0;
     bool fired = false;  // before this tick
+    int shots = 0;       // the ticks on which the first member's weapon hit
+    int32_t lastHit = health.GetDoAttackTick();
     for (; tick < 200 && enemy->GetMemberCount() > 0; ++tick)
     {
         Step(1);
@@ -299,13 +299,15 @@ TEST_F(SquadCombatStatesTest, AFightWhoseWeaponsCoolForLongerThanThreeTicksGoesO
                         combat.GetNoTargetTicks() < SquadStateCombat::kNoTargetTicksLimit)
                 << "tick " << tick;
         }
-        fired = weapon->shots > 0;
+        shots += health.GetDoAttackTick() != lastHit ? 1 : 0;
+        lastHit = health.GetDoAttackTick();
+        fired = shots > 0;
     }
     EXPECT_EQ(enemy->GetMemberCount(), 0u) << "after " << tick << " ticks";
-    // Firing (h), cool-down (k), idle (e) for a tick, firing again: the idle tick alone would
+    // Firing (h) and cool-down (k) by turns: counted only while it fires, the weapon would
     // leave 8 ticks of every 9 without a counted target.
-    EXPECT_NE(states.find("hkehkeh"), std::string::npos) << states;
-    EXPECT_GE(weapon->shots, 6);
+    EXPECT_NE(states.find("hkhkh"), std::string::npos) << states;
+    EXPECT_GE(shots, 6);
 }
 
 TEST_F(SquadCombatStatesTest, StationaryAttackBeyondRangeNeverMoves)
@@ -353,6 +355,8 @@ TEST_F(SquadCombatStatesTest, ATargetThatDiesEndsTheAttackWithAStopToTheMembers)
 
 TEST_F(SquadCombatStatesTest, NoRescanForAForcedTarget)
 {
+    // The probe weapon fires only where it is told: the squads close by stay out of the fight.
+    const simtest::TestWeaponFactory probe;
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
     Squad* enemy = MakeSquad(kEnemy, 12.0f, 0.0f, 4);
     auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
@@ -691,6 +695,8 @@ std::vector<std::string> CoverStates(const simtest::RecordingAnimator& animator)
 // ran out, "off" when the member leaves and on Exit; the countdowns survive a save.
 TEST_F(SquadCombatStatesTest, TheCombatSubStateStopsNewcomersOnceAndCrouchesOnCooldown)
 {
+    // The probe weapon fires only where it is told: the member keeps its own orders.
+    const simtest::TestWeaponFactory probe;
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 1);
     Squad* enemy = MakeSquad(kEnemy, 15.0f, 0.0f, 1);
     Entity& member = *GetSquadMembers(squad, true)[0];
@@ -825,6 +831,8 @@ TEST(SquadCombatWorld, RefusedFightRecordsLeaveTheFightAsItStood)
 {
     const auto run = [](bool cutRecords)
     {
+        // The probe weapon fires only where it is told: the idle squad waits for the attack.
+        const simtest::TestWeaponFactory probe;
         CombatWorld world;
         Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
         Squad* enemy = world.MakeSquad(kEnemy, 18.0f, 0.0f);

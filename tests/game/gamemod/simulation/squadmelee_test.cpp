@@ -23,6 +23,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -42,7 +43,6 @@
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapon.h"
 
 namespace
@@ -167,7 +167,6 @@ struct MeleeWorld
         return false;
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     const PropertyBagGroup* fighter = nullptr;
@@ -548,21 +547,10 @@ TEST_F(SquadMeleeTest, ASquadAttackingAnEnemyThatFightsItInMeleeTurnsToMelee)
     const auto& combat =
         *dynamic_cast<const SquadStateCombat*>(shooters->GetController()->QIState(SSID_Combat));
     int tick = 0;
-    SquadCombatBehaviourExt& struck = *GetSquadCombatBehaviourExt(shooters);
     while (tick < 200 && combat.GetCurrentState() != SquadStateCombat::STATE_MELEE)
     {
         Step();
         ++tick;
-        // The test weapons hit without the melee weapon's record: each raider striking in
-        // contact is recorded as the melee weapon records a hit.
-        for (Entity* raider : Members(*raiders))
-        {
-            const MeleeExt* melee = MeleeExt::Of(*raider);
-            if (GetEntityStateID(*raider) == ESID_Melee && melee->IsMeleeTargetInStrikeRange())
-            {
-                struck.RecordMeleeAttacker(raider);
-            }
-        }
     }
     ASSERT_EQ(combat.GetCurrentState(), SquadStateCombat::STATE_MELEE)
         << "the melee attack turns the fight to melee";

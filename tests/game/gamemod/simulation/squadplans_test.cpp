@@ -27,10 +27,12 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
@@ -46,6 +48,7 @@
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
@@ -55,7 +58,7 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
-#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -242,7 +245,6 @@ public:
     }
 
     PlanDatabase database;
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifle = nullptr;
@@ -375,8 +377,19 @@ TEST_F(SquadPlansTest, AShootCountCompletesAMemberAfterItsThirdShotOrWhenItsWeap
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
     Squad* enemy = MakeSquad(kEnemy, 0.0f, 15.0f);
     Step();
+    // The ticks on which the first member's weapon hit.
+    const auto& firstHealth = *static_cast<const HealthExt*>(
+        sim.world.GetEntityFromID(squad->GetMemberIDs()[0])->GetController()->QI(EXTID_Health));
+    int shots = 0;
+    int32_t lastHit = firstHealth.GetDoAttackTick();
+    auto countShot = [&]
+    {
+        shots += firstHealth.GetDoAttackTick() != lastHit ? 1 : 0;
+        lastHit = firstHealth.GetDoAttackTick();
+    };
     Plan(*squad, SquadTarget(*enemy), "shoot3");
     Step();
+    countShot();
     const auto* shoot =
         dynamic_cast<const PlanStateShootCount*>(Processor(*squad).GetSteps().front().get());
     ASSERT_NE(shoot, nullptr);
@@ -385,21 +398,18 @@ TEST_F(SquadPlansTest, AShootCountCompletesAMemberAfterItsThirdShotOrWhenItsWeap
     Entity* second = sim.world.GetEntityFromID(squad->GetMemberIDs()[1]);
     CombatExt::Of(*second)->GetPrimaryHardpoint()->GetCurrentWeapon()->SetEnabled(false);
     Step();
+    countShot();
     EXPECT_EQ(shoot->GetRecords().size(), 1u);
     EXPECT_EQ(StepSizes(*squad), (std::vector<size_t>{1, 1}));
     int ticks = 0;
     while (StateOf(*squad) == SSID_Plan && ticks < 200)
     {
         Step();
+        countShot();
         ++ticks;
     }
     EXPECT_NE(StateOf(*squad), SSID_Plan);
-    const auto* weapon = dynamic_cast<const simtest::TestWeapon*>(
-        CombatExt::Of(*sim.world.GetEntityFromID(squad->GetMemberIDs()[0]))
-            ->GetPrimaryHardpoint()
-            ->GetCurrentWeapon());
-    ASSERT_NE(weapon, nullptr);
-    EXPECT_GE(weapon->shots, 3);
+    EXPECT_GE(shots, 3);
 }
 
 TEST_F(SquadPlansTest, TheRefundEventIsSentOncePerRun)
@@ -435,8 +445,6 @@ TEST_F(SquadPlansTest, TheDirectionPointsAtTheTargetAndARotationTurnsItAQuarter)
 
 TEST_F(SquadPlansTest, CombatHandsItsFightToTheRangedPlan)
 {
-    // Weapons that report their firing states, which the fight's targetting cache reads.
-    SetHardpointWeaponFactory(&simtest::TestWeapon::MakeCycling);
     auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
     behaviour->rangedAttackPlan = PlanDatabase::Group("ranged");
     const_cast<PropertyBagGroup&>(*squadBlueprint)
@@ -793,6 +801,11 @@ TEST(SquadPlansWorld, AMaleableMoveCompletesMembersOnlyOnceTheyFaceTheirTarget)
         };
         PlanWorld world(plans);
         ASSERT_TRUE(world.database.loaded);
+        // The rifles fire only within 20 degrees either side of the heading.
+        WeaponBag& arc = const_cast<WeaponBag&>(*RequireWeaponBag(*world.rifle));
+        arc.tracking.maxLeft = -20.0f;
+        arc.tracking.maxRight = 20.0f;
+        arc.fireConeHalfAngle = 0.0f;
         world.UseCoveredRiflemen(0.3f);
         world.sim.blueprints.SetValue(world.rifleman, "moving_ext", "rotation_rate", 90.0f);
         Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f);
@@ -806,7 +819,6 @@ TEST(SquadPlansWorld, AMaleableMoveCompletesMembersOnlyOnceTheyFaceTheirTarget)
             Entity* member = world.sim.world.GetEntityFromID(id);
             member->SetHeading({0.0f, 0.0f, 1.0f});
             CombatExt& combat = *CombatExt::Of(*member);
-            dynamic_cast<simtest::TestWeapon&>(*combat.GetCurrentWeapon()).arcDegrees = 20.0f;
             combat.SetTarget(behind, true, false);
             members.push_back(member);
         }
@@ -994,9 +1006,9 @@ TEST_F(SquadPlansTest, SyncTokensOfThePlanStateAndEveryStepKind)
         {"stall", 4155618736u},
         {"squad_delay", 1197370554u},
         {"entity_delay", 843579366u},
-        {"shoot3", 30015913u},
+        {"shoot3", 1192135303u},
         {"rotate", 1375356064u},
-        {"ranged", 78152814u},
+        {"ranged", 1114378048u},
         {"cover0", 382573484u},
         {"away", 1099975740u},
         {"melee", 1530532750u},

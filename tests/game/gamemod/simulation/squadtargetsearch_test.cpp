@@ -18,6 +18,7 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
@@ -35,7 +36,6 @@
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {
@@ -151,7 +151,6 @@ protected:
     }
 
     testsupport::BlueprintFolder folder;
-    simtest::TestWeaponFactory factory;
     TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     ScoreModifiers modifiers;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "combatblueprints.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
@@ -27,8 +28,9 @@
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapons/shootingweapon.h"
 #include "savebytes.h"
-#include "testweapon.h"
 
 namespace
 {
@@ -343,7 +345,6 @@ namespace
 // left alone.
 TEST_F(StateDeadTest, ADeathTearsADeployedSetUpWeaponDownAtOnce)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* tripod = weapons.Make("weapons\\tripod", 20.0f, 5, 30.0f,
                                                   [](WeaponBag& bag) { bag.teardownTime = 4; });
@@ -353,13 +354,24 @@ TEST_F(StateDeadTest, ADeathTearsADeployedSetUpWeaponDownAtOnce)
     {
         SCOPED_TRACE(deployed);
         Entity& entity = *sim.Spawn(team, kPlayerA, 0.0f, 0.0f);
-        simtest::TestWeapon& weapon =
-            *simtest::CurrentTestWeapon(*CombatExt::Of(entity)->FindHardpoint(0));
-        weapon.HoldBusy(deployed ? 1000 : 0);
-        weapon.setupCalls.clear();
+        auto& weapon = dynamic_cast<ShootingWeapon&>(
+            *CombatExt::Of(entity)->FindHardpoint(0)->GetCurrentWeapon());
+        ASSERT_EQ(weapon.GetWeaponState(), WeaponRecord::WS_TornDown) << "it starts packed";
+        if (deployed)
+        {
+            weapon.ForceSetUp();
+            ASSERT_EQ(weapon.GetTeardownRequest(), 0);
+        }
+        const int32_t animBefore = weapon.GetAnimState().requested;
         sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
         ASSERT_TRUE(Dead(entity).IsActive());
-        EXPECT_EQ(weapon.setupCalls, deployed ? "D" : "");
+        EXPECT_EQ(weapon.GetWeaponState(), WeaponRecord::WS_TornDown) << "no tear-down period";
+        EXPECT_EQ(weapon.GetTeardownRequest(), 1);
+        // A weapon already down is not packed again: packing would ask for its animations.
+        if (!deployed)
+        {
+            EXPECT_EQ(weapon.GetAnimState().requested, animBefore);
+        }
     }
 }
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -34,7 +35,6 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace

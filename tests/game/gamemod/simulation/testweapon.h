@@ -1,10 +1,16 @@
 #pragma once
 
-// The weapon of the fight tests until the real weapons exist: it hits its target for the
-// blueprint's "damage_hp" and then cools down for the blueprint's "cooldown" ticks (busy, so
-// a switch waits), firing only while active, enabled and not asked to switch. A squad target
-// is fought through its nearest valid member (the first in member order among equals); a target
-// beyond the range "max" is not shot. It fires all around unless an arc is set. While the
+// A probe weapon for the few tests whose scenario needs a weapon the real ones are not: it
+// fires only at the target it is given, never at one it finds itself, and stays busy for as
+// many ticks as a test holds it. The hardpoint's timed switches hold it busy over several ticks
+// (a real weapon switched off is free at its next update); three squad-combat scenarios and
+// the holds world need idle units near enemies that do not open fire (a real weapon fights
+// whatever its own scan finds in range). Every other fight test fights with the real weapons.
+//
+// It hits its target for the blueprint's "damage_hp" and then cools down for the blueprint's
+// "cooldown" ticks (busy, so a switch waits), firing only while active, enabled and not asked to
+// switch. A squad target is fought through its nearest valid member (the first in member order
+// among equals); a target beyond the range "max" is not shot. It fires all around. While the
 // factory is installed, every hardpoint makes this weapon.
 //
 // Made by MakeCycling (TestWeaponFactory(true)), it reports the states a real weapon passes
@@ -14,9 +20,9 @@
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
+#include "combatblueprints.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -29,7 +35,6 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
-#include "testblueprints.h"
 
 namespace simtest
 {
@@ -143,32 +148,8 @@ public:
         }
     }
 
-    // Within `arcDegrees` either side of the entity's heading; all around at 180 and above.
-    bool IsInFiringArc(const Math::Vector3f& position) const override
-    {
-        if (arcDegrees >= 180.0f)
-        {
-            return true;
-        }
-        const Entity& self = GetController().GetEntity();
-        const float dx = position.x - self.GetPosition().x;
-        const float dz = position.z - self.GetPosition().z;
-        const float length = std::sqrt(dx * dx + dz * dz);
-        if (length <= 0.0f)
-        {
-            return true;
-        }
-        const Math::Vector3f& heading = self.GetHeading();
-        const float cosine = (dx * heading.x + dz * heading.z) / length;
-        return cosine >= std::cos(arcDegrees * 3.14159265f / 180.0f);
-    }
-
-    // The set-up notices, in order: 'B' begin set-up, 'S' set up, 'T' begin tear-down, 'D' torn
-    // down.
-    void RequestSetup() override { setupCalls += 'B'; }
-    void ForceSetUp() override { setupCalls += 'S'; }
-    void RequestTeardown() override { setupCalls += 'T'; }
-    void ForceTornDown() override { setupCalls += 'D'; }
+    // All around.
+    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
 
     // Keeps it busy (cooling) for that many ticks.
     void HoldBusy(int32_t ticks)
@@ -179,8 +160,6 @@ public:
 
     int shots = 0;
     bool cycleStates = false;
-    float arcDegrees = 180.0f;
-    std::string setupCalls;
 
 private:
     Entity* Resolve(const Entity& shooter) const
@@ -236,90 +215,6 @@ struct TestWeaponFactory
     TestWeaponFactory(const TestWeaponFactory&) = delete;
     TestWeaponFactory& operator=(const TestWeaponFactory&) = delete;
 };
-
-// Weapon blueprints (group type 9) made in code, kept for the fixture's life.
-class TestWeaponBlueprints
-{
-public:
-    const PropertyBagGroup* Make(const std::string& name, float damage, int32_t cooldownTicks,
-                                 float range, void (*configure)(WeaponBag&) = nullptr)
-    {
-        auto group = std::make_unique<PropertyBagGroup>(name, name, 9,
-                                                        static_cast<uint32_t>(m_groups.size() + 1));
-        auto bag = std::make_unique<WeaponBag>();
-        bag->damageHp = damage;
-        bag->cooldown = cooldownTicks;
-        bag->rangeMax = range;
-        if (configure != nullptr)
-        {
-            configure(*bag);
-        }
-        group->AddBag(WeaponBag::kKey, std::move(bag));
-        group->SetLoadComplete();
-        m_groups.push_back(std::move(group));
-        return m_groups.back().get();
-    }
-    static CombatExtInfo::WeaponEntry Entry(const PropertyBagGroup* weapon,
-                                            int32_t type = CombatExtInfo::kTypeDefault)
-    {
-        CombatExtInfo::WeaponEntry entry;
-        entry.weapon = weapon;
-        entry.type = type;
-        return entry;
-    }
-
-private:
-    std::vector<std::unique_ptr<PropertyBagGroup>> m_groups;
-};
-
-// A unit blueprint that fights: "combat_ext" with one hardpoint per list of weapon entries, and
-// health (`hitpoints`), type and posture bags, so that it can be shot at; `extraBags` are
-// further bag keys (a "moving_ext" for a unit that walks).
-inline const PropertyBagGroup* MakeCombatUnit(
-    TestBlueprints& blueprints, const std::string& name, float hitpoints,
-    const std::vector<std::vector<CombatExtInfo::WeaponEntry>>& hardpoints,
-    void (*configureHealth)(HealthExtInfo&) = nullptr,
-    const std::vector<std::string>& extraBags = {})
-{
-    std::vector<std::string> bags = {"combat_ext", "health_ext", "type_ext", "posture_ext"};
-    bags.insert(bags.end(), extraBags.begin(), extraBags.end());
-    const PropertyBagGroup* blueprint = blueprints.Make(name, bags);
-    blueprints.SetValue(blueprint, "health_ext", "hitpoints", hitpoints);
-    auto& group = const_cast<PropertyBagGroup&>(*blueprint);
-    auto combat = std::make_unique<CombatExtInfo>();
-    for (size_t i = 0; i < hardpoints.size(); ++i)
-    {
-        CombatExtInfo::HardpointInfo hardpoint;
-        hardpoint.index = static_cast<int32_t>(i);
-        hardpoint.weapons = hardpoints[i];
-        combat->hardpoints.push_back(hardpoint);
-    }
-    group.AddBag(CombatExtInfo::kKey, std::move(combat));
-    auto health = std::make_unique<HealthExtInfo>();
-    health->hitpoints = hitpoints;
-    if (configureHealth != nullptr)
-    {
-        configureHealth(*health);
-    }
-    group.AddBag(HealthExtInfo::kKey, std::move(health));
-    return blueprint;
-}
-
-// A walking rifleman of 60 hit points: a rifle of 10 damage, 5 ticks' cooldown and the range
-// (the combat range too), at the top speed, turning 3 a second.
-inline const PropertyBagGroup* MakeRifleman(TestBlueprints& blueprints,
-                                            TestWeaponBlueprints& weapons, float speed,
-                                            float range)
-{
-    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 10.0f, 5, range);
-    const PropertyBagGroup* rifleman =
-        MakeCombatUnit(blueprints, "ebps/rifleman", 60.0f, {{TestWeaponBlueprints::Entry(rifle)}},
-                       nullptr, {"moving_ext"});
-    blueprints.SetValue(rifleman, "moving_ext", "speed_max", speed);
-    blueprints.SetValue(rifleman, "moving_ext", "rotation_rate", 3.0f);
-    blueprints.SetValue(rifleman, "combat_ext", "max_range", range);
-    return rifleman;
-}
 
 // The test weapon mounted now on a hardpoint, else null.
 inline TestWeapon* CurrentTestWeapon(const WeaponHardPoint& hardpoint)

@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/replacesquadaction.h"
 #include "game/gamemod/simulation/actions/tauntactioninfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -34,7 +35,6 @@
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "simworld.h"
 #include "support/contentcapture.h"
 #include "support/probeactions.h"
@@ -210,7 +210,6 @@ TEST_F(UnitActions, TheHoldSwitchReachesASwitchedOffHold)
 
 TEST_F(UnitActions, ATauntKeepsTheEnemySquadOnTheExecuterUntilItStops)
 {
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     const PropertyBagGroup* musket = weapons.Make("weapons\\musket", 1.0f, 8, 40.0f);
     const PropertyBagGroup* soldier = simtest::MakeCombatUnit(

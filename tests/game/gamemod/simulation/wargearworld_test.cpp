@@ -24,6 +24,8 @@
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/combatblueprints.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
@@ -34,7 +36,6 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
 namespace
@@ -148,7 +149,6 @@ public:
     // The blueprints outlive the world that uses them.
     std::vector<std::unique_ptr<PropertyBagGroup>> wargearGroups;
     simtest::TestWeaponBlueprints weapons;
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* flamer = nullptr;
@@ -182,11 +182,19 @@ TEST(WargearWorld, FlamerReplacesTheRifleAndUnequippingBringsItBack)
     // The squad now fights with the flamer's damage.
     const float before = w.TotalHealth(targets);
     w.Attack(riflemen, targets);
-    for (int tick = 0; tick < 3; ++tick)
+    for (int tick = 0; tick < 40 && before - w.TotalHealth(targets) < 3 * 30.0f; ++tick)
     {
         w.sim.world.Simulate();
     }
-    EXPECT_FLOAT_EQ(before - w.TotalHealth(targets), 3 * 30.0f);
+    EXPECT_GE(before - w.TotalHealth(targets), 3 * 30.0f);
+    for (Entity* member : w.Members(targets))
+    {
+        const auto& health = *dynamic_cast<HealthExt*>(member->GetController()->QI(EXTID_Health));
+        for (const DamageRecord& record : health.GetDamageHistory())
+        {
+            EXPECT_FLOAT_EQ(record.damageDone, 30.0f) << "one flamer shot a tick per rifleman";
+        }
+    }
 
     ASSERT_TRUE(WargearWorld::SquadWargear(riflemen).Unequip(w.flamerKit));
     for (int tick = 0; tick < 10; ++tick)

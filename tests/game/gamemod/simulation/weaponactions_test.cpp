@@ -22,9 +22,9 @@
 #include "game/gamemod/simulation/actions/offmapartilleryaction.h"
 #include "game/gamemod/simulation/actions/removeweaponaction.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapon.h"
 #include "game/gamemod/simulation/weaponhardpoint.h"
 
@@ -74,7 +74,6 @@ protected:
     }
 
     simtest::TestWeaponBlueprints weapons;
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     const PropertyBagGroup* rifle = nullptr;
     const PropertyBagGroup* flamer = nullptr;

@@ -87,7 +87,6 @@ protected:
         return hardpoint.Load(chunky);
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     TestWeaponBlueprints weapons;
     const PropertyBagGroup* rifle = nullptr;
@@ -108,7 +107,7 @@ TEST_F(HardpointTest, StartsWithItsFirstEntryAndAnEmptyTableHasNoWeapon)
     EXPECT_FALSE(empty->SetWeapon(rifle, false, false));  // not in the table
 
     auto hardpoint = Make({TestWeaponBlueprints::Entry(rifle)});
-    ASSERT_NE(CurrentTestWeapon(*hardpoint), nullptr);
+    ASSERT_NE(hardpoint->GetCurrentWeapon(), nullptr);
     EXPECT_EQ(hardpoint->GetCurrentWeapon()->GetWeaponGroup(), rifle);
     EXPECT_TRUE(hardpoint->GetCurrentWeapon()->GetEnabledFlag());
     EXPECT_EQ(active, std::vector<Weapon*>{hardpoint->GetCurrentWeapon()});
@@ -120,6 +119,9 @@ TEST_F(HardpointTest, StartsWithItsFirstEntryAndAnEmptyTableHasNoWeapon)
 
 TEST_F(HardpointTest, ASwitchWaitsForABusyWeaponAndTheSameBlueprintIsReselected)
 {
+    // The probe weapon stays busy for as many ticks as the test holds it; a real one switched
+    // off is free at its next update.
+    const simtest::TestWeaponFactory probe;
     auto hardpoint = Make({TestWeaponBlueprints::Entry(rifle),
                            TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)});
     TestWeapon* first = CurrentTestWeapon(*hardpoint);
@@ -177,6 +179,9 @@ TEST_F(HardpointTest, ASwitchWaitsForABusyWeaponAndTheSameBlueprintIsReselected)
 
 TEST_F(HardpointTest, RemovingEntriesPurgesCachedWeaponsAndCallsOffAPendingSwitch)
 {
+    // The probe weapon stays busy for as many ticks as the test holds it; a real one switched
+    // off is free at its next update.
+    const simtest::TestWeaponFactory probe;
     auto hardpoint = Make({TestWeaponBlueprints::Entry(rifle),
                            TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad),
                            TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeSquad)});
@@ -247,6 +252,9 @@ TEST_F(HardpointTest, TheWeaponsNoticesAndTheAttachmentGoOut)
 
 TEST_F(HardpointTest, SaveLoadRestoresTheCurrentWeaponAndDropsBlueprintsThatAreGone)
 {
+    // The probe weapon is free at once, so the switches of this hardpoint, which never ticks,
+    // complete when asked; a real one switched off is free at its next update.
+    const simtest::TestWeaponFactory probe;
     auto saved = Make({TestWeaponBlueprints::Entry(rifle),
                        TestWeaponBlueprints::Entry(grenade, CombatExtInfo::kTypeSquad)});
     saved->SetWeapon(grenade, false, false);
@@ -330,6 +338,9 @@ std::vector<uint8_t> Folder2000(const PropertyBagGroup& rifle)
 // kept rifle throw and change nothing; the older folder still loads.
 TEST_F(HardpointTest, AnAccessoryInHandComesBackWithTheWeaponItTookOverFromAndTheSwitch)
 {
+    // The probe weapon stays busy for as many ticks as the test holds it; a real one switched
+    // off is free at its next update.
+    const simtest::TestWeaponFactory probe;
     auto saved = Make({TestWeaponBlueprints::Entry(rifle)});
     Weapon* kept = saved->GetCurrentWeapon();
     kept->FireRounds(3);
@@ -347,7 +358,7 @@ TEST_F(HardpointTest, AnAccessoryInHandComesBackWithTheWeaponItTookOverFromAndTh
     EXPECT_TRUE(loaded->IsSwitchPending());
     EXPECT_EQ(loaded->GetPendingWeapon(), rifle);
     EXPECT_EQ(Save(*loaded), bytes);
-    // The test weapon's own cooling is not saved: both end it alike, and the switch completes.
+    // The probe's own cooling is not saved: both end it alike, and the switch completes.
     for (WeaponHardPoint* each : {saved.get(), loaded.get()})
     {
         CurrentTestWeapon(*each)->HoldBusy(0);

@@ -14,6 +14,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/camouflagerecord.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -25,7 +26,6 @@
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gamemod/simulation/weapons/rangedweapon.h"
 #include "game/gamemod/simulation/weapontargetcandidates.h"
 #include "support/tracecapture.h"
@@ -52,6 +52,10 @@ public:
     }
     float ModifySquadValue(float value, const Squad* squad, uint32_t index) const override
     {
+        if (squad == nullptr)  // the weapons ask for entities outside squads too
+        {
+            return value;
+        }
         auto at = squads.find(squad->GetID());
         return index == kTargetPrioritySquadModifier && at != squads.end() ? value + at->second
                                                                            : value;
@@ -110,7 +114,6 @@ protected:
         return ok ? found.GetEntity() : nullptr;
     }
 
-    simtest::TestWeaponFactory factory;
     TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
     PriorityModifiers priorities;

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "../ground/groundworld.h"
-#include "../simulation/testweapon.h"
+#include "../simulation/combatblueprints.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/randomdrawtally.h"
@@ -280,7 +280,6 @@ public:
 
     // The unit tests' fixtures keep these alive for the world's life.
     testsupport::TempFolder families;
-    simtest::TestWeaponFactory weaponFactory{true};
     simtest::TestWeaponBlueprints weapons;
     groundtest::GroundWorld ground;
     Vesk vesk;

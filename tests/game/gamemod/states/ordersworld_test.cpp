@@ -33,6 +33,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/formation/destinationformation.h"
@@ -55,7 +56,6 @@
 #include "game/gamemod/simulation/weaponhardpoint.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
@@ -210,7 +210,6 @@ public:
         run.reached.push_back(foe == nullptr || !foe->IsAliveAndSpawned() ? 1u : 0u);
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     GameEventSys::SimulationScope simulation;
     simtest::TestBlueprints blueprints;
@@ -467,8 +466,8 @@ const std::vector<Snapshot>& Goldens()
           {8.6989f, 1.9094f},
           {4.0112f, 0.2057f},
           {8.2682f, -2.6877f},
-          {17.8063f, 34.2585f},
-          {20.1982f, 32.8561f},
+          {20.2134f, 34.9182f},
+          {22.6143f, 33.4440f},
           {-89.4418f, -85.5347f},
           {-87.8127f, -85.5039f},
           {-89.5981f, -67.5000f},
@@ -480,13 +479,13 @@ const std::vector<Snapshot>& Goldens()
           {77.3221f, -63.1331f},
           {76.3516f, -65.2229f}},
          {13, 13, 0, 1, 1, 1},
-         {1, 4}},
+         {1, 3}},
         {{{29.5000f, 0.0000f},
           {31.1298f, 0.1469f},
           {26.3613f, 2.2987f},
           {28.5000f, -2.5981f},
-          {-3.0639f, 25.8511f},
-          {-0.4486f, 24.7114f},
+          {-0.7450f, 26.7852f},
+          {1.8740f, 25.6374f},
           {-87.0000f, -66.0000f},
           {-86.7684f, -63.0089f},
           {-89.7061f, -67.2950f},

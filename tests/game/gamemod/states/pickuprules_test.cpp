@@ -12,6 +12,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
@@ -22,7 +23,6 @@
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatepickup.h"
-#include "game/gamemod/simulation/testweapon.h"
 
 namespace
 {
@@ -113,7 +113,6 @@ protected:
     EquipKitAction grant;
     std::vector<std::unique_ptr<PropertyBagGroup>> wargearGroups;
     simtest::TestWeaponBlueprints weapons;
-    simtest::TestWeaponFactory factory;
     simtest::SimWorld sim;
     const PropertyBagGroup* flamerKit = nullptr;
     const PropertyBagGroup* soldier = nullptr;

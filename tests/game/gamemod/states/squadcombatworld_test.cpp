@@ -1,5 +1,5 @@
 // A small fight of two players on an open 256 x 256 area, each with three squads of four
-// riflemen carrying the fight tests' weapon (range 20), ordered through the simulation
+// riflemen carrying rifles (range 20), ordered through the simulation
 // controller (CommandInterface) and the echo strategy: an attack from out of range (the squad
 // moves into range, fires and kills the target squad, which fires back from where it stands),
 // an attack-move through an enemy squad (the squad stops to fight and goes on), and an attack
@@ -21,6 +21,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -28,7 +29,6 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/testweapon.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -55,8 +55,7 @@ public:
         world.SetSquadFactory(&squadFactory);
         world.SetRandomSeed(seed);
         world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-        const PropertyBagGroup* rifleman =
-            simtest::MakeRifleman(blueprints, weapons, 4.0f, 20.0f);
+        const PropertyBagGroup* rifleman = simtest::MakeRifleman(blueprints, weapons, 4.0f, 20.0f);
         const PropertyBagGroup* squad = blueprints.Make(
             "sbps/rifle_squad", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext",
                                  "squad_combat_behaviour_ext"});
@@ -85,7 +84,6 @@ public:
         return block.GetCRCValue();
     }
 
-    simtest::TestWeaponFactory factory;
     simtest::TestWeaponBlueprints weapons;
     GameEventSys::SimulationScope simulation;
     simtest::TestBlueprints blueprints;
@@ -292,18 +290,18 @@ const std::vector<Snapshot>& Goldens()
           {-56.2413f, 69.9114f},  {-58.7928f, 75.0526f},  {-35.0000f, 70.0000f},
           {-35.0000f, 72.0000f},  {-35.0000f, 74.0000f},  {-35.0000f, 76.0000f}},
          {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60,
-          60, 60, 60, 60, 30, 60, 60, 60, 60, 50, 60, 60},
+          60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60},
          {3, 0, 12, 0, 3, 0}},
         {{{-46.0221f, 1.0276f},   {-48.0994f, 2.8354f},   {-47.9327f, -0.7828f},
           {-50.1908f, 4.8832f},   {0.0000f, 0.0000f},     {0.0000f, 2.0000f},
           {0.0000f, 4.0000f},     {0.0000f, 6.0000f},     {-45.9999f, -70.0000f},
           {-47.9975f, -68.1128f}, {-47.9844f, -71.7137f}, {-49.9998f, -65.9707f},
           {0.0000f, -70.0000f},   {0.0000f, -68.0000f},   {0.0000f, -66.0000f},
-          {0.0000f, -64.0000f},   {0.0000f, 0.0000f},     {-54.5843f, 72.9250f},
-          {-54.2994f, 70.3032f},  {-54.6662f, 74.4637f},  {-35.0000f, 70.0000f},
+          {0.0000f, -64.0000f},   {0.0000f, 0.0000f},     {-54.9843f, 72.9235f},
+          {-54.6962f, 70.2528f},  {-54.6662f, 74.4637f},  {-35.0000f, 70.0000f},
           {-35.0000f, 72.0000f},  {-35.0000f, 74.0000f},  {-35.0000f, 76.0000f}},
          {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60,
-          60, 60, 60, 60, 0,  20, 20, 40, 30, 10, 40, 60},
+          60, 60, 60, 60, 0,  60, 60, 50, 50, 40, 50, 60},
          {3, 0, 12, 0, 0, 0}},
         {{{-22.4437f, 2.0381f},   {-24.5273f, 3.9444f},   {-24.3569f, -0.0293f},
           {-26.6114f, 5.8650f},   {0.0000f, 0.0000f},     {0.0000f, 2.0000f},
@@ -311,30 +309,26 @@ const std::vector<Snapshot>& Goldens()
           {-24.3999f, -68.0070f}, {-24.3998f, -71.9822f}, {-26.3999f, -65.9982f},
           {0.0000f, -70.0000f},   {0.0000f, -68.0000f},   {0.0000f, -66.0000f},
           {0.0000f, -64.0000f},   {0.0000f, 0.0000f},     {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},     {0.0000f, 0.0000f},     {-35.0000f, 73.0000f},
-          {0.0000f, 0.0000f},     {-35.0000f, 70.5000f},  {-35.0000f, 75.5000f}},
+          {0.0000f, 0.0000f},     {0.0000f, 0.0000f},     {-35.2224f, 72.0147f},
+          {0.0000f, 0.0000f},     {-34.7932f, 73.2823f},  {-36.0439f, 74.0247f}},
          {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60,
-          60, 60, 60, 60, 0,  0,  0,  0,  20, 0,  10, 60},
+          60, 60, 60, 60, 0,  0,  0,  0,  30, 0,  40, 60},
          {3, 0, 12, 0, 0, 0}},
-        {{{0.0000f, 0.0000f},   {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},   {0.0000f, 3.0000f},    {2.9389f, 2.3975f},
-          {-0.9476f, 5.8464f},  {-1.9913f, 0.7561f},   {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},   {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
-          {0.0000f, -67.0000f}, {2.0340f, -64.7948f},  {-2.9267f, -66.3410f},
-          {0.8927f, -69.8641f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},   {0.0000f, 0.0000f},    {-35.0000f, 73.0000f},
-          {0.0000f, 0.0000f},   {-35.0000f, 70.5000f}, {-35.0000f, 75.5000f}},
-         {0, 0, 0, 0, 20, 40, 10, 30, 0, 0, 0, 0, 10, 20, 40, 60, 0, 0, 0, 0, 20, 0, 10, 60},
+        {{{0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f},    {0.0000f, 3.0000f}, {-0.0000f, 0.5000f},   {-0.0000f, 5.5000f},
+          {0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, -67.0000f},
+          {0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
+          {-35.0000f, 73.0000f}, {0.0000f, 0.0000f}, {-32.5075f, 72.8068f}, {-37.4925f, 73.1932f}},
+         {0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 30, 0, 40, 60},
          {0, 0, 0, 0, 0, 0}},
-        {{{0.0000f, 0.0000f},   {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},   {0.0000f, 3.0000f},    {2.9389f, 2.3975f},
-          {-0.9476f, 5.8464f},  {-1.9913f, 0.7561f},   {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},   {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
-          {0.0000f, -67.0000f}, {2.0340f, -64.7948f},  {-2.9267f, -66.3410f},
-          {0.8927f, -69.8641f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
-          {0.0000f, 0.0000f},   {0.0000f, 0.0000f},    {-35.0000f, 73.0000f},
-          {0.0000f, 0.0000f},   {-35.0000f, 70.5000f}, {-35.0000f, 75.5000f}},
-         {0, 0, 0, 0, 20, 40, 10, 30, 0, 0, 0, 0, 10, 20, 40, 60, 0, 0, 0, 0, 20, 0, 10, 60},
+        {{{0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f},    {0.0000f, 3.0000f}, {-0.0000f, 0.5000f},   {-0.0000f, 5.5000f},
+          {0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
+          {0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, -67.0000f},
+          {0.0000f, 0.0000f},    {0.0000f, 0.0000f}, {0.0000f, 0.0000f},    {0.0000f, 0.0000f},
+          {-35.0000f, 73.0000f}, {0.0000f, 0.0000f}, {-32.5075f, 72.8068f}, {-37.4925f, 73.1932f}},
+         {0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 0, 30, 0, 40, 60},
          {0, 0, 0, 0, 0, 0}},
     };
     return s_goldens;
