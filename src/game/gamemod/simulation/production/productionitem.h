@@ -55,6 +55,14 @@ struct ProductionOwner
     static ProductionOwner Of(const ConstOwnerPointer& owner);
 };
 
+// The player that controls an order for the owner, given the commanding player or none: none
+// for no owner; for an owner with a player, the commanding player when one is given, else the
+// owner's own; for an ownerless entity whose blueprint has "control_override_ext", the
+// commanding player; otherwise none. It trusts the commanding player: the producers' command
+// handlers refuse the orders of a player who may not command the owner before any queue sees
+// them.
+const Player* ResolveControllingPlayer(const ConstOwnerPointer& owner, const Player* commanding);
+
 class ProductionItem
 {
 public:
