@@ -4,8 +4,8 @@
 // start-up (static initialisers would be dropped from the static archives): the blueprint bag
 // kinds (the blueprint database's registration table, which registers each kind once for the
 // program), the data-condition-action keys the layer hands to animator actors, the entity
-// and squad state creators, in that order, and an empty media paths record. Repeated calls
-// change nothing else. Main thread.
+// and squad state creators (with the animator keys of the states and of the extensions), in
+// that order, and an empty media paths record. Repeated calls change nothing else. Main thread.
 
 #include "engine/util/dcakey.h"
 

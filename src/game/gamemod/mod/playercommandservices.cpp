@@ -100,10 +100,8 @@ void PlayerCommandServices::ProduceUpgrade(ModPlayer& player, const PropertyBagG
         queue->Enqueue(offered, nullptr, &player, now);
         return;
     }
-    // The owner record of the player, with the player that pays and receives it.
-    ProductionOwner owner =
-        ProductionOwner::Of(ConstOwnerPointer(static_cast<const Player*>(&player)));
-    owner.player = &player;
+    // The player's own queue: the player pays and receives it.
+    const ProductionOwner owner = queue->GetControllingContext(&player);
     if (offered != nullptr)
     {
         ProduceInstantly(*offered, owner);

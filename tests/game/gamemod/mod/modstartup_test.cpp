@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/filepath.h"
 #include "engine/platform/fpu.h"
+#include "engine/util/dcakey.h"
+#include "engine/util/dictionary.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
 #include "engine/velloc/velloc.h"
@@ -21,6 +24,7 @@
 #include "game/gamemod/mod/modstartup.h"
 #include "game/gamemod/mod/voicechatmanager.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/animatorvariablekeys.h"
 #include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -94,6 +98,28 @@ TEST_F(ModStartUp, LoadsTheTenManagersInOrderAndRegistersOnce)
     EXPECT_EQ(StateCreatorRegistry::GetEntityCreators().size(), GetEntityStateCreatorList().size());
     // The states' animator keys, and the bag kinds of other subsystems they rely on.
     EXPECT_EQ(StateAnimatorKeys::Get().syncKillAttach, dca::GetKey("System\\sync_kill\\attach"));
+    // The keys the extensions write into their animators, numbered tables in their order, and
+    // "G" of the string dictionary.
+    const AnimatorVariableKeys& variables = AnimatorVariableKeys::Get();
+    const std::pair<dca::Key, const char*> texts[] = {
+        {variables.wargearQuality, "wargear_quality"},
+        {variables.wargearQualityNone, "none"},
+        {variables.qualities[0], "common"},
+        {variables.qualities[3], "legendary"},
+        {variables.consumableType, "type_consumable"},
+        {variables.consumables[0], "none"},
+        {variables.consumables[5], "grenades"},
+        {variables.consumables[6], "scout_supplies"},
+        {variables.soldierRole, "Soldier_Role"},
+        {variables.soldierRoles[0], "Soldier"},
+        {variables.soldierRoles[1], "Sergeant"},
+    };
+    for (const auto& [key, text] : texts)
+    {
+        EXPECT_EQ(key, dca::GetKey(text)) << text;
+    }
+    EXPECT_EQ(variables.colourChannelG, Dictionary::Instance().GetKey("G"));
+    EXPECT_NE(variables.colourChannelG, Dictionary::Key::INVALID);
     EXPECT_TRUE(CheckStateBagKinds());
     // A second start-up registers nothing twice and loads again.
     ASSERT_TRUE(ModManagers::StartUp());

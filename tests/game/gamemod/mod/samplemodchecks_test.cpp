@@ -1,21 +1,26 @@
 // The construction and usability checks on the sample mod: the ember line builds the drill
 // yard, smoke veil passes or fails by the casting squad's energy, and the grenade toss throws
-// the grenades of the pouch it names.
+// the grenades of the pouch it names; the barracks' squads appear at its spawn markers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "checksworld.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/math/intersection2.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/simulation/abilityusechecks.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
+#include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
+#include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 
 namespace
 {
@@ -64,6 +69,32 @@ TEST_F(SampleModChecks, SmokeVeilNeedsTheSquadsEnergy)
     controller->AddExtension(std::move(energy));
     reasons.clear();
     EXPECT_TRUE(CheckUsable(ConstOwnerPointer(line), smoke, false, false, reasons));
+}
+
+// Each squad the sample barracks trains appears at a spawn marker of its art, outside its
+// walls and facing away from them: the human point for squads that enter holds, the vehicle point
+// for the weapon crews.
+TEST_F(SampleModChecks, TheBarracksSquadsAppearAtItsSpawnMarkers)
+{
+    Entity* barracks = Spawn("ebps\\vendrake\\ember_barracks", kVendrake, 20.0f);
+    const SpawnerExtInfo* spawner = QuerySpawnerExtInfo(*barracks->GetBlueprint());
+    ASSERT_NE(spawner, nullptr);
+    ASSERT_EQ(spawner->squadTable.size(), 2u);
+    const Math::Vector3f rally{20.0f, 0.0f, 40.0f};
+    std::vector<Math::Vector3f> places;
+    for (const PropertyBagGroup* squad : spawner->squadTable)
+    {
+        Math::Vector3f at;
+        Math::Vector2f facing;
+        EXPECT_TRUE(SpawnProductionItem(squad).GetSpawnPlacement(*barracks, rally, at, facing))
+            << squad->GetFilename();
+        const Math::OBB2f& box = barracks->GetFootprint();
+        EXPECT_FALSE(Math::IsPointInOrientedRect({at.x, at.z}, box)) << squad->GetFilename();
+        EXPECT_GT(facing.x * (at.x - box.centre.x) + facing.y * (at.z - box.centre.y), 0.0f)
+            << squad->GetFilename() << " faces away from the walls";
+        places.push_back(at);
+    }
+    EXPECT_GT(std::abs(places[0].x - places[1].x), 1.0f) << "two markers side by side";
 }
 
 // The sample mod with its action lists read.

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -154,9 +156,14 @@ public:
 class ProductionEnqueueTest : public ::testing::Test
 {
 protected:
-    ProductionQueue& Queue(uint32_t owner = simtest::kPlayerA)
+    ProductionQueue& Queue(uint32_t owner = simtest::kPlayerA, bool controlOverride = false)
     {
-        Entity* producer = sim.Spawn(sim.blueprints.Make("hq", {}), owner, 0.0f, 0.0f);
+        const std::string name = controlOverride ? "hq_override" : "hq";
+        Entity* producer =
+            sim.Spawn(sim.blueprints.Make(
+                          name, controlOverride ? std::vector<std::string>{"control_override_ext"}
+                                                : std::vector<std::string>{}),
+                      owner, 0.0f, 0.0f);
         queue = std::make_unique<ProductionQueue>(ConstOwnerPointer(producer));
         builder.item->blueprint = squad;
         builder.blueprint = squad;
@@ -350,6 +357,55 @@ TEST_F(ProductionEnqueueTest, WithoutAControllingPlayerBothAnswersAreInvalidOwne
     EXPECT_EQ(ledger.paid, 0.0f);
 }
 
+// Who controls an order: for an owned producer the commanding player when one is given, else
+// the owner; for an ownerless one only with "control_override_ext", and then only the commanding
+// player. Without a controlling player the order is refused (14); with one, its entry is that
+// player's.
+TEST_F(ProductionEnqueueTest, TheControllingPlayerOfAnOrder)
+{
+    const Player* owner = sim.world.GetPlayerFromID(simtest::kPlayerA);
+    const Player* commander = sim.world.GetPlayerFromID(simtest::kEnemy);
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(commander, nullptr);
+    constexpr uint32_t kNone = Player::InvalidID;
+    struct Case
+    {
+        const char* what;
+        uint32_t producerOwner;
+        bool controlOverride;
+        const Player* commanding;
+        const Player* controlling;
+    };
+    const Case cases[] = {
+        {"owned, commanded", simtest::kPlayerA, false, commander, commander},
+        {"owned, not commanded", simtest::kPlayerA, false, nullptr, owner},
+        {"owned with the override, commanded", simtest::kPlayerA, true, commander, commander},
+        {"owned with the override, not commanded", simtest::kPlayerA, true, nullptr, owner},
+        {"ownerless, commanded", kNone, false, commander, nullptr},
+        {"ownerless, not commanded", kNone, false, nullptr, nullptr},
+        {"ownerless with the override, commanded", kNone, true, commander, commander},
+        {"ownerless with the override, not commanded", kNone, true, nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ProductionQueue& made = Queue(c.producerOwner, c.controlOverride);
+        EXPECT_EQ(made.GetControllingContext(c.commanding).player, c.controlling) << c.what;
+        EXPECT_EQ(made.GetEnqueueResult(ProductionItem::PITEM_Spawn, squad, c.commanding),
+                  c.controlling != nullptr ? PR_Allowed : PR_NoValidOwner)
+            << c.what;
+        EXPECT_EQ(made.Enqueue(builder.item, nullptr, c.commanding, 0), c.controlling != nullptr)
+            << c.what;
+        if (!made.GetQueued().empty())
+        {
+            EXPECT_EQ(made.GetQueued()[0].owner.player, c.controlling) << c.what;
+        }
+    }
+    // No owner at all has no controlling player; a player's own queue is the player's unless
+    // a commanding player is named.
+    EXPECT_EQ(ResolveControllingPlayer(ConstOwnerPointer(), commander), nullptr);
+    EXPECT_EQ(ResolveControllingPlayer(ConstOwnerPointer(owner), nullptr), owner);
+}
+
 TEST_F(ProductionEnqueueTest, OrdersPayReserveOnceAndRefundAtTheCurrentCost)
 {
     ProductionQueue& made = Queue();
@@ -517,7 +573,7 @@ TEST_F(ProductionEnqueueTest, ARebuildOffersSquadsOnlyWhileTheSpawnerIsEnabled)
 // with the queue unchanged.
 TEST_F(ProductionEnqueueTest, ALoadedOrderKeepsItsPlayerTimeAndReservation)
 {
-    ProductionQueue& made = Queue(Player::InvalidID);
+    ProductionQueue& made = Queue(Player::InvalidID, true);
     const Player* commander = sim.world.GetPlayerFromID(simtest::kEnemy);
     ASSERT_NE(commander, nullptr);
     builder.item->post = 4;
@@ -564,6 +620,76 @@ TEST_F(ProductionEnqueueTest, ALoadedOrderKeepsItsPlayerTimeAndReservation)
     EXPECT_TRUE(is.started);
     EXPECT_EQ(copy.GetLastQueueAddTime(), 5);
     EXPECT_EQ(copy.GetLastItemId(), made.GetLastItemId());
+}
+// A running order of an older save ("PRDQ" 1, which kept no reservation of its own) holds its
+// share of the player's saved reservation: it is not reserved again, and it gives it back once,
+// whether it completes or is cancelled.
+TEST_F(ProductionEnqueueTest, ARunningOrderOfAnOlderSaveGivesItsPopulationBackOnce)
+{
+    const auto oldSave = [this]()
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        {
+            fs::Chunky out(stream);
+            out.WriteFolderChunk("PRDQ", 1);
+            out.WriteDataChunk("PRQD", 1);
+            fs::ByteStreamAdapter& data = out.GetAdapter();
+            data.WriteInt32(2);  // last id
+            data.WriteInt32(0);  // last order tick
+            data.WriteInt32(PR_Allowed);
+            data.WriteUInt32(2);
+            for (int32_t id = 1; id <= 2; ++id)  // a running order, then a new one
+            {
+                data.WriteInt32(ProductionItem::PITEM_Spawn);
+                data.WriteString(std::string_view(squad->GetFilename()));
+                data.WriteInt32(id);
+                data.WriteFloat(id == 1 ? 1.0f : 3.0f);
+                data.WriteFloat(3.0f);
+                data.WriteInt32(0);
+                data.WriteInt32(id == 1 ? 1 : 0);
+                data.WriteBool(false);
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    data.WriteFloat(0.0f);
+                }
+            }
+            out.PopChunk();
+            out.PopChunk();
+        }
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    for (const bool cancel : {false, true})
+    {
+        ProductionQueue& made = Queue();
+        std::vector<uint8_t> bytes = oldSave();
+        fs::RamStream in;
+        ASSERT_TRUE(in.Attach(bytes.data(), bytes.size()));
+        fs::Chunky reader(in);
+        made.Load(reader);
+        made.ResolveLoadedItems();
+        ASSERT_EQ(made.GetQueued().size(), 2u);
+        EXPECT_EQ(made.GetQueued()[0].value0, 2) << "the item's population";
+        EXPECT_EQ(made.GetQueued()[1].value0, 0);
+        ledger.reserved = 2;  // the player's saved reservation holds the running order's share
+        ledger.reservations = 0;
+        if (cancel)
+        {
+            made.CancelItem(1);
+        }
+        else
+        {
+            made.Update();
+            EXPECT_EQ(builder.item->completed, 1);
+        }
+        EXPECT_EQ(ledger.reserved, 0) << (cancel ? "cancelled" : "completed");
+        EXPECT_EQ(ledger.reservations, 1) << "given back once, not reserved again";
+        made.Update();  // the new order starts and reserves its own
+        EXPECT_EQ(ledger.reserved, 2);
+        made.CancelAll();
+        EXPECT_EQ(ledger.reserved, 0);
+    }
 }
 // When the completion's own actions empty the queue (the owner dies and its orders are
 // cancelled), the update answers 2 and leaves the entry alone: no second release, no retry.

@@ -189,6 +189,8 @@ protected:
     uint32_t heroIndex = 0;
 };
 
+// The order of a player let through is that player's: it pays for it and gets the squad, even on
+// a producer another player owns.
 TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
 {
     struct Case
@@ -218,6 +220,12 @@ TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
         EXPECT_TRUE(Build(producer, c.sender, crewIndex + static_cast<uint32_t>(c.indexOffset)))
             << c.what;
         EXPECT_EQ(Ext(producer).GetQueued().size(), c.queued) << c.what;
+        if (c.queued == 1)
+        {
+            const Player* orderedFor = Ext(producer).GetQueued()[0].owner.player;
+            ASSERT_NE(orderedFor, nullptr) << c.what;
+            EXPECT_EQ(orderedFor->GetID(), c.sender) << c.what;
+        }
         WorldCommand noData = Command(CMD_BuildSquad, kPlayerA, producer);
         EXPECT_TRUE(Ext(producer).PerformCommand(noData)) << "swallowed without flag data";
         EXPECT_EQ(Ext(producer).GetQueued().size(), c.queued) << c.what;
@@ -227,6 +235,38 @@ TEST_F(ProductionQueueExtTest, WhoseBuildCommandsQueueAndWhichAreSwallowed)
     Entity& producer = Producer();
     EXPECT_FALSE(Ext(producer).PerformCommand(Command(CMD_ChooseResource, kPlayerA, producer)));
     EXPECT_EQ(Ext(producer).DefaultCommand(nullptr, {}), static_cast<uint32_t>(CMD_RallyPoint));
+}
+
+// An instant build is made at once, outside the queue, for the producer's own player, whoever
+// sent it; a foreign player's is swallowed outside the campaigns.
+TEST_F(ProductionQueueExtTest, AnInstantBuildIsMadeForTheProducersOwnPlayer)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t sender;
+        uint32_t gameType;
+        size_t made;  // squads of the producer's owner
+    };
+    const Case cases[] = {
+        {"the owner", kPlayerA, 0, 1},
+        {"a foreign player is swallowed", kEnemy, 0, 0},
+        {"a foreign player in a campaign", kEnemy, 0x2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        sim.rules.gameType = c.gameType;
+        Entity& producer = Producer(kPlayerA);
+        const size_t before = CrewSquads(kPlayerA);
+        WorldCommand command = Command(CMD_InstantBuildSquad, c.sender, producer);
+        SetCommandFlagData(command, crewIndex);
+        EXPECT_TRUE(Ext(producer).PerformCommand(command)) << c.what;
+        EXPECT_EQ(CrewSquads(kPlayerA), before + c.made) << c.what;
+        EXPECT_EQ(CrewSquads(kEnemy), 0u) << c.what;
+        EXPECT_TRUE(Ext(producer).GetQueued().empty()) << c.what;
+        sim.world.DeleteEntity(producer.GetID());
+    }
+    sim.rules.gameType = 0;
 }
 
 // The squads of a blueprint a player may still field bound its orders: one past them is

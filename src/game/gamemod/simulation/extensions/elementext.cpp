@@ -11,6 +11,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animatorvariablekeys.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/modevents.h"
@@ -153,12 +154,9 @@ void ElementExt::UpdateRoleAnimation()
     {
         return;
     }
-    // Made once, at the first role written, and never changed.
-    static const dca::Key s_role = dca::GetKey("Soldier_Role");
-    static const dca::Key s_soldier = dca::GetKey("Soldier");
-    static const dca::Key s_sergeant = dca::GetKey("Sergeant");
-    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), s_role,
-                                          role == kRoleSergeant ? s_sergeant : s_soldier, 0.0f);
+    const AnimatorVariableKeys& keys = AnimatorVariableKeys::Get();
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), keys.soldierRole,
+                                          keys.soldierRoles[role == kRoleSergeant ? 1 : 0], 0.0f);
     m_roleAnimState = role;
 }
 

@@ -165,7 +165,8 @@ bool ProductionQueueExt::HandleBuild(const WorldCommand& command)
         }
         else
         {
-            ProduceInstantly(*item, ProductionOwner::Of(GetOwner()));
+            // Made for the producer's own player, whoever sent the command.
+            ProduceInstantly(*item, GetControllingContext(nullptr));
         }
     }
     UpdateExecuteState();

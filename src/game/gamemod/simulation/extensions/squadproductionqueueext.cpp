@@ -168,7 +168,7 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
         return true;
     }
     // The instant form skips CanProduce (it works away from reinforce points) and pays nothing.
-    CompleteInstantly(*item, ProductionOwner::Of(GetOwner()), at);
+    CompleteInstantly(*item, GetControllingContext(nullptr), at);
     return true;
 }
 
@@ -192,7 +192,7 @@ bool SquadProductionQueueExt::HandleUpgrade(const WorldCommand& command, bool in
         }
         return true;
     }
-    const ProductionOwner owner = ProductionOwner::Of(GetOwner());
+    const ProductionOwner owner = GetControllingContext(nullptr);
     if (item != nullptr)
     {
         ProduceInstantly(*item, owner);

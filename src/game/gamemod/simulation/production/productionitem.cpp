@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/modmatchrules.h"
@@ -21,6 +23,23 @@ bool IsProductionUnlocked(const Player* player, const PropertyBagGroup* blueprin
 {
     return player != nullptr && ModMatchRules::Instance().GetProductionAvailability(
                                     player->GetID(), blueprint) == PA_Unlocked;
+}
+
+const Player* ResolveControllingPlayer(const ConstOwnerPointer& owner, const Player* commanding)
+{
+    if (owner.GetKind() == OwnerPointer::OP_None)
+    {
+        return nullptr;
+    }
+    if (const Player* own = owner.GetOwningPlayer())
+    {
+        return commanding != nullptr ? commanding : own;
+    }
+    const Entity* entity = owner.GetEntity();
+    return entity != nullptr && BlueprintAccess::Instance().HasBag(entity->GetBlueprint(),
+                                                                   "control_override_ext")
+               ? commanding
+               : nullptr;
 }
 
 bool ProduceInstantly(const ProductionItem& item, const ProductionOwner& owner)

@@ -55,6 +55,16 @@ struct ProductionOwner
     static ProductionOwner Of(const ConstOwnerPointer& owner);
 };
 
+// The player that controls an order for the owner, given the commanding player or none: none
+// for no owner; for an owner with a player, the commanding player when one is given, else the
+// owner's own; for an ownerless entity whose blueprint has "control_override_ext", the
+// commanding player; otherwise none. It trusts the commanding player: the command handlers
+// refuse the orders of a player who may not command the owner before any queue sees them (the
+// production extension another player's unless the producer has "control_override_ext" or the
+// game is a campaign, the squad's extension any but its owner's, and a player's own queue
+// takes only that player's).
+const Player* ResolveControllingPlayer(const ConstOwnerPointer& owner, const Player* commanding);
+
 class ProductionItem
 {
 public:

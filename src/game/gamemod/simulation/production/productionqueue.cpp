@@ -207,14 +207,12 @@ void ProductionQueue::BuildLists()
     }
 }
 
-ProductionOwner ProductionQueue::GetControllingOwner(const Player* issuer) const
+ProductionOwner ProductionQueue::GetControllingContext(const Player* issuer) const
 {
-    ProductionOwner owner = ProductionOwner::Of(m_owner);
-    if (issuer != nullptr && owner.player == nullptr)
-    {
-        owner.player = issuer;
-    }
-    return owner;
+    ProductionOwner context;
+    context.owner = m_owner;
+    context.player = ResolveControllingPlayer(m_owner, issuer);
+    return context;
 }
 
 bool ProductionQueue::CheckEnqueue(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
@@ -237,7 +235,7 @@ bool ProductionQueue::CheckEnqueueFor(const ProductionItem* item, const Property
     {
         reasons.push_back(PR_NotProducible);
     }
-    const ProductionOwner controlling = GetControllingOwner(issuer);
+    const ProductionOwner controlling = GetControllingContext(issuer);
     if (controlling.player == nullptr || (m_owner.GetKind() == OwnerPointer::OP_Squad &&
                                           IsAnySquadMemberUnconscious(m_owner.GetSquad())))
     {
@@ -398,7 +396,7 @@ bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* 
         }
         return false;
     }
-    const ProductionOwner owner = GetControllingOwner(issuer);
+    const ProductionOwner owner = GetControllingContext(issuer);
     Pay(*item, owner, -1.0f);
     if (item->GetBuildTime(owner) <= 0)
     {
@@ -613,6 +611,13 @@ void ProductionQueue::ResolveLoadedItems()
         }
         loaded.entry.item = item;
         loaded.entry.owner = ResolveLoadedPlayer(loaded.playerID);
+        if (loaded.holdsItemPopulation && loaded.entry.owner.player != nullptr)
+        {
+            // Given back once, when it leaves the queue; it is not reserved again.
+            const PopulationPair population = item->GetPopulationCost(loaded.entry.owner);
+            loaded.entry.value0 = population.personnel;
+            loaded.entry.value1 = population.vehicle;
+        }
         m_queued.push_back(loaded.entry);
     }
     m_loaded.clear();
@@ -642,14 +647,7 @@ ProductionOwner ProductionQueue::ResolveLoadedPlayer(uint32_t playerID) const
     {
         player = g_World->GetPlayerFromID(playerID);
     }
-    ProductionOwner owner = GetControllingOwner(player);
-    // A player's own queue takes orders from that player alone: the entry's player is the
-    // owner itself, as when it was ordered.
-    if (owner.player == nullptr && m_owner.GetKind() == OwnerPointer::OP_Player)
-    {
-        owner.player = m_owner.GetPlayer();
-    }
-    return owner;
+    return GetControllingContext(player);
 }
 
 namespace
@@ -827,6 +825,7 @@ ProductionQueue::SavedQueue ProductionQueue::ReadOld(fs::Chunky& chunky)
         entry.kind = static_cast<ProductionItem::Kind>(kind);
         entry.blueprintName = std::move(name);
         entry.entry.started = state == kOldRunningState;
+        entry.holdsItemPopulation = entry.entry.started;
         saved.entries.push_back(std::move(entry));
     }
     chunky.PopChunk();

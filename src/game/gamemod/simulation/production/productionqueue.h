@@ -51,6 +51,9 @@ public:
         uint32_t blueprintID = 0;
         std::string blueprintName;
         uint32_t playerID = 0xFFFFFFFFu;  // none: the owner's own
+        // A running entry of an older save, which kept no reservation of its own although the
+        // player's saved reservation holds its share: it holds its item's population cost.
+        bool holdsItemPopulation = false;
         ProductionQueueEntry entry;
     };
     // What one saved queue holds, read and not yet restored.
@@ -120,8 +123,9 @@ public:
     // producible items.
     bool Enqueue(const ProductionItem* item, const Math::Vector3f* useLocation,
                  const Player* issuer, int32_t now);
-    // The owner with the player that controls an order: the owner's player, else the issuer.
-    ProductionOwner GetControllingOwner(const Player* issuer) const;
+    // The controlling context of an order: the owner with ResolveControllingPlayer(owner,
+    // issuer). With no issuer, the owner's own player (none for an ownerless producer).
+    ProductionOwner GetControllingContext(const Player* issuer) const;
     // The queued entry of that id is released (the item's OnRemoved, its population and, at the
     // item's current cost, what it cost given back) and removed; nothing when none has it.
     void CancelItem(int32_t itemId);

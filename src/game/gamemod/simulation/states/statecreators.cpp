@@ -10,6 +10,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/debug/trace.h"
+#include "game/gamemod/simulation/animatorvariablekeys.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/plans/planstatefactory.h"
@@ -215,6 +216,7 @@ void RegisterStateCreators()
         StateCreatorRegistry::RegisterStateCreator(*creator);
     }
     StateAnimatorKeys::Intern();
+    AnimatorVariableKeys::Intern();
     RegisterPlanStepFactory();
 }
 

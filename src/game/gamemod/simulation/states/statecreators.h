@@ -8,7 +8,8 @@
 //
 // Every kind of state has its creator with its condition; a kind whose class is not part of
 // the program yet has a creator without a class, which makes nothing. The states' start-up
-// also interns their animator keys (stateanimatorkeys.h) and relies on eight blueprint bag
+// also interns their animator keys (stateanimatorkeys.h) and those the extensions write
+// (animatorvariablekeys.h), and relies on eight blueprint bag
 // kinds of other subsystems, which the game's bag table registers (CheckStateBagKinds).
 
 #include <cstdint>
