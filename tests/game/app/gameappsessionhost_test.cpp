@@ -12,13 +12,16 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/logfile.h"
+#include "engine/util/systemconfig.h"
 #include "game/game/src/app/appdata.h"
+#include "game/game/src/app/appsettings.h"
 #include "game/game/src/app/gameappsessionhost.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/weaponhit.h"
 #include "gameapptestsupport.h"
 #include "support/sampleblueprints.h"
 
@@ -64,6 +67,18 @@ protected:
         m_blueprints.reset();
         fs::FilePath::RemoveAllAliases();
         AppTestFolder::TearDown();
+    }
+
+    // A startable match on the sample map.
+    static GameInfo SampleMatch()
+    {
+        GameInfo info;
+        SetStartableMatch(info);
+        ScenarioInfo scenario = info.GetScenarioInfo();
+        scenario.SetPath("Data:Maps/PvP/ember_crossing");
+        scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
+        info.SetScenario(scenario);
+        return info;
     }
 
     // The map's entities name the sample blueprints.
@@ -125,12 +140,7 @@ TEST_F(SessionHostWorldTest, ADumpedChecksumBlockHoldsTheGameWorldSections)
 {
     TestApp app;
     GameAppSessionHost host(app);
-    GameInfo info;
-    SetStartableMatch(info);
-    ScenarioInfo scenario = info.GetScenarioInfo();
-    scenario.SetPath("Data:Maps/PvP/ember_crossing");
-    scenario.SetFileType(ScenarioInfo::kFileTypeScenario);
-    info.SetScenario(scenario);
+    const GameInfo info = SampleMatch();
     const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
     ASSERT_NE(world, nullptr);
 
@@ -151,6 +161,35 @@ TEST_F(SessionHostWorldTest, ADumpedChecksumBlockHoldsTheGameWorldSections)
         EXPECT_NE(text.find(section), std::string::npos) << section;
     }
 }
+// Each world set up reads the machine's "EffectsDensity" into the weapons' hit-effect thinning:
+// 0 and 1 give their levels, 2 and 3 give 2, any other value (or no settings store) leaves it.
+TEST_F(SessionHostWorldTest, EachWorldSetUpTakesTheEffectDensityOfTheMachine)
+{
+    TestApp app;
+    GameAppSessionHost host(app);
+    const GameInfo info = SampleMatch();
+    WeaponHit::SetEffectDetailLevel(1);
+    ASSERT_NE(host.CreateWorld(info), nullptr);  // no settings store
+    EXPECT_EQ(WeaponHit::GetEffectDetailLevel(), 1);
+    SystemConfig::Initialize();
+    const Dictionary::Key density =
+        AppSettings::GetKeys()
+            .quality[static_cast<size_t>(AppSettings::FindQualityIndex("EffectsDensity"))];
+    const struct
+    {
+        int32_t setting;
+        int32_t level;
+    } cases[] = {{0, 0}, {3, 2}, {1, 1}, {7, 1}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SystemConfig::Instance().SetSetting(density, c.setting);
+        ASSERT_NE(host.CreateWorld(info), nullptr) << c.setting;
+        EXPECT_EQ(WeaponHit::GetEffectDetailLevel(), c.level) << c.setting;
+    }
+    SystemConfig::Shutdown();
+    WeaponHit::SetEffectDetailLevel(2);
+}
+
 // A replay played on over a saved game plays commands recorded for the world's player ids: the
 // replay's description, recorded before any were assigned, takes them from the saved one (and
 // stays a playback), as does a description of another game type, which takes the saved type.

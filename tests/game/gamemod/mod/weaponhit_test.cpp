@@ -352,4 +352,45 @@ TEST(EffectThinningTest, TheDetailLevelSetsHowManyBurstHitsPlay)
     EXPECT_EQ(WeaponHit::InitEffectThinning(burst, &projectile, &tuning).interval, 0);
     WeaponHit::SetEffectDetailLevel(2);
 }
+
+// The combat tuning's own factors (low 2 and 0, medium 0.5 and 0) for a weapon firing 5 shots a
+// tick: level 0 shows the first shot and then every tenth, level 1 every second, level 2 all.
+TEST(EffectThinningTest, FiveShotsATickByTheDefaultTuning)
+{
+    WeaponBag burst;
+    burst.hasBurst = true;
+    burst.rateOfFire = 5.0f;
+    const ModTuning::CombatInfo tuning;
+    struct Case
+    {
+        int32_t setting;
+        int32_t interval;
+        std::vector<int> shown;  // of shots 0 .. 29
+    };
+    const Case cases[] = {
+        {0, 10, {0, 10, 20}},
+        {1, 2, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28}},
+        {3, 0, {}},  // every shot
+    };
+    for (const Case& c : cases)
+    {
+        WeaponHit::ApplyEffectsDensitySetting(c.setting);
+        EffectThinning thinning = WeaponHit::InitEffectThinning(burst, nullptr, &tuning);
+        EXPECT_EQ(thinning.interval, c.interval) << c.setting;
+        std::vector<int> shown;
+        for (int shot = 0; shot < 30; ++shot)
+        {
+            if (thinning.ShouldPlay())
+            {
+                shown.push_back(shot);
+            }
+        }
+        EXPECT_EQ(shown.size(), c.shown.empty() ? 30u : c.shown.size()) << c.setting;
+        if (!c.shown.empty())
+        {
+            EXPECT_EQ(shown, c.shown) << c.setting;
+        }
+    }
+    WeaponHit::SetEffectDetailLevel(2);
+}
 }  // namespace

@@ -1,19 +1,28 @@
 // The damage action: its death chances, the amounts by application type, one death draw per
-// victim, the resistance a hit is scaled by, and what is never damaged.
+// victim, the resistance a hit is scaled by, what is never damaged, the victim's modifiers of a
+// simulated weapon hit, the courage its squad loses and the extreme kill a killing hit ends in.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "effectactionfixture.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/randomdrawtally.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "support/contentcapture.h"
+#include "support/probeactions.h"
 
 namespace
 {
@@ -224,5 +233,121 @@ TEST_F(DamageActionTest, PlayerMultiplierAttackerAndKicker)
     setHp->Execute(ConstOwnerPointer(attacker), Of(Member(0)), DefaultActionExecuteContext());
     EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), 90.0f);  // maximum - 10, not halved
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_DamageKicker), 3u);
+}
+// Halves the damage every entity receives (entity modifier 18) and doubles the courage damage
+// every squad receives (squad modifier 1).
+class ReceivedModifiers final : public BlueprintCostModifiers
+{
+public:
+    float ModifyEntityValue(float value, const Entity*, uint32_t index) const override
+    {
+        return index == 18 ? value * 0.5f : value;
+    }
+    float ModifySquadValue(float value, const Squad*, uint32_t index) const override
+    {
+        return index == 1 ? value * 2.0f : value;
+    }
+};
+
+// Only a simulated weapon hit takes the victim's damage modifiers; the courage damage of every
+// kind but set-HP reaches the victim's squad.
+TEST_F(DamageActionTest, ASimulatedHitTakesTheVictimsModifiersAndCourageReachesItsSquad)
+{
+    ReceivedModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    const PropertyBagGroup* troop = sim.blueprints.Make(
+        "sbps\\nervous",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_combat_behaviour_ext"},
+        1);
+    auto behaviourInfo = std::make_unique<SquadCombatBehaviourExtInfo>();
+    behaviourInfo->canBeSuppressed = true;
+    behaviourInfo->startingCourage = 100.0f;
+    behaviourInfo->courageRegenRate = 0.0f;
+    const_cast<PropertyBagGroup&>(*troop).AddBag(SquadCombatBehaviourExtInfo::kKey,
+                                                 std::move(behaviourInfo));
+    Squad* nervous =
+        sim.SpawnSquad(troop, Member(0).GetBlueprint(), simtest::kPlayerA, 1, 0.0f, 6.0f);
+    SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(nervous);
+    ASSERT_NE(behaviour, nullptr);
+    Entity& victim = *sim.world.GetEntityFromID(nervous->GetMemberIDs().front());
+    testsupport::ContentCapture content;  // a simulated hit without a damage type is reported
+    const struct
+    {
+        const char* application;
+        float health;
+        float courage;
+    } cases[] = {
+        {"'simulate_weapon_hit'", 80.0f, 80.0f},
+        {"'apply_damage'", 60.0f, 90.0f},
+        {"'set_hp_damage'", 60.0f, 100.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const DamageAction* info = ReadDamage(
+            {{"damage", "40"}, {"courage_damage", "10"}, {"application_type", c.application}});
+        ASSERT_NE(info, nullptr);
+        Health(victim).SetHealth(100.0f);
+        behaviour->SetCourage(100.0f);
+        info->Execute(ConstOwnerPointer(attacker), Of(victim), DefaultActionExecuteContext());
+        EXPECT_FLOAT_EQ(Health(victim).GetHealth(), c.health) << c.application;
+        EXPECT_FLOAT_EQ(behaviour->GetCourage(), c.courage) << c.application;
+    }
+    BlueprintCostModifiers::Install(nullptr);
+}
+
+// "extreme_kills" is read in order (an unknown id gives -1); a hit that kills a victim with an
+// extreme death ends in the kill its list picks ('XKIL'), a hit that does not kill draws none.
+TEST_F(DamageActionTest, AKillingHitEndsInTheExtremeKillOfItsList)
+{
+    const DamageAction* read = Read<DamageAction>(DamageAction::kTemplatePath,
+                                                  [](AttrBuilder& b)
+                                                  {
+                                                      b.BeginTable("extreme_kills")
+                                                          .BeginTable()
+                                                          .Number("chance_to_use", "0.25")
+                                                          .String("extremekill_id", "ek_none")
+                                                          .EndTable()
+                                                          .BeginTable()
+                                                          .EndTable()
+                                                          .EndTable();
+                                                  });
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->extremeKills.size(), 2u);
+    EXPECT_FLOAT_EQ(read->extremeKills[0].chanceToUse, 0.25f);
+    EXPECT_EQ(read->extremeKills[0].extremeKillID, -1);
+    EXPECT_FLOAT_EQ(read->extremeKills[1].chanceToUse, 1.0f);
+
+    const auto* shatter =
+        Read<testsupport::ProbeActionInfo>(testsupport::ProbeActionInfo::kTemplatePath,
+                                           [](AttrBuilder& b) { b.String("tag", "shatter"); });
+    ASSERT_NE(shatter, nullptr);
+    const PropertyBagGroup* brittle = sim.blueprints.Make("ebps\\brittle", {"health_ext"});
+    sim.blueprints.SetValue(brittle, "health_ext", "hitpoints", 100.0f);
+    auto extreme = std::make_unique<ExtremeDeathExtInfo>();
+    extreme->tableOfDeath.resize(1);
+    extreme->tableOfDeath[0].enabled = true;
+    extreme->tableOfDeath[0].actionsToRun = {const_cast<testsupport::ProbeActionInfo*>(shatter)};
+    const_cast<PropertyBagGroup&>(*brittle).AddBag(ExtremeDeathExtInfo::kKey, std::move(extreme));
+    const struct
+    {
+        const char* damage;
+        uint32_t draws;  // 'XKIL'
+        size_t shattered;
+    } cases[] = {{"30", 0u, 0u}, {"500", 1u, 1u}};
+    for (const auto& c : cases)
+    {
+        DamageAction* info = ReadDamage({{"damage", c.damage}});
+        ASSERT_NE(info, nullptr);
+        info->extremeKills = {{1.0f, 0}};
+        Entity* victim = sim.Spawn(brittle, simtest::kPlayerA, 0.0f, 12.0f);
+        testsupport::Probes() = {};
+        RandomDrawTally tally;
+        SetRandomDrawTally(sim.world, &tally);
+        info->Execute(ConstOwnerPointer(attacker), Of(*victim), DefaultActionExecuteContext());
+        SetRandomDrawTally(sim.world, nullptr);
+        EXPECT_EQ(tally[FourLetterID("XKIL").GetValue()], c.draws) << c.damage;
+        EXPECT_EQ(testsupport::Probes().Times("shatter", "execute").size(), c.shattered)
+            << c.damage;
+    }
 }
 }  // namespace

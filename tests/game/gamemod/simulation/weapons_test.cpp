@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/corvane/collision/heightfield.h"
@@ -17,11 +18,14 @@
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/fatalhandler.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -29,12 +33,14 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/holdworld.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
@@ -286,6 +292,63 @@ TEST_F(WeaponTest, TheReloadFrequencyDrawNeverYieldsItsMaximum)
     const uint32_t before = Draws();
     (void)weapon->GetLastAmmoFraction();
     EXPECT_EQ(Draws(), before);
+}
+
+// The HUD's ammunition gauge must not draw from the synchronised stream: asked outside the
+// simulation (another thread here), the drawing form stops the program before it draws; inside
+// it draws one reload frequency and answers the bursts left over it.
+TEST_F(WeaponTest, TheDrawingAmmoFractionStopsOutsideTheStep)
+{
+    auto weapon = Mount(Gun(
+                            [](WeaponBag& bag)
+                            {
+                                bag.hasBurst = true;
+                                bag.burstTimeMin = bag.burstTimeMax = 2;
+                                bag.rateOfFire = 1.0f;
+                                bag.reloadFrequencyMin = 3;
+                                bag.reloadFrequencyMax = 7;
+                                bag.reloadTimeMin = bag.reloadTimeMax = 4;
+                            }),
+                        *shooter);
+    weapon->AttackTarget(At(*foe), false, false);
+    Run(*weapon, 12);
+    ASSERT_GT(weapon->GetBurstsUntilReload(), 0);
+
+    dbFatal::ScopedThrowingHandler fatal;
+    std::string stop = "no stop";
+    const uint32_t before = Draws();
+    std::thread hud(
+        [&]
+        {
+            try
+            {
+                (void)weapon->GetAmmoFraction();
+            }
+            catch (const dbFatal::FatalException& fatalStop)
+            {
+                stop = fatalStop.what();
+            }
+        });
+    hud.join();
+    EXPECT_EQ(stop, "SIM -- GetAmmoFraction draws from the synchronised stream outside the step");
+    EXPECT_EQ(Draws(), before);
+
+    sim.world.UnLockRandom();
+    RandomDrawTally tally;
+    SetRandomDrawTally(sim.world, &tally);
+    const float fraction = weapon->GetAmmoFraction();
+    SetRandomDrawTally(sim.world, nullptr);
+    sim.world.LockRandom();
+    EXPECT_EQ(tally, (RandomDrawTally{{FourLetterID("RLOD").GetValue(), 1u}}));
+    EXPECT_EQ(fraction, weapon->GetLastAmmoFraction());
+    bool overADrawnFrequency = false;
+    for (int32_t frequency = 3; frequency < 7; ++frequency)
+    {
+        overADrawnFrequency =
+            overADrawnFrequency || fraction == static_cast<float>(weapon->GetBurstsUntilReload()) /
+                                                   static_cast<float>(frequency);
+    }
+    EXPECT_TRUE(overADrawnFrequency) << fraction;
 }
 
 TEST_F(WeaponTest, AFullCircleTurretTurnsTheShortWayAcrossTheBack)
@@ -860,6 +923,72 @@ TEST_F(WeaponTest, HitResolutionDrawsOnlyOnItsPaths)
     before = Draws();
     EXPECT_EQ(ChooseDeathReaction(living, true), DR_Ordinary);
     EXPECT_EQ(Draws(), before);
+}
+
+// A suppressing hit resolves a full hit, with its accuracy draw, on one member of every enemy
+// squad near the target, and that squad loses the courage damage once, however many of its
+// members stand inside the radius. The target's own squad, friends and squads outside the
+// radius are left alone.
+TEST_F(WeaponTest, SuppressionHitsEachNearEnemySquadOnce)
+{
+    const PropertyBagGroup* troop = sim.blueprints.Make(
+        "troop",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_combat_behaviour_ext"},
+        1);
+    auto info = std::make_unique<SquadCombatBehaviourExtInfo>();
+    info->canBeSuppressed = true;
+    info->startingCourage = 100.0f;
+    info->courageRegenRate = 0.0f;
+    const_cast<PropertyBagGroup&>(*troop).AddBag(SquadCombatBehaviourExtInfo::kKey,
+                                                 std::move(info));
+    const auto squadAt = [&](uint32_t owner, int count, float x, float z)
+    {
+        Squad* squad = sim.SpawnSquad(troop, unit, owner, count, x, z);
+        GetSquadCombatBehaviourExt(squad)->OnEvent(SimEvent(SimEvent::SE_CreationFinished));
+        return squad;
+    };
+    Squad* targetSquad = squadAt(kEnemy, 2, 0.0f, 20.0f);
+    Squad* pair = squadAt(kEnemy, 2, 3.0f, 20.0f);  // both members inside
+    Squad* single = squadAt(kEnemy, 1, 0.0f, 25.0f);
+    Squad* far = squadAt(kEnemy, 1, 0.0f, 40.0f);
+    Squad* friends = squadAt(kPlayerA, 1, -3.0f, 20.0f);
+    auto weapon = Mount(Gun(
+                            [](WeaponBag& bag)
+                            {
+                                bag.damageCourage = 10.0f;
+                                bag.suppressionRadius = 8.0f;
+                                bag.rangeDistances = {0.0f, 0.0f, 0.0f, 1000.0f};
+                                bag.damageCourageRangeModifier = {1.0f, 1.0f, 1.0f, 1.0f};
+                            }),
+                        *shooter);
+    Entity* target = sim.world.GetEntityFromID(targetSquad->GetMemberIDs().front());
+
+    sim.world.UnLockRandom();
+    RandomDrawTally tally;
+    SetRandomDrawTally(sim.world, &tally);
+    ApplySuppression(shooter, target, 8.0f, *weapon);
+    SetRandomDrawTally(sim.world, nullptr);
+    sim.world.LockRandom();
+    EXPECT_EQ(tally, (RandomDrawTally{{FourLetterID("WFAC").GetValue(), 2u}}));
+    const struct
+    {
+        const char* name;
+        const Squad* squad;
+        float courage;
+    } cases[] = {
+        {"two members inside", pair, 90.0f},        {"one member inside", single, 90.0f},
+        {"the target's own", targetSquad, 100.0f},  {"outside the radius", far, 100.0f},
+        {"friends of the source", friends, 100.0f},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(GetSquadCombatBehaviourExt(c.squad)->GetCourage(), c.courage) << c.name;
+    }
+    // A zero radius suppresses nothing and draws nothing.
+    const uint32_t before = Draws();
+    ApplySuppression(shooter, target, 0.0f, *weapon);
+    EXPECT_EQ(Draws(), before);
+    EXPECT_FLOAT_EQ(GetSquadCombatBehaviourExt(pair)->GetCourage(), 90.0f);
 }
 
 TEST_F(WeaponTest, AnArmourTypeOutsideTheDamageTableGivesFactorOne)

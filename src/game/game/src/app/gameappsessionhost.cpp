@@ -13,6 +13,7 @@
 #include "engine/debug/trace.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appdata.h"
+#include "game/game/src/app/appsettings.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/console/performancerecorder.h"
 #include "game/game/src/app/console/scriptconsole.h"
@@ -36,6 +37,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/mod/weaponhit.h"
 #include "shared/network/internal/interfaces/matchservice.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
 #include "shared/network/session/networksession.h"
@@ -59,7 +61,11 @@ GameInfo& GameAppSessionHost::GetGameInfo()
 std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& info)
 {
     // The game world of the match's scenario file or saved game, then one game player for each
-    // playing slot when the world data brought no players.
+    // playing slot when the world data brought no players. Its weapons thin their hit effects by
+    // this machine's effect density (read when each weapon is made; no setting leaves it as is).
+    static const int32_t kEffectsDensity = AppSettings::FindQualityIndex("EffectsDensity");
+    WeaponHit::ApplyEffectsDensitySetting(AppSettings::GetSetting(
+        AppSettings::GetKeys().quality[static_cast<size_t>(kEffectsDensity)]));
     const ScenarioInfo& scenario = info.GetScenarioInfo();
     const int32_t type = scenario.GetFileType();
     const bool savedGame = type == ScenarioInfo::kFileTypeSavedGame;

@@ -107,6 +107,9 @@ bool DamageAction::Load(AttributesInterface& attributes)
         prop::GetFloatWithDefault(attributes, "gibbing", 0.0f, 1.0f, 0.0f, gibThreshold);
     }
     attributes.LeaveTable();
+    attributes.EnterTable("extreme_kills");
+    extremeKills = ExtremeDeathExtInfo::ReadKillChoices(attributes);
+    attributes.LeaveTable();
     return true;
 }
 
@@ -174,8 +177,8 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
     Entity* attacker = owning != nullptr && g_World != nullptr
                            ? g_World->GetEntityFromID(owning->GetID())
                            : nullptr;
-    HitDamageRecord record = BuildDamageRecord(damageBag, hit, courage,
-                                               applicationType == AT_SimulateWeaponHit, attacker);
+    HitDamageRecord record = BuildDamageRecord(
+        damageBag, hit, courage, applicationType == AT_SimulateWeaponHit, attacker, extremeKills);
     if (applicationType != AT_SetHpDamage && Player::IsValidID(victim->GetOwnerID()))
     {
         record.damage *=

@@ -6,14 +6,17 @@
 //   <actions\ability\damage> { damage = 40, courage_damage = 0, percentage = false,
 //       application_type = "apply_damage", damage_type = "...",
 //       leveling_weapon_type_damage = "unapplicable", show_health_kicker = false,
-//       death_type = { ragdoll = 0.2, gibbing = 0.3 } },
+//       death_type = { ragdoll = 0.2, gibbing = 0.3 },
+//       extreme_kills = { { chance_to_use = 1, extremekill_id = "..." } } },
 //
 // A negative damage heals, also without a levelling weapon type: kept as designed.
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 
 class Entity;
 class WeaponDamageBag;
@@ -73,4 +76,6 @@ public:
     float ragdollChance = 0.0f;
     float gibThreshold = 0.0f;  // the gib chance until validated
     int32_t levelingWeaponType = LW_Unapplicable;
+    // The extreme kills a killing hit may end in, for a victim with an extreme death.
+    std::vector<ExtremeDeathExtInfo::KillChoice> extremeKills;
 };

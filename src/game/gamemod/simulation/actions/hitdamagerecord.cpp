@@ -5,9 +5,17 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extremedeath.h"
+#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/weapons/hitresolution.h"
 
 HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damage,
-                                  float courageDamage, bool simulatesWeaponHit, Entity* attacker)
+                                  float courageDamage, bool simulatesWeaponHit, Entity* attacker,
+                                  std::span<const ExtremeDeathExtInfo::KillChoice> extremeKills)
 {
     HitDamageRecord record;
     record.damageType = damageType;
@@ -15,6 +23,7 @@ HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damag
     record.courageDamage = courageDamage;
     record.simulatesWeaponHit = simulatesWeaponHit;
     record.attacker = attacker;
+    record.extremeKills.assign(extremeKills.begin(), extremeKills.end());
     return record;
 }
 
@@ -27,15 +36,35 @@ float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t d
     {
         return 0.0f;
     }
-    const float damage =
-        record.damage * health->GetDamageResistances().DamageFactor(record.damageType);
-    if (damage < 0.0f)
+    HitResult hit;
+    ResolveActionHit(hit,
+                     record.damage * health->GetDamageResistances().DamageFactor(record.damageType),
+                     record.courageDamage, record.simulatesWeaponHit, record.attacker, &victim,
+                     record.extremeKills);
+    if (hit.extremeKill != -1 && victim.IsAliveAndSpawned() &&
+        !IsEntityInvincibleToTeamWeapons(&victim))
+    {
+        if (const ExtremeDeathExtInfo* extreme = QueryExtremeDeathExtInfo(*victim.GetBlueprint()))
+        {
+            RunExtremeDeath(victim, hit.extremeKill, *extreme, record.attacker);
+        }
+    }
+    if (hit.damage < 0.0f)
     {
         // Negative damage heals (set-HP hits and plain negative amounts); the damage chain
         // only ever takes hit points away.
-        health->SetHealth(health->GetHealth() - damage);
-        return damage;
+        health->SetHealth(health->GetHealth() - hit.damage);
     }
-    health->ApplyDamage(damage, deathKind, record.attacker, nullptr);
-    return damage;
+    else if (victim.IsAliveAndSpawned())
+    {
+        health->ApplyDamage(hit.damage, deathKind, record.attacker, nullptr);
+    }
+    if (!IsEntitySquadInHold(&victim))
+    {
+        if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(GetEntitySquad(victim)))
+        {
+            behaviour->ApplyCourageDamage(hit.courageDamage);
+        }
+    }
+    return hit.damage;
 }

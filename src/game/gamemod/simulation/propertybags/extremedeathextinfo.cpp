@@ -97,21 +97,10 @@ void ExtremeDeathExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     if (TableRefersTo(attributes, "custom_extreme_kills", "types\\extreme_kills_info"))
     {
         hasCustomExtremeKills = true;
-        customExtremeKills.clear();
         attributes.EnterTable("custom_extreme_kills");
         attributes.EnterTable("extreme_kills");
-        for (size_t i = 0; i < attributes.GetChildCount(); ++i)
-        {
-            attributes.EnterChild(i);
-            KillChoice choice;
-            prop::GetFloatWithDefault(attributes, "chance_to_use", 0.0f, 1.0f, 1.0f,
-                                      choice.chanceToUse);
-            std::string name;
-            prop::GetStringWithDefault(attributes, "extremekill_id", "", kMaxKillNameLength, name);
-            choice.extremeKillID = FindFamilyTypeIndex(kills, name);
-            customExtremeKills.push_back(choice);
-            attributes.LeaveTable();
-        }
+        const std::vector<KillChoice> choices = ReadKillChoices(attributes);
+        customExtremeKills.assign(choices.begin(), choices.end());
         attributes.LeaveTable();
         attributes.LeaveTable();
     }
@@ -152,6 +141,27 @@ const OutOfControlInfo* GetOutOfControlInfo(const Entity* entity)
     }
     const ModTuning::OutOfControlTuningInfo* tuning = GetOutOfControlTuningBag();
     return tuning != nullptr ? &tuning->info : nullptr;
+}
+
+std::vector<ExtremeDeathExtInfo::KillChoice> ExtremeDeathExtInfo::ReadKillChoices(
+    AttributesInterface& attributes)
+{
+    const FamilyTable& kills = ExtremeKills();
+    std::vector<KillChoice> choices;
+    choices.reserve(attributes.GetChildCount());
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        attributes.EnterChild(i);
+        KillChoice choice;
+        prop::GetFloatWithDefault(attributes, "chance_to_use", 0.0f, 1.0f, 1.0f,
+                                  choice.chanceToUse);
+        std::string name;
+        prop::GetStringWithDefault(attributes, "extremekill_id", "", kMaxKillNameLength, name);
+        choice.extremeKillID = FindFamilyTypeIndex(kills, name);
+        choices.push_back(choice);
+        attributes.LeaveTable();
+    }
+    return choices;
 }
 
 int32_t ExtremeDeathExtInfo::ChooseExtremeKill(std::span<const KillChoice> defaults,

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
@@ -66,6 +67,9 @@ public:
     // none is taken. A choice without a death record (id -1 or beyond the table) is skipped
     // without a draw.
     int32_t ChooseExtremeKill(std::span<const KillChoice> defaults, SimManager& random) const;
+    // The entries of the current "extreme_kills" list in order: "chance_to_use" (0 to 1, default
+    // 1) and "extremekill_id" (its index in "extremekill_ids"; -1 when not found).
+    static std::vector<KillChoice> ReadKillChoices(AttributesInterface& attributes);
 
     PropertyBagVector<DeathRecord> tableOfDeath;  // by "extremekill_ids" index
     bool hasCustomOOCInfo = false;

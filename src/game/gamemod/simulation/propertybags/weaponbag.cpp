@@ -13,7 +13,6 @@
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
-#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 
@@ -85,13 +84,6 @@ bool HasTemplate(const AttributesInterface& attributes, const char* table)
 void Warn(const PropertyBagGroup& group, const char* text)
 {
     dbContent::LogMessage(1, 2, group.GetFilename().c_str(), "%s", text);
-}
-
-const FamilyTable& ExtremeKillIds()
-{
-    static const FamilyTable kNoFamily;
-    const FamilyManager* families = FamilyManager::Instance();
-    return families != nullptr ? families->GetFamily(FamilyManager::kExtremeKillIds) : kNoFamily;
 }
 
 // A delay of `ticks` running a copy of `actions`; null when the factory has none.
@@ -220,18 +212,8 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
     ragdollChance = ReadFloat(attributes, "ragdoll", 0.0f);
     gibThreshold = ReadFloat(attributes, "gibbing", 0.0f);
     attributes.LeaveTable();
-    extremeKills.clear();
     attributes.EnterTable("extreme_kills");
-    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
-    {
-        attributes.EnterChild(i);
-        ExtremeDeathExtInfo::KillChoice choice;
-        choice.chanceToUse = ReadLimited(attributes, "chance_to_use", 0.0f, 1.0f, 1.0f);
-        prop::GetStringWithDefault(attributes, "extremekill_id", "", kMaxTextLength, text);
-        choice.extremeKillID = FindFamilyTypeIndex(ExtremeKillIds(), text);
-        extremeKills.push_back(choice);
-        attributes.LeaveTable();
-    }
+    extremeKills = ExtremeDeathExtInfo::ReadKillChoices(attributes);
     attributes.LeaveTable();
 
     // 7. Scatter, projectile, burst, effects

@@ -640,7 +640,7 @@ void ResolveHit(const HitRequest& request, HitResult& result)
 
 void ResolveActionHit(HitResult& result, float damage, float courageDamage,
                       bool applyTargetModifiers, const Entity* attacker, const Entity* target,
-                      const WeaponBag* extremeKillsOwner)
+                      std::span<const ExtremeDeathExtInfo::KillChoice> extremeKills)
 {
     InitHitResult(result);
     result.damage = damage;
@@ -659,14 +659,11 @@ void ResolveActionHit(HitResult& result, float damage, float courageDamage,
     }
     const HealthExt* health = HealthOf(target);
     result.kills = health != nullptr && health->WouldBeLethal(result.damage);
-    if (result.kills && extremeKillsOwner != nullptr && target->GetBlueprint() != nullptr)
+    if (result.kills && target->GetBlueprint() != nullptr)
     {
         if (const ExtremeDeathExtInfo* extreme = QueryExtremeDeathExtInfo(*target->GetBlueprint()))
         {
-            result.extremeKill = extreme->ChooseExtremeKill(
-                std::span<const ExtremeDeathExtInfo::KillChoice>(
-                    extremeKillsOwner->extremeKills.data(), extremeKillsOwner->extremeKills.size()),
-                *g_World);
+            result.extremeKill = extreme->ChooseExtremeKill(extremeKills, *g_World);
         }
     }
 }

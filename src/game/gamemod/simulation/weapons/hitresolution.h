@@ -15,8 +15,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 
 class Entity;
 class PropertyBagGroup;
@@ -87,11 +89,12 @@ void ResolveHitForBag(const Math::Vector3f& targetPosition, const Math::Vector3f
                       const WeaponBag& weaponBag, const Entity* attacker, const Entity* target,
                       bool alwaysHit, bool areaFalloff, HitResult& result);
 void ResolveHit(const HitRequest& request, HitResult& result);
-// A damage action's hit: its damage, optionally the target-side modifiers, always a hit, the kill
-// test and, for a kill, an extreme kill from `extremeKillsOwner`'s list (null: none).
+// A damage action's hit: its damage, optionally the target-side modifiers (no weapon, no
+// armour penetration), always a hit, the kill test and, for a kill of a target with an extreme
+// death, the choice from `extremeKills` (the target's own list when it has one).
 void ResolveActionHit(HitResult& result, float damage, float courageDamage,
                       bool applyTargetModifiers, const Entity* attacker, const Entity* target,
-                      const WeaponBag* extremeKillsOwner);
+                      std::span<const ExtremeDeathExtInfo::KillChoice> extremeKills);
 // Applies a resolved hit; `source` stands in for a missing attacker. `deathBag` (null: the
 // result's) names the death's attack; a reaction of 0 is chosen by ChooseDeathReaction.
 void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity* target,
