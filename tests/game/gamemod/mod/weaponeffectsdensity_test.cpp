@@ -17,7 +17,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/testweapon.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 
 namespace
 {
