@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/meleefixture.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/playervisibility.h"
@@ -56,38 +57,6 @@ using simtest::TestWeaponBlueprints;
 
 constexpr float kPi = 3.14159265f;
 
-// A melee weapon that always accepts a live opponent and never swings by itself.
-class StillBlade final : public Weapon
-{
-public:
-    using Weapon::Weapon;
-    static std::unique_ptr<Weapon> Make(EntityController& controller,
-                                        const CombatExtInfo::WeaponEntry& entry,
-                                        const CombatExtInfo::HardpointInfo& hardpoint)
-    {
-        return std::make_unique<StillBlade>(controller, entry, hardpoint);
-    }
-    int32_t GetWeaponKind() const override { return WK_Ranged; }
-    int32_t CheckTarget(const Target& target) const override
-    {
-        return CheckTargetFrom({}, target, false, false);
-    }
-    int32_t CheckTargetFrom(const Math::Vector3f&, const Target& target, bool, bool) const override
-    {
-        return target.GetKind() == Target::TK_Entity && target.GetEntity()->IsAliveAndSpawned()
-                   ? AT_CanAttack
-                   : AT_InvalidTarget;
-    }
-    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
-    void Update() override {}
-};
-
-struct StillBladeFactory
-{
-    StillBladeFactory() { SetHardpointWeaponFactory(&StillBlade::Make); }
-    ~StillBladeFactory() { SetHardpointWeaponFactory(nullptr); }
-};
-
 // Collects trace lines while alive.
 struct Traces
 {
@@ -103,14 +72,10 @@ struct Traces
     std::vector<std::string> lines;
 };
 
-struct MeleeRowsTest : ::testing::Test
+struct MeleeRowsTest : simtest::MeleeFixture
 {
     MeleeRowsTest()
     {
-        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-        blade = weapons.Make("weapons\\blade", 10.0f, 5, 2.0f,
-                             [](WeaponBag& bag) { bag.isMelee = true; });
-        attacker = sim.Spawn(Unit("attacker"), simtest::kPlayerA, 0.0f, 0.0f);
         Step();
         kill.id = 5;
         kill.totalTime = 8;
@@ -119,77 +84,12 @@ struct MeleeRowsTest : ::testing::Test
         kill.detachTime = 6;
         kill.attachInsideKill = true;
     }
-    // A melee fighter; `meleeData` false leaves out its melee data.
-    const PropertyBagGroup* Unit(const std::string& name, bool meleeData = true,
-                                 std::vector<std::string> bags = {"melee_ext", "moving_ext"})
-    {
-        if (!meleeData)
-        {
-            bags.erase(std::remove(bags.begin(), bags.end(), "melee_ext"), bags.end());
-        }
-        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
-            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr, bags);
-        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
-        if (meleeData)
-        {
-            auto info = std::make_unique<MeleeExtInfo>();
-            info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
-            const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
-        }
-        return blueprint;
-    }
-    // A unit a sync kill does not kill, so it lives through the timeline.
-    const PropertyBagGroup* Tough(const std::string& name,
-                                  std::vector<std::string> bags = {"melee_ext", "moving_ext"})
-    {
-        const PropertyBagGroup* blueprint = Unit(name, true, std::move(bags));
-        sim.blueprints.SetValue(blueprint, "health_ext", "is_invincible_team_weapon", 1.0f);
-        return blueprint;
-    }
-    static std::unique_ptr<WorldCommand> MeleeOrder(const Entity& self, const Entity& opponent,
-                                                    uint32_t player = simtest::kPlayerA)
-    {
-        auto command =
-            std::make_unique<WorldCommand>(CMD_MeleeAttack, WorldCommand::PT_Immediate, player);
-        command->AddReceiver(WorldCommandReceiver::RT_Entity, self.GetID());
-        Target target;
-        target.SetEntity(opponent);
-        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
-        return command;
-    }
-    void Melee(const Entity& opponent) { sim.world.DoCommand(*MeleeOrder(*attacker, opponent)); }
-    // Another state takes the attacker: a move order.
-    void Leave()
-    {
-        auto move =
-            std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
-        move->AddReceiver(WorldCommandReceiver::RT_Entity, attacker->GetID());
-        Target to;
-        to.SetPosition({-5.0f, 0.0f, -5.0f});
-        ASSERT_TRUE(PackMoveTarget(*move, InitMoveTarget(to)));
-        sim.world.DoCommand(*move);
-    }
-    void Step(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i)
-        {
-            sim.world.Simulate();
-        }
-    }
-    StateMelee* Running() const { return StateMelee::OfRunning(*attacker); }
-    int32_t Internal() const { return Running() != nullptr ? Running()->GetCurrentState() : -9; }
     // The kill's time at the update the last step ran (the world's tick advances after it).
     static int32_t Elapsed(const StateMelee& state)
     {
         return static_cast<int32_t>(g_World->GetTick()) - 1 - state.GetSyncKillStart();
     }
 
-    StillBladeFactory factory;
-    simtest::SimWorld sim;
-    TestWeaponBlueprints weapons;
-    const PropertyBagGroup* blade = nullptr;
-    Entity* attacker = nullptr;
     SyncKillInfo kill;
 };
 
