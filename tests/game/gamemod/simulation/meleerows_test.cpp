@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/meleefixture.h"
@@ -45,6 +46,7 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleemovetostate.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -489,6 +491,57 @@ TEST_F(SquadMeleeRowsTest, AHiddenTargetEndsTheFightWithEveryEngagementCleared)
         Step(1);
         EXPECT_NE(StateOf(*attackers), SSID_Melee);
         EXPECT_FALSE(AnyEngagement(*attackers));
+    }
+}
+
+// A campaign's target squad that turns to run ends the fight on the tick its retreat has run one
+// tick, and no member keeps an opponent; in a skirmish the fight goes on.
+TEST_F(SquadMeleeRowsTest, ACampaignTargetStartingItsRetreatEndsTheFight)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        bool ends;
+    };
+    const Case cases[] = {{0x1u, false}, {0x2u, true}, {0x8u, true}};
+    // Away from the fixture's squads and from each other.
+    const float xs[] = {-100.0f, 50.0f, 100.0f};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const float x = xs[i];
+        SCOPED_TRACE(c.gameType);
+        sim.rules.gameType = c.gameType;
+        attackers = MakeSquad(simtest::kPlayerA, x, 0.0f);
+        defenders = MakeSquad(simtest::kEnemy, x, 6.0f);
+        Step(1);
+        Melee();
+        Step(3);
+        ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+        ASSERT_TRUE(AnyEngagement(*attackers));
+        GetSquadCombatBehaviourExt(defenders)->SetCanRetreat(true);
+        std::unique_ptr<WorldCommand> retreat = WorldDoCommandSquad(
+            SCMD_Retreat, false, sim.world.GetPlayerFromID(simtest::kEnemy), *defenders);
+        Target away;
+        away.SetPosition({x, 0.0f, 100.0f});
+        ASSERT_TRUE(SetCommandSingleTargetData(*retreat, away));
+        sim.world.DoCommand(*retreat);
+        const auto* running = dynamic_cast<const SquadStateRetreat*>(
+            defenders->GetController()->GetStateProcessor().GetCurrentState());
+        ASSERT_NE(running, nullptr);
+        int32_t ticksSeen = -1;
+        for (int tick = 0; tick < 4 && StateOf(*attackers) == SSID_Melee; ++tick)
+        {
+            // The attackers' squad comes first in the step: it reads the ticks of the last one.
+            ticksSeen = running->GetRetreatTicks();
+            Step(1);
+        }
+        EXPECT_EQ(StateOf(*attackers) != SSID_Melee, c.ends);
+        if (c.ends)
+        {
+            EXPECT_EQ(ticksSeen, 1);
+            EXPECT_FALSE(AnyEngagement(*attackers));
+        }
     }
 }
 
