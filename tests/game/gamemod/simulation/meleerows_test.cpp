@@ -18,6 +18,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/tracehandlers.h"
@@ -543,6 +544,74 @@ TEST_F(SquadMeleeRowsTest, ACampaignTargetStartingItsRetreatEndsTheFight)
             EXPECT_FALSE(AnyEngagement(*attackers));
         }
     }
+}
+
+// With the leash on (a saved fight brings it back), a target at or beyond the squad's melee
+// leash distance ends the fight and clears every engagement; within it, or without the leash,
+// the fight goes on.
+TEST_F(SquadMeleeRowsTest, ATargetPastTheLeashEndsTheFightWithEveryEngagementCleared)
+{
+    struct Case
+    {
+        bool leash;
+        float distanceScale;
+        bool ends;
+    };
+    const Case cases[] = {{false, 0.5f, false}, {true, 3.0f, false}, {true, 0.5f, true}};
+    const float xs[] = {-100.0f, 50.0f, 100.0f};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const float x = xs[i];
+        SCOPED_TRACE(testing::Message() << c.leash << " " << c.distanceScale);
+        attackers = MakeSquad(simtest::kPlayerA, x, 0.0f);
+        defenders = MakeSquad(simtest::kEnemy, x, 6.0f);
+        Step(1);
+        Melee();
+        Step(3);
+        auto* melee =
+            dynamic_cast<SquadStateMelee*>(attackers->GetController()->QIState(SSID_Melee));
+        ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+        ASSERT_TRUE(AnyEngagement(*attackers));
+        std::vector<uint8_t> record = melee->SaveMembers();
+        // The record opens with the target, "isForcedTarget" and "hasLeash".
+        const size_t leashAt = savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                                         { stream.Transfer(melee->GetTarget()); })
+                                   .size() +
+                               1;
+        ASSERT_LT(leashAt, record.size());
+        record[leashAt] = c.leash ? 1 : 0;
+        ASSERT_TRUE(melee->RestoreMembers(record));
+        ASSERT_EQ(melee->HasLeash(), c.leash);
+        const float distance =
+            std::sqrt(DistanceSqr2D(GetSquadPosition(*attackers), GetSquadPosition(*defenders)));
+        GetSquadCombatBehaviourExt(attackers)->SetMeleeLeashDistance(distance * c.distanceScale);
+        Step(1);
+        EXPECT_EQ(StateOf(*attackers) != SSID_Melee, c.ends);
+        EXPECT_EQ(AnyEngagement(*attackers), !c.ends);
+    }
+}
+
+// A target of a kind the fight cannot have (a position) is traced at the start, fought with no
+// opponents, and ends the state at its first transition check.
+TEST_F(SquadMeleeRowsTest, AnInvalidTargetKindEndsTheStateAtItsFirstCheck)
+{
+    auto* melee = dynamic_cast<SquadStateMelee*>(attackers->GetController()->QIState(SSID_Melee));
+    ASSERT_NE(melee, nullptr);
+    Target position;
+    position.SetPosition({0.0f, 0.0f, 20.0f});
+    Traces traces;
+    // As the squad combat state starts it: set up, then entered without a command.
+    melee->SetupNested(position, true);
+    attackers->GetController()->GetStateProcessor().ChangeStateNow(melee, nullptr);
+    EXPECT_TRUE(traces.Contains("Invalid melee target: " +
+                                std::to_string(static_cast<int>(Target::TK_Position))));
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    EXPECT_EQ(melee->GetCurrentState(), SquadStateMelee::STATE_MELEE);
+    EXPECT_FALSE(AnyEngagement(*attackers));
+    Step(1);
+    EXPECT_NE(StateOf(*attackers), SSID_Melee);
+    EXPECT_FALSE(AnyEngagement(*attackers));
 }
 
 // Members packed together sidestep: each step is three units out from where the member stood,
