@@ -1,8 +1,9 @@
 // The melee states' smaller rules, each over a table of cases. The entity's: the base size
-// handed to the animator, the standing facing tolerance while it strikes, the sync kill's marker
-// ticks and its early end, the unconscious victim, the traced failed kill requests, and a melee
-// order of a player who does not own the entity. The squad's: a hidden target, crowded members'
-// sidesteps, the melee plan left out in a hold, and an order on an entity gone.
+// handed to the animator, the standing and the moving facing tolerances while it strikes, the
+// sync kill's marker ticks and its early end, the unconscious victim, the traced failed kill
+// requests, and a melee order of a player who does not own the entity. The squad's: a hidden
+// target, a campaign target starting its retreat, the leash, a target of the wrong kind, crowded
+// members' sidesteps, the melee plan left out in a hold, and an order on an entity gone.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
@@ -161,6 +163,68 @@ TEST_F(MeleeRowsTest, AStandingAttackerTurnsOnlyPastTheFacingTolerance)
             EXPECT_NEAR(left, c.degrees, 1e-3f) << c.degrees;
         }
         ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK) << c.degrees;
+    }
+}
+
+// On its way along a path the attacker is turned only when the way its dynamics are turning it
+// lies more than 2.5 degrees off its opponent, whatever way it faces meanwhile; standing, its
+// heading counts. A fighter that does not turn by itself shows each facing request.
+TEST_F(MeleeRowsTest, AMovingAttackerTurnsOnlyWhenItsFacingGoalIsPastTheTolerance)
+{
+    const PropertyBagGroup* stiff = Unit("stiff");
+    sim.blueprints.SetValue(stiff, "moving_ext", "rotation_rate", 0.0f);
+    attacker = sim.Spawn(stiff, simtest::kPlayerA, 0.0f, -40.0f);
+    // Far off, so that a step along the way hardly moves the direction to it.
+    Entity* opponent = sim.Spawn(Unit("opponent"), simtest::kEnemy, 100.0f, -40.0f);
+    Step();
+    Melee(*opponent);
+    Step(2);
+    ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+    auto* dynamics = StraightLineDynamics::OfMover(*attacker->GetController());
+    ASSERT_NE(dynamics, nullptr);
+    struct Case
+    {
+        bool moving;
+        float goalDegrees;
+        float headingDegrees;
+        bool turns;
+    };
+    const Case cases[] = {
+        {true, 1.0f, 30.0f, false}, {true, 2.0f, 4.0f, false},   {true, 4.0f, 1.0f, true},
+        {true, 10.0f, 3.0f, true},  {false, 30.0f, 4.0f, false}, {false, 1.0f, 6.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.moving << " " << c.goalDegrees << " " << c.headingDegrees);
+        dynamics->ResetMovement();
+        const Math::Vector3f at = attacker->GetPosition();
+        const Math::Vector3f to = opponent->GetPosition();
+        const float base = std::atan2(to.z - at.z, to.x - at.x);
+        const float goal = base + c.goalDegrees * kPi / 180.0f;
+        const float heading = base + c.headingDegrees * kPi / 180.0f;
+        if (c.moving)
+        {
+            Target way;
+            way.SetPosition({at.x + 60.0f * std::cos(goal), 0.0f, at.z + 60.0f * std::sin(goal)});
+            dynamics->RequestGroundPath(way, 0.0f, 0, 1.0f, 0, {0.0f, 0.0f}, 0, false);
+            ASSERT_TRUE(dynamics->IsFollowingPath());
+        }
+        attacker->SetHeading({std::cos(heading), 0.0f, std::sin(heading)});
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+        const Math::Vector3f now = attacker->GetHeading();
+        const Math::Vector3f from = attacker->GetPosition();
+        const float off =
+            (std::atan2(now.z, now.x) - std::atan2(to.z - from.z, to.x - from.x)) * 180.0f / kPi;
+        if (c.turns)
+        {
+            EXPECT_NEAR(off, 0.0f, 0.05f);
+        }
+        else
+        {
+            EXPECT_NEAR(off, c.headingDegrees, 0.05f);
+        }
     }
 }
 
