@@ -42,6 +42,16 @@ void EntityDynamics::RequestEntityFacing(const Math::Vector2f& direction)
     }
 }
 
+bool EntityDynamics::IsFollowingPath() const
+{
+    return false;
+}
+
+bool EntityDynamics::GetFacingGoal(Math::Vector2f& /*direction*/) const
+{
+    return false;
+}
+
 void EntityDynamics::OnAddWorld() {}
 
 void EntityDynamics::OnRemWorld() {}

@@ -64,6 +64,12 @@ public:
     virtual void RequestTeleport(const Math::Vector2f& position, bool snap);
     // Turns the entity at once to face the ground direction (x, z); a zero direction is ignored.
     virtual void RequestEntityFacing(const Math::Vector2f& direction);
+    // Moving along a path; false by default.
+    virtual bool IsFollowingPath() const;
+    // The ground direction (x, z) the dynamics turn the entity to now: a facing request's, or
+    // the way along the path it follows. False (nothing written) when they turn it nowhere,
+    // as by default.
+    virtual bool GetFacingGoal(Math::Vector2f& direction) const;
     virtual void OnAddWorld();
     virtual void OnRemWorld();
     virtual void OnConstructed();

@@ -160,6 +160,42 @@ TEST_F(GroundDynamicsTest, AFacingRequestAlwaysSearchesAndTurnsInPlace)
     EXPECT_EQ(unit->GetPosition().x, 0.5f);
 }
 
+// The way the unit is being turned: a facing request's direction until it faces it; along its
+// path, the way to the path's current waypoint; nothing while it stands.
+TEST_F(GroundDynamicsTest, TheFacingGoalIsTheRequestedDirectionOrTheWayAlongThePath)
+{
+    ground.Generate();
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    Math::Vector2f goal;
+    EXPECT_FALSE(dynamics.GetFacingGoal(goal)) << "standing";
+    dynamics.RequestFacing({0.0f, 2.0f});
+    ASSERT_TRUE(dynamics.GetFacingGoal(goal)) << "a request not yet taken";
+    EXPECT_NEAR(goal.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(goal.y, 1.0f, 1e-6f);
+    for (int32_t i = 0; i < 20 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+    {
+        ground.Step();
+    }
+    EXPECT_NEAR(unit->GetHeading().z, 1.0f, 1e-5f);
+    EXPECT_FALSE(dynamics.GetFacingGoal(goal)) << "turned";
+    ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(-15.5f, 16.5f), 0.0f, 1, 1.0f, 0,
+                                         {0.0f, 0.0f}, -1, false));
+    ground.Step();
+    ground.Step();
+    ASSERT_TRUE(dynamics.IsFollowingPath());
+    ASSERT_TRUE(dynamics.GetFacingGoal(goal));
+    const SimPath& path = dynamics.GetPathState().GetPath();
+    const Math::Vector2f waypoint = path[path.GetCurrentWaypoint()].position;
+    const Math::Vector2f way{waypoint.x - unit->GetPosition().x,
+                             waypoint.y - unit->GetPosition().z};
+    const float length = std::sqrt(way.x * way.x + way.y * way.y);
+    EXPECT_NEAR(goal.x, way.x / length, 1e-5f);
+    EXPECT_NEAR(goal.y, way.y / length, 1e-5f);
+    EXPECT_LT(goal.x, 0.0f);
+    EXPECT_GT(goal.y, 0.0f);
+}
+
 TEST_F(GroundDynamicsTest, RefusedRequestsAndAGoalBehindAClosedWall)
 {
     // A closed box around the goal.

@@ -1,8 +1,9 @@
 // The melee states' smaller rules, each over a table of cases. The entity's: the base size
-// handed to the animator, the standing facing tolerance while it strikes, the sync kill's marker
-// ticks and its early end, the unconscious victim, the traced failed kill requests, and a melee
-// order of a player who does not own the entity. The squad's: a hidden target, crowded members'
-// sidesteps, the melee plan left out in a hold, and an order on an entity gone.
+// handed to the animator, the standing and the moving facing tolerances while it strikes, the
+// sync kill's marker ticks and its early end, the unconscious victim, the traced failed kill
+// requests, and a melee order of a player who does not own the entity. The squad's: a hidden
+// target, a campaign target starting its retreat, the leash, a target of the wrong kind, crowded
+// members' sidesteps, the melee plan left out in a hold, and an order on an entity gone.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/tracehandlers.h"
@@ -25,11 +27,14 @@
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/meleefixture.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/plandatabase.h"
 #include "game/gamemod/simulation/playervisibility.h"
@@ -45,6 +50,7 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleemovetostate.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -55,38 +61,6 @@ namespace
 using simtest::TestWeaponBlueprints;
 
 constexpr float kPi = 3.14159265f;
-
-// A melee weapon that always accepts a live opponent and never swings by itself.
-class StillBlade final : public Weapon
-{
-public:
-    using Weapon::Weapon;
-    static std::unique_ptr<Weapon> Make(EntityController& controller,
-                                        const CombatExtInfo::WeaponEntry& entry,
-                                        const CombatExtInfo::HardpointInfo& hardpoint)
-    {
-        return std::make_unique<StillBlade>(controller, entry, hardpoint);
-    }
-    int32_t GetWeaponKind() const override { return WK_Ranged; }
-    int32_t CheckTarget(const Target& target) const override
-    {
-        return CheckTargetFrom({}, target, false, false);
-    }
-    int32_t CheckTargetFrom(const Math::Vector3f&, const Target& target, bool, bool) const override
-    {
-        return target.GetKind() == Target::TK_Entity && target.GetEntity()->IsAliveAndSpawned()
-                   ? AT_CanAttack
-                   : AT_InvalidTarget;
-    }
-    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
-    void Update() override {}
-};
-
-struct StillBladeFactory
-{
-    StillBladeFactory() { SetHardpointWeaponFactory(&StillBlade::Make); }
-    ~StillBladeFactory() { SetHardpointWeaponFactory(nullptr); }
-};
 
 // Collects trace lines while alive.
 struct Traces
@@ -103,14 +77,10 @@ struct Traces
     std::vector<std::string> lines;
 };
 
-struct MeleeRowsTest : ::testing::Test
+struct MeleeRowsTest : simtest::MeleeFixture
 {
     MeleeRowsTest()
     {
-        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-        blade = weapons.Make("weapons\\blade", 10.0f, 5, 2.0f,
-                             [](WeaponBag& bag) { bag.isMelee = true; });
-        attacker = sim.Spawn(Unit("attacker"), simtest::kPlayerA, 0.0f, 0.0f);
         Step();
         kill.id = 5;
         kill.totalTime = 8;
@@ -119,77 +89,12 @@ struct MeleeRowsTest : ::testing::Test
         kill.detachTime = 6;
         kill.attachInsideKill = true;
     }
-    // A melee fighter; `meleeData` false leaves out its melee data.
-    const PropertyBagGroup* Unit(const std::string& name, bool meleeData = true,
-                                 std::vector<std::string> bags = {"melee_ext", "moving_ext"})
-    {
-        if (!meleeData)
-        {
-            bags.erase(std::remove(bags.begin(), bags.end(), "melee_ext"), bags.end());
-        }
-        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
-            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr, bags);
-        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
-        if (meleeData)
-        {
-            auto info = std::make_unique<MeleeExtInfo>();
-            info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
-            const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
-        }
-        return blueprint;
-    }
-    // A unit a sync kill does not kill, so it lives through the timeline.
-    const PropertyBagGroup* Tough(const std::string& name,
-                                  std::vector<std::string> bags = {"melee_ext", "moving_ext"})
-    {
-        const PropertyBagGroup* blueprint = Unit(name, true, std::move(bags));
-        sim.blueprints.SetValue(blueprint, "health_ext", "is_invincible_team_weapon", 1.0f);
-        return blueprint;
-    }
-    static std::unique_ptr<WorldCommand> MeleeOrder(const Entity& self, const Entity& opponent,
-                                                    uint32_t player = simtest::kPlayerA)
-    {
-        auto command =
-            std::make_unique<WorldCommand>(CMD_MeleeAttack, WorldCommand::PT_Immediate, player);
-        command->AddReceiver(WorldCommandReceiver::RT_Entity, self.GetID());
-        Target target;
-        target.SetEntity(opponent);
-        EXPECT_TRUE(SetCommandSingleTargetData(*command, target));
-        return command;
-    }
-    void Melee(const Entity& opponent) { sim.world.DoCommand(*MeleeOrder(*attacker, opponent)); }
-    // Another state takes the attacker: a move order.
-    void Leave()
-    {
-        auto move =
-            std::make_unique<WorldCommand>(CMD_Move, WorldCommand::PT_Immediate, simtest::kPlayerA);
-        move->AddReceiver(WorldCommandReceiver::RT_Entity, attacker->GetID());
-        Target to;
-        to.SetPosition({-5.0f, 0.0f, -5.0f});
-        ASSERT_TRUE(PackMoveTarget(*move, InitMoveTarget(to)));
-        sim.world.DoCommand(*move);
-    }
-    void Step(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i)
-        {
-            sim.world.Simulate();
-        }
-    }
-    StateMelee* Running() const { return StateMelee::OfRunning(*attacker); }
-    int32_t Internal() const { return Running() != nullptr ? Running()->GetCurrentState() : -9; }
     // The kill's time at the update the last step ran (the world's tick advances after it).
     static int32_t Elapsed(const StateMelee& state)
     {
         return static_cast<int32_t>(g_World->GetTick()) - 1 - state.GetSyncKillStart();
     }
 
-    StillBladeFactory factory;
-    simtest::SimWorld sim;
-    TestWeaponBlueprints weapons;
-    const PropertyBagGroup* blade = nullptr;
-    Entity* attacker = nullptr;
     SyncKillInfo kill;
 };
 
@@ -258,6 +163,68 @@ TEST_F(MeleeRowsTest, AStandingAttackerTurnsOnlyPastTheFacingTolerance)
             EXPECT_NEAR(left, c.degrees, 1e-3f) << c.degrees;
         }
         ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK) << c.degrees;
+    }
+}
+
+// On its way along a path the attacker is turned only when the way its dynamics are turning it
+// lies more than 2.5 degrees off its opponent, whatever way it faces meanwhile; standing, its
+// heading counts. A fighter that does not turn by itself shows each facing request.
+TEST_F(MeleeRowsTest, AMovingAttackerTurnsOnlyWhenItsFacingGoalIsPastTheTolerance)
+{
+    const PropertyBagGroup* stiff = Unit("stiff");
+    sim.blueprints.SetValue(stiff, "moving_ext", "rotation_rate", 0.0f);
+    attacker = sim.Spawn(stiff, simtest::kPlayerA, 0.0f, -40.0f);
+    // Far off, so that a step along the way hardly moves the direction to it.
+    Entity* opponent = sim.Spawn(Unit("opponent"), simtest::kEnemy, 100.0f, -40.0f);
+    Step();
+    Melee(*opponent);
+    Step(2);
+    ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+    auto* dynamics = StraightLineDynamics::OfMover(*attacker->GetController());
+    ASSERT_NE(dynamics, nullptr);
+    struct Case
+    {
+        bool moving;
+        float goalDegrees;
+        float headingDegrees;
+        bool turns;
+    };
+    const Case cases[] = {
+        {true, 1.0f, 30.0f, false}, {true, 2.0f, 4.0f, false},   {true, 4.0f, 1.0f, true},
+        {true, 10.0f, 3.0f, true},  {false, 30.0f, 4.0f, false}, {false, 1.0f, 6.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.moving << " " << c.goalDegrees << " " << c.headingDegrees);
+        dynamics->ResetMovement();
+        const Math::Vector3f at = attacker->GetPosition();
+        const Math::Vector3f to = opponent->GetPosition();
+        const float base = std::atan2(to.z - at.z, to.x - at.x);
+        const float goal = base + c.goalDegrees * kPi / 180.0f;
+        const float heading = base + c.headingDegrees * kPi / 180.0f;
+        if (c.moving)
+        {
+            Target way;
+            way.SetPosition({at.x + 60.0f * std::cos(goal), 0.0f, at.z + 60.0f * std::sin(goal)});
+            dynamics->RequestGroundPath(way, 0.0f, 0, 1.0f, 0, {0.0f, 0.0f}, 0, false);
+            ASSERT_TRUE(dynamics->IsFollowingPath());
+        }
+        attacker->SetHeading({std::cos(heading), 0.0f, std::sin(heading)});
+        Step();
+        ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
+        const Math::Vector3f now = attacker->GetHeading();
+        const Math::Vector3f from = attacker->GetPosition();
+        const float off =
+            (std::atan2(now.z, now.x) - std::atan2(to.z - from.z, to.x - from.x)) * 180.0f / kPi;
+        if (c.turns)
+        {
+            EXPECT_NEAR(off, 0.0f, 0.05f);
+        }
+        else
+        {
+            EXPECT_NEAR(off, c.headingDegrees, 0.05f);
+        }
     }
 }
 
@@ -589,6 +556,125 @@ TEST_F(SquadMeleeRowsTest, AHiddenTargetEndsTheFightWithEveryEngagementCleared)
         EXPECT_NE(StateOf(*attackers), SSID_Melee);
         EXPECT_FALSE(AnyEngagement(*attackers));
     }
+}
+
+// A campaign's target squad that turns to run ends the fight on the tick its retreat has run one
+// tick, and no member keeps an opponent; in a skirmish the fight goes on.
+TEST_F(SquadMeleeRowsTest, ACampaignTargetStartingItsRetreatEndsTheFight)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        bool ends;
+    };
+    const Case cases[] = {{0x1u, false}, {0x2u, true}, {0x8u, true}};
+    // Away from the fixture's squads and from each other.
+    const float xs[] = {-100.0f, 50.0f, 100.0f};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const float x = xs[i];
+        SCOPED_TRACE(c.gameType);
+        sim.rules.gameType = c.gameType;
+        attackers = MakeSquad(simtest::kPlayerA, x, 0.0f);
+        defenders = MakeSquad(simtest::kEnemy, x, 6.0f);
+        Step(1);
+        Melee();
+        Step(3);
+        ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+        ASSERT_TRUE(AnyEngagement(*attackers));
+        GetSquadCombatBehaviourExt(defenders)->SetCanRetreat(true);
+        std::unique_ptr<WorldCommand> retreat = WorldDoCommandSquad(
+            SCMD_Retreat, false, sim.world.GetPlayerFromID(simtest::kEnemy), *defenders);
+        Target away;
+        away.SetPosition({x, 0.0f, 100.0f});
+        ASSERT_TRUE(SetCommandSingleTargetData(*retreat, away));
+        sim.world.DoCommand(*retreat);
+        const auto* running = dynamic_cast<const SquadStateRetreat*>(
+            defenders->GetController()->GetStateProcessor().GetCurrentState());
+        ASSERT_NE(running, nullptr);
+        int32_t ticksSeen = -1;
+        for (int tick = 0; tick < 4 && StateOf(*attackers) == SSID_Melee; ++tick)
+        {
+            // The attackers' squad comes first in the step: it reads the ticks of the last one.
+            ticksSeen = running->GetRetreatTicks();
+            Step(1);
+        }
+        EXPECT_EQ(StateOf(*attackers) != SSID_Melee, c.ends);
+        if (c.ends)
+        {
+            EXPECT_EQ(ticksSeen, 1);
+            EXPECT_FALSE(AnyEngagement(*attackers));
+        }
+    }
+}
+
+// With the leash on (a saved fight brings it back), a target at or beyond the squad's melee
+// leash distance ends the fight and clears every engagement; within it, or without the leash,
+// the fight goes on.
+TEST_F(SquadMeleeRowsTest, ATargetPastTheLeashEndsTheFightWithEveryEngagementCleared)
+{
+    struct Case
+    {
+        bool leash;
+        float distanceScale;
+        bool ends;
+    };
+    const Case cases[] = {{false, 0.5f, false}, {true, 3.0f, false}, {true, 0.5f, true}};
+    const float xs[] = {-100.0f, 50.0f, 100.0f};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        const float x = xs[i];
+        SCOPED_TRACE(testing::Message() << c.leash << " " << c.distanceScale);
+        attackers = MakeSquad(simtest::kPlayerA, x, 0.0f);
+        defenders = MakeSquad(simtest::kEnemy, x, 6.0f);
+        Step(1);
+        Melee();
+        Step(3);
+        auto* melee =
+            dynamic_cast<SquadStateMelee*>(attackers->GetController()->QIState(SSID_Melee));
+        ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+        ASSERT_TRUE(AnyEngagement(*attackers));
+        std::vector<uint8_t> record = melee->SaveMembers();
+        // The record opens with the target, "isForcedTarget" and "hasLeash".
+        const size_t leashAt = savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                                         { stream.Transfer(melee->GetTarget()); })
+                                   .size() +
+                               1;
+        ASSERT_LT(leashAt, record.size());
+        record[leashAt] = c.leash ? 1 : 0;
+        ASSERT_TRUE(melee->RestoreMembers(record));
+        ASSERT_EQ(melee->HasLeash(), c.leash);
+        const float distance =
+            std::sqrt(DistanceSqr2D(GetSquadPosition(*attackers), GetSquadPosition(*defenders)));
+        GetSquadCombatBehaviourExt(attackers)->SetMeleeLeashDistance(distance * c.distanceScale);
+        Step(1);
+        EXPECT_EQ(StateOf(*attackers) != SSID_Melee, c.ends);
+        EXPECT_EQ(AnyEngagement(*attackers), !c.ends);
+    }
+}
+
+// A target of a kind the fight cannot have (a position) is traced at the start, fought with no
+// opponents, and ends the state at its first transition check.
+TEST_F(SquadMeleeRowsTest, AnInvalidTargetKindEndsTheStateAtItsFirstCheck)
+{
+    auto* melee = dynamic_cast<SquadStateMelee*>(attackers->GetController()->QIState(SSID_Melee));
+    ASSERT_NE(melee, nullptr);
+    Target position;
+    position.SetPosition({0.0f, 0.0f, 20.0f});
+    Traces traces;
+    // As the squad combat state starts it: set up, then entered without a command.
+    melee->SetupNested(position, true);
+    attackers->GetController()->GetStateProcessor().ChangeStateNow(melee, nullptr);
+    EXPECT_TRUE(traces.Contains("Invalid melee target: " +
+                                std::to_string(static_cast<int>(Target::TK_Position))));
+    ASSERT_EQ(StateOf(*attackers), SSID_Melee);
+    EXPECT_EQ(melee->GetCurrentState(), SquadStateMelee::STATE_MELEE);
+    EXPECT_FALSE(AnyEngagement(*attackers));
+    Step(1);
+    EXPECT_NE(StateOf(*attackers), SSID_Melee);
+    EXPECT_FALSE(AnyEngagement(*attackers));
 }
 
 // Members packed together sidestep: each step is three units out from where the member stood,

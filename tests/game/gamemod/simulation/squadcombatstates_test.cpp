@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/states/squadstateattackmove.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstateidle.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
 #include "game/gamemod/simulation/testweapon.h"
@@ -350,6 +351,52 @@ TEST_F(SquadCombatStatesTest, ATargetThatDiesEndsTheAttackWithAStopToTheMembers)
     for (const Entity* member : GetSquadMembers(squad, true))
     {
         EXPECT_FALSE(CombatExt::Of(*member)->GetPrimaryTarget().IsSet());
+    }
+}
+
+// In a campaign, a target squad that turns to run is let go on the tick its retreat has run one
+// tick; in a skirmish the attack goes on.
+TEST_F(SquadCombatStatesTest, ACampaignTargetStartingItsRetreatEndsTheAttack)
+{
+    struct Case
+    {
+        uint32_t gameType;
+        bool ends;
+    };
+    const Case cases[] = {{0x1u, false}, {0x2u, true}, {0x8u, true}};
+    const float xs[] = {-100.0f, 0.0f, 100.0f};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.gameType);
+        sim.rules.gameType = c.gameType;
+        Squad* squad = MakeSquad(kPlayerA, xs[i], 0.0f);
+        Squad* enemy = MakeSquad(kEnemy, xs[i], 15.0f);
+        sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+        const auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+        for (int tick = 0; tick < 20 && combat.GetCurrentState() != SquadStateCombat::STATE_COMBAT;
+             ++tick)
+        {
+            Step(1);
+        }
+        ASSERT_EQ(StateOf(*squad), SSID_Combat);
+        ASSERT_EQ(combat.GetCurrentState(), SquadStateCombat::STATE_COMBAT);
+        GetSquadCombatBehaviourExt(enemy)->SetCanRetreat(true);
+        sim.world.DoCommand(*Order(SCMD_Retreat, *enemy, At(xs[i], 100.0f)));
+        const auto& retreat = StateOf<SquadStateRetreat>(*enemy, SSID_Retreat);
+        ASSERT_TRUE(retreat.IsActive());
+        int32_t ticksSeen = -1;
+        for (int tick = 0; tick < 4 && StateOf(*squad) == SSID_Combat; ++tick)
+        {
+            // The attackers come first in the step: they read the ticks of the last one.
+            ticksSeen = retreat.GetRetreatTicks();
+            Step(1);
+        }
+        EXPECT_EQ(StateOf(*squad) != SSID_Combat, c.ends);
+        if (c.ends)
+        {
+            EXPECT_EQ(ticksSeen, 1);
+        }
     }
 }
 

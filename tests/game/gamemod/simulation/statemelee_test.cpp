@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/syncdeathext.h"
+#include "game/gamemod/simulation/meleefixture.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
@@ -39,62 +40,27 @@
 
 namespace
 {
+using simtest::SwingWeapon;
 using simtest::TestWeaponBlueprints;
 
-// A melee weapon whose swing the test sets: the state it reports is the test's.
-class SwingWeapon final : public Weapon
-{
-public:
-    using Weapon::Weapon;
-    static std::unique_ptr<Weapon> Make(EntityController& controller,
-                                        const CombatExtInfo::WeaponEntry& entry,
-                                        const CombatExtInfo::HardpointInfo& hardpoint)
-    {
-        return std::make_unique<SwingWeapon>(controller, entry, hardpoint);
-    }
-    int32_t GetWeaponKind() const override { return WK_Ranged; }
-    int32_t CheckTarget(const Target& target) const override
-    {
-        return CheckTargetFrom({}, target, false, false);
-    }
-    int32_t CheckTargetFrom(const Math::Vector3f&, const Target& target, bool, bool) const override
-    {
-        return target.GetKind() == Target::TK_Entity && target.GetEntity()->IsAliveAndSpawned()
-                   ? AT_CanAttack
-                   : AT_InvalidTarget;
-    }
-    bool IsInFiringArc(const Math::Vector3f&) const override { return true; }
-    void Update() override {}
-    void Swing(int32_t state) { SetWeaponState(state); }
-};
-
-struct SwingWeaponFactory
-{
-    SwingWeaponFactory() { SetHardpointWeaponFactory(&SwingWeapon::Make); }
-    ~SwingWeaponFactory() { SetHardpointWeaponFactory(nullptr); }
-};
-
-struct StateMeleeTest : ::testing::Test
+struct StateMeleeTest : simtest::MeleeFixture
 {
     StateMeleeTest()
+        : MeleeFixture(
+              [](WeaponBag& bag)
+              {
+                  bag.isMelee = true;
+                  WeaponBag::SpecialAttack quick;
+                  quick.name = dca::GetKey("quick");
+                  WeaponBag::SpecialAttack slow;
+                  slow.name = dca::GetKey("slow");
+                  slow.duration = 3;
+                  bag.specialAttacks = {quick, slow};
+              })
     {
-        sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
-        blade = weapons.Make("weapons\\blade", 10.0f, 5, 2.0f,
-                             [](WeaponBag& bag)
-                             {
-                                 bag.isMelee = true;
-                                 WeaponBag::SpecialAttack quick;
-                                 quick.name = dca::GetKey("quick");
-                                 WeaponBag::SpecialAttack slow;
-                                 slow.name = dca::GetKey("slow");
-                                 slow.duration = 3;
-                                 bag.specialAttacks = {quick, slow};
-                             });
-        attacker = sim.Spawn(Unit("attacker"), simtest::kPlayerA, 0.0f, 0.0f);
         victim = sim.Spawn(Unit("victim"), simtest::kEnemy, 2.5f, 0.0f);
         other = sim.Spawn(Unit("other"), simtest::kEnemy, 0.0f, 2.5f);
-        tough = Unit("tough");
-        sim.blueprints.SetValue(tough, "health_ext", "is_invincible_team_weapon", 1.0f);
+        tough = Tough("tough");
         Step();
         kill.id = 5;
         kill.totalTime = 6;
@@ -106,51 +72,6 @@ struct StateMeleeTest : ::testing::Test
         kill.hasInterpolationMarker = true;
         kill.interpolationMarker = dca::GetKey("grip");
     }
-    const PropertyBagGroup* Unit(const std::string& name)
-    {
-        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
-            sim.blueprints, name, 100.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
-            {"melee_ext", "moving_ext"});
-        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 5.0f);
-        sim.blueprints.SetValue(blueprint, "moving_ext", "rotation_rate", 3.0f);
-        auto info = std::make_unique<MeleeExtInfo>();
-        info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
-        const_cast<PropertyBagGroup&>(*blueprint).AddBag(MeleeExtInfo::kKey, std::move(info));
-        return blueprint;
-    }
-    static std::unique_ptr<WorldCommand> Order(const Entity& entity, uint32_t id)
-    {
-        auto command =
-            std::make_unique<WorldCommand>(id, WorldCommand::PT_Immediate, simtest::kPlayerA);
-        command->AddReceiver(WorldCommandReceiver::RT_Entity, entity.GetID());
-        return command;
-    }
-    void Melee(const Entity& opponent)
-    {
-        auto command = Order(*attacker, CMD_MeleeAttack);
-        Target target;
-        target.SetEntity(opponent);
-        ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
-        sim.world.DoCommand(*command);
-    }
-    // Another state takes the attacker: a move order.
-    void Leave()
-    {
-        auto move = Order(*attacker, CMD_Move);
-        Target to;
-        to.SetPosition({-5.0f, 0.0f, -5.0f});
-        ASSERT_TRUE(PackMoveTarget(*move, InitMoveTarget(to)));
-        sim.world.DoCommand(*move);
-    }
-    void Step(int ticks = 1)
-    {
-        for (int i = 0; i < ticks; ++i)
-        {
-            sim.world.Simulate();
-        }
-    }
-    StateMelee* Running() const { return StateMelee::OfRunning(*attacker); }
-    int32_t Internal() const { return Running() != nullptr ? Running()->GetCurrentState() : -9; }
     CombatExt& Combat() const { return *CombatExt::Of(*attacker); }
     SwingWeapon* Weapon() const
     {
@@ -190,11 +111,6 @@ struct StateMeleeTest : ::testing::Test
         return text;
     }
 
-    SwingWeaponFactory factory;
-    simtest::SimWorld sim;
-    TestWeaponBlueprints weapons;
-    const PropertyBagGroup* blade = nullptr;
-    Entity* attacker = nullptr;
     Entity* victim = nullptr;
     Entity* other = nullptr;
     // Team-weapon invincible: a sync kill does not kill it, so it lives through the timeline.

@@ -1478,6 +1478,36 @@ bool GroundDynamics::IsFollowingPath() const
            m_subState == SS_NextSector;
 }
 
+bool GroundDynamics::GetFacingGoal(Math::Vector2f& direction) const
+{
+    const bool pending = m_newRequest && m_request.kind == 0;
+    const Target& goal = pending ? m_request.target : m_goal;
+    Math::Vector2f way{0.0f, 0.0f};
+    if ((pending || m_status == ST_Moving) && goal.GetKind() == Target::TK_Direction)
+    {
+        way = {goal.GetPosition().x, goal.GetPosition().z};
+    }
+    else if (!pending && IsFollowingPath())
+    {
+        const SimPath& path = m_path.GetPath();
+        const size_t waypoint = path.GetCurrentWaypoint();
+        if (waypoint >= path.GetSize())
+        {
+            return false;
+        }
+        const Math::Vector2f at = Position2D();
+        way = {path[waypoint].position.x - at.x, path[waypoint].position.y - at.y};
+    }
+    Math::Vector2f normalised;
+    if (!(way.x * way.x + way.y * way.y > 0.0f))
+    {
+        return false;
+    }
+    Math::Vector2NormalizeSafe(way, normalised);
+    direction = normalised;
+    return true;
+}
+
 Math::Vector2f GroundDynamics::GetPathEndOrPosition() const
 {
     const SimPath& path = m_path.GetPath();

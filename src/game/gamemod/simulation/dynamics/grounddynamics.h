@@ -149,7 +149,10 @@ public:
                          bool ignoreSquad);
     // Follows the given path to its last point; nothing for an empty path.
     void RequestFollowPath(const SimPath& path, int32_t blockedLimit);
-    bool IsFollowingPath() const;
+    bool IsFollowingPath() const override;
+    // A facing request's direction (taken or waiting); while following its path, the way to the
+    // path's current waypoint.
+    bool GetFacingGoal(Math::Vector2f& direction) const override;
     Math::Vector2f GetPathEndOrPosition() const;
     bool IsRemainingPathStraight() const;
     void ClearPathPointMarks();

@@ -125,6 +125,29 @@ void StraightLineDynamics::RequestFacing(const Math::Vector2f& direction)
     m_state = MS_Turning;
 }
 
+bool StraightLineDynamics::GetFacingGoal(Math::Vector2f& direction) const
+{
+    if (m_state == MS_Turning)
+    {
+        direction = m_facing;
+        return true;
+    }
+    if (!IsFollowingPath())
+    {
+        return false;
+    }
+    const Math::Vector3f goal = m_target.GetPosition();
+    const Math::Vector3f& position = GetEntity().GetPosition();
+    const Math::Vector2f offset{goal.x - position.x, goal.z - position.z};
+    const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y);
+    if (!(length > 0.0f) || !std::isfinite(length))
+    {
+        return false;
+    }
+    direction = {offset.x / length, offset.y / length};
+    return true;
+}
+
 void StraightLineDynamics::AppendDebugString(std::string& text) const
 {
     const Math::Vector3f goal = m_target.GetPosition();

@@ -90,6 +90,10 @@ public:
     // Turns towards the ground direction at the rotation rate (a zero direction is ignored).
     virtual void RequestFacing(const Math::Vector2f& direction);
     bool IsTurning() const { return m_state == MS_Turning; }
+    // Its path is the straight line: followed while moving or braking.
+    bool IsFollowingPath() const override { return m_state == MS_Moving || m_state == MS_Braking; }
+    // Turning: the requested direction; on its line: the way to the goal.
+    bool GetFacingGoal(Math::Vector2f& direction) const override;
     // Neither moving nor turning.
     bool IsIdle() const { return m_state == MS_Idle; }
     // Stands where it is (the halt and the stop of the states).

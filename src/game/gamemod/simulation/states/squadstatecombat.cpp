@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/states/squadstateidle.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
 #include "game/gamemod/simulation/weapon.h"
@@ -903,7 +904,7 @@ int32_t SquadStateCombat::CheckTransitions()
     }
     const ModMatchRules& rules = ModMatchRules::Instance();
     if ((rules.GetGameType() & 0xAu) != 0 && m_target.GetKind() == Target::TK_Squad &&
-        IsSquadRetreating(m_target.GetSquad()))
+        SquadStateRetreat::IsStartingRetreat(m_target.GetSquad()))
     {
         StopAttack();
         return END_STATE;

@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
+#include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
 #include "game/gamemod/simulation/terraindebugshapes.h"
 
@@ -397,8 +398,9 @@ bool SquadStateMelee::CheckMeleeTransitions()
     }
     if (goOn && m_target.GetKind() == Target::TK_Squad &&
         (ModMatchRules::Instance().GetGameType() & kCampaignGameTypes) != 0 &&
-        IsSquadRetreating(m_target.GetSquad()))
+        SquadStateRetreat::IsStartingRetreat(m_target.GetSquad()))
     {
+        // A campaign's enemy that turns to run is let go.
         goOn = false;
     }
     if (goOn && m_target.GetKind() == Target::TK_Squad)

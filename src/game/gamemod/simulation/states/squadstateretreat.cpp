@@ -128,6 +128,16 @@ int32_t SquadStateRetreat::Begin(const WorldCommand* command)
                : STATE_MOVE;
 }
 
+bool SquadStateRetreat::IsStartingRetreat(const Squad* squad)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    const auto* retreat =
+        controller != nullptr
+            ? ExtensionCast<const SquadStateRetreat*>(controller->QIState(kStateID))
+            : nullptr;
+    return retreat != nullptr && retreat->IsActive() && retreat->m_retreatTicks == 1;
+}
+
 const ActionList* SquadStateRetreat::RetreatActions(bool moving)
 {
     const ModTuning::MoraleInfo* morale = GetMoraleTuningBag();

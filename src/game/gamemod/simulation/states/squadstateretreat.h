@@ -62,6 +62,9 @@ public:
     int32_t GetRetreatType() const { return m_retreatType; }
     int32_t GetRetreatTicks() const { return m_retreatTicks; }
     const ActionUpdater& GetActions() const { return m_actions; }
+    // The squad's retreat state runs with its ticks at 1: the first tick of its move, and again
+    // on the first tick after each stuck check that found it moving on.
+    static bool IsStartingRetreat(const Squad* squad);
 
 private:
     // The morale tuning's list for this match's game type (toggled or moving); null without it.

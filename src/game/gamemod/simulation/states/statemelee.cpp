@@ -24,7 +24,6 @@
 #include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
-#include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -75,18 +74,24 @@ float Seconds(int32_t ticks)
 
 // The angle between the ground direction and the entity's heading, 0 for a direction too short
 // to tell.
-float FacingError(const Entity& entity, const Math::Vector2f& direction)
+// The angle between two ground directions; 0 when either is (nearly) zero.
+float AngleBetween(const Math::Vector2f& a, const Math::Vector2f& b)
 {
-    const float length = Numbrel::Sqrt(direction.x * direction.x + direction.y * direction.y);
-    const Math::Vector3f& heading = entity.GetHeading();
-    const float headingLength = Numbrel::Sqrt(heading.x * heading.x + heading.z * heading.z);
-    if (length < 1e-6f || headingLength < 1e-6f)
+    const float lengthA = Numbrel::Sqrt(a.x * a.x + a.y * a.y);
+    const float lengthB = Numbrel::Sqrt(b.x * b.x + b.y * b.y);
+    if (lengthA < 1e-6f || lengthB < 1e-6f)
     {
         return 0.0f;
     }
-    float cosine = (direction.x * heading.x + direction.y * heading.z) / (length * headingLength);
+    float cosine = (a.x * b.x + a.y * b.y) / (lengthA * lengthB);
     cosine = cosine > 1.0f ? 1.0f : (cosine < -1.0f ? -1.0f : cosine);
     return Numbrel::Acos(cosine);
+}
+
+float FacingError(const Entity& entity, const Math::Vector2f& direction)
+{
+    const Math::Vector3f& heading = entity.GetHeading();
+    return AngleBetween(direction, {heading.x, heading.z});
 }
 
 Math::Vector2f GroundDirection(const Entity& from, const Entity& to)
@@ -552,24 +557,22 @@ int32_t StateMelee::UpdateAttack()
 void StateMelee::KeepFacing(const Entity& opponent) const
 {
     const Math::Vector2f direction = GroundDirection(GetEntity(), opponent);
-    const float error = FacingError(GetEntity(), direction);
-    // Within the moving tolerance (the smaller) it faces well enough either way; only between
-    // the two tolerances does it matter whether it follows a path.
-    if (!(error > kMovingFacingTolerance))
+    const EntityDynamics* dynamics = GetEntityController().GetDynamics();
+    if (dynamics != nullptr && dynamics->IsFollowingPath())
+    {
+        // On the way: where the dynamics are turning it counts, not where it faces yet.
+        Math::Vector2f goal;
+        if (dynamics->GetFacingGoal(goal) &&
+            !(AngleBetween(goal, direction) > kMovingFacingTolerance))
+        {
+            return;
+        }
+    }
+    else if (!(FacingError(GetEntity(), direction) > kFacingTolerance))
     {
         return;
     }
-    bool turn = error > kFacingTolerance;
-    if (!turn)
-    {
-        const auto* ground =
-            dynamic_cast<const GroundDynamics*>(GetEntityController().GetDynamics());
-        turn = ground != nullptr && ground->IsFollowingPath();
-    }
-    if (turn)
-    {
-        FaceTowards(opponent);
-    }
+    FaceTowards(opponent);
 }
 
 // STATE_SPECIAL
