@@ -2,9 +2,11 @@
 // and one producer's queue stepped with 5 orders, each beside a minimal reference in the same
 // run (a plain list of 16 timers counted down; a head order advanced by its rate): microseconds
 // per update and the ratio. Goals: under 2 us per container update, under 1 us per queue update.
+// Each figure is the best of several interleaved batches of this thread's CPU time.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,25 +20,41 @@
 namespace
 {
 constexpr int kSteps = 2000;
+constexpr int kBatches = 9;
+
+// The CPU time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1.0e-9;
+}
 
 template <class Step>
 double MicrosecondsPerStep(Step step)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < kSteps; ++i)
     {
         step();
     }
-    const std::chrono::duration<double, std::micro> spent =
-        std::chrono::steady_clock::now() - start;
-    return spent.count() / kSteps;
+    return (ThreadSeconds() - start) * 1.0e6 / kSteps;
 }
 
-void Report(benchmark::State& state, double measured, double reference)
+// Batches of both sides taken in turn; the best batch of each.
+template <class Measured, class Reference>
+void Report(benchmark::State& state, Measured measured, Reference reference)
 {
-    state.counters["us_per_update"] = measured;
-    state.counters["reference_us"] = reference;
-    state.counters["ratio"] = reference > 0.0 ? measured / reference : 0.0;
+    double best = 1.0e9;
+    double bestReference = 1.0e9;
+    for (int batch = 0; batch < kBatches; ++batch)
+    {
+        best = std::min(best, MicrosecondsPerStep(measured));
+        bestReference = std::min(bestReference, MicrosecondsPerStep(reference));
+    }
+    state.counters["us_per_update"] = best;
+    state.counters["reference_us"] = bestReference;
+    state.counters["ratio"] = bestReference > 0.0 ? best / bestReference : 0.0;
 }
 
 void BM_AbilityContainerUpdate(benchmark::State& state)
@@ -66,8 +84,8 @@ void BM_AbilityContainerUpdate(benchmark::State& state)
     std::vector<float> timers(16, 1.0e9f);
     for (auto _ : state)
     {
-        const double measured = MicrosecondsPerStep([&] { container.Update(); });
-        const double reference = MicrosecondsPerStep(
+        Report(
+            state, [&] { container.Update(); },
             [&]
             {
                 for (float& timer : timers)
@@ -76,10 +94,9 @@ void BM_AbilityContainerUpdate(benchmark::State& state)
                 }
                 benchmark::DoNotOptimize(timers.data());
             });
-        Report(state, measured, reference);
     }
 }
-BENCHMARK(BM_AbilityContainerUpdate)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbilityContainerUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class SlowItem : public ProductionItem
 {
@@ -103,16 +120,15 @@ void BM_ProductionQueueUpdate(benchmark::State& state)
     const float rate = 1.0f;
     for (auto _ : state)
     {
-        const double measured = MicrosecondsPerStep([&] { queue.Update(); });
-        const double reference = MicrosecondsPerStep(
+        Report(
+            state, [&] { queue.Update(); },
             [&]
             {
                 orders.front() -= rate;
                 benchmark::DoNotOptimize(orders.data());
             });
-        Report(state, measured, reference);
     }
     state.counters["queued"] = static_cast<double>(queue.GetQueued().size());
 }
-BENCHMARK(BM_ProductionQueueUpdate)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductionQueueUpdate)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/collision/heightfield.h"
@@ -407,6 +409,97 @@ TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
     }
 }
 
+// Id-ordered queries over cells that hold most of the entities read the proxies in id order
+// instead of the buckets; either way they answer the hits (ids and distances) of the bucket walk
+// that nearest-first queries make, put in id order: for spheres and turned boxes over the whole
+// field, most of it, a crowded corner, a sparse part, one cell and beyond the edge, with masks,
+// players, an excluded entity, despawned entities and entities wider than a cell.
+TEST_F(CollisionFixture, IdOrderQueriesAnswerWhatTheBucketWalkAnswers)
+{
+    uint32_t state = 777;
+    const auto next = [&state](float low, float high)
+    {
+        state = state * 1664525u + 1013904223u;
+        return low + (high - low) * static_cast<float>(state >> 8) / 16777216.0f;
+    };
+    std::vector<Entity*> spawned;
+    for (int i = 0; i < 240; ++i)
+    {
+        const bool corner = i % 4 != 0;
+        const float x = corner ? next(20.0f, 45.0f) : next(-48.0f, 48.0f);
+        const float z = corner ? next(20.0f, 45.0f) : next(-48.0f, 48.0f);
+        Entity* entity = Spawn({x, 0.0f, z}, 1u << (i % 3),
+                               Player::Base_PlayerID + static_cast<uint32_t>(i % 2));
+        entity->SetSize({i % 11 == 0 ? 9.0f : next(0.2f, 1.5f), 1.0f, next(0.2f, 1.5f)});
+        spawned.push_back(entity);
+    }
+    for (size_t i = 0; i < spawned.size(); i += 7)
+    {
+        world.DespawnEntity(*spawned[i]);
+    }
+    PlayerMask first;
+    first.Add(Player::Base_PlayerID);
+    const uint32_t all = CollisionSystem::kAllAttributes;
+    const struct
+    {
+        const char* what;
+        Math::Vector3f centre;
+        float radius;
+        uint32_t mask;
+        const PlayerMask* players;
+        const Entity* excluded;
+    } cases[] = {
+        {"the whole field", {0.0f, 0.0f, 0.0f}, 80.0f, all, nullptr, nullptr},
+        {"most of it", {10.0f, 0.0f, 10.0f}, 45.0f, 0x3, nullptr, spawned[1]},
+        {"the crowded corner", {32.0f, 0.0f, 32.0f}, 14.0f, all, &first, nullptr},
+        {"a sparse part", {-30.0f, 0.0f, -30.0f}, 12.0f, all, nullptr, nullptr},
+        {"one cell", spawned[2]->GetPosition(), 1.5f, all, nullptr, nullptr},
+        {"beyond the edge", {70.0f, 0.0f, 30.0f}, 30.0f, 0x4, nullptr, nullptr},
+    };
+    const CollisionSystem& collision = world.GetCollisionSystem();
+    for (const auto& c : cases)
+    {
+        for (const bool turnedBox : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (turnedBox ? ", box" : ", sphere"));
+            std::vector<CollisionSystem::Hit> byId;
+            std::vector<CollisionSystem::Hit> walked;
+            if (turnedBox)
+            {
+                Math::OBBf box;
+                box.centre = c.centre;
+                box.axes[0] = {0.8f, 0.0f, -0.6f};
+                box.axes[1] = {0.0f, 1.0f, 0.0f};
+                box.axes[2] = {0.6f, 0.0f, 0.8f};
+                box.extents[0] = c.radius;
+                box.extents[1] = 2.0f;
+                box.extents[2] = c.radius * 0.5f;
+                collision.QueryEntities(box, c.mask, byId, c.excluded, c.players,
+                                        CollisionSystem::HitOrder::ById);
+                collision.QueryEntities(box, c.mask, walked, c.excluded, c.players);
+            }
+            else
+            {
+                const Math::Spheref sphere{c.centre, c.radius};
+                collision.QueryEntities(sphere, c.mask, byId, c.excluded, c.players,
+                                        CollisionSystem::HitOrder::ById);
+                collision.QueryEntities(sphere, c.mask, walked, c.excluded, c.players);
+            }
+            std::sort(walked.begin(), walked.end(),
+                      [](const CollisionSystem::Hit& a, const CollisionSystem::Hit& b)
+                      { return a.id < b.id; });
+            ASSERT_EQ(Ids(byId), Ids(walked));
+            EXPECT_FALSE(byId.empty());
+            for (size_t i = 0; i < byId.size(); ++i)
+            {
+                EXPECT_EQ(byId[i].id, walked[i].id);
+                EXPECT_EQ(byId[i].entity, walked[i].entity);
+                EXPECT_EQ(byId[i].distance, walked[i].distance) << byId[i].id;
+            }
+        }
+    }
+}
+
 // Crowded buckets that lose entities from their middle and gain them back: every entity's entry
 // still holds its current box when it then steps within its cell or across into another, and
 // after the grid is rebuilt for a new play area.
@@ -435,10 +528,9 @@ TEST_F(CollisionFixture, EntriesFollowTheirEntitiesAfterDespawnsRespawnsAndSteps
     {
         for (int q = 0; q < 40; ++q)
         {
-            const Math::Spheref sphere{
-                {-24.0f + static_cast<float>(q % 8) * 7.0f, 0.0f,
-                 -24.0f + static_cast<float>(q / 8) * 11.0f},
-                2.0f + static_cast<float>(q % 5)};
+            const Math::Spheref sphere{{-24.0f + static_cast<float>(q % 8) * 7.0f, 0.0f,
+                                        -24.0f + static_cast<float>(q / 8) * 11.0f},
+                                       2.0f + static_cast<float>(q % 5)};
             std::vector<CollisionSystem::Hit> hits;
             collision.QueryEntities(sphere, CollisionSystem::kAllAttributes, hits, nullptr);
             std::vector<std::pair<float, uint32_t>> scan;

@@ -295,12 +295,34 @@ void CollisionSystem::Remove(uint32_t entityID)
     m_proxies.erase(m_proxies.begin() + index);
 }
 
-bool CollisionSystem::Passes(const BucketEntry& entry, uint32_t attributeMask,
-                             const Entity* excluded, const PlayerMask* players)
+bool CollisionSystem::Passes(uint32_t id, uint32_t attributes, uint32_t owner,
+                             uint32_t attributeMask, const Entity* excluded,
+                             const PlayerMask* players)
 {
-    return (entry.attributes & attributeMask) != 0 &&
-           (excluded == nullptr || excluded->GetID() != entry.id) &&
-           (players == nullptr || players->Has(entry.owner));
+    return (attributes & attributeMask) != 0 && (excluded == nullptr || excluded->GetID() != id) &&
+           (players == nullptr || players->Has(owner));
+}
+
+bool CollisionSystem::ScansProxiesFor(const CellRange& range) const
+{
+    const size_t proxies = m_proxies.size();
+    const size_t cells = static_cast<size_t>(range.column1 - range.column0 + 1) *
+                         static_cast<size_t>(range.row1 - range.row0 + 1);
+    if (cells >= proxies)
+    {
+        return true;
+    }
+    size_t entries = 0;
+    for (int32_t row = range.row0; row <= range.row1; ++row)
+    {
+        for (int32_t column = range.column0; column <= range.column1; ++column)
+        {
+            entries += m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                                 static_cast<size_t>(column)]
+                           .size();
+        }
+    }
+    return entries * kScanShare >= proxies;
 }
 
 template <typename Test>
@@ -309,6 +331,32 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
                             HitOrder order) const
 {
     hits.clear();
+    if (order == HitOrder::ById && ScansProxiesFor(range))
+    {
+        // The proxies already stand in id order: each one whose cells meet the range is the
+        // candidate the bucket walk would take once, so the hits are the same, in order.
+        for (size_t i = 0; i < m_proxies.size(); ++i)
+        {
+            const Proxy& proxy = m_proxies[i];
+            if (proxy.cells[0] > range.column1 || proxy.cells[1] < range.column0 ||
+                proxy.cells[2] > range.row1 || proxy.cells[3] < range.row0)
+            {
+                continue;
+            }
+            const uint32_t id = m_proxyIDs[i];
+            float distance = 0.0f;
+            if (!Passes(id, proxy.attributes, proxy.owner, attributeMask, excluded, players) ||
+                !test(proxy.box, distance))
+            {
+                continue;
+            }
+            if (Entity* entity = m_entities.GetEntityFromID(id))
+            {
+                hits.push_back({entity, distance, id});
+            }
+        }
+        return;
+    }
     for (int32_t row = range.row0; row <= range.row1; ++row)
     {
         for (int32_t column = range.column0; column <= range.column1; ++column)
@@ -325,7 +373,9 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
                     continue;
                 }
                 float distance = 0.0f;
-                if (!Passes(entry, attributeMask, excluded, players) || !test(entry.box, distance))
+                if (!Passes(entry.id, entry.attributes, entry.owner, attributeMask, excluded,
+                            players) ||
+                    !test(entry.box, distance))
                 {
                     continue;
                 }

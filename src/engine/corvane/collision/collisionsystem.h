@@ -176,8 +176,13 @@ private:
     void PlaceInCells(Proxy& proxy) const;
     void Link(uint32_t id, Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
-    static bool Passes(const BucketEntry& entry, uint32_t attributeMask, const Entity* excluded,
-                       const PlayerMask* players);
+    static bool Passes(uint32_t id, uint32_t attributes, uint32_t owner, uint32_t attributeMask,
+                       const Entity* excluded, const PlayerMask* players);
+    // An id-ordered query over cells holding at least 1/kScanShare as many entries as there are
+    // proxies (or as many cells) reads the id-ordered proxies instead of the buckets: no walk
+    // over crowded cells and no ordering afterwards.
+    static constexpr size_t kScanShare = 2;
+    bool ScansProxiesFor(const CellRange& range) const;
     template <typename Test>
     void Query(const CellRange& range, uint32_t attributeMask, const Entity* excluded,
                const PlayerMask* players, std::vector<Hit>& hits, Test&& test,

@@ -57,30 +57,51 @@ bool HasTicksLeft(const AbilityContainer* container, const PropertyBagGroup* abi
     return container != nullptr && ability != nullptr && container->IsRecharging(*ability);
 }
 
+// The owner as one check sees it, looked up once: the entity or the squad that it is (null
+// when gone or of another kind), the squad it acts in (the entity's own squad) and the player
+// who owns it.
+struct CheckedOwner
+{
+    explicit CheckedOwner(const ConstOwnerPointer& pointer)
+        : owner(pointer),
+          entity(pointer.GetEntity()),
+          squad(entity == nullptr ? pointer.GetSquad() : nullptr),
+          actingSquad(entity != nullptr ? GetEntitySquad(*entity) : squad),
+          player(pointer.GetOwningPlayer())
+    {
+    }
+    const ConstOwnerPointer& owner;
+    const Entity* entity;
+    const Squad* squad;
+    const Squad* actingSquad;
+    const Player* player;
+};
+
 // An instance that runs or recharges has paid its energy and limit break points already.
-bool IsInstanceRunning(const ConstOwnerPointer& owner, const PropertyBagGroup* ability)
+bool IsInstanceRunning(const CheckedOwner& owner, const PropertyBagGroup* ability)
 {
     const AbilityContainer* own = nullptr;
-    if (const Entity* entity = owner.GetEntity())
+    if (owner.entity != nullptr)
     {
-        own = EntityAbilities(entity);
+        own = EntityAbilities(owner.entity);
     }
-    else if (const Squad* squad = owner.GetSquad())
+    else if (owner.squad != nullptr)
     {
-        const SquadAbilityExt* ext = SquadAbilities(squad);
+        const SquadAbilityExt* ext = SquadAbilities(owner.squad);
         own = ext != nullptr ? &ext->GetAbilities() : nullptr;
     }
-    else if (owner.GetKind() == OwnerPointer::OP_Player)
+    else if (owner.owner.GetKind() == OwnerPointer::OP_Player)
     {
-        own = BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.GetPlayer());
+        own = BlueprintCostModifiers::Instance().GetPlayerAbilities(owner.owner.GetPlayer());
     }
     return own != nullptr && own->GetAbilityStatus(ability) != AbilityContainer::kReady;
 }
 
-void CheckCosts(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
+void CheckCosts(const CheckedOwner& checked, const PropertyBagGroup& group,
                 const AbilityBag& ability, UseReasonList& reasons)
 {
-    const Player* player = owner.GetOwningPlayer();
+    const Player* player = checked.player;
+    const ConstOwnerPointer& owner = checked.owner;
     if (player == nullptr)
     {
         return;
@@ -114,14 +135,10 @@ void CheckCosts(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
     }
 }
 
-void CheckEnergyAndLimitBreak(const ConstOwnerPointer& owner, const PropertyBagGroup& group,
+void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup& group,
                               const AbilityBag& ability, UseReasonList& reasons)
 {
-    const Squad* squad = owner.GetSquad();
-    if (const Entity* entity = owner.GetEntity())
-    {
-        squad = GetEntitySquad(*entity);
-    }
+    const Squad* squad = owner.actingSquad;
     const char* file = group.GetFilename().c_str();
     const float energyCost = ability.GetEnergyCostForSquad(squad);
     const float limitBreakCost = ability.limitBreakPointsCost;
@@ -190,12 +207,13 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
         reasons.push_back(UR_NoAbility);
         return false;
     }
+    const CheckedOwner checked(owner);
     if (!skipCostChecks && ability->activation != AbilityBag::AA_AlwaysOn)
     {
-        CheckCosts(owner, *group, *ability, reasons);
+        CheckCosts(checked, *group, *ability, reasons);
     }
 
-    if (const Squad* squad = owner.GetSquad())
+    if (const Squad* squad = checked.squad)
     {
         const SquadAbilityExt* abilities = SquadAbilities(squad);
         if (abilities != nullptr && HasTicksLeft(&abilities->GetAbilities(), group))
@@ -208,9 +226,9 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
             reasons.push_back(UR_CannotAct);
         }
     }
-    else if (const Entity* entity = owner.GetEntity())
+    else if (checked.entity != nullptr)
     {
-        if (IsBlockedByHold(GetEntitySquad(*entity), *ability))
+        if (IsBlockedByHold(checked.actingSquad, *ability))
         {
             reasons.push_back(UR_CannotAct);
         }
@@ -221,7 +239,7 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
         reasons.push_back(UR_Recharging);
     }
 
-    const Player* player = owner.GetOwningPlayer();
+    const Player* player = checked.player;
     const int32_t state =
         player != nullptr ? BlueprintCostModifiers::Instance().GetPlayerAbilityState(player, group)
                           : -1;
@@ -238,9 +256,9 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
         reasons.push_back(UR_PlayerStateTwo);
     }
 
-    if (!skipCostChecks && !IsInstanceRunning(owner, group))
+    if (!skipCostChecks && !IsInstanceRunning(checked, group))
     {
-        CheckEnergyAndLimitBreak(owner, *group, *ability, reasons);
+        CheckEnergyAndLimitBreak(checked, *group, *ability, reasons);
     }
     if (ability->validateActions)
     {

@@ -94,6 +94,8 @@ TEST_F(ActionUpdaterTest, AdditionsDuringAPassJoinAfterIt)
     description.runs = false;
     EXPECT_EQ(updater.AddActionListNoOwner(list, Somewhere()), -1);
     EXPECT_EQ(updater.AddAction(Make("after")), 3);  // handle 2 was used by the empty run
+    EXPECT_EQ(updater.AddActionListNoOwner(ActionList{}, Somewhere()), -1);
+    EXPECT_EQ(updater.AddAction(Make("last")), 5);  // so was 4 by a list with nothing in it
 }
 
 TEST_F(ActionUpdaterTest, GroupAliveInBothModes)

@@ -257,6 +257,49 @@ TEST_F(AreaTest, TheSearchAnswersInIdOrderAndAppends)
     EXPECT_TRUE(Found(unknown, origin, north).empty());
 }
 
+// The circle search works its band out once for all candidates: it keeps, in id order, just
+// the entities the sweep test keeps, for rings and discs in every radial sweep and window.
+TEST_F(AreaTest, TheCircleSearchKeepsWhatTheSweepTestKeeps)
+{
+    std::vector<const Entity*> spawned;
+    for (int i = 0; i < 60; ++i)
+    {
+        spawned.push_back(
+            AtAngle(0.25f + static_cast<float>(i) * 0.22f, static_cast<float>((i * 47) % 360)));
+    }
+    const std::unique_ptr<AreaInfo> ring = CreateAreaInfo(AreaInfo::AK_Circle, 13, 5, 0, 0, 0);
+    const std::unique_ptr<AreaInfo> disc = NewCircleAreaInfo(10.0f);
+    const struct
+    {
+        const AreaInfo* area;
+        int32_t mode;
+        float from, to;
+    } cases[] = {
+        {ring.get(), SM_None, 0.0f, 1.0f},        {ring.get(), SM_InToOut, 0.0f, 0.3f},
+        {ring.get(), SM_InToOut, 0.3f, 0.7f},     {ring.get(), SM_OutToIn, 0.1f, 0.6f},
+        {disc.get(), SM_None, 0.0f, 1.0f},        {disc.get(), SM_OutToIn, 0.5f, 1.0f},
+        {disc.get(), SM_LeftToRight, 0.0f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        const Math::Vector3f centre{0.5f, 0.0f, -0.25f};
+        EntityGroupTemp group;
+        ForEachEntityInArea(centre, *c.area, north, group, AcceptAll(), c.mode, c.from, c.to);
+        std::vector<const Entity*> found(group.begin(), group.end());
+        std::vector<const Entity*> expected;
+        for (const Entity* entity : spawned)
+        {
+            if (IsEntityInAreaSweep(*c.area, c.mode, *entity, centre, north, c.from, c.to))
+            {
+                expected.push_back(entity);
+            }
+        }
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(found, expected) << "mode " << c.mode << " window " << c.from << ".." << c.to
+                                   << " inner " << c.area->innerRadius;
+    }
+}
+
 TEST_F(AreaTest, PointGrids)
 {
     const std::unique_ptr<AreaInfo> ring = CreateAreaInfo(AreaInfo::AK_Circle, 6, 2, 0, 0, 0);

@@ -232,8 +232,10 @@ void Ability::Start()
     ReservePopulation();
     m_handleTargetStartActions = m_updater.AddActionList(m_bag.startTargetActions, m_owner,
                                                          m_targets[0], m_context, kActionFlags);
-    m_updater.AddActionList(m_bag.startSelfActions, m_owner, OwnerTarget(m_owner), m_context,
-                            kActionFlags);
+    // The owner's target (a squad's takes its position) only for a list that runs something.
+    m_updater.AddActionList(m_bag.startSelfActions, m_owner,
+                            m_bag.startSelfActions.empty() ? Target() : OwnerTarget(m_owner),
+                            m_context, kActionFlags);
     SetMunitionOverride(true);
     m_abilityState = kRunning;
     SendEvent(GameEventSys::GE_AbilityExecuted, false);
@@ -271,12 +273,11 @@ void Ability::Stop(bool refund, bool silent)
     m_updater.Clear();
     if (!silent)
     {
-        if (m_owner.GetEntity() != nullptr || m_owner.GetSquad() != nullptr ||
-            m_owner.GetPlayer() != nullptr)
+        // Only an owner that is still there runs its end actions.
+        if (const Target self = OwnerTarget(m_owner); self.IsSet())
         {
             m_inUpdate = true;
-            m_updater.AddActionList(m_bag.endSelfActions, m_owner, OwnerTarget(m_owner), m_context,
-                                    kActionFlags);
+            m_updater.AddActionList(m_bag.endSelfActions, m_owner, self, m_context, kActionFlags);
             m_inUpdate = false;
         }
         if (m_targets[0].IsSet())

@@ -69,6 +69,12 @@ int32_t ActionUpdater::AddActionList(const ActionList& list, const ConstOwnerPoi
                                      const Target& target, const ActionExecuteContext& context,
                                      uint32_t flags)
 {
+    if (list.empty())
+    {
+        // Nothing to run: the handle is used all the same, without building a run record.
+        const int32_t handle = TakeHandle();
+        return HasGroup(handle) ? handle : -1;
+    }
     ActionRunRecord record;
     record.updater = this;
     record.handle = TakeHandle();

@@ -162,8 +162,7 @@ bool IsEntityInAreaSweep(const AreaInfo& area, int32_t mode, const Entity& entit
     }
 }
 
-bool IsEntityInCircleSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
-                           const Math::Vector3f& centre, float from, float to)
+RadialBand GetCircleSweepBand(const AreaInfo& area, int32_t mode, float from, float to)
 {
     const float width = area.outerRadius - area.innerRadius;
     float low = area.innerRadius;
@@ -178,7 +177,13 @@ bool IsEntityInCircleSweep(const AreaInfo& area, int32_t mode, const Entity& ent
         low = area.innerRadius + width * (1.0f - to);
         high = area.innerRadius + width * (1.0f - from);
     }
-    return Within(DistanceSq(entity, centre), low * low, high * high);
+    return {low * low, high * high};
+}
+
+bool IsEntityInCircleSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
+                           const Math::Vector3f& centre, float from, float to)
+{
+    return GetCircleSweepBand(area, mode, from, to).Contains(DistanceSq(entity, centre));
 }
 
 bool IsEntityInPieSweep(const AreaInfo& area, int32_t mode, const Entity& entity,

@@ -79,7 +79,15 @@ bool IsEntityInArea(const Math::Vector3f& centre, const Math::Vector3f& directio
 bool IsEntityInAreaSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
                          const Math::Vector3f& centre, const Math::Vector3f& direction, float from,
                          float to);
-// The ring's band, narrowed by in_to_out and out_to_in.
+// The ring's band, narrowed by in_to_out and out_to_in, as squared distances from the centre.
+struct RadialBand
+{
+    float lowSq = 0.0f;
+    float highSq = 0.0f;
+    bool Contains(float distanceSq) const { return lowSq <= distanceSq && distanceSq <= highSq; }
+};
+RadialBand GetCircleSweepBand(const AreaInfo& area, int32_t mode, float from, float to);
+// The entity's squared distance from the centre within that band.
 bool IsEntityInCircleSweep(const AreaInfo& area, int32_t mode, const Entity& entity,
                            const Math::Vector3f& centre, float from, float to);
 // The circle sweep, then the angle from the direction (positive towards (dz, 0, -dx)),

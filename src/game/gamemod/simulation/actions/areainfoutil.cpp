@@ -74,6 +74,20 @@ void ForEachEntityInArea(const Math::Vector3f& centre, const AreaInfo& area,
             return;
     }
     // The search decides in id order, whatever the distances.
+    if (area.kind == AreaInfo::AK_Circle)
+    {
+        // A circle's band is the same for every candidate: worked out once.
+        const RadialBand band = GetCircleSweepBand(area, mode, from, to);
+        for (const CollisionSystem::Hit& hit : hits)
+        {
+            if (functor.Accept(hit.entity) &&
+                band.Contains(Math::LengthSq(hit.entity->GetPosition() - centre)))
+            {
+                out.push_back(hit.entity);
+            }
+        }
+        return;
+    }
     for (const CollisionSystem::Hit& hit : hits)
     {
         if (functor.Accept(hit.entity) &&
