@@ -37,8 +37,13 @@ public:
         {
             if (id >= m_flat.size())
             {
-                // Grow geometrically so that ids handed out one by one stay cheap.
-                m_flat.reserve(std::max<size_t>(static_cast<size_t>(id) + 1, m_flat.size() * 2));
+                // Grow geometrically so that ids handed out one by one stay cheap: the table
+                // moves only when its capacity is used up.
+                if (id >= m_flat.capacity())
+                {
+                    m_flat.reserve(
+                        std::max<size_t>(static_cast<size_t>(id) + 1, m_flat.capacity() * 2));
+                }
                 m_flat.resize(static_cast<size_t>(id) + 1, nullptr);
             }
             m_flat[id] = object;
@@ -57,6 +62,9 @@ public:
             m_sparse.erase(id);
         }
     }
+
+    // The room of the flat table (for tests).
+    size_t GetFlatCapacity() const { return m_flat.capacity(); }
 
 private:
     std::vector<T*> m_flat;

@@ -17,6 +17,7 @@
 
 #include "engine/base/smallvector.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "engine/util/recycledblocks.h"
 
 class WorldCommand
 {
@@ -51,6 +52,9 @@ public:
 
     // playerId: Player::InvalidID for a command without player.
     WorldCommand(uint32_t commandId, ProcessType processType, uint32_t playerId);
+    // Made and dropped with every order and every state that keeps one: its blocks are
+    // recycled.
+    AFL2_RECYCLED_ALLOCATION
 
     // Identity
     uint32_t GetCommandID() const { return m_commandId; }

@@ -1,6 +1,6 @@
 // Making entities and squads under given ids (a saved world's objects), the refused ids, the
 // walks in id order, rebuilding an entity, the order of a squad's tear-down, placing an entity
-// by a transform, and the size an entity is made with.
+// by a transform, the size an entity is made with, and the id look-up's growth.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "engine/corvane/entity/entityactor.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entityfactory.h"
+#include "engine/corvane/idlookup.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
@@ -46,6 +47,28 @@ TEST(EntityIdsTest, AGivenIdRaisesTheNextIdAndIdsNeverGoBack)
     ASSERT_NE(squads.CreateSquadWithID(1000, nullptr, Player::Base_PlayerID), nullptr);
     EXPECT_EQ(squads.GetNextSquadID(), 1001u);
     EXPECT_EQ(squads.CreateSquad(nullptr, Player::Base_PlayerID)->GetID(), 1001u);
+}
+
+TEST(IdLookupTest, IdsHandedOutInTurnMoveTheTableOnlyWhenItsRoomIsUsedUp)
+{
+    IdLookup<Entity> lookup;
+    std::vector<Entity*> objects(4096, nullptr);
+    size_t moves = 0;
+    size_t capacity = lookup.GetFlatCapacity();
+    for (uint32_t id = 1; id < objects.size(); ++id)
+    {
+        lookup.Insert(id, reinterpret_cast<Entity*>(&objects[id]));
+        moves += lookup.GetFlatCapacity() != capacity ? 1 : 0;
+        capacity = lookup.GetFlatCapacity();
+    }
+    EXPECT_LE(moves, 13u);  // doubling from 2 to 4096
+    for (uint32_t id = 1; id < objects.size(); ++id)
+    {
+        ASSERT_EQ(lookup.Find(id), reinterpret_cast<Entity*>(&objects[id])) << id;
+    }
+    lookup.Erase(7);
+    EXPECT_EQ(lookup.Find(7), nullptr);
+    EXPECT_EQ(lookup.Find(4096), nullptr);
 }
 
 TEST(EntityIdsTest, CollidingAndOutOfRangeIdsAreRefusedWithATraceAndChangeNothing)

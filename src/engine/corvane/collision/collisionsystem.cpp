@@ -10,6 +10,7 @@
 #include "engine/math/boxes.h"
 #include "engine/math/intersection2.h"
 #include "engine/math/intersection3.h"
+#include "engine/util/scratchvector.h"
 
 namespace
 {
@@ -156,6 +157,7 @@ void CollisionSystem::Link(uint32_t id, Proxy& proxy)
             m_buckets[static_cast<size_t>(proxy.cells[2]) * static_cast<size_t>(m_columns) +
                       static_cast<size_t>(proxy.cells[0])];
         proxy.slot = static_cast<uint32_t>(bucket.size());
+        ScratchVector<BucketEntry>::TakeSpareStorage(bucket);
         bucket.push_back(entry);
         return;
     }
@@ -163,9 +165,11 @@ void CollisionSystem::Link(uint32_t id, Proxy& proxy)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
         {
-            m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                      static_cast<size_t>(column)]
-                .push_back(entry);
+            std::vector<BucketEntry>& bucket =
+                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                          static_cast<size_t>(column)];
+            ScratchVector<BucketEntry>::TakeSpareStorage(bucket);
+            bucket.push_back(entry);
         }
     }
 }
@@ -193,6 +197,12 @@ void CollisionSystem::Unlink(uint32_t id, const Proxy& proxy)
                     }
                     break;
                 }
+            }
+            // Entities walk from cell to cell: a bucket left empty hands its storage on to the
+            // next cell entered, so moving allocates nothing once warm.
+            if (bucket.empty())
+            {
+                ScratchVector<BucketEntry>::GiveBackStorage(bucket);
             }
         }
     }

@@ -6,11 +6,15 @@
 
 #include <cstdint>
 
+#include "engine/util/recycledblocks.h"
+
 class Entity;
 
 class GatherCollisionAttributes
 {
 public:
     virtual ~GatherCollisionAttributes() = default;
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     virtual uint32_t GetAttributes(const Entity& entity) const = 0;
 };

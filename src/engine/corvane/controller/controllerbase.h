@@ -20,6 +20,7 @@
 #include "engine/corvane/state/stateprocessor.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/math/vector.h"
+#include "engine/util/recycledblocks.h"
 
 class BaseState;
 class CRCBlock;
@@ -37,6 +38,8 @@ class ControllerBase : public WorldCommandReceiver, public ModEventObservable
 public:
     ControllerBase();
     ~ControllerBase() override;
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
 
     // Extensions
     // Takes the extension; false (and the extension destroyed) for null or an id present.
@@ -170,13 +173,14 @@ private:
     // Fills m_slotByID and m_liveByID from m_extensions; after every insertion and erasure.
     void IndexExtensions();
 
-    std::vector<ExtensionRecord> m_extensions;                           // ascending id
+    // The records live and die with the controller: their storage is recycled.
+    std::vector<ExtensionRecord, RecyclingAllocator<ExtensionRecord>> m_extensions;  // ascending id
     std::array<uint8_t, kIndexedIDs> m_slotByID = MakeEmptySlotIndex();  // id -> m_extensions
     // id -> the extension while it is enabled and not removed, else null (what QI answers).
     std::array<Extension*, kIndexedIDs> m_liveByID{};
     int m_walkDepth = 0;
     bool m_pendingRemovals = false;
-    std::vector<StateRecord> m_states;
+    std::vector<StateRecord, RecyclingAllocator<StateRecord>> m_states;
     std::vector<WorldCommandReceiver*> m_receivers;
     WorldCommandQueue m_queue;
     StateProcessor m_processor;

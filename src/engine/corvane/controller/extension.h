@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/math/vector.h"
+#include "engine/util/recycledblocks.h"
 
 class CRCBlock;
 class Entity;
@@ -33,6 +34,8 @@ public:
 
     explicit Extension(uint32_t creationFlags);
     virtual ~Extension();
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     Extension(const Extension&) = delete;
     Extension& operator=(const Extension&) = delete;
 

@@ -10,6 +10,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
+#include "engine/util/recycledblocks.h"
 
 class CollisionSystem;
 class CRCBlock;
@@ -41,6 +42,8 @@ public:
 
     Entity(uint32_t id, const PropertyBagGroup* blueprint);
     virtual ~Entity();
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
 

@@ -4,11 +4,14 @@
 // entity and tells of the entity's placement. The core never reads anything back from it.
 
 #include "engine/math/vector.h"
+#include "engine/util/recycledblocks.h"
 
 class EntityActor
 {
 public:
     virtual ~EntityActor() = default;
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     // The entity's position and heading, handed over when the actor is attached and when the
     // entity is rebuilt.
     virtual void UpdateTransform(const Math::Vector3f& position, const Math::Vector3f& heading)

@@ -12,6 +12,7 @@
 
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
+#include "engine/util/recycledblocks.h"
 
 class CRCBlock;
 class Entity;
@@ -45,6 +46,8 @@ public:
 
     explicit EntityDynamics(Entity& entity);
     virtual ~EntityDynamics();
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     EntityDynamics(const EntityDynamics&) = delete;
     EntityDynamics& operator=(const EntityDynamics&) = delete;
 

@@ -22,6 +22,7 @@
 #include "engine/corvane/idlookup.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
+#include "engine/util/recycledblocks.h"
 
 class CollisionSystem;
 class CommandPrioritizer;
@@ -123,9 +124,14 @@ private:
     void FinishDelete(std::unique_ptr<Entity> entity);
     void FlushEntityDeletions();
 
-    std::map<uint32_t, std::unique_ptr<Entity>> m_entities;  // id order: steps, saves, tokens
-    IdLookup<Entity> m_byID;                                 // the same entities, for look-ups
-    std::map<uint32_t, std::unique_ptr<Entity>> m_pendingDeletes;
+    // Entities come and go every few frames (shots, corpses): the map nodes are recycled.
+    using EntityMap =
+        std::map<uint32_t, std::unique_ptr<Entity>, std::less<>,
+                 RecyclingAllocator<std::pair<const uint32_t, std::unique_ptr<Entity>>>>;
+
+    EntityMap m_entities;     // id order: steps, saves, tokens
+    IdLookup<Entity> m_byID;  // the same entities, for look-ups
+    EntityMap m_pendingDeletes;
     uint32_t m_nextID;
     int m_deferDepth = 0;
     EntityFactory* m_factory = nullptr;

@@ -27,6 +27,10 @@ void EntityMemory::AddMemory(uint32_t entityID, int32_t tick)
     {
         m_memories.erase(m_memories.begin());
     }
+    if (m_memories.capacity() == 0)
+    {
+        m_memories.reserve(kMaxMemories);  // room for good at the first memory, not step by step
+    }
     m_memories.push_back({entityID, tick});
 }
 

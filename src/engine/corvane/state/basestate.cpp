@@ -212,10 +212,10 @@ bool BaseState::ProcessTransition(int32_t internalID)
 
 void BaseState::AppendDebugString(std::string& text) const
 {
-    text += m_name;
+    text += m_name.c_str();
     const InternalState* state = m_active ? FindInternal(m_current) : nullptr;
     text += " (";
-    text += state != nullptr ? state->name : "inactive";
+    text += state != nullptr ? state->name.c_str() : "inactive";
     text += ")";
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/recycledblocks.h"
+
 class ControllerBase;
 class CRCBlock;
 class WorldCommand;
@@ -65,6 +67,8 @@ public:
 
     BaseState(int32_t stateID, const char* name);
     virtual ~BaseState();
+    // Made and destroyed every few frames: its blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     BaseState(const BaseState&) = delete;
     BaseState& operator=(const BaseState&) = delete;
 
@@ -176,13 +180,15 @@ public:
     void SetController(ControllerBase* controller) { m_controller = controller; }
 
 private:
+    // Names and internal states live and die with the state: their storage is recycled.
+    using Name = std::basic_string<char, std::char_traits<char>, RecyclingAllocator<char>>;
     struct InternalState
     {
         int32_t id;
         int32_t value;
         InternalKind kind;
         Handler handler;
-        std::string name;
+        Name name;
     };
 
     const InternalState* FindInternal(int32_t id) const;
@@ -197,8 +203,8 @@ private:
     void KeepCommand(const WorldCommand& command);
 
     int32_t m_stateID;
-    std::string m_name;
-    std::vector<InternalState> m_internal;
+    Name m_name;
+    std::vector<InternalState, RecyclingAllocator<InternalState>> m_internal;
     ControllerBase* m_controller = nullptr;
     // The command the state runs for. The record is made at the state's first command and
     // reused after, so that entering a state takes no heap memory once warm.

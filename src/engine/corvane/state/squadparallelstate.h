@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/util/recycledblocks.h"
 #include "engine/util/scratchvector.h"
 
 class CRCBlock;
@@ -23,6 +24,8 @@ public:
     explicit SquadParallelState(int32_t id) : m_id(id) {}
     // Gives the groups' lists to the thread's spare vectors (scratchvector.h).
     virtual ~SquadParallelState();
+    // Plan steps make and drop these while the squads fight: their blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     SquadParallelState(const SquadParallelState&) = delete;
     SquadParallelState& operator=(const SquadParallelState&) = delete;
 

@@ -30,6 +30,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/util/recycledblocks.h"
+
 class CRCBlock;
 class Entity;
 class SquadController;
@@ -100,7 +102,7 @@ private:
     static constexpr size_t kReservedStates = 7;
 
     SquadController& m_controller;
-    std::vector<Slot> m_order;
+    std::vector<Slot, RecyclingAllocator<Slot>> m_order;  // made and dropped with plan steps
     bool m_hasFirst;
     bool m_hasSecond;
     bool m_hasThird;

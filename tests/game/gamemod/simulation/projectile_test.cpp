@@ -1,12 +1,15 @@
 // Projectiles: the three flight models, a missile that loses its target, leaving the world, a
 // zero target distance, the detonation countdown while stuck, the launch and landing events,
-// the launch data's reader, and a mortar that shells a squad (two runs alike).
+// the launch data's reader, a mortar that shells a squad (two runs alike), and a shell made on
+// a flown shell's recycled memory.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/collision/heightfield.h"
@@ -16,6 +19,8 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
+#include "engine/util/crc/crcblock.h"
+#include "engine/util/recycledblocks.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
@@ -345,6 +350,120 @@ TEST_F(ProjectileTest, AShellSavedInFlightResumesItsFlight)
         EXPECT_EQ(copy->GetPosition().y, flying->GetPosition().y) << i;
         EXPECT_EQ(copy->GetPosition().z, flying->GetPosition().z) << i;
     }
+}
+
+// One world of the fixture, outside a test of its own.
+struct ShellWorld : ProjectileTest
+{
+    using ProjectileTest::Shell;
+    using ProjectileTest::sim;
+    using ProjectileTest::Step;
+
+    void TestBody() override {}
+    // A shell launched at the origin towards +z, under the command a weapon gives.
+    Entity* LaunchShell(const PropertyBagGroup* blueprint)
+    {
+        Entity* shell = Launch(blueprint, {0.0f, 0.0f, 0.0f}, nullptr);
+        auto command =
+            std::make_unique<WorldCommand>(CMD_Projectile, WorldCommand::PT_Immediate, kPlayerA);
+        command->AddReceiver(WorldCommandReceiver::RT_Entity, shell->GetID());
+        ProjectileData data;
+        data.shooter = ConstEntityPointer(shooter);
+        data.aimTarget = At({0.0f, 0.0f, 30.0f});
+        EXPECT_TRUE(SetCommandProjectileData(*command, data));
+        EntityController* controller = shell->GetController();
+        controller->GetStateProcessor().ChangeStateNow(
+            controller->QIState(StateProjectile::kStateID), command.get());
+        return shell;
+    }
+};
+
+// Every block waiting to be recycled, held until the holder goes: what is made meanwhile takes
+// fresh memory.
+class RecycledBlocksHeld
+{
+public:
+    RecycledBlocksHeld()
+    {
+        for (size_t size = RecycledBlocks::kGranule; size <= RecycledBlocks::kLargestRecycled;
+             size += RecycledBlocks::kGranule)
+        {
+            while (RecycledBlocks::GetFreeCount(size) > 0)
+            {
+                m_held.emplace_back(RecycledBlocks::Allocate(size), size);
+            }
+        }
+    }
+    ~RecycledBlocksHeld()
+    {
+        for (const auto& [block, size] : m_held)
+        {
+            RecycledBlocks::Free(block, size);
+        }
+    }
+    RecycledBlocksHeld(const RecycledBlocksHeld&) = delete;
+    RecycledBlocksHeld& operator=(const RecycledBlocksHeld&) = delete;
+
+private:
+    std::vector<std::pair<void*, size_t>> m_held;
+};
+
+// A shell flies out and is deleted; the next shell of its blueprint is made on the first one's
+// recycled entity, controller and state blocks. It flies, saves and checksums exactly as the
+// same shell made on fresh memory in a world that went the same way.
+TEST(ProjectileRecyclingTest, AShellOnARecycledShellsMemoryFliesAndSavesAsAFreshOne)
+{
+    struct Run
+    {
+        bool entityRecycled = false;
+        bool controllerRecycled = false;
+        std::vector<uint32_t> checksums;
+        std::vector<std::vector<uint8_t>> saves;
+    };
+    const auto run = [](bool freshMemory)
+    {
+        Run result;
+        ShellWorld world;
+        const PropertyBagGroup* blueprint = world.Shell(ProjectileExtInfo::kArtillery);
+        Entity* first = world.LaunchShell(blueprint);
+        const uint32_t firstID = first->GetID();
+        const auto firstEntity = reinterpret_cast<uintptr_t>(first);
+        const auto firstController = reinterpret_cast<uintptr_t>(first->GetController());
+        for (int i = 0; i < 200 && world.sim.world.GetEntityFromID(firstID) != nullptr; ++i)
+        {
+            world.Step();
+        }
+        EXPECT_EQ(world.sim.world.GetEntityFromID(firstID), nullptr);
+        std::optional<RecycledBlocksHeld> held;
+        if (freshMemory)
+        {
+            held.emplace();
+        }
+        Entity* second = world.LaunchShell(blueprint);
+        held.reset();
+        result.entityRecycled = reinterpret_cast<uintptr_t>(second) == firstEntity;
+        result.controllerRecycled =
+            reinterpret_cast<uintptr_t>(second->GetController()) == firstController;
+        const uint32_t secondID = second->GetID();
+        for (int i = 0; i < 200 && world.sim.world.GetEntityFromID(secondID) != nullptr; ++i)
+        {
+            result.saves.push_back(simtest::SaveBytes(*second->GetController()));
+            world.Step();
+            CRCBlock block;
+            world.sim.world.GetSyncToken(block);
+            result.checksums.push_back(block.GetCRCValue());
+        }
+        return result;
+    };
+    const Run recycled = run(false);
+    const Run fresh = run(true);
+    EXPECT_TRUE(recycled.entityRecycled);
+    EXPECT_TRUE(recycled.controllerRecycled);
+    EXPECT_FALSE(fresh.entityRecycled);
+    EXPECT_FALSE(fresh.controllerRecycled);
+    EXPECT_GT(recycled.checksums.size(), 5u);
+    EXPECT_EQ(recycled.checksums, fresh.checksums);
+    EXPECT_EQ(recycled.saves, fresh.saves);
 }
 
 TEST_F(ProjectileTest, LaunchDataReaderRefusesWhatTheWorldDoesNotHold)

@@ -956,7 +956,7 @@ void HealthExt::KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInf
     {
         return;
     }
-    std::vector<Entity*> others;
+    ScratchVector<Entity*> others;
     for (uint32_t id : squad->GetMemberIDs())
     {
         Entity* member = FindEntity(id);
@@ -972,7 +972,7 @@ void HealthExt::KillTeamWeapon(Entity* killer, const PropertyBagGroup* attackInf
         }
         others.push_back(member);
     }
-    for (Entity* member : others)
+    for (Entity* member : others.Get())
     {
         HealthExt* health = HealthOf(member);
         if (health != nullptr && member->IsAliveAndSpawned())

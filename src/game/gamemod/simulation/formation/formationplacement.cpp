@@ -692,10 +692,7 @@ void CollectRecentAttackers(const Squad& squad, int32_t window, std::vector<cons
         now - behaviour->GetLastBeAttackedTime() <= window)
     {
         const int64_t since = std::max<int64_t>(now - window, std::numeric_limits<int32_t>::min());
-        for (uint32_t id : behaviour->GetAttackMemory().GetMemories(static_cast<int32_t>(since)))
-        {
-            add(id);
-        }
+        behaviour->GetAttackMemory().VisitMemories(static_cast<int32_t>(since), add);
     }
     const auto* controller = dynamic_cast<const ModSquadController*>(squad.GetController());
     if (out.empty() && controller != nullptr)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/util/recycledblocks.h"
 #include "game/gamemod/simulation/plans/squadplanstateinfo.h"
 
 class CRCBlock;
@@ -31,6 +32,8 @@ class SquadPlanState
 public:
     SquadPlanState(std::shared_ptr<const SquadPlanStateInfo> info, SquadPlanProcessor& processor);
     virtual ~SquadPlanState();
+    // Plan steps make and drop these while the squads fight: their blocks are recycled.
+    AFL2_RECYCLED_ALLOCATION
     SquadPlanState(const SquadPlanState&) = delete;
     SquadPlanState& operator=(const SquadPlanState&) = delete;
 

@@ -56,10 +56,7 @@ bool TurnHeadingToAttackers(int32_t ticks, const Squad& squad, Math::Vector2f& h
     if (const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&squad))
     {
         const int32_t since = static_cast<int32_t>(g_World->GetTick()) - ticks;
-        for (uint32_t id : behaviour->GetAttackMemory().GetMemories(since))
-        {
-            add(id);
-        }
+        behaviour->GetAttackMemory().VisitMemories(since, add);
     }
     if (count == 0)
     {

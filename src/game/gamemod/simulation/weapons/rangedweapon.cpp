@@ -109,7 +109,7 @@ void RangedWeapon::CollectBurstEnemyGroup()
     const Player* player = g_World->GetPlayerFromID(owner.GetOwnerID());
     Target shooter;
     shooter.SetEntity(owner);
-    EntityGroupTemp& found = m_scatterScratch;  // cleared by the collection
+    EntityGroupTemp found;  // lent storage, warm from earlier bursts of any weapon
     CollectEntitiesInScatterZone(current.GetPosition(), GetWeaponBag()->scatter, shooter,
                                  CollisionSystem::kAllAttributes, GetBurstHitPatternBracket(),
                                  current.GetEntity(), found);

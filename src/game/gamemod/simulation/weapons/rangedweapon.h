@@ -60,7 +60,6 @@ private:
     bool TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f& aimPoint, bool show);
 
     EntityGroupObs m_burstEnemyGroup;
-    EntityGroupTemp m_scatterScratch;  // the scatter zone's entities while a burst is aimed
     Math::Vector3f m_burstDefaultPosition;
     Target m_burstSpreadTarget;
     int32_t m_hitEffectInterval = 0;
