@@ -448,6 +448,131 @@ TEST(CRCBlock, ReadsAmongTheWritesSeeEveryByteWrittenBefore)
     }
 }
 
+// A value is read back from its folded bytes when its entry is made: values of every width,
+// many lying across the ends of the chunks that keep the bytes, among bytes folded without an
+// entry and entries made apart, come back as written, however the reads fall among the writes.
+TEST(CRCBlock, ValuesComeBackFromTheirFoldedBytesAcrossChunkEnds)
+{
+    for (const int readEvery : {0, 1, 4999})  // 0: read only at the end
+    {
+        CRCBlock block;
+        std::vector<uint32_t> written;  // what each value entry must show, as a number
+        for (uint32_t i = 0; i < 40000; ++i)
+        {
+            switch (i % 5)
+            {
+                case 0:
+                    AddCRCValue(block, Key("flag"), (i & 8u) != 0);
+                    written.push_back((i & 8u) != 0 ? 1u : 0u);
+                    break;
+                case 1:
+                    AddCRCValue(block, Key("short"), static_cast<unsigned short>(i));
+                    written.push_back(i & 0xFFFFu);
+                    break;
+                case 2:
+                    AddCRCValue(block, Key("probe"), PoolProbe{~i, i});
+                    written.push_back(i);
+                    break;
+                case 3:
+                    AddCRCValue(block, Key("vector"),
+                                Vector3Like{0.0f, 1.0f, static_cast<float>(i)});
+                    written.push_back(i);
+                    break;
+                default:
+                    AddCRCValue(block, Key("int"), static_cast<int>(i) * -3);
+                    written.push_back(i * -3u);
+                    block.FoldBytes(&i, 3);  // no line of the log
+                    if (i % 1000 == 4)
+                    {
+                        AddCRCComment(block, "made apart");
+                    }
+                    break;
+            }
+            if (readEvery > 0 && i % static_cast<uint32_t>(readEvery) == 0)
+            {
+                block.GetEntryList();
+            }
+        }
+        ASSERT_GE(block.GetByteChunkCount(), 3u);
+        std::vector<uint32_t> shown;
+        for (const CRCEntry* e : Entries(block))
+        {
+            if (const auto* flag = dynamic_cast<const valueCRCEntry<bool>*>(e))
+            {
+                shown.push_back(flag->GetValue() ? 1u : 0u);
+            }
+            else if (const auto* word = dynamic_cast<const valueCRCEntry<unsigned short>*>(e))
+            {
+                shown.push_back(word->GetValue());
+            }
+            else if (const auto* probe = dynamic_cast<const valueCRCEntry<PoolProbe>*>(e))
+            {
+                shown.push_back(probe->GetValue().a == ~probe->GetValue().b ? probe->GetValue().b
+                                                                            : 0xDEADu);
+            }
+            else if (const auto* vector = dynamic_cast<const valueCRCEntry<Vector3Like>*>(e))
+            {
+                const Vector3Like v = vector->GetValue();
+                shown.push_back(v.x == 0.0f && v.y == 1.0f ? static_cast<uint32_t>(v.z) : 0xDEADu);
+            }
+            else if (const auto* number = dynamic_cast<const valueCRCEntry<int>*>(e))
+            {
+                shown.push_back(static_cast<uint32_t>(number->GetValue()));
+            }
+        }
+        ASSERT_EQ(shown.size(), written.size()) << readEvery;
+        size_t wrong = 0;
+        for (size_t v = 0; v < shown.size(); ++v)
+        {
+            wrong += shown[v] != written[v];
+        }
+        EXPECT_EQ(wrong, 0u) << readEvery;
+    }
+}
+
+// Names are interned through a cache of the writing thread that knows texts by their address:
+// the same text elsewhere, a text changed in place (to another length or the same one) and a
+// shorter view of a text each get the key of what they read now, on the first call and again.
+TEST(CRCBlock, NamesGetTheKeyOfTheTextTheyReadNow)
+{
+    char buffer[16] = "ember_rifle";
+    const std::string elsewhere = "ember_rifle";
+    struct Case
+    {
+        const char* change;  // copied into the buffer first (null: left)
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {nullptr, std::string_view(buffer)},
+        {nullptr, std::string_view(elsewhere)},
+        {"ember_mortar", std::string_view(buffer)},
+        {"cinder_rifl", std::string_view(buffer)},  // the first text's length
+        {nullptr, std::string_view(buffer, 6)},
+        {nullptr, std::string_view(buffer, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.change != nullptr)
+        {
+            std::strcpy(buffer, c.change);
+        }
+        const std::string text(c.name.data(), c.name.size());
+        const Dictionary::Key expected =
+            text.empty() ? Dictionary::Key::INVALID : keyedCRCEntry::s_dictionary.GetKey(text);
+        for (int call = 0; call < 2; ++call)
+        {
+            EXPECT_EQ(InternCRCName(c.name), expected) << text << " call " << call;
+        }
+        CRCBlock block;
+        AddCRCName(block, Key("weapon"), c.name);
+        const auto* entry =
+            dynamic_cast<const valueCRCEntry<CRCName>*>(block.GetEntryList().GetFirst());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetValue().key, expected) << text;
+        EXPECT_EQ(block.GetCRCValue(), 0u);
+    }
+}
+
 // The log keeps compact records until it is read. Entries made apart at once (a comment, a
 // text, a value or section named by a key too large for a record) keep their place among the
 // recorded values, and every entry gets the running checksum of the bytes up to its own, also

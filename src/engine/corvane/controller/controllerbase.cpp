@@ -447,15 +447,22 @@ void ControllerBase::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("CurrentState");
 
     AddCRCValue(block, s_count, static_cast<uint32_t>(GetExtensionCount()));
-    for (const ExtensionRecord& record : m_extensions)
+    // The extensions lie apart on the heap, and the step has long left them: the next one is
+    // fetched while this one writes.
+    const ExtensionRecord* const end = m_extensions.data() + m_extensions.size();
+    for (const ExtensionRecord* record = m_extensions.data(); record != end; ++record)
     {
-        if (record.removed)
+        if (record + 1 != end)
+        {
+            __builtin_prefetch(record[1].extension.get());
+        }
+        if (record->removed)
         {
             continue;
         }
-        AddCRCValue(block, s_enabled, record.enabled);
-        AddCRCValue(block, s_execute, record.execute);
-        record.extension->GetSyncToken(block);
+        AddCRCValue(block, s_enabled, record->enabled);
+        AddCRCValue(block, s_execute, record->execute);
+        record->extension->GetSyncToken(block);
     }
     const BaseState* state = m_processor.GetCurrentState();
     AddCRCValue(block, s_state, state != nullptr ? state->GetStateID() : -1);

@@ -1,5 +1,6 @@
 #include "engine/util/crc/crcblock.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -228,8 +229,7 @@ uint32_t* CRCBlock::TakeRecordWordsInNewChunk(size_t words)
     void* const bytes = TakeChunk();
     if (bytes == nullptr)
     {
-        m_recordsLost = true;
-        m_recordsFree = m_recordsEnd = nullptr;
+        LoseLaterRecords();
         return nullptr;
     }
     auto* const chunk = ::new (bytes) ArenaChunk{nullptr};
@@ -240,6 +240,57 @@ uint32_t* CRCBlock::TakeRecordWordsInNewChunk(size_t words)
     uint32_t* const at = m_recordsFree;
     m_recordsFree += words;
     return at;
+}
+
+void CRCBlock::LoseLaterRecords()
+{
+    if (m_recordsLost)
+    {
+        return;
+    }
+    m_recordsLost = true;
+    // The reader stops at the end marker or at the chunk's end (m_recordsEnd, kept); no
+    // record fits any more.
+    if (m_recordsFree != m_recordsEnd)
+    {
+        *m_recordsFree = kChunkEndRecord;
+    }
+    m_recordsFree = m_recordsEnd;
+}
+
+bool CRCBlock::CopyKeptBytes(uint32_t position, size_t size, void* out)
+{
+    constexpr uint32_t kPerChunk = static_cast<uint32_t>(kChunkBytes - kChunkHeaderBytes);
+    const uint32_t kept = m_foldingAtOnce ? m_keptLength : GetFoldedLength();
+    if (position > kept || size > kept - position)
+    {
+        return false;
+    }
+    // Every byte chunk but the last is full; reads go forward, so the search starts where the
+    // last one ended.
+    if (m_copyChunk == nullptr || position < m_copyChunkPosition)
+    {
+        m_copyChunk = m_firstByteChunk;
+        m_copyChunkPosition = 0;
+    }
+    auto* to = static_cast<char*>(out);
+    while (size > 0 && m_copyChunk != nullptr)
+    {
+        if (position - m_copyChunkPosition >= kPerChunk)
+        {
+            m_copyChunk = m_copyChunk->next;
+            m_copyChunkPosition += kPerChunk;
+            continue;
+        }
+        const uint32_t offset = position - m_copyChunkPosition;
+        const size_t take = std::min<size_t>(size, kPerChunk - offset);
+        std::memcpy(to, reinterpret_cast<const char*>(m_copyChunk) + kChunkHeaderBytes + offset,
+                    take);
+        to += take;
+        position += static_cast<uint32_t>(take);
+        size -= take;
+    }
+    return size == 0;
 }
 
 bool CRCBlock::LinkSectionEntry(Dictionary::Key key)
@@ -301,8 +352,23 @@ void CRCBlock::MakeEntriesOfNewRecords()
                 default:
                 {
                     const CRCValueKind& value = table.kinds[kind];
+                    const uint32_t start = m_readPosition;
                     m_readPosition += value.foldWidth;
-                    value.makeEntry(*this, key, m_readAt + 1, m_readPosition);
+                    if (value.valueWords > 0)
+                    {
+                        value.makeEntry(*this, key, m_readAt + 1, m_readPosition);
+                    }
+                    else
+                    {
+                        alignas(16) std::array<unsigned char, kLargestRecordedValueWords * 4> bytes;
+                        // Records end where the kept bytes do (LoseLaterRecords), so they are
+                        // all there.
+                        if (value.foldWidth <= bytes.size() &&
+                            CopyKeptBytes(start, value.foldWidth, bytes.data()))
+                        {
+                            value.makeEntry(*this, key, bytes.data(), m_readPosition);
+                        }
+                    }
                     m_readAt += 1 + value.valueWords;
                     break;
                 }
@@ -375,6 +441,8 @@ void CRCBlock::FoldBytesInNewChunks(const char* data, size_t size)
             m_keptLength = GetFoldedLength();
             m_foldingAtOnce = true;
             FoldKeptBytes();
+            // Later values could not be read back from their bytes: the log ends here.
+            LoseLaterRecords();
             break;
         }
         const uint32_t length = GetFoldedLength();

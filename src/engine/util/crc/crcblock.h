@@ -39,10 +39,13 @@ class CRCBlock;
 
 // A kind of value the log keeps as a record (CRCBlock::RegisterValueKind): how many bytes of it
 // are folded, how many words its record keeps, and how its entry is made when the log is read.
+// A record of no words stands for a value that is its folded bytes: the entry is made from
+// those.
 struct CRCValueKind
 {
-    // Makes the entry of the value kept at `value`, named `key`, whose bytes end at `position`
-    // among the folded bytes (CRCBlock::PlaceEntry).
+    // Makes the entry of the value kept at `value` (its record's words, or a copy of its folded
+    // bytes), named `key`, whose bytes end at `position` among the folded bytes
+    // (CRCBlock::PlaceEntry).
     void (*makeEntry)(CRCBlock& block, Dictionary::Key key, const void* value, uint32_t position);
     uint32_t foldWidth;
     uint32_t valueWords;
@@ -119,7 +122,7 @@ public:
 
     // Records a value of `kind` (RegisterValueKind) named `key` whose bytes were just folded:
     // the record keeps the kind's words from `value` (`size` bytes, the rest of the last word
-    // left as it is).
+    // left as it is; none for a kind that is read back from its folded bytes).
     RecordResult AppendValueRecord(uint32_t kind, Dictionary::Key key, const void* value,
                                    size_t size, uint32_t words)
     {
@@ -237,6 +240,12 @@ private:
     bool LinkSectionEntry(Dictionary::Key key);
     // Makes the entries of the records written since the last read.
     void MakeEntriesOfNewRecords();
+    // Ends the log at the records written so far (no storage for more, or their values'
+    // bytes are no longer kept).
+    void LoseLaterRecords();
+    // Copies the `size` kept bytes folded from `position` on to `out`; false when they are not
+    // all kept.
+    bool CopyKeptBytes(uint32_t position, size_t size, void* out);
 
     // Storage of `size` bytes (a multiple of `kAlignment`) aligned to `kAlignment` (a power
     // of two, at most 16); null when none. The newest chunk serves it when it has room, else
@@ -267,7 +276,8 @@ private:
     static bool InChunk(const ArenaChunk* chunk, const CRCEntry* entry);
     // FoldValueBytes when the newest byte chunk lacks room: fills it and goes on in new chunks.
     // When no chunk can be had, the bytes kept so far and these are folded at once and every
-    // later byte too; the log's entries from there on then show no running checksum (0).
+    // later byte too; the log then ends there (the values' bytes are not kept), and entries
+    // linked later show no running checksum (0).
     void FoldBytesInNewChunks(const char* data, size_t size);
     // Folds the kept bytes not yet in m_crc.
     void FoldKeptBytes() const;
@@ -289,7 +299,10 @@ private:
     ArenaChunk* m_readChunk = nullptr;  // the chunk of the next record to read
     uint32_t* m_readAt = nullptr;       // the next record to read (null: the chunk's first)
     uint32_t m_readPosition = 0;        // the bytes folded up to the next record
-    bool m_recordsLost = false;         // set when a record chunk could not be had
+    bool m_recordsLost = false;         // set by LoseLaterRecords
+    // Where CopyKeptBytes last found bytes: the byte chunk and the position of its first byte.
+    ArenaChunk* m_copyChunk = nullptr;
+    uint32_t m_copyChunkPosition = 0;
 
     // The folded bytes, in chunks oldest first.
     ArenaChunk* m_firstByteChunk = nullptr;

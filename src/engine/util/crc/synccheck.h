@@ -8,26 +8,32 @@
 //   PopCRCSection(block);
 //
 // A value's bytes are added to the block's folded bytes, then its record is appended, from
-// which the log's entry is made when the log is read (crcblock.h). Sections and comments fold
+// which (and from the value's folded bytes) the log's entry is made when the log is read
+// (crcblock.h). Sections and comments fold
 // nothing. Values of up to 64 plain bytes are recorded; texts, and larger or non-trivial values,
 // get their entry at once, from their pools or the heap.
 
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/crc/valuecrcentry.h"
 
-// How values of T are recorded in a block's log.
+// How values of T are recorded in a block's log. A value whose every byte is folded is read
+// back from the folded bytes when its entry is made, so its record is only the word naming it;
+// the others (a name, which folds nothing) keep their bytes in the record.
 template <class T>
 struct CRCValueRecord
 {
-    static constexpr uint32_t kWords = static_cast<uint32_t>((sizeof(T) + 3) / 4);
+    static constexpr bool kValueFolded = CRCFoldWidth<T>::value == sizeof(T);
+    static constexpr uint32_t kWords =
+        kValueFolded ? 0 : static_cast<uint32_t>((sizeof(T) + 3) / 4);
     static constexpr bool kRecorded = std::is_trivially_copyable_v<T> && alignof(T) <= 16 &&
-                                      kWords <= CRCBlock::kLargestRecordedValueWords;
+                                      (sizeof(T) + 3) / 4 <= CRCBlock::kLargestRecordedValueWords;
 
     // The entry of a recorded value, made when the log is read.
     static void MakeEntry(CRCBlock& block, Dictionary::Key key, const void* value,
@@ -65,7 +71,8 @@ template <class T>
     FoldCRCValue(block, value);
     if constexpr (CRCValueRecord<T>::kRecorded)
     {
-        if (block.AppendValueRecord(CRCValueRecord<T>::Kind(), key, &value, sizeof(T),
+        if (block.AppendValueRecord(CRCValueRecord<T>::Kind(), key, &value,
+                                    CRCValueRecord<T>::kValueFolded ? 0 : sizeof(T),
                                     CRCValueRecord<T>::kWords) !=
             CRCBlock::RecordResult::kNotRecorded) [[likely]]
         {
@@ -75,12 +82,24 @@ template <class T>
     AddCRCValueElsewhere(block, key, value);
 }
 
+// The key of `name` in keyedCRCEntry::s_dictionary, interned when new ("" gives the invalid
+// key). The names a token logs (blueprint file names and the like) stay where they are from one
+// token to the next, so a small cache of the calling thread, by the text's address and length,
+// answers most of them with one comparison of the text against the dictionary's copy, without
+// hashing it or taking the dictionary's lock. A text that changed in place fails the
+// comparison and is looked up afresh.
+Dictionary::Key InternCRCName(std::string_view name);
+
 // Logs `name` (null: empty) as the entry `key`, interned, so no heap memory is taken once the
 // name is known. Folds nothing, as a string value.
+inline void AddCRCName(CRCBlock& block, Dictionary::Key key, std::string_view name)
+{
+    const CRCName value{InternCRCName(name)};
+    AddCRCValue(block, key, value);
+}
 inline void AddCRCName(CRCBlock& block, Dictionary::Key key, const char* name)
 {
-    const CRCName value{keyedCRCEntry::s_dictionary.GetKey(name != nullptr ? name : "")};
-    AddCRCValue(block, key, value);
+    AddCRCName(block, key, name != nullptr ? std::string_view(name) : std::string_view());
 }
 
 // Opens a section named `key`; every push is matched by one PopCRCSection. False when no

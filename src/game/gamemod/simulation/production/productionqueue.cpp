@@ -122,7 +122,7 @@ void ProductionQueue::GetSyncToken(CRCBlock& block) const
         {
             PushCRCSection(block, s_producibleItem);
             AddCRCValue(block, s_index, static_cast<uint32_t>(i));
-            AddCRCName(block, s_name, std::string(list[i]->GetName()).c_str());
+            AddCRCName(block, s_name, list[i]->GetName());
             AddCRCValue(block, s_id, idOf(list[i].get()));
             PopCRCSection(block);
         }
