@@ -12,7 +12,8 @@
 #include <set>
 #include <string>
 
-#include "../mod/checksworld.h"
+#include "../mod/statesworld.h"
+#include "../simulation/testshotlinemap.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -26,8 +27,10 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
@@ -39,9 +42,6 @@
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/extensions/holdableext.h"
-#include "game/gamemod/simulation/hold/combatslotmanager.h"
-#include "../simulation/testshotlinemap.h"
 #include "support/tempfolder.h"
 
 namespace
@@ -99,34 +99,10 @@ private:
     testsupport::TempFolder m_folder;
 };
 
-class BunkerCastTest : public checkstest::ChecksWorld
+class BunkerCastTest : public checkstest::StatesWorld
 {
 protected:
-    void SetUp() override
-    {
-        RegisterExtensionCreators();
-        RegisterStateCreators();
-        ActionTemplateTable::RegisterAll();
-        GameEventSys::SetInstance(&m_events);
-        StartWithSampleMod(m_blueprints.Path());
-        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
-        m_world->SetEntityFactory(&m_entityFactory);
-        m_world->SetSquadFactory(&m_squadFactory);
-    }
-    void TearDown() override
-    {
-        checkstest::ChecksWorld::TearDown();
-        GameEventSys::SetInstance(nullptr);
-        UnregisterStateCreators();
-        UnregisterExtensionCreators();
-    }
-    Entity* SpawnAt(const char* blueprint, float x, float z)
-    {
-        Entity* entity = m_world->CreateEntity(Group(blueprint), kVendrake, {x, 0.0f, z});
-        entity->SetEntityFlag(Entity::EF_Alive);
-        m_world->SpawnEntity(*entity, {x, 0.0f, z});
-        return entity;
-    }
+    void SetUp() override { StartStates(m_blueprints.Path(), true); }
     // The bunker and a line of two riflemen that walks into it; false when it is not held in
     // time.
     bool Garrison()
@@ -196,10 +172,6 @@ protected:
     }
 
     VolleyBlueprints m_blueprints;
-    GameEventSys m_events;
-    GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
     Entity* bunker = nullptr;
     Squad* line = nullptr;
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../mod/checksworld.h"
+#include "../mod/statesworld.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
@@ -36,39 +36,10 @@ namespace
 {
 using checkstest::kVendrake;
 
-class HeroFlareTest : public checkstest::ChecksWorld
+class HeroFlareTest : public checkstest::StatesWorld
 {
 protected:
-    void SetUp() override
-    {
-        RegisterExtensionCreators();
-        RegisterStateCreators();
-        ActionTemplateTable::RegisterAll();
-        GameEventSys::SetInstance(&m_events);
-        StartWithSampleMod();
-        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
-        m_world->SetEntityFactory(&m_entityFactory);
-        m_world->SetSquadFactory(&m_squadFactory);
-    }
-    void TearDown() override
-    {
-        checkstest::ChecksWorld::TearDown();
-        GameEventSys::SetInstance(nullptr);
-        UnregisterStateCreators();
-        UnregisterExtensionCreators();
-    }
-    Entity* SpawnAt(const char* blueprint, float x, float z)
-    {
-        Entity* entity = m_world->CreateEntity(Group(blueprint), kVendrake, {x, 0.0f, z});
-        entity->SetEntityFlag(Entity::EF_Alive);
-        m_world->SpawnEntity(*entity, {x, 0.0f, z});
-        return entity;
-    }
-
-    GameEventSys m_events;
-    GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    void SetUp() override { StartStates({}, true); }
 };
 
 TEST_F(HeroFlareTest, EveryMemberOfASquadWithATargetedAbilityCanTakeTheOrder)

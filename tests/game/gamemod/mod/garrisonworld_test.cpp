@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "checksworld.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
@@ -35,6 +34,7 @@
 #include "game/gamemod/simulation/modsquadfactory.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
+#include "statesworld.h"
 #include "support/tracecapture.h"
 
 namespace
@@ -42,34 +42,11 @@ namespace
 using checkstest::kOrdovar;
 using checkstest::kVendrake;
 
-class GarrisonWorld : public checkstest::ChecksWorld
+class GarrisonWorld : public checkstest::StatesWorld
 {
 protected:
-    void SetUp() override
-    {
-        RegisterExtensionCreators();
-        RegisterStateCreators();
-        GameEventSys::SetInstance(&m_events);
-        StartWithSampleMod();
-        m_world->GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
-        m_world->SetEntityFactory(&m_entityFactory);
-        m_world->SetSquadFactory(&m_squadFactory);
-    }
-    void TearDown() override
-    {
-        checkstest::ChecksWorld::TearDown();
-        GameEventSys::SetInstance(nullptr);
-        UnregisterStateCreators();
-        UnregisterExtensionCreators();
-    }
+    void SetUp() override { StartStates(); }
 
-    Entity* SpawnAt(const char* blueprint, uint32_t owner, float x, float z)
-    {
-        Entity* entity = m_world->CreateEntity(Group(blueprint), owner, {x, 0.0f, z});
-        entity->SetEntityFlag(Entity::EF_Alive);
-        m_world->SpawnEntity(*entity, {x, 0.0f, z});
-        return entity;
-    }
     Squad* Line(const char* squad, const char* member, uint32_t owner, int count, float x, float z)
     {
         Squad* made = m_world->CreateSquad(Group(squad), owner);
@@ -115,10 +92,6 @@ protected:
     }
     HoldExt& Hold() const { return *GetEntityHoldExt(bunker); }
 
-    GameEventSys m_events;
-    GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
     Entity* bunker = nullptr;
     Squad* first = nullptr;
     Squad* second = nullptr;
