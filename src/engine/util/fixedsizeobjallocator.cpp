@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "engine/util/asanmark.h"
 
 FixedSizeAllocatorCore::FixedSizeAllocatorCore(size_t cellSize, size_t cellsPerBlock,
                                                MemPool* memoryPool)
@@ -18,9 +16,7 @@ FixedSizeAllocatorCore::~FixedSizeAllocatorCore()
 {
     for (void* block : m_blocks)
     {
-#if defined(__SANITIZE_ADDRESS__)
-        ASAN_UNPOISON_MEMORY_REGION(block, m_cellSize * m_cellsPerBlock);
-#endif
+        MarkMemoryUsable(block, m_cellSize * m_cellsPerBlock);
         MemPoolFree(m_memoryPool, block);
     }
 }
@@ -45,16 +41,12 @@ bool FixedSizeAllocatorCore::Grow()
     return true;
 }
 
-void FixedSizeAllocatorCore::MarkInUse([[maybe_unused]] void* cell) const
+void FixedSizeAllocatorCore::MarkInUse(void* cell) const
 {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(cell, m_cellSize);
-#endif
+    MarkMemoryUsable(cell, m_cellSize);
 }
 
-void FixedSizeAllocatorCore::MarkFree([[maybe_unused]] void* cell) const
+void FixedSizeAllocatorCore::MarkFree(void* cell) const
 {
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(cell, m_cellSize);
-#endif
+    MarkMemoryUnusable(cell, m_cellSize);
 }

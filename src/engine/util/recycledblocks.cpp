@@ -3,9 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
+#include "engine/util/asanmark.h"
 
 namespace RecycledBlocks
 {
@@ -26,20 +24,6 @@ size_t SizeIndex(size_t size)
     return (size == 0 ? 0 : size - 1) / kGranule;
 }
 
-void Poison([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(block, bytes);
-#endif
-}
-
-void Unpoison([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-#endif
-}
-
 class FreeLists
 {
 public:
@@ -56,7 +40,7 @@ public:
             return nullptr;
         }
         const size_t bytes = (index + 1) * kGranule;
-        Unpoison(block, bytes);
+        MarkMemoryUsable(block, bytes);
         m_heads[index] = block->next;
         --m_counts[index];
         return block;
@@ -71,7 +55,7 @@ public:
         block->next = m_heads[index];
         m_heads[index] = block;
         ++m_counts[index];
-        Poison(block, (index + 1) * kGranule);
+        MarkMemoryUnusable(block, (index + 1) * kGranule);
         return true;
     }
     size_t Count(size_t index) const { return m_counts[index]; }

@@ -19,15 +19,7 @@ template <class T>
 class ScratchVector
 {
 public:
-    ScratchVector()
-    {
-        std::vector<std::vector<T>>* pool = Pool();
-        if (pool != nullptr && !pool->empty())
-        {
-            m_items = std::move(pool->back());
-            pool->pop_back();
-        }
-    }
+    ScratchVector() { TakeSpareStorage(m_items); }
     ~ScratchVector()
     {
         std::vector<std::vector<T>>* pool = m_owned ? Pool() : nullptr;
@@ -55,6 +47,16 @@ public:
         {
             items = std::move(pool->back());
             pool->pop_back();
+        }
+    }
+    // Room for `room` items in `items`: a spare vector's storage first when it has none, then
+    // grown to `room` only when it is smaller.
+    static void Reserve(std::vector<T>& items, size_t room)
+    {
+        if (items.capacity() < room)
+        {
+            TakeSpareStorage(items);
+            items.reserve(room);
         }
     }
     // Empties `items` and gives its storage to the thread's spare vectors.

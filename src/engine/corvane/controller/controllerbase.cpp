@@ -597,10 +597,24 @@ bool ControllerBase::Load(fs::Chunky& chunky)
             chunky.PopChunk();
         }
         chunky.PopChunk();
+        const auto isOff = [&statesOff](const StateRecord& record)
+        {
+            return std::find(statesOff.begin(), statesOff.end(), record.state->GetStateID()) !=
+                   statesOff.end();
+        };
+        for (const StateRecord& record : m_states)
+        {
+            // Switching a state off ends it, so a save never holds one off and running.
+            if (isOff(record) && record.state->IsActive())
+            {
+                dbTracef("SIM -- ControllerBase::Load - state %d is both running and switched off",
+                         record.state->GetStateID());
+                return false;
+            }
+        }
         for (StateRecord& record : m_states)
         {
-            record.enabled = std::find(statesOff.begin(), statesOff.end(),
-                                       record.state->GetStateID()) == statesOff.end();
+            record.enabled = !isOff(record);
         }
         return true;
     }

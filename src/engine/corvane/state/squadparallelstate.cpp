@@ -25,11 +25,7 @@ void SquadParallelState::Enter()
 
 void SquadParallelState::Update(const std::vector<Entity*>& /*members*/)
 {
-    if (m_previous.capacity() < m_current.size())
-    {
-        ScratchVector<uint32_t>::TakeSpareStorage(m_previous);
-        m_previous.reserve(m_current.capacity());
-    }
+    ScratchVector<uint32_t>::Reserve(m_previous, m_current.capacity());
     m_previous.assign(m_current.begin(), m_current.end());
 }
 
@@ -39,11 +35,7 @@ void SquadParallelState::Exit() {}
 
 void SquadParallelState::SetCurrentGroup(const std::vector<uint32_t>& ids)
 {
-    if (m_current.capacity() < ids.size())
-    {
-        ScratchVector<uint32_t>::TakeSpareStorage(m_current);
-        m_current.reserve(ids.capacity());
-    }
+    ScratchVector<uint32_t>::Reserve(m_current, ids.capacity());
     m_current.assign(ids.begin(), ids.end());
 }
 

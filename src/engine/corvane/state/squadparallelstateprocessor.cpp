@@ -97,11 +97,7 @@ void SquadParallelStateProcessor::Assign(const std::vector<uint32_t>& memberIDs)
     // member by member; plan steps make new processors while the squads fight.
     const auto place = [&memberIDs](std::vector<Entity*>& members, Entity* member)
     {
-        if (members.capacity() == 0)
-        {
-            ScratchVector<Entity*>::TakeSpareStorage(members);
-            members.reserve(memberIDs.size());
-        }
+        ScratchVector<Entity*>::Reserve(members, memberIDs.size());
         members.push_back(member);
     };
     const size_t third = ThirdIndex();
@@ -178,11 +174,7 @@ bool SquadParallelStateProcessor::Update(const std::vector<uint32_t>& memberIDs)
     for (Slot& slot : m_order)
     {
         slot.ids.clear();
-        if (slot.ids.capacity() < slot.members.capacity())
-        {
-            ScratchVector<uint32_t>::TakeSpareStorage(slot.ids);
-            slot.ids.reserve(slot.members.capacity());
-        }
+        ScratchVector<uint32_t>::Reserve(slot.ids, slot.members.capacity());
         for (const Entity* member : slot.members)
         {
             slot.ids.push_back(member->GetID());

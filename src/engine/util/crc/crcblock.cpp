@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "engine/memory/mempool.h"
+#include "engine/util/asanmark.h"
 #include "engine/util/logfile.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace
 {
@@ -23,20 +20,6 @@ constexpr size_t kChunkHeaderBytes = 16;
 // Chunks a thread keeps for later blocks: enough for the manager's recent frames of a large
 // match (a frame of six armies fills about 24); more are given back to the memory pool.
 constexpr size_t kCachedChunks = 512;
-
-void MarkUsable([[maybe_unused]] void* bytes, [[maybe_unused]] size_t size)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_UNPOISON_MEMORY_REGION(bytes, size);
-#endif
-}
-
-void MarkUnusable([[maybe_unused]] void* bytes, [[maybe_unused]] size_t size)
-{
-#if defined(__SANITIZE_ADDRESS__)
-    ASAN_POISON_MEMORY_REGION(bytes, size);
-#endif
-}
 
 // Set when the thread's cache has ended (at thread or program exit); blocks that end later
 // give their chunks straight back to the memory pool.
@@ -51,7 +34,7 @@ public:
     {
         for (void* chunk : m_chunks)
         {
-            MarkUsable(chunk, kChunkBytes);
+            MarkMemoryUsable(chunk, kChunkBytes);
             MemPoolFree(CRCEntry::GetMemoryPool(), chunk);
         }
         t_chunkCacheEnded = true;
@@ -68,14 +51,14 @@ public:
         }
         void* chunk = m_chunks.back();
         m_chunks.pop_back();
-        MarkUsable(chunk, kChunkBytes);
+        MarkMemoryUsable(chunk, kChunkBytes);
         return chunk;
     }
     void Give(void* chunk)
     {
         if (m_chunks.size() < kCachedChunks)
         {
-            MarkUnusable(chunk, kChunkBytes);
+            MarkMemoryUnusable(chunk, kChunkBytes);
             m_chunks.push_back(chunk);  // never reallocates: reserved for the limit
         }
         else

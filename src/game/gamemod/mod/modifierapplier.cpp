@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
+#include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {
@@ -24,12 +25,8 @@ ProductionQueueRefresh g_refreshProductionQueue;
 // The entity's own production queue rebuilds its lists in its next step.
 void MarkSpawnerRebuild(const Entity& entity)
 {
-    EntityController* controller = entity.GetController();
-    if (controller == nullptr)
-    {
-        return;
-    }
-    if (auto* queue = ExtensionCast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue)))
+    if (ProductionQueueExt* queue =
+            ExtensionCast<ProductionQueueExt*>(GetEntityProductionQueueExt(&entity)))
     {
         queue->RequestSpawnerRebuild();
     }

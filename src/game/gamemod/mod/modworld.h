@@ -231,7 +231,8 @@ public:
     const ActionWorld& GetActions() const { return m_actions; }
 
     // An id for a terrain action that simulation code keeps, from the simulation's own range
-    // (TerrainActorQueue::kSimulationIDBase up), alike on every machine; not saved.
+    // (TerrainActorQueue::kSimulationIDBase up), alike on every machine; the next one is saved with
+    // the game.
     uint32_t TakeTerrainActionID() { return m_nextTerrainActionID++; }
 
     // The world's own modifier applications, updated once per step.

@@ -18,8 +18,8 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/worldfow.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
@@ -489,13 +489,7 @@ void ModWorld::LoadSaveFolder(fs::Chunky& chunky)
     uint32_t nextTerrainActionID = TerrainActorQueue::kSimulationIDBase;
     if (save.GetVersion() >= 7)
     {
-        const fs::Chunky::ChunkHeader ids =
-            chunky.ReadDataChunk("MTAI", kTerrainActionIDVersion);
-        if (ids.GetVersion() != kTerrainActionIDVersion)
-        {
-            throw fs::Chunky::Exception("MTAI: unknown version " +
-                                        std::to_string(ids.GetVersion()));
-        }
+        ReadExactDataChunk(chunky, "MTAI", kTerrainActionIDVersion);
         nextTerrainActionID = chunky.GetAdapter().ReadUInt32();
         if (nextTerrainActionID < TerrainActorQueue::kSimulationIDBase)
         {

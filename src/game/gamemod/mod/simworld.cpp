@@ -79,8 +79,7 @@ void SimWorld::InstallPathfindingMaps()
     BuildingDynamics::SetImpassListener(this);
     m_inPathfinding.clear();
     m_buildings.clear();
-    m_stampedFlags.clear();
-    m_walkableParts.clear();
+    ForgetStamps();
 }
 
 void SimWorld::GeneratePathfinding()
@@ -135,8 +134,7 @@ void SimWorld::ReEnterAllEntities()
 {
     m_inPathfinding.clear();
     m_buildings.clear();
-    m_stampedFlags.clear();
-    m_walkableParts.clear();
+    ForgetStamps();
     if (m_canBuildMap.IsLoaded())
     {
         m_canBuildMap.BuildFromImpassMap(m_impassMap);
@@ -191,6 +189,12 @@ void SimWorld::TearDownPathfinding()
     m_pathfinder->TearDown();
     m_inPathfinding.clear();
     m_buildings.clear();
+    ForgetStamps();
+}
+
+// What the buildings in the maps stamped, forgotten together when the maps go.
+void SimWorld::ForgetStamps()
+{
     m_stampedFlags.clear();
     m_walkableParts.clear();
 }
@@ -900,7 +904,7 @@ void SimWorld::OnDestroyWorld()
     m_pathfinder.reset();
     m_inPathfinding.clear();
     m_buildings.clear();
-    m_stampedFlags.clear();
+    ForgetStamps();
     m_impassMap.Clear();
     m_coverMap.Clear();
     m_canBuildMap.Clear();

@@ -240,6 +240,7 @@ private:
     static std::vector<Math::OBB2f> GetWalkableStampParts(const Entity& entity);
     // Keeps the parts a building stamped (none: forgets its entry).
     void RecordWalkableParts(uint32_t id, std::vector<Math::OBB2f> parts);
+    void ForgetStamps();
     void StampStaticEntity(const Entity& entity);
     void RestoreStaticEntity(const Entity& entity);
     // Fills the new pathfinder's set-up with this world's hooks and can-build test.

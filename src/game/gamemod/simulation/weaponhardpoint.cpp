@@ -694,8 +694,7 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
     std::vector<KeptWeapon> kept;
     if (folderVersion == kFolderVersion)
     {
-        if (chunky.ReadDataChunk("WPOW", kOtherWeaponsVersion).GetVersion() !=
-            kOtherWeaponsVersion)
+        if (chunky.ReadDataChunk("WPOW", kOtherWeaponsVersion).GetVersion() != kOtherWeaponsVersion)
         {
             return refuse(depth);
         }
@@ -709,7 +708,8 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
             pendingKnown = pendingWeapon != nullptr;
         }
         pendingSetup = more.ReadBool();
-        const uint32_t weapons = more.ReadUInt32();
+        // Each kept weapon is at least its name's length and its state's size.
+        const uint32_t weapons = chunky.ReadCount(8, "WPOW weapons");
         if (weapons > kMaxSavedEntries || (!switchPending && (!name.empty() || pendingSetup)))
         {
             throw fs::Chunky::Exception("WPOW: damaged switch or weapon count");
@@ -719,7 +719,7 @@ bool WeaponHardPoint::Load(fs::Chunky& chunky)
             KeptWeapon weapon;
             more.ReadString(name, kMaxBlueprintName);
             weapon.weapon = name.empty() ? nullptr : ResolveWeapon(name, m_weaponTable, entity);
-            const uint32_t size = more.ReadUInt32();
+            const uint32_t size = chunky.ReadCount(1, "WPOW weapon state");
             if (size > kMaxStateBytes)
             {
                 throw fs::Chunky::Exception("WPOW: weapon state too long");

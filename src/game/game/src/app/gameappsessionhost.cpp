@@ -64,8 +64,11 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
     // playing slot when the world data brought no players. Its weapons thin their hit effects by
     // this machine's effect density (read when each weapon is made; no setting leaves it as is).
     static const int32_t kEffectsDensity = AppSettings::FindQualityIndex("EffectsDensity");
-    WeaponHit::ApplyEffectsDensitySetting(AppSettings::GetSetting(
-        AppSettings::GetKeys().quality[static_cast<size_t>(kEffectsDensity)]));
+    if (kEffectsDensity >= 0)
+    {
+        WeaponHit::ApplyEffectsDensitySetting(AppSettings::GetSetting(
+            AppSettings::GetKeys().quality[static_cast<size_t>(kEffectsDensity)]));
+    }
     const ScenarioInfo& scenario = info.GetScenarioInfo();
     const int32_t type = scenario.GetFileType();
     const bool savedGame = type == ScenarioInfo::kFileTypeSavedGame;

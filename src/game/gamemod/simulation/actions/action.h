@@ -6,6 +6,7 @@
 // cleared. Owner and target are observing targets: they forget an object that is gone.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/corvane/target/ownerpointer.h"
@@ -83,3 +84,21 @@ Target OwnerAsTarget(const ConstOwnerPointer& owner);
 // The owner an observing target stands for: an entity, squad or player that still exists;
 // no owner for any other kind.
 ConstOwnerPointer TargetAsOwner(const Target& target);
+
+// Reads a restored action's own state after its description made it; when the read throws, the
+// action is abandoned before it goes, so a refused load changes nothing through it.
+template <class RestoredAction>
+std::unique_ptr<RestoredAction> ReadRestoredState(std::unique_ptr<RestoredAction> action,
+                                                  fs::Chunky& chunky)
+{
+    try
+    {
+        action->ReadState(chunky);
+    }
+    catch (...)
+    {
+        action->Abandon();
+        throw;
+    }
+    return action;
+}

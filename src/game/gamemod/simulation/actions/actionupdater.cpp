@@ -72,8 +72,8 @@ int32_t ActionUpdater::AddActionList(const ActionList& list, const ConstOwnerPoi
     if (list.empty())
     {
         // Nothing to run: the handle is used all the same, without building a run record.
-        const int32_t handle = TakeHandle();
-        return HasGroup(handle) ? handle : -1;
+        (void)TakeHandle();
+        return -1;
     }
     ActionRunRecord record;
     record.updater = this;

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 
+#include <utility>
+
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/animatorkeyreader.h"
@@ -68,6 +70,5 @@ std::unique_ptr<Action> AnimatorSetStateActionInfo::RestoreRunning(const Target&
 {
     auto command =
         std::make_unique<AnimatorSetStateCommand>(owner, target, stateMachine, doState, undoState);
-    command->ReadState(chunky);
-    return command;
+    return ReadRestoredState(std::move(command), chunky);
 }

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/artilleryattackaction.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -111,8 +112,7 @@ std::unique_ptr<Action> ArtilleryAttackAction::RestoreRunning(const Target& owne
                                                               fs::Chunky& chunky) const
 {
     auto state = std::make_unique<ArtilleryAttackActionState>(owner, target, *this, 0);
-    state->ReadState(chunky);
-    return state;
+    return ReadRestoredState(std::move(state), chunky);
 }
 
 WeaponHardPoint* FindArtilleryHardpoint(const Entity& entity, int32_t hardpointNumber)

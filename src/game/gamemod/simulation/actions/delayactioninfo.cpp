@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/delayactioninfo.h"
 
+#include <utility>
+
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
@@ -64,6 +66,5 @@ std::unique_ptr<Action> DelayActionInfo::RestoreRunning(const Target& owner, con
                                                         fs::Chunky& chunky) const
 {
     auto action = std::make_unique<DelayAction>(owner, target, *this, ActionExecuteContext());
-    action->ReadState(chunky);
-    return action;
+    return ReadRestoredState(std::move(action), chunky);
 }

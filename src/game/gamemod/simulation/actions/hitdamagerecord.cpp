@@ -23,7 +23,7 @@ HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damag
     record.courageDamage = courageDamage;
     record.simulatesWeaponHit = simulatesWeaponHit;
     record.attacker = attacker;
-    record.extremeKills.assign(extremeKills.begin(), extremeKills.end());
+    record.extremeKills = extremeKills;
     return record;
 }
 
@@ -41,14 +41,7 @@ float ApplyDamageRecord(const HitDamageRecord& record, Entity& victim, int32_t d
                      record.damage * health->GetDamageResistances().DamageFactor(record.damageType),
                      record.courageDamage, record.simulatesWeaponHit, record.attacker, &victim,
                      record.extremeKills);
-    if (hit.extremeKill != -1 && victim.IsAliveAndSpawned() &&
-        !IsEntityInvincibleToTeamWeapons(&victim))
-    {
-        if (const ExtremeDeathExtInfo* extreme = QueryExtremeDeathExtInfo(*victim.GetBlueprint()))
-        {
-            RunExtremeDeath(victim, hit.extremeKill, *extreme, record.attacker);
-        }
-    }
+    StartExtremeKill(victim, hit.extremeKill, record.attacker);
     if (hit.damage < 0.0f)
     {
         // Negative damage heals (set-HP hits and plain negative amounts); the damage chain

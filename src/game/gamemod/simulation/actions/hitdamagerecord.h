@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 
@@ -21,7 +20,8 @@ struct HitDamageRecord
     float courageDamage = 0.0f;
     bool simulatesWeaponHit = false;
     Entity* attacker = nullptr;
-    std::vector<ExtremeDeathExtInfo::KillChoice> extremeKills;
+    // The action's own list: a record lives only for the one hit its action hands out.
+    std::span<const ExtremeDeathExtInfo::KillChoice> extremeKills;
 };
 
 HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damage,

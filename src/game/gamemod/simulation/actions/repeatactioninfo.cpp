@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/repeatactioninfo.h"
 
+#include <utility>
+
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
@@ -83,6 +85,5 @@ std::unique_ptr<Action> RepeatActionInfo::RestoreRunning(const Target& owner, co
                                                          fs::Chunky& chunky) const
 {
     auto action = std::make_unique<RepeatAction>(owner, target, *this, ActionExecuteContext());
-    action->ReadState(chunky);
-    return action;
+    return ReadRestoredState(std::move(action), chunky);
 }

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/actions/requirementaction.h"
 
+#include <utility>
+
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/requirementactionstate.h"
@@ -122,6 +124,5 @@ std::unique_ptr<Action> RequirementAction::RestoreRunning(const Target& owner, c
 {
     auto state =
         std::make_unique<RequirementActionState>(owner, target, *this, ActionExecuteContext());
-    state->ReadState(chunky);
-    return state;
+    return ReadRestoredState(std::move(state), chunky);
 }

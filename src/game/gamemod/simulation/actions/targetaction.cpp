@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/targetaction.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
@@ -160,6 +161,5 @@ std::unique_ptr<Action> TargetAction::RestoreRunning(const Target& owner, const 
                                                      fs::Chunky& chunky) const
 {
     auto state = std::make_unique<TargetActionState>(owner, target, ActionExecuteContext(), *this);
-    state->ReadState(chunky);
-    return state;
+    return ReadRestoredState(std::move(state), chunky);
 }

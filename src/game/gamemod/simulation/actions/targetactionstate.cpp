@@ -391,19 +391,13 @@ void TargetActionState::Gather()
         }
     }
 
-    if (!squads.empty())
-    {
-        const std::vector<uint32_t> knownSquads = Sorted(m_squads);
-        for (uint32_t id : squads)
-        {
-            if (!ContainsSorted(knownSquads, id))
-            {
-                Target child;
-                child.SetSquad(*g_World->GetSquadFromID(id));
-                StartChildren(child);
-            }
-        }
-    }
+    ForEachNewID(squads, m_squads,
+                 [this](uint32_t id)
+                 {
+                     Target child;
+                     child.SetSquad(*g_World->GetSquadFromID(id));
+                     StartChildren(child);
+                 });
     ForEachNewID(entities, m_entities,
                  [this](uint32_t id)
                  {

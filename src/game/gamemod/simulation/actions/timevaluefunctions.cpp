@@ -1,10 +1,22 @@
 #include "game/gamemod/simulation/actions/timevaluefunctions.h"
 
+#include <string>
+
 #include "engine/filesystem/chunky.h"
 
 namespace
 {
 constexpr uint32_t kVersion = 1000;
+
+// Every chunk of the table is of our one version; another one is refused, never read with
+// this layout.
+void Expect(const fs::Chunky::ChunkHeader& header, const char* what)
+{
+    if (header.GetVersion() != kVersion)
+    {
+        throw fs::Chunky::Exception(std::string(what) + ": unknown version");
+    }
+}
 
 bool NextIsFolder(fs::Chunky& chunky, fs::ChunkId id)
 {
@@ -20,8 +32,8 @@ std::unique_ptr<NIS::TimeValueFunction> ReadFunctionNoise(fs::Chunky& chunky)
         return nullptr;
     }
     auto noise = std::make_unique<NIS::FunctionNoise>();
-    chunky.ReadFolderChunk("NOIZ", kVersion);
-    chunky.ReadDataChunk("DATA", kVersion);
+    Expect(chunky.ReadFolderChunk("NOIZ", kVersion), "NOIZ");
+    Expect(chunky.ReadDataChunk("DATA", kVersion), "NOIZ DATA");
     noise->seed = chunky.GetAdapter().ReadUInt32();
     noise->period = chunky.GetAdapter().ReadFloat();
     chunky.PopChunk();
@@ -57,11 +69,11 @@ const TimeValueFunctionCreator* FindTimeValueFunctionCreator(uint32_t type)
 std::vector<std::unique_ptr<NIS::TimeValueFunction>> ReadTimeValueFunctions(fs::Chunky& chunky)
 {
     std::vector<std::unique_ptr<NIS::TimeValueFunction>> functions;
-    chunky.ReadFolderChunk("FCON", kVersion);
+    Expect(chunky.ReadFolderChunk("FCON", kVersion), "FCON");
     while (NextIsFolder(chunky, "TVFN"))
     {
-        chunky.ReadFolderChunk("TVFN", kVersion);
-        chunky.ReadDataChunk("HEAD", kVersion);
+        Expect(chunky.ReadFolderChunk("TVFN", kVersion), "TVFN");
+        Expect(chunky.ReadDataChunk("HEAD", kVersion), "TVFN HEAD");
         const uint32_t type = chunky.GetAdapter().ReadUInt32();
         chunky.PopChunk();
         if (const TimeValueFunctionCreator* creator = FindTimeValueFunctionCreator(type))

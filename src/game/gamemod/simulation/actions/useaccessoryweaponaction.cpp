@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -206,8 +207,7 @@ std::unique_ptr<Action> UseAccessoryWeaponAction::RestoreRunning(const Target& o
 {
     auto state = std::make_unique<UseAccessoryWeaponActionState>(owner, target, *this,
                                                                  ActionExecuteContext());
-    state->ReadState(chunky);
-    return state;
+    return ReadRestoredState(std::move(state), chunky);
 }
 
 // The running state

@@ -1262,14 +1262,17 @@ void CombatExt::SaveExt(fs::Chunky& chunky) const
     WriteSavedTarget(out, m_lockedTarget);
     int32_t forcedAt = -1;
     const PropertyBagGroup* forcedGroup = nullptr;
-    for (size_t at = 0; at < m_hardpoints.size() && forcedAt < 0; ++at)
+    // A forced weapon is saved by its hardpoint and blueprint; one without a blueprint can't be
+    // found again, so it is left out (the reader refuses a hardpoint without a name).
+    for (size_t at = 0; m_forcedWeapon != nullptr && at < m_hardpoints.size() && forcedAt < 0; ++at)
     {
         for (const std::unique_ptr<Weapon>& weapon : m_hardpoints[at]->GetWeapons())
         {
-            if (m_forcedWeapon != nullptr && weapon.get() == m_forcedWeapon)
+            if (weapon.get() == m_forcedWeapon && weapon->GetWeaponGroup() != nullptr)
             {
                 forcedAt = static_cast<int32_t>(at);
                 forcedGroup = weapon->GetWeaponGroup();
+                break;
             }
         }
     }
@@ -1450,8 +1453,8 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
         Weapon* weapon = hardpoint->GetCurrentWeapon();
         if (weapon != nullptr && !hardpoint->RestoredWeaponState())
         {
-            weapon->AttackTarget(IsSet(m_lockedTarget) ? m_lockedTarget : m_primaryTarget,
-                                 false, IsSet(m_lockedTarget));
+            weapon->AttackTarget(IsSet(m_lockedTarget) ? m_lockedTarget : m_primaryTarget, false,
+                                 IsSet(m_lockedTarget));
         }
     }
     // The melee cache is the last update's reading of the weapons: a loaded game reads it again

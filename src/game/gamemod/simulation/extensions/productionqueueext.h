@@ -88,7 +88,7 @@ private:
     bool HandleBuild(const WorldCommand& command);
 
     Target m_rallyTarget;           // the own one, saved with the producer
-    bool m_rebuildPending = false;  // after an ownership change; a load clears it
+    bool m_rebuildPending = false;  // after an ownership change; the loaded game's event clears it
     // After a change of the spawner-enable modifier; kept across a load.
     bool m_spawnerRebuildPending = false;
     ProductionState m_productionState = ProductionState_Off;

@@ -67,11 +67,7 @@ void PlanStateCountdown::Update()
     {
         // Room for the entities of the first update at once (a spare vector's storage where
         // the thread has one), not one by one.
-        if (m_countdowns.capacity() == 0)
-        {
-            ScratchVector<Countdown>::TakeSpareStorage(m_countdowns);
-            m_countdowns.reserve(current.size());
-        }
+        ScratchVector<Countdown>::Reserve(m_countdowns, current.size());
         for (uint32_t id : current)
         {
             if (Countdown* countdown = Find(id))

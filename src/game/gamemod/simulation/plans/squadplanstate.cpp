@@ -17,11 +17,7 @@ namespace
 // thread has one), so a new step's lists grow once, not entity by entity.
 void InsertSorted(std::vector<uint32_t>& ids, uint32_t id, size_t room)
 {
-    if (ids.capacity() == 0)
-    {
-        ScratchVector<uint32_t>::TakeSpareStorage(ids);
-        ids.reserve(room);
-    }
+    ScratchVector<uint32_t>::Reserve(ids, room);
     const auto at = std::lower_bound(ids.begin(), ids.end(), id);
     if (at == ids.end() || *at != id)
     {

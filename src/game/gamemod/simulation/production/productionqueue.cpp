@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -659,8 +660,9 @@ constexpr uint32_t kMaxNameLength = 260;
 // An entry of "PQUC": kind, blueprint reference, id, two times, the location flag and point,
 // owner kind and id, player id, post count, reserved population and the started flag.
 constexpr uint64_t kSavedEntryBytes = 4 + kSavedGroupRefBytes + 4 + 8 + 1 + 12 + 5 + 4 + 12 + 1;
-// An entry of the older "PRQD": kind, an empty name, id, two times, delay, state, the location.
-constexpr uint64_t kOldSavedEntryBytes = 37;
+// An entry of the older "PRQD": kind, an empty name (its length), id, two times, delay, state,
+// the location flag and point.
+constexpr uint64_t kOldSavedEntryBytes = 41;
 // The old entry states: one that had begun, one that had completed and waited out its delay.
 constexpr int32_t kOldRunningState = 1;
 constexpr int32_t kOldCompletedState = 2;
@@ -720,22 +722,35 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
     chunky.PopChunk();
 }
 
+namespace
+{
+// Both forms open with a folder and a data chunk of one version holding the last order's id,
+// tick and result.
+ProductionQueue::SavedQueue ReadHead(fs::Chunky& chunky, fs::ChunkId folder, fs::ChunkId data,
+                                     uint32_t version, const char* what)
+{
+    if (chunky.ReadFolderChunk(folder, version).GetVersion() != version ||
+        chunky.ReadDataChunk(data, version).GetVersion() != version)
+    {
+        throw fs::Chunky::Exception(std::string(what) + ": unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    ProductionQueue::SavedQueue saved;
+    saved.lastItemId = in.ReadInt32();
+    saved.lastQueueAddTime = in.ReadInt32();
+    saved.lastQueueAddResult = in.ReadInt32();
+    return saved;
+}
+}  // namespace
+
 ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
 {
     if (NextIsFolderChunk(chunky, "PRDQ"))
     {
         return ReadOld(chunky);
     }
-    if (chunky.ReadFolderChunk("PQUE", kQueueVersion).GetVersion() != kQueueVersion ||
-        chunky.ReadDataChunk("PQUD", kQueueVersion).GetVersion() != kQueueVersion)
-    {
-        throw fs::Chunky::Exception("PQUE: unknown version");
-    }
+    SavedQueue saved = ReadHead(chunky, "PQUE", "PQUD", kQueueVersion, "PQUE");
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    SavedQueue saved;
-    saved.lastItemId = in.ReadInt32();
-    saved.lastQueueAddTime = in.ReadInt32();
-    saved.lastQueueAddResult = in.ReadInt32();
     saved.spawnListWithheld = in.ReadBool();
     chunky.PopChunk();
     if (chunky.ReadDataChunk("PQUC", kQueueVersion).GetVersion() != kQueueVersion)
@@ -765,8 +780,10 @@ ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
         if (kind < 0 || kind >= ProductionItem::kKindCount ||
             !std::isfinite(entry.entry.timeLeft) || !std::isfinite(entry.entry.totalTime) ||
             !(entry.entry.totalTime > 0.0f) || !IsFinitePoint(entry.entry.location) ||
-            entry.entry.value0 < 0 || entry.entry.value1 < 0)
+            entry.entry.value0 < 0 || entry.entry.value1 < 0 ||
+            (!entry.entry.started && (entry.entry.value0 != 0 || entry.entry.value1 != 0)))
         {
+            // Population is reserved only as an order starts.
             throw fs::Chunky::Exception("PQUC: a damaged queued item");
         }
         // Every entry is the queue's own owner's; the record only names it.
@@ -785,16 +802,8 @@ ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
 
 ProductionQueue::SavedQueue ProductionQueue::ReadOld(fs::Chunky& chunky)
 {
-    if (chunky.ReadFolderChunk("PRDQ", kOldQueueVersion).GetVersion() != kOldQueueVersion ||
-        chunky.ReadDataChunk("PRQD", kOldQueueVersion).GetVersion() != kOldQueueVersion)
-    {
-        throw fs::Chunky::Exception("PRDQ: unknown version");
-    }
+    SavedQueue saved = ReadHead(chunky, "PRDQ", "PRQD", kOldQueueVersion, "PRDQ");
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    SavedQueue saved;
-    saved.lastItemId = in.ReadInt32();
-    saved.lastQueueAddTime = in.ReadInt32();
-    saved.lastQueueAddResult = in.ReadInt32();
     const uint32_t count =
         ReadSavedCount(chunky, kOldSavedEntryBytes, kMaxSavedEntries, "PRDQ: queued items");
     for (uint32_t i = 0; i < count; ++i)
@@ -812,7 +821,7 @@ ProductionQueue::SavedQueue ProductionQueue::ReadOld(fs::Chunky& chunky)
         entry.entry.location = ReadSavedPoint(in);
         if (kind < 0 || kind >= ProductionItem::kKindCount ||
             !std::isfinite(entry.entry.timeLeft) || !std::isfinite(entry.entry.totalTime) ||
-            entry.entry.postDelay < 0)
+            entry.entry.postDelay < 0 || !IsFinitePoint(entry.entry.location))
         {
             throw fs::Chunky::Exception("PRDQ: a damaged queued item");
         }

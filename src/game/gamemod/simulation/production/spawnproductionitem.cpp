@@ -182,10 +182,8 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
                                       bool) const
 {
     Entity* producer = const_cast<Entity*>(Producer(owner));
-    EntityController* controller = producer != nullptr ? producer->GetController() : nullptr;
-    auto* queue = controller != nullptr
-                      ? ExtensionCast<ProductionQueueExt*>(controller->QI(EXTID_ProductionQueue))
-                      : nullptr;
+    ProductionQueueExt* queue =
+        ExtensionCast<ProductionQueueExt*>(GetEntityProductionQueueExt(producer));
     // The squad goes to the order's player, who need not own the producer.
     if (queue == nullptr || owner.player == nullptr)
     {

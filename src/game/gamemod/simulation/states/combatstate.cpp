@@ -224,11 +224,7 @@ void CombatState::UpdateFiringCrouch()
     countdowns.clear();
     // The room of the group's list (the squad's size; a spare vector's storage where the
     // thread has one), so the two lists grow once.
-    if (countdowns.capacity() < assigned.size())
-    {
-        ScratchVector<savedmembers::IdTicks>::TakeSpareStorage(countdowns);
-        countdowns.reserve(assigned.capacity());
-    }
+    ScratchVector<savedmembers::IdTicks>::Reserve(countdowns, assigned.size());
     for (uint32_t id : assigned)
     {
         const Entity* member = FindEntity(id);

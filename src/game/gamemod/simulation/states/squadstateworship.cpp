@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/states/squadstateworship.h"
 
+#include <atomic>
+
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -18,8 +20,8 @@
 
 namespace
 {
-// Worships begun in this process, for the run's summary.
-uint32_t s_worshipsBegun = 0;
+// Worships begun in this process, for the run's summary (worlds may step on several threads).
+std::atomic<uint32_t> s_worshipsBegun{0};
 
 constexpr uint8_t kWorshipDataKind = 45;
 constexpr int32_t kFormationGroupType = 2;
@@ -101,7 +103,7 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
     m_done = m_formation == nullptr || HasNoPlace(m_target);
     if (!m_done)
     {
-        ++s_worshipsBegun;
+        s_worshipsBegun.fetch_add(1, std::memory_order_relaxed);
         SetUp();
     }
     return STATE_WORSHIP;
@@ -109,7 +111,7 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
 
 uint32_t SquadStateWorship::GetBegunCount()
 {
-    return s_worshipsBegun;
+    return s_worshipsBegun.load(std::memory_order_relaxed);
 }
 
 void SquadStateWorship::SetUp()

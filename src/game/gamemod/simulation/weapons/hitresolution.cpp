@@ -835,6 +835,19 @@ void CountShotFired()
     ++g_fightCounts.shotsFired;
 }
 
+void StartExtremeKill(Entity& target, int32_t extremeKill, Entity* attacker)
+{
+    if (extremeKill == -1 || !target.IsAliveAndSpawned() ||
+        IsEntityInvincibleToTeamWeapons(&target) || target.GetBlueprint() == nullptr)
+    {
+        return;
+    }
+    if (const ExtremeDeathExtInfo* extreme = QueryExtremeDeathExtInfo(*target.GetBlueprint()))
+    {
+        RunExtremeDeath(target, extremeKill, *extreme, attacker);
+    }
+}
+
 void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity* target,
               const Weapon* weapon, const WeaponBag* deathBag, int32_t deathReaction)
 {
@@ -907,14 +920,7 @@ void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity*
         }
     }
     // 4. Extreme kill
-    if (result.extremeKill != -1 && target->IsAliveAndSpawned() &&
-        !IsEntityInvincibleToTeamWeapons(target) && target->GetBlueprint() != nullptr)
-    {
-        if (const ExtremeDeathExtInfo* extreme = QueryExtremeDeathExtInfo(*target->GetBlueprint()))
-        {
-            RunExtremeDeath(*target, result.extremeKill, *extreme, a);
-        }
-    }
+    StartExtremeKill(*target, result.extremeKill, a);
     // 5. The target's wargear answers the hit
     if (WargearRecord* wargear = WargearRecord::Of(*target))
     {

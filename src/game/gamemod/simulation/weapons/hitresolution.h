@@ -100,6 +100,9 @@ void ResolveActionHit(HitResult& result, float damage, float courageDamage,
 void ApplyHit(const HitResult& result, Entity* source, Entity* attacker, Entity* target,
               const Weapon* weapon, const WeaponBag* deathBag, int32_t deathReaction);
 int32_t ChooseDeathReaction(const HitResult& result, bool withWeapon);
+// Runs the chosen extreme kill (-1: none) on a target still alive and spawned that is not
+// invincible to team weapons and whose blueprint has an extreme death.
+void StartExtremeKill(Entity& target, int32_t extremeKill, Entity* attacker);
 // What the match's weapons did since the last reset, for its summary: shots fired, hits that a
 // weapon's blueprint made (shots, blows, stray hits and blasts alike), and the kills among them.
 struct WeaponFightCounts
