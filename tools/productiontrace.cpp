@@ -18,11 +18,9 @@
 //                                      be set up
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/corvane/randomdrawtally.h"
 #include "game/gamemod/abilityfield/productionmatch.h"
 #include "goldentrace.h"
 
@@ -39,37 +37,27 @@ bool PlayAndTrace(std::vector<std::string>& lines)
     {
         return false;
     }
-    RandomDrawTally tally;
-    RandomDrawTrace trace;
-    SetRandomDrawTally(match.World(), &tally);
-    SetRandomDrawTrace(match.World(), &trace);
     lines.push_back(
         "production world: a keep queues three mortar teams through the command "
         "path, cancels the third, the first fights a line of four slingers and "
         "toggles its rally cry; " +
         std::to_string(kTicks) + " ticks, the draws of the first " + std::to_string(kTracedTicks) +
         " in order");
+    RandomDrawTally tally;
     size_t snapshot = 0;
-    for (int tick = 1; tick <= kTicks; ++tick)
-    {
-        trace.clear();
-        const uint32_t checksum = match.Step(tick);
-        lines.push_back(
-            goldentrace::TickLine(match.World().GetTick(), checksum, trace, tick <= kTracedTicks));
-        if (snapshot < std::size(kSnapshotTicks) && kSnapshotTicks[snapshot] == tick)
+    goldentrace::TraceTicks(
+        match.World(), kTicks, kTracedTicks, tally, lines, [&](int i) { return match.Step(i + 1); },
+        [&](int i)
         {
-            lines.push_back(match.Snapshot(tick));
-            ++snapshot;
-        }
-    }
-    SetRandomDrawTrace(match.World(), nullptr);
-    SetRandomDrawTally(match.World(), nullptr);
-    std::string counts = "draws " + std::to_string(match.World().GetRandomDrawCount()) + " by id:";
-    for (const auto& [id, count] : tally)
-    {
-        counts += " " + goldentrace::Tag(id) + " " + std::to_string(count);
-    }
-    lines.push_back(counts);
+            const int tick = i + 1;
+            if (snapshot < std::size(kSnapshotTicks) && kSnapshotTicks[snapshot] == tick)
+            {
+                lines.push_back(match.Snapshot(tick));
+                ++snapshot;
+            }
+        });
+    lines.push_back(goldentrace::DrawsByID(
+        "draws " + std::to_string(match.World().GetRandomDrawCount()) + " by id:", tally));
     lines.push_back("first team made on tick " + std::to_string(match.FirstTeamTick()) +
                     ", teams " + std::to_string(match.Teams().size()));
     return true;
@@ -78,25 +66,6 @@ bool PlayAndTrace(std::vector<std::string>& lines)
 
 int main(int argc, char** argv)
 {
-    const bool compare = argc == 3 && std::strcmp(argv[1], "--compare") == 0;
-    if (!compare && argc != 1)
-    {
-        std::fprintf(stderr, "usage: productiontrace [--compare <golden trace>]\n");
-        return 2;
-    }
-    std::vector<std::string> lines;
-    if (!PlayAndTrace(lines))
-    {
-        std::fprintf(stderr, "productiontrace: the production match could not be set up\n");
-        return 2;
-    }
-    if (compare)
-    {
-        return goldentrace::Compare(lines, argv[2], "production trace");
-    }
-    for (const std::string& line : lines)
-    {
-        std::printf("%s\n", line.c_str());
-    }
-    return 0;
+    return goldentrace::Main(argc, argv, "productiontrace", "production trace",
+                             "the production match", &PlayAndTrace);
 }

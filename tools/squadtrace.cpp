@@ -18,11 +18,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/corvane/randomdrawtally.h"
 #include "game/squadmove/squadmatch.h"
 #include "goldentrace.h"
 
@@ -77,24 +75,17 @@ bool PlayAndTrace(std::vector<std::string>& lines)
     RandomDrawTally tally;
     {
         SquadMatch match;
-        RandomDrawTrace trace;
-        SetRandomDrawTally(match.sim.world, &tally);
-        SetRandomDrawTrace(match.sim.world, &trace);
         lines.push_back(
             "squads world: two squads of 6 and 8 in formation cross a ridge and "
             "leapfrog, 4 fighters charge 5 past a friendly squad; " +
             std::to_string(kTicks) + " ticks, the draws of the first " +
             std::to_string(kTracedTicks) + " in order");
-        for (int i = 0; i < kTicks; ++i)
-        {
-            trace.clear();
-            const uint32_t checksum = match.Step();
-            run.checksums.push_back(checksum);
-            lines.push_back(goldentrace::TickLine(match.sim.world.GetTick(), checksum, trace,
-                                                  i < kTracedTicks));
-        }
-        SetRandomDrawTrace(match.sim.world, nullptr);
-        SetRandomDrawTally(match.sim.world, nullptr);
+        goldentrace::TraceTicks(match.sim.world, kTicks, kTracedTicks, tally, lines,
+                                [&](int)
+                                {
+                                    run.checksums.push_back(match.Step());
+                                    return run.checksums.back();
+                                });
         match.Finish(run);
     }
     if (!run.ready)
@@ -102,12 +93,8 @@ bool PlayAndTrace(std::vector<std::string>& lines)
         return false;
     }
     lines.push_back(Resume(run));
-    std::string counts = "draws " + std::to_string(run.draws) + " by id:";
-    for (const auto& [id, count] : tally)
-    {
-        counts += " " + goldentrace::Tag(id) + " " + std::to_string(count);
-    }
-    lines.push_back(counts);
+    lines.push_back(
+        goldentrace::DrawsByID("draws " + std::to_string(run.draws) + " by id:", tally));
     lines.push_back("leapfrogs " + std::to_string(run.leapfrogs) + ", cover spots taken " +
                     std::to_string(run.coverSpotsTaken) + ", charged " +
                     (run.charged ? "yes" : "no"));
@@ -122,25 +109,6 @@ bool PlayAndTrace(std::vector<std::string>& lines)
 
 int main(int argc, char** argv)
 {
-    const bool compare = argc == 3 && std::strcmp(argv[1], "--compare") == 0;
-    if (!compare && argc != 1)
-    {
-        std::fprintf(stderr, "usage: squadtrace [--compare <golden trace>]\n");
-        return 2;
-    }
-    std::vector<std::string> lines;
-    if (!PlayAndTrace(lines))
-    {
-        std::fprintf(stderr, "squadtrace: the squad match could not be set up\n");
-        return 2;
-    }
-    if (compare)
-    {
-        return goldentrace::Compare(lines, argv[2], "squads trace");
-    }
-    for (const std::string& line : lines)
-    {
-        std::printf("%s\n", line.c_str());
-    }
-    return 0;
+    return goldentrace::Main(argc, argv, "squadtrace", "squads trace", "the squad match",
+                             &PlayAndTrace);
 }

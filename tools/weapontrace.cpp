@@ -18,7 +18,6 @@
 //                                  the file cannot be read
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -298,63 +297,35 @@ private:
     std::vector<uint32_t> m_wallIDs;
 };
 
-std::vector<std::string> PlayAndTrace()
+bool PlayAndTrace(std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines;
     ResetWeaponFightCounts();
     WeaponsWorld world;
-    RandomDrawTally tally;
-    RandomDrawTrace trace;
-    SetRandomDrawTally(world.sim.world, &tally);
-    SetRandomDrawTrace(world.sim.world, &trace);
     lines.push_back("weapons world: 4 riflemen and a machine gunner against 4 riflemen " +
                     std::to_string(static_cast<int>(kSquadDistance)) +
                     " m away, sandbags in front of both; " + std::to_string(kTicks) +
                     " ticks, the draws of the first " + std::to_string(kTracedTicks) + " in order");
-    for (int i = 0; i < kTicks; ++i)
-    {
-        trace.clear();
-        const uint32_t checksum = world.Step();
-        lines.push_back(
-            goldentrace::TickLine(world.sim.world.GetTick(), checksum, trace, i < kTracedTicks));
-    }
-    SetRandomDrawTrace(world.sim.world, nullptr);
-    SetRandomDrawTally(world.sim.world, nullptr);
+    RandomDrawTally tally;
+    goldentrace::TraceTicks(world.sim.world, kTicks, kTracedTicks, tally, lines,
+                            [&](int) { return world.Step(); });
 
     for (const FourLetterID id : kWeaponTags)
     {
         tally.emplace(id.GetValue(), 0u);  // listed even when never drawn
     }
-    std::string counts = "draws by id:";
-    for (const auto& [id, count] : tally)
-    {
-        counts += " " + goldentrace::Tag(id) + " " + std::to_string(count);
-    }
-    lines.push_back(counts);
+    lines.push_back(goldentrace::DrawsByID("draws by id:", tally));
     const WeaponFightCounts& fight = GetWeaponFightCounts();
     lines.push_back("shots fired " + std::to_string(fight.shotsFired) + ", hits " +
                     std::to_string(fight.hits) + ", kills " + std::to_string(fight.kills));
     lines.push_back("squad A: " + world.Describe(world.squadA));
     lines.push_back("squad B: " + world.Describe(world.squadB));
     lines.push_back("sandbags: " + world.DescribeWalls());
-    return lines;
+    return true;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--compare") == 0)
-    {
-        return goldentrace::Compare(PlayAndTrace(), argv[2], "weapons trace");
-    }
-    if (argc != 1)
-    {
-        std::fprintf(stderr, "usage: weapontrace [--compare <golden trace>]\n");
-        return 2;
-    }
-    for (const std::string& line : PlayAndTrace())
-    {
-        std::printf("%s\n", line.c_str());
-    }
-    return 0;
+    return goldentrace::Main(argc, argv, "weapontrace", "weapons trace", "the weapons world",
+                             &PlayAndTrace);
 }

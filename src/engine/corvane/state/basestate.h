@@ -107,6 +107,9 @@ public:
     virtual bool ProcessTransition(int32_t internalID);
     // Appends "<name> (<internal state name>)" to a debug text.
     virtual void AppendDebugString(std::string& text) const;
+    // The state's developer drawing (debug-render channels); the game's states draw their own,
+    // the core's part draws nothing.
+    virtual void DebugRender() const {}
     void OnControllerEvent(const SimEvent& event);
 
     // Queries

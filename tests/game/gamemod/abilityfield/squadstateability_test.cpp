@@ -13,14 +13,17 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/state/stateprocessor.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/debugrender.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadabilitytrigger.h"
 #include "game/gamemod/simulation/states/squadstateability.h"
 #include "game/gamemod/simulation/states/stateability.h"
@@ -320,6 +323,50 @@ TEST_F(SquadAbilityTest, TheInternalStatesACastRunsThrough)
         }
         ASSERT_FALSE(state->IsActive());
     }
+}
+
+// The developer drawing of a squad is that of its running state: while the ability runs its
+// plan, the plan's delay step shows the squad's countdown at the squad's position on
+// "TerrainLine", tick by tick; once the cast has ended the idle squad draws nothing.
+TEST_F(SquadAbilityTest, DebugDrawingShowsThePlanTheAbilityRuns)
+{
+    constexpr const char* kChannel = "TerrainLine";
+    const auto draw = [&]
+    {
+        DebugRender::Clear(kChannel);
+        const BaseState* running = squad->GetController()->GetStateProcessor().GetCurrentState();
+        if (running != nullptr)
+        {
+            running->DebugRender();
+        }
+        return DebugRender::GetWorldTexts(kChannel);
+    };
+    m_world->DoCommand(Order("ability\\planned", 1.0f, 6.0f));
+    SquadStateAbility* state = State();
+    ASSERT_NE(state, nullptr);
+    std::vector<DebugRender::Text3D> texts;
+    for (int tick = 0; tick < 100 && state->IsActive() && texts.empty(); ++tick)
+    {
+        Step(1);
+        texts = draw();
+    }
+    ASSERT_EQ(texts.size(), 1u) << "the plan's countdown is drawn while the ability runs it";
+    EXPECT_EQ(state->GetCurrentState(), SquadStateAbility::STATE_PLANABILITY);
+    EXPECT_EQ(texts[0].text, "Squad Delay:9") << "the plan's delay of 1 s, on its first tick";
+    const Math::Vector3f centre = GetSquadPosition(*squad);
+    EXPECT_FLOAT_EQ(texts[0].position.x, centre.x);
+    EXPECT_FLOAT_EQ(texts[0].position.z, centre.z);
+    Step(1);
+    texts = draw();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "Squad Delay:8");
+    for (int tick = 0; tick < 300 && state->IsActive(); ++tick)
+    {
+        state->RequestExit();
+        Step(1);
+    }
+    ASSERT_FALSE(state->IsActive());
+    EXPECT_TRUE(draw().empty());
 }
 
 // The target walks away after the casters were handed the cast. With

@@ -3,20 +3,15 @@
 // A probe weapon for the few tests whose scenario needs a weapon the real ones are not: it
 // fires only at the target it is given, never at one it finds itself, and stays busy for as
 // many ticks as a test holds it. The hardpoint's timed switches hold it busy over several ticks
-// (a real weapon switched off is free at its next update); three squad-combat scenarios and
-// the holds world need idle units near enemies that do not open fire (a real weapon fights
-// whatever its own scan finds in range). Every other fight test fights with the real weapons.
+// (a real weapon switched off is free at its next update); three squad-combat scenarios need
+// idle units near enemies that do not open fire (a real weapon fights whatever its own scan
+// finds in range). Every other fight test fights with the real weapons.
 //
 // It hits its target for the blueprint's "damage_hp" and then cools down for the blueprint's
 // "cooldown" ticks (busy, so a switch waits), firing only while active, enabled and not asked to
 // switch. A squad target is fought through its nearest valid member (the first in member order
 // among equals); a target beyond the range "max" is not shot. It fires all around. While the
 // factory is installed, every hardpoint makes this weapon.
-//
-// Made by MakeCycling (TestWeaponFactory(true)), it reports the states a real weapon passes
-// through: Idle while ready, Firing on the tick it shoots, Cooldown while it cools, and
-// Disabled while a switch of its hardpoint waits (so the hardpoint can switch it); it keeps
-// its actual target while it cools, as a real weapon does until it reloads.
 
 #include <cmath>
 #include <memory>
@@ -50,14 +45,6 @@ public:
                                         const CombatExtInfo::HardpointInfo& hardpoint)
     {
         return std::make_unique<TestWeapon>(controller, entry, hardpoint);
-    }
-    static std::unique_ptr<Weapon> MakeCycling(EntityController& controller,
-                                               const CombatExtInfo::WeaponEntry& entry,
-                                               const CombatExtInfo::HardpointInfo& hardpoint)
-    {
-        auto weapon = std::make_unique<TestWeapon>(controller, entry, hardpoint);
-        weapon->cycleStates = true;
-        return weapon;
     }
 
     int32_t GetWeaponKind() const override { return WK_Ranged; }
@@ -107,17 +94,9 @@ public:
         {
             if (--m_coolingLeft == 0)
             {
-                SetWeaponState(cycleStates ? WS_Idle : 0);
-            }
-            else if (cycleStates)
-            {
-                SetWeaponState(WS_Cooldown);
+                SetWeaponState(0);
             }
             return;
-        }
-        if (cycleStates)
-        {
-            SetWeaponState(switchPending || !GetEnabledFlag() ? WS_Disabled : WS_Idle);
         }
         if (!GetEnabledFlag() || IsPaused() || switchPending || GetWeaponBag() == nullptr)
         {
@@ -136,7 +115,7 @@ public:
             return;
         }
         ++shots;
-        SetWeaponState(cycleStates ? WS_Firing : kCooling);
+        SetWeaponState(kCooling);
         m_coolingLeft = std::max(GetWeaponBag()->cooldown, 1);
         if (auto* health = dynamic_cast<HealthExt*>(victim->GetController()->QI(EXTID_Health)))
         {
@@ -159,7 +138,6 @@ public:
     }
 
     int shots = 0;
-    bool cycleStates = false;
 
 private:
     Entity* Resolve(const Entity& shooter) const
@@ -207,10 +185,7 @@ private:
 // Installs the test weapon's factory for its life.
 struct TestWeaponFactory
 {
-    explicit TestWeaponFactory(bool cycleStates = false)
-    {
-        SetHardpointWeaponFactory(cycleStates ? &TestWeapon::MakeCycling : &TestWeapon::Make);
-    }
+    TestWeaponFactory() { SetHardpointWeaponFactory(&TestWeapon::Make); }
     ~TestWeaponFactory() { SetHardpointWeaponFactory(nullptr); }
     TestWeaponFactory(const TestWeaponFactory&) = delete;
     TestWeaponFactory& operator=(const TestWeaponFactory&) = delete;

@@ -1,8 +1,10 @@
-// Garrisons and transports in motion, in one small match of two players: a squad of four walks
-// into a bunker with two windows; the combat slot manager seats two of them at the windows, from
-// where they shoot at the enemy's squad in front on an attack order, while the other two wait
-// inside in limbo; an unload order with stagger 5 brings all four out through the back door, 5
-// ticks apart, to formation spots. Two squads board a truck, the truck drives off with them, an
+// Garrisons and transports in motion, in one small match of two players: a squad of four
+// carbines walks into a bunker with two windows (shooting at the enemy's squad in front as soon
+// as it comes within range); the combat slot manager seats two of them at the windows, from where
+// they shoot at that squad on an attack order, while the other two wait inside in limbo; an
+// unload order with stagger 5 brings all four out through the back door, 5 ticks apart, toward
+// formation spots; the last one out stops just past the door and fights the raiders (the first
+// test says why). Two squads board a truck, the truck drives off with them, an
 // unload order lets the first squad out and a stop order ends the unload with the second still
 // aboard. A repair station's engineer walks to a damaged vehicle of its player, repairs it and
 // goes back to idle. A vehicle sent out of control runs at the target marker beside its path and
@@ -24,7 +26,7 @@
 #include <vector>
 
 #include "../ground/groundworld.h"
-#include "../simulation/testweapon.h"
+#include "../simulation/combatblueprints.h"
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
@@ -161,7 +163,6 @@ public:
 
     // The unit tests' fixtures keep these alive for the world's life.
     testsupport::TempFolder families;
-    simtest::TestWeaponFactory weaponFactory{true};  // the weapons report the states they pass
     simtest::TestWeaponBlueprints weapons;
     groundtest::GroundWorld ground;
 
@@ -595,10 +596,10 @@ const std::vector<Snapshot>& Goldens()
           {38.0000f, 30.0000f},
           {999.0000f, 999.0000f},
           {33.7000f, 30.0000f}},
-         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 1000, 1000, 100, -1, -1},
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 870, 970, 100, -1, -1},
          {7, 7, 7, 1, 0, -1, 0, -1, 0, -1, 0, -1, 0}},
-        {{{-29.0000f, 3.0000f},
-          {-31.0000f, 3.0000f},
+        {{{-31.0000f, 3.0000f},
+          {-29.0000f, 3.0000f},
           {-30.0000f, 0.0000f},
           {-30.0000f, 0.0000f},
           {20.0000f, 10.0000f},
@@ -612,12 +613,12 @@ const std::vector<Snapshot>& Goldens()
           {38.0000f, 30.0000f},
           {999.0000f, 999.0000f},
           {30.0000f, 30.0000f}},
-         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 930, 930, 100, -1, -1},
-         {3, 0, 8, 9, 8, 2, 8, 1, 7, -1, 7, -1, 1}},
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 560, 930, 100, -1, -1},
+         {3, 0, 8, 9, 8, 1, 8, 2, 7, -1, 7, -1, 1}},
         {{{-32.5000f, -13.5000f},
           {-30.5000f, -13.5000f},
           {-29.0025f, -10.5150f},
-          {-27.5000f, -7.3845f},
+          {-29.4855f, -3.3087f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
@@ -629,12 +630,12 @@ const std::vector<Snapshot>& Goldens()
           {38.0000f, 30.0000f},
           {999.0000f, 999.0000f},
           {30.0000f, 30.0000f}},
-         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 910, 910, 100, -1, -1},
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 460, 860, 100, -1, -1},
          {0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
         {{{-32.5000f, -13.5000f},
           {-30.5000f, -13.5000f},
           {-29.5000f, -13.5000f},
-          {-27.5000f, -13.5000f},
+          {-29.4855f, -3.3087f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
@@ -646,12 +647,12 @@ const std::vector<Snapshot>& Goldens()
           {38.0000f, 30.0000f},
           {999.0000f, 999.0000f},
           {30.0000f, 30.0000f}},
-         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 910, 910, 100, -1, -1},
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 460, 760, 100, -1, -1},
          {0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
         {{{-32.5000f, -13.5000f},
           {-30.5000f, -13.5000f},
           {-29.5000f, -13.5000f},
-          {-27.5000f, -13.5000f},
+          {-29.4855f, -3.3087f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
           {20.0000f, 10.0000f},
@@ -663,7 +664,7 @@ const std::vector<Snapshot>& Goldens()
           {38.0000f, 30.0000f},
           {999.0000f, 999.0000f},
           {30.0000f, 30.0000f}},
-         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 910, 910, 100, -1, -1},
+         {100, 100, 100, 100, 100, 100, 100, 100, 100, 50, 460, 650, 100, -1, -1},
          {0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0, -1, 1}},
     };
     return s_goldens;
@@ -690,9 +691,22 @@ TEST_F(HoldsWorldTest, GarrisonsTransportsRepairAndARunawayMatchTheirGoldenTicks
     for (size_t i = 0; i < 4; ++i)
     {
         EXPECT_LT(last.positions[i].second, -2.0f) << "out through the back: " << i;
+    }
+    for (size_t i = 0; i < 3; ++i)
+    {
         // Each member walks on from the door while the others are still inside.
         EXPECT_NEAR(last.positions[i].second, -14.0f, 1.0f) << "at its formation spot: " << i;
     }
+    // The last one out fights instead. Once it is out the squad names no hold any more, so its
+    // unload ends and it goes idle while that member still walks from the door. The idle
+    // squad's combat takes every member whose combat extension has a target and stops it where
+    // it stands; this member's carbine found the raiders, within its 30 m, as soon as its
+    // weapons came back on outside, and a stop order ends the walk of a member leaving a hold.
+    // The three before it are beyond the carbines' range by then and walk on.
+    const Snapshot& before = run.snapshots[std::size(kSnapshotFrames) - 2];
+    EXPECT_GT(last.positions[3].second, -5.0f) << "stopped just past the door";
+    EXPECT_LT(last.hitPoints[10] + last.hitPoints[11], before.hitPoints[10] + before.hitPoints[11])
+        << "still shooting at the raiders";
     // The truck carried both squads while it drove and let them out; its stop order ended its
     // unload at once.
     EXPECT_TRUE(run.truckCarried);

@@ -6,16 +6,21 @@
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/format.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
+#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/terraindebugshapes.h"
 
 PlanStateCountdown::PlanStateCountdown(std::shared_ptr<const SquadPlanStateInfo> info,
                                        SquadPlanProcessor& processor,
                                        const PlanCountdownSettings& settings, uint32_t drawTag,
-                                       uint32_t fightParts)
+                                       uint32_t fightParts, const char* squadLabel)
     : SquadPlanState(std::move(info), processor),
       m_settings(settings),
       m_drawTag(drawTag),
+      m_squadLabel(squadLabel),
       m_fight(processor, fightParts, true)
 {
 }
@@ -100,6 +105,28 @@ void PlanStateCountdown::Update()
     if (squad.ticks < 1 || --squad.ticks < 1)
     {
         CompleteEntities(current);
+    }
+}
+
+void PlanStateCountdown::DebugRender() const
+{
+    for (const Countdown& countdown : m_countdowns)
+    {
+        if (countdown.entityID == 0)
+        {
+            DebugRender::Draw(
+                TerrainDebugDraw::kTerrainLine,
+                DebugRender::Text3D{GetSquadPosition(GetProcessor().GetSquad()),
+                                    db::Format("%s:%d", m_squadLabel, countdown.ticks)});
+            continue;
+        }
+        if (const Entity* entity =
+                g_World != nullptr ? g_World->GetEntityFromID(countdown.entityID) : nullptr)
+        {
+            DebugRender::Draw(
+                TerrainDebugDraw::kTerrainLine,
+                DebugRender::Text3D{entity->GetPosition(), db::Format("D%d", countdown.ticks)});
+        }
     }
 }
 

@@ -7,6 +7,9 @@
 //
 // A draw is min + a synchronised integer draw below (max - min), one draw even when the range
 // is empty (a bound of 0 or below draws below 0 and gives 0).
+//
+// Developer drawing on "TerrainLine": "D<ticks>" at each counted member, or "<label>:<ticks>"
+// at the squad's position with the step's label ("Squad Delay", "Squad Duration").
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +36,7 @@ public:
     void Exit() override;
     bool AcceptsEntity(const Entity& entity) const override;
     void Update() override;
+    void DebugRender() const override;
     void SaveTo(WorldCommandWriteStream& stream) const override;
     void LoadFrom(WorldCommandReadStream& stream) override;
 
@@ -41,7 +45,7 @@ public:
 protected:
     PlanStateCountdown(std::shared_ptr<const SquadPlanStateInfo> info,
                        SquadPlanProcessor& processor, const PlanCountdownSettings& settings,
-                       uint32_t drawTag, uint32_t fightParts);
+                       uint32_t drawTag, uint32_t fightParts, const char* squadLabel);
     // Gives the countdowns' list to the thread's spare vectors (scratchvector.h).
     ~PlanStateCountdown() override;
     PlanFightStates& GetFight() { return m_fight; }
@@ -53,6 +57,7 @@ private:
 
     const PlanCountdownSettings& m_settings;
     uint32_t m_drawTag;
+    const char* m_squadLabel;  // drawn with the squad's countdown
     PlanFightStates m_fight;
     std::vector<Countdown> m_countdowns;  // ascending entity ids
 };

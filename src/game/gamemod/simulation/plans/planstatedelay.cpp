@@ -7,7 +7,7 @@ PlanStateDelay::PlanStateDelay(const std::shared_ptr<const SquadPlanStateInfo>& 
                                SquadPlanProcessor& processor)
     : PlanStateCountdown(info, processor, static_cast<const PlanStateDelayInfo&>(*info).countdown,
                          FourLetterID("PSDI").GetValue(),
-                         PlanFightStates::kMelee | PlanFightStates::kCombat)
+                         PlanFightStates::kMelee | PlanFightStates::kCombat, "Squad Delay")
 {
 }
 

@@ -7,7 +7,8 @@ PlanStateMelee::PlanStateMelee(const std::shared_ptr<const SquadPlanStateInfo>& 
                                SquadPlanProcessor& processor)
     : PlanStateCountdown(info, processor, static_cast<const PlanStateMeleeInfo&>(*info).countdown,
                          FourLetterID("PSML").GetValue(),
-                         PlanFightStates::kMeleeApproach | PlanFightStates::kMelee)
+                         PlanFightStates::kMeleeApproach | PlanFightStates::kMelee,
+                         "Squad Duration")
 {
 }
 

@@ -48,6 +48,8 @@ public:
     bool HandleCommand(const WorldCommand& command, bool queued) override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
+    // The developer drawing of the current phase's steps.
+    void DebugRender() const override;
     void GetSyncToken(CRCBlock& block) const override;
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
@@ -55,7 +57,6 @@ public:
     // For the states that run a plan nested: the target, the forced flag and the plan index of
     // the next entry; clears the refund mark. Answers 0.
     int32_t Setup(const Target& target, bool forced, int32_t planIndex);
-    void DebugRender() const;
 
     // Queries
     const Target& GetTarget() const { return m_target; }

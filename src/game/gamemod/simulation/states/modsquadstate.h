@@ -18,6 +18,11 @@ public:
     SquadController& GetSquadController() const { return m_squadController; }
     Squad& GetSquad() const { return m_squad; }
 
+protected:
+    // The developer drawing of the nested state running now, when it is the squad plan state or
+    // the squad move state; nothing otherwise.
+    void DebugRenderNestedPlanOrMove() const;
+
 private:
     SquadController& m_squadController;
     Squad& m_squad;

@@ -981,15 +981,7 @@ bool SquadStateAbility::RestoreMembers(std::span<const uint8_t> bytes)
 
 void SquadStateAbility::DebugRender() const
 {
-    if (!IsActive() || GetCurrentState() != STATE_PLANABILITY)
-    {
-        return;
-    }
-    const auto* plan = ExtensionCast<const SquadStatePlan*>(QIState(SSID_Plan));
-    if (plan != nullptr && plan->IsActive())
-    {
-        plan->DebugRender();
-    }
+    DebugRenderNestedPlanOrMove();
 }
 
 void SquadStateAbility::AppendDebugString(std::string& text) const

@@ -73,9 +73,9 @@ public:
     uint32_t DefaultCommand(const Entity* target, const Math::Vector3f& position) const override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
-    // Debug drawing: that of the nested plan state while the ability runs its plan (the nested
-    // squad move state draws nothing of its own); nothing otherwise.
-    void DebugRender() const;
+    // Debug drawing: that of the nested plan state while the ability runs its plan, or of the
+    // nested squad move state while the casters walk; nothing otherwise.
+    void DebugRender() const override;
     void GetSyncToken(CRCBlock& block) const override;
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;

@@ -722,12 +722,5 @@ void SquadStateMelee::DebugRender() const
                                                      kEngagedColour, kTerrainLine);
         }
     }
-    if (GetCurrentState() == STATE_PLANMELEE)
-    {
-        const auto* plan = ExtensionCast<const SquadStatePlan*>(QIState(SSID_Plan));
-        if (plan != nullptr && plan->IsActive())
-        {
-            plan->DebugRender();
-        }
-    }
+    DebugRenderNestedPlanOrMove();
 }

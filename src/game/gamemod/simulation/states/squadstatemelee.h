@@ -99,8 +99,8 @@ public:
     // Developer drawing on "TerrainLine" while the state runs: around each member that can
     // charge, its charge range (yellow) and its charge's minimum range (red); a green line from
     // each member to its opponent and a small magenta ring on each engaged member; then the
-    // nested plan's drawing while the plan runs (the nested move state draws nothing).
-    void DebugRender() const;
+    // drawing of the nested plan or move state while one runs.
+    void DebugRender() const override;
 
 private:
     int32_t OnMove(const Event& event);
