@@ -17,7 +17,9 @@
 
 #include "engine/corvane/collision/playermask.h"
 #include "engine/corvane/collision/walkablesurfacesystem.h"
+#include "engine/corvane/idlookup.h"
 #include "engine/corvane/target/grouptemp.h"
+#include "engine/math/intersection3.h"
 #include "engine/math/obb.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
@@ -109,6 +111,12 @@ public:
     void QueryEntitiesRay(const Math::Rayf& ray, float length, uint32_t attributeMask,
                           std::vector<Hit>& hits, const Entity* excluded,
                           const PlayerMask* players = nullptr) const;
+    // The entities the sphere query in id order hits (every owner, none excluded), handed to
+    // `visit(Entity*)` in ascending id as they are found, with no hit list (and no distances) in
+    // between.
+    template <typename Visit>
+    void VisitEntitiesById(const Math::Spheref& sphere, uint32_t attributeMask,
+                           Visit&& visit) const;
     // The same answers as entity lists.
     void QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask, EntityGroupTemp& out,
                        const Entity* excluded, const PlayerMask* players = nullptr) const;
@@ -117,7 +125,10 @@ public:
 
     // The exact tests of the queries, against an entity's box; a scan over all entities with
     // them answers what the grid answers. The distance is what the hits are sorted by.
-    static bool SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box);
+    static bool SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box)
+    {
+        return Math::SphereIntersectsAABB(sphere, box);
+    }
     static bool CircleHitsBox(const Math::Circlef& circle, const Math::AABBf& box);
     static bool OBBHitsBox(const Math::OBBf& box, const Math::AABBf& bounds);
     static bool RayHitsBox(const Math::Rayf& ray, float length, const Math::AABBf& box,
@@ -168,6 +179,7 @@ private:
     };
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
+    CellRange CellsOf(const Math::Spheref& sphere) const;
     Proxy MakeProxy(const Entity& entity) const;
     // The proxy of that entity, else null.
     Proxy* FindProxy(uint32_t id);
@@ -178,6 +190,15 @@ private:
     void Unlink(uint32_t id, const Proxy& proxy);
     static bool Passes(uint32_t id, uint32_t attributes, uint32_t owner, uint32_t attributeMask,
                        const Entity* excluded, const PlayerMask* players);
+    // The entity of a proxy; null for one deleted during the step (its proxy stays until the
+    // step ends, and it is no hit).
+    Entity* FindEntity(uint32_t id) const { return m_entityLookup.Find(id); }
+    // Whether a proxy's cells meet the range.
+    static bool Meets(const Proxy& proxy, const CellRange& range)
+    {
+        return proxy.cells[0] <= range.column1 && proxy.cells[1] >= range.column0 &&
+               proxy.cells[2] <= range.row1 && proxy.cells[3] >= range.row0;
+    }
     // An id-ordered query over cells holding at least 1/kScanShare as many entries as there are
     // proxies (or as many cells) reads the id-ordered proxies instead of the buckets: no walk
     // over crowded cells and no ordering afterwards.
@@ -188,7 +209,7 @@ private:
                const PlayerMask* players, std::vector<Hit>& hits, Test&& test,
                HitOrder order = HitOrder::Nearest) const;
 
-    const EntityManager& m_entities;
+    const IdLookup<Entity>& m_entityLookup;  // the entity manager's
     const TerrainManager& m_terrain;
     float m_width = 0.0f;
     float m_length = 0.0f;
@@ -201,3 +222,37 @@ private:
     std::vector<Proxy> m_proxies;
     WalkableSurfaceSystem m_walkableSurfaces;
 };
+
+template <typename Visit>
+void CollisionSystem::VisitEntitiesById(const Math::Spheref& sphere, uint32_t attributeMask,
+                                        Visit&& visit) const
+{
+    const CellRange range = CellsOf(sphere);
+    if (!ScansProxiesFor(range))
+    {
+        ScratchHits hits;
+        QueryEntities(sphere, attributeMask, *hits, nullptr, nullptr, HitOrder::ById);
+        for (const Hit& hit : *hits)
+        {
+            visit(hit.entity);
+        }
+        return;
+    }
+    // The scan of the hit-list query over the id-ordered proxies, each candidate handed on. The
+    // sphere is copied so that it stays in registers over the calls of the loop.
+    const Math::Spheref ball = sphere;
+    const size_t count = m_proxies.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Proxy& proxy = m_proxies[i];
+        if (!Meets(proxy, range) || (proxy.attributes & attributeMask) == 0 ||
+            !SphereHitsBox(ball, proxy.box))
+        {
+            continue;
+        }
+        if (Entity* entity = FindEntity(m_proxyIDs[i]))
+        {
+            visit(entity);
+        }
+    }
+}

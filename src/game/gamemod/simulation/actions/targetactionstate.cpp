@@ -40,6 +40,11 @@ template <typename Added>
 void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known,
                   Added&& added)
 {
+    // A lasting area over the same entities finds just the known ones again.
+    if (found == known)
+    {
+        return;
+    }
     if (!std::is_sorted(found.begin(), found.end()) || !std::is_sorted(known.begin(), known.end()))
     {
         const std::vector<uint32_t> sorted = Sorted(known);
@@ -64,6 +69,22 @@ void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t
             added(id);
         }
     }
+}
+
+// For a gathering that prefers squads: the entity's squad, when it has one that exists, is added
+// to `squads` (once) in place of the entity.
+bool TakeSquadOf(const Entity& entity, std::vector<uint32_t>& squads)
+{
+    const uint32_t squadID = entity.GetSquadID();
+    if (squadID == Squad::InvalidID || g_World->GetSquadFromID(squadID) == nullptr)
+    {
+        return false;
+    }
+    if (!Contains(squads, squadID))
+    {
+        squads.push_back(squadID);
+    }
+    return true;
 }
 
 // Whether an entity is the owner itself, one of its squad's or one of its player's, for an owner
@@ -355,26 +376,19 @@ void TargetActionState::Gather()
         {
             fraction = static_cast<float>(m_ticks) / static_cast<float>(m_info.duration);
         }
-        // The functor keeps only the entities this gathering takes.
+        // The functor keeps only the entities this gathering takes; each one is sorted into
+        // its squad or the entities as the search finds it.
         const GatherFunctor functor(m_info, m_ownerCopy);
-        EntityGroupTemp found;
-        ForEachEntityInArea(m_centre, *m_info.area, m_direction, found, functor, m_info.sweepMode,
-                            0.0f, fraction);
-        for (Entity* entity : found)
-        {
-            if (m_info.preferSquads && entity->GetSquadID() != Squad::InvalidID &&
-                g_World->GetSquadFromID(entity->GetSquadID()) != nullptr)
-            {
-                if (!Contains(squads, entity->GetSquadID()))
-                {
-                    squads.push_back(entity->GetSquadID());
-                }
-            }
-            else
-            {
-                entities.push_back(entity->GetID());
-            }
-        }
+        const bool preferSquads = m_info.preferSquads;
+        VisitEntitiesInArea(m_centre, *m_info.area, m_direction, functor, m_info.sweepMode, 0.0f,
+                            fraction,
+                            [&squads, &entities, preferSquads](const Entity* entity)
+                            {
+                                if (!preferSquads || !TakeSquadOf(*entity, squads))
+                                {
+                                    entities.push_back(entity->GetID());
+                                }
+                            });
     }
     else if (target.GetKind() == Target::TK_Squad)
     {
