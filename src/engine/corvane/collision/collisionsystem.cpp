@@ -87,9 +87,7 @@ void OrderHitsById(std::vector<CollisionSystem::Hit>& hits)
 }  // namespace
 
 CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
-    : m_entityLookup(entities.GetIdLookup()),
-      m_terrain(terrain),
-      m_buckets(1)
+    : m_entityLookup(entities.GetIdLookup()), m_terrain(terrain), m_buckets(1)
 {
 }
 
@@ -353,10 +351,11 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
     {
         // The proxies already stand in id order: each one whose cells meet the range is the
         // candidate the bucket walk would take once, so the hits are the same, in order.
+        const CellWindow window(range);
         for (size_t i = 0; i < m_proxies.size(); ++i)
         {
             const Proxy& proxy = m_proxies[i];
-            if (!Meets(proxy, range))
+            if (!window.Meets(proxy))
             {
                 continue;
             }

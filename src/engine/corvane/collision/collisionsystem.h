@@ -10,6 +10,8 @@
 // Terrain heights come from the world's height field; with QT_WalkableSurfaces the walkable
 // surfaces of objects (walkablesurfacesystem.h) that stand above it answer instead.
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -193,12 +195,30 @@ private:
     // The entity of a proxy; null for one deleted during the step (its proxy stays until the
     // step ends, and it is no hit).
     Entity* FindEntity(uint32_t id) const { return m_entityLookup.Find(id); }
-    // Whether a proxy's cells meet the range.
-    static bool Meets(const Proxy& proxy, const CellRange& range)
+    // Whether proxies' cells meet a range (column 0 at most the range's column 1, column 1 at
+    // least its column 0, the rows alike), the four sides side by side in SSE2 lanes: a side is
+    // missed when the proxy's cell lies above `after` or below `before` (the lanes that cannot
+    // miss on that side hold the extreme values).
+    class CellWindow
     {
-        return proxy.cells[0] <= range.column1 && proxy.cells[1] >= range.column0 &&
-               proxy.cells[2] <= range.row1 && proxy.cells[3] >= range.row0;
-    }
+    public:
+        explicit CellWindow(const CellRange& range)
+            : m_after(_mm_setr_epi32(range.column1, INT32_MAX, range.row1, INT32_MAX)),
+              m_before(_mm_setr_epi32(INT32_MIN, range.column0, INT32_MIN, range.row0))
+        {
+        }
+        bool Meets(const Proxy& proxy) const
+        {
+            const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(proxy.cells));
+            const __m128i missed =
+                _mm_or_si128(_mm_cmpgt_epi32(cells, m_after), _mm_cmpgt_epi32(m_before, cells));
+            return _mm_movemask_epi8(missed) == 0;
+        }
+
+    private:
+        __m128i m_after;
+        __m128i m_before;
+    };
     // An id-ordered query over cells holding at least 1/kScanShare as many entries as there are
     // proxies (or as many cells) reads the id-ordered proxies instead of the buckets: no walk
     // over crowded cells and no ordering afterwards.
@@ -238,15 +258,15 @@ void CollisionSystem::VisitEntitiesById(const Math::Spheref& sphere, uint32_t at
         }
         return;
     }
-    // The scan of the hit-list query over the id-ordered proxies, each candidate handed on. The
-    // sphere is copied so that it stays in registers over the calls of the loop.
-    const Math::Spheref ball = sphere;
+    // The scan of the hit-list query over the id-ordered proxies, each candidate handed on.
+    const CellWindow window(range);
+    const Math::SphereAABBTest hitsSphere(sphere);
     const size_t count = m_proxies.size();
     for (size_t i = 0; i < count; ++i)
     {
         const Proxy& proxy = m_proxies[i];
-        if (!Meets(proxy, range) || (proxy.attributes & attributeMask) == 0 ||
-            !SphereHitsBox(ball, proxy.box))
+        if (!window.Meets(proxy) || (proxy.attributes & attributeMask) == 0 ||
+            !hitsSphere.Hits(proxy.box))
         {
             continue;
         }

@@ -41,8 +41,8 @@ bool FindLineCandidates(const CollisionSystem& collision, const Math::Vector3f& 
 // into the search.
 template <typename AreaFunctor, typename Take>
 void VisitEntitiesInArea(const Math::Vector3f& centre, const AreaInfo& area,
-                         const Math::Vector3f& direction, const AreaFunctor& functor,
-                         int32_t mode, float from, float to, Take&& take)
+                         const Math::Vector3f& direction, const AreaFunctor& functor, int32_t mode,
+                         float from, float to, Take&& take)
 {
     const CollisionSystem* collision = AreaInfoUtil::FindSearchCollision(centre);
     if (collision == nullptr)

@@ -4,7 +4,6 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/format.h"
 #include "engine/filesystem/chunky.h"
@@ -119,6 +118,8 @@ public:
           m_owner(TargetAsOwner(ownerCopy)),
           m_ownerKind(ownerCopy.GetKind()),
           m_ownerID(ownerCopy.GetObjectID()),
+          m_entityType(info.entityTypeToChoose),
+          m_excludeSelf(info.excludeSelf),
           m_acceptsAll(info.validation->GetValidationType() == TV_All)
     {
     }
@@ -128,12 +129,11 @@ public:
         {
             return false;
         }
-        if (m_info.entityTypeToChoose != nullptr &&
-            entity->GetBlueprint() != m_info.entityTypeToChoose)
+        if (m_entityType != nullptr && entity->GetBlueprint() != m_entityType)
         {
             return false;
         }
-        if (m_info.excludeSelf && IsSelfOf(m_ownerKind, m_ownerID, *entity))
+        if (m_excludeSelf && IsSelfOf(m_ownerKind, m_ownerID, *entity))
         {
             return false;
         }
@@ -150,8 +150,11 @@ public:
 private:
     const TargetAction& m_info;
     ConstOwnerPointer m_owner;
-    Target::Kind m_ownerKind;  // asked once for the whole search
+    // Asked once for the whole search:
+    Target::Kind m_ownerKind;
     uint32_t m_ownerID;
+    const PropertyBagGroup* m_entityType;
+    bool m_excludeSelf;
     bool m_acceptsAll;
 };
 
