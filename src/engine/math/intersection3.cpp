@@ -185,31 +185,6 @@ bool RayIntersectsTriangle(const Rayf& ray, const Vector3f& p, const Vector3f& e
     return true;
 }
 
-float PointAABBDistanceSq(const Vector3f& point, const AABBf& box)
-{
-    float distanceSq = 0.0f;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float c = Component(point, axis);
-        const float low = Component(box.minimum, axis);
-        const float high = Component(box.maximum, axis);
-        if (c < low)
-        {
-            distanceSq += (low - c) * (low - c);
-        }
-        else if (c > high)
-        {
-            distanceSq += (c - high) * (c - high);
-        }
-    }
-    return distanceSq;
-}
-
-bool SphereIntersectsAABB(const Spheref& sphere, const AABBf& box)
-{
-    return PointAABBDistanceSq(sphere.centre, box) <= sphere.radius * sphere.radius;
-}
-
 bool OBBIntersectsSphere(const OBBf& box, const Spheref& sphere)
 {
     const Vector3f offset = sphere.centre - box.centre;

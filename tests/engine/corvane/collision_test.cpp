@@ -413,7 +413,8 @@ TEST_F(CollisionFixture, GridQueriesMatchABruteForceScan)
 // instead of the buckets; either way they answer the hits (ids and distances) of the bucket walk
 // that nearest-first queries make, put in id order: for spheres and turned boxes over the whole
 // field, most of it, a crowded corner, a sparse part, one cell and beyond the edge, with masks,
-// players, an excluded entity, despawned entities and entities wider than a cell.
+// players, an excluded entity, despawned entities and entities wider than a cell. The sphere
+// queries' visiting form hands on the entities of the hit list.
 TEST_F(CollisionFixture, IdOrderQueriesAnswerWhatTheBucketWalkAnswers)
 {
     uint32_t state = 777;
@@ -484,6 +485,21 @@ TEST_F(CollisionFixture, IdOrderQueriesAnswerWhatTheBucketWalkAnswers)
                 collision.QueryEntities(sphere, c.mask, byId, c.excluded, c.players,
                                         CollisionSystem::HitOrder::ById);
                 collision.QueryEntities(sphere, c.mask, walked, c.excluded, c.players);
+                // The visiting form (every owner, none excluded) hands on the same entities in
+                // the same order.
+                if (c.excluded == nullptr && c.players == nullptr)
+                {
+                    std::vector<Entity*> visited;
+                    collision.VisitEntitiesById(
+                        sphere, c.mask, [&visited](Entity* entity) { visited.push_back(entity); });
+                    std::vector<Entity*> listed;
+                    listed.reserve(byId.size());
+                    for (const CollisionSystem::Hit& hit : byId)
+                    {
+                        listed.push_back(hit.entity);
+                    }
+                    EXPECT_EQ(visited, listed);
+                }
             }
             std::sort(walked.begin(), walked.end(),
                       [](const CollisionSystem::Hit& a, const CollisionSystem::Hit& b)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "engine/math/boxes.h"
 #include "engine/math/mathtesthelpers.h"
@@ -200,6 +201,41 @@ TEST(RayIntersectsTriangle, FrontHitsOnly)
     EXPECT_FALSE(Math::RayIntersectsTriangle({{1, 1, 4}, {0, 0, -1}}, p, e1, e2, point));
     // Parallel to the triangle.
     EXPECT_FALSE(Math::RayIntersectsTriangle({{1, 1, 10}, {1, 0, -1e-9f}}, p, e1, e2, point));
+}
+
+// The squared distance to a box, per axis the gap below or above it, squared and summed x, y,
+// then z: the same bits whichever side of the box the point lies on, nothing from an axis
+// inside the box or on its faces, or from a NaN coordinate.
+TEST(Spheres, PointBoxDistanceSidesOrderAndNaN)
+{
+    const float nan = std::nanf("");
+    const float tiny = std::ldexp(1.0f, -12);  // squared, half an ulp of 1
+    const AABBf box{{0, 0, 0}, {2, 2, 2}};
+    const struct
+    {
+        Vector3f point;
+        float expected;
+    } cases[] = {
+        {{1, 1, 1}, 0.0f},
+        {{0, 2, 1}, 0.0f},
+        {{-3, 1, 1}, 9.0f},
+        {{5, 1, 1}, 9.0f},
+        {{1, -4, 6}, 32.0f},
+        {{-1, 3, -2}, 6.0f},
+        {{nan, 1, 5}, 9.0f},
+        {{1, nan, nan}, 0.0f},
+        // 1 + 2^-24 rounds to 1 before the second 2^-24 comes: x, y, z in that order.
+        {{3, 2 + tiny, 2 + tiny}, 1.0f},
+        {{2 + tiny, 2 + tiny, 3}, 1.0f + std::ldexp(1.0f, -23)},
+        {{-std::numeric_limits<float>::infinity(), 1, 1}, std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& c : cases)
+    {
+        const float distanceSq = Math::PointAABBDistanceSq(c.point, box);
+        EXPECT_EQ(distanceSq, c.expected) << c.point.x << " " << c.point.y << " " << c.point.z;
+        const Math::Spheref exact{c.point, std::sqrt(c.expected)};
+        EXPECT_EQ(Math::SphereAABBTest(exact).Hits(box), Math::SphereIntersectsAABB(exact, box));
+    }
 }
 
 TEST(Spheres, AgainstAxisAlignedAndOrientedBoxes)

@@ -87,7 +87,7 @@ void OrderHitsById(std::vector<CollisionSystem::Hit>& hits)
 }  // namespace
 
 CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
-    : m_entities(entities), m_terrain(terrain), m_buckets(1)
+    : m_entityLookup(entities.GetIdLookup()), m_terrain(terrain), m_buckets(1)
 {
 }
 
@@ -144,6 +144,12 @@ CollisionSystem::CellRange CollisionSystem::CellsOf(float minX, float maxX, floa
     range.column1 = std::max(range.column0, range.column1);
     range.row1 = std::max(range.row0, range.row1);
     return range;
+}
+
+CollisionSystem::CellRange CollisionSystem::CellsOf(const Math::Spheref& sphere) const
+{
+    return CellsOf(sphere.centre.x - sphere.radius, sphere.centre.x + sphere.radius,
+                   sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
 }
 
 void CollisionSystem::Link(uint32_t id, Proxy& proxy)
@@ -345,11 +351,11 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
     {
         // The proxies already stand in id order: each one whose cells meet the range is the
         // candidate the bucket walk would take once, so the hits are the same, in order.
+        const CellWindow window(range);
         for (size_t i = 0; i < m_proxies.size(); ++i)
         {
             const Proxy& proxy = m_proxies[i];
-            if (proxy.cells[0] > range.column1 || proxy.cells[1] < range.column0 ||
-                proxy.cells[2] > range.row1 || proxy.cells[3] < range.row0)
+            if (!window.Meets(proxy))
             {
                 continue;
             }
@@ -360,7 +366,7 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
             {
                 continue;
             }
-            if (Entity* entity = m_entities.GetEntityFromID(id))
+            if (Entity* entity = FindEntity(id))
             {
                 hits.push_back({entity, distance, id});
             }
@@ -389,9 +395,7 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
                 {
                     continue;
                 }
-                // An entity deleted during the step keeps its proxy until the step ends; it is
-                // no hit.
-                if (Entity* entity = m_entities.GetEntityFromID(entry.id))
+                if (Entity* entity = FindEntity(entry.id))
                 {
                     hits.push_back({entity, distance, entry.id});
                 }
@@ -421,11 +425,6 @@ Math::Vector3f BoxCentre(const Math::AABBf& box)
     return (box.minimum + box.maximum) * 0.5f;
 }
 }  // namespace
-
-bool CollisionSystem::SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box)
-{
-    return Math::SphereIntersectsAABB(sphere, box);
-}
 
 bool CollisionSystem::CircleHitsBox(const Math::Circlef& circle, const Math::AABBf& box)
 {
@@ -462,11 +461,8 @@ void CollisionSystem::QueryEntities(const Math::Spheref& sphere, uint32_t attrib
                                     std::vector<Hit>& hits, const Entity* excluded,
                                     const PlayerMask* players, HitOrder order) const
 {
-    const CellRange range =
-        CellsOf(sphere.centre.x - sphere.radius, sphere.centre.x + sphere.radius,
-                sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
     Query(
-        range, attributeMask, excluded, players, hits,
+        CellsOf(sphere), attributeMask, excluded, players, hits,
         [&sphere](const Math::AABBf& box, float& distance)
         {
             distance = Math::LengthSq(BoxCentre(box) - sphere.centre);

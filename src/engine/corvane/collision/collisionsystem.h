@@ -10,6 +10,8 @@
 // Terrain heights come from the world's height field; with QT_WalkableSurfaces the walkable
 // surfaces of objects (walkablesurfacesystem.h) that stand above it answer instead.
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,7 +19,9 @@
 
 #include "engine/corvane/collision/playermask.h"
 #include "engine/corvane/collision/walkablesurfacesystem.h"
+#include "engine/corvane/idlookup.h"
 #include "engine/corvane/target/grouptemp.h"
+#include "engine/math/intersection3.h"
 #include "engine/math/obb.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
@@ -109,6 +113,12 @@ public:
     void QueryEntitiesRay(const Math::Rayf& ray, float length, uint32_t attributeMask,
                           std::vector<Hit>& hits, const Entity* excluded,
                           const PlayerMask* players = nullptr) const;
+    // The entities the sphere query in id order hits (every owner, none excluded), handed to
+    // `visit(Entity*)` in ascending id as they are found, with no hit list (and no distances) in
+    // between.
+    template <typename Visit>
+    void VisitEntitiesById(const Math::Spheref& sphere, uint32_t attributeMask,
+                           Visit&& visit) const;
     // The same answers as entity lists.
     void QueryEntities(const Math::Spheref& sphere, uint32_t attributeMask, EntityGroupTemp& out,
                        const Entity* excluded, const PlayerMask* players = nullptr) const;
@@ -117,7 +127,10 @@ public:
 
     // The exact tests of the queries, against an entity's box; a scan over all entities with
     // them answers what the grid answers. The distance is what the hits are sorted by.
-    static bool SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box);
+    static bool SphereHitsBox(const Math::Spheref& sphere, const Math::AABBf& box)
+    {
+        return Math::SphereIntersectsAABB(sphere, box);
+    }
     static bool CircleHitsBox(const Math::Circlef& circle, const Math::AABBf& box);
     static bool OBBHitsBox(const Math::OBBf& box, const Math::AABBf& bounds);
     static bool RayHitsBox(const Math::Rayf& ray, float length, const Math::AABBf& box,
@@ -168,6 +181,7 @@ private:
     };
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
+    CellRange CellsOf(const Math::Spheref& sphere) const;
     Proxy MakeProxy(const Entity& entity) const;
     // The proxy of that entity, else null.
     Proxy* FindProxy(uint32_t id);
@@ -178,6 +192,33 @@ private:
     void Unlink(uint32_t id, const Proxy& proxy);
     static bool Passes(uint32_t id, uint32_t attributes, uint32_t owner, uint32_t attributeMask,
                        const Entity* excluded, const PlayerMask* players);
+    // The entity of a proxy; null for one deleted during the step (its proxy stays until the
+    // step ends, and it is no hit).
+    Entity* FindEntity(uint32_t id) const { return m_entityLookup.Find(id); }
+    // Whether proxies' cells meet a range (column 0 at most the range's column 1, column 1 at
+    // least its column 0, the rows alike), the four sides side by side in SSE2 lanes: a side is
+    // missed when the proxy's cell lies above `after` or below `before` (the lanes that cannot
+    // miss on that side hold the extreme values).
+    class CellWindow
+    {
+    public:
+        explicit CellWindow(const CellRange& range)
+            : m_after(_mm_setr_epi32(range.column1, INT32_MAX, range.row1, INT32_MAX)),
+              m_before(_mm_setr_epi32(INT32_MIN, range.column0, INT32_MIN, range.row0))
+        {
+        }
+        bool Meets(const Proxy& proxy) const
+        {
+            const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(proxy.cells));
+            const __m128i missed =
+                _mm_or_si128(_mm_cmpgt_epi32(cells, m_after), _mm_cmpgt_epi32(m_before, cells));
+            return _mm_movemask_epi8(missed) == 0;
+        }
+
+    private:
+        __m128i m_after;
+        __m128i m_before;
+    };
     // An id-ordered query over cells holding at least 1/kScanShare as many entries as there are
     // proxies (or as many cells) reads the id-ordered proxies instead of the buckets: no walk
     // over crowded cells and no ordering afterwards.
@@ -188,7 +229,7 @@ private:
                const PlayerMask* players, std::vector<Hit>& hits, Test&& test,
                HitOrder order = HitOrder::Nearest) const;
 
-    const EntityManager& m_entities;
+    const IdLookup<Entity>& m_entityLookup;  // the entity manager's
     const TerrainManager& m_terrain;
     float m_width = 0.0f;
     float m_length = 0.0f;
@@ -201,3 +242,37 @@ private:
     std::vector<Proxy> m_proxies;
     WalkableSurfaceSystem m_walkableSurfaces;
 };
+
+template <typename Visit>
+void CollisionSystem::VisitEntitiesById(const Math::Spheref& sphere, uint32_t attributeMask,
+                                        Visit&& visit) const
+{
+    const CellRange range = CellsOf(sphere);
+    if (!ScansProxiesFor(range))
+    {
+        ScratchHits hits;
+        QueryEntities(sphere, attributeMask, *hits, nullptr, nullptr, HitOrder::ById);
+        for (const Hit& hit : *hits)
+        {
+            visit(hit.entity);
+        }
+        return;
+    }
+    // The scan of the hit-list query over the id-ordered proxies, each candidate handed on.
+    const CellWindow window(range);
+    const Math::SphereAABBTest hitsSphere(sphere);
+    const size_t count = m_proxies.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Proxy& proxy = m_proxies[i];
+        if (!window.Meets(proxy) || (proxy.attributes & attributeMask) == 0 ||
+            !hitsSphere.Hits(proxy.box))
+        {
+            continue;
+        }
+        if (Entity* entity = FindEntity(m_proxyIDs[i]))
+        {
+            visit(entity);
+        }
+    }
+}

@@ -82,6 +82,8 @@ public:
     void ChangeEntityOwner(Entity& entity, uint32_t newOwnerID);
 
     Entity* GetEntityFromID(uint32_t id) const;
+    // The table GetEntityFromID reads, for a search that looks up many entities in one loop.
+    const IdLookup<Entity>& GetIdLookup() const { return m_byID; }
     size_t GetEntityCount() const { return m_entities.size(); }
     // The live entities in ascending id.
     std::vector<Entity*> GetEntitiesInIdOrder() const;

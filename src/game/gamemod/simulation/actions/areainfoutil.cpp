@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/corvane/collision/collisionsystem.h"
-#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
 #include "engine/math/obb.h"
 #include "engine/numbrel/detmath.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace
@@ -40,62 +37,39 @@ bool LineBox(const Math::Vector3f& centre, const AreaInfo& area, const Math::Vec
 }
 }  // namespace
 
+namespace AreaInfoUtil
+{
+const CollisionSystem* FindSearchCollision(const Math::Vector3f& centre)
+{
+    if (g_World == nullptr || !GroundDynamicsUtils::IsPointInsideWorld2D({centre.x, centre.z}))
+    {
+        return nullptr;
+    }
+    return &g_World->GetCollisionSystem();
+}
+
+bool FindLineCandidates(const CollisionSystem& collision, const Math::Vector3f& centre,
+                        const AreaInfo& area, const Math::Vector3f& direction, uint32_t queryMask,
+                        std::vector<CollisionSystem::Hit>& hits)
+{
+    Math::OBBf box;
+    if (!LineBox(centre, area, direction, box))
+    {
+        return false;
+    }
+    hits.reserve(kExpectedCandidates);
+    collision.QueryEntities(box, queryMask, hits, nullptr, nullptr,
+                            CollisionSystem::HitOrder::ById);
+    return true;
+}
+}  // namespace AreaInfoUtil
+
 void ForEachEntityInArea(const Math::Vector3f& centre, const AreaInfo& area,
                          const Math::Vector3f& direction, EntityGroupTemp& out,
                          const AreaInfoUtil::Functor& functor, int32_t mode, float from, float to)
 {
-    if (g_World == nullptr || !GroundDynamicsUtils::IsPointInsideWorld2D({centre.x, centre.z}))
-    {
-        return;
-    }
-    const CollisionSystem& collision = g_World->GetCollisionSystem();
-    CollisionSystem::ScratchHits scratchHits;
-    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
-    hits.reserve(kExpectedCandidates);
-    switch (area.kind)
-    {
-        case AreaInfo::AK_Circle:
-        case AreaInfo::AK_Pie:
-            collision.QueryEntities(Math::Spheref{centre, area.outerRadius}, functor.GetQueryMask(),
-                                    hits, nullptr, nullptr, CollisionSystem::HitOrder::ById);
-            break;
-        case AreaInfo::AK_Line:
-        {
-            Math::OBBf box;
-            if (!LineBox(centre, area, direction, box))
-            {
-                return;
-            }
-            collision.QueryEntities(box, functor.GetQueryMask(), hits, nullptr, nullptr,
-                                    CollisionSystem::HitOrder::ById);
-            break;
-        }
-        default:
-            return;
-    }
-    // The search decides in id order, whatever the distances.
-    if (area.kind == AreaInfo::AK_Circle)
-    {
-        // A circle's band is the same for every candidate: worked out once.
-        const RadialBand band = GetCircleSweepBand(area, mode, from, to);
-        for (const CollisionSystem::Hit& hit : hits)
-        {
-            if (functor.Accept(hit.entity) &&
-                band.Contains(Math::LengthSq(hit.entity->GetPosition() - centre)))
-            {
-                out.push_back(hit.entity);
-            }
-        }
-        return;
-    }
-    for (const CollisionSystem::Hit& hit : hits)
-    {
-        if (functor.Accept(hit.entity) &&
-            IsEntityInAreaSweep(area, mode, *hit.entity, centre, direction, from, to))
-        {
-            out.push_back(hit.entity);
-        }
-    }
+    VisitEntitiesInArea(centre, area, direction, functor, mode, from, to,
+                        [&out](Entity* entity) { out.push_back(entity); });
 }
 
 void CollectEntitiesInArea(const AreaInfoUtil::Functor& functor, EntityGroupTemp& out,

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/math/vector.h"
-
-class Entity;
-struct AreaInfo;
+#include "game/gamemod/simulation/actions/areainfo.h"
 
 namespace AreaInfoUtil
 {
@@ -24,6 +24,85 @@ public:
     virtual uint32_t GetQueryMask() const = 0;
 };
 }  // namespace AreaInfoUtil
+
+namespace AreaInfoUtil
+{
+// The collision system an area search around `centre` asks; null without a world or when the
+// centre lies outside it.
+const CollisionSystem* FindSearchCollision(const Math::Vector3f& centre);
+// The line's candidates in id order (the box below); false for a zero direction.
+bool FindLineCandidates(const CollisionSystem& collision, const Math::Vector3f& centre,
+                        const AreaInfo& area, const Math::Vector3f& direction, uint32_t queryMask,
+                        std::vector<CollisionSystem::Hit>& hits);
+}  // namespace AreaInfoUtil
+
+// Hands `take(Entity*)` each entity ForEachEntityInArea would append, in the same order, as it
+// is found. `AreaFunctor` is the functor's own class, so that a final one's test is inlined
+// into the search.
+template <typename AreaFunctor, typename Take>
+void VisitEntitiesInArea(const Math::Vector3f& centre, const AreaInfo& area,
+                         const Math::Vector3f& direction, const AreaFunctor& functor, int32_t mode,
+                         float from, float to, Take&& take)
+{
+    const CollisionSystem* collision = AreaInfoUtil::FindSearchCollision(centre);
+    if (collision == nullptr)
+    {
+        return;
+    }
+    // The search decides in id order, whatever the distances.
+    switch (area.kind)
+    {
+        case AreaInfo::AK_Circle:
+        {
+            // A circle's band is the same for every candidate: worked out once.
+            const RadialBand band = GetCircleSweepBand(area, mode, from, to);
+            collision->VisitEntitiesById(
+                Math::Spheref{centre, area.outerRadius}, functor.GetQueryMask(),
+                [&](Entity* entity)
+                {
+                    if (functor.Accept(entity) &&
+                        band.Contains(Math::LengthSq(entity->GetPosition() - centre)))
+                    {
+                        take(entity);
+                    }
+                });
+            return;
+        }
+        case AreaInfo::AK_Pie:
+            collision->VisitEntitiesById(
+                Math::Spheref{centre, area.outerRadius}, functor.GetQueryMask(),
+                [&](Entity* entity)
+                {
+                    if (functor.Accept(entity) &&
+                        IsEntityInPieSweep(area, mode, *entity, centre, direction, from, to))
+                    {
+                        take(entity);
+                    }
+                });
+            return;
+        case AreaInfo::AK_Line:
+        {
+            CollisionSystem::ScratchHits scratchHits;
+            std::vector<CollisionSystem::Hit>& hits = *scratchHits;
+            if (!AreaInfoUtil::FindLineCandidates(*collision, centre, area, direction,
+                                                  functor.GetQueryMask(), hits))
+            {
+                return;
+            }
+            for (const CollisionSystem::Hit& hit : hits)
+            {
+                if (functor.Accept(hit.entity) &&
+                    IsEntityInLineSweep(area, mode, *hit.entity, centre, direction, from, to))
+                {
+                    take(hit.entity);
+                }
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
 
 // Appends (the group is not cleared) every entity the functor accepts that lies in the area
 // swept by `mode` over [from, to]. Nothing when the centre lies outside the world or the area's

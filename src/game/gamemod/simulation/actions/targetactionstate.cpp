@@ -4,7 +4,6 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "engine/corvane/target/grouptemp.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/format.h"
 #include "engine/filesystem/chunky.h"
@@ -40,6 +39,11 @@ template <typename Added>
 void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t>& known,
                   Added&& added)
 {
+    // A lasting area over the same entities finds just the known ones again.
+    if (found == known)
+    {
+        return;
+    }
     if (!std::is_sorted(found.begin(), found.end()) || !std::is_sorted(known.begin(), known.end()))
     {
         const std::vector<uint32_t> sorted = Sorted(known);
@@ -64,6 +68,22 @@ void ForEachNewID(const std::vector<uint32_t>& found, const std::vector<uint32_t
             added(id);
         }
     }
+}
+
+// For a gathering that prefers squads: the entity's squad, when it has one that exists, is added
+// to `squads` (once) in place of the entity.
+bool TakeSquadOf(const Entity& entity, std::vector<uint32_t>& squads)
+{
+    const uint32_t squadID = entity.GetSquadID();
+    if (squadID == Squad::InvalidID || g_World->GetSquadFromID(squadID) == nullptr)
+    {
+        return false;
+    }
+    if (!Contains(squads, squadID))
+    {
+        squads.push_back(squadID);
+    }
+    return true;
 }
 
 // Whether an entity is the owner itself, one of its squad's or one of its player's, for an owner
@@ -98,6 +118,8 @@ public:
           m_owner(TargetAsOwner(ownerCopy)),
           m_ownerKind(ownerCopy.GetKind()),
           m_ownerID(ownerCopy.GetObjectID()),
+          m_entityType(info.entityTypeToChoose),
+          m_excludeSelf(info.excludeSelf),
           m_acceptsAll(info.validation->GetValidationType() == TV_All)
     {
     }
@@ -107,12 +129,11 @@ public:
         {
             return false;
         }
-        if (m_info.entityTypeToChoose != nullptr &&
-            entity->GetBlueprint() != m_info.entityTypeToChoose)
+        if (m_entityType != nullptr && entity->GetBlueprint() != m_entityType)
         {
             return false;
         }
-        if (m_info.excludeSelf && IsSelfOf(m_ownerKind, m_ownerID, *entity))
+        if (m_excludeSelf && IsSelfOf(m_ownerKind, m_ownerID, *entity))
         {
             return false;
         }
@@ -129,8 +150,11 @@ public:
 private:
     const TargetAction& m_info;
     ConstOwnerPointer m_owner;
-    Target::Kind m_ownerKind;  // asked once for the whole search
+    // Asked once for the whole search:
+    Target::Kind m_ownerKind;
     uint32_t m_ownerID;
+    const PropertyBagGroup* m_entityType;
+    bool m_excludeSelf;
     bool m_acceptsAll;
 };
 
@@ -355,26 +379,19 @@ void TargetActionState::Gather()
         {
             fraction = static_cast<float>(m_ticks) / static_cast<float>(m_info.duration);
         }
-        // The functor keeps only the entities this gathering takes.
+        // The functor keeps only the entities this gathering takes; each one is sorted into
+        // its squad or the entities as the search finds it.
         const GatherFunctor functor(m_info, m_ownerCopy);
-        EntityGroupTemp found;
-        ForEachEntityInArea(m_centre, *m_info.area, m_direction, found, functor, m_info.sweepMode,
-                            0.0f, fraction);
-        for (Entity* entity : found)
-        {
-            if (m_info.preferSquads && entity->GetSquadID() != Squad::InvalidID &&
-                g_World->GetSquadFromID(entity->GetSquadID()) != nullptr)
-            {
-                if (!Contains(squads, entity->GetSquadID()))
-                {
-                    squads.push_back(entity->GetSquadID());
-                }
-            }
-            else
-            {
-                entities.push_back(entity->GetID());
-            }
-        }
+        const bool preferSquads = m_info.preferSquads;
+        VisitEntitiesInArea(m_centre, *m_info.area, m_direction, functor, m_info.sweepMode, 0.0f,
+                            fraction,
+                            [&squads, &entities, preferSquads](const Entity* entity)
+                            {
+                                if (!preferSquads || !TakeSquadOf(*entity, squads))
+                                {
+                                    entities.push_back(entity->GetID());
+                                }
+                            });
     }
     else if (target.GetKind() == Target::TK_Squad)
     {
