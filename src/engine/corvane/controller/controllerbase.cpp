@@ -432,15 +432,11 @@ void ControllerBase::PreStep() {}
 
 void ControllerBase::Step()
 {
-    {
-        const StepPhaseTimers::Scope timed(StepPhaseTimers::kMovement);
-        PreStep();
-    }
-    {
-        const StepPhaseTimers::Scope timed(StepPhaseTimers::kExtensions);
-        ExecuteExtensions();
-    }
-    const StepPhaseTimers::Scope timed(StepPhaseTimers::kStates);
+    StepPhaseTimers::Scope timed(StepPhaseTimers::kMovement);
+    PreStep();
+    timed.Switch(StepPhaseTimers::kExtensions);
+    ExecuteExtensions();
+    timed.Switch(StepPhaseTimers::kStates);
     m_processor.Update();
 }
 
