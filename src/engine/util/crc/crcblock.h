@@ -147,7 +147,8 @@ public:
     // Whether a record can name a value of `kind` named `key` (a kind, and a key small enough).
     static bool CanRecordValue(uint32_t kind, Dictionary::Key key)
     {
-        return (kind != 0) & (key.GetValue() <= kLargestRecordedKey);
+        return static_cast<uint32_t>(kind != 0) &
+               static_cast<uint32_t>(key.GetValue() <= kLargestRecordedKey);
     }
     // The first word of the record of a value of `kind` named `key`, which CanRecordValue
     // accepts.

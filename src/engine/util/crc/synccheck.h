@@ -88,6 +88,8 @@ struct CRCField
     Dictionary::Key key;
     const T& value;
 };
+template <class T>
+CRCField(Dictionary::Key, const T&) -> CRCField<T>;
 
 // Stores the value's record words and folded bytes at `records` and `folded`, advancing both.
 template <class T>
@@ -141,7 +143,10 @@ template <class... Ts>
     {
         constexpr size_t kWords = ((1 + CRCValueRecord<Ts>::kWords) + ...);
         constexpr size_t kBytes = (CRCFoldWidth<Ts>::value + ...);
-        const bool recorded = (CRCBlock::CanRecordValue(CRCValueRecord<Ts>::Kind(), fields.key) & ...);
+        // Every value tested at once, without a branch each.
+        const bool recorded = (static_cast<uint32_t>(CRCBlock::CanRecordValue(
+                                   CRCValueRecord<Ts>::Kind(), fields.key)) &
+                               ...) != 0;
         uint32_t* records = nullptr;
         char* folded = nullptr;
         if (recorded && block.TakeValueRun(kWords, kBytes, records, folded)) [[likely]]
