@@ -114,8 +114,6 @@ void Player::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_won = keyedCRCEntry::s_dictionary.GetKey("HasWon");
 
     PushCRCSection(block, s_player);
-    AddCRCValue(block, s_id, m_id);
-    AddCRCValue(block, s_killed, m_killed);
-    AddCRCValue(block, s_won, m_won);
+    AddCRCValues(block, CRCField{s_id, m_id}, CRCField{s_killed, m_killed}, CRCField{s_won, m_won});
     PopCRCSection(block);
 }

@@ -171,11 +171,8 @@ void SimManager::GetSimSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("ControlCount");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_tick, GetTick());
-    AddCRCValue(block, s_seed, m_random.GetSeed());
-    AddCRCValue(block, s_draws, m_random.GetIndex());
-    AddCRCValue(block, s_gameOver, m_gameOver);
-    AddCRCValue(block, s_controlCRC, m_control.crc);
-    AddCRCValue(block, s_controlCount, m_controlCount);
+    AddCRCValues(block, CRCField{s_tick, GetTick()}, CRCField{s_seed, m_random.GetSeed()},
+                 CRCField{s_draws, m_random.GetIndex()}, CRCField{s_gameOver, m_gameOver},
+                 CRCField{s_controlCRC, m_control.crc}, CRCField{s_controlCount, m_controlCount});
     PopCRCSection(block);
 }

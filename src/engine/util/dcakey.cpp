@@ -1,10 +1,12 @@
 #include "engine/util/dcakey.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/util/dictionary.h"
 
@@ -107,7 +109,25 @@ bool FindKey(const char* text, Key& out)
 
 const char* GetString(Key key)
 {
-    return KeyDictionary().GetString(Dictionary::Key(key.GetValue()));
+    // An interned text never changes or moves, so each thread keeps those it has read, by key,
+    // and reads them again without the dictionary's lock (a step and its sync token read many).
+    // Only known keys are kept: the table grows no larger than the dictionary.
+    thread_local std::vector<const char*> t_texts;
+    const uint32_t value = key.GetValue();
+    if (value < t_texts.size() && t_texts[value] != nullptr)
+    {
+        return t_texts[value];
+    }
+    const char* const text = KeyDictionary().GetString(Dictionary::Key(value));
+    if (text[0] != '\0')
+    {
+        if (value >= t_texts.size())
+        {
+            t_texts.resize(std::max<size_t>(value + 1, t_texts.size() * 2), nullptr);
+        }
+        t_texts[value] = text;
+    }
+    return text;
 }
 
 Key FloatToKey(float value)

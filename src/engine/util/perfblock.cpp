@@ -4,11 +4,6 @@
 
 namespace
 {
-int64_t NowMicroseconds()
-{
-    return Plat::Time::GetClock().NowMicroseconds();
-}
-
 double ToSeconds(int64_t microseconds)
 {
     return static_cast<double>(microseconds) / 1.0e6;
@@ -33,22 +28,38 @@ PerfBlock::~PerfBlock()
 
 void PerfBlock::Start()
 {
+    if (!m_running)
+    {
+        StartAt(Now());
+    }
+}
+
+void PerfBlock::Stop()
+{
+    if (m_running)
+    {
+        StopAt(Now());
+    }
+}
+
+void PerfBlock::StartAt(int64_t nowMicroseconds)
+{
     if (m_running)
     {
         return;
     }
     m_running = true;
-    m_startMicroseconds = NowMicroseconds();
+    m_startMicroseconds = nowMicroseconds;
 }
 
-void PerfBlock::Stop()
+void PerfBlock::StopAt(int64_t nowMicroseconds)
 {
     if (!m_running)
     {
         return;
     }
     m_running = false;
-    m_lastMicroseconds = RunningMicroseconds();
+    m_lastMicroseconds = RunningMicroseconds(nowMicroseconds);
     m_totalMicroseconds += m_lastMicroseconds;
     ++m_count;
     if (m_channel.IsValid())
@@ -57,20 +68,25 @@ void PerfBlock::Stop()
     }
 }
 
-int64_t PerfBlock::RunningMicroseconds() const
+int64_t PerfBlock::Now()
 {
-    const int64_t elapsed = NowMicroseconds() - m_startMicroseconds;
+    return Plat::Time::GetClock().NowMicroseconds();
+}
+
+int64_t PerfBlock::RunningMicroseconds(int64_t nowMicroseconds) const
+{
+    const int64_t elapsed = nowMicroseconds - m_startMicroseconds;
     return elapsed > 0 ? elapsed : 0;
 }
 
 double PerfBlock::GetSeconds() const
 {
-    return ToSeconds(m_running ? RunningMicroseconds() : m_lastMicroseconds);
+    return ToSeconds(m_running ? RunningMicroseconds(Now()) : m_lastMicroseconds);
 }
 
 double PerfBlock::GetTotalSeconds() const
 {
-    return ToSeconds(m_totalMicroseconds + (m_running ? RunningMicroseconds() : 0));
+    return ToSeconds(m_totalMicroseconds + (m_running ? RunningMicroseconds(Now()) : 0));
 }
 
 void PerfBlock::Reset()

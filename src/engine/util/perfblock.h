@@ -22,6 +22,11 @@ public:
     // Start while running and Stop while stopped do nothing.
     void Start();
     void Stop();
+    // Start and Stop at a time the caller read (Now), so blocks timed one after the other
+    // share one clock read at each change.
+    void StartAt(int64_t nowMicroseconds);
+    void StopAt(int64_t nowMicroseconds);
+    static int64_t Now();
     bool IsRunning() const { return m_running; }
 
     // The last finished interval (while running: the running one so far).
@@ -35,7 +40,7 @@ public:
     StatGraph::Handle GetChannel() const { return m_channel; }
 
 private:
-    int64_t RunningMicroseconds() const;
+    int64_t RunningMicroseconds(int64_t nowMicroseconds) const;
 
     std::string m_name;
     StatGraph::Handle m_channel;

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "engine/corvane/controller/modeventobservable.h"
+#include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/corvanefixture.h"
 #include "engine/corvane/entity/entityfactory.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "engine/platform/clock.h"
+#include "engine/platform/time.h"
 
 namespace
 {
@@ -172,6 +175,7 @@ TEST_F(ControllerFixture, AnExtensionRemovedDuringADeliveryIsMarkedAndFreedAfter
     {
         EXPECT_TRUE(controller.RemoveExtension(2));
         EXPECT_EQ(controller.QI(2), nullptr);
+        EXPECT_EQ(controller.GetExtensionCount(), 1u);  // the marked record no longer counts
         log.push_back("removed");
     };
     controller.SendEvent(SimEvent(SimEvent::SE_Placed));
@@ -338,6 +342,47 @@ TEST_F(ControllerFixture, AnEntityDeletedDuringTheStepIsFreedAfterTheWalk)
 
 namespace
 {
+uint64_t g_testAllocations = 0;
+
+// A scope that switches phases gives each phase the time and the allocations from its start to
+// the switch; with no set active it times nothing.
+TEST(StepPhaseTimersTest, SwitchEndsOnePhaseAndStartsTheNextAtOneReading)
+{
+    Plat::VirtualClock clock;
+    Plat::Time::SetClock(&clock);
+    StepPhaseTimers timers;
+    {
+        StepPhaseTimers::Scope idle(StepPhaseTimers::kMovement);
+        clock.Advance(1000);
+        idle.Switch(StepPhaseTimers::kStates);
+    }
+    StepPhaseTimers::SetActive(&timers);
+    StepPhaseTimers::SetAllocationCounter([] { return g_testAllocations; });
+    for (int step = 0; step < 2; ++step)
+    {
+        StepPhaseTimers::Scope timed(StepPhaseTimers::kMovement);
+        clock.Advance(30);
+        g_testAllocations += 1;
+        timed.Switch(StepPhaseTimers::kExtensions);
+        clock.Advance(500);
+        g_testAllocations += 4;
+        timed.Switch(StepPhaseTimers::kStates);
+        clock.Advance(7);
+    }
+    clock.Advance(100000);  // between the steps: no phase's time
+    StepPhaseTimers::SetAllocationCounter(nullptr);
+    StepPhaseTimers::SetActive(nullptr);
+    Plat::Time::SetClock(nullptr);
+
+    EXPECT_DOUBLE_EQ(timers.GetTotalSeconds(StepPhaseTimers::kMovement), 60e-6);
+    EXPECT_DOUBLE_EQ(timers.GetTotalSeconds(StepPhaseTimers::kExtensions), 1000e-6);
+    EXPECT_DOUBLE_EQ(timers.GetTotalSeconds(StepPhaseTimers::kStates), 14e-6);
+    EXPECT_EQ(timers.GetTotalSeconds(StepPhaseTimers::kScenarioRules), 0.0);
+    EXPECT_EQ(timers.GetAllocations(StepPhaseTimers::kMovement), 2u);
+    EXPECT_EQ(timers.GetAllocations(StepPhaseTimers::kExtensions), 8u);
+    EXPECT_EQ(timers.GetAllocations(StepPhaseTimers::kStates), 0u);
+}
+
 struct CastBase
 {
     virtual ~CastBase() = default;

@@ -724,6 +724,87 @@ TEST_F(CRCBlockPrintTest, WritesEveryEntryWithTheRunningChecksum)
               2);
 }
 
+// A run of values written together gives the bytes, checksum and dump of the same values
+// written one by one: runs of every kind of value (a name and a text among them), runs that
+// cross the ends of the chunks, and runs among single values, bytes and comments.
+TEST_F(CRCBlockPrintTest, RunsOfValuesFoldAndLogAsTheirValuesOneByOne)
+{
+    CRCBlock together;
+    CRCBlock oneByOne;
+    const Dictionary::Key name = InternCRCName("carbine");
+    for (uint32_t i = 0; i < 20000; ++i)
+    {
+        const bool flag = (i & 4u) != 0;
+        const auto shortValue = static_cast<unsigned short>(i * 7u);
+        const PoolProbe probe{~i, i};
+        const Vector3Like vector{0.5f, -0.0f, static_cast<float>(i)};
+        const int number = static_cast<int>(i) * -3;
+        const float health = static_cast<float>(i) / 8.0f;
+        const CRCName named{name};
+        if (i % 3 == 0)
+        {
+            AddCRCValues(together, CRCField{Key("flag"), flag}, CRCField{Key("short"), shortValue},
+                         CRCField{Key("probe"), probe}, CRCField{Key("vector"), vector},
+                         CRCField{Key("int"), number}, CRCField{Key("name"), named},
+                         CRCField{Key("health"), health});
+        }
+        else
+        {
+            AddCRCValues(together, CRCField{Key("int"), number}, CRCField{Key("flag"), flag});
+            AddCRCValue(together, Key("health"), health);
+        }
+        if (i % 1000 == 7)
+        {
+            // A text is never recorded: the run is written value by value.
+            AddCRCValues(together, CRCField{Key("int"), number},
+                         CRCField{Key("text"), std::string("None")});
+            AddCRCComment(together, "made apart");
+        }
+        together.FoldBytes(&i, 3);
+
+        if (i % 3 == 0)
+        {
+            AddCRCValue(oneByOne, Key("flag"), flag);
+            AddCRCValue(oneByOne, Key("short"), shortValue);
+            AddCRCValue(oneByOne, Key("probe"), probe);
+            AddCRCValue(oneByOne, Key("vector"), vector);
+            AddCRCValue(oneByOne, Key("int"), number);
+            AddCRCValue(oneByOne, Key("name"), named);
+            AddCRCValue(oneByOne, Key("health"), health);
+        }
+        else
+        {
+            AddCRCValue(oneByOne, Key("int"), number);
+            AddCRCValue(oneByOne, Key("flag"), flag);
+            AddCRCValue(oneByOne, Key("health"), health);
+        }
+        if (i % 1000 == 7)
+        {
+            AddCRCValue(oneByOne, Key("int"), number);
+            AddCRCValue(oneByOne, Key("text"), std::string("None"));
+            AddCRCComment(oneByOne, "made apart");
+        }
+        oneByOne.FoldBytes(&i, 3);
+    }
+    ASSERT_GE(together.GetByteChunkCount(), 3u);
+    EXPECT_EQ(together.GetCRC().byteCount, oneByOne.GetCRC().byteCount);
+    EXPECT_EQ(together.GetCRCValue(), oneByOne.GetCRCValue());
+    EXPECT_EQ(Entries(together).size(), Entries(oneByOne).size());
+
+    ASSERT_TRUE(together.Print("Together"));
+    ASSERT_TRUE(oneByOne.Print("OneByOne"));
+    std::string dumps[2];
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+    {
+        const std::string file = entry.path().filename().string();
+        std::string text = TestFolder::Read(m_folder.File(file));
+        // The heading names the label; the lines after it must match.
+        dumps[file.rfind("Together", 0) == 0 ? 0 : 1] = text.substr(text.find('\n'));
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_TRUE(dumps[0] == dumps[1]);
+}
+
 TEST_F(CRCBlockPrintTest, RefusesALabelThatIsNoFileName)
 {
     CRCBlock block;

@@ -140,6 +140,26 @@ TEST(DcaKeyTest, KeysAreTextsOfTheirOwnDictionary)
     EXPECT_EQ(found, on);
 }
 
+// A key read before its text is interned (or never interned, however large) reads "", and
+// its text once interned: the texts a thread keeps are only those of known keys.
+TEST(DcaKeyTest, AKeyReadsItsTextOnceInterned)
+{
+    const dca::Key before = dca::GetKey("DcaKeyTest_before");
+    const dca::Key next(before.GetValue() + 1);
+    EXPECT_STREQ(dca::GetString(next), "");
+    EXPECT_STREQ(dca::GetString(dca::Key(0xFFFFFFF0u)), "");
+    const dca::Key late = dca::GetKey("DcaKeyTest_late");
+    ASSERT_EQ(late, next);
+    for (int read = 0; read < 2; ++read)
+    {
+        EXPECT_STREQ(dca::GetString(late), "DcaKeyTest_late");
+        EXPECT_STREQ(dca::GetString(before), "DcaKeyTest_before");
+    }
+    std::string seenElsewhere;
+    std::thread([&] { seenElsewhere = dca::GetString(late); }).join();
+    EXPECT_EQ(seenElsewhere, "DcaKeyTest_late");
+}
+
 TEST(DcaKeyTest, NumbersTravelAsText)
 {
     EXPECT_STREQ(dca::GetString(dca::FloatToKey(0.4f)), "0.4");

@@ -212,6 +212,11 @@ Extension* ControllerBase::QIDisabledRecord(int32_t id) const
 
 size_t ControllerBase::GetExtensionCount() const
 {
+    // Records are marked removed only while a walk is pending their erasure.
+    if (!m_pendingRemovals)
+    {
+        return m_extensions.size();
+    }
     return static_cast<size_t>(std::count_if(m_extensions.begin(), m_extensions.end(),
                                              [](const ExtensionRecord& r) { return !r.removed; }));
 }
@@ -427,15 +432,11 @@ void ControllerBase::PreStep() {}
 
 void ControllerBase::Step()
 {
-    {
-        const StepPhaseTimers::Scope timed(StepPhaseTimers::kMovement);
-        PreStep();
-    }
-    {
-        const StepPhaseTimers::Scope timed(StepPhaseTimers::kExtensions);
-        ExecuteExtensions();
-    }
-    const StepPhaseTimers::Scope timed(StepPhaseTimers::kStates);
+    StepPhaseTimers::Scope timed(StepPhaseTimers::kMovement);
+    PreStep();
+    timed.Switch(StepPhaseTimers::kExtensions);
+    ExecuteExtensions();
+    timed.Switch(StepPhaseTimers::kStates);
     m_processor.Update();
 }
 
@@ -460,8 +461,8 @@ void ControllerBase::GetSyncToken(CRCBlock& block) const
         {
             continue;
         }
-        AddCRCValue(block, s_enabled, record->enabled);
-        AddCRCValue(block, s_execute, record->execute);
+        AddCRCValues(block, CRCField{s_enabled, record->enabled},
+                     CRCField{s_execute, record->execute});
         record->extension->GetSyncToken(block);
     }
     const BaseState* state = m_processor.GetCurrentState();

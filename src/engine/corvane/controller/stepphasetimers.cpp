@@ -50,7 +50,7 @@ StepPhaseTimers::Scope::Scope(Phase phase)
         m_timers = s_active;
         m_phase = phase;
         m_allocationsAtStart = s_counter != nullptr ? s_counter() : 0;
-        m_timers->Get(phase).Start();
+        m_timers->Get(phase).StartAt(PerfBlock::Now());
     }
 }
 
@@ -58,10 +58,29 @@ StepPhaseTimers::Scope::~Scope()
 {
     if (m_timers != nullptr)
     {
-        m_timers->Get(m_phase).Stop();
-        if (s_counter != nullptr)
-        {
-            m_timers->m_allocations[m_phase] += s_counter() - m_allocationsAtStart;
-        }
+        End(PerfBlock::Now(), s_counter != nullptr ? s_counter() : 0);
+    }
+}
+
+void StepPhaseTimers::Scope::Switch(Phase next)
+{
+    if (m_timers == nullptr)
+    {
+        return;
+    }
+    const int64_t now = PerfBlock::Now();
+    const uint64_t allocations = s_counter != nullptr ? s_counter() : 0;
+    End(now, allocations);
+    m_phase = next;
+    m_allocationsAtStart = allocations;
+    m_timers->Get(next).StartAt(now);
+}
+
+void StepPhaseTimers::Scope::End(int64_t now, uint64_t allocations)
+{
+    m_timers->Get(m_phase).StopAt(now);
+    if (s_counter != nullptr)
+    {
+        m_timers->m_allocations[m_phase] += allocations - m_allocationsAtStart;
     }
 }

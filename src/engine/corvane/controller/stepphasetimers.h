@@ -44,7 +44,9 @@ public:
     uint64_t GetAllocations(Phase phase) const { return m_allocations[phase]; }
     void Reset();
 
-    // Times the phase for its scope when a set is active.
+    // Times the phase for its scope when a set is active. Switch ends the phase and times the
+    // next one from the same reading of the clock, so phases that follow each other read it
+    // once at each change.
     class Scope
     {
     public:
@@ -53,7 +55,12 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
+        void Switch(Phase next);
+
     private:
+        // Ends the running phase at `now`, with the allocation count `allocations`.
+        void End(int64_t now, uint64_t allocations);
+
         StepPhaseTimers* m_timers = nullptr;
         Phase m_phase = kMovement;
         uint64_t m_allocationsAtStart = 0;

@@ -197,14 +197,10 @@ void Entity::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_hz = keyedCRCEntry::s_dictionary.GetKey("HeadingZ");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_id, m_id);
-    AddCRCValue(block, s_flags, m_flags);
-    AddCRCValue(block, s_owner, m_ownerID);
-    AddCRCValue(block, s_squad, m_squadID);
-    AddCRCValue(block, s_px, m_position.x);
-    AddCRCValue(block, s_py, m_position.y);
-    AddCRCValue(block, s_pz, m_position.z);
-    AddCRCValue(block, s_hx, m_heading.x);
+    AddCRCValues(block, CRCField{s_id, m_id}, CRCField{s_flags, m_flags},
+                 CRCField{s_owner, m_ownerID}, CRCField{s_squad, m_squadID},
+                 CRCField{s_px, m_position.x}, CRCField{s_py, m_position.y},
+                 CRCField{s_pz, m_position.z}, CRCField{s_hx, m_heading.x});
     AddCRCValue(block, s_hz, m_heading.z);
     if (m_controller != nullptr)
     {

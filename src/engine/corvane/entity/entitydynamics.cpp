@@ -114,8 +114,6 @@ void EntityDynamics::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_vx = keyedCRCEntry::s_dictionary.GetKey("VelocityX");
     static const Dictionary::Key s_vz = keyedCRCEntry::s_dictionary.GetKey("VelocityZ");
 
-    AddCRCValue(block, s_type, GetDynamicsType());
-    AddCRCValue(block, s_speed, m_movement.speed);
-    AddCRCValue(block, s_vx, m_movement.velocity.x);
-    AddCRCValue(block, s_vz, m_movement.velocity.y);
+    AddCRCValues(block, CRCField{s_type, GetDynamicsType()}, CRCField{s_speed, m_movement.speed},
+                 CRCField{s_vx, m_movement.velocity.x}, CRCField{s_vz, m_movement.velocity.y});
 }

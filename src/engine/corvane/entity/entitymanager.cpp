@@ -389,8 +389,8 @@ void EntityManager::GetEntitySyncToken(CRCBlock& block) const
     static const Dictionary::Key s_next = keyedCRCEntry::s_dictionary.GetKey("NextEntityID");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_entities.size()));
-    AddCRCValue(block, s_next, m_nextID);
+    AddCRCValues(block, CRCField{s_count, static_cast<uint32_t>(m_entities.size())},
+                 CRCField{s_next, m_nextID});
     for (const auto& [id, entity] : m_entities)
     {
         entity->GetSyncToken(block);

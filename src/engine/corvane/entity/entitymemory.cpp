@@ -72,8 +72,7 @@ void EntityMemory::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_memories.size()));
     for (const Memory& memory : m_memories)
     {
-        AddCRCValue(block, s_entity, memory.entityID);
-        AddCRCValue(block, s_tick, memory.tick);
+        AddCRCValues(block, CRCField{s_entity, memory.entityID}, CRCField{s_tick, memory.tick});
     }
     PopCRCSection(block);
 }

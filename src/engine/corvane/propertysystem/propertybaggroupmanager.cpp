@@ -345,10 +345,10 @@ void PropertyBagGroupManager::GetSyncToken(CRCBlock& block) const
         {
             const std::string& name = group->GetFilename();
             AddCRCComment(block, name.c_str());
-            AddCRCValue(block, s_type, static_cast<uint32_t>(type));
-            AddCRCValue(block, s_id, group->GetID());
-            AddCRCValue(block, s_name, CRC32Update(0, name.data(), name.size()));
-            AddCRCValue(block, s_content, group->GetContentChecksum());
+            AddCRCValues(block, CRCField{s_type, static_cast<uint32_t>(type)},
+                         CRCField{s_id, group->GetID()},
+                         CRCField{s_name, CRC32Update(0, name.data(), name.size())},
+                         CRCField{s_content, group->GetContentChecksum()});
         }
     }
 }

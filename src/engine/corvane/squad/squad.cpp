@@ -92,9 +92,8 @@ void Squad::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_member = keyedCRCEntry::s_dictionary.GetKey("Member");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_id, m_id);
-    AddCRCValue(block, s_owner, m_ownerID);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_members.size()));
+    AddCRCValues(block, CRCField{s_id, m_id}, CRCField{s_owner, m_ownerID},
+                 CRCField{s_count, static_cast<uint32_t>(m_members.size())});
     for (uint32_t member : m_members)
     {
         AddCRCValue(block, s_member, member);

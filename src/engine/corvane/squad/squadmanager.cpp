@@ -186,8 +186,8 @@ void SquadManager::GetSquadSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_next = keyedCRCEntry::s_dictionary.GetKey("NextSquadID");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_squads.size()));
-    AddCRCValue(block, s_next, m_nextID);
+    AddCRCValues(block, CRCField{s_count, static_cast<uint32_t>(m_squads.size())},
+                 CRCField{s_next, m_nextID});
     for (const auto& [id, squad] : m_squads)
     {
         squad->GetSyncToken(block);

@@ -313,10 +313,8 @@ void BaseState::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_timer = keyedCRCEntry::s_dictionary.GetKey("TimerLeft");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_id, m_stateID);
-    AddCRCValue(block, s_internal, m_current);
-    AddCRCValue(block, s_exit, m_exitRequested);
-    AddCRCValue(block, s_timer, m_timer);
+    AddCRCValues(block, CRCField{s_id, m_stateID}, CRCField{s_internal, m_current},
+                 CRCField{s_exit, m_exitRequested}, CRCField{s_timer, m_timer});
     PopCRCSection(block);
 }
 

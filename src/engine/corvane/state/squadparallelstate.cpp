@@ -51,8 +51,7 @@ void SquadParallelState::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("SubStateID");
     static const Dictionary::Key s_enabled = keyedCRCEntry::s_dictionary.GetKey("Enabled");
-    AddCRCValue(block, s_id, m_id);
-    AddCRCValue(block, s_enabled, m_enabled);
+    AddCRCValues(block, CRCField{s_id, m_id}, CRCField{s_enabled, m_enabled});
 }
 
 void SquadParallelState::SaveTo(WorldCommandWriteStream& stream) const

@@ -201,12 +201,10 @@ void Target::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Z");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_kind, static_cast<uint32_t>(GetKind()));
-    AddCRCValue(block, s_mark, static_cast<uint32_t>(m_mark));
-    AddCRCValue(block, s_id, m_id);
-    AddCRCValue(block, s_x, m_position.x);
-    AddCRCValue(block, s_y, m_position.y);
-    AddCRCValue(block, s_z, m_position.z);
+    AddCRCValues(block, CRCField{s_kind, static_cast<uint32_t>(GetKind())},
+                 CRCField{s_mark, static_cast<uint32_t>(m_mark)}, CRCField{s_id, m_id},
+                 CRCField{s_x, m_position.x}, CRCField{s_y, m_position.y},
+                 CRCField{s_z, m_position.z});
     PopCRCSection(block);
 }
 

@@ -126,18 +126,51 @@ public:
     RecordResult AppendValueRecord(uint32_t kind, Dictionary::Key key, const void* value,
                                    size_t size, uint32_t words)
     {
-        if (kind == 0 || key.GetValue() > kLargestRecordedKey) [[unlikely]]
+        if (!CanRecordValue(kind, key)) [[unlikely]]
         {
             return RecordResult::kNotRecorded;
         }
-        uint32_t* const at = TakeRecordWords(1 + words);
-        if (at == nullptr) [[unlikely]]
+        const uint32_t word = ValueRecordWord(kind, key);
+        uint32_t* at = m_recordsFree;
+        if (static_cast<size_t>(m_recordsEnd - at) >= 1 + words) [[likely]]
+        {
+            m_recordsFree = at + 1 + words;
+        }
+        else if ((at = TakeRecordWordsInNewChunk(1 + words)) == nullptr)
         {
             return RecordResult::kNoRoom;
         }
-        at[0] = kind | (key.GetValue() << kKindBits);
+        at[0] = word;
         std::memcpy(at + 1, value, size);
         return RecordResult::kAppended;
+    }
+    // Whether a record can name a value of `kind` named `key` (a kind, and a key small enough).
+    static bool CanRecordValue(uint32_t kind, Dictionary::Key key)
+    {
+        return static_cast<uint32_t>(kind != 0) &
+               static_cast<uint32_t>(key.GetValue() <= kLargestRecordedKey);
+    }
+    // The first word of the record of a value of `kind` named `key`, which CanRecordValue
+    // accepts.
+    static uint32_t ValueRecordWord(uint32_t kind, Dictionary::Key key)
+    {
+        return kind | (key.GetValue() << kKindBits);
+    }
+    // Storage for a run of values written together (AddCRCValues): `words` record words and
+    // `bytes` folded bytes taken at once, which the caller fills in full. False when the newest
+    // chunks lack the room; the values are then written one by one.
+    bool TakeValueRun(size_t words, size_t bytes, uint32_t*& records, char*& folded)
+    {
+        if (static_cast<size_t>(m_recordsEnd - m_recordsFree) < words ||
+            static_cast<size_t>(m_bytesEnd - m_bytesFree) < bytes) [[unlikely]]
+        {
+            return false;
+        }
+        records = m_recordsFree;
+        folded = m_bytesFree;
+        m_recordsFree += words;
+        m_bytesFree += bytes;
+        return true;
     }
     // Opens (`opens`) or closes a section in the log; a close has no key. False when no
     // storage was left.

@@ -43,13 +43,12 @@ struct CRCValueRecord
         std::memcpy(bytes.data(), value, sizeof(T));
         block.PlaceEntry<valueCRCEntry<T>>(position, key, std::bit_cast<T>(bytes));
     }
-    // The record kind of T, registered on the first value written.
-    static uint32_t Kind()
-    {
-        static const uint32_t kind = CRCBlock::RegisterValueKind(
-            CRCValueKind{&MakeEntry, static_cast<uint32_t>(CRCFoldWidth<T>::value), kWords});
-        return kind;
-    }
+    // The record kind of T, registered while the program starts, so a value written reads it
+    // without testing that it was set. A token written before then (by another static
+    // initialiser) finds 0 and makes its entries apart.
+    static inline const uint32_t s_kind = CRCBlock::RegisterValueKind(
+        CRCValueKind{&MakeEntry, static_cast<uint32_t>(CRCFoldWidth<T>::value), kWords});
+    static uint32_t Kind() { return s_kind; }
 };
 
 // The entry of AddCRCValue made in its pool or on the heap (a text, or a value not recorded).
@@ -80,6 +79,86 @@ template <class T>
         }
     }
     AddCRCValueElsewhere(block, key, value);
+}
+
+// One value of a run written by AddCRCValues: its name and the value.
+template <class T>
+struct CRCField
+{
+    Dictionary::Key key;
+    const T& value;
+};
+template <class T>
+CRCField(Dictionary::Key, const T&) -> CRCField<T>;
+
+// Stores the value's record words and folded bytes at `records` and `folded`, advancing both.
+template <class T>
+[[gnu::always_inline]] inline void StoreCRCField(const CRCField<T>& field, uint32_t word,
+                                                 uint32_t*& records, char*& folded)
+{
+    *records++ = word;
+    if constexpr (!CRCValueRecord<T>::kValueFolded)
+    {
+        std::memcpy(records, &field.value, sizeof(T));
+        records += CRCValueRecord<T>::kWords;
+    }
+    if constexpr (CRCFoldWidth<T>::value > 0)
+    {
+        static_assert(CRCFoldWidth<T>::value == sizeof(T));
+        // Stored as a T, or as its 32-bit words, not byte by byte: a store of bytes might
+        // change the block, so the next value of the run would read its pointers again.
+        if constexpr (std::is_trivial_v<T> && std::is_standard_layout_v<T>)
+        {
+            struct [[gnu::packed]] Unaligned
+            {
+                T value;
+            };
+            reinterpret_cast<Unaligned*>(folded)->value = field.value;
+        }
+        else if constexpr (sizeof(T) % 4 == 0)
+        {
+            struct [[gnu::packed]] UnalignedWords
+            {
+                uint32_t words[sizeof(T) / 4];
+            };
+            UnalignedWords words;
+            std::memcpy(&words, &field.value, sizeof(T));
+            *reinterpret_cast<UnalignedWords*>(folded) = words;
+        }
+        else
+        {
+            std::memcpy(folded, &field.value, sizeof(T));
+        }
+        folded += sizeof(T);
+    }
+}
+
+// AddCRCValue for each field in turn, with the same bytes and records; when the block's newest
+// chunks have room for them all, they are written together with one test of room, not one
+// test per value.
+template <class... Ts>
+[[gnu::always_inline]] inline void AddCRCValues(CRCBlock& block, const CRCField<Ts>&... fields)
+{
+    if constexpr ((CRCValueRecord<Ts>::kRecorded && ...))
+    {
+        constexpr size_t kWords = ((1 + CRCValueRecord<Ts>::kWords) + ...);
+        constexpr size_t kBytes = (CRCFoldWidth<Ts>::value + ...);
+        // Every value tested at once, without a branch each.
+        const bool recorded = (static_cast<uint32_t>(CRCBlock::CanRecordValue(
+                                   CRCValueRecord<Ts>::Kind(), fields.key)) &
+                               ...) != 0;
+        uint32_t* records = nullptr;
+        char* folded = nullptr;
+        if (recorded && block.TakeValueRun(kWords, kBytes, records, folded)) [[likely]]
+        {
+            (StoreCRCField(fields,
+                           CRCBlock::ValueRecordWord(CRCValueRecord<Ts>::Kind(), fields.key),
+                           records, folded),
+             ...);
+            return;
+        }
+    }
+    (AddCRCValue(block, fields.key, fields.value), ...);
 }
 
 // The key of `name` in keyedCRCEntry::s_dictionary, interned when new ("" gives the invalid

@@ -102,8 +102,8 @@ void BastionState::GetSyncToken(CRCBlock& block) const
         const BastionHeroBlueprint* hero = record.GetHeroBlueprint();
         PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(
                                   hero != nullptr ? hero->fileName.c_str() : "NULL"));
-        AddCRCValue(block, s_experience, record.GetExperience());
-        AddCRCValue(block, s_prestige, record.GetPrestigeLevel());
+        AddCRCValues(block, CRCField{s_experience, record.GetExperience()},
+                     CRCField{s_prestige, record.GetPrestigeLevel()});
         PushCRCSection(block, s_wargear);
         for (size_t slot = 0; slot < BastionHeroRecord::kWargearSlots; ++slot)
         {

@@ -519,14 +519,14 @@ void ConstructionPlanManager::GetSyncToken(CRCBlock& block) const
     for (const ConstructionPlan& plan : m_plans)
     {
         PushCRCSection(block, s_plan);
-        AddCRCValue(block, s_handle, plan.constructionHandle);
-        AddCRCValue(block, s_pbg, plan.blueprint != nullptr ? plan.blueprint->GetID() : 0u);
+        AddCRCValues(block, CRCField{s_handle, plan.constructionHandle},
+                     CRCField{s_pbg, plan.blueprint != nullptr ? plan.blueprint->GetID() : 0u});
         PushCRCSection(block, s_structures);
         for (const StructurePlan& structure : plan.structurePlans)
         {
             PushCRCSection(block, s_structure);
-            AddCRCValue(block, s_structureHandle, structure.structureHandle);
-            AddCRCValue(block, s_entity, structure.entityID);
+            AddCRCValues(block, CRCField{s_structureHandle, structure.structureHandle},
+                         CRCField{s_entity, structure.entityID});
             for (int row = 0; row < 4; ++row)
             {
                 const Math::Vector3f value = structure.transform.Row(row);
@@ -535,8 +535,8 @@ void ConstructionPlanManager::GetSyncToken(CRCBlock& block) const
                     AddCRCValue(block, s_axes[row], component);
                 }
             }
-            AddCRCValue(block, s_paid, structure.paid);
-            AddCRCValue(block, s_placed, structure.placed);
+            AddCRCValues(block, CRCField{s_paid, structure.paid},
+                         CRCField{s_placed, structure.placed});
             PopCRCSection(block);
         }
         PopCRCSection(block);

@@ -394,8 +394,7 @@ void ModAlliance::GetSyncToken(CRCBlock& block) const
         PushCRCSection(block, key);
         for (const auto& [playerId, team] : table->Entries())
         {
-            AddCRCValue(block, s_player, playerId);
-            AddCRCValue(block, s_team, team);
+            AddCRCValues(block, CRCField{s_player, playerId}, CRCField{s_team, team});
         }
         PopCRCSection(block);
     }

@@ -2180,10 +2180,8 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_population);
     const PopulationPair current = GetCurrentPopulation();
     const PopulationPair max = GetMaxPopulation();
-    AddCRCValue(block, s_current, current.personnel);
-    AddCRCValue(block, s_max, max.personnel);
-    AddCRCValue(block, s_current, current.vehicle);
-    AddCRCValue(block, s_max, max.vehicle);
+    AddCRCValues(block, CRCField{s_current, current.personnel}, CRCField{s_max, max.personnel},
+                 CRCField{s_current, current.vehicle}, CRCField{s_max, max.vehicle});
     PopCRCSection(block);
     AddCRCValue(block, s_health, m_difficultyHealthMultiplier);
     m_simVars.AddToSyncToken(block);
@@ -2195,8 +2193,8 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     }
     AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
     static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
-    AddCRCValue(block, s_revealRequests, m_revealRequestsEnabled);
-    AddCRCValue(block, s_captured, CountCapturedPoints());
+    AddCRCValues(block, CRCField{s_revealRequests, m_revealRequestsEnabled},
+                 CRCField{s_captured, CountCapturedPoints()});
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     static const Dictionary::Key s_id = key("ID");

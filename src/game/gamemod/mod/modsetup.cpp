@@ -862,9 +862,9 @@ void ModSetup::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_simTeam = key("SimTeam");
 
     PushCRCSection(block, s_setup);
-    AddCRCValue(block, s_seed, m_record.randomSeed);
-    AddCRCValue(block, s_assigned, static_cast<uint32_t>(m_record.playerMap.size()));
-    AddCRCValue(block, s_playerMax, m_record.playerMax);
+    AddCRCValues(block, CRCField{s_seed, m_record.randomSeed},
+                 CRCField{s_assigned, static_cast<uint32_t>(m_record.playerMap.size())},
+                 CRCField{s_playerMax, m_record.playerMax});
     for (size_t i = 0; i < Option_Count; ++i)
     {
         AddCRCValue(block, s_options[i], m_record.options[i]);
@@ -873,26 +873,21 @@ void ModSetup::GetSyncToken(CRCBlock& block) const
     for (size_t i = 0; i < m_record.slots.size(); ++i)
     {
         const ModSlot& slot = m_record.slots[i];
-        AddCRCValue(block, s_index, static_cast<uint32_t>(i));
-        AddCRCValue(block, s_human, slot.Human);
-        AddCRCValue(block, s_team, slot.Team);
-        AddCRCValue(block, s_race, slot.Race);
-        AddCRCValue(block, s_aiDiff, slot.AIDiff);
-        AddCRCValue(block, s_slotIndex, slot.SlotIndex);
-        AddCRCValue(block, s_hero, slot.HeroIndex);
-        AddCRCValue(block, s_random, slot.WasRandom);
-        AddCRCValue(block, s_level, slot.OnlineLevel);
-        AddCRCValue(block, s_referee, slot.Referee);
+        AddCRCValues(block, CRCField{s_index, static_cast<uint32_t>(i)},
+                     CRCField{s_human, slot.Human}, CRCField{s_team, slot.Team},
+                     CRCField{s_race, slot.Race}, CRCField{s_aiDiff, slot.AIDiff},
+                     CRCField{s_slotIndex, slot.SlotIndex}, CRCField{s_hero, slot.HeroIndex},
+                     CRCField{s_random, slot.WasRandom});
+        AddCRCValues(block, CRCField{s_level, slot.OnlineLevel}, CRCField{s_referee, slot.Referee});
     }
     PopCRCSection(block);
     PushCRCSection(block, s_map);
     for (size_t i = 0; i < m_record.playerMap.size(); ++i)
     {
         const ModPlayerMapEntry& entry = m_record.playerMap[i];
-        AddCRCValue(block, s_index, static_cast<uint32_t>(i));
-        AddCRCValue(block, s_setupIndex, entry.setupIndex);
-        AddCRCValue(block, s_simId, entry.simID);
-        AddCRCValue(block, s_simTeam, entry.simTeam);
+        AddCRCValues(block, CRCField{s_index, static_cast<uint32_t>(i)},
+                     CRCField{s_setupIndex, entry.setupIndex}, CRCField{s_simId, entry.simID},
+                     CRCField{s_simTeam, entry.simTeam});
     }
     PopCRCSection(block);
     PopCRCSection(block);

@@ -78,11 +78,11 @@ void ModTeamResources::GetSyncToken(CRCBlock& block) const
     for (const TeamRecord& record : m_teams)
     {
         PushCRCSection(block, s_team);
-        AddCRCValue(block, s_teamID, record.teamID);
-        AddCRCValue(block, s_resource, record.resources.requisition);
-        AddCRCValue(block, s_resource, record.resources.power);
-        AddCRCValue(block, s_resource, record.resources.popcap);
-        AddCRCValue(block, s_resource, record.resources.grakka);
+        AddCRCValues(block, CRCField{s_teamID, record.teamID},
+                     CRCField{s_resource, record.resources.requisition},
+                     CRCField{s_resource, record.resources.power},
+                     CRCField{s_resource, record.resources.popcap},
+                     CRCField{s_resource, record.resources.grakka});
         PopCRCSection(block);
     }
     PopCRCSection(block);

@@ -586,10 +586,10 @@ void ObjectiveManager::GetSyncToken(CRCBlock& block) const
     for (const std::unique_ptr<Objective>& objective : m_objectives)
     {
         PushCRCSection(block, s_objective);
-        AddCRCValue(block, s_id, objective->data.id);
-        AddCRCValue(block, s_type, objective->data.type);
-        AddCRCValue(block, s_state, objective->data.state);
-        AddCRCValue(block, s_visible, objective->data.visible ? 1u : 0u);
+        AddCRCValues(block, CRCField{s_id, objective->data.id},
+                     CRCField{s_type, objective->data.type},
+                     CRCField{s_state, objective->data.state},
+                     CRCField{s_visible, objective->data.visible ? 1u : 0u});
         for (const Target& target : objective->targets)
         {
             target.GetSyncToken(block);

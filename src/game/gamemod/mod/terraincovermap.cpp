@@ -245,8 +245,7 @@ void TerrainCoverMap::GetSyncToken(CRCBlock& block, bool detailed) const
     static const Dictionary::Key s_cells =
         keyedCRCEntry::s_dictionary.GetKey("TerrainCoverMap Cells");
 
-    AddCRCValue(block, s_crc, m_checksum.crc);
-    AddCRCValue(block, s_quant, m_checksum.byteCount);
+    AddCRCValues(block, CRCField{s_crc, m_checksum.crc}, CRCField{s_quant, m_checksum.byteCount});
     if (detailed)
     {
         AddCRCValue(block, s_cells, m_coverTypes.ComputeCRC());

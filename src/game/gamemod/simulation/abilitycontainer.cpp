@@ -492,9 +492,9 @@ void AbilityContainer::GetSyncToken(CRCBlock& block) const
         for (const AbilityTimer& timer : m_timers)
         {
             AddCRCComment(block, timer.name.c_str());
-            AddCRCValue(block, s_group, timer.timerGroupId);
-            AddCRCValue(block, s_specified, timer.specified);
-            AddCRCValue(block, s_ticks, timer.rechargeTicks);
+            AddCRCValues(block, CRCField{s_group, timer.timerGroupId},
+                         CRCField{s_specified, timer.specified},
+                         CRCField{s_ticks, timer.rechargeTicks});
         }
         PopCRCSection(block);
         AddCRCValue(block, s_initial, static_cast<uint32_t>(m_initialRecharges.size()));

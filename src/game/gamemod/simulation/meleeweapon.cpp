@@ -489,12 +489,11 @@ void MeleeWeapon::GetSyncToken(CRCBlock& block) const
 
     Weapon::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_windup, windupTicks);
-    AddCRCValue(block, s_winddown, winddownTicks);
-    AddCRCValue(block, s_cooldownStart, cooldownStartTime);
-    AddCRCValue(block, s_cooldownEnd, cooldownEndTime);
-    AddCRCValue(block, s_baseCooldown, currentBaseCoolDownTicks);
-    AddCRCValue(block, s_special, specialAttackChanceAccumulator);
+    AddCRCValues(block, CRCField{s_windup, windupTicks}, CRCField{s_winddown, winddownTicks},
+                 CRCField{s_cooldownStart, cooldownStartTime},
+                 CRCField{s_cooldownEnd, cooldownEndTime},
+                 CRCField{s_baseCooldown, currentBaseCoolDownTicks},
+                 CRCField{s_special, specialAttackChanceAccumulator});
     meleeTarget.GetSyncToken(block);
     AddCRCValue(block, s_pause, pauseWeaponAfterSwing);
     PopCRCSection(block);

@@ -478,8 +478,7 @@ void ModSquadController::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_id, id);
     }
-    AddCRCValue(block, s_range, m_cachedMaxRange);
-    AddCRCValue(block, s_tick, m_scanTickCount);
-    AddCRCValue(block, s_mask, GetEnemyMaskBits());
+    AddCRCValues(block, CRCField{s_range, m_cachedMaxRange}, CRCField{s_tick, m_scanTickCount},
+                 CRCField{s_mask, GetEnemyMaskBits()});
     PopCRCSection(block);
 }

@@ -707,12 +707,12 @@ void SlotItemContainer::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_owner, m_owner.GetEntity()->GetID());
     }
-    AddCRCValue(block, s_total, m_numSlotsTotal);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_items.size()));
-    AddCRCValue(block, s_used, m_numSlotsUsed);
-    AddCRCValue(block, s_reservations, static_cast<uint32_t>(m_reservations.size()));
-    AddCRCValue(block, s_reserved, m_numSlotsReserved);
-    AddCRCValue(block, s_pending, m_numSlotsPendingReplacement);
+    AddCRCValues(block, CRCField{s_total, m_numSlotsTotal},
+                 CRCField{s_count, static_cast<uint32_t>(m_items.size())},
+                 CRCField{s_used, m_numSlotsUsed},
+                 CRCField{s_reservations, static_cast<uint32_t>(m_reservations.size())},
+                 CRCField{s_reserved, m_numSlotsReserved},
+                 CRCField{s_pending, m_numSlotsPendingReplacement});
 }
 
 std::string SlotItemContainer::GetDebugString() const

@@ -369,8 +369,8 @@ void UpgradeContainer::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_player, m_playerID);
     }
-    AddCRCValue(block, s_queued, static_cast<uint32_t>(m_queued.size()));
-    AddCRCValue(block, s_completed, static_cast<uint32_t>(m_completed.size()));
+    AddCRCValues(block, CRCField{s_queued, static_cast<uint32_t>(m_queued.size())},
+                 CRCField{s_completed, static_cast<uint32_t>(m_completed.size())});
     for (const QueuedUpgrade& entry : m_queued)
     {
         const uint32_t id = entry.upgrade->GetID();
@@ -495,7 +495,8 @@ std::vector<const PropertyBagGroup*> ReadSavedUpgrades(fs::Chunky& chunky, const
     return upgrades;
 }
 
-void WriteSavedUpgrades(fs::ByteStreamAdapter& out, const std::vector<const PropertyBagGroup*>& list)
+void WriteSavedUpgrades(fs::ByteStreamAdapter& out,
+                        const std::vector<const PropertyBagGroup*>& list)
 {
     out.WriteUInt32(static_cast<uint32_t>(list.size()));
     for (const PropertyBagGroup* upgrade : list)

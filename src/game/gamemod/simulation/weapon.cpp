@@ -652,22 +652,19 @@ void Weapon::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_animCurrent = SyncKey("AnimState");
     static const Dictionary::Key s_animRequested = SyncKey("AnimRequested");
     static const Dictionary::Key s_animDeferred = SyncKey("AnimDeferred");
-    AddCRCValue(block, s_state, m_state);
-    AddCRCValue(block, s_rounds, m_roundsToFire);
-    AddCRCValue(block, s_paused, m_paused);
-    AddCRCValue(block, s_manual, m_manualFire);
-    AddCRCValue(block, s_enabled, m_enabled);
-    AddCRCValue(block, s_hardpoint, static_cast<uint32_t>(m_hardpointIndex));
-    AddCRCValue(block, s_choice, m_entry.weapon != nullptr ? m_entry.weapon->GetID() : 0u);
-    AddCRCValue(block, s_primary, static_cast<uint32_t>(m_target.GetKind()));
-    AddCRCValue(block, s_actual, static_cast<uint32_t>(m_actualTarget.GetKind()));
-    AddCRCValue(block, s_lock, m_modificationLock);
-    AddCRCValue(block, s_ignore, m_ignoreRangeChecks);
-    AddCRCValue(block, s_solution, static_cast<uint32_t>(m_previousFiringSolution));
+    AddCRCValues(block, CRCField{s_state, m_state}, CRCField{s_rounds, m_roundsToFire},
+                 CRCField{s_paused, m_paused}, CRCField{s_manual, m_manualFire},
+                 CRCField{s_enabled, m_enabled},
+                 CRCField{s_hardpoint, static_cast<uint32_t>(m_hardpointIndex)},
+                 CRCField{s_choice, m_entry.weapon != nullptr ? m_entry.weapon->GetID() : 0u},
+                 CRCField{s_primary, static_cast<uint32_t>(m_target.GetKind())});
+    AddCRCValues(block, CRCField{s_actual, static_cast<uint32_t>(m_actualTarget.GetKind())},
+                 CRCField{s_lock, m_modificationLock}, CRCField{s_ignore, m_ignoreRangeChecks},
+                 CRCField{s_solution, static_cast<uint32_t>(m_previousFiringSolution)});
     // The animation record's own state is simulation state too.
-    AddCRCValue(block, s_animCurrent, m_animState.current);
-    AddCRCValue(block, s_animRequested, m_animState.requested);
-    AddCRCValue(block, s_animDeferred, m_animState.deferrals);
+    AddCRCValues(block, CRCField{s_animCurrent, m_animState.current},
+                 CRCField{s_animRequested, m_animState.requested},
+                 CRCField{s_animDeferred, m_animState.deferrals});
 }
 
 // Persistence

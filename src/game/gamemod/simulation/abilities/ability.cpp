@@ -628,14 +628,12 @@ void Ability::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_directions = keyedCRCEntry::s_dictionary.GetKey("Directions");
     PushCRCSection(block, s_section);
     m_updater.AddSyncCRCEntries(block);
-    AddCRCValue(block, s_id, m_blueprint.GetID());
-    AddCRCValue(block, s_skip, m_skipCost);
-    AddCRCValue(block, s_state, m_abilityState);
-    AddCRCValue(block, s_direction, m_hasDirection);
-    AddCRCValue(block, s_handle, m_handleTargetStartActions);
+    AddCRCValues(block, CRCField{s_id, m_blueprint.GetID()}, CRCField{s_skip, m_skipCost},
+                 CRCField{s_state, m_abilityState}, CRCField{s_direction, m_hasDirection},
+                 CRCField{s_handle, m_handleTargetStartActions});
     PushCRCSection(block, s_caster);
-    AddCRCValue(block, s_casterKind, static_cast<uint32_t>(m_owner.GetKind()));
-    AddCRCValue(block, s_casterId, m_owner.GetID());
+    AddCRCValues(block, CRCField{s_casterKind, static_cast<uint32_t>(m_owner.GetKind())},
+                 CRCField{s_casterId, m_owner.GetID()});
     PopCRCSection(block);
     PushCRCSection(block, s_targets);
     for (const Target& target : m_targets)

@@ -202,9 +202,7 @@ void TimedAbility::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_busy = keyedCRCEntry::s_dictionary.GetKey("m_EntityNeededTicks");
     Ability::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_delay, m_delayTicks);
-    AddCRCValue(block, s_recharge, m_rechargeTicks);
-    AddCRCValue(block, s_duration, m_durationTicks);
-    AddCRCValue(block, s_busy, m_entityNeededTicks);
+    AddCRCValues(block, CRCField{s_delay, m_delayTicks}, CRCField{s_recharge, m_rechargeTicks},
+                 CRCField{s_duration, m_durationTicks}, CRCField{s_busy, m_entityNeededTicks});
     PopCRCSection(block);
 }

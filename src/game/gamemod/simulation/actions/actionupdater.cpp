@@ -319,9 +319,9 @@ void ActionUpdater::AddSyncCRCEntries(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("Action Group Handle");
     static const Dictionary::Key s_list = keyedCRCEntry::s_dictionary.GetKey("Action List");
     PushCRCSection(block, s_updater);
-    AddCRCValue(block, s_groupCount, static_cast<uint32_t>(m_groups.size()));
-    AddCRCValue(block, s_pendingCount, static_cast<uint32_t>(m_pending.size()));
-    AddCRCValue(block, s_inUpdate, static_cast<uint8_t>(m_inUpdate ? 1 : 0));
+    AddCRCValues(block, CRCField{s_groupCount, static_cast<uint32_t>(m_groups.size())},
+                 CRCField{s_pendingCount, static_cast<uint32_t>(m_pending.size())},
+                 CRCField{s_inUpdate, static_cast<uint8_t>(m_inUpdate ? 1 : 0)});
     PushCRCSection(block, s_groups);
     for (const ActionGroup& group : m_groups)
     {

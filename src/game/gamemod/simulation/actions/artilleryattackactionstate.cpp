@@ -266,12 +266,9 @@ void ArtilleryAttackActionState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     GetTarget().GetSyncToken(block);
     GetOwner().GetSyncToken(block);
-    AddCRCValue(block, s_x, m_targetPosition.x);
-    AddCRCValue(block, s_y, m_targetPosition.y);
-    AddCRCValue(block, s_z, m_targetPosition.z);
-    AddCRCValue(block, s_fired, m_hasFired);
-    AddCRCValue(block, s_state, m_phase);
-    AddCRCValue(block, s_attached, m_attached);
-    AddCRCValue(block, s_timeout, m_fireTimeout);
+    AddCRCValues(block, CRCField{s_x, m_targetPosition.x}, CRCField{s_y, m_targetPosition.y},
+                 CRCField{s_z, m_targetPosition.z}, CRCField{s_fired, m_hasFired},
+                 CRCField{s_state, m_phase}, CRCField{s_attached, m_attached},
+                 CRCField{s_timeout, m_fireTimeout});
     PopCRCSection(block);
 }

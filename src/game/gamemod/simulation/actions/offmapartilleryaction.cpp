@@ -243,16 +243,11 @@ void OffMapArtilleryActionState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     GetTarget().GetSyncToken(block);
     GetOwner().GetSyncToken(block);
-    AddCRCValue(block, s_extent, m_areaExtent);
-    AddCRCValue(block, s_salvo, m_salvoCount);
-    AddCRCValue(block, s_ticks, m_tickCount);
-    AddCRCValue(block, s_limit, m_nextTickLimit);
-    AddCRCValue(block, s_valid, m_valid);
-    AddCRCValue(block, s_tx, m_targetPosition.x);
-    AddCRCValue(block, s_ty, m_targetPosition.y);
-    AddCRCValue(block, s_tz, m_targetPosition.z);
-    AddCRCValue(block, s_sx, m_sourcePosition.x);
-    AddCRCValue(block, s_sy, m_sourcePosition.y);
-    AddCRCValue(block, s_sz, m_sourcePosition.z);
+    AddCRCValues(block, CRCField{s_extent, m_areaExtent}, CRCField{s_salvo, m_salvoCount},
+                 CRCField{s_ticks, m_tickCount}, CRCField{s_limit, m_nextTickLimit},
+                 CRCField{s_valid, m_valid}, CRCField{s_tx, m_targetPosition.x},
+                 CRCField{s_ty, m_targetPosition.y}, CRCField{s_tz, m_targetPosition.z});
+    AddCRCValues(block, CRCField{s_sx, m_sourcePosition.x}, CRCField{s_sy, m_sourcePosition.y},
+                 CRCField{s_sz, m_sourcePosition.z});
     PopCRCSection(block);
 }

@@ -633,10 +633,8 @@ void UseAccessoryWeaponActionState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     GetTarget().GetSyncToken(block);
     GetOwner().GetSyncToken(block);
-    AddCRCValue(block, s_old, m_oldWeapon != nullptr ? m_oldWeapon->GetID() : 0u);
-    AddCRCValue(block, s_state, m_step);
-    AddCRCValue(block, s_fired, m_fired);
-    AddCRCValue(block, s_attached, m_attached);
-    AddCRCValue(block, s_timeout, m_fireTimeout);
+    AddCRCValues(block, CRCField{s_old, m_oldWeapon != nullptr ? m_oldWeapon->GetID() : 0u},
+                 CRCField{s_state, m_step}, CRCField{s_fired, m_fired},
+                 CRCField{s_attached, m_attached}, CRCField{s_timeout, m_fireTimeout});
     PopCRCSection(block);
 }

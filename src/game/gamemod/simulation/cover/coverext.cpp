@@ -244,9 +244,8 @@ void CoverExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_tick = keyedCRCEntry::s_dictionary.GetKey("UpdateCoverTick");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_type, m_cover.type);
-    AddCRCValue(block, s_object, m_cover.objectID);
-    AddCRCValue(block, s_tick, m_updateCountdown);
+    AddCRCValues(block, CRCField{s_type, m_cover.type}, CRCField{s_object, m_cover.objectID},
+                 CRCField{s_tick, m_updateCountdown});
     PopCRCSection(block);
 }
 

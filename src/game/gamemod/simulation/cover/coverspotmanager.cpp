@@ -22,9 +22,8 @@ void CoverSpot::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_type, type);
     AddCRCVector(block, s_pos, position);
-    AddCRCValue(block, s_cover, coverID);
-    AddCRCValue(block, s_away, facingAway);
-    AddCRCValue(block, s_object, objectEntityID);
+    AddCRCValues(block, CRCField{s_cover, coverID}, CRCField{s_away, facingAway},
+                 CRCField{s_object, objectEntityID});
     PopCRCSection(block);
 }
 

@@ -463,11 +463,9 @@ void ObjCoverExt::GetSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("UpdateActiveCoverTick");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_placed, m_spotsPlaced);
-    AddCRCValue(block, s_x, m_spotsPosition.x);
-    AddCRCValue(block, s_z, m_spotsPosition.y);
-    AddCRCValue(block, s_ticks, m_ticksSinceCreation);
-    AddCRCValue(block, s_tick, m_updateCountdown);
+    AddCRCValues(block, CRCField{s_placed, m_spotsPlaced}, CRCField{s_x, m_spotsPosition.x},
+                 CRCField{s_z, m_spotsPosition.y}, CRCField{s_ticks, m_ticksSinceCreation},
+                 CRCField{s_tick, m_updateCountdown});
     PopCRCSection(block);
 }
 

@@ -114,8 +114,8 @@ void AttentionExt::GetSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("m_lastSpottedUnitWeight");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_tick, m_lastSpottedUnitTick);
-    AddCRCValue(block, s_weight, m_lastSpottedUnitWeight);
+    AddCRCValues(block, CRCField{s_tick, m_lastSpottedUnitTick},
+                 CRCField{s_weight, m_lastSpottedUnitWeight});
     PopCRCSection(block);
 }
 

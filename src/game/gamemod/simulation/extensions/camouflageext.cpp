@@ -624,16 +624,12 @@ void CamouflageExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_visible = key("didSetVisible");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_force, m_forceReveal);
-    AddCRCValue(block, s_conceal, m_ticksUntilConceal);
-    AddCRCValue(block, s_strike, m_ticksFirstStrike);
-    AddCRCValue(block, s_grace, m_unrevealableTicks);
-    AddCRCValue(block, s_multiplier, m_ticksUntilConcealMultiplier);
-    AddCRCValue(block, s_since, m_timeSinceReveal);
-    AddCRCValue(block, s_last, m_lastFullRevealTick);
-    AddCRCValue(block, s_activated, m_activated);
-    AddCRCValue(block, s_concealed, m_state);
-    AddCRCValue(block, s_visible, m_didSetVisible);
+    AddCRCValues(block, CRCField{s_force, m_forceReveal}, CRCField{s_conceal, m_ticksUntilConceal},
+                 CRCField{s_strike, m_ticksFirstStrike}, CRCField{s_grace, m_unrevealableTicks},
+                 CRCField{s_multiplier, m_ticksUntilConcealMultiplier},
+                 CRCField{s_since, m_timeSinceReveal}, CRCField{s_last, m_lastFullRevealTick},
+                 CRCField{s_activated, m_activated});
+    AddCRCValues(block, CRCField{s_concealed, m_state}, CRCField{s_visible, m_didSetVisible});
     PopCRCSection(block);
 }
 

@@ -1179,10 +1179,10 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
     };
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_suppression, m_triggeredSuppression);
-    AddCRCValue(block, s_execute, m_enableExecute);
-    AddCRCValue(block, s_posture, m_enableExecuteOnPosture);
-    AddCRCValue(block, s_targetType, static_cast<uint32_t>(m_primaryTarget.GetKind()));
+    AddCRCValues(block, CRCField{s_suppression, m_triggeredSuppression},
+                 CRCField{s_execute, m_enableExecute},
+                 CRCField{s_posture, m_enableExecuteOnPosture},
+                 CRCField{s_targetType, static_cast<uint32_t>(m_primaryTarget.GetKind())});
     PushCRCSection(block, s_primary);
     m_primaryTarget.GetSyncToken(block);
     PopCRCSection(block);
@@ -1200,9 +1200,8 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
             PopCRCSection(block);
         }
     }
-    AddCRCValue(block, s_first, m_firstExecute);
-    AddCRCValue(block, s_individuals, m_targetIndividuals);
-    AddCRCValue(block, s_melee, m_animatingMelee);
+    AddCRCValues(block, CRCField{s_first, m_firstExecute},
+                 CRCField{s_individuals, m_targetIndividuals}, CRCField{s_melee, m_animatingMelee});
     AddCRCName(block, s_meleeWeapon, name(m_meleeWeapon));
     AddCRCName(block, s_rangeWeapon, name(m_rangedWeapon));
     PopCRCSection(block);

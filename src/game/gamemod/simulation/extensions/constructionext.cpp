@@ -24,10 +24,10 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/destroyrefund.h"
+#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -671,11 +671,10 @@ void ConstructionExt::GetSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("ImpassTypeFinalized");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_left, static_cast<int32_t>(std::min(m_constructionLeft, 2.0e9f)));
-    AddCRCValue(block, s_apply, m_constructionToApply);
-    AddCRCValue(block, s_enabled, m_constructionEnabled);
-    AddCRCValue(block, s_self, m_selfConstruct);
-    AddCRCValue(block, s_impass, m_impassTypeFinalized);
+    AddCRCValues(
+        block, CRCField{s_left, static_cast<int32_t>(std::min(m_constructionLeft, 2.0e9f))},
+        CRCField{s_apply, m_constructionToApply}, CRCField{s_enabled, m_constructionEnabled},
+        CRCField{s_self, m_selfConstruct}, CRCField{s_impass, m_impassTypeFinalized});
     static const Dictionary::Key s_spot =
         keyedCRCEntry::s_dictionary.GetKey("ConstructionSpotEntity");
     for (const uint32_t builder : m_spotBuilders)

@@ -411,16 +411,13 @@ void CrushExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_centreZ = key("crushOffsetCentre.Z");
     PushCRCSection(block, s_section);
     EntityExtension::GetSyncToken(block);
-    AddCRCValue(block, s_proced, m_haveProcedDefault);
-    AddCRCValue(block, s_mode, m_crushMode);
-    AddCRCValue(block, s_friendlies, m_crushFriendlies);
-    AddCRCValue(block, s_infantry, m_crushInfantry);
-    AddCRCValue(block, s_scaleX, m_crushOffsetScale.x);
-    AddCRCValue(block, s_scaleY, m_crushOffsetScale.y);
-    AddCRCValue(block, s_scaleZ, m_crushOffsetScale.z);
-    AddCRCValue(block, s_centreX, m_crushOffsetCentre.x);
-    AddCRCValue(block, s_centreY, m_crushOffsetCentre.y);
-    AddCRCValue(block, s_centreZ, m_crushOffsetCentre.z);
+    AddCRCValues(block, CRCField{s_proced, m_haveProcedDefault}, CRCField{s_mode, m_crushMode},
+                 CRCField{s_friendlies, m_crushFriendlies}, CRCField{s_infantry, m_crushInfantry},
+                 CRCField{s_scaleX, m_crushOffsetScale.x}, CRCField{s_scaleY, m_crushOffsetScale.y},
+                 CRCField{s_scaleZ, m_crushOffsetScale.z},
+                 CRCField{s_centreX, m_crushOffsetCentre.x});
+    AddCRCValues(block, CRCField{s_centreY, m_crushOffsetCentre.y},
+                 CRCField{s_centreZ, m_crushOffsetCentre.z});
     PopCRCSection(block);
 }
 

@@ -80,8 +80,9 @@ void DamageResistances::AddToSyncToken(CRCBlock& block) const
     for (const auto& [bag, total] : m_totals)
     {
         const PropertyBagGroup* group = GroupOfBag(bag);
-        AddCRCValue(block, s_type, group != nullptr ? static_cast<int32_t>(group->GetID()) : -1);
-        AddCRCValue(block, s_total, total);
+        AddCRCValues(block,
+                     CRCField{s_type, group != nullptr ? static_cast<int32_t>(group->GetID()) : -1},
+                     CRCField{s_total, total});
     }
     PopCRCSection(block);
 }

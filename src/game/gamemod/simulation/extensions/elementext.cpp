@@ -178,14 +178,11 @@ void ElementExt::GetSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("preferredFormationSpotSpeedMultiplier");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_element, m_elementID);
-    AddCRCValue(block, s_elementLeader, m_elementLeader);
-    AddCRCValue(block, s_squadLeader, m_squadLeader);
-    AddCRCValue(block, s_driftX, m_drift.x);
-    AddCRCValue(block, s_driftY, m_drift.y);
-    AddCRCValue(block, s_forced, m_forcedLeader);
-    AddCRCValue(block, s_anim, m_roleAnimState);
-    AddCRCValue(block, s_spot, m_preferredSpot);
+    AddCRCValues(block, CRCField{s_element, m_elementID},
+                 CRCField{s_elementLeader, m_elementLeader}, CRCField{s_squadLeader, m_squadLeader},
+                 CRCField{s_driftX, m_drift.x}, CRCField{s_driftY, m_drift.y},
+                 CRCField{s_forced, m_forcedLeader}, CRCField{s_anim, m_roleAnimState},
+                 CRCField{s_spot, m_preferredSpot});
     AddCRCValue(block, s_multiplier, m_spotSpeedMultiplier);
     PopCRCSection(block);
 }

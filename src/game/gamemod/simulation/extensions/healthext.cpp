@@ -1758,34 +1758,28 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
         PopCRCSection(block);
         return;
     }
-    AddCRCValue(block, s_health, m_health);
-    AddCRCValue(block, s_max, m_currentMaxHealth);
-    AddCRCValue(block, s_destruction, m_destructionState);
-    AddCRCValue(block, s_inCombat, m_inCombatTime);
-    AddCRCValue(block, s_beAttacked, m_beAttackedTime);
-    AddCRCValue(block, s_doAttack, m_doAttackTime);
-    AddCRCValue(block, s_ragdolled, m_hasRagdolled);
-    AddCRCValue(block, s_invulnerable, m_invulnerableBelow);
-    AddCRCValue(block, s_resetCounter, m_invulnerableResetCounter);
-    AddCRCValue(block, s_construction, m_underConstruction);
-    AddCRCValue(block, s_repair, m_underRepairCount);
-    AddCRCValue(block, s_killing, m_killInProgress);
-    AddCRCValue(block, s_useUnconscious, m_useUnconscious);
-    AddCRCValue(block, s_unconscious, m_isUnconscious);
-    AddCRCValue(block, s_ticks, m_ticksUnconscious);
+    AddCRCValues(block, CRCField{s_health, m_health}, CRCField{s_max, m_currentMaxHealth},
+                 CRCField{s_destruction, m_destructionState}, CRCField{s_inCombat, m_inCombatTime},
+                 CRCField{s_beAttacked, m_beAttackedTime}, CRCField{s_doAttack, m_doAttackTime},
+                 CRCField{s_ragdolled, m_hasRagdolled},
+                 CRCField{s_invulnerable, m_invulnerableBelow});
+    AddCRCValues(block, CRCField{s_resetCounter, m_invulnerableResetCounter},
+                 CRCField{s_construction, m_underConstruction},
+                 CRCField{s_repair, m_underRepairCount}, CRCField{s_killing, m_killInProgress},
+                 CRCField{s_useUnconscious, m_useUnconscious},
+                 CRCField{s_unconscious, m_isUnconscious}, CRCField{s_ticks, m_ticksUnconscious});
     m_damageResistances.AddToSyncToken(block);
     if (level == 1)
     {
-        AddCRCValue(block, s_lastAttacker, m_lastAttackerID);
-        AddCRCValue(block, s_lastAttackerPlayer, m_lastAttackerPlayerID);
+        AddCRCValues(block, CRCField{s_lastAttacker, m_lastAttackerID},
+                     CRCField{s_lastAttackerPlayer, m_lastAttackerPlayerID});
         PushCRCSection(block, s_history);
         for (const DamageRecord& record : m_damageHistory)
         {
-            AddCRCValue(block, s_entity, record.attackerEntityID);
-            AddCRCValue(block, s_squad, record.attackerSquadID);
-            AddCRCValue(block, s_done, record.damageDone);
-            AddCRCValue(block, s_after, record.healthAfter);
-            AddCRCValue(block, s_time, record.time);
+            AddCRCValues(block, CRCField{s_entity, record.attackerEntityID},
+                         CRCField{s_squad, record.attackerSquadID},
+                         CRCField{s_done, record.damageDone}, CRCField{s_after, record.healthAfter},
+                         CRCField{s_time, record.time});
         }
         PopCRCSection(block);
     }

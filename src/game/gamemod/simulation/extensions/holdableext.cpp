@@ -347,10 +347,8 @@ void HoldableExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValue(block, s_slot,
                 slot != nullptr ? static_cast<uint32_t>(slot->GetSlotID()) : 0xFFFFFFFFu);
-    AddCRCValue(block, s_placed, m_placed);
-    AddCRCValue(block, s_priority, m_priority);
-    AddCRCValue(block, s_thrown, m_beingThrown);
-    AddCRCValue(block, s_stay, m_stayInPlace);
+    AddCRCValues(block, CRCField{s_placed, m_placed}, CRCField{s_priority, m_priority},
+                 CRCField{s_thrown, m_beingThrown}, CRCField{s_stay, m_stayInPlace});
     PopCRCSection(block);
 }
 

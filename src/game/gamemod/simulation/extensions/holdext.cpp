@@ -1672,8 +1672,8 @@ void HoldExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_loaded = key("EntLoaded");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_loading, static_cast<uint32_t>(m_entitiesLoading.GetCount()));
-    AddCRCValue(block, s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount()));
+    AddCRCValues(block, CRCField{s_loading, static_cast<uint32_t>(m_entitiesLoading.GetCount())},
+                 CRCField{s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount())});
     m_hold->GetSyncToken(block);
     PopCRCSection(block);
     if (!m_defenderCache.empty())
@@ -1682,8 +1682,8 @@ void HoldExt::GetSyncToken(CRCBlock& block) const
         static const Dictionary::Key s_attacker = key("Attacker");
         static const Dictionary::Key s_defender = key("Defender");
         PushCRCSection(block, s_cache);
-        AddCRCValue(block, s_attacker, m_defenderCache.front().first);
-        AddCRCValue(block, s_defender, m_defenderCache.front().second);
+        AddCRCValues(block, CRCField{s_attacker, m_defenderCache.front().first},
+                     CRCField{s_defender, m_defenderCache.front().second});
         PopCRCSection(block);
     }
 }

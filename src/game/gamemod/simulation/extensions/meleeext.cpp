@@ -551,13 +551,11 @@ void MeleeExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     PushCRCSection(block, s_updater);
     PopCRCSection(block);
-    AddCRCValue(block, s_target, m_targetID);
-    AddCRCValue(block, s_cooldown, m_chargeCooldownTick);
-    AddCRCValue(block, s_last, m_lastChargeTick);
-    AddCRCValue(block, s_charging, m_charging);
-    AddCRCValue(block, s_disabled, m_disabledRangeWeapon);
-    AddCRCValue(block, s_override, m_chargeRangeOverride);
-    AddCRCValue(block, s_attackerCount, static_cast<uint32_t>(m_attackers.GetCount()));
+    AddCRCValues(block, CRCField{s_target, m_targetID}, CRCField{s_cooldown, m_chargeCooldownTick},
+                 CRCField{s_last, m_lastChargeTick}, CRCField{s_charging, m_charging},
+                 CRCField{s_disabled, m_disabledRangeWeapon},
+                 CRCField{s_override, m_chargeRangeOverride},
+                 CRCField{s_attackerCount, static_cast<uint32_t>(m_attackers.GetCount())});
     PushCRCSection(block, s_attackers);
     for (uint32_t id : m_attackers.GetIDs())
     {

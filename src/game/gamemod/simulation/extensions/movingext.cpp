@@ -305,21 +305,20 @@ void MovingExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_mult = keyedCRCEntry::s_dictionary.GetKey("mult");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_capability, m_capability);
-    AddCRCValue(block, s_default, m_defaultCapability);
-    AddCRCValue(block, s_row, m_rowSlowTicks);
-    AddCRCValue(block, s_ignore, static_cast<int32_t>(m_ignoreSpeed));
-    AddCRCValue(block, s_braking, static_cast<int32_t>(m_wasBraking));
-    AddCRCValue(block, s_override, m_rotationRateOverride);
-    AddCRCValue(block, s_overrideValue, m_rotationRateOverrideValue);
+    AddCRCValues(block, CRCField{s_capability, m_capability},
+                 CRCField{s_default, m_defaultCapability}, CRCField{s_row, m_rowSlowTicks},
+                 CRCField{s_ignore, static_cast<int32_t>(m_ignoreSpeed)},
+                 CRCField{s_braking, static_cast<int32_t>(m_wasBraking)},
+                 CRCField{s_override, m_rotationRateOverride},
+                 CRCField{s_overrideValue, m_rotationRateOverrideValue});
     PopCRCSection(block);
     for (size_t i = 0; i < m_speedMultipliers.size(); ++i)
     {
         char name[32];
         std::snprintf(name, sizeof(name), "Speed Mult%.2d", static_cast<int>(i));
         PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(name));
-        AddCRCValue(block, s_id, m_speedMultipliers[i].first);
-        AddCRCValue(block, s_mult, m_speedMultipliers[i].second);
+        AddCRCValues(block, CRCField{s_id, m_speedMultipliers[i].first},
+                     CRCField{s_mult, m_speedMultipliers[i].second});
         PopCRCSection(block);
     }
 }

@@ -179,8 +179,7 @@ void PostureExt::SetOverride(uint32_t pace, uint32_t posture, float delaySeconds
     }
 }
 
-void PostureExt::SetLocomotion(uint32_t posture, uint32_t pace, float elapsedSeconds,
-                               uint32_t gait)
+void PostureExt::SetLocomotion(uint32_t posture, uint32_t pace, float elapsedSeconds, uint32_t gait)
 {
     SetOverride(pace, posture, std::max(elapsedSeconds, 0.0f), gait < NoPace ? gait : NoPace);
     if (CanAnimate())
@@ -412,25 +411,21 @@ void PostureExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_companionValue = key("CompanionValue");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_posture, m_state.posture);
-    AddCRCValue(block, s_pace, m_state.pace);
+    AddCRCValues(block, CRCField{s_posture, m_state.posture}, CRCField{s_pace, m_state.pace});
     AddCRCName(block, s_locomotion, dca::GetString(m_state.locomotionState));
-    AddCRCValue(block, s_suggested, m_state.suggestedPosture);
-    AddCRCValue(block, s_suggestedDuration, FloatToInt32Clamped(m_state.suggestedDuration));
-    AddCRCValue(block, s_overridePosture, m_state.overridePosture);
-    AddCRCValue(block, s_overridePace, m_state.overridePace);
-    AddCRCValue(block, s_overrideSpeedPace, m_state.overrideSpeedPace);
-    AddCRCValue(block, s_overrideDelay, m_state.overrideDelay);
-    AddCRCValue(block, s_moveDestPosture, m_state.moveDestPosture);
-    AddCRCValue(block, s_moveDestPace, m_state.moveDestPace);
-    AddCRCValue(block, s_endMove, m_state.endMoveSuggestedDuration);
-    AddCRCValue(block, s_alt, m_state.alternate);
-    AddCRCValue(block, s_fidgeting, m_state.fidgeting);
-    AddCRCValue(block, s_fidgetRight, m_state.fidgetRight);
-    AddCRCValue(block, s_jumping, m_state.jumping);
-    AddCRCValue(block, s_pivoting, m_state.pivoting);
-    AddCRCValue(block, s_delay, m_state.decisionDelay);
-    AddCRCValue(block, s_postureValue, m_state.postureValue);
+    AddCRCValues(block, CRCField{s_suggested, m_state.suggestedPosture},
+                 CRCField{s_suggestedDuration, FloatToInt32Clamped(m_state.suggestedDuration)},
+                 CRCField{s_overridePosture, m_state.overridePosture},
+                 CRCField{s_overridePace, m_state.overridePace},
+                 CRCField{s_overrideSpeedPace, m_state.overrideSpeedPace},
+                 CRCField{s_overrideDelay, m_state.overrideDelay},
+                 CRCField{s_moveDestPosture, m_state.moveDestPosture},
+                 CRCField{s_moveDestPace, m_state.moveDestPace});
+    AddCRCValues(block, CRCField{s_endMove, m_state.endMoveSuggestedDuration},
+                 CRCField{s_alt, m_state.alternate}, CRCField{s_fidgeting, m_state.fidgeting},
+                 CRCField{s_fidgetRight, m_state.fidgetRight}, CRCField{s_jumping, m_state.jumping},
+                 CRCField{s_pivoting, m_state.pivoting}, CRCField{s_delay, m_state.decisionDelay},
+                 CRCField{s_postureValue, m_state.postureValue});
     AddCRCValue(block, s_companionValue, m_state.companionValue);
     PopCRCSection(block);
 }

@@ -484,8 +484,8 @@ void ProductionQueueExt::GetSyncToken(CRCBlock& block) const
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
     ProductionQueue::GetSyncToken(block);
-    AddCRCValue(block, s_original, m_originalOwnerID);
-    AddCRCValue(block, s_future, m_futureOwnerID);
+    AddCRCValues(block, CRCField{s_original, m_originalOwnerID},
+                 CRCField{s_future, m_futureOwnerID});
     PopCRCSection(block);
 }
 

@@ -169,8 +169,7 @@ void RepairStationExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_build, m_buildCounter);
-    AddCRCValue(block, s_toCreate, m_toCreate);
+    AddCRCValues(block, CRCField{s_build, m_buildCounter}, CRCField{s_toCreate, m_toCreate});
     PushCRCSection(block, s_ids);
     for (const Entity* engineer : GetEngineers())
     {

@@ -229,14 +229,11 @@ void SightExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_mine = key("MineRevealTicks");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_cX, lastFOW.cX);
-    AddCRCValue(block, s_cZ, lastFOW.cZ);
-    AddCRCValue(block, s_lastSight, lastFOW.sightRadius);
-    AddCRCValue(block, s_lastDetect, lastFOW.detectRadius);
-    AddCRCValue(block, s_inFOW, inFOW);
-    AddCRCValue(block, s_sight, m_sightRadius);
-    AddCRCValue(block, s_keen, m_keenSenseRadius);
-    AddCRCValue(block, s_modifiers, m_modifiersInitialized);
+    AddCRCValues(block, CRCField{s_cX, lastFOW.cX}, CRCField{s_cZ, lastFOW.cZ},
+                 CRCField{s_lastSight, lastFOW.sightRadius},
+                 CRCField{s_lastDetect, lastFOW.detectRadius}, CRCField{s_inFOW, inFOW},
+                 CRCField{s_sight, m_sightRadius}, CRCField{s_keen, m_keenSenseRadius},
+                 CRCField{s_modifiers, m_modifiersInitialized});
     AddCRCValue(block, s_mine, m_mineRevealTicks);
     PopCRCSection(block);
 }

@@ -274,8 +274,8 @@ void SquadAbilityExt::GetSyncToken(CRCBlock& block) const
     SquadExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
     m_abilities.GetSyncToken(block);
-    AddCRCValue(block, s_initialized, m_initialized);
-    AddCRCValue(block, s_points, m_limitBreakPoints);
+    AddCRCValues(block, CRCField{s_initialized, m_initialized},
+                 CRCField{s_points, m_limitBreakPoints});
     PopCRCSection(block);
 }
 

@@ -163,11 +163,10 @@ void SquadAttentionExt::GetSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("m_lastSpottedUnitWeight");
     SquadExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_objectTick, m_lastSpottedObjectTick);
-    AddCRCValue(block, s_unitTick, m_lastSpottedUnitTick);
-    AddCRCValue(block, s_timer, m_spottedTimer);
-    AddCRCValue(block, s_objectWeight, m_lastSpottedObjectWeight);
-    AddCRCValue(block, s_unitWeight, m_lastSpottedUnitWeight);
+    AddCRCValues(block, CRCField{s_objectTick, m_lastSpottedObjectTick},
+                 CRCField{s_unitTick, m_lastSpottedUnitTick}, CRCField{s_timer, m_spottedTimer},
+                 CRCField{s_objectWeight, m_lastSpottedObjectWeight},
+                 CRCField{s_unitWeight, m_lastSpottedUnitWeight});
     PopCRCSection(block);
 }
 

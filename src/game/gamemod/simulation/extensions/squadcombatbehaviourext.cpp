@@ -593,22 +593,19 @@ void SquadCombatBehaviourExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_memory = key("m_attackMemory");
     SquadExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_courage, m_courage);
-    AddCRCValue(block, s_state, m_suppressionState);
-    AddCRCValue(block, s_surprised, m_lastTimeSurprised);
-    AddCRCValue(block, s_inCombat, m_lastInCombatTime);
-    AddCRCValue(block, s_suppressed, m_lastBeSuppressedTime);
-    AddCRCValue(block, s_pinned, m_usePinnedReactionPlan);
+    AddCRCValues(block, CRCField{s_courage, m_courage}, CRCField{s_state, m_suppressionState},
+                 CRCField{s_surprised, m_lastTimeSurprised},
+                 CRCField{s_inCombat, m_lastInCombatTime},
+                 CRCField{s_suppressed, m_lastBeSuppressedTime},
+                 CRCField{s_pinned, m_usePinnedReactionPlan});
     m_attackMemory.GetSyncToken(block);
     m_allyAttackMemory.GetSyncToken(block);
-    AddCRCValue(block, s_force, m_ForceReactionCounter);
-    AddCRCValue(block, s_beAttacked, m_LastBeAttackedTime);
-    AddCRCValue(block, s_doAttack, m_LastDoAttackTime);
-    AddCRCValue(block, s_surprise, m_bIsSurpriseEnabled);
-    AddCRCValue(block, s_hunkered, m_bWasHunkered);
-    AddCRCValue(block, s_mood, m_MoodMode);
-    AddCRCValue(block, s_retaliation, m_lastIdleRetaliation);
-    AddCRCValue(block, s_jump, m_LastJumpTime);
+    AddCRCValues(block, CRCField{s_force, m_ForceReactionCounter},
+                 CRCField{s_beAttacked, m_LastBeAttackedTime},
+                 CRCField{s_doAttack, m_LastDoAttackTime},
+                 CRCField{s_surprise, m_bIsSurpriseEnabled}, CRCField{s_hunkered, m_bWasHunkered},
+                 CRCField{s_mood, m_MoodMode}, CRCField{s_retaliation, m_lastIdleRetaliation},
+                 CRCField{s_jump, m_LastJumpTime});
     AddCRCValue(block, s_berserk, m_bBeserk);
     PushCRCSection(block, s_exclusive);
     m_exclusiveTarget.GetSyncToken(block);

@@ -143,8 +143,7 @@ void SquadCombatStanceExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_ceaseFire = keyedCRCEntry::s_dictionary.GetKey("CeaseFire");
     static const Dictionary::Key s_range = keyedCRCEntry::s_dictionary.GetKey("RangeStance");
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_ceaseFire, m_ceaseFire);
-    AddCRCValue(block, s_range, m_rangeStance);
+    AddCRCValues(block, CRCField{s_ceaseFire, m_ceaseFire}, CRCField{s_range, m_rangeStance});
     PopCRCSection(block);
 }
 

@@ -147,8 +147,7 @@ void SquadEnergyExt::GetSyncToken(CRCBlock& block) const
         return;
     }
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_energy, m_energy);
-    AddCRCValue(block, s_regen, GetRegenRate());
+    AddCRCValues(block, CRCField{s_energy, m_energy}, CRCField{s_regen, GetRegenRate()});
     PopCRCSection(block);
 }
 

@@ -257,14 +257,10 @@ void SquadFormationExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentFormation");
     PushCRCSection(block, s_section);
     SquadExtension::GetSyncToken(block);
-    AddCRCValue(block, s_recalc, m_needsRecalc);
-    AddCRCValue(block, s_formTimer, m_formTimer);
-    AddCRCValue(block, s_wantTimer, m_formWantTimer);
-    AddCRCValue(block, s_preserve, m_preserveSpots);
-    AddCRCValue(block, s_angle, m_formationAngle);
-    AddCRCValue(block, s_assigned, m_assignedSpots);
-    AddCRCValue(block, s_x, m_heading.x);
-    AddCRCValue(block, s_z, m_heading.y);
+    AddCRCValues(block, CRCField{s_recalc, m_needsRecalc}, CRCField{s_formTimer, m_formTimer},
+                 CRCField{s_wantTimer, m_formWantTimer}, CRCField{s_preserve, m_preserveSpots},
+                 CRCField{s_angle, m_formationAngle}, CRCField{s_assigned, m_assignedSpots},
+                 CRCField{s_x, m_heading.x}, CRCField{s_z, m_heading.y});
     if (m_override != nullptr)
     {
         AddCRCValue(block, s_override, m_override->GetID());

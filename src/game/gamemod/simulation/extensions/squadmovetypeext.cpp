@@ -191,8 +191,8 @@ void SquadMoveTypeExt::GetSyncToken(CRCBlock& block) const
     for (size_t i = 0; i < m_overrides.size(); ++i)
     {
         PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(std::to_string(i)));
-        AddCRCValue(block, s_moveType, m_overrides[i].moveType);
-        AddCRCValue(block, s_priority, m_overrides[i].priority);
+        AddCRCValues(block, CRCField{s_moveType, m_overrides[i].moveType},
+                     CRCField{s_priority, m_overrides[i].priority});
         PopCRCSection(block);
     }
     PopCRCSection(block);

@@ -872,15 +872,14 @@ void StrategicPointExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_upgrade = keyedCRCEntry::s_dictionary.GetKey("UpgradeProgress");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_listen, m_listenForStartActions);
-    AddCRCValue(block, s_state, m_captureState);
+    AddCRCValues(block, CRCField{s_listen, m_listenForStartActions},
+                 CRCField{s_state, m_captureState});
     for (uint32_t squad : m_capturers)
     {
         AddCRCValue(block, s_squad, squad);
     }
-    AddCRCValue(block, s_team, m_teamCapping);
-    AddCRCValue(block, s_progress, m_captureProgress);
-    AddCRCValue(block, s_upgrade, m_upgradeProgress);
+    AddCRCValues(block, CRCField{s_team, m_teamCapping}, CRCField{s_progress, m_captureProgress},
+                 CRCField{s_upgrade, m_upgradeProgress});
     PopCRCSection(block);
 }
 

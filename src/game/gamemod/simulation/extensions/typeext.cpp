@@ -40,8 +40,8 @@ void TypeExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("unitType count");
     EntityExtension::GetSyncToken(block);
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_armor, m_armorType);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_unitTypes.size()));
+    AddCRCValues(block, CRCField{s_armor, m_armorType},
+                 CRCField{s_count, static_cast<uint32_t>(m_unitTypes.size())});
     PopCRCSection(block);
 }
 

@@ -587,9 +587,9 @@ void CombatHold::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_enemies = key("NCloseEnemies");
     static const Dictionary::Key s_ticks = key("TicksUntilScan");
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_entities, static_cast<uint32_t>(m_occupants.GetCount()));
-    AddCRCValue(block, s_enemies, static_cast<uint32_t>(m_closeEnemies.GetCount()));
-    AddCRCValue(block, s_ticks, m_ticksUntilScan);
+    AddCRCValues(block, CRCField{s_entities, static_cast<uint32_t>(m_occupants.GetCount())},
+                 CRCField{s_enemies, static_cast<uint32_t>(m_closeEnemies.GetCount())},
+                 CRCField{s_ticks, m_ticksUntilScan});
     m_slotManager->GetSyncToken(block);
     PopCRCSection(block);
 }

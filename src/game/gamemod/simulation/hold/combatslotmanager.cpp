@@ -892,11 +892,11 @@ void CSM::GetSyncToken(CRCBlock& block, int32_t detail) const
     PushCRCSection(block, s_section);
     if (detail == 0 || detail == 1)
     {
-        AddCRCValue(block, s_hold, static_cast<uint32_t>(m_hold.GetID()));
-        AddCRCValue(block, s_free, static_cast<uint32_t>(m_free.size()));
-        AddCRCValue(block, s_occupied, static_cast<uint32_t>(m_occupied.size()));
-        AddCRCValue(block, s_held, static_cast<uint32_t>(m_held.GetCount()));
-        AddCRCValue(block, s_had, m_hadTargets);
+        AddCRCValues(block, CRCField{s_hold, static_cast<uint32_t>(m_hold.GetID())},
+                     CRCField{s_free, static_cast<uint32_t>(m_free.size())},
+                     CRCField{s_occupied, static_cast<uint32_t>(m_occupied.size())},
+                     CRCField{s_held, static_cast<uint32_t>(m_held.GetCount())},
+                     CRCField{s_had, m_hadTargets});
     }
     if (detail == 1)
     {
@@ -916,8 +916,8 @@ void CSM::GetSyncToken(CRCBlock& block, int32_t detail) const
             }
             AddCRCValue(block, s_entity, static_cast<uint32_t>(request.entityID));
             request.target.GetSyncToken(block);
-            AddCRCValue(block, s_time, request.requestTime);
-            AddCRCValue(block, s_slot, static_cast<uint32_t>(request.assignedSlot));
+            AddCRCValues(block, CRCField{s_time, request.requestTime},
+                         CRCField{s_slot, static_cast<uint32_t>(request.assignedSlot)});
         }
         PopCRCSection(block);
     }

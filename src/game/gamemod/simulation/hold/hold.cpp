@@ -621,9 +621,9 @@ void Hold::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_held = key("SquadsHeld");
     static const Dictionary::Key s_loading = key("SquadsLoading");
     static const Dictionary::Key s_slots = key("NCombatSlots");
-    AddCRCValue(block, s_held, static_cast<uint32_t>(GetSquadsHeld().size()));
-    AddCRCValue(block, s_loading, static_cast<uint32_t>(m_loading.GetCount()));
-    AddCRCValue(block, s_slots, static_cast<uint32_t>(m_slots->GetCombatSlotCount()));
+    AddCRCValues(block, CRCField{s_held, static_cast<uint32_t>(GetSquadsHeld().size())},
+                 CRCField{s_loading, static_cast<uint32_t>(m_loading.GetCount())},
+                 CRCField{s_slots, static_cast<uint32_t>(m_slots->GetCombatSlotCount())});
     m_combatHold->GetSyncToken(block);
 }
 

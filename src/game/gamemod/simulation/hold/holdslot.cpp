@@ -441,16 +441,13 @@ void HoldSlot::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_ents = key("Ents");
     static const Dictionary::Key s_ticks = key("Ticks Disabled");
     PushCRCSection(block, key(std::to_string(m_slotID).c_str()));
-    AddCRCValue(block, s_type, static_cast<uint32_t>(m_type));
-    AddCRCValue(block, s_state, static_cast<uint32_t>(m_state));
-    AddCRCValue(block, s_combatOn, m_positionValid);
-    AddCRCValue(block, s_disabledOn, m_disabledOn);
-    AddCRCValue(block, s_posX, m_localPosition.x);
-    AddCRCValue(block, s_posZ, m_localPosition.z);
-    AddCRCValue(block, s_posY, m_localPosition.y);
-    AddCRCValue(block, s_unitMax, m_capacity);
-    AddCRCValue(block, s_ents, static_cast<uint32_t>(m_occupants.GetCount()));
-    AddCRCValue(block, s_ticks, m_disableTimer);
+    AddCRCValues(block, CRCField{s_type, static_cast<uint32_t>(m_type)},
+                 CRCField{s_state, static_cast<uint32_t>(m_state)},
+                 CRCField{s_combatOn, m_positionValid}, CRCField{s_disabledOn, m_disabledOn},
+                 CRCField{s_posX, m_localPosition.x}, CRCField{s_posZ, m_localPosition.z},
+                 CRCField{s_posY, m_localPosition.y}, CRCField{s_unitMax, m_capacity});
+    AddCRCValues(block, CRCField{s_ents, static_cast<uint32_t>(m_occupants.GetCount())},
+                 CRCField{s_ticks, m_disableTimer});
     PopCRCSection(block);
 }
 

@@ -80,8 +80,8 @@ void CombatWaitForLOSState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_delays);
     for (const Countdown& countdown : m_countdowns)
     {
-        AddCRCValue(block, s_entity, countdown.entityID);
-        AddCRCValue(block, s_ticks, static_cast<uint32_t>(countdown.ticks));
+        AddCRCValues(block, CRCField{s_entity, countdown.entityID},
+                     CRCField{s_ticks, static_cast<uint32_t>(countdown.ticks)});
     }
     PopCRCSection(block);
     m_target.GetSyncToken(block);

@@ -400,8 +400,7 @@ void PlanStateMaleableMove::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_range = keyedCRCEntry::s_dictionary.GetKey("Squad Range");
     static const Dictionary::Key s_max = keyedCRCEntry::s_dictionary.GetKey("Squad Max Range");
-    AddCRCValue(block, s_range, m_squadRange);
-    AddCRCValue(block, s_max, m_squadMaxRange);
+    AddCRCValues(block, CRCField{s_range, m_squadRange}, CRCField{s_max, m_squadMaxRange});
 }
 
 void PlanStateMaleableMove::SaveTo(WorldCommandWriteStream& stream) const

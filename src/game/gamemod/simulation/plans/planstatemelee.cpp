@@ -32,8 +32,8 @@ void PlanStateMelee::GetSyncToken(CRCBlock& block) const
     for (const Countdown& countdown : GetCountdowns())
     {
         PushCRCSection(block, s_duration);
-        AddCRCValue(block, s_entity, countdown.entityID);
-        AddCRCValue(block, s_value, countdown.ticks);
+        AddCRCValues(block, CRCField{s_entity, countdown.entityID},
+                     CRCField{s_value, countdown.ticks});
         PopCRCSection(block);
     }
     PopCRCSection(block);

@@ -186,9 +186,9 @@ void PlanStateShootCount::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_counts);
     for (const Record& record : m_records)
     {
-        AddCRCValue(block, s_entity, record.entityID);
-        AddCRCValue(block, s_shots, record.shotsLeft);
-        AddCRCValue(block, s_has, static_cast<uint8_t>(record.hardpointIndex >= 0 ? 1 : 0));
+        AddCRCValues(block, CRCField{s_entity, record.entityID},
+                     CRCField{s_shots, record.shotsLeft},
+                     CRCField{s_has, static_cast<uint8_t>(record.hardpointIndex >= 0 ? 1 : 0)});
     }
     PopCRCSection(block);
     m_fight.GetSyncToken(block);

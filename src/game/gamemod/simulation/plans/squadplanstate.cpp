@@ -137,8 +137,8 @@ void SquadPlanState::WriteSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_completed =
         keyedCRCEntry::s_dictionary.GetKey("Newly Comp ents");
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_current, static_cast<uint32_t>(m_current.size()));
-    AddCRCValue(block, s_completed, static_cast<uint32_t>(m_completed.size()));
+    AddCRCValues(block, CRCField{s_current, static_cast<uint32_t>(m_current.size())},
+                 CRCField{s_completed, static_cast<uint32_t>(m_completed.size())});
     GetSyncToken(block);
     PopCRCSection(block);
 }

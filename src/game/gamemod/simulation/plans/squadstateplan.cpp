@@ -188,9 +188,8 @@ void SquadStatePlan::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_refund = keyedCRCEntry::s_dictionary.GetKey("bPreventedRefund");
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
-    AddCRCValue(block, s_plan, static_cast<uint32_t>(m_planIndex));
-    AddCRCValue(block, s_forced, m_forcedTarget);
-    AddCRCValue(block, s_refund, m_refundPrevented);
+    AddCRCValues(block, CRCField{s_plan, static_cast<uint32_t>(m_planIndex)},
+                 CRCField{s_forced, m_forcedTarget}, CRCField{s_refund, m_refundPrevented});
     m_target.GetSyncToken(block);
     m_processor.GetSyncToken(block);
     PopCRCSection(block);

@@ -117,8 +117,8 @@ void ProductionQueue::GetSyncToken(CRCBlock& block) const
     {
         const ItemList& list = m_producible[static_cast<size_t>(kind)];
         PushCRCSection(block, s_itemType);
-        AddCRCValue(block, s_type, static_cast<uint32_t>(kind));
-        AddCRCValue(block, s_size, static_cast<uint32_t>(list.size()));
+        AddCRCValues(block, CRCField{s_type, static_cast<uint32_t>(kind)},
+                     CRCField{s_size, static_cast<uint32_t>(list.size())});
         for (size_t i = 0; i < list.size(); ++i)
         {
             PushCRCSection(block, s_producibleItem);
@@ -131,24 +131,22 @@ void ProductionQueue::GetSyncToken(CRCBlock& block) const
     }
     PopCRCSection(block);
     PushCRCSection(block, s_queue);
-    AddCRCValue(block, s_queueSize, static_cast<uint32_t>(m_queued.size()));
-    AddCRCValue(block, s_time, m_lastQueueAddTime);
-    AddCRCValue(block, s_result, m_lastQueueAddResult);
+    AddCRCValues(block, CRCField{s_queueSize, static_cast<uint32_t>(m_queued.size())},
+                 CRCField{s_time, m_lastQueueAddTime}, CRCField{s_result, m_lastQueueAddResult});
     PushCRCSection(block, s_queue);
     for (size_t i = 0; i < m_queued.size(); ++i)
     {
         const ProductionQueueEntry& entry = m_queued[i];
         PushCRCSection(block, s_queueItem);
-        AddCRCValue(block, s_index, static_cast<uint32_t>(i));
-        AddCRCValue(block, s_entryType, entry.item != nullptr ? entry.item->GetKind() : 0);
-        AddCRCValue(block, s_entryID, idOf(entry.item));
+        AddCRCValues(block, CRCField{s_index, static_cast<uint32_t>(i)},
+                     CRCField{s_entryType, entry.item != nullptr ? entry.item->GetKind() : 0},
+                     CRCField{s_entryID, idOf(entry.item)});
         AddCRCValue(block, s_left,
                     entry.totalTime != 0.0f ? entry.timeLeft / entry.totalTime : 0.0f);
-        AddCRCValue(block, s_total, entry.totalTime);
-        AddCRCValue(block, s_location, entry.location.x);
-        AddCRCValue(block, s_location, entry.location.y);
-        AddCRCValue(block, s_location, entry.location.z);
-        AddCRCValue(block, s_useLocation, entry.hasLocation);
+        AddCRCValues(block, CRCField{s_total, entry.totalTime},
+                     CRCField{s_location, entry.location.x}, CRCField{s_location, entry.location.y},
+                     CRCField{s_location, entry.location.z},
+                     CRCField{s_useLocation, entry.hasLocation});
         PopCRCSection(block);
     }
     PopCRCSection(block);

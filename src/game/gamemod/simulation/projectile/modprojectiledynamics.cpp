@@ -650,32 +650,24 @@ void ModProjectileDynamics::GetSyncToken(CRCBlock& block) const
     const int32_t level = g_World != nullptr ? g_World->SyncCheckingLevel() : 0;
     if (level == SimManager::SCL_Normal || level == SimManager::SCL_High)
     {
-        AddCRCValue(block, s_state, m_entityState);
-        AddCRCValue(block, s_type, m_projectileType);
-        AddCRCValue(block, s_stop, m_stopType);
-        AddCRCValue(block, s_collided, m_collided);
-        AddCRCValue(block, s_time, m_currentTime);
-        AddCRCValue(block, s_speed, m_speed);
-        AddCRCValue(block, s_skew, m_skewProgressFraction);
-        AddCRCValue(block, s_tail, m_skewTailFraction);
-        AddCRCValue(block, s_peak, m_artilleryPeakHeight);
-        AddCRCValue(block, s_life, m_artilleryLifespan);
+        AddCRCValues(block, CRCField{s_state, m_entityState}, CRCField{s_type, m_projectileType},
+                     CRCField{s_stop, m_stopType}, CRCField{s_collided, m_collided},
+                     CRCField{s_time, m_currentTime}, CRCField{s_speed, m_speed},
+                     CRCField{s_skew, m_skewProgressFraction},
+                     CRCField{s_tail, m_skewTailFraction});
+        AddCRCValues(block, CRCField{s_peak, m_artilleryPeakHeight},
+                     CRCField{s_life, m_artilleryLifespan});
     }
     if (level == SimManager::SCL_High)
     {
-        AddCRCValue(block, s_cx, m_collidedPosition.x);
-        AddCRCValue(block, s_cy, m_collidedPosition.y);
-        AddCRCValue(block, s_cz, m_collidedPosition.z);
-        AddCRCValue(block, s_cid, m_collidedEntityID);
-        AddCRCValue(block, s_px, m_previousPosition.x);
-        AddCRCValue(block, s_py, m_previousPosition.y);
-        AddCRCValue(block, s_pz, m_previousPosition.z);
-        AddCRCValue(block, s_ox, m_origin.x);
-        AddCRCValue(block, s_oy, m_origin.y);
-        AddCRCValue(block, s_oz, m_origin.z);
-        AddCRCValue(block, s_fx, m_randomOffset.x);
-        AddCRCValue(block, s_fy, m_randomOffset.y);
-        AddCRCValue(block, s_fz, m_randomOffset.z);
+        AddCRCValues(block, CRCField{s_cx, m_collidedPosition.x},
+                     CRCField{s_cy, m_collidedPosition.y}, CRCField{s_cz, m_collidedPosition.z},
+                     CRCField{s_cid, m_collidedEntityID}, CRCField{s_px, m_previousPosition.x},
+                     CRCField{s_py, m_previousPosition.y}, CRCField{s_pz, m_previousPosition.z},
+                     CRCField{s_ox, m_origin.x});
+        AddCRCValues(block, CRCField{s_oy, m_origin.y}, CRCField{s_oz, m_origin.z},
+                     CRCField{s_fx, m_randomOffset.x}, CRCField{s_fy, m_randomOffset.y},
+                     CRCField{s_fz, m_randomOffset.z});
     }
     PopCRCSection(block);
 }

@@ -340,13 +340,11 @@ void StateProjectile::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_target);
     m_data.aimTarget.GetSyncToken(block);
     PopCRCSection(block);
-    AddCRCValue(block, s_hardpoint, static_cast<uint32_t>(m_data.hardpointIndex));
-    AddCRCValue(block, s_hit, m_data.hits);
-    AddCRCValue(block, s_countdown, m_countdown);
+    AddCRCValues(block, CRCField{s_hardpoint, static_cast<uint32_t>(m_data.hardpointIndex)},
+                 CRCField{s_hit, m_data.hits}, CRCField{s_countdown, m_countdown});
     PushCRCSection(block, s_collided);
-    AddCRCValue(block, s_x, m_collidedPos.x);
-    AddCRCValue(block, s_y, m_collidedPos.y);
-    AddCRCValue(block, s_z, m_collidedPos.z);
+    AddCRCValues(block, CRCField{s_x, m_collidedPos.x}, CRCField{s_y, m_collidedPos.y},
+                 CRCField{s_z, m_collidedPos.z});
     PopCRCSection(block);
     PushCRCSection(block, s_explosion);
     AddCRCValue(block, s_handle, static_cast<int32_t>(m_handle));

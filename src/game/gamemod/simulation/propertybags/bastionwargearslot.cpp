@@ -47,7 +47,6 @@ void BastionWargearSlot::AddToSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_new = keyedCRCEntry::s_dictionary.GetKey("m_IsNew");
     static const Dictionary::Key s_default = keyedCRCEntry::s_dictionary.GetKey("m_IsDefault");
     AddCRCComment(block, m_PBG != nullptr ? m_PBG->GetFilename().c_str() : "NULL");
-    AddCRCValue(block, s_group, m_PBG != nullptr ? m_PBG->GetID() : 0u);
-    AddCRCValue(block, s_new, m_IsNew);
-    AddCRCValue(block, s_default, m_IsDefault);
+    AddCRCValues(block, CRCField{s_group, m_PBG != nullptr ? m_PBG->GetID() : 0u},
+                 CRCField{s_new, m_IsNew}, CRCField{s_default, m_IsDefault});
 }

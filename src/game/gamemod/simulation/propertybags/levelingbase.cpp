@@ -253,9 +253,8 @@ void LevelingBase::AddToSyncToken(CRCBlock& block, bool withAttributePoints) con
     static const Dictionary::Key s_total = key("totalAttributePoints");
     static const Dictionary::Key s_spent = key("spentAttributePoints");
     static const Dictionary::Key s_bonus = key("bonusAttributePoints");
-    AddCRCValue(block, s_experience, m_experience);
-    AddCRCValue(block, s_level, m_level);
-    AddCRCValue(block, s_additional, m_additionalDiscretionaryPoints);
+    AddCRCValues(block, CRCField{s_experience, m_experience}, CRCField{s_level, m_level},
+                 CRCField{s_additional, m_additionalDiscretionaryPoints});
     if (!withAttributePoints)
     {
         return;

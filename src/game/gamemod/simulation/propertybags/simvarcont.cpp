@@ -40,8 +40,7 @@ void SimVarCont::AddToSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_values);
     for (const auto& [key, value] : values)
     {
-        AddCRCValue(block, s_key, key);
-        AddCRCValue(block, s_val, value);
+        AddCRCValues(block, CRCField{s_key, key}, CRCField{s_val, value});
     }
     PopCRCSection(block);
     PushCRCSection(block, s_targets);

@@ -64,7 +64,6 @@ void WargearItemRef::AddToSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_new = keyedCRCEntry::s_dictionary.GetKey("m_New");
     static const Dictionary::Key s_default = keyedCRCEntry::s_dictionary.GetKey("m_Default");
     AddCRCComment(block, group != nullptr ? group->GetFilename().c_str() : "NULL");
-    AddCRCValue(block, s_group, group != nullptr ? group->GetID() : 0u);
-    AddCRCValue(block, s_new, isNew);
-    AddCRCValue(block, s_default, isDefault);
+    AddCRCValues(block, CRCField{s_group, group != nullptr ? group->GetID() : 0u},
+                 CRCField{s_new, isNew}, CRCField{s_default, isDefault});
 }

@@ -1044,9 +1044,8 @@ void SquadMovement::GetSyncToken(CRCBlock& block) const
         {
             AddCRCComment(block, "NoCoverSpot");
         }
-        AddCRCValue(block, s_ticks, cover.ticksToRelease);
-        AddCRCValue(block, s_soft, cover.softSelected);
-        AddCRCValue(block, s_angle, cover.formationAngle);
+        AddCRCValues(block, CRCField{s_ticks, cover.ticksToRelease},
+                     CRCField{s_soft, cover.softSelected}, CRCField{s_angle, cover.formationAngle});
         PopCRCSection(block);
     }
     PopCRCSection(block);
@@ -1056,9 +1055,8 @@ void SquadMovement::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_entID, id);
         PushCRCSection(block, s_order);
         AddCRCVector(block, s_spot, order.spot);
-        AddCRCValue(block, s_speed, order.speedMultiplier);
-        AddCRCValue(block, s_slop, order.moveSlop);
-        AddCRCValue(block, s_goal, order.goalOrder);
+        AddCRCValues(block, CRCField{s_speed, order.speedMultiplier},
+                     CRCField{s_slop, order.moveSlop}, CRCField{s_goal, order.goalOrder});
         PopCRCSection(block);
     }
     PopCRCSection(block);
@@ -1075,14 +1073,13 @@ void SquadMovement::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_perElement);
     for (size_t e = 0; e < static_cast<size_t>(kElements); ++e)
     {
-        AddCRCValue(block, s_disableMove, m_disableMovementTime[e]);
-        AddCRCValue(block, s_disableLeap, m_disableLeapfrogTime[e]);
+        AddCRCValues(block, CRCField{s_disableMove, m_disableMovementTime[e]},
+                     CRCField{s_disableLeap, m_disableLeapfrogTime[e]});
         AddCRCVector(block, s_search, m_lastCoverSearchSpot[e]);
     }
     PopCRCSection(block);
-    AddCRCValue(block, s_next, m_nextElemInLineForCover);
-    AddCRCValue(block, s_elems, m_elemsWithEnts);
-    AddCRCValue(block, s_threatened, m_threatened);
+    AddCRCValues(block, CRCField{s_next, m_nextElemInLineForCover},
+                 CRCField{s_elems, m_elemsWithEnts}, CRCField{s_threatened, m_threatened});
     PopCRCSection(block);
 }
 

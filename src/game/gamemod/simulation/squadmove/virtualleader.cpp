@@ -443,17 +443,15 @@ void VirtualLeader::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_target);
     m_lastEntityTarget.GetSyncToken(block);
     PopCRCSection(block);
-    AddCRCValue(block, s_mode, m_mode);
-    AddCRCValue(block, s_look, m_lookAheadTime);
-    AddCRCValue(block, s_entity, GetEntityID());
-    AddCRCValue(block, s_pathLen, static_cast<uint32_t>(m_path.size()));
-    AddCRCValue(block, s_highLen, static_cast<uint32_t>(m_highPath.size()));
-    AddCRCValue(block, s_index, m_pathIndex);
-    AddCRCValue(block, s_lastLen, static_cast<uint32_t>(m_lastEntityPath.size()));
-    AddCRCValue(block, s_along, m_alongSegment);
-    AddCRCValue(block, s_speed, m_speed);
-    AddCRCValue(block, s_interp, m_interpTicks);
-    AddCRCValue(block, s_current, m_currentInterpTick);
+    AddCRCValues(block, CRCField{s_mode, m_mode}, CRCField{s_look, m_lookAheadTime},
+                 CRCField{s_entity, GetEntityID()},
+                 CRCField{s_pathLen, static_cast<uint32_t>(m_path.size())},
+                 CRCField{s_highLen, static_cast<uint32_t>(m_highPath.size())},
+                 CRCField{s_index, m_pathIndex},
+                 CRCField{s_lastLen, static_cast<uint32_t>(m_lastEntityPath.size())},
+                 CRCField{s_along, m_alongSegment});
+    AddCRCValues(block, CRCField{s_speed, m_speed}, CRCField{s_interp, m_interpTicks},
+                 CRCField{s_current, m_currentInterpTick});
     AddCRCVector(block, s_pos, m_position);
     AddCRCVector(block, s_future, m_futurePosition);
     AddCRCVector(block, s_heading, m_heading);

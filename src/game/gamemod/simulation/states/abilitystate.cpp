@@ -219,7 +219,8 @@ void AbilityState::GetSyncToken(CRCBlock& block) const
         target.GetSyncToken(block);
     }
     PopCRCSection(block);
-    AddCRCValue(block, s_ability, m_ability != nullptr ? m_ability->GetID() : 0xFFFFFFFFu);
-    AddCRCValue(block, s_skip, m_skip);
+    AddCRCValues(block,
+                 CRCField{s_ability, m_ability != nullptr ? m_ability->GetID() : 0xFFFFFFFFu},
+                 CRCField{s_skip, m_skip});
     PopCRCSection(block);
 }

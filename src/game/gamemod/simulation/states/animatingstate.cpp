@@ -149,7 +149,7 @@ void AnimatingState::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("m_animEntities");
     PushCRCSection(block, s_section);
     SquadParallelState::GetSyncToken(block);
-    AddCRCValue(block, s_key, KeyNumber(m_key));
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_animated.size()));
+    AddCRCValues(block, CRCField{s_key, KeyNumber(m_key)},
+                 CRCField{s_count, static_cast<uint32_t>(m_animated.size())});
     PopCRCSection(block);
 }

@@ -112,10 +112,8 @@ void CommonMoveToState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_target);
     m_target.GetSyncToken(block);
     PopCRCSection(block);
-    AddCRCValue(block, s_reissue, m_reissue);
-    AddCRCValue(block, s_inner, m_innerRadius);
-    AddCRCValue(block, s_outer, m_outerRadius);
-    AddCRCValue(block, s_outerSqr, m_outerRadiusSqr);
-    AddCRCValue(block, s_moveType, m_moveType);
+    AddCRCValues(block, CRCField{s_reissue, m_reissue}, CRCField{s_inner, m_innerRadius},
+                 CRCField{s_outer, m_outerRadius}, CRCField{s_outerSqr, m_outerRadiusSqr},
+                 CRCField{s_moveType, m_moveType});
     PopCRCSection(block);
 }

@@ -539,39 +539,31 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_id, entity->GetID());
     }
     PopCRCSection(block);
-    AddCRCValue(block, s_need, m_needRecalc);
-    AddCRCValue(block, s_allowed, m_recalcAllowed);
-    AddCRCValue(block, s_done, m_doneRecalc);
+    AddCRCValues(block, CRCField{s_need, m_needRecalc}, CRCField{s_allowed, m_recalcAllowed},
+                 CRCField{s_done, m_doneRecalc});
     PushCRCSection(block, s_dest);
     m_destination.GetSyncToken(block);
     PopCRCSection(block);
-    AddCRCValue(block, s_hx, m_heading.x);
-    AddCRCValue(block, s_hz, m_heading.y);
-    AddCRCValue(block, s_ignore, m_ignoreLeader);
-    AddCRCValue(block, s_ticks, m_ticksToConsiderAttackers);
-    AddCRCValue(block, s_coverLeader, m_searchCoverForLeader);
-    AddCRCValue(block, s_cover, m_coverSearchRadius);
-    AddCRCValue(block, s_dirEn, m_hasFacing);
-    AddCRCValue(block, s_dirX, m_facingDirection.x);
-    AddCRCValue(block, s_dirY, m_facingDirection.y);
-    AddCRCValue(block, s_dirZ, m_facingDirection.z);
-    AddCRCValue(block, s_preserve, m_preserveSpots);
-    AddCRCValue(block, s_spots, static_cast<uint32_t>(m_spots.size()));
+    AddCRCValues(block, CRCField{s_hx, m_heading.x}, CRCField{s_hz, m_heading.y},
+                 CRCField{s_ignore, m_ignoreLeader}, CRCField{s_ticks, m_ticksToConsiderAttackers},
+                 CRCField{s_coverLeader, m_searchCoverForLeader},
+                 CRCField{s_cover, m_coverSearchRadius}, CRCField{s_dirEn, m_hasFacing},
+                 CRCField{s_dirX, m_facingDirection.x});
+    AddCRCValues(block, CRCField{s_dirY, m_facingDirection.y},
+                 CRCField{s_dirZ, m_facingDirection.z}, CRCField{s_preserve, m_preserveSpots},
+                 CRCField{s_spots, static_cast<uint32_t>(m_spots.size())});
     for (const Spot& spot : m_spots)
     {
-        AddCRCValue(block, s_spotID, spot.entityID);
-        AddCRCValue(block, s_spotX, spot.position.x);
-        AddCRCValue(block, s_spotZ, spot.position.y);
+        AddCRCValues(block, CRCField{s_spotID, spot.entityID}, CRCField{s_spotX, spot.position.x},
+                     CRCField{s_spotZ, spot.position.y});
     }
     PushCRCSection(block, s_prevMove);
     m_prevMove.GetSyncToken(block);
     AddCRCValue(block, s_prevArrival, m_prevArrival);
     PopCRCSection(block);
-    AddCRCValue(block, s_arrival, m_arrivalDistance);
-    AddCRCValue(block, s_speed, m_speedMult);
-    AddCRCValue(block, s_obey, m_obeyDelay);
-    AddCRCValue(block, s_continuous, m_continuousUpdates);
-    AddCRCValue(block, s_ignoreSetup, m_ignoreSetup);
+    AddCRCValues(block, CRCField{s_arrival, m_arrivalDistance}, CRCField{s_speed, m_speedMult},
+                 CRCField{s_obey, m_obeyDelay}, CRCField{s_continuous, m_continuousUpdates},
+                 CRCField{s_ignoreSetup, m_ignoreSetup});
     AddCRCVector(block, s_point, m_destinationPoint);
 }
 

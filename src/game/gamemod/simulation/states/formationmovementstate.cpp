@@ -163,11 +163,9 @@ void FormationMovementState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     SquadParallelState::GetSyncToken(block);
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_reissue, m_reissue);
-    AddCRCValue(block, s_inner, m_innerRadius);
-    AddCRCValue(block, s_outer, m_outerRadius);
-    AddCRCValue(block, s_moveType, m_moveType);
-    AddCRCValue(block, s_failed, m_hasSquadMovementFailed);
+    AddCRCValues(block, CRCField{s_reissue, m_reissue}, CRCField{s_inner, m_innerRadius},
+                 CRCField{s_outer, m_outerRadius}, CRCField{s_moveType, m_moveType},
+                 CRCField{s_failed, m_hasSquadMovementFailed});
     m_squadMovement.GetSyncToken(block);
     for (const std::vector<uint32_t>* group : {&m_added, &m_released, &m_continuing, &m_kept})
     {

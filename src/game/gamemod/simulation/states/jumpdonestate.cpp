@@ -30,8 +30,8 @@ void JumpDoneState::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
     PushCRCSection(block, s_section);
     SquadParallelState::GetSyncToken(block);
-    AddCRCValue(block, s_timeOut, m_timeOut);
-    AddCRCValue(block, s_size, static_cast<uint32_t>(m_catchingUp.size()));
+    AddCRCValues(block, CRCField{s_timeOut, m_timeOut},
+                 CRCField{s_size, static_cast<uint32_t>(m_catchingUp.size())});
     PushCRCSection(block, s_list);
     for (uint32_t id : m_catchingUp)
     {

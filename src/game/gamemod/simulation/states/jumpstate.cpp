@@ -138,9 +138,8 @@ void JumpState::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_spots);
     for (const Spot& spot : m_spots)
     {
-        AddCRCValue(block, s_id, spot.entityID);
-        AddCRCValue(block, s_x, spot.position.x);
-        AddCRCValue(block, s_y, spot.position.y);
+        AddCRCValues(block, CRCField{s_id, spot.entityID}, CRCField{s_x, spot.position.x},
+                     CRCField{s_y, spot.position.y});
     }
     PopCRCSection(block);
     PopCRCSection(block);

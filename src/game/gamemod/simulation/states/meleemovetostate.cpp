@@ -322,8 +322,7 @@ void MeleeMoveToState::GetSyncToken(CRCBlock& block) const
     for (const auto& timer : m_timers)
     {
         PushCRCSection(block, s_timer);
-        AddCRCValue(block, s_entity, timer.first);
-        AddCRCValue(block, s_value, timer.second);
+        AddCRCValues(block, CRCField{s_entity, timer.first}, CRCField{s_value, timer.second});
         PopCRCSection(block);
     }
     PopCRCSection(block);

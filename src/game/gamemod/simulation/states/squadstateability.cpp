@@ -1059,14 +1059,11 @@ void SquadStateAbility::GetSyncToken(CRCBlock& block) const
         // The registry's own name of the blueprint: the same on every machine.
         AddCRCValue(block, Key(m_ability->GetFilename().c_str()), int32_t{1});
     }
-    AddCRCValue(block, s_squad, m_squadCaster);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_entityCasters.size()));
-    AddCRCValue(block, s_origin, m_origin.x);
-    AddCRCValue(block, s_origin, m_origin.y);
-    AddCRCValue(block, s_origin, m_origin.z);
-    AddCRCValue(block, s_completed, m_completed);
-    AddCRCValue(block, s_triggered, m_triggered);
-    AddCRCValue(block, s_started, m_started);
+    AddCRCValues(block, CRCField{s_squad, m_squadCaster},
+                 CRCField{s_count, static_cast<uint32_t>(m_entityCasters.size())},
+                 CRCField{s_origin, m_origin.x}, CRCField{s_origin, m_origin.y},
+                 CRCField{s_origin, m_origin.z}, CRCField{s_completed, m_completed},
+                 CRCField{s_triggered, m_triggered}, CRCField{s_started, m_started});
     AddCRCValue(block, s_skip, m_skip);
     PopCRCSection(block);
 }

@@ -367,11 +367,8 @@ void SquadStateAttackMove::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_destination.GetSyncToken(block);
-    AddCRCValue(block, s_x, m_moveStart.x);
-    AddCRCValue(block, s_y, m_moveStart.y);
-    AddCRCValue(block, s_z, m_moveStart.z);
-    AddCRCValue(block, s_wait, m_moveWaitTicks);
-    AddCRCValue(block, s_outer, m_outerAP);
-    AddCRCValue(block, s_transition, m_transition);
+    AddCRCValues(block, CRCField{s_x, m_moveStart.x}, CRCField{s_y, m_moveStart.y},
+                 CRCField{s_z, m_moveStart.z}, CRCField{s_wait, m_moveWaitTicks},
+                 CRCField{s_outer, m_outerAP}, CRCField{s_transition, m_transition});
     PopCRCSection(block);
 }

@@ -1290,17 +1290,13 @@ void SquadStateCombat::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_command, m_command);
-    AddCRCValue(block, s_forced, m_isForcedTarget);
-    AddCRCValue(block, s_idle, m_isIdle);
-    AddCRCValue(block, s_stationary, m_isStationary);
-    AddCRCValue(block, s_reachable, m_isMeleeTargetReachable);
-    AddCRCValue(block, s_reachTime, m_meleeReachableTestTime);
-    AddCRCValue(block, s_scan, m_targetScanTime);
-    AddCRCValue(block, s_endTimer, m_endMovementTimer);
-    AddCRCValue(block, s_cacheTick, m_cacheTick);
-    AddCRCValue(block, s_cacheTarget, m_cacheTarget);
-    AddCRCValue(block, s_cacheNoTarget, m_cacheNoTargetTicks);
-    AddCRCValue(block, s_cacheHeavy, m_cacheHeavyWeapons);
+    AddCRCValues(block, CRCField{s_command, m_command}, CRCField{s_forced, m_isForcedTarget},
+                 CRCField{s_idle, m_isIdle}, CRCField{s_stationary, m_isStationary},
+                 CRCField{s_reachable, m_isMeleeTargetReachable},
+                 CRCField{s_reachTime, m_meleeReachableTestTime},
+                 CRCField{s_scan, m_targetScanTime}, CRCField{s_endTimer, m_endMovementTimer});
+    AddCRCValues(block, CRCField{s_cacheTick, m_cacheTick}, CRCField{s_cacheTarget, m_cacheTarget},
+                 CRCField{s_cacheNoTarget, m_cacheNoTargetTicks},
+                 CRCField{s_cacheHeavy, m_cacheHeavyWeapons});
     PopCRCSection(block);
 }

@@ -769,11 +769,10 @@ void SquadStateConstruction::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_processor.GetSyncToken(block);
-    AddCRCValue(block, s_plan, m_planID);
-    AddCRCValue(block, s_item, m_itemID);
+    AddCRCValues(block, CRCField{s_plan, m_planID}, CRCField{s_item, m_itemID});
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_inOrder, m_inOrder);
-    AddCRCValue(block, s_retries, m_evacuationRetriesLeft);
-    AddCRCValue(block, s_wait, m_evacuationWaitTicks);
+    AddCRCValues(block, CRCField{s_inOrder, m_inOrder},
+                 CRCField{s_retries, m_evacuationRetriesLeft},
+                 CRCField{s_wait, m_evacuationWaitTicks});
     PopCRCSection(block);
 }

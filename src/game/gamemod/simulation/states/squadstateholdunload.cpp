@@ -282,11 +282,8 @@ void SquadStateHoldUnload::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_z = key("Squad Position z");
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
-    AddCRCValue(block, s_set, m_positionSet);
-    AddCRCValue(block, s_squad, m_squadID);
-    AddCRCValue(block, s_player, m_playerID);
-    AddCRCValue(block, s_x, m_position.x);
-    AddCRCValue(block, s_y, m_position.y);
-    AddCRCValue(block, s_z, m_position.z);
+    AddCRCValues(block, CRCField{s_set, m_positionSet}, CRCField{s_squad, m_squadID},
+                 CRCField{s_player, m_playerID}, CRCField{s_x, m_position.x},
+                 CRCField{s_y, m_position.y}, CRCField{s_z, m_position.z});
     PopCRCSection(block);
 }

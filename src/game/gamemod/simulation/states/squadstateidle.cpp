@@ -502,12 +502,11 @@ void SquadStateIdle::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_processor.GetSyncToken(block);
-    AddCRCValue(block, s_tickStart, m_tickStart);
-    AddCRCValue(block, s_lastCover, m_lastCoverSearch);
+    AddCRCValues(block, CRCField{s_tickStart, m_tickStart},
+                 CRCField{s_lastCover, m_lastCoverSearch});
     m_coverTarget.GetSyncToken(block);
-    AddCRCValue(block, s_x, m_coverFacing.x);
-    AddCRCValue(block, s_y, m_coverFacing.y);
-    AddCRCValue(block, s_z, m_coverFacing.z);
+    AddCRCValues(block, CRCField{s_x, m_coverFacing.x}, CRCField{s_y, m_coverFacing.y},
+                 CRCField{s_z, m_coverFacing.z});
     m_idleTarget.GetSyncToken(block);
     PopCRCSection(block);
 }

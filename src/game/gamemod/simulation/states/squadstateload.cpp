@@ -371,9 +371,8 @@ void SquadStateLoad::GetSyncToken(CRCBlock& block) const
     m_processor.GetSyncToken(block);
     AddCRCValue(block, s_timer, m_deadline);
     const Entity* hold = GetHold();
-    AddCRCValue(block, s_hold, hold != nullptr ? hold->GetID() : 0u);
-    AddCRCValue(block, s_facingX, m_facing.x);
-    AddCRCValue(block, s_facingY, m_facing.y);
-    AddCRCValue(block, s_overload, m_overload);
+    AddCRCValues(block, CRCField{s_hold, hold != nullptr ? hold->GetID() : 0u},
+                 CRCField{s_facingX, m_facing.x}, CRCField{s_facingY, m_facing.y},
+                 CRCField{s_overload, m_overload});
     PopCRCSection(block);
 }

@@ -664,8 +664,7 @@ void SquadStateMelee::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_leash, m_hasLeash);
-    AddCRCValue(block, s_forced, m_isForcedTarget);
+    AddCRCValues(block, CRCField{s_leash, m_hasLeash}, CRCField{s_forced, m_isForcedTarget});
     if (IsActive() && GetCurrentState() == STATE_MELEE)
     {
         m_processor.GetSyncToken(block);

@@ -722,19 +722,14 @@ void SquadStateMove::GetSyncToken(CRCBlock& block) const
     m_processor.GetSyncToken(block);
     AddCRCValue(block, s_defCmd, m_defCmd);
     m_destination.GetSyncToken(block);
-    AddCRCValue(block, s_outer, m_outerRadius);
-    AddCRCValue(block, s_inner, m_innerRadius);
-    AddCRCValue(block, s_useDestForm, m_useDestForm);
-    AddCRCValue(block, s_useFacing, m_useFacing);
-    AddCRCValue(block, s_x, m_facingPos.x);
-    AddCRCValue(block, s_y, m_facingPos.y);
-    AddCRCValue(block, s_z, m_facingPos.z);
-    AddCRCValue(block, s_formation, m_hasSquadFormation);
-    AddCRCValue(block, s_repass, m_needToRepassFormation);
-    AddCRCValue(block, s_faceEnemies, m_faceEnemiesAtDest);
-    AddCRCValue(block, s_ignoreLeader, m_ignoreLeaderDestForm);
-    AddCRCValue(block, s_exitOnLeader, m_exitOnLeaderFinish);
-    AddCRCValue(block, s_wait, m_waitTicks);
+    AddCRCValues(block, CRCField{s_outer, m_outerRadius}, CRCField{s_inner, m_innerRadius},
+                 CRCField{s_useDestForm, m_useDestForm}, CRCField{s_useFacing, m_useFacing},
+                 CRCField{s_x, m_facingPos.x}, CRCField{s_y, m_facingPos.y},
+                 CRCField{s_z, m_facingPos.z}, CRCField{s_formation, m_hasSquadFormation});
+    AddCRCValues(block, CRCField{s_repass, m_needToRepassFormation},
+                 CRCField{s_faceEnemies, m_faceEnemiesAtDest},
+                 CRCField{s_ignoreLeader, m_ignoreLeaderDestForm},
+                 CRCField{s_exitOnLeader, m_exitOnLeaderFinish}, CRCField{s_wait, m_waitTicks});
     PopCRCSection(block);
 }
 

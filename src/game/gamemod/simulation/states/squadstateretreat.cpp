@@ -358,7 +358,6 @@ void SquadStateRetreat::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_type, m_retreatType);
-    AddCRCValue(block, s_ticks, m_retreatTicks);
+    AddCRCValues(block, CRCField{s_type, m_retreatType}, CRCField{s_ticks, m_retreatTicks});
     PopCRCSection(block);
 }

@@ -219,8 +219,7 @@ void SquadStateUnload::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_processor.GetSyncToken(block);
-    AddCRCValue(block, s_x, m_position.x);
-    AddCRCValue(block, s_y, m_position.y);
-    AddCRCValue(block, s_z, m_position.z);
+    AddCRCValues(block, CRCField{s_x, m_position.x}, CRCField{s_y, m_position.y},
+                 CRCField{s_z, m_position.z});
     PopCRCSection(block);
 }

@@ -300,8 +300,8 @@ void SquadStateWorship::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_processor.GetSyncToken(block);
-    AddCRCValue(block, s_done, static_cast<uint8_t>(m_done));
-    AddCRCValue(block, s_interrupt, static_cast<uint8_t>(m_canInterrupt));
+    AddCRCValues(block, CRCField{s_done, static_cast<uint8_t>(m_done)},
+                 CRCField{s_interrupt, static_cast<uint8_t>(m_canInterrupt)});
     PushCRCSection(block, s_target);
     m_target.GetSyncToken(block);
     PopCRCSection(block);

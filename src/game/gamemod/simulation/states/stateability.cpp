@@ -7,9 +7,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
-#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/format.h"
@@ -441,8 +441,7 @@ std::vector<uint8_t> StateAbility::SaveMembers() const
                 stream.Transfer(target);
             }
             stream.Transfer(m_order.directional, m_order.useFlag, m_order.skipCost,
-                            m_order.checkOwnership, m_playerToCredit, m_activated,
-                            m_canEvacuate);
+                            m_order.checkOwnership, m_playerToCredit, m_activated, m_canEvacuate);
         });
 }
 
@@ -532,11 +531,10 @@ void StateAbility::GetSyncToken(CRCBlock& block) const
         m_order.primary[i].GetSyncToken(block);
         m_order.secondary[i].GetSyncToken(block);
     }
-    AddCRCValue(block, s_ability, m_order.ability != nullptr ? m_order.ability->GetID() : 0u);
-    AddCRCValue(block, s_directional, m_order.directional);
-    AddCRCValue(block, s_skip, m_order.skipCost);
-    AddCRCValue(block, s_activated, m_activated);
-    AddCRCValue(block, s_evacuate, m_canEvacuate);
-    AddCRCValue(block, s_player, m_playerToCredit);
+    AddCRCValues(block,
+                 CRCField{s_ability, m_order.ability != nullptr ? m_order.ability->GetID() : 0u},
+                 CRCField{s_directional, m_order.directional}, CRCField{s_skip, m_order.skipCost},
+                 CRCField{s_activated, m_activated}, CRCField{s_evacuate, m_canEvacuate},
+                 CRCField{s_player, m_playerToCredit});
     PopCRCSection(block);
 }

@@ -309,6 +309,6 @@ void StateConstruction::GetStateSyncValues(CRCBlock& block) const
     AddCRCValue(block, s_building, GetBuilding() != nullptr ? m_buildingID : 0u);
     AddCRCValue(block, s_blueprint,
                 m_buildingBlueprint != nullptr ? m_buildingBlueprint->GetID() : 0u);
-    AddCRCValue(block, s_speed, m_speedMultiplier);
-    AddCRCValue(block, s_constructing, m_constructing);
+    AddCRCValues(block, CRCField{s_speed, m_speedMultiplier},
+                 CRCField{s_constructing, m_constructing});
 }

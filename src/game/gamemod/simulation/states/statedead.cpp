@@ -431,12 +431,11 @@ void StateDead::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_active = key("Active for commands");
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
-    AddCRCValue(block, s_wreck, m_wreck != nullptr ? m_wreck->GetID() : 0u);
-    AddCRCValue(block, s_begin, static_cast<uint32_t>(m_deathBegin));
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_deathCount));
-    AddCRCValue(block, s_instant, m_instant);
-    AddCRCValue(block, s_dead, m_permanentlyDead);
-    AddCRCValue(block, s_active, m_activeForCommands);
+    AddCRCValues(block, CRCField{s_wreck, m_wreck != nullptr ? m_wreck->GetID() : 0u},
+                 CRCField{s_begin, static_cast<uint32_t>(m_deathBegin)},
+                 CRCField{s_count, static_cast<uint32_t>(m_deathCount)},
+                 CRCField{s_instant, m_instant}, CRCField{s_dead, m_permanentlyDead},
+                 CRCField{s_active, m_activeForCommands});
     PopCRCSection(block);
 }
 

@@ -216,7 +216,6 @@ void StateEvacuate::GetStateSyncValues(CRCBlock& block) const
     static const Dictionary::Key s_new = keyedCRCEntry::s_dictionary.GetKey("New Target");
     static const Dictionary::Key s_done = keyedCRCEntry::s_dictionary.GetKey("EvacuateTimeDone");
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_priority, m_priority);
-    AddCRCValue(block, s_new, m_newTarget);
-    AddCRCValue(block, s_done, m_doneTick);
+    AddCRCValues(block, CRCField{s_priority, m_priority}, CRCField{s_new, m_newTarget},
+                 CRCField{s_done, m_doneTick});
 }

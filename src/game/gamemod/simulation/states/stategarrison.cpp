@@ -911,19 +911,17 @@ void StateGarrison::GetSyncToken(CRCBlock& block) const
     GetCoreSyncToken(block);
     PushCRCSection(block, GetSectionKey());
     const Entity* hold = GetHold();
-    AddCRCValue(block, s_hold, hold != nullptr ? hold->GetID() : 0u);
-    AddCRCValue(block, s_ticks, m_ticksLeft);
-    AddCRCValue(block, s_speed, m_speedMultiplier);
-    AddCRCValue(block, s_teleport, m_useTeleport);
-    AddCRCValue(block, s_slot, static_cast<uint32_t>(m_combatSlotID));
+    AddCRCValues(block, CRCField{s_hold, hold != nullptr ? hold->GetID() : 0u},
+                 CRCField{s_ticks, m_ticksLeft}, CRCField{s_speed, m_speedMultiplier},
+                 CRCField{s_teleport, m_useTeleport},
+                 CRCField{s_slot, static_cast<uint32_t>(m_combatSlotID)});
     AddCRCVector(block, s_unload, m_posUnload);
     AddCRCVector(block, s_intermediate, m_posIntermediate);
     AddCRCVector(block, s_moveTo, m_posMoveTo);
     AddCRCValue(block, s_next, m_nextSlotID >= 0 ? static_cast<uint32_t>(m_nextSlotID) : 0u);
     AddCRCValue(block, s_current,
                 m_currentSlotID >= 0 ? static_cast<uint32_t>(m_currentSlotID) : 0u);
-    AddCRCValue(block, s_last, m_lastKnownState);
-    AddCRCValue(block, s_instant, m_teleport);
-    AddCRCValue(block, s_operation, m_loadOperation);
+    AddCRCValues(block, CRCField{s_last, m_lastKnownState}, CRCField{s_instant, m_teleport},
+                 CRCField{s_operation, m_loadOperation});
     PopCRCSection(block);
 }

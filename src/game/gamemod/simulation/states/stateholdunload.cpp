@@ -363,8 +363,8 @@ void StateHoldUnload::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, GetSectionKey());
     GetCoreSyncToken(block);
     m_target.GetSyncToken(block);
-    AddCRCValue(block, s_unload, static_cast<uint32_t>(m_toUnload.GetCount()));
-    AddCRCValue(block, s_waiting, static_cast<uint32_t>(m_waiting.GetCount()));
-    AddCRCValue(block, s_ticks, m_ticksToWait);
+    AddCRCValues(block, CRCField{s_unload, static_cast<uint32_t>(m_toUnload.GetCount())},
+                 CRCField{s_waiting, static_cast<uint32_t>(m_waiting.GetCount())},
+                 CRCField{s_ticks, m_ticksToWait});
     PopCRCSection(block);
 }

@@ -505,21 +505,14 @@ void StateJump::GetStateSyncValues(CRCBlock& block) const
     static const Dictionary::Key s_distance = key("m_Distance");
     static const Dictionary::Key s_leap = key("m_useMeleeLeapActions");
     static const Dictionary::Key s_skip = key("m_skipFacing");
-    AddCRCValue(block, s_originX, m_origin.x);
-    AddCRCValue(block, s_originZ, m_origin.y);
-    AddCRCValue(block, s_targetX, m_originalTarget.x);
-    AddCRCValue(block, s_targetZ, m_originalTarget.z);
-    AddCRCValue(block, s_directionX, m_direction.x);
-    AddCRCValue(block, s_directionZ, m_direction.y);
-    AddCRCValue(block, s_landX, m_targetPosition.x);
-    AddCRCValue(block, s_landY, m_targetPosition.y);
-    AddCRCValue(block, s_landZ, m_targetPosition.z);
-    AddCRCValue(block, s_enter, m_enterStateTick);
-    AddCRCValue(block, s_time, m_stateTime);
-    AddCRCValue(block, s_end, m_stateEndTime);
-    AddCRCValue(block, s_distance, m_distance);
-    AddCRCValue(block, s_leap, m_useMeleeLeapActions);
-    AddCRCValue(block, s_skip, m_skipFacing);
+    AddCRCValues(block, CRCField{s_originX, m_origin.x}, CRCField{s_originZ, m_origin.y},
+                 CRCField{s_targetX, m_originalTarget.x}, CRCField{s_targetZ, m_originalTarget.z},
+                 CRCField{s_directionX, m_direction.x}, CRCField{s_directionZ, m_direction.y},
+                 CRCField{s_landX, m_targetPosition.x}, CRCField{s_landY, m_targetPosition.y});
+    AddCRCValues(block, CRCField{s_landZ, m_targetPosition.z}, CRCField{s_enter, m_enterStateTick},
+                 CRCField{s_time, m_stateTime}, CRCField{s_end, m_stateEndTime},
+                 CRCField{s_distance, m_distance}, CRCField{s_leap, m_useMeleeLeapActions},
+                 CRCField{s_skip, m_skipFacing});
 }
 
 bool StateJump::GetActiveJumpStart(const Entity& entity, Math::Vector3f& start)

@@ -916,14 +916,14 @@ void StateMelee::GetSyncToken(CRCBlock& block) const
     AddCRCValue(block, s_squad, squad != nullptr ? m_targetSquadID : 0u);
     if (GetCurrentState() == STATE_SYNCKILL && m_syncKillType != nullptr)
     {
-        AddCRCValue(block, s_victim, GetSyncKillVictim() != nullptr ? m_syncKillEntityID : 0u);
-        AddCRCValue(block, s_killID, static_cast<uint32_t>(m_syncKillType->id));
-        AddCRCValue(block, s_interpolate, m_syncKillStart + m_syncKillType->interpolationTime);
-        AddCRCValue(block, s_release, m_syncKillStart + m_syncKillType->detachTime);
-        AddCRCValue(block, s_end, m_syncKillStart + m_syncKillType->totalTime);
+        AddCRCValues(block,
+                     CRCField{s_victim, GetSyncKillVictim() != nullptr ? m_syncKillEntityID : 0u},
+                     CRCField{s_killID, static_cast<uint32_t>(m_syncKillType->id)},
+                     CRCField{s_interpolate, m_syncKillStart + m_syncKillType->interpolationTime},
+                     CRCField{s_release, m_syncKillStart + m_syncKillType->detachTime},
+                     CRCField{s_end, m_syncKillStart + m_syncKillType->totalTime});
     }
-    AddCRCValue(block, s_timer, m_timer);
-    AddCRCValue(block, s_gotStop, m_gotStop);
+    AddCRCValues(block, CRCField{s_timer, m_timer}, CRCField{s_gotStop, m_gotStop});
     PopCRCSection(block);
 }
 

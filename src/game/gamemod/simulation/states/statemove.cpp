@@ -946,24 +946,20 @@ void StateMove::GetSyncToken(CRCBlock& block) const
     PushTargetSection(block, s_target, m_target);
     PushTargetSection(block, s_jumpTarget, m_jumpTarget);
     AddCRCVector(block, s_origPos, m_origTargetPos);
-    AddCRCValue(block, s_ap, m_order.approachDistance);
-    AddCRCValue(block, s_checkFOW, m_checkFOW);
-    AddCRCValue(block, s_count, static_cast<int32_t>(m_waypoints.size()));
-    AddCRCValue(block, s_visited, m_waypointsVisited);
+    AddCRCValues(block, CRCField{s_ap, m_order.approachDistance}, CRCField{s_checkFOW, m_checkFOW},
+                 CRCField{s_count, static_cast<int32_t>(m_waypoints.size())},
+                 CRCField{s_visited, m_waypointsVisited});
     for (const Math::Vector3f& waypoint : m_waypoints)
     {
         AddCRCVector(block, s_waypoint, waypoint);
     }
-    AddCRCValue(block, s_exit, m_exitState);
-    AddCRCValue(block, s_fidgeting, m_fidgeting);
-    AddCRCValue(block, s_fidgetRight, m_fidgetRight);
+    AddCRCValues(block, CRCField{s_exit, m_exitState}, CRCField{s_fidgeting, m_fidgeting},
+                 CRCField{s_fidgetRight, m_fidgetRight});
     AddCRCVector(block, s_fidgetDest, m_fidgetDest);
-    AddCRCValue(block, s_halt, m_issueHalt);
-    AddCRCValue(block, s_posture, m_order.posture);
-    AddCRCValue(block, s_pace, m_order.pace);
-    AddCRCValue(block, s_duration, m_order.suggestionDuration);
-    AddCRCValue(block, s_speed, m_order.speedMultiplier);
-    AddCRCValue(block, s_highway, m_order.highwaySize);
+    AddCRCValues(block, CRCField{s_halt, m_issueHalt}, CRCField{s_posture, m_order.posture},
+                 CRCField{s_pace, m_order.pace}, CRCField{s_duration, m_order.suggestionDuration},
+                 CRCField{s_speed, m_order.speedMultiplier},
+                 CRCField{s_highway, m_order.highwaySize});
     AddCRCVector(block, s_finalDir, m_order.finalDirection);
     GetCoreSyncToken(block);
     PopCRCSection(block);

@@ -7,13 +7,10 @@
 
 inline void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& value)
 {
-    AddCRCValue(block, key, value.x);
-    AddCRCValue(block, key, value.y);
-    AddCRCValue(block, key, value.z);
+    AddCRCValues(block, CRCField{key, value.x}, CRCField{key, value.y}, CRCField{key, value.z});
 }
 
 inline void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector2f& value)
 {
-    AddCRCValue(block, key, value.x);
-    AddCRCValue(block, key, value.y);
+    AddCRCValues(block, CRCField{key, value.x}, CRCField{key, value.y});
 }

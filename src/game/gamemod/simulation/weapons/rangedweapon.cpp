@@ -382,10 +382,10 @@ void RangedWeapon::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_position =
         keyedCRCEntry::s_dictionary.GetKey("BurstDefaultPosition");
     ShootingWeapon::GetSyncToken(block);
-    AddCRCValue(block, s_size, static_cast<uint32_t>(m_burstEnemyGroup.GetCount()));
-    AddCRCValue(block, s_position, m_burstDefaultPosition.x);
-    AddCRCValue(block, s_position, m_burstDefaultPosition.y);
-    AddCRCValue(block, s_position, m_burstDefaultPosition.z);
+    AddCRCValues(block, CRCField{s_size, static_cast<uint32_t>(m_burstEnemyGroup.GetCount())},
+                 CRCField{s_position, m_burstDefaultPosition.x},
+                 CRCField{s_position, m_burstDefaultPosition.y},
+                 CRCField{s_position, m_burstDefaultPosition.z});
 }
 
 void RangedWeapon::SaveState(fs::ByteStreamAdapter& out) const

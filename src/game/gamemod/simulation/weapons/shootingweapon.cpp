@@ -59,9 +59,7 @@ Dictionary::Key SyncKey(const char* name)
 // A vector entry: its three components under the one label.
 void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& value)
 {
-    AddCRCValue(block, key, value.x);
-    AddCRCValue(block, key, value.y);
-    AddCRCValue(block, key, value.z);
+    AddCRCValues(block, CRCField{key, value.x}, CRCField{key, value.y}, CRCField{key, value.z});
 }
 
 // The same bits: a repeat of the same input, told apart from a merely equal one (-0 and 0).
@@ -1207,31 +1205,27 @@ void ShootingWeapon::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_remainder = SyncKey("BurstFireRemainder");
     static const Dictionary::Key s_bracket = SyncKey("BurstHitPatternBracket");
     Weapon::GetSyncToken(block);
-    AddCRCValue(block, s_tracking, m_trackingResult);
-    AddCRCValue(block, s_horizon, m_horizonRotation);
-    AddCRCValue(block, s_vertical, m_verticalRotation);
-    AddCRCValue(block, s_cachedHorizon, m_cachedHorizonRotation);
-    AddCRCValue(block, s_cachedVertical, m_cachedVerticalRotation);
+    AddCRCValues(block, CRCField{s_tracking, m_trackingResult},
+                 CRCField{s_horizon, m_horizonRotation}, CRCField{s_vertical, m_verticalRotation},
+                 CRCField{s_cachedHorizon, m_cachedHorizonRotation},
+                 CRCField{s_cachedVertical, m_cachedVerticalRotation});
     AddCRCVector(block, s_origin, m_origin);
     AddCRCVector(block, s_axisX, m_axes[0]);
     AddCRCVector(block, s_axisY, m_axes[1]);
     AddCRCVector(block, s_axisZ, m_axes[2]);
-    AddCRCValue(block, s_setup, m_setupTicks);
-    AddCRCValue(block, s_teardown, m_teardownTicks);
-    AddCRCValue(block, s_cooldown, m_coolDownEndTime);
-    AddCRCValue(block, s_baseCooldown, m_currentBaseCoolDownEndTime);
-    AddCRCValue(block, s_reload, m_reloadEndTime);
-    AddCRCValue(block, s_winddown, m_winddownEndTime);
-    AddCRCValue(block, s_postIdle, m_postIdleDelayTicks);
-    AddCRCValue(block, s_bursts, static_cast<uint32_t>(m_burstsUntilReload));
-    AddCRCValue(block, s_hasPosition, m_hasPositionOnTarget);
-    AddCRCValue(block, s_positionX, m_positionOnTarget.x);
-    AddCRCValue(block, s_positionY, m_positionOnTarget.y);
-    AddCRCValue(block, s_positionZ, m_positionOnTarget.z);
-    AddCRCValue(block, s_burstTicks, static_cast<uint32_t>(m_burstTicks));
-    AddCRCValue(block, s_perTick, m_burstFirePerTick);
-    AddCRCValue(block, s_remainder, m_burstFireRemainder);
-    AddCRCValue(block, s_bracket, m_burstHitPatternBracket);
+    AddCRCValues(block, CRCField{s_setup, m_setupTicks}, CRCField{s_teardown, m_teardownTicks},
+                 CRCField{s_cooldown, m_coolDownEndTime},
+                 CRCField{s_baseCooldown, m_currentBaseCoolDownEndTime},
+                 CRCField{s_reload, m_reloadEndTime}, CRCField{s_winddown, m_winddownEndTime},
+                 CRCField{s_postIdle, m_postIdleDelayTicks},
+                 CRCField{s_bursts, static_cast<uint32_t>(m_burstsUntilReload)});
+    AddCRCValues(
+        block, CRCField{s_hasPosition, m_hasPositionOnTarget},
+        CRCField{s_positionX, m_positionOnTarget.x}, CRCField{s_positionY, m_positionOnTarget.y},
+        CRCField{s_positionZ, m_positionOnTarget.z},
+        CRCField{s_burstTicks, static_cast<uint32_t>(m_burstTicks)},
+        CRCField{s_perTick, m_burstFirePerTick}, CRCField{s_remainder, m_burstFireRemainder},
+        CRCField{s_bracket, m_burstHitPatternBracket});
 }
 
 // Persistence

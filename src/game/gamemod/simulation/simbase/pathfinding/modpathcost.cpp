@@ -69,12 +69,11 @@ void ModPathCost::GetSyncToken(CRCBlock& block) const
         keyedCRCEntry::s_dictionary.GetKey("heuristicMultiplier");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_safety, m_safetyMultiplier);
-    AddCRCValue(block, s_speed, m_speedMultiplier);
-    AddCRCValue(block, s_search, m_searchMultForSpeed);
-    AddCRCValue(block, s_safetyWeight, m_safetyMultTimesPathWeight);
-    AddCRCValue(block, s_speedWeight, m_speedMultTimesPathWeight);
-    AddCRCValue(block, s_heuristic, m_heuristicMultiplier);
+    AddCRCValues(block, CRCField{s_safety, m_safetyMultiplier},
+                 CRCField{s_speed, m_speedMultiplier}, CRCField{s_search, m_searchMultForSpeed},
+                 CRCField{s_safetyWeight, m_safetyMultTimesPathWeight},
+                 CRCField{s_speedWeight, m_speedMultTimesPathWeight},
+                 CRCField{s_heuristic, m_heuristicMultiplier});
     PopCRCSection(block);
 }
 

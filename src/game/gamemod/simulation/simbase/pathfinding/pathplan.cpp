@@ -92,10 +92,8 @@ void PathPlan::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_endAct = keyedCRCEntry::s_dictionary.GetKey("endAct");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_startX, startCellX);
-    AddCRCValue(block, s_startY, startCellY);
-    AddCRCValue(block, s_goalX, goalCellX);
-    AddCRCValue(block, s_goalY, goalCellY);
+    AddCRCValues(block, CRCField{s_startX, startCellX}, CRCField{s_startY, startCellY},
+                 CRCField{s_goalX, goalCellX}, CRCField{s_goalY, goalCellY});
     if (origTarget != nullptr)
     {
         origTarget->GetSyncToken(block);
@@ -112,9 +110,8 @@ void PathPlan::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValue(block, s_noAdj, int32_t{0});
     }
-    AddCRCValue(block, s_origAP, origAP);
-    AddCRCValue(block, s_adjAP, adjAP);
-    AddCRCValue(block, s_endAct, endAct);
+    AddCRCValues(block, CRCField{s_origAP, origAP}, CRCField{s_adjAP, adjAP},
+                 CRCField{s_endAct, endAct});
     goalTarget.GetSyncToken(block);
     PopCRCSection(block);
 }

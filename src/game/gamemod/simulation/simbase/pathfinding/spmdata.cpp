@@ -13,11 +13,9 @@ void SPMData::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_style = keyedCRCEntry::s_dictionary.GetKey("path style");
 
     PushCRCSection(block, s_section);
-    AddCRCValue(block, s_size, params.size);
-    AddCRCValue(block, s_passType, static_cast<uint32_t>(params.passType));
-    AddCRCValue(block, s_priority, params.movementClass);
-    AddCRCValue(block, s_maxSpeed, maxSpeed);
-    AddCRCValue(block, s_turnSpeed, rotationRate);
-    AddCRCValue(block, s_style, style);
+    AddCRCValues(block, CRCField{s_size, params.size},
+                 CRCField{s_passType, static_cast<uint32_t>(params.passType)},
+                 CRCField{s_priority, params.movementClass}, CRCField{s_maxSpeed, maxSpeed},
+                 CRCField{s_turnSpeed, rotationRate}, CRCField{s_style, style});
     PopCRCSection(block);
 }
