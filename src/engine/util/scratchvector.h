@@ -10,7 +10,12 @@
 // Lists of objects that live a short while (a plan step's entity lists) draw on the same free
 // list: such a list takes a spare vector's storage when it first needs room
 // (TakeSpareStorage), and its owner gives the storage back when it ends (GiveBackStorage).
+//
+// A lease has room for at least kMinimumRoom items, so the spares that short lists left behind
+// do not grow again, step after step, for the longer lists of other callers. A thread keeps at
+// most kMaxSpares spare vectors of one type; more are freed.
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -19,14 +24,16 @@ template <class T>
 class ScratchVector
 {
 public:
-    ScratchVector() { TakeSpareStorage(m_items); }
+    static constexpr size_t kMinimumRoom = std::clamp<size_t>(1024 / sizeof(T), 16, 64);
+    static constexpr size_t kMaxSpares = 1024;
+    static constexpr size_t kReservedSpares = 64;  // the free list's own room, taken at once
+
+    ScratchVector() { Reserve(m_items, kMinimumRoom); }
     ~ScratchVector()
     {
-        std::vector<std::vector<T>>* pool = m_owned ? Pool() : nullptr;
-        if (pool != nullptr)
+        if (m_owned)
         {
-            m_items.clear();
-            pool->push_back(std::move(m_items));
+            GiveBackStorage(m_items);
         }
     }
     ScratchVector(ScratchVector&& other) noexcept
@@ -59,16 +66,17 @@ public:
             items.reserve(room);
         }
     }
-    // Empties `items` and gives its storage to the thread's spare vectors.
+    // Empties `items` and gives its storage to the thread's spare vectors (freed when the
+    // thread has kMaxSpares of them).
     static void GiveBackStorage(std::vector<T>& items)
     {
         std::vector<std::vector<T>>* pool = items.capacity() > 0 ? Pool() : nullptr;
-        if (pool != nullptr)
+        if (pool != nullptr && pool->size() < kMaxSpares)
         {
             items.clear();
             pool->push_back(std::move(items));
         }
-        items.clear();
+        items = std::vector<T>();
     }
 
     std::vector<T>& Get() { return m_items; }
@@ -94,8 +102,11 @@ private:
     }
     struct FreeList
     {
-        std::vector<std::vector<T>> lists;
+        FreeList() { lists.reserve(kReservedSpares); }
+        FreeList(const FreeList&) = delete;
+        FreeList& operator=(const FreeList&) = delete;
         ~FreeList() { PoolGone() = true; }
+        std::vector<std::vector<T>> lists;
     };
     static std::vector<std::vector<T>>* Pool()
     {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -91,5 +92,50 @@ TEST(ScratchVectorTest, ShortLivedListsTakeAndGiveBackSpareStorage)
     ScratchVector<short>::GiveBackStorage(fresh);
     ScratchVector<short> again;
     EXPECT_EQ(again.Get().data(), storage);
+}
+// A spare that a short list left does not grow again for the next lease, and what a thread
+// keeps is bounded: storage given back beyond kMaxSpares spares is freed. (Leases of Reading
+// are this test's own.)
+TEST(ScratchVectorTest, LeasesHaveAMinimumRoomAndTheSparesAreBounded)
+{
+    struct Reading
+    {
+        int32_t value;
+    };
+    using Scratch = ScratchVector<Reading>;
+    std::vector<Reading> tiny;
+    tiny.reserve(1);
+    Scratch::GiveBackStorage(tiny);
+    {
+        const Scratch lease;
+        EXPECT_GE(lease.Get().capacity(), Scratch::kMinimumRoom);
+    }
+    std::vector<Reading> list;
+    Scratch::Reserve(list, 2);
+    EXPECT_GE(list.capacity(), Scratch::kMinimumRoom);  // the spare the lease left
+
+    std::vector<std::vector<Reading>> lists(Scratch::kMaxSpares + 3);
+    for (std::vector<Reading>& owned : lists)
+    {
+        owned.reserve(4);
+    }
+    for (std::vector<Reading>& owned : lists)
+    {
+        Scratch::GiveBackStorage(owned);
+        EXPECT_EQ(owned.capacity(), 0u);
+    }
+    size_t spares = 0;
+    for (;;)
+    {
+        std::vector<Reading> taken;
+        Scratch::TakeSpareStorage(taken);
+        if (taken.capacity() == 0)
+        {
+            break;
+        }
+        ++spares;
+        lists[spares % lists.size()] = std::move(taken);  // held, so the next take finds another
+    }
+    EXPECT_EQ(spares, Scratch::kMaxSpares);
 }
 }  // namespace

@@ -6,7 +6,10 @@
 
 struct AnimatorDispatch::Node : Plat::InterlockedList::Item
 {
-    explicit Node(AnimatorRequest&& r) : request(std::move(r)) {}
+    // Room for the names of the requests the game issues, so a spare node takes any of them
+    // without growing.
+    static constexpr size_t kNameRoom = 47;
+    Node() { request.name.reserve(kNameRoom); }
     AnimatorRequest request;
 };
 
@@ -308,6 +311,11 @@ std::string AnimatorRequest::Describe() const
     return out;
 }
 
+AnimatorDispatch::AnimatorDispatch()
+{
+    m_spareNodes.reserve(kMaxSpareNodes);
+}
+
 AnimatorDispatch::~AnimatorDispatch()
 {
     Clear();
@@ -335,18 +343,15 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
             m_spareNodes.pop_back();
         }
     }
-    if (node != nullptr)
+    if (node == nullptr)
     {
-        // Copied into the spare node's request: its texts keep their storage where it is
-        // large enough, and the caller's request keeps its own, so neither side gives up
-        // storage that the next request then allocates again.
-        node->request = request;
-        node->next = nullptr;
+        node = new Node();
     }
-    else
-    {
-        node = new Node(std::move(request));
-    }
+    // Copied into the node's request: its texts keep their storage where it is large enough,
+    // and the caller's request keeps its own, so neither side gives up storage that the next
+    // request then allocates again.
+    node->request = request;
+    node->next = nullptr;
     m_queue.push(node);
 }
 

@@ -111,7 +111,7 @@ class AnimatorDispatch final : public RequestAnimator
 public:
     static constexpr uint32_t kMaxPending = 1u << 16;
 
-    AnimatorDispatch() = default;
+    AnimatorDispatch();
     AnimatorDispatch(const AnimatorDispatch&) = delete;
     AnimatorDispatch& operator=(const AnimatorDispatch&) = delete;
     ~AnimatorDispatch() override;

@@ -4,29 +4,34 @@
 
 #include "game/gamemod/simulation/animatordispatch.h"
 
-void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
+void RequestAnimator::TakeWithThreadStorage(AnimatorRequest&& request, std::string_view name,
+                                            std::string_view text)
 {
-    // Variables are set every step, some under names too long for a string's own buffer: the
-    // thread keeps a name's storage between calls, and the hand-off copies the request into a
-    // spare node's, leaving the caller's storage alone, so once warm setting one takes no heap
-    // memory.
     thread_local std::string t_name;
-    AnimatorRequest request = AnimatorRequest::Variable(entityID, {}, value);
+    thread_local std::string t_text;
     request.name.swap(t_name);
     request.name.assign(name);
+    request.text.swap(t_text);
+    request.text.assign(text);
     Take(std::move(request));
     t_name.swap(request.name);
+    t_text.swap(request.text);
+}
+
+void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
+{
+    TakeWithThreadStorage(AnimatorRequest::Variable(entityID, {}, value), name, {});
 }
 
 void RequestAnimator::SetTextVariable(uint32_t entityID, std::string_view name,
                                       std::string_view value)
 {
-    Take(AnimatorRequest::TextVariable(entityID, name, value));
+    TakeWithThreadStorage(AnimatorRequest::TextVariable(entityID, {}, {}), name, value);
 }
 
 void RequestAnimator::FireEvent(uint32_t entityID, std::string_view name)
 {
-    Take(AnimatorRequest::Event(entityID, name));
+    TakeWithThreadStorage(AnimatorRequest::Event(entityID, {}), name, {});
 }
 
 void RequestAnimator::SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,

@@ -43,4 +43,12 @@ protected:
     // Takes the request over; what it leaves in `request` (the request itself when it was
     // copied, storage of an older request, or nothing) is the caller's to reuse or drop.
     virtual void Take(AnimatorRequest&& request) = 0;
+
+private:
+    // Takes `request` with its name and text set in storage the thread keeps between calls.
+    // Requests are issued every step, some under names too long for a string's own buffer,
+    // and the hand-off copies them, leaving the caller's storage alone; so once warm issuing
+    // one takes no heap memory.
+    void TakeWithThreadStorage(AnimatorRequest&& request, std::string_view name,
+                               std::string_view text);
 };

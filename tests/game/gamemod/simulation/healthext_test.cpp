@@ -62,6 +62,12 @@ using simtest::kAllyOfA;
 using simtest::kEnemy;
 using simtest::kPlayerA;
 
+// The kinds of death it has died, as a plain list to compare.
+std::vector<int32_t> DeathKinds(const HealthExt& health)
+{
+    return {health.GetDeathKinds().begin(), health.GetDeathKinds().end()};
+}
+
 // What the hand-off carried to the actors so far.
 class RecordingAnimator
 {
@@ -516,7 +522,7 @@ TEST_F(HealthTest, OnlyTheHitThatBringsTheHitPointsToZeroKills)
     Entity* other = sim.Spawn(unit, kEnemy, 2.0f, 0.0f);
     Health(*other).ApplyDamage(100.0f, HealthExt::DK_Ragdoll, nullptr, nullptr);
     EXPECT_FALSE(other->HasEntityFlag(Entity::EF_Alive));
-    EXPECT_EQ(Health(*other).GetDeathKinds(), std::vector<int32_t>{HealthExt::DK_Ragdoll});
+    EXPECT_EQ(DeathKinds(Health(*other)), std::vector<int32_t>{HealthExt::DK_Ragdoll});
     EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) + " event Death"));
     // A ragdoll death hands the orphan event over, and no "fatal" death type.
     EXPECT_TRUE(animator.Heard(std::to_string(other->GetID()) +
@@ -1364,7 +1370,7 @@ TEST_F(HealthTest, ASyncKillVictimSavedWhileDyingDiesOnAsTheUninterruptedOne)
     EXPECT_TRUE(loaded.IsSyncKillRunning());
     EXPECT_TRUE(loaded.WasSyncKillVictim());
     EXPECT_EQ(loaded.GetDeathSeconds(), 25);
-    EXPECT_EQ(loaded.GetDeathKinds(), std::vector<int32_t>{HealthExt::DK_Ragdoll});
+    EXPECT_EQ(DeathKinds(loaded), std::vector<int32_t>{HealthExt::DK_Ragdoll});
     EXPECT_FLOAT_EQ(loaded.GetDamageByKind(&flame), 4.5f);
     EXPECT_EQ(TokenOf(loaded), TokenOf(health));
 
@@ -1490,7 +1496,7 @@ TEST_F(HealthTest, DamagedDeathMarksAreRefusedWithoutChange)
         health.OnEvent(SimEvent(SimEvent::SE_GameLoaded));
         EXPECT_EQ(health.GetDestructionState(), c.marks.destructionState);
         EXPECT_EQ(health.GetDeathSeconds(), c.marks.deathSeconds);
-        EXPECT_EQ(health.GetDeathKinds(), c.marks.kinds);
+        EXPECT_EQ(DeathKinds(health), c.marks.kinds);
         EXPECT_TRUE(health.WasSyncKillVictim());
         EXPECT_FALSE(health.IsSyncKillRunning());
     }

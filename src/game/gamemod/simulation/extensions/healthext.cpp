@@ -210,15 +210,12 @@ HealthExt::HealthExt(EntityController& controller)
     const bool structure = HasBag(entity, "structure_ext");
     m_hasDamageHistory = (posture && HasBag(entity, "moving_ext") && !structure) ||
                          ((posture || structure) && HasBag(entity, "spawner_ext"));
-    // Both lists are bounded: taken whole now for what fights, its hits allocate nothing.
+    // Both lists are bounded: taken whole now, so hits allocate nothing.
     if (m_hasDamageHistory)
     {
         m_damageHistory.reserve(kMaxDamageRecords);
     }
-    if (posture || structure)
-    {
-        m_attackerSquads.reserve(kMaxAttackerSquads);
-    }
+    m_attackerSquads.reserve(kMaxAttackerSquads);
     GetRegeneration();
     m_deathSeconds = Info().deathTime < 0 ? -1 : Info().deathTime;
     controller.AttachModObserver(this, kModEventMask);
@@ -1881,7 +1878,7 @@ bool HealthExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     int32_t deathSeconds = m_deathSeconds;
     bool syncKillRunning = m_syncKillRunning;
     bool syncKillVictim = m_syncKillVictim;
-    std::vector<int32_t> deathKinds = m_deathKinds;
+    DeathKindList deathKinds = m_deathKinds;
     std::map<uint32_t, float> damageByKind = m_damageByKind;
     if (layout != kFirstSaveVersion)
     {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/smallvector.h"
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/scratchvector.h"
@@ -160,7 +161,10 @@ public:
     bool IsSyncKillRunning() const { return m_syncKillRunning; }
     bool WasSyncKillVictim() const { return m_syncKillVictim; }
     bool IsKillInProgress() const { return m_killInProgress; }
-    const std::vector<int32_t>& GetDeathKinds() const { return m_deathKinds; }
+    // The kinds of death it has died, one added when it differs from the last; the first two
+    // are held inside, so a death takes no heap memory.
+    using DeathKindList = ast::smallvector<int32_t, 2>;
+    const DeathKindList& GetDeathKinds() const { return m_deathKinds; }
     int32_t GetDeathDeadline() const { return m_deathDeadline; }
     int32_t GetTicksUnconscious() const { return m_ticksUnconscious; }
     void SetNoDeathReward(bool none) { m_noDeathReward = none; }
@@ -298,7 +302,7 @@ private:
     std::optional<PendingLoad> m_pendingLoad;
 
     // Death
-    std::vector<int32_t> m_deathKinds;
+    DeathKindList m_deathKinds;
     bool m_useUnconscious = false;
     bool m_isUnconscious = false;
     int32_t m_deathDeadline = 0;

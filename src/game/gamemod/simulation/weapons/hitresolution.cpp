@@ -294,7 +294,8 @@ const SyncKillInfo* PickSyncKill(const HitRequest& request, const HitResult& res
     }
     const bool statesAllow = !IsEntityInKnockback(*target) && IsEntityInMeleeStrike(*attacker);
     // The kills the victim has animations for: those of the weapon, else the attacker's own.
-    std::vector<const SyncKillInfo*> candidates;
+    ScratchVector<const SyncKillInfo*> candidateList;
+    std::vector<const SyncKillInfo*>& candidates = candidateList.Get();
     const auto gather = [&](const SyncKillList& list)
     {
         for (const SyncKillInfo& info : list)
