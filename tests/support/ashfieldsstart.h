@@ -79,7 +79,9 @@ public:
         RegisterStateCreators();
         GetSimInterfaceImp().CreateEntityFactory();
         GetSimInterfaceImp().CreateSquadFactory();
-        m_blueprints = std::make_unique<SampleBlueprints>(dataFolder);
+        // With the family tables, as the game loads them first: without them every squad type,
+        // armour, cover and wargear drop name would fall back to its default.
+        m_blueprints = std::make_unique<SampleBlueprints>(dataFolder, true);
         if (!m_blueprints->IsLoaded() ||
             RaceBlueprintLoader::LoadRaces(m_setup, *PropertyBagGroupManager::Instance()) != 2)
         {
@@ -195,35 +197,35 @@ inline const std::vector<SpawnedUnit>& AshFieldsPinnedUnits()
 {
     // entity, owner, squad, x bits, z bits
     static const std::vector<SpawnedUnit> kUnits = {
-        {11u, 1000u, 1u, 0x42320000u, 0x3F000000u},  {12u, 1000u, 1u, 0x423A0000u, 0x3F000000u},
-        {13u, 1000u, 1u, 0x42360000u, 0xBFC00000u},  {14u, 1000u, 2u, 0x423A0000u, 0xC0600000u},
-        {15u, 1000u, 2u, 0x42320000u, 0xC0600000u},  {16u, 1000u, 2u, 0x423A0000u, 0xBFC00000u},
-        {17u, 1000u, 2u, 0x42320000u, 0xBFC00000u},  {18u, 1000u, 3u, 0x423E0000u, 0xC0600000u},
-        {19u, 1000u, 3u, 0x42360000u, 0xC0600000u},  {20u, 1000u, 3u, 0x422E0000u, 0xC0600000u},
-        {21u, 1000u, 3u, 0x423A0000u, 0xBFC00000u},  {22u, 1000u, 3u, 0x42320000u, 0xBFC00000u},
-        {24u, 1001u, 4u, 0x41AC0000u, 0x421A0000u},  {25u, 1001u, 4u, 0x41BC0000u, 0x42220000u},
-        {26u, 1001u, 4u, 0x41BC0000u, 0x421A0000u},  {27u, 1001u, 5u, 0x41BC0000u, 0x420E0000u},
-        {28u, 1001u, 5u, 0x41AC0000u, 0x420E0000u},  {29u, 1001u, 5u, 0x41BC0000u, 0x42160000u},
-        {30u, 1001u, 5u, 0x41AC0000u, 0x42160000u},  {31u, 1001u, 6u, 0x41C40000u, 0x420E0000u},
-        {32u, 1001u, 6u, 0x41B40000u, 0x420E0000u},  {33u, 1001u, 6u, 0x41A40000u, 0x420E0000u},
-        {34u, 1001u, 6u, 0x41BC0000u, 0x42160000u},  {35u, 1001u, 6u, 0x41AC0000u, 0x42160000u},
-        {37u, 1002u, 7u, 0xC1BC0000u, 0x42220000u},  {38u, 1002u, 7u, 0xC1AC0000u, 0x421A0000u},
-        {39u, 1002u, 7u, 0xC1BC0000u, 0x421A0000u},  {40u, 1002u, 8u, 0xC1AC0000u, 0x420E0000u},
-        {41u, 1002u, 8u, 0xC1BC0000u, 0x420E0000u},  {42u, 1002u, 8u, 0xC1AC0000u, 0x42160000u},
-        {43u, 1002u, 8u, 0xC1BC0000u, 0x42160000u},  {44u, 1002u, 9u, 0xC1A40000u, 0x420E0000u},
-        {45u, 1002u, 9u, 0xC1B40000u, 0x420E0000u},  {46u, 1002u, 9u, 0xC1C40000u, 0x420E0000u},
-        {47u, 1002u, 9u, 0xC1AC0000u, 0x42160000u},  {48u, 1002u, 9u, 0xC1BC0000u, 0x42160000u},
-        {50u, 1003u, 10u, 0xC2220000u, 0xC0900000u}, {51u, 1003u, 10u, 0xC21A0000u, 0xC0D00000u},
-        {52u, 1003u, 10u, 0xC2260000u, 0xC0D00000u}, {53u, 1003u, 10u, 0xC2220000u, 0xC0F00000u},
-        {54u, 1003u, 11u, 0xC2220000u, 0xC0200000u}, {55u, 1003u, 11u, 0xC21A0000u, 0xC0200000u},
-        {56u, 1003u, 11u, 0xC21E0000u, 0xC0900000u}, {58u, 1004u, 12u, 0xC1680000u, 0xC2120000u},
-        {59u, 1004u, 12u, 0xC1680000u, 0xC21A0000u}, {60u, 1004u, 12u, 0xC1840000u, 0xC2120000u},
-        {61u, 1004u, 12u, 0xC1840000u, 0xC21A0000u}, {62u, 1004u, 13u, 0xC1780000u, 0xC20A0000u},
-        {63u, 1004u, 13u, 0xC1580000u, 0xC20A0000u}, {64u, 1004u, 13u, 0xC1680000u, 0xC2120000u},
-        {66u, 1005u, 14u, 0x41CC0000u, 0xC1F40000u}, {67u, 1005u, 14u, 0x41CC0000u, 0xC2020000u},
-        {68u, 1005u, 14u, 0x41BC0000u, 0xC1F40000u}, {69u, 1005u, 14u, 0x41BC0000u, 0xC2020000u},
-        {70u, 1005u, 15u, 0x41C40000u, 0xC1E40000u}, {71u, 1005u, 15u, 0x41D40000u, 0xC1E40000u},
-        {72u, 1005u, 15u, 0x41CC0000u, 0xC1F40000u},
+        {11u, 1000u, 1u, 0x42360000u, 0x3FC00000u},  {12u, 1000u, 1u, 0x42320000u, 0x3F000000u},
+        {13u, 1000u, 1u, 0x423E0000u, 0x3F000000u},  {14u, 1000u, 2u, 0x42360000u, 0xC0600000u},
+        {15u, 1000u, 2u, 0x423E0000u, 0xBFC00000u},  {16u, 1000u, 2u, 0x42260000u, 0xC0200000u},
+        {17u, 1000u, 2u, 0x42460000u, 0xC0200000u},  {18u, 1000u, 3u, 0x42360000u, 0xC0600000u},
+        {19u, 1000u, 3u, 0x423E0000u, 0xBFC00000u},  {20u, 1000u, 3u, 0x42260000u, 0xC0200000u},
+        {21u, 1000u, 3u, 0x42460000u, 0xC0200000u},  {22u, 1000u, 3u, 0x42320000u, 0xBFC00000u},
+        {24u, 1001u, 4u, 0x41B40000u, 0x42220000u},  {25u, 1001u, 4u, 0x41B40000u, 0x421A0000u},
+        {26u, 1001u, 4u, 0x41C40000u, 0x42220000u},  {27u, 1001u, 5u, 0x41B40000u, 0x420E0000u},
+        {28u, 1001u, 5u, 0x41C40000u, 0x42120000u},  {29u, 1001u, 5u, 0x41940000u, 0x42120000u},
+        {30u, 1001u, 5u, 0x41D40000u, 0x42120000u},  {31u, 1001u, 6u, 0x41B40000u, 0x420E0000u},
+        {32u, 1001u, 6u, 0x41C40000u, 0x42120000u},  {33u, 1001u, 6u, 0x41940000u, 0x42120000u},
+        {34u, 1001u, 6u, 0x41D40000u, 0x42120000u},  {35u, 1001u, 6u, 0x41AC0000u, 0x42160000u},
+        {37u, 1002u, 7u, 0xC1B40000u, 0x42220000u},  {38u, 1002u, 7u, 0xC1C40000u, 0x42220000u},
+        {39u, 1002u, 7u, 0xC1B40000u, 0x421A0000u},  {40u, 1002u, 8u, 0xC1B40000u, 0x420E0000u},
+        {41u, 1002u, 8u, 0xC1AC0000u, 0x42160000u},  {42u, 1002u, 8u, 0xC1D40000u, 0x42120000u},
+        {43u, 1002u, 8u, 0xC1940000u, 0x42120000u},  {44u, 1002u, 9u, 0xC1B40000u, 0x420E0000u},
+        {45u, 1002u, 9u, 0xC1AC0000u, 0x42160000u},  {46u, 1002u, 9u, 0xC1D40000u, 0x42120000u},
+        {47u, 1002u, 9u, 0xC1940000u, 0x42120000u},  {48u, 1002u, 9u, 0xC1C40000u, 0x42120000u},
+        {50u, 1003u, 10u, 0xC21E0000u, 0xC0900000u}, {51u, 1003u, 10u, 0xC2260000u, 0xC0900000u},
+        {52u, 1003u, 10u, 0xC2160000u, 0xC1080000u}, {53u, 1003u, 10u, 0xC22E0000u, 0xC0200000u},
+        {54u, 1003u, 11u, 0xC21E0000u, 0xC0200000u}, {55u, 1003u, 11u, 0xC2260000u, 0xC0600000u},
+        {56u, 1003u, 11u, 0xC21A0000u, 0xC0900000u}, {58u, 1004u, 12u, 0xC1680000u, 0xC2120000u},
+        {59u, 1004u, 12u, 0xC1840000u, 0xC20E0000u}, {60u, 1004u, 12u, 0xC1780000u, 0xC2220000u},
+        {61u, 1004u, 12u, 0xC1780000u, 0xC2020000u}, {62u, 1004u, 13u, 0xC1680000u, 0xC20A0000u},
+        {63u, 1004u, 13u, 0xC1840000u, 0xC20E0000u}, {64u, 1004u, 13u, 0xC1580000u, 0xC2120000u},
+        {66u, 1005u, 14u, 0x41CC0000u, 0xC1F40000u}, {67u, 1005u, 14u, 0x41C40000u, 0xC1E40000u},
+        {68u, 1005u, 14u, 0x41C40000u, 0xC20A0000u}, {69u, 1005u, 14u, 0x41C40000u, 0xC1D40000u},
+        {70u, 1005u, 15u, 0x41CC0000u, 0xC1E40000u}, {71u, 1005u, 15u, 0x41BC0000u, 0xC1EC0000u},
+        {72u, 1005u, 15u, 0x41D40000u, 0xC1F40000u},
     };
     return kUnits;
 }
