@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
+#include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/extensionregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "sampleblueprints.h"
@@ -79,6 +80,8 @@ public:
         RegisterStateCreators();
         GetSimInterfaceImp().CreateEntityFactory();
         GetSimInterfaceImp().CreateSquadFactory();
+        // The blueprints' actions find their descriptions in the template table, as in the game.
+        GameActions::RegisterEffectActionCreators();
         // With the family tables, as the game loads them first: without them every squad type,
         // armour, cover and wargear drop name would fall back to its default.
         m_blueprints = std::make_unique<SampleBlueprints>(dataFolder, true);
