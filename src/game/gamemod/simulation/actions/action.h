@@ -11,6 +11,7 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
+#include "engine/util/recycledblocks.h"
 
 class ActionInfo;
 class CRCBlock;
@@ -23,6 +24,9 @@ class Chunky;
 class Action
 {
 public:
+    // Weapons' on-hit actions start and end several a tick: their memory is recycled.
+    AFL2_RECYCLED_ALLOCATION
+
     // What an action tells an ending ability about its effect.
     enum EffectState : int32_t
     {

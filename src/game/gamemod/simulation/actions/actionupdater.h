@@ -32,7 +32,8 @@ class Chunky;
 struct ActionGroup
 {
     int32_t handle = -1;
-    std::vector<std::unique_ptr<Action>> actions;
+    // Groups come and go with their actions: the list's storage is recycled with them.
+    std::vector<std::unique_ptr<Action>, RecyclingAllocator<std::unique_ptr<Action>>> actions;
     bool stopping = false;  // stopped during a pass; removed when it ends
 };
 
