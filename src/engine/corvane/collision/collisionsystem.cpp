@@ -351,26 +351,21 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
     {
         // The proxies already stand in id order: each one whose cells meet the range is the
         // candidate the bucket walk would take once, so the hits are the same, in order.
-        const CellWindow window(range);
-        for (size_t i = 0; i < m_proxies.size(); ++i)
-        {
-            const Proxy& proxy = m_proxies[i];
-            if (!window.Meets(proxy))
+        ForEachProxyMeeting(
+            range,
+            [&](uint32_t id, const Proxy& proxy)
             {
-                continue;
-            }
-            const uint32_t id = m_proxyIDs[i];
-            float distance = 0.0f;
-            if (!Passes(id, proxy.attributes, proxy.owner, attributeMask, excluded, players) ||
-                !test(proxy.box, distance))
-            {
-                continue;
-            }
-            if (Entity* entity = FindEntity(id))
-            {
-                hits.push_back({entity, distance, id});
-            }
-        }
+                float distance = 0.0f;
+                if (!Passes(id, proxy.attributes, proxy.owner, attributeMask, excluded, players) ||
+                    !test(proxy.box, distance))
+                {
+                    return;
+                }
+                if (Entity* entity = FindEntity(id))
+                {
+                    hits.push_back({entity, distance, id});
+                }
+            });
         return;
     }
     for (int32_t row = range.row0; row <= range.row1; ++row)

@@ -219,6 +219,9 @@ private:
         __m128i m_after;
         __m128i m_before;
     };
+    // Hands `candidate(id, proxy)` each proxy whose cells meet the range, in ascending id.
+    template <typename Candidate>
+    void ForEachProxyMeeting(const CellRange& range, Candidate&& candidate) const;
     // An id-ordered query over cells holding at least 1/kScanShare as many entries as there are
     // proxies (or as many cells) reads the id-ordered proxies instead of the buckets: no walk
     // over crowded cells and no ordering afterwards.
@@ -259,20 +262,32 @@ void CollisionSystem::VisitEntitiesById(const Math::Spheref& sphere, uint32_t at
         return;
     }
     // The scan of the hit-list query over the id-ordered proxies, each candidate handed on.
-    const CellWindow window(range);
     const Math::SphereAABBTest hitsSphere(sphere);
+    ForEachProxyMeeting(
+        range,
+        [&](uint32_t id, const Proxy& proxy)
+        {
+            if ((proxy.attributes & attributeMask) == 0 || !hitsSphere.Hits(proxy.box))
+            {
+                return;
+            }
+            if (Entity* entity = FindEntity(id))
+            {
+                visit(entity);
+            }
+        });
+}
+
+template <typename Candidate>
+void CollisionSystem::ForEachProxyMeeting(const CellRange& range, Candidate&& candidate) const
+{
+    const CellWindow window(range);
     const size_t count = m_proxies.size();
     for (size_t i = 0; i < count; ++i)
     {
-        const Proxy& proxy = m_proxies[i];
-        if (!window.Meets(proxy) || (proxy.attributes & attributeMask) == 0 ||
-            !hitsSphere.Hits(proxy.box))
+        if (window.Meets(m_proxies[i]))
         {
-            continue;
-        }
-        if (Entity* entity = FindEntity(m_proxyIDs[i]))
-        {
-            visit(entity);
+            candidate(m_proxyIDs[i], m_proxies[i]);
         }
     }
 }
