@@ -296,12 +296,13 @@ int main(int argc, char** argv)
         std::printf(
             "        squad members alive at the end %zu; allocations per frame: movement %.2f, "
             "extensions %.2f, states %.2f, sync token %.2f\n"
-            "        sync token: %zu entries, %u bytes folded\n",
+            "        sync token: %zu entries, %u bytes folded, %.1f us a frame\n",
             r.squadMembersAtEnd,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kMovement]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kExtensions]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kStates]) / kMeasuredFrames,
-            static_cast<double>(r.syncAllocations) / kMeasuredFrames, r.tokenEntries, r.tokenBytes);
+            static_cast<double>(r.syncAllocations) / kMeasuredFrames, r.tokenEntries, r.tokenBytes,
+            1e6 * r.syncSeconds / kMeasuredFrames);
         if (first == 0.0)
         {
             first = r.seconds;

@@ -22,6 +22,11 @@ uint32_t UpdateSliced(uint32_t previous, const uint8_t* data, size_t length);
 // tail under 16 bytes goes through UpdateSliced. Only call when HasCarryless().
 bool HasCarryless();
 uint32_t UpdateCarryless(uint32_t previous, const uint8_t* data, size_t length);
+// The same with 512-bit registers (VPCLMULQDQ with AVX-512F), 256 bytes per step; a fold under
+// 256 bytes goes through UpdateCarryless. Only call when HasWideCarryless() (which implies
+// HasCarryless()).
+bool HasWideCarryless();
+uint32_t UpdateWideCarryless(uint32_t previous, const uint8_t* data, size_t length);
 
 // The slicing tables: g_sliceTables[k][n] is the register after byte n followed by k zero
 // bytes (g_sliceTables[0] is GetTable()).

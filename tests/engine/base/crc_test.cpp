@@ -44,6 +44,10 @@ std::vector<NamedKernel> Kernels()
     {
         kernels.push_back({"carryless", &CRC32Kernels::UpdateCarryless});
     }
+    if (CRC32Kernels::HasWideCarryless())
+    {
+        kernels.push_back({"wide carryless", &CRC32Kernels::UpdateWideCarryless});
+    }
     return kernels;
 }
 

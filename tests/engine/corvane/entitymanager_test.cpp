@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -69,6 +70,31 @@ TEST(IdLookupTest, IdsHandedOutInTurnMoveTheTableOnlyWhenItsRoomIsUsedUp)
     lookup.Erase(7);
     EXPECT_EQ(lookup.Find(7), nullptr);
     EXPECT_EQ(lookup.Find(4096), nullptr);
+}
+
+TEST(IdLookupTest, InIdOrderListsTheObjectsByAscendingIdWhateverOrderTheyCameIn)
+{
+    IdLookup<Entity> lookup;
+    std::vector<Entity*> objects(8, nullptr);
+    const auto object = [&](size_t i) { return reinterpret_cast<Entity*>(&objects[i]); };
+    const uint32_t far = IdLookup<Entity>::kFlatLimit + 5;  // kept in the sparse map
+    lookup.Insert(5, object(0));
+    lookup.Insert(far, object(1));
+    lookup.Insert(2, object(2));
+    lookup.Insert(9, object(3));
+    lookup.Insert(5, object(4));  // the same id again: the object is replaced
+    lookup.Erase(9);
+    lookup.Erase(3);  // no such id: nothing changes
+    lookup.Insert(7, object(5));
+    std::vector<std::pair<uint32_t, Entity*>> listed;
+    for (const IdLookup<Entity>::Entry& entry : lookup.InIdOrder())
+    {
+        listed.emplace_back(entry.id, entry.object);
+        EXPECT_EQ(lookup.Find(entry.id), entry.object) << entry.id;
+    }
+    const std::vector<std::pair<uint32_t, Entity*>> expected = {
+        {2, object(2)}, {5, object(4)}, {7, object(5)}, {far, object(1)}};
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(EntityIdsTest, CollidingAndOutOfRangeIdsAreRefusedWithATraceAndChangeNothing)

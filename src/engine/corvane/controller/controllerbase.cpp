@@ -86,6 +86,7 @@ bool ControllerBase::AddExtension(std::unique_ptr<Extension> extension, bool ena
     ExtensionRecord record;
     const uint32_t flags = extension->GetCreationFlags();
     record.id = id;
+    extension->m_tokenID = id;
     record.enabled = enabled && (flags & Extension::EXTF_StartDisabled) == 0;
     record.execute = (flags & Extension::EXTF_ExecuteAtStart) != 0;
     record.extension = std::move(extension);

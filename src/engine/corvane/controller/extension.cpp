@@ -22,7 +22,7 @@ uint32_t Extension::DefaultCommand(const Entity* /*entity*/,
 void Extension::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ExtensionID");
-    AddCRCValue(block, s_id, GetExtensionID());
+    AddCRCValue(block, s_id, m_tokenID != kIdNotTaken ? m_tokenID : GetExtensionID());
 }
 
 std::string Extension::GetDebugString() const

@@ -60,5 +60,12 @@ public:
     uint32_t GetCreationFlags() const { return m_creationFlags; }
 
 private:
+    friend class ControllerBase;
+
+    // The id the token writes: GetExtensionID as the controller took it when the extension
+    // joined it (kIdNotTaken before), so the token's line costs no virtual call.
+    static constexpr int32_t kIdNotTaken = INT32_MIN;
+
     uint32_t m_creationFlags;
+    int32_t m_tokenID = kIdNotTaken;
 };

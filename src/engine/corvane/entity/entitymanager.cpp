@@ -391,9 +391,9 @@ void EntityManager::GetEntitySyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValues(block, CRCField{s_count, static_cast<uint32_t>(m_entities.size())},
                  CRCField{s_next, m_nextID});
-    for (const auto& [id, entity] : m_entities)
+    for (const IdLookup<Entity>::Entry& entry : m_byID.InIdOrder())
     {
-        entity->GetSyncToken(block);
+        entry.object->GetSyncToken(block);
     }
     PopCRCSection(block);
 }

@@ -188,9 +188,9 @@ void SquadManager::GetSquadSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValues(block, CRCField{s_count, static_cast<uint32_t>(m_squads.size())},
                  CRCField{s_next, m_nextID});
-    for (const auto& [id, squad] : m_squads)
+    for (const IdLookup<Squad>::Entry& entry : m_byID.InIdOrder())
     {
-        squad->GetSyncToken(block);
+        entry.object->GetSyncToken(block);
     }
     PopCRCSection(block);
 }
