@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/base/smallvector.h"
+
 namespace ast
 {
 template <class Observer>
@@ -38,11 +40,13 @@ protected:
     void RemoveObserverEntry(Observer* observer);
 
 private:
-    static bool Contains(const std::vector<Observer*>& list, const Observer* observer)
+    template <class List>
+    static bool Contains(const List& list, const Observer* observer)
     {
         return std::find(list.begin(), list.end(), observer) != list.end();
     }
-    static bool Erase(std::vector<Observer*>& list, const Observer* observer)
+    template <class List>
+    static bool Erase(List& list, const Observer* observer)
     {
         auto it = std::find(list.begin(), list.end(), observer);
         if (it == list.end())
@@ -56,8 +60,10 @@ private:
 
     std::vector<Observer*> m_observers;
     int m_notifyDepth = 0;
-    std::vector<Observer*> m_pendingRemovals;
-    std::vector<Observer*> m_pendingAdditions;
+    // Changes made during a notification are few (an observer detaching itself as it hears
+    // of a death, say): they wait inside the list, without a heap block.
+    ast::smallvector<Observer*, 2> m_pendingRemovals;
+    ast::smallvector<Observer*, 2> m_pendingAdditions;
 };
 
 template <class Observer>

@@ -80,6 +80,38 @@ TEST_F(ObservableTest, ObserverRemovedDuringNotificationIsNotCalledAfterwards)
     EXPECT_EQ(log, (std::vector<std::string>{"b"}));
 }
 
+// More changes in one notification than the pending lists hold inside (they then spill to the
+// heap) are all applied, in order.
+TEST_F(ObservableTest, ManyChangesInOneNotificationAreAllApplied)
+{
+    Observer d{"d", &log, {}};
+    Observer e{"e", &log, {}};
+    Observer f{"f", &log, {}};
+    Observer g{"g", &log, {}};
+    for (Observer* o : {&a, &b, &c, &d})
+    {
+        list.AddObserver(o);
+    }
+    a.onNotify = [&]
+    {
+        for (Observer* o : {&b, &c, &d})
+        {
+            list.RemoveObserver(o);
+        }
+        for (Observer* o : {&e, &f, &g})
+        {
+            list.AddObserver(o);
+        }
+        EXPECT_EQ(list.ObserverCount(), 4u);
+    };
+    NotifyAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"a"}));
+    a.onNotify = nullptr;
+    log.clear();
+    NotifyAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "e", "f", "g"}));
+}
+
 TEST_F(ObservableTest, ObserverAddedDuringNotificationIsCalledFromTheNextOne)
 {
     list.AddObserver(&a);

@@ -100,6 +100,45 @@ TEST(BaseStateTest, AnExitRequestIsHeardOnceAtTheNextUpdate)
     EXPECT_EQ(log, (Log{"1.0:0", "1.0:3", "1.0:2"}));
 }
 
+// A state keeps its own copy of its names: texts built at run time may change or go once the
+// state is made, and a null name reads as "".
+TEST(BaseStateTest, NamesOutliveTheTextsTheyWereGivenIn)
+{
+    World world;
+    EntityController& controller = *MakeEntity(world)->GetController();
+    std::string stateName = "StateNamedAtRunTime";
+    std::string internalName = "INTERNAL_STATE_NAMED_AT_RUN_TIME";
+    auto* state = new BaseState(7, stateName.c_str());
+    auto* unnamed = new BaseState(8, nullptr);
+    controller.AddState(state, true);
+    controller.AddState(unnamed, true);
+    state->AddInternalState(
+        0, 0, BaseState::IK_Plain, [](const BaseState::Event&) { return BaseState::NO_TRANSITION; },
+        internalName.c_str());
+    unnamed->AddInternalState(
+        0, 0, BaseState::IK_Plain, [](const BaseState::Event&) { return BaseState::NO_TRANSITION; },
+        nullptr);
+    stateName.assign(stateName.size(), 'x');
+    internalName.assign(internalName.size(), 'y');
+    stateName.clear();
+    internalName.clear();
+    stateName.shrink_to_fit();
+    internalName.shrink_to_fit();
+
+    state->Enter(nullptr);
+    unnamed->Enter(nullptr);
+    std::string text;
+    state->AppendDebugString(text);
+    EXPECT_EQ(text, "StateNamedAtRunTime (INTERNAL_STATE_NAMED_AT_RUN_TIME)");
+    EXPECT_STREQ(state->GetName(), "StateNamedAtRunTime");
+    text.clear();
+    unnamed->AppendDebugString(text);
+    EXPECT_EQ(text, " ()");
+    // Equal names made by two states read alike.
+    const BaseState again(9, "StateNamedAtRunTime");
+    EXPECT_STREQ(again.GetName(), state->GetName());
+}
+
 // The prioritiser starts a state with a command; a queued command waits while it is in
 // flight and starts when the state ends; an immediate one replaces both.
 TEST(StateProcessorTest, QueuedCommandsWaitForTheCommandInFlight)

@@ -95,6 +95,16 @@ bool ControllerBase::AddExtension(std::unique_ptr<Extension> extension, bool ena
     return true;
 }
 
+void ControllerBase::ReserveExtensions(size_t count)
+{
+    m_extensions.reserve(count);
+}
+
+void ControllerBase::ReserveStates(size_t count)
+{
+    m_states.reserve(count);
+}
+
 bool ControllerBase::RemoveExtension(int32_t id)
 {
     ExtensionRecord* record = Find(id);

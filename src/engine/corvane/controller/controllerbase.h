@@ -44,6 +44,9 @@ public:
     // Extensions
     // Takes the extension; false (and the extension destroyed) for null or an id present.
     bool AddExtension(std::unique_ptr<Extension> extension, bool enabled = true);
+    // Makes room for `count` extensions (or states) at once, before they are added.
+    void ReserveExtensions(size_t count);
+    void ReserveStates(size_t count);
     // Marked during a delivery, destroyed after it; false when there is none of that id.
     bool RemoveExtension(int32_t id);
     // The enabled extension of that id, else null. Inline: asked many times a step.

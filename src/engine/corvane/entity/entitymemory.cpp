@@ -27,9 +27,9 @@ void EntityMemory::AddMemory(uint32_t entityID, int32_t tick)
     {
         m_memories.erase(m_memories.begin());
     }
-    if (m_memories.capacity() == 0)
+    if (m_memories.capacity() < kMaxMemories)
     {
-        m_memories.reserve(kMaxMemories);  // room for good at the first memory, not step by step
+        m_memories.reserve(kMaxMemories);  // a loaded list: room for good, not step by step
     }
     m_memories.push_back({entityID, tick});
 }

@@ -28,6 +28,9 @@ public:
     };
     static constexpr size_t kMaxMemories = 32;
 
+    // The room for every memory is made here, so remembering never takes heap memory.
+    EntityMemory() { m_memories.reserve(kMaxMemories); }
+
     // Remembers the entity at the tick (moving it to the end); nothing for null.
     void AddMemory(const Entity* entity, int32_t tick);
     void AddMemory(uint32_t entityID, int32_t tick);

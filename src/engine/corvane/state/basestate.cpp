@@ -8,6 +8,7 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/dictionary.h"
 
 namespace
 {
@@ -17,10 +18,19 @@ constexpr uint32_t kStateChunkVersion = 1;
 // Version 2: saved targets keep their positions. Version 3: the destination formation keeps
 // its ticks to consider attackers and its leader cover search.
 constexpr uint32_t kMembersChunkVersion = 5;
+
+// The lasting copy of a state or internal state name ("" for null): one per text for the
+// process, so the states made every few frames (a shell's) copy no name. The names are the
+// code's own, a set that does not grow while the program runs.
+const char* InternName(const char* name)
+{
+    static Dictionary s_names;
+    return s_names.GetString(s_names.GetKey(name));
+}
 }  // namespace
 
 BaseState::BaseState(int32_t stateID, const char* name)
-    : m_stateID(stateID), m_name(name != nullptr ? name : "")
+    : m_stateID(stateID), m_name(InternName(name))
 {
 }
 
@@ -29,7 +39,7 @@ BaseState::~BaseState() = default;
 void BaseState::AddInternalState(int32_t id, int32_t value, InternalKind kind, Handler handler,
                                  const char* name)
 {
-    InternalState added{id, value, kind, std::move(handler), name != nullptr ? name : ""};
+    InternalState added{id, value, kind, std::move(handler), InternName(name)};
     for (InternalState& state : m_internal)
     {
         if (state.id == id)
@@ -109,8 +119,7 @@ int32_t BaseState::EnterCurrent()
     const InternalState* state = FindInternal(m_current);
     if (state == nullptr)
     {
-        dbTracef("SIM -- State '%s' has no internal state %d; the state ends", m_name.c_str(),
-                 m_current);
+        dbTracef("SIM -- State '%s' has no internal state %d; the state ends", m_name, m_current);
         return END_STATE;
     }
     m_newsDelivered = false;
@@ -138,8 +147,7 @@ void BaseState::Follow(int32_t answer)
     {
         if (i == kMaxTransitionsPerCall)
         {
-            dbTracef("SIM -- State '%s' keeps changing its internal state; the state ends",
-                     m_name.c_str());
+            dbTracef("SIM -- State '%s' keeps changing its internal state; the state ends", m_name);
             answer = END_STATE;
         }
         LeaveCurrent(answer);
@@ -212,10 +220,10 @@ bool BaseState::ProcessTransition(int32_t internalID)
 
 void BaseState::AppendDebugString(std::string& text) const
 {
-    text += m_name.c_str();
+    text += m_name;
     const InternalState* state = m_active ? FindInternal(m_current) : nullptr;
     text += " (";
-    text += state != nullptr ? state->name.c_str() : "inactive";
+    text += state != nullptr ? state->name : "inactive";
     text += ")";
 }
 
@@ -350,7 +358,7 @@ bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
     const uint32_t version = chunky.ReadDataChunk("BSTA", kStateChunkVersion).GetVersion();
     if (version != kStateChunkVersion)
     {
-        dbTracef("SIM -- State '%s': saved version %u is not known", m_name.c_str(), version);
+        dbTracef("SIM -- State '%s': saved version %u is not known", m_name, version);
         return false;
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
@@ -379,8 +387,7 @@ bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
         else
         {
             // An older form: the state goes on without its own members.
-            dbTracef("SIM -- State '%s': saved members of another version are left out",
-                     m_name.c_str());
+            dbTracef("SIM -- State '%s': saved members of another version are left out", m_name);
         }
         chunky.PopChunk();
     }
@@ -408,8 +415,8 @@ bool BaseState::ReadSaved(fs::Chunky& chunky, SavedState& saved) const
     }
     if (refusal != nullptr)
     {
-        dbTracef("SIM -- State '%s': the saved state (id %d, internal %d, timer %d) has %s",
-                 m_name.c_str(), read.stateID, read.internal, read.timer, refusal);
+        dbTracef("SIM -- State '%s': the saved state (id %d, internal %d, timer %d) has %s", m_name,
+                 read.stateID, read.internal, read.timer, refusal);
         return false;
     }
     saved = std::move(read);
@@ -436,7 +443,7 @@ void BaseState::Restore(SavedState saved)
     }
     if (!saved.members.empty() && !RestoreMembers(saved.members))
     {
-        dbTracef("SIM -- State '%s': its saved members (%zu bytes) are refused", m_name.c_str(),
+        dbTracef("SIM -- State '%s': its saved members (%zu bytes) are refused", m_name,
                  saved.members.size());
     }
     OnRestored();
@@ -454,7 +461,7 @@ bool BaseState::Load(fs::Chunky& chunky)
     }
     catch (const fs::ByteStream::Exception& error)
     {
-        dbTracef("SIM -- State '%s': %s", m_name.c_str(), error.what());
+        dbTracef("SIM -- State '%s': %s", m_name, error.what());
         return false;
     }
     Restore(std::move(saved));

@@ -73,7 +73,7 @@ public:
     BaseState& operator=(const BaseState&) = delete;
 
     int32_t GetStateID() const { return m_stateID; }
-    const char* GetName() const { return m_name.c_str(); }
+    const char* GetName() const { return m_name; }
 
     // The first internal state added is where the state begins. Ids need not be contiguous or
     // ascending; adding an id again replaces that internal state in its place.
@@ -183,15 +183,16 @@ public:
     void SetController(ControllerBase* controller) { m_controller = controller; }
 
 private:
-    // Names and internal states live and die with the state: their storage is recycled.
-    using Name = std::basic_string<char, std::char_traits<char>, RecyclingAllocator<char>>;
+    // Internal states live and die with the state: their storage is recycled. Names are
+    // interned once per text (a state or internal state name is a name from the code), so
+    // making a state copies none.
     struct InternalState
     {
         int32_t id;
         int32_t value;
         InternalKind kind;
         Handler handler;
-        Name name;
+        const char* name;
     };
 
     const InternalState* FindInternal(int32_t id) const;
@@ -206,7 +207,7 @@ private:
     void KeepCommand(const WorldCommand& command);
 
     int32_t m_stateID;
-    Name m_name;
+    const char* m_name;  // interned
     std::vector<InternalState, RecyclingAllocator<InternalState>> m_internal;
     ControllerBase* m_controller = nullptr;
     // The command the state runs for. The record is made at the state's first command and

@@ -151,6 +151,7 @@ bool QuadRangeAt(const std::array<Math::Vector2f, 4>& quad, float z, float& lo, 
 
 PlayerFOW::PlayerFOW(WorldFOW& grid) : m_grid(&grid)
 {
+    m_revealedEntities.reserve(kRevealedEntitiesReserved);
     uint32_t shift = 0;
     if (grid.TakeField(shift))
     {
@@ -191,6 +192,7 @@ PlayerFOW::PlayerFOW(uint32_t fieldIndex)
     : m_playerFOWID(fieldIndex < kFieldCount ? 0xFu << (fieldIndex * 4) : 0u),
       m_visionMask(m_playerFOWID)
 {
+    m_revealedEntities.reserve(kRevealedEntitiesReserved);
 }
 
 // ---- discs ----

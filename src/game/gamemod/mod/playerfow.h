@@ -77,6 +77,9 @@ public:
     static constexpr int32_t kNever = std::numeric_limits<int32_t>::max();
     static constexpr float kWholeMap = std::numeric_limits<float>::max();
     static constexpr int32_t kDiscCellsMax = 127;
+    // Room made once for the reveals of entities made between two updates (each shot at a
+    // squad reveals its members; an update merges and drops them).
+    static constexpr size_t kRevealedEntitiesReserved = 64;
     // The rectangle test lists at most this many cells.
     static constexpr size_t kRectangleCellsMax = 2046;
     // The reveal marker's animator tag ("FOWR").

@@ -23,6 +23,11 @@
 ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics)
     : EntityController(entity, std::move(dynamics))
 {
+    // Room for every extension and state the registries can give: the lists of all entities
+    // then take blocks of one size each, so that those a deleted entity gives back (a fallen
+    // soldier's) serve the next entity made (a shell), which takes no heap memory.
+    ReserveExtensions(ExtensionRegistry::GetEntityEntries().size());
+    ReserveStates(StateCreatorRegistry::GetEntityCreators().size());
     for (const EntityExtensionEntry* entry : ExtensionRegistry::GetEntityEntries())
     {
         ExtensionCreation made = entry->Create(*this);

@@ -47,6 +47,12 @@ int32_t ActionUpdater::AddAction(std::unique_ptr<Action> action)
     return handle;
 }
 
+void ActionUpdater::ReserveGroups(size_t count)
+{
+    m_groups.reserve(count);
+    m_pending.reserve(count);
+}
+
 void ActionUpdater::AddActionToGroup(int32_t handle, std::unique_ptr<Action> action)
 {
     if (action == nullptr)
@@ -198,6 +204,9 @@ void ActionUpdater::Pass(const KeepPredicate* keep)
         }
         m_groups.push_back(std::move(group));
     }
+    // The emptied list's room serves the next pass's additions.
+    pending.clear();
+    m_pending.swap(pending);
 }
 
 void ActionUpdater::StopAndDelete(ActionGroup& group)

@@ -63,6 +63,10 @@ public:
     int32_t AddQueuedActionList(const ActionList& list, const Target& target,
                                 const ConstOwnerPointer& owner);
 
+    // Makes room for `count` groups, running and pending alike, once (for an updater that
+    // many actions pass through, so that adding one takes no heap memory).
+    void ReserveGroups(size_t count);
+
     // One pass over every group in order.
     void Update();
     // The same, dropping every action the predicate does not keep before it is updated.

@@ -21,7 +21,9 @@ class Chunky;
 class ActionWorld
 {
 public:
-    ActionWorld() = default;
+    // The updater has room for kReservedGroups running actions from the start: every hit's
+    // running actions pass through it.
+    ActionWorld() { m_updater.ReserveGroups(kReservedGroups); }
     ActionWorld(const ActionWorld&) = delete;
     ActionWorld& operator=(const ActionWorld&) = delete;
     // Clears the updater, then stops being current.
@@ -45,6 +47,7 @@ public:
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
     static constexpr uint32_t kSaveVersion = 1;
+    static constexpr size_t kReservedGroups = 64;
 
 private:
     ActionHandleCounter m_handles;

@@ -78,6 +78,7 @@ RangedWeapon::RangedWeapon(EntityController& controller, const CombatExtInfo::We
                       (bag->projectile == nullptr || !bag->projectile->IsLoadComplete()) &&
                       bag->rateOfFire > 0.1f;
     m_hitEffectInterval = fast ? WeaponEffects::Instance().GetHitEffectInterval(*bag) : 0;
+    m_shots.reserve(kShotsReserved);
 }
 
 size_t RangedWeapon::PickBurstMember(float draw, size_t size)

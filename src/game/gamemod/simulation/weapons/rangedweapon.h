@@ -4,9 +4,10 @@
 // shot picks what it aims at (a burst spreads over the enemies near the target), resolves the hit
 // and applies it; a missed shot scatters around the target and is traced along its line, where
 // an object in the way may take it. A blueprint with an area effect hurts through that effect
-// instead, set off at the aim point of every shot, hit or missed (a miss after its scatter). Effects are thinned out at high rates of fire: that
-// countdown is presentation state, kept out of the sync token and out of every decision but
-// whether an effect request is made. Draws: 'RWP3', 'WRPC', 'WHOT' and the hit resolution's.
+// instead, set off at the aim point of every shot, hit or missed (a miss after its scatter).
+// Effects are thinned out at high rates of fire: that countdown is presentation state, kept out of
+// the sync token and out of every decision but whether an effect request is made. Draws: 'RWP3',
+// 'WRPC', 'WHOT' and the hit resolution's.
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,8 @@ class RangedWeapon : public ShootingWeapon
 {
 public:
     static constexpr size_t kBurstGroupCapacity = 16;
+    // Room made once for a firing tick's shot records (a tick fires one or a few).
+    static constexpr size_t kShotsReserved = 4;
     // The record of one shot of the current firing tick.
     struct ShotRecord
     {
