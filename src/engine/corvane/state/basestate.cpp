@@ -21,11 +21,12 @@ constexpr uint32_t kMembersChunkVersion = 5;
 
 // The lasting copy of a state or internal state name ("" for null): one per text for the
 // process, so the states made every few frames (a shell's) copy no name. The names are the
-// code's own, a set that does not grow while the program runs.
+// code's own, a set that does not grow while the program runs. Never destroyed: a state
+// ended by a static destructor's tear-down may still read its name.
 const char* InternName(const char* name)
 {
-    static Dictionary s_names;
-    return s_names.GetString(s_names.GetKey(name));
+    static Dictionary* const s_names = new Dictionary;
+    return s_names->GetString(s_names->GetKey(name));
 }
 }  // namespace
 
