@@ -220,6 +220,30 @@ struct CollisionFixture : ::testing::Test
         world.SpawnEntity(*entity, at);
         return entity;
     }
+    // The grid's nearest-first hits for the sphere are those of a scan over the entities it holds.
+    void ExpectGridMatchesScan(const Math::Spheref& sphere, const std::string& when)
+    {
+        const CollisionSystem& collision = world.GetCollisionSystem();
+        std::vector<CollisionSystem::Hit> hits;
+        collision.QueryEntities(sphere, CollisionSystem::kAllAttributes, hits, nullptr);
+        std::vector<std::pair<float, uint32_t>> scan;
+        for (Entity* entity : world.GetEntitiesInIdOrder())
+        {
+            if (collision.Contains(entity->GetID()) &&
+                CollisionSystem::SphereHitsBox(sphere, entity->GetBounds()))
+            {
+                scan.emplace_back(Math::LengthSq(entity->GetPosition() - sphere.centre),
+                                  entity->GetID());
+            }
+        }
+        std::sort(scan.begin(), scan.end());
+        std::vector<uint32_t> expected;
+        for (const auto& [distance, id] : scan)
+        {
+            expected.push_back(id);
+        }
+        EXPECT_EQ(Ids(hits), expected) << when;
+    }
     World world;
 };
 
@@ -539,7 +563,6 @@ TEST_F(CollisionFixture, EntriesFollowTheirEntitiesAfterDespawnsRespawnsAndSteps
     {
         world.SpawnEntity(*entities[i], entities[i]->GetPosition());
     }
-    const CollisionSystem& collision = world.GetCollisionSystem();
     const auto expectGridMatchesScan = [&](const char* when)
     {
         for (int q = 0; q < 40; ++q)
@@ -547,25 +570,7 @@ TEST_F(CollisionFixture, EntriesFollowTheirEntitiesAfterDespawnsRespawnsAndSteps
             const Math::Spheref sphere{{-24.0f + static_cast<float>(q % 8) * 7.0f, 0.0f,
                                         -24.0f + static_cast<float>(q / 8) * 11.0f},
                                        2.0f + static_cast<float>(q % 5)};
-            std::vector<CollisionSystem::Hit> hits;
-            collision.QueryEntities(sphere, CollisionSystem::kAllAttributes, hits, nullptr);
-            std::vector<std::pair<float, uint32_t>> scan;
-            for (Entity* entity : world.GetEntitiesInIdOrder())
-            {
-                if (collision.Contains(entity->GetID()) &&
-                    CollisionSystem::SphereHitsBox(sphere, entity->GetBounds()))
-                {
-                    scan.emplace_back(Math::LengthSq(entity->GetPosition() - sphere.centre),
-                                      entity->GetID());
-                }
-            }
-            std::sort(scan.begin(), scan.end());
-            std::vector<uint32_t> expected;
-            for (const auto& [distance, id] : scan)
-            {
-                expected.push_back(id);
-            }
-            EXPECT_EQ(Ids(hits), expected) << when << " query " << q;
+            ExpectGridMatchesScan(sphere, std::string(when) + " query " + std::to_string(q));
         }
     };
     expectGridMatchesScan("after despawns and respawns");
@@ -589,6 +594,49 @@ TEST_F(CollisionFixture, EntriesFollowTheirEntitiesAfterDespawnsRespawnsAndSteps
         entity->SetPosition({at.x + 0.1f, 0.0f, at.z + 0.1f});
     }
     expectGridMatchesScan("after a new play area");
+}
+
+// A crowd gathers in one cell, its bucket outgrowing one block after another, leaves it for a
+// cell each, and gathers in another cell, which takes the blocks freed on the way: every stage
+// keeps each entity's entry, and the cells left behind hold none.
+TEST_F(CollisionFixture, ACrowdGatheringInOneCellDispersingAndGatheringAgainKeepsEveryEntry)
+{
+    constexpr int kCrowd = 70;
+    // Inside the cell from (x0, z0) to (x0 + 8, z0 + 8).
+    const auto gatherAt = [](int i, float x0, float z0) -> Math::Vector3f
+    {
+        return {x0 + 0.5f + static_cast<float>(i % 10) * 0.7f, 0.0f,
+                z0 + 0.5f + static_cast<float>(i / 10) * 0.9f};
+    };
+    std::vector<Entity*> crowd;
+    for (int i = 0; i < kCrowd; ++i)
+    {
+        Entity* entity = Spawn(gatherAt(i, 0.0f, 0.0f), 1u, Player::Base_PlayerID);
+        entity->SetSize({0.2f, 1.0f, 0.2f});
+        crowd.push_back(entity);
+    }
+    // Off the crowd's lines of symmetry, so that no two hits stand at nearly equal distances.
+    const auto expectStage = [&](const std::string& stage, float x0, float z0)
+    {
+        ExpectGridMatchesScan({{x0 + 4.37f, 0.0f, z0 + 3.61f}, 3.0f}, stage + ": the cell");
+        ExpectGridMatchesScan({{x0 + 9.13f, 0.0f, z0 + 4.29f}, 4.5f}, stage + ": its edge");
+        ExpectGridMatchesScan({{0.31f, 0.0f, -0.47f}, 70.0f}, stage + ": the field");
+    };
+    expectStage("gathered", 0.0f, 0.0f);
+    // A cell each: eight along x 12 apart, rows 10 apart along z, none on a cell's edge.
+    for (int i = 0; i < kCrowd; ++i)
+    {
+        crowd[static_cast<size_t>(i)]->SetPosition({-38.0f + static_cast<float>(i % 8) * 12.0f,
+                                                    0.0f,
+                                                    -37.0f + static_cast<float>(i / 8) * 10.0f});
+    }
+    expectStage("dispersed", 0.0f, 0.0f);
+    for (int i = 0; i < kCrowd; ++i)
+    {
+        crowd[static_cast<size_t>(i)]->SetPosition(gatherAt(i, -16.0f, 8.0f));
+    }
+    expectStage("gathered again", -16.0f, 8.0f);
+    expectStage("the first cell left", 0.0f, 0.0f);
 }
 }  // namespace
 

@@ -113,7 +113,8 @@ TEST_F(MeleeApproachWorld, SpotsOfFightersAsLargeAsTheAttackerAreRefused)
     EXPECT_FLOAT_EQ(radii.target, 1.35f);
     EXPECT_FLOAT_EQ(radii.approach, 4.38f);
     std::vector<Math::Circlef> obstacles;
-    GatherMeleeObstacles(*attacker, *target, radii.attacker, radii.target, obstacles);
+    MeleeFighterLists fighters;
+    GatherMeleeObstacles(*attacker, *target, radii.attacker, radii.target, fighters, obstacles);
     // The smaller friend blocks nothing; the attacker is never its own obstacle.
     ASSERT_EQ(obstacles.size(), 1u);
     EXPECT_EQ(obstacles[0].centre, bigFriend->GetPosition2D());

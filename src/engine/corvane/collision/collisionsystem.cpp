@@ -7,10 +7,10 @@
 #include "engine/corvane/collision/worldtocell.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitymanager.h"
+#include "engine/debug/fatal.h"
 #include "engine/math/boxes.h"
 #include "engine/math/intersection2.h"
 #include "engine/math/intersection3.h"
-#include "engine/util/scratchvector.h"
 
 namespace
 {
@@ -89,6 +89,7 @@ void OrderHitsById(std::vector<CollisionSystem::Hit>& hits)
 CollisionSystem::CollisionSystem(const EntityManager& entities, const TerrainManager& terrain)
     : m_entityLookup(entities.GetIdLookup()), m_terrain(terrain), m_buckets(1)
 {
+    m_freeBlocks.fill(kNoBlock);
 }
 
 void CollisionSystem::SetPlayArea(float width, float length)
@@ -108,6 +109,9 @@ void CollisionSystem::SetPlayArea(float width, float length)
     m_columns = cellsAlong(width);
     m_rows = cellsAlong(length);
     m_buckets.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), {});
+    m_entries.assign(std::max(m_entries.size(), kInitialEntries), BucketEntry{});
+    m_entriesUsed = 0;
+    m_freeBlocks.fill(kNoBlock);
     // Each proxy's cells are those of the new grid.
     for (size_t i = 0; i < m_proxies.size(); ++i)
     {
@@ -152,6 +156,54 @@ CollisionSystem::CellRange CollisionSystem::CellsOf(const Math::Spheref& sphere)
                    sphere.centre.z - sphere.radius, sphere.centre.z + sphere.radius);
 }
 
+uint32_t CollisionSystem::TakeBlock(uint32_t sizeClass)
+{
+    if (sizeClass >= kBlockClasses)
+    {
+        dbFatalf("CollisionSystem: more entities in one cell than a bucket holds");
+    }
+    const uint32_t free = m_freeBlocks[sizeClass];
+    if (free != kNoBlock)
+    {
+        m_freeBlocks[sizeClass] = m_entries[free].id;
+        return free;
+    }
+    const size_t size = static_cast<size_t>(kSmallestBlock) << sizeClass;
+    const size_t first = m_entriesUsed;
+    if (first + size > m_entries.size())
+    {
+        // Doubled, so that a crowd growing over the match makes few allocations.
+        m_entries.resize(std::max({first + size, 2 * m_entries.size(), kInitialEntries}));
+    }
+    m_entriesUsed = static_cast<uint32_t>(first + size);
+    return static_cast<uint32_t>(first);
+}
+
+void CollisionSystem::FreeBlock(uint32_t first, uint32_t sizeClass)
+{
+    m_entries[first].id = m_freeBlocks[sizeClass];
+    m_freeBlocks[sizeClass] = first;
+}
+
+uint32_t CollisionSystem::Append(Bucket& bucket, const BucketEntry& entry)
+{
+    if (bucket.sizeClass == kNoBlock)
+    {
+        bucket.sizeClass = 0;
+        bucket.first = TakeBlock(0);
+    }
+    else if (bucket.count == kSmallestBlock << bucket.sizeClass)
+    {
+        const uint32_t first = TakeBlock(bucket.sizeClass + 1);
+        std::copy_n(m_entries.begin() + bucket.first, bucket.count, m_entries.begin() + first);
+        FreeBlock(bucket.first, bucket.sizeClass);
+        bucket.first = first;
+        ++bucket.sizeClass;
+    }
+    m_entries[bucket.first + bucket.count] = entry;
+    return bucket.count++;
+}
+
 void CollisionSystem::Link(uint32_t id, Proxy& proxy)
 {
     const BucketEntry entry{id,       proxy.attributes, proxy.owner, proxy.cells[0], proxy.cells[2],
@@ -159,23 +211,14 @@ void CollisionSystem::Link(uint32_t id, Proxy& proxy)
     proxy.slot = kNoSlot;
     if (proxy.cells[0] == proxy.cells[1] && proxy.cells[2] == proxy.cells[3])
     {
-        std::vector<BucketEntry>& bucket =
-            m_buckets[static_cast<size_t>(proxy.cells[2]) * static_cast<size_t>(m_columns) +
-                      static_cast<size_t>(proxy.cells[0])];
-        proxy.slot = static_cast<uint32_t>(bucket.size());
-        ScratchVector<BucketEntry>::TakeSpareStorage(bucket);
-        bucket.push_back(entry);
+        proxy.slot = Append(BucketAt(proxy.cells[0], proxy.cells[2]), entry);
         return;
     }
     for (int32_t row = proxy.cells[2]; row <= proxy.cells[3]; ++row)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
         {
-            std::vector<BucketEntry>& bucket =
-                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                          static_cast<size_t>(column)];
-            ScratchVector<BucketEntry>::TakeSpareStorage(bucket);
-            bucket.push_back(entry);
+            Append(BucketAt(column, row), entry);
         }
     }
 }
@@ -186,29 +229,27 @@ void CollisionSystem::Unlink(uint32_t id, const Proxy& proxy)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
         {
-            std::vector<BucketEntry>& bucket =
-                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                          static_cast<size_t>(column)];
-            for (size_t i = 0; i < bucket.size(); ++i)
+            Bucket& bucket = BucketAt(column, row);
+            BucketEntry* entries = EntriesOf(bucket);
+            for (uint32_t i = 0; i < bucket.count; ++i)
             {
-                if (bucket[i].id == id)
+                if (entries[i].id == id)
                 {
-                    bucket[i] = bucket.back();
-                    bucket.pop_back();
+                    entries[i] = entries[--bucket.count];
                     // The entry moved into the gap keeps its proxy's slot right.
-                    Proxy* moved = i < bucket.size() ? FindProxy(bucket[i].id) : nullptr;
+                    Proxy* moved = i < bucket.count ? FindProxy(entries[i].id) : nullptr;
                     if (moved != nullptr && moved->slot != kNoSlot)
                     {
-                        moved->slot = static_cast<uint32_t>(i);
+                        moved->slot = i;
                     }
                     break;
                 }
             }
-            // Entities walk from cell to cell: a bucket left empty hands its storage on to the
-            // next cell entered, so moving allocates nothing once warm.
-            if (bucket.empty())
+            // A bucket left empty hands its block on to the next cell entered.
+            if (bucket.count == 0 && bucket.sizeClass != kNoBlock)
             {
-                ScratchVector<BucketEntry>::GiveBackStorage(bucket);
+                FreeBlock(bucket.first, bucket.sizeClass);
+                bucket = Bucket{};
             }
         }
     }
@@ -271,12 +312,11 @@ void CollisionSystem::Update(const Entity& entity)
                             proxy.cells[0], proxy.cells[2],   proxy.box};
     if (proxy.slot != kNoSlot)
     {
-        std::vector<BucketEntry>& bucket =
-            m_buckets[static_cast<size_t>(proxy.cells[2]) * static_cast<size_t>(m_columns) +
-                      static_cast<size_t>(proxy.cells[0])];
-        if (proxy.slot < bucket.size() && bucket[proxy.slot].id == entry.id)
+        const Bucket& bucket = BucketAt(proxy.cells[0], proxy.cells[2]);
+        BucketEntry* entries = EntriesOf(bucket);
+        if (proxy.slot < bucket.count && entries[proxy.slot].id == entry.id)
         {
-            bucket[proxy.slot] = entry;
+            entries[proxy.slot] = entry;
             return;
         }
     }
@@ -284,13 +324,13 @@ void CollisionSystem::Update(const Entity& entity)
     {
         for (int32_t column = proxy.cells[0]; column <= proxy.cells[1]; ++column)
         {
-            for (BucketEntry& held :
-                 m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                           static_cast<size_t>(column)])
+            const Bucket& bucket = BucketAt(column, row);
+            BucketEntry* entries = EntriesOf(bucket);
+            for (uint32_t i = 0; i < bucket.count; ++i)
             {
-                if (held.id == entry.id)
+                if (entries[i].id == entry.id)
                 {
-                    held = entry;
+                    entries[i] = entry;
                     break;
                 }
             }
@@ -333,9 +373,7 @@ bool CollisionSystem::ScansProxiesFor(const CellRange& range) const
     {
         for (int32_t column = range.column0; column <= range.column1; ++column)
         {
-            entries += m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                                 static_cast<size_t>(column)]
-                           .size();
+            entries += BucketAt(column, row).count;
         }
     }
     return entries * kScanShare >= proxies;
@@ -372,11 +410,11 @@ void CollisionSystem::Query(const CellRange& range, uint32_t attributeMask, cons
     {
         for (int32_t column = range.column0; column <= range.column1; ++column)
         {
-            const std::vector<BucketEntry>& bucket =
-                m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
-                          static_cast<size_t>(column)];
-            for (const BucketEntry& entry : bucket)
+            const Bucket& bucket = BucketAt(column, row);
+            const BucketEntry* entries = EntriesOf(bucket);
+            for (uint32_t i = 0; i < bucket.count; ++i)
             {
+                const BucketEntry& entry = entries[i];
                 // Once per entity: in the first cell it shares with the query.
                 if (std::max(entry.column0, range.column0) != column ||
                     std::max(entry.row0, range.row0) != row)

@@ -12,6 +12,7 @@
 
 #include <emmintrin.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -179,6 +180,20 @@ private:
         int32_t row0;
         Math::AABBf box;
     };
+    // A cell's entries: `count` of them from `first` on in m_entries, inside a block of
+    // kSmallestBlock << sizeClass entries that the cell holds while it is not empty. Blocks come
+    // from one array and go back to a free list of their size when their cell empties, so
+    // entities walking from cell to cell allocate nothing once the array has grown to the crowd.
+    struct Bucket
+    {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        uint32_t sizeClass = kNoBlock;
+    };
+    static constexpr uint32_t kNoBlock = 0xFFFFFFFFu;
+    static constexpr uint32_t kSmallestBlock = 4;
+    static constexpr uint32_t kBlockClasses = 27;    // up to 4 << 26 entries in a cell
+    static constexpr size_t kInitialEntries = 4096;  // the array's first room (about 180 KB)
 
     CellRange CellsOf(float minX, float maxX, float minZ, float maxZ) const;
     CellRange CellsOf(const Math::Spheref& sphere) const;
@@ -190,6 +205,28 @@ private:
     void PlaceInCells(Proxy& proxy) const;
     void Link(uint32_t id, Proxy& proxy);
     void Unlink(uint32_t id, const Proxy& proxy);
+    // The buckets and their entries.
+    Bucket& BucketAt(int32_t column, int32_t row)
+    {
+        return m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                         static_cast<size_t>(column)];
+    }
+    const Bucket& BucketAt(int32_t column, int32_t row) const
+    {
+        return m_buckets[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                         static_cast<size_t>(column)];
+    }
+    BucketEntry* EntriesOf(const Bucket& bucket) { return m_entries.data() + bucket.first; }
+    const BucketEntry* EntriesOf(const Bucket& bucket) const
+    {
+        return m_entries.data() + bucket.first;
+    }
+    // Appends the entry, moving the bucket to a block of the next size when its block is full;
+    // answers the entry's index in the bucket.
+    uint32_t Append(Bucket& bucket, const BucketEntry& entry);
+    // The first entry of a free block holds, as its id, the next free block of its size.
+    uint32_t TakeBlock(uint32_t sizeClass);
+    void FreeBlock(uint32_t first, uint32_t sizeClass);
     static bool Passes(uint32_t id, uint32_t attributes, uint32_t owner, uint32_t attributeMask,
                        const Entity* excluded, const PlayerMask* players);
     // The entity of a proxy; null for one deleted during the step (its proxy stays until the
@@ -238,7 +275,10 @@ private:
     float m_length = 0.0f;
     int32_t m_columns = 1;
     int32_t m_rows = 1;
-    std::vector<std::vector<BucketEntry>> m_buckets;  // row-major
+    std::vector<Bucket> m_buckets;       // row-major
+    std::vector<BucketEntry> m_entries;  // the buckets' blocks, up to m_entriesUsed
+    uint32_t m_entriesUsed = 0;
+    std::array<uint32_t, kBlockClasses> m_freeBlocks;  // the first free block of each size
     // The proxies by ascending entity id: the ids apart, so that the search for a moved
     // entity's proxy reads one small array.
     std::vector<uint32_t> m_proxyIDs;

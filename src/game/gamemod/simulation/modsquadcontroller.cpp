@@ -355,7 +355,8 @@ void ModSquadController::ScanCloseEnemies()
     const float radius = std::sqrt(size.x * size.x + size.z * size.z);
     m_cachedMaxRange = radius + range + spread;
 
-    std::vector<CollisionSystem::Hit>& hits = m_scanHits;
+    CollisionSystem::ScratchHits scratchHits;
+    std::vector<CollisionSystem::Hit>& hits = *scratchHits;
     g_World->GetCollisionSystem().QueryEntities(Math::Circlef{centre, m_cachedMaxRange},
                                                 0xFFFFFFFFu, hits, nullptr, &enemies);
     for (const CollisionSystem::Hit& hit : hits)

@@ -18,7 +18,9 @@ class ModSquadController : public SquadController
 public:
     // Shared with the AI's memory queries.
     static constexpr uint32_t kScanInterval = 10;
-    static constexpr size_t kGroupCapacity = 24;
+    // The room of the close enemies and allies: in a battle of several armies a squad has a
+    // hundred or so of each in reach.
+    static constexpr size_t kGroupCapacity = 128;
     // A squad spread wider than this counts as this wide.
     static constexpr float kMaxScanSpread = 10.0f;
 
@@ -63,7 +65,6 @@ private:
     std::vector<uint32_t> m_loadedAllies;
     uint32_t m_scanTickCount;
     float m_cachedMaxRange = 0.0f;
-    // The scan's working lists, kept between scans so a scan allocates nothing once grown.
+    // The scan's members, kept between scans so a scan allocates nothing once grown.
     std::vector<Entity*> m_scanMembers;
-    std::vector<CollisionSystem::Hit> m_scanHits;
 };

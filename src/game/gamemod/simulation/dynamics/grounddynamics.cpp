@@ -520,9 +520,9 @@ GroundDynamics* GroundDynamics::GroundOf(uint32_t id)
     return entity != nullptr ? GroundOf(*entity) : nullptr;
 }
 
-void GroundDynamics::LiftNeighbours()
+GroundDynamics::LiftedNeighbours GroundDynamics::LiftNeighbours()
 {
-    m_lifted.clear();
+    LiftedNeighbours lifted;
     PathCell from;
     PathCell to;
     ScratchVector<Entity*> group = CollectInFootprint(*this, from, to);
@@ -538,7 +538,7 @@ void GroundDynamics::LiftNeighbours()
             continue;
         }
         const bool ground = dynamics->GetDynamicsType() == DT_Ground;
-        m_lifted.emplace_back(other, ground);
+        lifted.push_back({other, ground});
         if (ground)
         {
             dynamics->m_layers[0].LiftOverlapping(from, to);
@@ -548,11 +548,12 @@ void GroundDynamics::LiftNeighbours()
             dynamics->RemPathfinding();
         }
     }
+    return lifted;
 }
 
-void GroundDynamics::RestoreNeighbours()
+void GroundDynamics::RestoreNeighbours(const LiftedNeighbours& lifted)
 {
-    for (const auto& [other, ground] : m_lifted)
+    for (const auto& [other, ground] : lifted)
     {
         GroundDynamics* dynamics = GroundOf(*other);
         if (dynamics == nullptr)
@@ -568,7 +569,6 @@ void GroundDynamics::RestoreNeighbours()
             dynamics->AddPathfinding();
         }
     }
-    m_lifted.clear();
 }
 
 bool GroundDynamics::AnyPathfindingEntityInFootprint() const
@@ -725,7 +725,9 @@ bool GroundDynamics::FindAndReserveFreeCell(const Math::Vector2f& near, PathCell
     const PathCell start = maps->CellOf(near);
     const uint32_t id = GetEntity().GetID();
     const int32_t layer = 0;
-    for (const PathCell& offset : GroundDynamicsUtils::SpiralOffsets(kFreeCellRings))
+    static const std::vector<PathCell> s_spiral =
+        GroundDynamicsUtils::SpiralOffsets(kFreeCellRings);
+    for (const PathCell& offset : s_spiral)
     {
         const PathCell cell{start.x + offset.x, start.y + offset.y};
         if (maps->cells->HasPreciseMap() &&
@@ -839,9 +841,9 @@ void GroundDynamics::SimulateGround()
         m_subState = SS_WaitingForPath;
     }
     RemPathfinding();
-    LiftNeighbours();
+    const LiftedNeighbours lifted = LiftNeighbours();
     RunSubStates();
-    RestoreNeighbours();
+    RestoreNeighbours(lifted);
     if (m_avoidance != nullptr)
     {
         m_avoidance->Tick();

@@ -20,10 +20,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/dynamics/drivermodule.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
@@ -273,8 +275,11 @@ private:
     // The tilt from the heading: to the terrain's normal while leaning, else upright.
     void OrientEntity();
     void LeaveGrid();
-    void LiftNeighbours();
-    void RestoreNeighbours();
+    // Neighbours lifted for this step, with whether each has ground dynamics (only its
+    // overlapping layer-0 entries out) or other dynamics (out of pathfinding); a lent list.
+    using LiftedNeighbours = ScratchVector<std::pair<Entity*, bool>>;
+    LiftedNeighbours LiftNeighbours();
+    void RestoreNeighbours(const LiftedNeighbours& lifted);
     // The nearest cell within kFreeCellRings where the unit stands free and unreserved; it is
     // reserved. False when none.
     bool FindAndReserveFreeCell(const Math::Vector2f& near, PathCell& found);
@@ -340,9 +345,6 @@ private:
     bool m_lean = false;
     bool m_smoothHalt = false;
     int32_t m_rowOverride = -1;
-    // Neighbours lifted for this step, with whether each has ground dynamics (only its
-    // overlapping layer-0 entries out) or other dynamics (out of pathfinding).
-    std::vector<std::pair<Entity*, bool>> m_lifted;
     std::unique_ptr<GroundLookAhead> m_avoidance;
     // The prediction's copy of the path and its drive state (valid inside the avoidance step).
     SimPath m_predictionPath;

@@ -119,6 +119,7 @@ GroundDynamicsPath::GroundDynamicsPath(GroundDynamics& owner) : m_owner(owner)
     m_plan.startCellX = m_plan.startCellY = kNoCell;
     m_plan.goalCellX = m_plan.goalCellY = kNoCell;
     m_plan.PointTargets(&m_planGoal, false);
+    m_sectorPath.reserve(kReservedRouteSectors);
 }
 
 GroundDynamicsPath::~GroundDynamicsPath() = default;

@@ -51,6 +51,9 @@ public:
     // the route is searched whole.
     static constexpr float kLookAhead = 25.0f;
     static constexpr float kShortRouteCost = 769.0f;
+    // The room a unit's sector route has from the start, so that new routes of the usual length
+    // allocate nothing.
+    static constexpr size_t kReservedRouteSectors = 32;
     // CheckSectorProgress answers
     static constexpr int32_t kNoSectorRoute = 0;
     static constexpr int32_t kSectorLost = 1;

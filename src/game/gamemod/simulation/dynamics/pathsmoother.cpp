@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/dynamics/pathsmoother.h"
 
 #include "engine/math/vector2helpers.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/linedrawusepathcost.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcost.h"
@@ -90,8 +91,10 @@ void PathSmoother::Manipulate(SimPath& path, const SPMData& context)
     const Math::Vector2f pathStart = cellSpace(0);
     const Math::Vector2f pathEnd = cellSpace(count - 1);
 
-    m_kept.clear();
-    m_kept.push_back(path[0]);
+    // The kept points in a lent list: every search of every unit passes here.
+    ScratchVector<SimPathPoint> lease;
+    std::vector<SimPathPoint>& kept = lease.Get();
+    kept.push_back(path[0]);
     size_t anchor = 0;
     float accumulated = SegmentCost(cost, cellSpace(0), cellSpace(1));
     for (size_t k = 2; k < count; ++k)
@@ -106,19 +109,19 @@ void PathSmoother::Manipulate(SimPath& path, const SPMData& context)
                 continue;
             }
         }
-        m_kept.push_back(path[k - 1]);
+        kept.push_back(path[k - 1]);
         anchor = k - 1;
         accumulated = legCost;
     }
-    m_kept.push_back(path[count - 1]);
+    kept.push_back(path[count - 1]);
 
-    for (size_t i = 1; i < m_kept.size(); ++i)
+    for (size_t i = 1; i < kept.size(); ++i)
     {
-        const Math::Vector2f segment = m_kept[i].position - m_kept[i - 1].position;
+        const Math::Vector2f segment = kept[i].position - kept[i - 1].position;
         if (segment.x != 0.0f || segment.y != 0.0f)
         {
-            Math::Vector2NormalizeSafe(segment, m_kept[i].direction);
+            Math::Vector2NormalizeSafe(segment, kept[i].direction);
         }
     }
-    ReplacePoints(path, m_kept);
+    ReplacePoints(path, kept);
 }

@@ -58,7 +58,4 @@ public:
     static bool TestSmootherLine(const Math::Vector2f& from, const Math::Vector2f& to,
                                  const Math::Vector2f& pathStart, const Math::Vector2f& pathEnd,
                                  const SPMData& context);
-
-private:
-    std::vector<SimPathPoint> m_kept;
 };

@@ -18,7 +18,13 @@ AStarWorkspace::~AStarWorkspace()
 GridAStar::GridAStar(AStarWorkspace& workspace, bool fixedBudget)
     : m_table(workspace.GetTable()), m_pool(workspace.GetPool()), m_fixedBudget(fixedBudget)
 {
+    // Room for the usual search from the start: an engine first used late in a match (the
+    // melee ones) allocates nothing then.
+    m_open.Reserve(kReservedOpenPairs);
+    m_successors.reserve(kReservedSuccessors);
     m_starts.reserve(8);
+    m_oneStart.reserve(1);
+    m_path.reserve(kReservedPathNodes);
 }
 
 GridAStar::~GridAStar()
@@ -162,7 +168,6 @@ GridAStar::Result GridAStar::Search(const std::vector<PathCell>& starts, const P
     }
     const int32_t reserve = m_fixedBudget ? 512 : (budget > 0 ? budget / 8 : 0);
     m_open.Reserve(static_cast<size_t>(reserve));
-    m_successors.reserve(16);
     Begin(starts, goal, policy);
     StepResult step = kContinue;
     for (int32_t i = 0; i < budget && step == kContinue; ++i)

@@ -76,6 +76,11 @@ public:
         kStepExhausted = 2,
     };
     static constexpr int32_t kFixedBudget = 4096;
+    // What an engine reserves when it is made: the open list a search of the usual budget
+    // (8192 steps) reserves, the successors of a cell, and the node chain of a long path.
+    static constexpr size_t kReservedOpenPairs = 1024;
+    static constexpr size_t kReservedSuccessors = 16;
+    static constexpr size_t kReservedPathNodes = 512;
 
     // An engine with fixedBudget makes at most kFixedBudget steps whatever the caller asks.
     GridAStar(AStarWorkspace& workspace, bool fixedBudget = false);

@@ -8,7 +8,6 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
@@ -111,8 +110,15 @@ Math::Vector2f GetMeleePosition(const Entity& entity)
     return ground != nullptr ? ground->GetPathEndOrPosition() : entity.GetPosition2D();
 }
 
+MeleeFighterLists::MeleeFighterLists()
+{
+    fought.reserve(kReservedIds);
+    nearby.reserve(kReservedIds);
+}
+
 void GatherMeleeObstacles(const Entity& attacker, const Entity& target, float attackerRadius,
-                          float targetRadius, std::vector<Math::Circlef>& obstacles)
+                          float targetRadius, MeleeFighterLists& lists,
+                          std::vector<Math::Circlef>& obstacles)
 {
     obstacles.clear();
     if (IsTargetMovingFreely(target, attacker) || g_World == nullptr)
@@ -121,11 +127,10 @@ void GatherMeleeObstacles(const Entity& attacker, const Entity& target, float at
     }
     const float reach = 2.0f * attackerRadius + std::max(targetRadius, 0.0f) + kGatherMargin;
     const Math::Vector2f centre = target.GetPosition2D();
-    // Lent lists: a melee unit asks for its approach often, and the search must not allocate.
-    ScratchVector<uint32_t> firstList;
-    ScratchVector<uint32_t> secondList;
-    std::vector<uint32_t>& first = firstList.Get();
-    std::vector<uint32_t>& second = secondList.Get();
+    std::vector<uint32_t>& first = lists.fought;
+    std::vector<uint32_t>& second = lists.nearby;
+    first.clear();
+    second.clear();
     if (const MeleeExt* melee = MeleeExt::Of(target))
     {
         first.assign(melee->GetAttackers().begin(), melee->GetAttackers().end());

@@ -8,6 +8,8 @@
 // search runs (PathPrecise), and the end of the path it finds is moved exactly onto the ring.
 // Simulation thread.
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/corvane/target/target.h"
@@ -37,9 +39,19 @@ Math::Vector2f GetMeleePosition(const Entity& entity);
 // enemies and members (the attacker squad's close enemies when the target has no squad), and
 // the attacker's squad, each within 2 x attacker radius + target radius + 7 of the target and
 // of at least the attacker's melee radius. None while the target moves freely (not at the
-// attacker).
+// attacker). `lists` holds the fighters' ids on the way.
+struct MeleeFighterLists
+{
+    // A melee unit asks for its approach often, and in a crowd the lists run to a hundred or so:
+    // the caller keeps them between queries, made with this room.
+    static constexpr size_t kReservedIds = 256;
+    MeleeFighterLists();
+    std::vector<uint32_t> fought;  // those the target fights
+    std::vector<uint32_t> nearby;  // the squads' close enemies and members
+};
 void GatherMeleeObstacles(const Entity& attacker, const Entity& target, float attackerRadius,
-                          float targetRadius, std::vector<Math::Circlef>& obstacles);
+                          float targetRadius, MeleeFighterLists& lists,
+                          std::vector<Math::Circlef>& obstacles);
 
 // A point on the ring and the direction from it to the target; false when the attacker is
 // within the ring already (or on the target).

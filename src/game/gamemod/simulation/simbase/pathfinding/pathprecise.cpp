@@ -107,6 +107,7 @@ PathRequest PathRequest::ForEntity(const Entity& entity)
 PathPrecise::PathPrecise() : m_workspace("SIM-PreciseAstar")
 {
     m_cornerCells.reserve(kReservedCells);
+    m_meleeObstacles.reserve(kReservedMeleeObstacles);
 }
 
 PathPrecise::~PathPrecise()
@@ -185,7 +186,8 @@ bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim
         radii.target >= 0.0f
             ? radii.target
             : std::sqrt(box.extents[0] * box.extents[0] + box.extents[1] * box.extents[1]);
-    GatherMeleeObstacles(attacker, victim, radii.attacker, gatherRadius, m_meleeObstacles);
+    GatherMeleeObstacles(attacker, victim, radii.attacker, gatherRadius, m_meleeFighters,
+                         m_meleeObstacles);
     if (TryDirectApproach(victim, path, attacker, unit.params, startPosition, startDirection,
                           radii.attacker, radii.target, m_meleeObstacles))
     {

@@ -23,6 +23,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/astar.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsuccessors.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemapcells.h"
 
@@ -90,6 +91,7 @@ public:
         kEngineCount,
     };
     static constexpr size_t kReservedCells = 1024;
+    static constexpr size_t kReservedMeleeObstacles = 128;
     static constexpr int32_t kBoundedMinBudget = 16;
     static constexpr int32_t kBoundedMaxBudget = 100;
 
@@ -180,6 +182,7 @@ private:
     const PathSectorMap* m_sectors = nullptr;
     std::array<std::unique_ptr<GridAStar>, kEngineCount> m_engines;
     std::vector<Math::Circlef> m_meleeObstacles;  // rebuilt by each melee query
+    MeleeFighterLists m_meleeFighters;
 };
 
 // The reference cell of a sector of the map: its centre cell; (0, 0) for an id with no record.
