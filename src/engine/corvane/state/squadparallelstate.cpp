@@ -25,6 +25,14 @@ void SquadParallelState::Enter()
 
 void SquadParallelState::Update(const std::vector<Entity*>& /*members*/)
 {
+    if (m_current.empty())
+    {
+        // Without members the sub-state holds no lists: their storage serves the sub-states
+        // that have members meanwhile.
+        ScratchVector<uint32_t>::GiveBackStorage(m_current);
+        ScratchVector<uint32_t>::GiveBackStorage(m_previous);
+        return;
+    }
     ScratchVector<uint32_t>::Reserve(m_previous, m_current.capacity());
     m_previous.assign(m_current.begin(), m_current.end());
 }
@@ -35,6 +43,11 @@ void SquadParallelState::Exit() {}
 
 void SquadParallelState::SetCurrentGroup(const std::vector<uint32_t>& ids)
 {
+    if (ids.empty())
+    {
+        m_current.clear();
+        return;
+    }
     ScratchVector<uint32_t>::Reserve(m_current, ids.capacity());
     m_current.assign(ids.begin(), ids.end());
 }

@@ -174,6 +174,14 @@ bool SquadParallelStateProcessor::Update(const std::vector<uint32_t>& memberIDs)
     for (Slot& slot : m_order)
     {
         slot.ids.clear();
+        if (slot.members.empty())
+        {
+            // A slot without members holds no lists: their storage serves the slots (and the
+            // plan steps) that have members meanwhile.
+            ScratchVector<Entity*>::GiveBackStorage(slot.members);
+            ScratchVector<uint32_t>::GiveBackStorage(slot.ids);
+            continue;
+        }
         ScratchVector<uint32_t>::Reserve(slot.ids, slot.members.capacity());
         for (const Entity* member : slot.members)
         {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/states/syncvectors.h"
 
 namespace
@@ -37,23 +38,34 @@ void CoverSpotManager::RankCandidates(const std::vector<CoverSpot>& candidates,
                                       const ComparePred& pred, size_t count,
                                       std::vector<CoverSpot>& out)
 {
-    std::vector<std::pair<Score, size_t>> scored;
-    scored.reserve(candidates.size());
-    for (size_t k = 0; k < candidates.size(); ++k)
+    // The best `count` scored so far, best first. A candidate goes after every kept one it does
+    // not beat, so candidates ranked equal keep their gathered order: the same spots, in the same
+    // order, as a stable sort of all the scored ones would give, with no sort buffer to allocate.
+    ScratchVector<std::pair<Score, size_t>> best;  // lent: squads search cover as they move
+    for (size_t k = 0; k < candidates.size() && count > 0; ++k)
     {
         Score score;
         const uint32_t reserving = k < reservedBy.size() ? reservedBy[k] : 0;
-        if (pred.Score(candidates[k], reserving, score))
+        if (!pred.Score(candidates[k], reserving, score))
         {
-            scored.emplace_back(score, k);
+            continue;
+        }
+        const auto at = std::upper_bound(best.begin(), best.end(), score,
+                                         [&pred](const Score& a, const std::pair<Score, size_t>& b)
+                                         { return pred.IsBetter(a, b.first); });
+        if (static_cast<size_t>(at - best.begin()) >= count)
+        {
+            continue;
+        }
+        best.Get().insert(at, std::make_pair(score, k));
+        if (best.size() > count)
+        {
+            best.Get().pop_back();
         }
     }
-    std::stable_sort(scored.begin(), scored.end(),
-                     [&pred](const std::pair<Score, size_t>& a, const std::pair<Score, size_t>& b)
-                     { return pred.IsBetter(a.first, b.first); });
-    for (size_t k = 0; k < scored.size() && k < count; ++k)
+    for (const std::pair<Score, size_t>& kept : best)
     {
-        out.push_back(candidates[scored[k].second]);
+        out.push_back(candidates[kept.second]);
     }
 }
 

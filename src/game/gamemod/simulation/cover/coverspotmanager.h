@@ -73,8 +73,8 @@ public:
     virtual size_t GetObjectSpotCount() const { return 0; }
 
     // Scores the candidates in their gathered order and keeps the best `count`, best first.
-    // Candidates the predicate ranks equal keep their gathered order (a stable sort), so every
-    // machine picks the same spot. The reserving id of each candidate is in `reservedBy`.
+    // Candidates the predicate ranks equal keep their gathered order (as a stable sort would), so
+    // every machine picks the same spot. The reserving id of each candidate is in `reservedBy`.
     static void RankCandidates(const std::vector<CoverSpot>& candidates,
                                const std::vector<uint32_t>& reservedBy, const ComparePred& pred,
                                size_t count, std::vector<CoverSpot>& out);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
 namespace
@@ -127,7 +128,7 @@ bool TerrainCoverSpots::FindObjectCoverSpots(const Math::Vector2f& centre, float
     {
         return false;
     }
-    std::vector<CoverSpot> candidates;
+    ScratchVector<CoverSpot> candidates;  // lent: squads search cover as they move
     const float radiusSqr = radius * radius;
     const auto gather = [&](int32_t column, int32_t row)
     {
@@ -191,7 +192,7 @@ bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, floa
     const float halfHeight = static_cast<float>(height) * 0.5f;
     const PathCell middle = GroundDynamicsUtils::WorldToCell(centre.x, centre.y);
     const int32_t reach = std::min(kMaxSearchCells, static_cast<int32_t>(std::ceil(radius)) + 1);
-    std::vector<CoverSpot> candidates;
+    ScratchVector<CoverSpot> candidates;  // lent: squads search cover as they move
     for (int32_t row = middle.y - reach; row <= middle.y + reach; ++row)
     {
         for (int32_t column = middle.x - reach; column <= middle.x + reach; ++column)

@@ -31,6 +31,9 @@ MovingExt::MovingExt(EntityController& controller)
     const bool hasBag = BlueprintAccess::Instance().HasBag(GetEntity().GetBlueprint(), kMoving);
     m_capability = !hasBag || GetEntityMaxSpeed(GetEntity()) > 0.0f ? CAP_Mobile : CAP_Immobile;
     m_defaultCapability = m_capability;
+    // Room for the multipliers the simulation sets (the right of way's and a plan move's),
+    // taken with the entity rather than in the fight.
+    m_speedMultipliers.reserve(kReservedMultipliers);
 }
 
 std::unique_ptr<Extension> MovingExt::Make(EntityController& controller,

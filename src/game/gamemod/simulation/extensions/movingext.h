@@ -26,6 +26,7 @@ public:
         CAP_InHold = 2,
     };
     static constexpr uint32_t kRightOfWayKey = 0x524F5753;  // 'ROWS'
+    static constexpr size_t kReservedMultipliers = 2;
     static constexpr uint32_t kRightOfWaySlowTicks = 8;
     static constexpr int32_t kImmovablePriority = 0x7FFFFFFF;
     // More speed multipliers than this in a saved game are refused.

@@ -11,6 +11,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
+#include "engine/util/scratchvector.h"
+#include "engine/util/stablesort.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -172,8 +174,8 @@ int32_t ElementOfMember(const Entity& entity)
 // The output by entity id, the first destination of an id kept.
 void SortPlacement(FormationPlacement& output)
 {
-    std::stable_sort(output.begin(), output.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    StableSortShort(output.begin(), output.end(),
+                    [](const auto& a, const auto& b) { return a.first < b.first; });
     output.erase(std::unique(output.begin(), output.end(),
                              [](const auto& a, const auto& b) { return a.first == b.first; }),
                  output.end());
@@ -397,12 +399,14 @@ template <class Place>
 void WithGroupLifted(const std::vector<Entity*>& group, const Math::Vector2f& destination,
                      const Place& place)
 {
-    std::vector<uint8_t> lifted;
-    GroundDynamicsUtils::SuspendGroupPathfinding(lifted, group);
+    // Lent lists: squads lay their formations out while they move and fight.
+    ScratchVector<uint8_t> lifted;
+    GroundDynamicsUtils::SuspendGroupPathfinding(lifted.Get(), group);
     CellMarkGrid marking;
     LayMarkingOn(destination, marking);
-    const std::vector<const Entity*> members(group.begin(), group.end());
-    place(members, marking);
+    ScratchVector<const Entity*> members;
+    members.Get().assign(group.begin(), group.end());
+    place(members.Get(), marking);
     GroundDynamicsUtils::ResumeGroupPathfinding(group, lifted);
 }
 }  // namespace
@@ -573,9 +577,8 @@ void PlaceFormationByProximity(const Math::Vector2f& direction, const Math::Vect
                  .distanceSqr});
     }
     // The nearest choose first; equal distances keep member order on every machine.
-    std::stable_sort(records.begin(), records.end(),
-                     [](const Record& a, const Record& b)
-                     { return a.distanceSqr < b.distanceSqr; });
+    StableSortShort(records.begin(), records.end(),
+                    [](const Record& a, const Record& b) { return a.distanceSqr < b.distanceSqr; });
     std::array<std::vector<int32_t>, kFormationElementCount> taken;
     for (const Record& record : records)
     {

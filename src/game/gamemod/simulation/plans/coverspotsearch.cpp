@@ -1,9 +1,8 @@
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
 
-#include <vector>
-
 #include "engine/corvane/entity/entity.h"
 #include "engine/numbrel/detmath.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
 #include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/plans/planmemberorders.h"
@@ -89,16 +88,17 @@ int32_t FindCoverSpot(CoverSpotQuery& query, const Entity& member, const Math::V
         return 1;
     }
     const PlanCoverPred pred(query, member, origin);
-    std::vector<CoverSpot> found;
-    if (!manager->FindObjectCoverSpots(origin, query.radius, pred, 1, found) || found.empty())
+    ScratchVector<CoverSpot> found;  // lent: every formation lay-out searches for its members
+    if (!manager->FindObjectCoverSpots(origin, query.radius, pred, 1, found.Get()) || found.empty())
     {
-        found.clear();
-        if (!manager->FindTerrainCoverSpots(origin, query.radius, pred, 1, found) || found.empty())
+        found.Get().clear();
+        if (!manager->FindTerrainCoverSpots(origin, query.radius, pred, 1, found.Get()) ||
+            found.empty())
         {
             return 1;
         }
     }
-    query.spot = found.front().position;
-    query.coverEntityID = found.front().objectEntityID;
+    query.spot = found[0].position;
+    query.coverEntityID = found[0].objectEntityID;
     return 0;
 }

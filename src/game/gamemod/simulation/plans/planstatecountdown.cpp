@@ -97,6 +97,7 @@ void PlanStateCountdown::Update()
     {
         if (!current.empty())
         {
+            ScratchVector<Countdown>::Reserve(m_countdowns, 1);
             m_countdowns.push_back(Countdown{0, RandomTicks() - 1});
         }
         return;

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/plans/planstatefactory.h"
 
+#include "engine/util/recycledblocks.h"
 #include "game/gamemod/simulation/plans/planstatedelay.h"
 #include "game/gamemod/simulation/plans/planstategoto.h"
 #include "game/gamemod/simulation/plans/planstatemaleablemove.h"
@@ -21,7 +22,9 @@ std::shared_ptr<SquadPlanState> Make(const std::shared_ptr<const SquadPlanStateI
                                      SquadPlanProcessor& processor)
 {
     SquadStatePlan::CountStep();
-    return std::make_shared<Step>(info, processor);
+    // Each phase makes its steps while the squads fight: the step and its count share a recycled
+    // block.
+    return std::allocate_shared<Step>(RecyclingAllocator<Step>(), info, processor);
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "engine/debug/format.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/recycledblocks.h"
 #include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/plans/planstatefinished.h"
 #include "game/gamemod/simulation/plans/squadplanstate.h"
@@ -64,6 +65,10 @@ SquadPlanProcessor::~SquadPlanProcessor()
 {
     // Steps may hold observers; they let go of them in Exit.
     ClearPhaseStates();
+    // Sub-plans make and drop processors while the squads fight: the lists' storage goes back
+    // to the thread's spare vectors.
+    ScratchVector<std::shared_ptr<SquadPlanState>>::GiveBackStorage(m_steps);
+    ScratchVector<uint32_t>::GiveBackStorage(m_members);
 }
 
 const SquadPlanBag* SquadPlanProcessor::FindRunnablePlan(int32_t planIndex)
@@ -80,7 +85,8 @@ const SquadPlanBag* SquadPlanProcessor::FindRunnablePlan(int32_t planIndex)
 void SquadPlanProcessor::Start(const Target& target, const std::vector<uint32_t>& members,
                                bool forced, int32_t planIndex)
 {
-    m_members = members;
+    ScratchVector<uint32_t>::Reserve(m_members, members.size());
+    m_members.assign(members.begin(), members.end());
     std::sort(m_members.begin(), m_members.end());
     m_target = target;
     m_forced = forced;
@@ -116,7 +122,8 @@ void SquadPlanProcessor::BuildPhaseSteps(int32_t index)
     m_currentPhase = index;
     const SquadPlanPhase* phase = GetPhase();
     m_steps.clear();
-    m_steps.reserve((phase != nullptr ? phase->steps.size() : 0) + 1);
+    ScratchVector<std::shared_ptr<SquadPlanState>>::Reserve(
+        m_steps, (phase != nullptr ? phase->steps.size() : 0) + 1);
     if (phase != nullptr)
     {
         for (const std::shared_ptr<SquadPlanStateInfo>& info : phase->steps)
@@ -129,7 +136,8 @@ void SquadPlanProcessor::BuildPhaseSteps(int32_t index)
     }
     if (m_finished == nullptr)
     {
-        m_finished = std::make_shared<PlanStateFinished>(*this);
+        m_finished =
+            std::allocate_shared<PlanStateFinished>(RecyclingAllocator<PlanStateFinished>(), *this);
     }
     m_finished->SetMode(phase != nullptr ? phase->finishedMode : SquadPlanPhase::FM_Nothing);
     m_steps.push_back(m_finished);
@@ -275,8 +283,10 @@ void SquadPlanProcessor::AdvancePhase()
 
 void SquadPlanProcessor::ClearPhaseStates()
 {
-    const std::vector<std::shared_ptr<SquadPlanState>> steps = std::move(m_steps);
-    m_steps.clear();
+    // The steps are held while they exit; the list keeps its room for the next phase (a lent
+    // vector's storage takes the place of the one the steps go with).
+    ScratchVector<std::shared_ptr<SquadPlanState>> steps;
+    steps.Get().swap(m_steps);
     for (const std::shared_ptr<SquadPlanState>& step : steps)
     {
         step->Exit();

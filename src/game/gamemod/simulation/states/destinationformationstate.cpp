@@ -12,6 +12,7 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -92,6 +93,10 @@ DestinationFormationState::DestinationFormationState(const Squad& squad)
 DestinationFormationState::~DestinationFormationState()
 {
     StopObserving();
+    // Plan steps make and drop these while the squads fight: the lists' storage goes back to
+    // the thread's spare vectors.
+    ScratchVector<Spot>::GiveBackStorage(m_spots);
+    ScratchVector<Entity*>::GiveBackStorage(m_observed);
 }
 
 void DestinationFormationState::StopObserving()
@@ -109,6 +114,7 @@ void DestinationFormationState::StopObserving()
 void DestinationFormationState::Observe(const std::vector<Entity*>& entities)
 {
     StopObserving();
+    ScratchVector<Entity*>::Reserve(m_observed, entities.size());
     for (Entity* entity : entities)
     {
         ElementExt* element = entity != nullptr ? ElementExt::Of(*entity) : nullptr;
@@ -203,8 +209,9 @@ void DestinationFormationState::RefreshSpots()
         TurnHeadingToAttackers(static_cast<int32_t>(m_ticksToConsiderAttackers), m_squad, m_heading,
                                m_destinationPoint.x, m_destinationPoint.y);
     }
-    std::vector<uint32_t> members;
-    std::vector<Entity*> laidOut;
+    // Lent lists: the spots are laid out again whenever the squad moves on or loses a member.
+    ScratchVector<uint32_t> members;
+    ScratchVector<Entity*> laidOut;
     for (uint32_t id : m_squad.GetMemberIDs())
     {
         Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
@@ -217,7 +224,7 @@ void DestinationFormationState::RefreshSpots()
     Observe(laidOut);
     m_needRecalc = false;
     m_doneRecalc = true;
-    std::vector<Spot> kept;
+    ScratchVector<Spot> kept;
     if (m_preserveSpots)
     {
         for (const Spot& spot : m_spots)
@@ -228,9 +235,9 @@ void DestinationFormationState::RefreshSpots()
             }
         }
     }
-    const std::vector<Math::Vector2f> ring = LayOutFormationSpots(members);
-    std::vector<Spot> spots;
-    spots.reserve(members.size());
+    ScratchVector<Math::Vector2f> ring;
+    LayOutFormationSpots(members, ring.Get());
+    ScratchVector<Spot> spots;
     for (size_t i = 0; i < members.size(); ++i)
     {
         const auto keptSpot =
@@ -247,11 +254,12 @@ void DestinationFormationState::RefreshSpots()
         }
         spots.push_back(Spot{members[i], ring[i]});
     }
-    m_spots = std::move(spots);
+    // The spots take the lent storage; the old storage goes back to the spare vectors.
+    m_spots.swap(spots.Get());
 }
 
-std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
-    const std::vector<uint32_t>& members) const
+void DestinationFormationState::LayOutFormationSpots(const std::vector<uint32_t>& members,
+                                                     std::vector<Math::Vector2f>& spots) const
 {
     const SquadFormationExt* formationExt = SquadFormationExt::OfSquad(&m_squad);
     const FormationBag* formation = m_formation != nullptr
@@ -260,14 +268,15 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
                                                               : nullptr;
     if (formation == nullptr || formationExt == nullptr || g_World == nullptr)
     {
-        return LayOutSpots(members.size(), m_destinationPoint, m_heading);
+        LayOutSpots(members.size(), m_destinationPoint, m_heading, spots);
+        return;
     }
-    std::vector<Entity*> group;
+    ScratchVector<Entity*> group;
     for (uint32_t id : members)
     {
         group.push_back(g_World->GetEntityFromID(id));
     }
-    FormationPlacement placement;
+    ScratchVector<FormationPlacement::value_type> placement;
     if (m_preserveSpots && formationExt->IsFormationActive())
     {
         // The squad keeps its formation: each member takes the spot nearest to it (or its
@@ -275,31 +284,29 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutFormationSpots(
         const float angle = formationExt->GetFormationAngle();
         PlaceGroupByProximity(group, *formation, m_destinationPoint,
                               {Numbrel::Sin(angle), Numbrel::Cos(angle)}, m_coverSearchRadius,
-                              placement);
+                              placement.Get());
     }
     else
     {
         PlaceGroupByElements(group, *formation, m_destinationPoint, m_heading,
-                             m_searchCoverForLeader, m_coverSearchRadius, placement);
+                             m_searchCoverForLeader, m_coverSearchRadius, placement.Get());
     }
-    std::vector<Math::Vector2f> spots;
-    spots.reserve(members.size());
+    spots.clear();
     for (uint32_t id : members)
     {
         spots.push_back(PlacedPointOf(placement, id, m_destinationPoint));
     }
-    return spots;
 }
 
-std::vector<Math::Vector2f> DestinationFormationState::LayOutSpots(size_t count,
-                                                                   const Math::Vector2f& centre,
-                                                                   const Math::Vector2f& heading)
+void DestinationFormationState::LayOutSpots(size_t count, const Math::Vector2f& centre,
+                                            const Math::Vector2f& heading,
+                                            std::vector<Math::Vector2f>& spots)
 {
     const size_t ringStart = 1;
     const size_t ringCount = count > ringStart ? count - ringStart : 0;
     const float radius = 1.0f + 0.5f * static_cast<float>(count);
     const float baseAngle = Numbrel::Atan2(heading.y, heading.x);
-    std::vector<Math::Vector2f> spots(count, centre);
+    spots.assign(count, centre);
     for (size_t i = ringStart; i < count; ++i)
     {
         const float angle =
@@ -307,7 +314,6 @@ std::vector<Math::Vector2f> DestinationFormationState::LayOutSpots(size_t count,
         spots[i].x += radius * Numbrel::Cos(angle);
         spots[i].y += radius * Numbrel::Sin(angle);
     }
-    return spots;
 }
 
 const DestinationFormationState::Spot* DestinationFormationState::FindSpot(uint32_t id) const

@@ -87,9 +87,10 @@ public:
     // Computes the spots again for the squad's members (kept spots stay with preserve-spots).
     void RefreshSpots();
     // The stand-in placement of `count` members around `centre` facing `heading` (a ground
-    // direction, x and z), in member order: the first on the centre, the rest on the ring.
-    static std::vector<Math::Vector2f> LayOutSpots(size_t count, const Math::Vector2f& centre,
-                                                   const Math::Vector2f& heading);
+    // direction, x and z), in member order: the first on the centre, the rest on the ring. It
+    // replaces what `spots` held.
+    static void LayOutSpots(size_t count, const Math::Vector2f& centre,
+                            const Math::Vector2f& heading, std::vector<Math::Vector2f>& spots);
 
     const Target& GetDestination() const { return m_destination; }
     const Math::Vector2f& GetHeading() const { return m_heading; }
@@ -146,9 +147,11 @@ public:
 
 private:
     static constexpr uint32_t kNoFormation = 0xFFFFFFFF;
-    // The members' spots in member order: the squad formation's element-anchored placement
-    // (formationplacement.h), or the stand-in ring for a squad without a formation bag.
-    std::vector<Math::Vector2f> LayOutFormationSpots(const std::vector<uint32_t>& members) const;
+    // The members' spots in member order, in place of what `spots` held: the squad formation's
+    // element-anchored placement (formationplacement.h), or the stand-in ring for a squad
+    // without a formation bag.
+    void LayOutFormationSpots(const std::vector<uint32_t>& members,
+                              std::vector<Math::Vector2f>& spots) const;
 
     struct Spot
     {

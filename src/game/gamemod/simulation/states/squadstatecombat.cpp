@@ -97,6 +97,9 @@ SquadStateCombat::SquadStateCombat(SquadController& controller)
     m_rangeMovement.SetEnabled(false);
     m_fire.SetEnabled(false);
     m_fire.SetUseFirstRangedWeapon(true);
+    // The targetting cache's lists take their room with the squad, not in its first fight.
+    m_cacheEnemies.reserve(kCacheRoom);
+    m_cacheMembers.reserve(kCacheRoom);
     AddInternalState(
         STATE_COMBAT, 0, IK_Plain, [this](const Event& event) { return OnCombat(event); },
         "STATE_COMBAT");

@@ -200,7 +200,9 @@ private:
     CombatState m_fire;
     ModSquadParallelStateProcessor m_processor;
     int32_t m_cacheTick = 0;
-    // Scratch lists of the targetting cache, kept so that refreshing it allocates nothing.
+    // Scratch lists of the targetting cache, kept so that refreshing it allocates nothing; room
+    // for this many members (of the squad, of the target's squad) is taken up front.
+    static constexpr size_t kCacheRoom = 16;
     std::vector<uint32_t> m_cacheEnemies;
     std::vector<Entity*> m_cacheMembers;
     bool m_cacheTarget = false;

@@ -102,8 +102,8 @@ std::vector<JumpState::Spot> LayOutLandingSpots(const Squad& squad, const Math::
     spots.reserve(members.size());
     if (formation == nullptr)
     {
-        const std::vector<Math::Vector2f> ring =
-            DestinationFormationState::LayOutSpots(members.size(), target, heading);
+        std::vector<Math::Vector2f> ring;
+        DestinationFormationState::LayOutSpots(members.size(), target, heading, ring);
         for (size_t i = 0; i < members.size(); ++i)
         {
             spots.push_back({members[i]->GetID(), ring[i]});

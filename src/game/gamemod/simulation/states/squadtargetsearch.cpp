@@ -444,20 +444,19 @@ bool CanSquadAttackEntity(const Squad& squad, const Entity& entity)
     }
     const Squad* targetSquad = GetEntitySquad(entity);
     const Entity* targetHold = IsEntitySquadInHold(&entity) ? HeldIn(targetSquad) : nullptr;
-    for (const Entity* member : GetSquadMembersLent(&squad, false))
-    {
-        const Weapon* weapon =
-            CombatExt::Of(*member) != nullptr ? GetEntityCurrentWeapon(member) : nullptr;
-        if (weapon == nullptr || (targetHold != nullptr && HeldIn(&squad) != targetHold))
+    // Asked for every candidate of every search: the members are walked, not gathered.
+    return AnySquadMember(
+        &squad, false,
+        [&](const Entity* member)
         {
-            continue;
-        }
-        if (CanWeaponAutoTarget(&entity, member, weapon, member->GetPosition(), false))
-        {
-            return true;
-        }
-    }
-    return false;
+            const Weapon* weapon =
+                CombatExt::Of(*member) != nullptr ? GetEntityCurrentWeapon(member) : nullptr;
+            if (weapon == nullptr || (targetHold != nullptr && HeldIn(&squad) != targetHold))
+            {
+                return false;
+            }
+            return CanWeaponAutoTarget(&entity, member, weapon, member->GetPosition(), false);
+        });
 }
 
 Entity* ChooseTargetByPriority(const std::vector<Entity*>& candidates,

@@ -18,15 +18,15 @@ void CellMarkGrid::EnsureSize()
     {
         m_width = kSize;
         m_height = kSize;
-        m_wordsPerRow = 2;
-        m_bits.assign(static_cast<size_t>(m_wordsPerRow) * kSize, 0u);
+        m_wordsPerRow = kWordsPerRow;
+        m_bits.fill(0u);
     }
     UpdateBounds();
 }
 
 void CellMarkGrid::Clear()
 {
-    std::fill(m_bits.begin(), m_bits.end(), 0u);
+    m_bits.fill(0u);
 }
 
 void CellMarkGrid::SetCentre(int32_t x, int32_t y)
@@ -38,7 +38,7 @@ void CellMarkGrid::SetCentre(int32_t x, int32_t y)
 
 bool CellMarkGrid::Inside(int32_t x, int32_t y) const
 {
-    return !m_bits.empty() && x >= m_minX && x <= m_maxX && y >= m_minY && y <= m_maxY;
+    return IsSized() && x >= m_minX && x <= m_maxX && y >= m_minY && y <= m_maxY;
 }
 
 void CellMarkGrid::Mark(int32_t x, int32_t y)
@@ -69,7 +69,7 @@ void CellMarkGrid::MarkSquare(int32_t size, const PathCell& cell)
         }
         return;
     }
-    if (m_bits.empty())
+    if (!IsSized())
     {
         return;
     }
@@ -94,7 +94,7 @@ bool CellMarkGrid::IsSquareFree(const PathCell& cell, int32_t size) const
     const int64_t x1 = int64_t{cell.x} + half;
     const int64_t y0 = int64_t{cell.y} - half;
     const int64_t y1 = int64_t{cell.y} + half;
-    if (m_bits.empty() || x0 < m_minX || x1 > m_maxX || y0 < m_minY || y1 > m_maxY)
+    if (!IsSized() || x0 < m_minX || x1 > m_maxX || y0 < m_minY || y1 > m_maxY)
     {
         return false;
     }

@@ -3,11 +3,13 @@
 // A 51 x 51 bit grid placed on a centre cell of the precise map, with which placement code
 // marks cells that are taken and tests whether a square of cells is still free. Its users
 // borrow the world's one grid for one computation: set the centre and UpdateBounds, EnsureSize
-// and Clear, then mark and test. The bounds are not clamped to the map.
+// and Clear, then mark and test. The bounds are not clamped to the map. The words lie inside
+// the grid, so a grid made for one placement (as the squads' formations make them) costs no
+// heap memory.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "game/gamemod/simulation/grounddynamicsutils.h"
 
@@ -15,6 +17,7 @@ class CellMarkGrid
 {
 public:
     static constexpr int32_t kSize = 51;
+    static constexpr int32_t kWordsPerRow = 2;
 
     // hx = (width - 1) / 2, hy = (height - 1) / 2: min = centre - h, max = centre + (n - 1) - h.
     void UpdateBounds();
@@ -51,7 +54,10 @@ private:
     }
     void Mark(int32_t x, int32_t y);
 
-    std::vector<uint32_t> m_bits;
+    // Nothing is marked or inside the bounds until EnsureSize has sized the grid.
+    bool IsSized() const { return m_width > 0; }
+
+    std::array<uint32_t, static_cast<size_t>(kWordsPerRow) * kSize> m_bits{};
     int32_t m_width = 0;
     int32_t m_wordsPerRow = 0;
     int32_t m_height = 0;
