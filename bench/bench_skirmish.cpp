@@ -10,7 +10,11 @@
 // each of those phases, and heap bytes per entity. The scene runs with 1, 2, 4 and 6 players'
 // armies (the sample map has six start positions), so the table shows how the cost grows.
 // Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
-// heap allocation per frame in movement and combat after the warm-up.
+// heap allocation per frame in movement and combat after the warm-up. The pools of lent lists
+// and recycled blocks reach their working size only when the armies first meet and fight (the
+// most shells in flight, the most plan steps at once), some 600 to 900 frames in: the
+// allocations are also counted apart for the frames after the first kSettlingFrames measured,
+// which tells a pool growing once to its working size from allocation in every frame.
 #include <malloc.h>
 
 #include <algorithm>
@@ -46,6 +50,9 @@ namespace
 constexpr int kWarmUpFrames = 100;
 constexpr int kMeasuredFrames = 3000;
 constexpr int kOrderPeriod = 300;
+// The measured frames from which on allocations are also counted apart (see above).
+constexpr int kSettlingFrames = 1000;
+constexpr double kSettled = kMeasuredFrames - kSettlingFrames;
 constexpr int kSquadsPerPlayer = 10;
 constexpr double kFramesPerSecond = 10.0;
 
@@ -72,6 +79,9 @@ struct SceneResult
     double syncSeconds = 0.0;
     std::array<uint64_t, StepPhaseTimers::kPhaseCount> phaseAllocations{};
     uint64_t syncAllocations = 0;
+    // The same, for the measured frames after the first kSettlingFrames.
+    std::array<uint64_t, StepPhaseTimers::kPhaseCount> settledPhaseAllocations{};
+    uint64_t settledSyncAllocations = 0;
     uint64_t frameAllocations = 0;
     double bytesPerEntity = 0.0;
     size_t tokenEntries = 0;  // entries of the last frame's sync token
@@ -181,6 +191,8 @@ SceneResult RunScene(size_t players)
 
     StepPhaseTimers timers;
     int round = 0;
+    uint64_t syncAllocationsAtSettling = 0;
+    std::array<uint64_t, StepPhaseTimers::kPhaseCount> phaseAllocationsAtSettling{};
     const auto step = [&](int frame, bool measured)
     {
         if (frame % kOrderPeriod == 0)
@@ -213,6 +225,15 @@ SceneResult RunScene(size_t players)
     const auto start = std::chrono::steady_clock::now();
     for (int frame = kWarmUpFrames; frame < kWarmUpFrames + kMeasuredFrames; ++frame)
     {
+        if (frame == kWarmUpFrames + kSettlingFrames)
+        {
+            syncAllocationsAtSettling = result.syncAllocations;
+            for (size_t phase = 0; phase < StepPhaseTimers::kPhaseCount; ++phase)
+            {
+                phaseAllocationsAtSettling[phase] =
+                    timers.GetAllocations(static_cast<StepPhaseTimers::Phase>(phase));
+            }
+        }
         step(frame, true);
     }
     const auto end = std::chrono::steady_clock::now();
@@ -241,7 +262,10 @@ SceneResult RunScene(size_t players)
             timers.GetTotalSeconds(static_cast<StepPhaseTimers::Phase>(phase));
         result.phaseAllocations[phase] =
             timers.GetAllocations(static_cast<StepPhaseTimers::Phase>(phase));
+        result.settledPhaseAllocations[phase] =
+            result.phaseAllocations[phase] - phaseAllocationsAtSettling[phase];
     }
+    result.settledSyncAllocations = result.syncAllocations - syncAllocationsAtSettling;
     result.loaded = true;
     return result;
 }
@@ -296,12 +320,18 @@ int main(int argc, char** argv)
         std::printf(
             "        squad members alive at the end %zu; allocations per frame: movement %.2f, "
             "extensions %.2f, states %.2f, sync token %.2f\n"
+            "        after the first %d measured frames: movement %.2f, extensions %.2f, "
+            "states %.2f, sync token %.2f\n"
             "        sync token: %zu entries, %u bytes folded, %.1f us a frame\n",
             r.squadMembersAtEnd,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kMovement]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kExtensions]) / kMeasuredFrames,
             static_cast<double>(r.phaseAllocations[StepPhaseTimers::kStates]) / kMeasuredFrames,
-            static_cast<double>(r.syncAllocations) / kMeasuredFrames, r.tokenEntries, r.tokenBytes,
+            static_cast<double>(r.syncAllocations) / kMeasuredFrames, kSettlingFrames,
+            static_cast<double>(r.settledPhaseAllocations[StepPhaseTimers::kMovement]) / kSettled,
+            static_cast<double>(r.settledPhaseAllocations[StepPhaseTimers::kExtensions]) / kSettled,
+            static_cast<double>(r.settledPhaseAllocations[StepPhaseTimers::kStates]) / kSettled,
+            static_cast<double>(r.settledSyncAllocations) / kSettled, r.tokenEntries, r.tokenBytes,
             1e6 * r.syncSeconds / kMeasuredFrames);
         if (first == 0.0)
         {

@@ -57,15 +57,6 @@ private:
         return true;
     }
     void EndNotification();
-    // Room for every observer to detach in one notification, taken as the list grows: a
-    // detach while notifying (an observer that forgets a dying entity) takes no heap memory.
-    void ReserveRemovals()
-    {
-        if (m_pendingRemovals.capacity() < m_observers.capacity())
-        {
-            m_pendingRemovals.reserve(m_observers.capacity());
-        }
-    }
 
     std::vector<Observer*> m_observers;
     int m_notifyDepth = 0;
@@ -87,7 +78,6 @@ void Observable<Observer>::AttachObserver(Observer* observer)
         if (!Contains(m_observers, observer))
         {
             m_observers.push_back(observer);
-            ReserveRemovals();
         }
         return;
     }
@@ -164,7 +154,6 @@ void Observable<Observer>::EndNotification()
         m_observers.push_back(observer);
     }
     m_pendingAdditions.clear();
-    ReserveRemovals();
 }
 
 template <class Observer>
