@@ -27,10 +27,6 @@ void EntityMemory::AddMemory(uint32_t entityID, int32_t tick)
     {
         m_memories.erase(m_memories.begin());
     }
-    if (m_memories.capacity() < kMaxMemories)
-    {
-        m_memories.reserve(kMaxMemories);  // a loaded list: room for good, not step by step
-    }
     m_memories.push_back({entityID, tick});
 }
 
@@ -94,11 +90,16 @@ void EntityMemory::Load(fs::Chunky& chunky)
     {
         throw fs::Chunky::Exception("entity memory: too many memories");
     }
-    std::vector<Memory> memories(count);
-    for (Memory& memory : memories)
+    // Read into a list of its own, so a damaged chunk leaves the memories as they were; it has
+    // the room for every memory, as the constructor's list has.
+    std::vector<Memory> memories;
+    memories.reserve(kMaxMemories);
+    for (uint32_t i = 0; i < count; ++i)
     {
+        Memory memory;
         memory.entityID = chunky.GetAdapter().ReadUInt32();
         memory.tick = chunky.GetAdapter().ReadInt32();
+        memories.push_back(memory);
     }
     m_memories = std::move(memories);
 }
