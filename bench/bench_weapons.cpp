@@ -8,9 +8,9 @@
 // in ns per entry (goal: under 50).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -200,10 +200,10 @@ void BM_WeaponsPerSquadStep(benchmark::State& state)
         squads, kMembers, stepNs, naiveNs, stepNs > 0.0 ? naiveNs / stepNs : 0.0);
     const double ticks = static_cast<double>(state.iterations()) * kTicks;
     const double tokenNs =
-        entries > 0 ? token * 1.0e9 /
-                          (static_cast<double>(state.iterations()) * kTokens *
-                           static_cast<double>(entries))
-                    : 0.0;
+        entries > 0
+            ? token * 1.0e9 /
+                  (static_cast<double>(state.iterations()) * kTokens * static_cast<double>(entries))
+            : 0.0;
     state.counters["allocations_per_tick"] = static_cast<double>(allocations) / ticks;
     state.counters["ns_per_token_entry"] = tokenNs;
     std::printf(

@@ -1,6 +1,7 @@
 // Fuzz target: the readers of the set-up messages a network match sends before it starts (the
-// host's match record and a joiner's player) and of the host's removal notice. A body either reads or is refused without
-// reading past it; what reads writes back to a body that reads to the same record.
+// host's match record and a joiner's player) and of the host's removal notice. A body either reads
+// or is refused without reading past it; what reads writes back to a body that reads to the same
+// record.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Fuzz target: the game player's save reader (folder "SIGP") over arbitrary bytes, as saved
 // games arrive from other users. It must refuse bad input only with the stream or chunk
 // exceptions; what it accepts must save again and load back to the same availabilities,
-// modifier tables, stockpile, population and upkeep (a modifier manager holding a few player modifiers maps the identities 1 to
-// 4 that the seeds use).
+// modifier tables, stockpile, population and upkeep (a modifier manager holding a few player
+// modifiers maps the identities 1 to 4 that the seeds use).
 
 #include <cstddef>
 #include <cstdint>

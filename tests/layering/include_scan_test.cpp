@@ -28,9 +28,7 @@ const std::vector<LayerRule> kRules = {
     {"kits", {"shared/", "game/"}, {}},
     {"shared", {"game/"}, {}},
     // The math library sits below the simulation core, the renderer and the audio library.
-    {"engine/math",
-     {"engine/corvane/", "engine/prismel/", "engine/murmel/", "engine/velloc/"},
-     {}},
+    {"engine/math", {"engine/corvane/", "engine/prismel/", "engine/murmel/", "engine/velloc/"}, {}},
     // Inside the game: the match description and the initialisation lists are libraries of
     // their own below the application shell and the game session; the session reaches only
     // those two of the shell.

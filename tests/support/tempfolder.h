@@ -25,7 +25,8 @@ class TempFolder
 public:
     TempFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "afl2-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "afl2-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
         {
             m_path = pattern;

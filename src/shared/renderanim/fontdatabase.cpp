@@ -84,8 +84,7 @@ const FontDatabase::FontMetrics* FontDatabase::FindFont(std::string_view fontNam
             return &known.second;
         }
     }
-    dbPrintf("Cannot find unknown font (%.*s)", static_cast<int>(fontName.size()),
-             fontName.data());
+    dbPrintf("Cannot find unknown font (%.*s)", static_cast<int>(fontName.size()), fontName.data());
     return nullptr;
 }
 
@@ -120,8 +119,8 @@ size_t FontDatabase::CountTextLines(std::u16string_view text, const TextLayout& 
     return std::max<size_t>(1, (text.size() + perLine - 1) / perLine);
 }
 
-bool FontDatabase::HitTestText(std::u16string_view text, const TextLayout& layout, float x,
-                               float y, size_t& index) const
+bool FontDatabase::HitTestText(std::u16string_view text, const TextLayout& layout, float x, float y,
+                               size_t& index) const
 {
     const FontMetrics* font = FindFont(layout.fontName);
     if (font == nullptr || text.empty() || !std::isfinite(x) || !std::isfinite(y))

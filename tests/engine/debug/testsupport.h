@@ -3,9 +3,9 @@
 // Helpers of the debug library's tests: scratch folders, file reading and child processes for
 // paths that end the process.
 
-#include "support/tempfolder.h"
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/tempfolder.h"
 
 #include <algorithm>
 #include <cstdlib>

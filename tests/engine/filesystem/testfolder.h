@@ -3,12 +3,12 @@
 // A fresh folder under the system's temporary folder for one test, removed with everything in
 // it afterwards; helpers to put files there and to read a stream whole.
 
-#include "support/tempfolder.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/tempfolder.h"
 
 #include "engine/filesystem/bytestream.h"
 

@@ -250,8 +250,9 @@ TEST_F(AppLuaLibrariesTest, SquadOrdersGoToTheSelectionThroughTheCommandPath)
 
         // Scheduled for frames 1 and 2; the world stands at tick 0, so a pump hands over the
         // selection and the first order only (due before frame 1), the next pump the rest.
-        ASSERT_EQ(Run(state, "selectsquads(0, 1) ordersquads(0, 44, 10, 20, 1) "
-                             "ordersquads(0, 52, -3, 7, 2) ordersquads(0, 43, 0, 0, 2)"),
+        ASSERT_EQ(Run(state,
+                      "selectsquads(0, 1) ordersquads(0, 44, 10, 20, 1) "
+                      "ordersquads(0, 52, -3, 7, 2) ordersquads(0, 43, 0, 0, 2)"),
                   "");
         ASSERT_EQ(Run(state, "pumpsquadorders() pumpsquadorders()"), "");
         EXPECT_THAT(session.channels, ElementsAre(1)) << "one pump pending at a time";
@@ -286,10 +287,11 @@ TEST_F(AppLuaLibrariesTest, SquadOrdersGoToTheSelectionThroughTheCommandPath)
         // frame before the first.
         printed.clear();
         session.channels.clear();
-        ASSERT_EQ(Run(state, "ordersquads(1, 44, 0, 0, 5) ordersquads(2, 44, 0, 0, 5) "
-                             "selectsquads(-1, 5) ordersquads(0, 48, 0, 0, 5) "
-                             "ordersquads(0, 44, 0/0, 0, 5) ordersquads(0, 44, 0, 0, 0) "
-                             "pumpsquadorders()"),
+        ASSERT_EQ(Run(state,
+                      "ordersquads(1, 44, 0, 0, 5) ordersquads(2, 44, 0, 0, 5) "
+                      "selectsquads(-1, 5) ordersquads(0, 48, 0, 0, 5) "
+                      "ordersquads(0, 44, 0/0, 0, 5) ordersquads(0, 44, 0, 0, 0) "
+                      "pumpsquadorders()"),
                   "");
         EXPECT_TRUE(session.channels.empty()) << "nothing to pump";
         ASSERT_EQ(printed.size(), 6u);

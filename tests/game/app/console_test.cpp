@@ -219,7 +219,7 @@ TEST_F(ConsoleTest, TheScriptContextsCommandsWaitForTheStepBoundary)
     EXPECT_TRUE(m_console->Execute("stepped = 1", false));
     double stepped = 0.0;
     EXPECT_FALSE(script.GetNumber("stepped", stepped));  // not before the boundary
-    EXPECT_TRUE(m_console->Execute("now = 3", true));   // the default context runs at once
+    EXPECT_TRUE(m_console->Execute("now = 3", true));    // the default context runs at once
     EXPECT_EQ(Global("now"), 3.0);
     ASSERT_EQ(boundary.size(), 1u);
     boundary[0]();
@@ -240,9 +240,12 @@ TEST_F(ConsoleTest, TheScriptContextsCommandsWaitForTheStepBoundary)
     EXPECT_FALSE(ScriptConsole::Attach(*m_console, script, "", defer));
     EXPECT_TRUE(m_console->GetContexts().empty());
     const std::vector<std::string> lines = NewLines();
-    EXPECT_TRUE(std::any_of(
-        lines.begin(), lines.end(), [](const std::string& line)
-        { return line.ends_with("GAME -- Missing 'consoleKey_VESK' from application config file."); }));
+    EXPECT_TRUE(
+        std::any_of(lines.begin(), lines.end(),
+                    [](const std::string& line) {
+                        return line.ends_with(
+                            "GAME -- Missing 'consoleKey_VESK' from application config file.");
+                    }));
     ScriptConsole::Detach(*m_console, script);
 }
 

@@ -405,7 +405,7 @@ TEST_F(ConsoleInputTest, DrawingLaysTheRowsOutUpwardAndTheMouseSelectsInTheInput
     Console::Destroy();
     ASSERT_TRUE(FontDatabase::Create("Data:Font"));
     FontDatabase& fonts = *FontDatabase::Instance();
-    const float row = 0.0625f;       // eight rows to half the screen
+    const float row = 0.0625f;         // eight rows to half the screen
     const float advance = 0.0078125f;  // 128 characters a line
     fonts.RegisterFont("Console", {row, advance});
     ASSERT_TRUE(Console::Create({}, "Grave", "Console"));

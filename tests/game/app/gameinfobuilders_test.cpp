@@ -458,8 +458,8 @@ TEST_F(BuildCoopTest, ScenarioFromMission)
     m_info.SetScenario(MakeScenario("Data:Maps/Campaign/gate_of_ash", 4));
     SetScenarioFromMission(m_info, CampaignMission{"m01", "", {}});
     EXPECT_EQ(m_info.GetScenarioInfo().GetFileName(), "gate_of_ash");
-    SetScenarioFromMission(m_info,
-                           CampaignMission{"m02", "Data:Maps/Campaign/" + std::string(300, 'x'), {}});
+    SetScenarioFromMission(
+        m_info, CampaignMission{"m02", "Data:Maps/Campaign/" + std::string(300, 'x'), {}});
     EXPECT_EQ(m_info.GetScenarioInfo().GetPath().size(), ScenarioInfo::kMaxPathLength);
     EXPECT_EQ(m_info.GetScenarioInfo().GetMaxPlayers(), 4);
 }

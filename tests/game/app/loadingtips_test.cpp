@@ -62,8 +62,8 @@ TEST_F(LoadingTipsTest, RaceTipsComeFirstThenTheGeneralOnceThenTheScenariosCateg
     }
     // The race's two tips, one general tip, the scenario's one tip, then random picks whose
     // category wraps round.
-    EXPECT_EQ(shown, (std::vector<std::u16string>{u"w0", u"w1", u"g0", u"r0", u"m0", u"m1",
-                                                  u"m0"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::u16string>{u"w0", u"w1", u"g0", u"r0", u"m0", u"m1", u"m0"}));
     EXPECT_EQ(draws, 3);
     EXPECT_EQ(set.currentName, "generic_tips");  // further categories keep the name
     EXPECT_EQ(set.further[1].next, 1);
@@ -89,8 +89,8 @@ TEST_F(LoadingTipsTest, RaceTipsComeFirstThenTheGeneralOnceThenTheScenariosCateg
     // The progress was saved with the profile.
     PlayerProfileMan::Instance()->ReleaseCurrentProfile();
     ASSERT_TRUE(PlayerProfileMan::Instance()->SetCurrentProfile(u"Lyra"));
-    EXPECT_FLOAT_EQ(
-        LoadingTips::CurrentProfile()->GetFloat("tips", "vendrake_highest", -5.0f), 0.0f);
+    EXPECT_FLOAT_EQ(LoadingTips::CurrentProfile()->GetFloat("tips", "vendrake_highest", -5.0f),
+                    0.0f);
 }
 
 TEST_F(LoadingTipsTest, WithoutCategoriesOrProfileNothingIsShownOrStored)

@@ -56,8 +56,8 @@
 #include "game/gamemod/simulation/extensions/upgradeext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statejump.h"
@@ -551,10 +551,11 @@ TEST_F(WorldDataTest, AppliedModifiersAndDeformedGroundContinueAcrossASavedGame)
 }
 
 // A player's and an entity's completed upgrades come back with a saved game: the lists, the
-// player's counts and the wargear ever owned (a squad's too, after it swapped one for another); their effects (the modifiers their actions
-// applied) come back once, as saved, and the entity's defaults are not applied again when it is
-// placed after the load. The loaded world has the checksum of the saved one, writes the same
-// bytes and goes on with the uninterrupted run's checksums.
+// player's counts and the wargear ever owned (a squad's too, after it swapped one for another);
+// their effects (the modifiers their actions applied) come back once, as saved, and the entity's
+// defaults are not applied again when it is placed after the load. The loaded world has the
+// checksum of the saved one, writes the same bytes and goes on with the uninterrupted run's
+// checksums.
 TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
 {
     const auto raises = [](const char* modifier, const char* application, const char* value)
@@ -587,9 +588,9 @@ TEST_F(WorldDataTest, ASavedGameKeepsThePlayersAndAnEntitysCompletedUpgrades)
                        "upgrade_bag = { owner_type = \"player\", " + armour + " }\n");
     for (const char* name : {"cloak", "coat"})
     {
-        m_blueprints.Write(std::string("Upgrade/") + name + ".attr",
-                           "upgrade_bag = { owner_type = \"self\", serializable = true, " + armour +
-                               " }\n");
+        m_blueprints.Write(
+            std::string("Upgrade/") + name + ".attr",
+            "upgrade_bag = { owner_type = \"self\", serializable = true, " + armour + " }\n");
     }
     m_blueprints.Write("SBPs/kitted.attr", std::string(kSquad) + "squad_upgrade_ext = {}\n");
     m_blueprints.Write("EBPs/u.attr",
@@ -1360,8 +1361,8 @@ TEST_F(WorldDataTest, APlayersEntitiesCarryItsPopulationAndUpkeepAcrossASavedGam
     const auto state = [&](uint32_t id)
     {
         const ModPlayer& p = player(id);
-        return std::tuple{p.GetEntities(), p.GetUsedPopulation(), p.GetUpkeep(),
-                          p.GetResources(), p.GetMaxPopulation(), p.IsOverUpkeepThreshold()};
+        return std::tuple{p.GetEntities(),  p.GetUsedPopulation(), p.GetUpkeep(),
+                          p.GetResources(), p.GetMaxPopulation(),  p.IsOverUpkeepThreshold()};
     };
     const auto atSave = std::pair{state(p1), state(p2)};
     const Bytes saved = Write(WorldSave::kModeSavedGame);

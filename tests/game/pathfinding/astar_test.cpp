@@ -275,7 +275,8 @@ TEST(GridAStar, NoStartOrNoBudgetGivesNoPath)
     const TestCells cells(4, 4);
     Search search(cells);
     GridPolicy policy(cells, PathCell{3, 3});
-    EXPECT_EQ(search.engine.Run(std::vector<PathCell>{}, PathCell{3, 3}, policy, 10), GridAStar::kNoPath);
+    EXPECT_EQ(search.engine.Run(std::vector<PathCell>{}, PathCell{3, 3}, policy, 10),
+              GridAStar::kNoPath);
     EXPECT_EQ(search.engine.GetClosedCount(), 0);
     EXPECT_EQ(search.engine.Run({PathCell{0, 0}}, PathCell{3, 3}, policy, 0), GridAStar::kNoPath);
     EXPECT_EQ(search.engine.GetClosedCount(), 0);

@@ -387,8 +387,7 @@ TEST_F(DirectMatchLink, AnIncomingLinkIsNeverTakenForTheHost)
         silentPort = Net::ENetTransport::Create(settings)->GetPort();
     }
     std::string error;
-    DirectMatch& joiner =
-        Add(DirectMatch::Join("127.0.0.1:" + std::to_string(silentPort), error));
+    DirectMatch& joiner = Add(DirectMatch::Join("127.0.0.1:" + std::to_string(silentPort), error));
     SendRogueMatch(joiner);
     EXPECT_EQ(joiner.GetRecord(), nullptr);
 }

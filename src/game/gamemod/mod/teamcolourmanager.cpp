@@ -675,8 +675,7 @@ void TeamColourManager::LoadProfile(Velloc& profile, const RaceLookup& races,
     {
         return;
     }
-    if (profile.GetType("lastUsedChapters") == LUA_TTABLE &&
-        profile.PushTable("lastUsedChapters"))
+    if (profile.GetType("lastUsedChapters") == LUA_TTABLE && profile.PushTable("lastUsedChapters"))
     {
         for (auto race = profile.IterateBegin(); race != profile.IterateEnd(); ++race)
         {
@@ -731,10 +730,11 @@ void TeamColourManager::SaveProfile(Velloc& profile, const RaceNamer& names) con
                 for (size_t slot = 0; slot < Chapter::kPaintSlots; ++slot)
                 {
                     const int32_t index = chapter.paintIndex[slot];
-                    profile.SetString(kColourNames[slot],
-                                      index >= 0 && static_cast<size_t>(index) < m_paints.size()
-                                          ? std::string_view(m_paints[static_cast<size_t>(index)].paintName)
-                                          : std::string_view());
+                    profile.SetString(
+                        kColourNames[slot],
+                        index >= 0 && static_cast<size_t>(index) < m_paints.size()
+                            ? std::string_view(m_paints[static_cast<size_t>(index)].paintName)
+                            : std::string_view());
                 }
                 profile.SetString("teamTex", std::to_string(chapter.pattern));
                 profile.SetString("badge1Tex", chapter.badgePath);
@@ -981,8 +981,7 @@ void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
     m_entityChapters.clear();
     if (campaignChapters != nullptr)
     {
-        for (size_t index = 0; index < campaignChapters->size() && index < players.size();
-             ++index)
+        for (size_t index = 0; index < campaignChapters->size() && index < players.size(); ++index)
         {
             if (!(*campaignChapters)[index].empty())
             {

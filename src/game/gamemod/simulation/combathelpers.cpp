@@ -656,8 +656,8 @@ bool CanEntityTargetWithAttack(const Target& target, const Entity* entity, bool 
         case Target::TK_Position:
             return true;
         case Target::TK_Entity:
-            return IsValidAttackTargetExempted(target.GetEntity(), entity, checkRelationship,
-                                               false, false);
+            return IsValidAttackTargetExempted(target.GetEntity(), entity, checkRelationship, false,
+                                               false);
         case Target::TK_Squad:
         {
             const Squad* squad = target.GetSquad();

@@ -2,9 +2,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
-#include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/unitclassifiers.h"

@@ -4,8 +4,8 @@
 // player's shared holds and wait in it despawned, and the squads walking into one, each in the
 // order it came. Every shared hold of the player answers with these lists, so a squad that
 // entered by one shared hold may leave by another. Squads gone from the world drop out at the
-// next step of a shared hold of the player and are never saved. The mod's player implements it and saves the lists in its folder ("SHHP"); the simulation reaches
-// it through Of.
+// next step of a shared hold of the player and are never saved. The mod's player implements it and
+// saves the lists in its folder ("SHHP"); the simulation reaches it through Of.
 
 #include <cstdint>
 #include <vector>

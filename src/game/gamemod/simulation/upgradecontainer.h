@@ -137,10 +137,11 @@ public:
 
     // Saved games (docs/formats/player.md): the data chunk "UPGQ", the queued entries with
     // their handles, then the updater; the data chunk "UPGC", the completed upgrades and the
-    // wargear ever applied; the data chunk "UPGW", that wargear alone. The readers fill a Saved and throw fs::Chunky::Exception on a
-    // damaged or unknown chunk; an upgrade the blueprints no longer have is left out. Restore
-    // then replaces what the Saved holds, without running any action (the effects came back
-    // with their modifiers), and moves the player's counts with the entries.
+    // wargear ever applied; the data chunk "UPGW", that wargear alone. The readers fill a Saved and
+    // throw fs::Chunky::Exception on a damaged or unknown chunk; an upgrade the blueprints no
+    // longer have is left out. Restore then replaces what the Saved holds, without running any
+    // action (the effects came back with their modifiers), and moves the player's counts with the
+    // entries.
     void Save(fs::Chunky& chunky) const;
     void SaveCompleted(fs::Chunky& chunky) const;
     void SaveOwnedWargear(fs::Chunky& chunky) const;

@@ -23,24 +23,26 @@
 
 #include "../mod/checksworld.h"
 #include "engine/corvane/command/worlddocommand.h"
-#include "engine/filesystem/chunky.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/state/stateprocessor.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gameengine/worldchunktest.h"
+#include "game/gameengine/worldsave.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
-#include "game/gamemod/simulation/extensions/abilityext.h"
-#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/modentityfactory.h"
@@ -50,8 +52,6 @@
 #include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gameengine/worldchunktest.h"
-#include "game/gameengine/worldsave.h"
 #include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
@@ -128,16 +128,16 @@ public:
                        Replaced(read("weapons/Weapon/ember_mortar.attr"), "cooldown = 3,",
                                 "cooldown = 3, setup = { duration = 1 }, teardown = { duration "
                                 "= 1 },"));
-        m_folder.Write("Attrib/EBPs/vendrake/field_setup_crew.attr",
-                       Replaced(read("EBPs/vendrake/ember_mortar_crew.attr"),
-                                "weapons\\weapon\\ember_mortar\"",
-                                "weapons\\weapon\\field_setup_mortar\""));
         m_folder.Write(
-            "Attrib/SBPs/vendrake/field_setup_team.attr",
-            Replaced(Replaced(read("SBPs/vendrake/ember_mortar_team.attr"),
-                              "ebps\\vendrake\\ember_mortar_crew", "ebps\\vendrake\\field_setup_crew"),
-                     "abilities = { \"ability\\vendrake\\rally_cry\" }",
-                     "abilities = { \"ability\\vendrake\\field_volley\" }"));
+            "Attrib/EBPs/vendrake/field_setup_crew.attr",
+            Replaced(read("EBPs/vendrake/ember_mortar_crew.attr"),
+                     "weapons\\weapon\\ember_mortar\"", "weapons\\weapon\\field_setup_mortar\""));
+        m_folder.Write("Attrib/SBPs/vendrake/field_setup_team.attr",
+                       Replaced(Replaced(read("SBPs/vendrake/ember_mortar_team.attr"),
+                                         "ebps\\vendrake\\ember_mortar_crew",
+                                         "ebps\\vendrake\\field_setup_crew"),
+                                "abilities = { \"ability\\vendrake\\rally_cry\" }",
+                                "abilities = { \"ability\\vendrake\\field_volley\" }"));
         m_folder.Write("Attrib/EBPs/neutral/field_post.attr", R"(attrib 1
 entity_blueprint_ext = { art_name = "art\neutral\field_post", spatial_bucket = true, sim_box = { x = 0.6, z = 0.6 } }
 type_ext = { armour_type = "infantry", unit_type_list = { "post" } }
@@ -185,7 +185,7 @@ ability_bag = {
 	targeted = { target = "position", range = 12 },
 	engage_combat = true,
 	action_list = { start_target_actions = { <actions\ability\delay> { delay = 1 } } },)") +
-                                                                         requirements);
+                                                                        requirements);
         m_folder.Write("Attrib/Ability/vendrake/field_shelling.attr", std::string(R"(attrib 1
 ability_bag = {
 	activation = "targeted",
@@ -216,10 +216,10 @@ struct Snapshot
 {
     // thrower, barrage line, mortar crewman, pilgrims
     std::vector<std::pair<float, float>> positions;
-    std::vector<float> health;                       // the posts, in id order
+    std::vector<float> health;  // the posts, in id order
     // thrower, crewman (entity states); barrage line, pilgrims (squad states)
     std::vector<int32_t> states;
-    std::vector<float> timers;    // recharge ticks left (-1 none): grenade, barrage, shelling
+    std::vector<float> timers;  // recharge ticks left (-1 none): grenade, barrage, shelling
     friend bool operator==(const Snapshot&, const Snapshot&) = default;
 };
 
@@ -330,8 +330,8 @@ public:
         commands.DoCommand(Cast(WorldDoCommandSquad(SCMD_Ability, false, &player, *casters),
                                 kBarrage, kBarrageAim));
         commands.DoCommand(
-            Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(mortars, 0)),
-                 kShelling, kShellAim));
+            Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(mortars, 0)), kShelling,
+                 kShellAim));
     }
     Snapshot TakeSnapshot() const
     {
@@ -427,8 +427,8 @@ public:
     {
         ModPlayer& player = mod.Player(kVendrake);
         std::unique_ptr<WorldCommand> grenade =
-            Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(throwers, 0)),
-                 kGrenade, kGrenadeAim);
+            Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(throwers, 0)), kGrenade,
+                 kGrenadeAim);
         mod.m_world->DoCommand(*grenade);
         std::unique_ptr<WorldCommand> rally =
             WorldDoCommandSquad(SCMD_Ability, false, &player, *mortars);
@@ -446,8 +446,8 @@ public:
         mod.m_world->DoCommand(*Cast(WorldDoCommandSquad(SCMD_Ability, false, &player, *casters),
                                      kBarrage, kBarrageAim));
         mod.m_world->DoCommand(
-            *Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(mortars, 0)),
-                  kShelling, kShellAim));
+            *Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(mortars, 0)), kShelling,
+                  kShellAim));
     }
     // One step; the checksum after it.
     uint32_t Step()
@@ -476,8 +476,8 @@ public:
         world.GetCollisionSystem().SetPlayArea(96.0f, 96.0f);
         world.SetEntityFactory(&entityFactory);
         world.SetSquadFactory(&squadFactory);
-        worldchunktest::Read(saved, [&](fs::Chunky& chunky)
-                             { WorldSave::ReadWorldSave(chunky, true, world); });
+        worldchunktest::Read(
+            saved, [&](fs::Chunky& chunky) { WorldSave::ReadWorldSave(chunky, true, world); });
     }
     static constexpr char kRallyCry[] = "ability\\vendrake\\rally_cry";
 
@@ -496,8 +496,8 @@ public:
     uint32_t tick = 0;
     std::vector<uint32_t> firstHurt;
     std::set<uint32_t> shells;
-    uint32_t worshipTicks = 0;  // ticks the pilgrims spent worshipping
-    uint32_t animated = 0;      // the most pilgrims animated at once
+    uint32_t worshipTicks = 0;   // ticks the pilgrims spent worshipping
+    uint32_t animated = 0;       // the most pilgrims animated at once
     std::vector<float> throwAt;  // x, z, heading x, heading z when the grenade burst
 
 private:
@@ -637,23 +637,39 @@ void PrintSnapshot(const Snapshot& snapshot)
 const std::vector<Snapshot>& Goldens()
 {
     static const std::vector<Snapshot> s_goldens = {
-        {{{0.0000f, -6.0000f}, {-23.7620f, -0.8725f}, {-22.8903f, -0.8768f}, {24.0000f, -16.0000f},
-          {-1.3707f, -28.5950f}, {-0.6489f, -27.5969f}},
+        {{{0.0000f, -6.0000f},
+          {-23.7620f, -0.8725f},
+          {-22.8903f, -0.8768f},
+          {24.0000f, -16.0000f},
+          {-1.3707f, -28.5950f},
+          {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f, 100.0000f},
          {6, 6, 5, 19},
          {284.0000f, -1.0000f, 570.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
-          {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
+        {{{0.0000f, -6.0000f},
+          {-23.7083f, 7.1406f},
+          {-22.8648f, 3.7837f},
+          {24.0000f, -16.0000f},
+          {0.6153f, -29.4536f},
+          {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 100.0000f, 100.0000f, 100.0000f},
          {6, 6, 0, 19},
          {234.0000f, 565.0000f, 520.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
-          {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
+        {{{0.0000f, -6.0000f},
+          {-23.7083f, 7.1406f},
+          {-22.8648f, 3.7837f},
+          {24.0000f, -16.0000f},
+          {0.6153f, -29.4536f},
+          {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 66.0372f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
          {164.0000f, 495.0000f, 450.0000f}},
-        {{{0.0000f, -6.0000f}, {-23.7083f, 7.1406f}, {-22.8648f, 3.7837f}, {24.0000f, -16.0000f},
-          {0.6153f, -29.4536f}, {-0.6489f, -27.5969f}},
+        {{{0.0000f, -6.0000f},
+          {-23.7083f, 7.1406f},
+          {-22.8648f, 3.7837f},
+          {24.0000f, -16.0000f},
+          {0.6153f, -29.4536f},
+          {-0.6489f, -27.5969f}},
          {70.0000f, 70.0000f, 90.0000f, 90.0000f, 90.0000f, 66.0372f, 50.0000f, 50.0000f},
          {6, 6, 0, 0},
          {14.0000f, 345.0000f, 300.0000f}},
@@ -748,9 +764,8 @@ TEST_F(AbilityFieldWorldTest, TheCastsReachTheirPostsAtGoldenTicksAndHitPoints)
 
 TEST_F(AbilityFieldWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const auto runs = RecordTwiceAndPlayBack<FieldRun>(m_recorder, SinglePlayerInfo(),
-                                                       FieldMatch::kFrames, &RecordField,
-                                                       &PlayField);
+    const auto runs = RecordTwiceAndPlayBack<FieldRun>(
+        m_recorder, SinglePlayerInfo(), FieldMatch::kFrames, &RecordField, &PlayField);
     EXPECT_EQ(runs.recorded.syncErrors, 0u);
     EXPECT_EQ(runs.again.checksums, runs.recorded.checksums);
     EXPECT_EQ(runs.played.syncErrors, 0u);
@@ -814,10 +829,10 @@ namespace
 // then, beside the world that saved and went on, and beside a run that never saved.
 struct SaveRuns
 {
-    std::vector<uint32_t> saving;    // the whole run of the world that saved
-    std::vector<uint32_t> unsaved;   // the same run without the save
-    std::vector<uint32_t> loaded;    // the steps after the save, in the loaded world
-    uint32_t savedChecksum = 0;      // the saving world's checksum at the save
+    std::vector<uint32_t> saving;   // the whole run of the world that saved
+    std::vector<uint32_t> unsaved;  // the same run without the save
+    std::vector<uint32_t> loaded;   // the steps after the save, in the loaded world
+    uint32_t savedChecksum = 0;     // the saving world's checksum at the save
     // At the save: the thrower's state, whether his grenade's use was held (by the squad that
     // keeps its timer or by him) and whether the rally cry ran its actions.
     int32_t throwerState = -1;
@@ -859,9 +874,8 @@ SaveRuns RunWithSaveAt(int saveTick, int steps, bool casts = false)
                 const BaseState* state =
                     thrower->GetController()->GetStateProcessor().GetCurrentState();
                 runs.throwerState = state != nullptr ? state->GetStateID() : -1;
-                runs.grenadeHeld =
-                    FindAbilityExt(thrower)->GetAbilities().FindAbility(
-                        FieldMatch::Group(kGrenade)) != nullptr;
+                runs.grenadeHeld = FindAbilityExt(thrower)->GetAbilities().FindAbility(
+                                       FieldMatch::Group(kGrenade)) != nullptr;
                 const Ability* rally = FindSquadAbilityExt(match.mortars)
                                            ->GetAbilities()
                                            .FindAbility(FieldMatch::Group(FieldMatch::kRallyCry));
@@ -870,10 +884,9 @@ SaveRuns RunWithSaveAt(int saveTick, int steps, bool casts = false)
                     match.casters->GetController()->QIState(SSID_Ability));
                 runs.barrageState =
                     barrage != nullptr && barrage->IsActive() ? barrage->GetCurrentState() : -1;
-                const Ability* shelling =
-                    FindAbilityExt(match.Member(match.mortars, 0))
-                        ->GetAbilities()
-                        .FindAbility(FieldMatch::Group(kShelling));
+                const Ability* shelling = FindAbilityExt(match.Member(match.mortars, 0))
+                                              ->GetAbilities()
+                                              .FindAbility(FieldMatch::Group(kShelling));
                 runs.shellingRunning = shelling != nullptr && shelling->AreActionsRunning();
                 runs.shellsFired = match.shells.size();
                 saved = match.Save();

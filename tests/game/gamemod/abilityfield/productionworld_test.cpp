@@ -18,9 +18,9 @@ namespace
 {
 using namespace productionmatch;
 
-constexpr float kTeamCost = 80.0f;  // two crewmen of 40 requisition
-constexpr int kBuildTicks = 80;     // two crewmen of 4 seconds
-constexpr int kPostSpawnTicks = 10; // the keep's spawner waits a second once the time is out
+constexpr float kTeamCost = 80.0f;   // two crewmen of 40 requisition
+constexpr int kBuildTicks = 80;      // two crewmen of 4 seconds
+constexpr int kPostSpawnTicks = 10;  // the keep's spawner waits a second once the time is out
 
 float Distance2D(const Math::Vector3f& a, const Math::Vector3f& b)
 {

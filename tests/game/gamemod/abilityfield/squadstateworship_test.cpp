@@ -11,14 +11,14 @@
 
 #include "abilityworld.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/actions/worshipaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/states/squadstateworship.h"
 #include "game/gamemod/simulation/savebytes.h"
-#include "engine/util/crc/crcblock.h"
+#include "game/gamemod/simulation/states/squadstateworship.h"
 
 namespace
 {

@@ -134,10 +134,10 @@ inline AcceptanceOutcome RunAcceptanceCrossing()
         if (!passable || !unreserved || !expected)
         {
             outcome.badEnds.push_back(
-                "unit " + std::to_string(i) + " size " + std::to_string(sizes[i % 3]) +
-                " result " + std::to_string(result) + " at " + std::to_string(cell.x) + "," +
-                std::to_string(cell.y) + " passable " + std::to_string(passable) +
-                " unreserved " + std::to_string(unreserved));
+                "unit " + std::to_string(i) + " size " + std::to_string(sizes[i % 3]) + " result " +
+                std::to_string(result) + " at " + std::to_string(cell.x) + "," +
+                std::to_string(cell.y) + " passable " + std::to_string(passable) + " unreserved " +
+                std::to_string(unreserved));
         }
     }
     return outcome;

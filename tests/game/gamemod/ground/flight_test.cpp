@@ -59,8 +59,8 @@ TEST_F(FlightTest, AFlyerFliesItsPathAtItsHeightInTheFlyingLayer)
     Flight(*kite).RequestMove(GroundWorld::At(20.5f, 0.5f));
     float highest = 0.0f;
     float lowest = 100.0f;
-    for (int32_t tick = 0; tick < 120 && Flight(*kite).GetMoveResult() ==
-                                             EntityDynamics::MR_Moving; ++tick)
+    for (int32_t tick = 0; tick < 120 && Flight(*kite).GetMoveResult() == EntityDynamics::MR_Moving;
+         ++tick)
     {
         ground.Step();
         highest = std::max(highest, kite->GetPosition().y);
@@ -104,8 +104,8 @@ TEST_F(FlightTest, TheHeightIsSavedWithTheMovementAndABadRecordIsRefused)
         WorldCommandWriteStream stream{WorldCommandWriteStream::SavedRecord{}};
         stream.Transfer(version, height);
         const auto& tail = stream.GetBytes();
-        std::vector<uint8_t> bytes(saved.begin(), saved.end() - static_cast<std::ptrdiff_t>(
-                                                                  tail.size()));
+        std::vector<uint8_t> bytes(saved.begin(),
+                                   saved.end() - static_cast<std::ptrdiff_t>(tail.size()));
         bytes.insert(bytes.end(), tail.begin(), tail.end());
         return bytes;
     };

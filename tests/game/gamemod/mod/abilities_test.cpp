@@ -279,14 +279,14 @@ TEST_F(AbilitiesTest, ALoadedRunningAbilitySetsTheMembersIncomingMunitionAgain)
     Squad* copy = nullptr;
     AbilityExt* copyMember = nullptr;
     std::tie(copy, copyMember) = warded();
-    worldchunktest::Read(bytes,
-                         [&](fs::Chunky& in)
-                         {
-                             in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
-                             EXPECT_TRUE(dynamic_cast<SquadAbilityExt*>(
-                                             copy->GetController()->QI(SEXTID_Ability))
-                                             ->LoadExt(in, SquadAbilityExt::kSaveVersion));
-                         });
+    worldchunktest::Read(
+        bytes,
+        [&](fs::Chunky& in)
+        {
+            in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+            EXPECT_TRUE(dynamic_cast<SquadAbilityExt*>(copy->GetController()->QI(SEXTID_Ability))
+                            ->LoadExt(in, SquadAbilityExt::kSaveVersion));
+        });
     ASSERT_NE(Container(copy).FindAbility(Group("ability\\ward")), nullptr);
     copy->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
     EXPECT_EQ(copyMember->GetMunitionOverride(), deflected);
@@ -624,12 +624,13 @@ TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSqu
     };
     const auto load = [](const std::vector<uint8_t>& bytes, Squad* squad)
     {
-        worldchunktest::Read(bytes,
-                   [&](fs::Chunky& in)
-                   {
-                       in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
-                       EXPECT_TRUE(AbilityExtOf(squad).LoadExt(in, SquadAbilityExt::kSaveVersion));
-                   });
+        worldchunktest::Read(
+            bytes,
+            [&](fs::Chunky& in)
+            {
+                in.ReadFolderChunk("EXTN", SquadAbilityExt::kSaveVersion);
+                EXPECT_TRUE(AbilityExtOf(squad).LoadExt(in, SquadAbilityExt::kSaveVersion));
+            });
     };
     const std::vector<uint8_t> bytes = save(source);
 
@@ -651,9 +652,9 @@ TEST_F(AbilitiesTest, RunningAbilitiesComeBackFromASquadsSaveAndACutLeavesTheSqu
     }
     const auto* timed = dynamic_cast<const TimedAbility*>(loaded.FindAbility(grenade));
     ASSERT_NE(timed, nullptr);
-    EXPECT_EQ(timed->GetDurationTicks(),
-              dynamic_cast<const TimedAbility*>(abilities.FindAbility(grenade))
-                  ->GetDurationTicks());
+    EXPECT_EQ(
+        timed->GetDurationTicks(),
+        dynamic_cast<const TimedAbility*>(abilities.FindAbility(grenade))->GetDurationTicks());
     EXPECT_EQ(save(copy), bytes);
 
     Squad* untouched = Line(kVendrake);
@@ -684,7 +685,8 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
             out.PopChunk();
         });
     const uint8_t marker[] = {0xFE, 0x5A, 0xFE, 0x5A};
-    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
+    const auto found =
+        std::search(bytes.begin(), bytes.end(), std::begin(marker), std::end(marker));
     ASSERT_NE(found, bytes.end());
     // After the marker: the count, the removal byte, the blueprint reference (type, id), the
     // kind, the payer, three flags, the state, the handle.
@@ -738,12 +740,12 @@ TEST_F(AbilitiesTest, DamagedSavedAbilitiesAreRefusedAndChangeNothing)
         const auto read = [&]
         {
             worldchunktest::Read(damaged,
-                       [&](fs::Chunky& in)
-                       {
-                           in.ReadDataChunk("TEST", 1);
-                           EXPECT_EQ(in.GetAdapter().ReadUInt32(), kMarker);
-                           Container(target).ReadAbilities(in);
-                       });
+                                 [&](fs::Chunky& in)
+                                 {
+                                     in.ReadDataChunk("TEST", 1);
+                                     EXPECT_EQ(in.GetAdapter().ReadUInt32(), kMarker);
+                                     Container(target).ReadAbilities(in);
+                                 });
         };
         if (c.refused)
         {

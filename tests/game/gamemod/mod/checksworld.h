@@ -66,8 +66,8 @@ public:
         ASSERT_FALSE(sample.empty());
         ASSERT_TRUE(GameBlueprints::RegisterGameBagKinds());
         fs::FilePath::AddAlias("DATA", "sample", (sample / ".." / "..").string(), 0);
-        fs::FilePath::AddAlias("BagSample", "folder",
-                               (attrib.empty() ? sample : attrib).string(), 0);
+        fs::FilePath::AddAlias("BagSample", "folder", (attrib.empty() ? sample : attrib).string(),
+                               0);
         m_sampleMod = true;
         ASSERT_TRUE(ModifierManager::Create());
         ASSERT_TRUE(FamilyManager::Create("BagSample:"));

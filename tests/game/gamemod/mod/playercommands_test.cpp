@@ -340,14 +340,13 @@ TEST_F(PlayerCommandsTest, TheAttackGroundCheatSetsTheMatchsSwitchToItsValue)
     EXPECT_TRUE(ModMatchRules::Instance().DoAllWeaponsAttackGround());
     RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 1);  // the value, not a toggle
     EXPECT_TRUE(m_world->DoAllWeaponsAttackGround());
-    EXPECT_EQ(trace.Lines(),
-              (std::vector<std::string>{
-                  "(CHEAT) player 1000: every weapon may attack the ground",
-                  "(CHEAT) player 1000: every weapon may attack the ground"}));
-    EXPECT_EQ(m_events.codes, (std::vector<int32_t>{GameEventSys::GE_PlayerCheat,
-                                                    GameEventSys::GE_PlayerCheat}));
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
+                                 "(CHEAT) player 1000: every weapon may attack the ground",
+                                 "(CHEAT) player 1000: every weapon may attack the ground"}));
+    EXPECT_EQ(m_events.codes,
+              (std::vector<int32_t>{GameEventSys::GE_PlayerCheat, GameEventSys::GE_PlayerCheat}));
     RunFlag(PCMD_CheatAllWeaponsAttackGround, 1, 0, 0);  // sent to another player
-    Run(PCMD_CheatAllWeaponsAttackGround, 0, 0);          // no value
+    Run(PCMD_CheatAllWeaponsAttackGround, 0, 0);         // no value
     m_setup.SetOption(kCheatsOption, 1);
     RunFlag(PCMD_CheatAllWeaponsAttackGround, 0, 0, 0);
     m_setup.SetOption(kCheatsOption, 0);

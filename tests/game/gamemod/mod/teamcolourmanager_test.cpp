@@ -172,8 +172,9 @@ TEST_F(TeamColourManagerTest, TheProfileKeepsUserChaptersAndTheLastUsedChapters)
     mine.badgePath = "data:art\\badges\\units\\vendrake_claw";
     ASSERT_TRUE(m_manager.AddUserChapter(mine));
 
-    const auto names = [](uint8_t race)
-    { return race == 0 ? std::string("ordovar") : race == 1 ? std::string("vendrake") : ""; };
+    const auto names = [](uint8_t race) {
+        return race == 0 ? std::string("ordovar") : race == 1 ? std::string("vendrake") : "";
+    };
     Velloc profile("profile");
     ASSERT_TRUE(profile.RunString("teamColours = { lastUsedChapters = { stale = 1 } }"));
     m_manager.SaveProfile(profile, names);
@@ -407,13 +408,13 @@ TEST_F(TeamColourManagerTest, ACampaignMatchNamesItsPlayersChapters)
         std::vector<std::string> names;
     };
     const std::vector<std::string> players = {"a", "b"};
-    for (const Case& c : {Case{false, false, {"a", "b", "c", ""}},
-                          Case{false, true, {"b", "a", "c", ""}},
-                          Case{true, true, {"a", "b", "c", ""}}})
+    for (const Case& c :
+         {Case{false, false, {"a", "b", "c", ""}}, Case{false, true, {"b", "a", "c", ""}},
+          Case{true, true, {"a", "b", "c", ""}}})
     {
-        EXPECT_EQ(TeamColourManager::CampaignChapterNames(players, c.armyBuilder, c.joined,
-                                                          {"c", ""}),
-                  c.names);
+        EXPECT_EQ(
+            TeamColourManager::CampaignChapterNames(players, c.armyBuilder, c.joined, {"c", ""}),
+            c.names);
     }
     EXPECT_EQ(TeamColourManager::CampaignChapterNames({"only"}, false, true, {}),
               (std::vector<std::string>{"", "only"}));

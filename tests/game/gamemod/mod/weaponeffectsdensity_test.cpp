@@ -14,10 +14,10 @@
 #include "game/gamemod/mod/modweaponeffects.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/combatblueprints.h"
 
 namespace
 {

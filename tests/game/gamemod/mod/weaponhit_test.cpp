@@ -22,9 +22,9 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/hitobjectext.h"
-#include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/materialbag.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "recordinganimator.h"
@@ -234,8 +234,7 @@ TEST_F(WeaponHitTest, AnActorHitGoesThroughTheHandOffAndSecondaryHitsNeedAMuniti
 
     // A running ability's munition override on the target wins over both munitions, the
     // secondary one included; the upgrade munition still follows a primary hit.
-    target->GetController()->AddExtension(
-        std::make_unique<AbilityExt>(*target->GetController()));
+    target->GetController()->AddExtension(std::make_unique<AbilityExt>(*target->GetController()));
     auto* abilities = dynamic_cast<AbilityExt*>(target->GetController()->QI(EXTID_Ability));
     ASSERT_NE(abilities, nullptr);
     abilities->SetMunitionOverride(dca::GetKey("deflected"));

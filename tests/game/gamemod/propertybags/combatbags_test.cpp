@@ -1706,8 +1706,13 @@ TEST_F(CombatBags, CrushersTakeTheLevelOfTheirMovingPassType)
 TEST(CrushExtInfo, CrushModeFromName)
 {
     const std::vector<std::pair<const char*, int32_t>> cases = {
-        {"crush_off", 0},    {"crush_light", 1}, {"CRUSH_MEDIUM", 2}, {"Crush_Heavy", 3},
-        {"crush_heavier", 0}, {"heavy", 0},      {"", 0},
+        {"crush_off", 0},
+        {"crush_light", 1},
+        {"CRUSH_MEDIUM", 2},
+        {"Crush_Heavy", 3},
+        {"crush_heavier", 0},
+        {"heavy", 0},
+        {"", 0},
     };
     for (const auto& [name, mode] : cases)
     {

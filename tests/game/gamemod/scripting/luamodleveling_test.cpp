@@ -24,23 +24,23 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luamodleveling.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/actions/applymodifiersaction.h"
+#include "game/gamemod/simulation/countingaction.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/propertybags/attributepoints.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
-#include "game/gamemod/simulation/actions/applymodifiersaction.h"
-#include "game/gamemod/simulation/extensions/wargearext.h"
-#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
-#include "game/gamemod/simulation/countingaction.h"
 #include "game/gamemod/simulation/testmodifiers.h"
 #include "scriptworldtest.h"
 #include "squadlibrarytest.h"
@@ -252,8 +252,7 @@ TEST_F(LuaModLevelingTest, LevelRequirementsReadTheLevelingObjects)
         requirement.considerOnlyDiscretionaryPoints = c.discretionary;
         for (size_t i = 0; i < std::size(owners); ++i)
         {
-            EXPECT_EQ(requirement.IsSatisfiedByOwner(owners[i], nullptr,
-                                                     Prerequisite::kReasonUsage,
+            EXPECT_EQ(requirement.IsSatisfiedByOwner(owners[i], nullptr, Prerequisite::kReasonUsage,
                                                      PrerequisiteCaller::kSimulation),
                       i < 2 && c.levelled)
                 << c.name << ", owner " << i;
@@ -366,7 +365,8 @@ TEST_F(LevelingWargearTest, InitialExperiencePutsOnTheWargearOfTheNewLevel)
     EXPECT_EQ(ModifyEntityValue(4.0f, hero, kModified), 8.0f);
     // The requirement read the squad's levelling through its member.
     const Squad* squad = m_world->GetSquadsInIdOrder().front();
-    const auto points = ModPrerequisiteOwnerQueries::Get().GetLevelingPoints(ConstOwnerPointer(hero));
+    const auto points =
+        ModPrerequisiteOwnerQueries::Get().GetLevelingPoints(ConstOwnerPointer(hero));
     ASSERT_TRUE(points.has_value());
     EXPECT_EQ(points->level, 3u);
     EXPECT_EQ(points->total, FindSquadLevelingExt(squad)->GetTotalPoints());

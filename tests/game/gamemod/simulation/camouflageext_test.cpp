@@ -145,7 +145,7 @@ TEST_F(CamouflageTest, ConcealmentPushesTheAnimatorOverrideAndTheEnemysLook)
     { return std::count(lines.begin(), lines.end(), line); };
     EXPECT_EQ(has(concealed, id + " text animator_name=stalker_animator"), 1) << concealed.size();
     EXPECT_EQ(has(concealed, id + " start #1128660993 System/animator_override owner " + owner +
-                                  " persist 1@0"),
+                                 " persist 1@0"),
               1);
     EXPECT_EQ(concealed.back(), id + " viewer camouflaged=0|1 owner " + owner);
 

@@ -168,11 +168,13 @@ TEST_F(CombatHoldTest, CloseEnemiesAreNearestFirstTiesByIdAndOnlyEnemies)
     EXPECT_EQ(combat.GetCloseEnemies(), (std::vector<uint32_t>{tieB, far}));
     combatSlots.FindSlot(1)->SetState(HoldSlot::SS_Enabled);
     const PropertyBagGroup* open = sim.blueprints.Make("open tower", {"sight_ext"});
-    const_cast<PropertyBagGroup&>(*open).AddBag(SightExtInfo::kKey, [] {
-        auto info = std::make_unique<SightExtInfo>();
-        info->sightRadius = 10.0f;
-        return info;
-    }());
+    const_cast<PropertyBagGroup&>(*open).AddBag(SightExtInfo::kKey,
+                                                []
+                                                {
+                                                    auto info = std::make_unique<SightExtInfo>();
+                                                    info->sightRadius = 10.0f;
+                                                    return info;
+                                                }());
     Entity* bare = sim.world.CreateEntityWithID(70, open, kPlayerA, {0.0f, 0.0f, 0.0f});
     bare->SetEntityFlag(Entity::EF_Alive);
     sim.world.SpawnEntity(*bare, {0.0f, 0.0f, 0.0f});

@@ -516,12 +516,9 @@ TEST_F(ConstructionTest, SavedConstructionDataThatIsNotFiniteIsRefusedAndChanges
         size_t offset;
         float value;
         bool accepted;
-    } cases[] = {{"work NaN", kToApply, nan, false},
-                 {"work +inf", kToApply, inf, false},
-                 {"work -inf", kToApply, -inf, false},
-                 {"left +inf", kLeft, inf, false},
-                 {"left -inf", kLeft, -inf, false},
-                 {"left NaN", kLeft, nan, true}};
+    } cases[] = {{"work NaN", kToApply, nan, false},   {"work +inf", kToApply, inf, false},
+                 {"work -inf", kToApply, -inf, false}, {"left +inf", kLeft, inf, false},
+                 {"left -inf", kLeft, -inf, false},    {"left NaN", kLeft, nan, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);

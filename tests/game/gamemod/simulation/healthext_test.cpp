@@ -46,8 +46,8 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -814,7 +814,7 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethodAndReachesTheHeroesOfTheKil
     const uint32_t squadB = b->GetSquadID();
     const uint32_t ownHero = levelling(hero, kPlayerA, 20.0f)->GetID();
     const uint32_t allyHero = levelling(hero, kAllyOfA, 21.0f)->GetID();
-    levelling(hero, kEnemy, 22.0f);  // the victim's side
+    levelling(hero, kEnemy, 22.0f);     // the victim's side
     SquadOf(hero, kPlayerA, 1, 23.0f);  // does not level
     Entity* down = Member(levelling(downed, kPlayerA, 24.0f), 0);
     Health(*down).ApplyDamage(100.0f, 0, nullptr, nullptr);
@@ -883,8 +883,8 @@ TEST_F(HealthTest, ExperienceFollowsTheGrantingMethodAndReachesTheHeroesOfTheKil
         }
     }
     // The grants reach the squads' levelling: the own hero's squad has its three.
-    const auto* heroLevel =
-        dynamic_cast<const FakeSquadLeveling*>(GetSquadLevelingExt(sim.world.GetSquadFromID(ownHero)));
+    const auto* heroLevel = dynamic_cast<const FakeSquadLeveling*>(
+        GetSquadLevelingExt(sim.world.GetSquadFromID(ownHero)));
     ASSERT_NE(heroLevel, nullptr);
     EXPECT_NEAR(heroLevel->GetExperience(), 50.0f + third, 0.01f);
     // Without cost bag nothing is worth experience.

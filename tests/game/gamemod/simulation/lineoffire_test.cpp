@@ -133,10 +133,8 @@ TEST_F(LineOfFireTest, ACellNamesItsFirstShotBlocker)
         const Entity* found;
     };
     const Case cases[] = {
-        {"under two walls: the first", 42, 32, first},
-        {"open", 20, 20, nullptr},
-        {"closed by itself", 5, 5, nullptr},
-        {"left of the grid", -1, 32, nullptr},
+        {"under two walls: the first", 42, 32, first}, {"open", 20, 20, nullptr},
+        {"closed by itself", 5, 5, nullptr},           {"left of the grid", -1, 32, nullptr},
         {"beyond the last row", 42, 64, nullptr},
     };
     for (const Case& c : cases)

@@ -207,8 +207,7 @@ TEST(ModControllerTest, KillsByCommandDieThroughHealthOrAreDeleted)
                                    : sim.world.CreateEntity(c.blueprint, kPlayerA, {});
         entity->SetEntityFlag(Entity::EF_Alive);
         const uint32_t id = entity->GetID();
-        auto* health =
-            ExtensionCast<HealthExt*>(entity->GetController()->QIDisabled(EXTID_Health));
+        auto* health = ExtensionCast<HealthExt*>(entity->GetController()->QIDisabled(EXTID_Health));
         if (health != nullptr)
         {
             health->SetInvulnerableBelow(0.5f, 100);

@@ -51,12 +51,12 @@ protected:
         entity = sim.Spawn(sim.blueprints.Make("soldier", {}), simtest::kPlayerA, 0.0f, 0.0f);
         // Its blueprint names the pistol (as a grenadier's names his accessory): a save of it
         // is read back on this entity's hardpoints.
-        carrier = sim.Spawn(
-            simtest::MakeCombatUnit(
-                sim.blueprints, "carrier", 100.0f,
-                {{TestWeaponBlueprints::Entry(rifle)},
-                 {TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeAccessory)}}),
-            simtest::kPlayerA, 5.0f, 0.0f);
+        carrier =
+            sim.Spawn(simtest::MakeCombatUnit(
+                          sim.blueprints, "carrier", 100.0f,
+                          {{TestWeaponBlueprints::Entry(rifle)},
+                           {TestWeaponBlueprints::Entry(pistol, CombatExtInfo::kTypeAccessory)}}),
+                      simtest::kPlayerA, 5.0f, 0.0f);
     }
     // A hardpoint over the entries, listened to, of the entity (the soldier by default).
     std::unique_ptr<WeaponHardPoint> Make(std::vector<CombatExtInfo::WeaponEntry> entries,

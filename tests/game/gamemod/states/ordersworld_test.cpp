@@ -33,29 +33,29 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
 #include "engine/util/crc/crcblock.h"
+#include "game/gamemod/mod/checksworld.h"
+#include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/mod/wargeardropselection.h"
+#include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/squadwargearext.h"
+#include "game/gamemod/simulation/extensions/wargeardropext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/formation/destinationformation.h"
 #include "game/gamemod/simulation/formation/layoutdestinationformation.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
-#include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/states/squadstatepatrol.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
-#include "game/gamemod/mod/checksworld.h"
-#include "game/gamemod/simulation/actions/actiontemplatetable.h"
-#include "game/gamemod/mod/constructionplanmanager.h"
-#include "game/gamemod/mod/wargeardropselection.h"
-#include "game/gamemod/simulation/extensions/constructionext.h"
-#include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/extensions/squadwargearext.h"
-#include "game/gamemod/simulation/extensions/wargeardropext.h"
-#include "game/gamemod/simulation/extensions/wargearext.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
 #include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstateconstruction.h"
+#include "game/gamemod/simulation/states/squadstatepatrol.h"
+#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/worldwaypoints.h"
 #include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
@@ -151,8 +151,7 @@ public:
         const_cast<PropertyBagGroup*>(jumpers)->AddBag(SquadJumpExtInfo::kKey, std::move(jump));
         // The attack-patrol's riflemen, and an unarmed enemy beside the path from waypoint 2
         // to waypoint 3.
-        const PropertyBagGroup* rifleman =
-            simtest::MakeRifleman(blueprints, weapons, 5.0f, 20.0f);
+        const PropertyBagGroup* rifleman = simtest::MakeRifleman(blueprints, weapons, 5.0f, 20.0f);
         const PropertyBagGroup* unarmed =
             simtest::MakeCombatUnit(blueprints, "ebps/unarmed", 30.0f, {}, nullptr, {});
         squads = {MakeSquad(squad, infantry, kPlayerA, -10.0f, -10.0f, 4),
@@ -354,7 +353,6 @@ Snapshot OrdersMatch::TakeSnapshot() const
     }
     return snapshot;
 }
-
 
 // A match type gives its frame count and snapshot ticks (kFrames, kSnapshotFrames), IssueOrders,
 // TakeSnapshot, Track (after every tick) and Finish (at the end).
@@ -681,9 +679,9 @@ struct BuildSnapshot
 {
     std::vector<std::pair<float, float>> positions;  // the engineers', then the pickup line's
     std::vector<int32_t> states;                     // engineers, other builders, pickup line
-    std::vector<float> progress;  // the sandbags placed so far, in id order
-    int32_t item = -1;            // the engineers' current item, -1 outside construction
-    uint32_t wearing = 0;         // members of the pickup line wearing the weapon
+    std::vector<float> progress;                     // the sandbags placed so far, in id order
+    int32_t item = -1;     // the engineers' current item, -1 outside construction
+    uint32_t wearing = 0;  // members of the pickup line wearing the weapon
     friend bool operator==(const BuildSnapshot&, const BuildSnapshot&) = default;
 };
 
@@ -742,8 +740,7 @@ public:
     }
     const SquadStateConstruction* Construction() const
     {
-        const BaseState* state =
-            engineers->GetController()->GetStateProcessor().GetCurrentState();
+        const BaseState* state = engineers->GetController()->GetStateProcessor().GetCurrentState();
         return state != nullptr && state->GetStateID() == SSID_Construction
                    ? dynamic_cast<const SquadStateConstruction*>(state)
                    : nullptr;
@@ -926,9 +923,8 @@ TEST_F(OrdersWorldTest, EngineersBuildTheSandbagsNearEndFirstAndASquadPicksUpAWe
             golden != nullptr && snapshot.states == golden->states &&
             snapshot.item == golden->item && snapshot.wearing == golden->wearing &&
             NearlyEqual(snapshot.positions, golden->positions) &&
-            std::equal(snapshot.progress.begin(), snapshot.progress.end(),
-                       golden->progress.begin(), golden->progress.end(),
-                       [](float a, float b) { return NearlyEqual(a, b); });
+            std::equal(snapshot.progress.begin(), snapshot.progress.end(), golden->progress.begin(),
+                       golden->progress.end(), [](float a, float b) { return NearlyEqual(a, b); });
         EXPECT_TRUE(same) << "tick " << BuildMatch::kSnapshotFrames[g];
         if (!same)
         {
@@ -1153,8 +1149,8 @@ TEST(SampleFlamerPack, ALineResumedFromASaveGoesOnAsUninterrupted)
                 for (float x : {-3.0f, -1.5f, 0.0f})
                 {
                     const Math::Vector3f at{x, 0.0f, z};
-                    Entity* entity = world.CreateEntity(
-                        checkstest::SampleModWorld::Group(member), owner, at);
+                    Entity* entity =
+                        world.CreateEntity(checkstest::SampleModWorld::Group(member), owner, at);
                     entity->SetEntityFlag(Entity::EF_Alive);
                     world.SpawnEntity(*entity, at);
                     entity->SetHeading({0.0f, 0.0f, heading});
@@ -1167,9 +1163,8 @@ TEST(SampleFlamerPack, ALineResumedFromASaveGoesOnAsUninterrupted)
                  checkstest::kOrdovar, -4.0f, -1.0f);
             FindSquadWargearExt(line)->Equip(
                 checkstest::SampleModWorld::Group("wargear\\wargear\\ember_flamer_pack"));
-            std::unique_ptr<WorldCommand> attack =
-                WorldDoCommandSquad(SCMD_AttackMove, false,
-                                    world.GetPlayerFromID(checkstest::kVendrake), *line);
+            std::unique_ptr<WorldCommand> attack = WorldDoCommandSquad(
+                SCMD_AttackMove, false, world.GetPlayerFromID(checkstest::kVendrake), *line);
             Target toward;
             toward.SetPosition({-1.5f, 0.0f, -4.0f});
             EXPECT_TRUE(SetCommandSingleTargetData(*attack, toward));
@@ -1204,12 +1199,12 @@ TEST(SampleFlamerPack, ALineResumedFromASaveGoesOnAsUninterrupted)
             {
                 const WeaponHardPoint* mount =
                     CombatExt::Of(*world.GetEntityFromID(id))->FindHardpoint(0);
-                burning += mount != nullptr && mount->GetCurrentWeapon() != nullptr &&
-                                   mount->GetCurrentEntry().weapon ==
-                                       checkstest::SampleModWorld::Group(
-                                           "weapons\\weapon\\ember_flamer")
-                               ? 1
-                               : 0;
+                burning +=
+                    mount != nullptr && mount->GetCurrentWeapon() != nullptr &&
+                            mount->GetCurrentEntry().weapon ==
+                                checkstest::SampleModWorld::Group("weapons\\weapon\\ember_flamer")
+                        ? 1
+                        : 0;
             }
             EXPECT_EQ(burning, 2u);
             mod.Unload();

@@ -165,9 +165,9 @@ struct GameObj::Data
     std::vector<PendingMigration> pendingMigrations;
     std::vector<std::shared_ptr<AIPlayer>> aiPlayers;
     int64_t kickCandidate = -1;
-    int32_t kickAnswer = 0;  // the kick box's answer, taken at the frame boundary
-    int32_t coopJoinAnswer = 0;      // the join request's answer, applied once its pause holds
+    int32_t kickAnswer = 0;            // the kick box's answer, taken at the frame boundary
+    int32_t coopJoinAnswer = 0;        // the join request's answer, applied once its pause holds
     bool coopJoinCursorShown = false;  // the join box made the hidden cursor visible
-    int32_t localPlayerSwitch = -1;  // the player SwitchLocalPlayer hands the local control to
+    int32_t localPlayerSwitch = -1;    // the player SwitchLocalPlayer hands the local control to
     bool sessionLost = false;
 };

@@ -306,10 +306,12 @@ bool MakeTargetForAbility(const Target& source, Target& out, uint32_t abilityID)
     if (source.GetKind() == Target::TK_Squad)
     {
         entity = nullptr;
-        AnySquadMember(source.GetSquad(), true, [&entity](const Entity* member) {
-            entity = member->IsAliveAndSpawned() ? member : nullptr;
-            return entity != nullptr;
-        });
+        AnySquadMember(source.GetSquad(), true,
+                       [&entity](const Entity* member)
+                       {
+                           entity = member->IsAliveAndSpawned() ? member : nullptr;
+                           return entity != nullptr;
+                       });
     }
     return MakeAbilityTarget(entity, *bag, out, source.IsSet() ? &position : nullptr);
 }

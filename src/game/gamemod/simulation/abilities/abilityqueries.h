@@ -11,8 +11,8 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/actions/actioninfo.h"
 
 class AbilityBag;
 class Player;

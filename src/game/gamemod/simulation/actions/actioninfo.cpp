@@ -458,8 +458,7 @@ bool GatherAllFromActionList(const ActionList& list, const ConstOwnerPointer& ow
     return answered;
 }
 
-float GatherRangeFromActionList(const ActionList& list, const ConstOwnerPointer& owner,
-                                float range)
+float GatherRangeFromActionList(const ActionList& list, const ConstOwnerPointer& owner, float range)
 {
     ActionRangeQuery query;
     query.targetedRange = range;

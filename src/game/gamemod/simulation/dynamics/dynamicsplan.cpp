@@ -98,7 +98,8 @@ DynamicsPlan DynamicsPlan::Select(const PropertyBagGroup* blueprint)
         if (access.HasBag(blueprint, kStructure) && access.HasBag(blueprint, "impass_ext"))
         {
             plan.kind = DK_Building;
-            plan.snapToTerrain = access.GetValue(blueprint, kStructure, "snap_to_terrain", 1.0f) != 0.0f;
+            plan.snapToTerrain =
+                access.GetValue(blueprint, kStructure, "snap_to_terrain", 1.0f) != 0.0f;
             plan.orientToTerrain =
                 access.GetValue(blueprint, kStructure, "orient_to_terrain", 0.0f) != 0.0f;
         }

@@ -73,8 +73,8 @@ bool FlightDynamics::RestoreState(std::span<const uint8_t> bytes)
     uint8_t version = 0;
     float height = 0.0f;
     stream.Transfer(version, height);
-    if (!stream.HasFailed() && (version != kSavedFlightVersion || !(height >= 0.0f) ||
-                                !(height <= kMaxHeight)))
+    if (!stream.HasFailed() &&
+        (version != kSavedFlightVersion || !(height >= 0.0f) || !(height <= kMaxHeight)))
     {
         stream.Fail();
     }

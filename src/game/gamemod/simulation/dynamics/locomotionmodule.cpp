@@ -40,9 +40,9 @@ const int32_t* PairOf(const SimPathPoint& point)
 float LocomotionModule::GaitSpeed(const Entity* entity, int32_t gait)
 {
     const uint32_t speedClass = gait >= 0 ? static_cast<uint32_t>(gait) : speedclass::kNoClass;
-    return entity != nullptr ? speedclass::GetSpeedForClass(*entity, speedClass)
-                             : speedclass::GetSpeedClassFactor(speedClass) *
-                                   speedclass::kReferenceSpeed;
+    return entity != nullptr
+               ? speedclass::GetSpeedForClass(*entity, speedClass)
+               : speedclass::GetSpeedClassFactor(speedClass) * speedclass::kReferenceSpeed;
 }
 
 int32_t LocomotionModule::Drive(DriveState& state)

@@ -16,8 +16,9 @@
 //
 // The entity's observers attach here (not owned): a change of the element (SetElementID) is
 // told to them with the old element, the kill and the despawn as a change of the alive and the
-// spawned flag, and the end of the extension (the entity going away) as its destruction. A member killed tells its squad's formation (the last of a
-// flank is announced); a change of its weapon asks the formation to spread its members again.
+// spawned flag, and the end of the extension (the entity going away) as its destruction. A member
+// killed tells its squad's formation (the last of a flank is announced); a change of its weapon
+// asks the formation to spread its members again.
 //
 // Sync token: the base's entries, then "Type: ElementExt": "ElementID", "IsElementLeader",
 // "IsSquadLeader", "FormationDrift", "IsForcedLeader", "AnimState", "preferredFormationSpot",

@@ -130,9 +130,10 @@ std::string SquadLoadoutExt::GetDebugString() const
     for (size_t i = 0; i < m_loadout.size(); ++i)
     {
         const PropertyBagGroup* blueprint = m_loadout[i].entityBlueprint;
-        text += std::to_string(i) + " : " +
-                (blueprint != nullptr ? blueprint->GetFilename() : std::string("<missing blueprint>")) +
-                " max:" + std::to_string(m_maxLoadout[i]) + "\n";
+        text +=
+            std::to_string(i) + " : " +
+            (blueprint != nullptr ? blueprint->GetFilename() : std::string("<missing blueprint>")) +
+            " max:" + std::to_string(m_maxLoadout[i]) + "\n";
     }
     return text;
 }
@@ -171,7 +172,8 @@ bool SquadLoadoutExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     else
     {
         const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
-        dbContent::LogMessage(0, 2, blueprint != nullptr ? blueprint->GetFilename().c_str() : nullptr,
+        dbContent::LogMessage(0, 2,
+                              blueprint != nullptr ? blueprint->GetFilename().c_str() : nullptr,
                               "Saved loadout has %lu entries, the blueprint %lu; kept the recorded "
                               "maxima",
                               count, static_cast<uint32_t>(m_maxLoadout.size()));

@@ -6,8 +6,9 @@
 // from the speed range ('MGRS', "speed_multiplier_short_distance" for short moves) or jumping
 // ('MSJM'); a member is completed once it has arrived (and, with "face_target_after_move",
 // faces its target: a member whose weapon has its combat target outside the firing arc is
-// ordered to face it and completed once it no longer has to turn). A member that cannot fire without setting up, or whose spot needs no
-// move, is completed as it arrives. Type 5 ("invalid") or no formation passes everyone on.
+// ordered to face it and completed once it no longer has to turn). A member that cannot fire
+// without setting up, or whose spot needs no move, is completed as it arrives. Type 5 ("invalid")
+// or no formation passes everyone on.
 //
 // Each member's spot is its element's spot in the step's formation, counted per element in
 // the order members arrive: the element leader on the element's anchor, the others on the

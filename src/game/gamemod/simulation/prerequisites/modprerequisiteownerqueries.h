@@ -1,9 +1,9 @@
 #pragma once
 
 // The simulation's answers to the requirement kinds: levelling from the levelling extensions,
-// health from HealthExt, energy from SquadEnergyExt, construction from ConstructionExt, relationships from the world's
-// relationship queries. Installed at mod start
-// (and by tests that check requirements against a match).
+// health from HealthExt, energy from SquadEnergyExt, construction from ConstructionExt,
+// relationships from the world's relationship queries. Installed at mod start (and by tests that
+// check requirements against a match).
 
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 

@@ -148,9 +148,9 @@ bool WargearExtInfo::IsDefaultWargear(const PropertyBagGroup* wargear) const
     {
         return true;
     }
-    return std::ranges::any_of(defaultWargearLevels, [wargear](const LevelRecord& record)
-                               { return std::ranges::find(record.wargear, wargear) !=
-                                        record.wargear.end(); });
+    return std::ranges::any_of(
+        defaultWargearLevels, [wargear](const LevelRecord& record)
+        { return std::ranges::find(record.wargear, wargear) != record.wargear.end(); });
 }
 
 size_t WargearExtInfo::GetDefaultWargearCount(int32_t level, const RequirementCheck& passes) const

@@ -93,8 +93,8 @@ Console::Console(VisibilityCallback callback, std::string keyName, std::string f
     m_lineHeight = fonts != nullptr ? fonts->GetFontHeight(m_fontName) : 0.0f;
     if (m_lineHeight > 0.0f)
     {
-        m_linesPerPage = static_cast<size_t>(
-            std::max(1.0f, std::floor(0.5f / m_lineHeight) - 2.0f));
+        m_linesPerPage =
+            static_cast<size_t>(std::max(1.0f, std::floor(0.5f / m_lineHeight) - 2.0f));
     }
 }
 
@@ -381,8 +381,8 @@ void Console::Render(float seconds)
     for (size_t index = count > m_scrollOffset ? count - m_scrollOffset : 0; index-- > 0;)
     {
         const std::u16string_view line = m_output.GetLine(index);
-        const size_t pieces = std::max<size_t>(1, (line.size() + kDrawPieceLength - 1) /
-                                                      kDrawPieceLength);
+        const size_t pieces =
+            std::max<size_t>(1, (line.size() + kDrawPieceLength - 1) / kDrawPieceLength);
         bool above = false;
         for (size_t piece = pieces; piece-- > 0; ++row)
         {
@@ -424,8 +424,7 @@ bool Console::HandleMouse(const Plat::InputEvent& event)
     {
         return true;
     }
-    const std::u16string text =
-        base::Utf8ToUtf16(CurrentContextName() + "]") + m_input.GetText();
+    const std::u16string text = base::Utf8ToUtf16(CurrentContextName() + "]") + m_input.GetText();
     FontDatabase::TextLayout layout;
     layout.fontName = m_fontName;
     layout.rect = m_inputRect;

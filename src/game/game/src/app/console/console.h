@@ -1,8 +1,8 @@
 #pragma once
 
 // The developer console: it collects every trace line (and, later, what Lua scripts print) in
-// scroll-back (a ring of 12,288 characters) in lines of at most kMaxLineLength characters, and reacts
-// to input only with the switch "dev". One console per process, created by the "Debug
+// scroll-back (a ring of 12,288 characters) in lines of at most kMaxLineLength characters, and
+// reacts to input only with the switch "dev". One console per process, created by the "Debug
 // Console" start-up step with the console key and font of the engine settings. It draws its
 // text through the font database (nothing without the font it names); the mouse selects in
 // its input line. Thread-safe (Print comes from any thread that traces).

@@ -190,9 +190,9 @@ public:
         std::vector<ScheduledOrder> due;
         {
             std::lock_guard<std::mutex> lock(g_scheduleMutex);
-            const auto split = std::stable_partition(
-                g_schedule.begin(), g_schedule.end(),
-                [next](const ScheduledOrder& order) { return order.frame <= next; });
+            const auto split = std::stable_partition(g_schedule.begin(), g_schedule.end(),
+                                                     [next](const ScheduledOrder& order)
+                                                     { return order.frame <= next; });
             due.assign(g_schedule.begin(), split);
             g_schedule.erase(g_schedule.begin(), split);
         }

@@ -76,9 +76,8 @@ bool LuaDebugSimLib::RegisterWith(Velloc& state, bool developer)
     m_allWeaponAttackGround = false;  // as the match's own switch starts
     if (developer)
     {
-        StoreLuaBindingObj(state,
-                           LuaBinding::Bind(state, "Weapon_AllWeaponAttackGround", this,
-                                            &LuaDebugSimLib::AllWeaponAttackGround));
+        StoreLuaBindingObj(state, LuaBinding::Bind(state, "Weapon_AllWeaponAttackGround", this,
+                                                   &LuaDebugSimLib::AllWeaponAttackGround));
     }
     return true;
 }

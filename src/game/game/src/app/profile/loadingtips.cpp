@@ -98,8 +98,7 @@ std::u16string PickLoadingTip(TipSet& tips, const std::vector<std::string>& race
     if (profile != nullptr)
     {
         const std::string key = ProfileKeyOf(taken->name);
-        profile->SetFloat(kProfileTable, (key + "_next").c_str(),
-                          static_cast<float>(taken->next));
+        profile->SetFloat(kProfileTable, (key + "_next").c_str(), static_cast<float>(taken->next));
         profile->SetFloat(kProfileTable, (key + "_highest").c_str(),
                           static_cast<float>(taken->highest));
         profile->SetString(kProfileTable, kLastSeenKey, ProfileKeyOf(tips.currentName));

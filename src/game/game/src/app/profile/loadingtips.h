@@ -32,7 +32,7 @@ struct TipCategory
 
 struct TipSet
 {
-    std::string currentName;  // the category the last pick came from
+    std::string currentName;                           // the category the last pick came from
     TipCategory general{kGenericCategory, {}, 0, -1};  // the set's own general tips
     std::vector<TipCategory> races;
     std::vector<TipCategory> further;

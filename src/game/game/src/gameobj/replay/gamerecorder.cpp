@@ -28,10 +28,11 @@ uint32_t KeepConsistentFrames(ReplayRecordQueue& records)
         }
         if (record.command.totalCommands != commandsBefore)
         {
-            dbTracef("REC -- Frame %u of the replay says %u commands were sent before it, its "
-                     "records hold %llu: the records end before it",
-                     record.command.frame, record.command.totalCommands,
-                     static_cast<unsigned long long>(commandsBefore));
+            dbTracef(
+                "REC -- Frame %u of the replay says %u commands were sent before it, its "
+                "records hold %llu: the records end before it",
+                record.command.frame, record.command.totalCommands,
+                static_cast<unsigned long long>(commandsBefore));
             records.erase(at, records.end());
             break;
         }

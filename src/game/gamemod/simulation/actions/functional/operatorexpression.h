@@ -246,9 +246,9 @@ private:
 // "lhs" and "rhs" combined by the operator.
 template <class Operator>
 class BinaryOperatorExpression final
-    : public CompiledOperatorExpression<
-          BinaryOperatorExpression<Operator>,
-          decltype(Operator::Apply(typename Operator::Type{}, typename Operator::Type{}))>
+    : public CompiledOperatorExpression<BinaryOperatorExpression<Operator>,
+                                        decltype(Operator::Apply(typename Operator::Type{},
+                                                                 typename Operator::Type{}))>
 {
 public:
     bool Load(AttributesInterface& attributes) override
