@@ -639,6 +639,68 @@ TEST_F(WorkerStepTest, AnimatorRequestsAreHandedOverBetweenStepsAndExecutedAtThe
     EXPECT_EQ(visual.GetReceivedCount(), 2u * steps.load());
 }
 
+// A call the session queues from a step (QueuePresentation) rides with the step's animator
+// requests: it runs on the main thread once the step has finished, in its place among them.
+TEST_F(WorkerStepTest, CallsFromAStepRunInTheirPlaceAmongItsRequestsOnceItFinished)
+{
+    TestHost host;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> entered{false};
+    std::atomic<bool> gate{false};
+    std::atomic<uint32_t> steps{0};
+    GameObj session(&host);
+    // Per call that ran: its step, and the last request the recording had by then.
+    std::vector<std::string> ran;
+    host.onStep = [&]
+    {
+        const uint32_t step = ++steps;
+        AnimatorDispatch::Instance().FireEvent(step, "begin");
+        session.QueuePresentation(
+            [&, step]
+            {
+                const std::vector<std::string> recorded = session.GetAnimatorRecording().Describe();
+                ran.push_back(std::to_string(step) + " after " +
+                              (recorded.empty() ? std::string("nothing") : recorded.back()));
+            });
+        if (gate.exchange(false))
+        {
+            entered = true;
+            released.wait();
+        }
+        AnimatorDispatch::Instance().FireEvent(step, "end");
+    };
+    ASSERT_TRUE(session.IsStepOnWorker());
+    Start(session);
+    ASSERT_TRUE(LoadUntilPlaying(session));
+    PlayTo(session, 2, {});
+    gate = true;
+    for (int i = 0; i < kFrameLimit && !entered; ++i)
+    {
+        session.Update(true, false, 0.1f);
+        for (int k = 0; k < 1000 && !entered && session.IsStepJobRunning(); ++k)
+        {
+            std::this_thread::yield();
+        }
+    }
+    ASSERT_TRUE(entered);
+    const uint32_t gated = steps.load();
+    const size_t before = ran.size();
+    session.Update(true, false, 0.1f);  // the gated step still runs: its call waits
+    EXPECT_EQ(ran.size(), before);
+    release.set_value();
+    WaitForStep(session);
+    session.Update(true, false, 0.1f);
+    WaitForStep(session);
+    session.ShutdownGameObj();
+    ASSERT_GE(ran.size(), gated);
+    for (size_t i = 0; i < ran.size(); ++i)
+    {
+        const std::string step = std::to_string(i + 1);
+        EXPECT_EQ(ran[i], step + " after " + step + " event begin");
+    }
+}
+
 // The same match gives the same checksum stream stepped on the main thread and as jobs.
 TEST_F(WorkerStepTest, WorkerStepsGiveTheMainThreadChecksums)
 {

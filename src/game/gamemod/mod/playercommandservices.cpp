@@ -1,57 +1,37 @@
 #include "game/gamemod/mod/playercommandservices.h"
 
-#include <memory>
-
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
-#include "shared/assist/taskinterface.h"
 
 namespace
 {
 PlayerCommandServices* g_services = nullptr;
-
-// A failed placement told to the HUD by the presentation update (channel 0). Blueprints stay
-// loaded for the match, so the task may keep one.
-class PlacementFailureTask : public TaskInterface::Task
-{
-public:
-    PlacementFailureTask(uint32_t playerID, const PropertyBagGroup& structure,
-                         const Math::Vector3f& position)
-        : m_playerID(playerID), m_structure(structure), m_position(position)
-    {
-    }
-    int GetChannel() const override { return 0; }
-    void Execute() override
-    {
-        PlayerCommandServices& services = PlayerCommandServices::Instance();
-        services.ShowPlacementFeedback(m_playerID, m_structure, m_position);
-        services.CuePlacementFailure(m_playerID, m_structure, m_position);
-    }
-
-private:
-    uint32_t m_playerID;
-    const PropertyBagGroup& m_structure;
-    Math::Vector3f m_position;
-};
 }  // namespace
 
 void PlayerCommandServices::ReportPlacementFailure(const ModPlayer& player,
                                                    const PropertyBagGroup& structure,
                                                    const Math::Vector3f& position)
 {
-    const ModGameInterface* holder = ModGameInterface::Instance();
-    if (holder != nullptr && holder->GetTaskInterface() != nullptr)
+    if (ModGameInterface::Instance() == nullptr)
     {
-        holder->GetTaskInterface()->AddTask(
-            std::make_unique<PlacementFailureTask>(player.GetID(), structure, position));
+        return;
     }
+    // Blueprints stay loaded for the match, so the call may keep one.
+    AnimatorDispatch::Instance().IssueCall(
+        [playerID = player.GetID(), &structure, position]
+        {
+            PlayerCommandServices& services = PlayerCommandServices::Instance();
+            services.ShowPlacementFeedback(playerID, structure, position);
+            services.CuePlacementFailure(playerID, structure, position);
+        });
 }
 
 PlayerCommandServices& PlayerCommandServices::Instance()

@@ -79,7 +79,8 @@ public:
     }
 
     // Hands a failed placement to the presentation (ShowPlacementFeedback, then
-    // CuePlacementFailure) as a task on channel 0; nothing without the game's task interface.
+    // CuePlacementFailure) as a call on the animator hand-off, run at the session's frame
+    // boundary; nothing without the game-mod interface holder.
     static void ReportPlacementFailure(const ModPlayer& player, const PropertyBagGroup& structure,
                                        const Math::Vector3f& position);
 

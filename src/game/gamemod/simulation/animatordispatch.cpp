@@ -211,6 +211,29 @@ AnimatorRequest AnimatorRequest::WargearAttachments(uint32_t entityID, uint32_t 
     return request;
 }
 
+AnimatorRequest AnimatorRequest::NamedAction(uint32_t entityID, std::string_view action,
+                                             int32_t persist, float delaySeconds, int32_t third,
+                                             int32_t fourth)
+{
+    AnimatorRequest request;
+    request.kind = AR_NamedAction;
+    request.entityID = entityID;
+    request.name = action;
+    request.flag = persist;
+    request.value = delaySeconds;
+    request.third = third;
+    request.fourth = fourth;
+    return request;
+}
+
+AnimatorRequest AnimatorRequest::Call(std::function<void()> call)
+{
+    AnimatorRequest request;
+    request.kind = AR_Call;
+    request.call = std::move(call);
+    return request;
+}
+
 void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
 {
     switch (kind)
@@ -260,6 +283,15 @@ void AnimatorRequest::DeliverTo(ActorAnimator& sink) const
         case AR_WargearAttachments:
             sink.SetWargearAttachments(entityID, ownerID, name, text, flag != 0);
             break;
+        case AR_NamedAction:
+            sink.StartAction(entityID, name, flag, value, third, fourth);
+            break;
+        case AR_Call:
+            if (call)
+            {
+                call();
+            }
+            break;
     }
 }
 
@@ -307,6 +339,11 @@ std::string AnimatorRequest::Describe() const
             return out + " wargear " + name + (flag != 0 ? " on" : " off") + " for " +
                    (text.empty() ? std::string("no squad") : text) + " owner " +
                    std::to_string(ownerID);
+        case AR_NamedAction:
+            return out + " named action " + name + "/" + std::to_string(flag) + "@" +
+                   FloatText(value) + " " + std::to_string(third) + "," + std::to_string(fourth);
+        case AR_Call:
+            return out + " call";
     }
     return out;
 }
@@ -350,7 +387,10 @@ void AnimatorDispatch::Take(AnimatorRequest&& request)
     // Copied into the node's request: its texts keep their storage where it is large enough,
     // and the caller's request keeps its own, so neither side gives up storage that the next
     // request then allocates again.
+    std::function<void()> call = std::move(request.call);
+    request.call = nullptr;
     node->request = request;
+    node->request.call = std::move(call);
     node->next = nullptr;
     m_queue.push(node);
 }
@@ -377,6 +417,28 @@ void AnimatorDispatch::HandOver()
     m_handedLast = chain;
 }
 
+void AnimatorDispatch::IssueCall(std::function<void()> call)
+{
+    if (call)
+    {
+        Take(AnimatorRequest::Call(std::move(call)));
+    }
+}
+
+void AnimatorDispatch::Recycle(Node* node)
+{
+    node->request.call = nullptr;
+    {
+        std::lock_guard lock(m_spareMutex);
+        if (m_spareNodes.size() < kMaxSpareNodes)
+        {
+            m_spareNodes.push_back(node);
+            return;
+        }
+    }
+    delete node;
+}
+
 uint32_t AnimatorDispatch::Execute(ActorAnimator& sink)
 {
     Plat::InterlockedList::Item* item = m_handedFirst;
@@ -389,11 +451,7 @@ uint32_t AnimatorDispatch::Execute(ActorAnimator& sink)
         m_pending.fetch_sub(1, std::memory_order_relaxed);
         node->request.DeliverTo(sink);
         ++delivered;
-        std::lock_guard lock(m_spareMutex);
-        if (m_spareNodes.size() < kMaxSpareNodes)
-        {
-            m_spareNodes.push_back(node.release());
-        }
+        Recycle(node.release());
     }
     return delivered;
 }
@@ -406,8 +464,41 @@ uint32_t AnimatorDispatch::Flush(ActorAnimator& sink)
 
 void AnimatorDispatch::Clear()
 {
-    ActorAnimator dropping;
-    Flush(dropping);
+    DropHandedOver(false);
+}
+
+void AnimatorDispatch::DropCalls()
+{
+    DropHandedOver(true);
+}
+
+void AnimatorDispatch::DropHandedOver(bool callsOnly)
+{
+    HandOver();
+    Plat::InterlockedList::Item* item = m_handedFirst;
+    m_handedFirst = m_handedLast = nullptr;
+    while (item != nullptr)
+    {
+        Node* node = static_cast<Node*>(item);
+        item = item->next;
+        if (!callsOnly || node->request.kind == AnimatorRequest::AR_Call)
+        {
+            m_pending.fetch_sub(1, std::memory_order_relaxed);
+            Recycle(node);
+            continue;
+        }
+        // Kept: relinked behind the requests kept before it.
+        node->next = nullptr;
+        if (m_handedLast != nullptr)
+        {
+            m_handedLast->next = node;
+        }
+        else
+        {
+            m_handedFirst = node;
+        }
+        m_handedLast = node;
+    }
 }
 
 AnimatorDispatch& AnimatorDispatch::Instance()

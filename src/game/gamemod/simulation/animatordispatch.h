@@ -1,11 +1,13 @@
 #pragma once
 
 // The one presentation hand-off of the simulation. Simulation code issues its animator requests
-// (variables, key variables, events, state changes) here; each request is queued on a lock-free
-// list. Between simulation steps the game session hands the queued requests over, and at its
-// frame boundary it executes what was handed over into the installed sink, on the main thread,
-// in issue order. Nothing is ever read back, so what the presentation does with a request
-// cannot reach the simulation's state or checksums.
+// (variables, key variables, events, state changes) here, and the game session its calls for
+// the main thread (notices, feedback for the HUD); each request is queued on a lock-free list.
+// Between simulation steps the game session hands the queued requests over, and at its frame
+// boundary it executes what was handed over, on the main thread, in issue order: animator
+// requests into the installed sink, calls by calling them. Nothing is ever read back, so what
+// the presentation does with a request cannot reach the simulation's state or checksums.
+// docs/design/presentation.md lists every kind, who issues it and who drains it.
 //
 // Issuing is safe from the simulation step's thread while the main thread hands over and
 // executes. A queue that nobody drains (a world stepped without a session) keeps at most
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -45,6 +48,10 @@ struct AnimatorRequest
         AR_TeamColour = 13,        // name (the chapter's name)
         // name (the wargear), text (the squad blueprint), ownerID, flag (1 on, 0 off)
         AR_WargearAttachments = 14,
+        // name (the action), flag (persist), value (the delay in seconds), third, fourth
+        AR_NamedAction = 15,
+        // call: run on the main thread in its place; no sink is told (entityID 0)
+        AR_Call = 16,
     };
 
     Kind kind = AR_Event;
@@ -64,6 +71,9 @@ struct AnimatorRequest
     std::string enemyText;
     std::string neutralText;
     float otherValue = 0.0f;
+    int32_t third = 0;
+    int32_t fourth = 0;
+    std::function<void()> call;
 
     static AnimatorRequest Variable(uint32_t entityID, std::string_view name, float value);
     static AnimatorRequest TextVariable(uint32_t entityID, std::string_view name,
@@ -94,15 +104,19 @@ struct AnimatorRequest
     static AnimatorRequest WargearAttachments(uint32_t entityID, uint32_t ownerID,
                                               std::string_view wargear,
                                               std::string_view squadBlueprint, bool attach);
+    static AnimatorRequest NamedAction(uint32_t entityID, std::string_view action, int32_t persist,
+                                       float delaySeconds, int32_t third, int32_t fourth);
+    static AnimatorRequest Call(std::function<void()> call);
 
-    // Hands the request to the sink.
+    // Hands the request to the sink; a call runs instead.
     void DeliverTo(ActorAnimator& sink) const;
     // "<entity> <kind> <name>..." for traces and tests, e.g. "7 state rifle:fire@0",
     // "7 actor attacker=3", "7 transform aim@1,0,2", "7 action fx@0.5/0 at 1,0,2",
     // "7 start #2 glow|glow_enemy owner 1000 persist 1@0", "7 stop #2", "7 parameter
     // stance=low", "7 hidden 1", "7 viewer text flag=ally|enemy|neutral owner 1000",
     // "7 viewer flag=1|2 owner 1000", "7 team colour ordovar_iron_guard", "7 wargear
-    // wargear\wargear\pack on for sbps\band owner 1000".
+    // wargear\wargear\pack on for sbps\band owner 1000", "7 named action system\fade/1@0.5
+    // 0,1", "0 call".
     std::string Describe() const;
 };
 
@@ -117,7 +131,10 @@ public:
     ~AnimatorDispatch() override;
 
     // Issuing is the animator calls of RequestAnimator (any thread, normally the simulation
-    // step's).
+    // step's), and:
+    // A call for the main thread that belongs to no actor, run in its place among the requests
+    // (an empty one is not queued). Dropped unrun by Clear and by DropCalls.
+    void IssueCall(std::function<void()> call);
 
     // Draining (one consumer at a time: the main thread)
     // Closes what was issued so far for execution; called when no step runs, so that a
@@ -128,8 +145,12 @@ public:
     uint32_t Execute(ActorAnimator& sink);
     // HandOver, then Execute.
     uint32_t Flush(ActorAnimator& sink);
-    // Drops everything queued or handed over (the start and end of a match).
+    // Drops everything queued or handed over, calls unrun (the start and end of a match).
     void Clear();
+    // Drops the calls queued or handed over, unrun, and keeps the animator requests in their
+    // order (the end of a match: the session's calls for it die with it, what its actors were
+    // told still reaches them).
+    void DropCalls();
 
     // Issued and not yet executed, handed over or not.
     uint32_t GetPendingCount() const { return m_pending.load(std::memory_order_relaxed); }
@@ -141,6 +162,11 @@ private:
     struct Node;
 
     void Take(AnimatorRequest&& request) override;
+    // A node out of the queue back to the spares (or freed); its call is let go.
+    void Recycle(Node* node);
+    // Hands over, then drops what was handed over unrun: every request, or only the calls
+    // (the rest keeps its order).
+    void DropHandedOver(bool callsOnly);
 
     Plat::InterlockedList m_queue;
     // Handed over, oldest first: the consumer's own chain.

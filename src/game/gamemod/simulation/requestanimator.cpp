@@ -40,6 +40,14 @@ void RequestAnimator::SetState(uint32_t entityID, dca::Key stateMachine, dca::Ke
     Take(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
 }
 
+void RequestAnimator::StartAction(uint32_t entityID, std::string_view action, int32_t persist,
+                                  float delaySeconds, int32_t third, int32_t fourth)
+{
+    TakeWithThreadStorage(
+        AnimatorRequest::NamedAction(entityID, {}, persist, delaySeconds, third, fourth), action,
+        {});
+}
+
 void RequestAnimator::SetActorVariable(uint32_t entityID, std::string_view name,
                                        uint32_t actorEntityID)
 {

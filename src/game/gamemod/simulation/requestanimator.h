@@ -18,6 +18,8 @@ public:
     void FireEvent(uint32_t entityID, std::string_view name) override;
     void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
                   float blendSeconds) override;
+    void StartAction(uint32_t entityID, std::string_view action, int32_t persist,
+                     float delaySeconds, int32_t third, int32_t fourth) override;
     void SetActorVariable(uint32_t entityID, std::string_view name,
                           uint32_t actorEntityID) override;
     void SetTransformVariable(uint32_t entityID, std::string_view name,

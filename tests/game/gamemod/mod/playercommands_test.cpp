@@ -25,6 +25,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playercommandservices.h"
 #include "game/gamemod/mod/waitobjectsync.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/gameeventsys.h"
@@ -551,12 +552,11 @@ TEST_F(PlayerCommandsTest, AFailedPlacementIsShownToTheHUDsFeedbackAndItsEventCu
     {
         SCOPED_TRACE(c.what);
         placing.calls.clear();
-        m_tasks.tasks.clear();
-        m_tasks.channels.clear();
+        AnimatorDispatch::Instance().Clear();
         Run(PCMD_ConstructStructure, 0, 0, 15, c.bytes);
         EXPECT_TRUE(placing.calls.empty()) << "nothing shown inside the step";
-        ASSERT_EQ(m_tasks.channels, std::vector<int>{0});
-        m_tasks.tasks.front()->Execute();
+        ActorAnimator frameBoundary;
+        AnimatorDispatch::Instance().Flush(frameBoundary);
         const std::string said = std::to_string(kBase) + " ebps\\bunker x7";
         EXPECT_EQ(placing.calls, (std::vector<std::string>{"feedback " + said, "cue " + said}));
     }

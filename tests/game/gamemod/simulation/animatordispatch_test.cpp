@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,86 @@ TEST_F(DispatchTest, RequestsWaitForTheDrainAndArriveInIssueOrder)
     dispatch.Clear();
     EXPECT_EQ(dispatch.Flush(reissuing), 0u);
     EXPECT_EQ(reissuing.Describe(), std::vector<std::string>{"1 event first"});
+}
+
+// A sink and calls that write one log, so the order between them shows.
+struct OrderLog
+{
+    class Sink : public ActorAnimator
+    {
+    public:
+        explicit Sink(std::vector<std::string>& log) : m_log(log) {}
+        void FireEvent(uint32_t entityID, std::string_view name) override
+        {
+            m_log.push_back(std::to_string(entityID) + " " + std::string(name));
+        }
+
+    private:
+        std::vector<std::string>& m_log;
+    };
+    std::function<void()> Call(const char* text)
+    {
+        return [this, text] { log.emplace_back(text); };
+    }
+    std::vector<std::string> log;
+    Sink sink{log};
+};
+
+TEST_F(DispatchTest, CallsAndRequestsFromTwoSourcesRunInIssueOrderAtTheBoundaryOnly)
+{
+    OrderLog order;
+    // A step's requests and a call issued from another thread between them.
+    dispatch.FireEvent(1, "a");
+    std::thread other([&] { AnimatorDispatch::Instance().IssueCall(order.Call("call b")); });
+    other.join();
+    dispatch.FireEvent(2, "c");
+    dispatch.IssueCall({});  // an empty call is not queued
+    EXPECT_EQ(dispatch.GetPendingCount(), 3u);
+    EXPECT_EQ(dispatch.Execute(order.sink), 0u);
+    EXPECT_TRUE(order.log.empty()) << "nothing runs before the hand-over";
+    dispatch.HandOver();
+    // A call issued while the queue executes waits for the next boundary.
+    dispatch.IssueCall(
+        [&]
+        {
+            order.log.emplace_back("call d");
+            AnimatorDispatch::Instance().IssueCall(order.Call("call e"));
+        });
+    EXPECT_EQ(dispatch.Execute(order.sink), 3u);
+    EXPECT_EQ(order.log, (std::vector<std::string>{"1 a", "call b", "2 c"}));
+    EXPECT_EQ(dispatch.Flush(order.sink), 1u);
+    EXPECT_EQ(dispatch.Flush(order.sink), 1u);
+    EXPECT_EQ(order.log, (std::vector<std::string>{"1 a", "call b", "2 c", "call d", "call e"}));
+    EXPECT_EQ(dispatch.GetPendingCount(), 0u);
+}
+
+TEST_F(DispatchTest, DroppingRunsNoCallAndDropCallsKeepsTheRequestsInOrder)
+{
+    struct Case
+    {
+        const char* what;
+        void (AnimatorDispatch::*drop)();
+        std::vector<std::string> delivered;
+    };
+    const Case cases[] = {
+        {"Clear", &AnimatorDispatch::Clear, {}},
+        {"DropCalls", &AnimatorDispatch::DropCalls, {"1 a", "2 c", "3 e"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OrderLog order;
+        dispatch.FireEvent(1, "a");
+        dispatch.IssueCall(order.Call("call b"));
+        dispatch.FireEvent(2, "c");
+        dispatch.HandOver();  // some handed over, some still queued
+        dispatch.IssueCall(order.Call("call d"));
+        dispatch.FireEvent(3, "e");
+        (dispatch.*c.drop)();
+        EXPECT_EQ(dispatch.GetPendingCount(), c.delivered.size());
+        dispatch.Flush(order.sink);
+        EXPECT_EQ(order.log, c.delivered);
+    }
 }
 
 TEST_F(DispatchTest, AQueueNobodyDrainsIsBounded)

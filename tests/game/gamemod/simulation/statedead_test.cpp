@@ -15,6 +15,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -36,12 +37,22 @@ namespace
 {
 using simtest::kPlayerA;
 
-// The animator actions started, in order.
+// The animator actions started, in order, as the hand-off delivers them.
 class RecordingAnimator : public ActorAnimator
 {
 public:
-    RecordingAnimator() { SetInstance(this); }
-    ~RecordingAnimator() override { SetInstance(nullptr); }
+    RecordingAnimator()
+    {
+        AnimatorDispatch::Instance().Clear();
+        SetInstance(this);
+    }
+    ~RecordingAnimator() override
+    {
+        AnimatorDispatch::Instance().Clear();
+        SetInstance(nullptr);
+    }
+    // The frame boundary: what the steps issued reaches the sink.
+    void Take() { AnimatorDispatch::Instance().Flush(*this); }
     void StartAction(uint32_t /*entityID*/, std::string_view action, int32_t /*persist*/,
                      float delaySeconds, int32_t /*third*/, int32_t /*fourth*/) override
     {
@@ -251,6 +262,9 @@ TEST_F(StateDeadTest, TheFadeStartsOnlyWhenTheDyingTimeExceedsIt)
         Entity& entity = *sim.Spawn(fading, kPlayerA, 0.0f, 0.0f);
         Dead(entity).ResetDyingTime(c.dyingTicks);
         sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
+        // Nothing reaches the sink before the frame boundary.
+        EXPECT_TRUE(animator.actions.empty());
+        animator.Take();
         if (!c.starts)
         {
             EXPECT_TRUE(animator.actions.empty()) << c.fade << " " << c.dyingTicks;

@@ -48,18 +48,6 @@ private:
     void* m_argument;
 };
 
-// Presentation work queued from a step.
-class PresentationTask : public TaskInterface::Task
-{
-public:
-    explicit PresentationTask(std::function<void()> work) : m_work(std::move(work)) {}
-    int GetChannel() const override { return 0; }
-    void Execute() override { m_work(); }
-
-private:
-    std::function<void()> m_work;
-};
-
 GameObjHost* s_hostInstance = nullptr;
 }  // namespace
 
@@ -354,7 +342,8 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         UpdateSpeechForFrame(dt);
         d.nis.Update(dt);
     }
-    // 14. Presentation tasks, after the animator requests of the steps that finished
+    // 14. The hand-off (the animator requests and calls of the steps that finished, and those
+    // issued on the main thread since), then the presentation tasks of channel 0
     if (!IsStepJobRunning())
     {
         AnimatorDispatch::Instance().HandOver();
@@ -562,10 +551,7 @@ void GameObj::SimSafeCall(SafeCall function, void* argument)
 
 void GameObj::QueuePresentation(std::function<void()> work)
 {
-    if (work)
-    {
-        m_data->syncTasks->AddTask(std::make_unique<PresentationTask>(std::move(work)));
-    }
+    AnimatorDispatch::Instance().IssueCall(std::move(work));
 }
 
 void GameObj::EndGameObj()
@@ -644,8 +630,9 @@ void GameObj::ShutdownGameObj()
         GameEventSys::SimulationScope simulation;
         d.engineWorld.reset();
     }
-    // What the last step and the world's teardown issued still reaches the presentation.
-    AnimatorDispatch::Instance().HandOver();
+    // What the last step and the world's teardown told the actors still reaches the
+    // presentation; the session's own calls for the match die with it.
+    AnimatorDispatch::Instance().DropCalls();
     ExecuteAnimatorRequests();
     d.world = nullptr;
     d.sessionGuid = GameInfo::kEmptyGuid;

@@ -104,8 +104,9 @@ public:
     // Runs `function` at once when no step can interleave with it (the controller is paused,
     // or no step job is in flight), else at the next PreSimulate that shows a simulated frame.
     void SimSafeCall(SafeCall function, void* argument);
-    // Presentation work from inside a step (message boxes, notices): queued on the game task
-    // queue's presentation channel, run by the next Update on the main thread.
+    // Presentation work from inside a step or from the main thread (message boxes, notices): a
+    // call on the animator hand-off, run on the main thread by the Update that executes the
+    // requests of the step it was issued in; dropped unrun when the match ends first.
     void QueuePresentation(std::function<void()> work);
 
     // The local player leaves the match / quits the game; `confirm` asks the user first (the

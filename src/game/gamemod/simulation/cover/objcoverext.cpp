@@ -14,7 +14,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
 #include "game/gamemod/simulation/dynamics/buildingfootprint.h"
@@ -272,7 +272,7 @@ void ObjCoverExt::UpdateCoverState()
     const ObjectCoverData data = GetObjectCoverData(GetEntity());
     if (data.info != nullptr && data.info->stateMachineName.IsValid())
     {
-        ActorAnimator::Instance().SetState(
+        AnimatorDispatch::Instance().SetState(
             GetEntity().GetID(), data.info->stateMachineName,
             active ? data.info->coverEnabledState : data.info->coverDisabledState, 0.0f);
     }

@@ -8,7 +8,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
@@ -31,7 +31,7 @@ void SetCoverState(const std::vector<uint32_t>& ids, bool on)
     const StateAnimatorKeys& keys = StateAnimatorKeys::Get();
     for (uint32_t id : ids)
     {
-        ActorAnimator::Instance().SetState(id, keys.cover, on ? keys.on : keys.off, 0.0f);
+        AnimatorDispatch::Instance().SetState(id, keys.cover, on ? keys.on : keys.off, 0.0f);
     }
 }
 }  // namespace

@@ -14,7 +14,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -156,7 +156,7 @@ void StateDead::StartFade() const
     const float dying = static_cast<float>(syncShare + m_deathCount) * kTickSeconds;
     if (dying > fade)
     {
-        ActorAnimator& animator = ActorAnimator::Instance();
+        AnimatorDispatch& animator = AnimatorDispatch::Instance();
         const uint32_t id = GetEntity().GetID();
         animator.StartAction(id, "system\\animator_translucent", 1, 0.0f, 0, 1);
         animator.SetVariable(id, "fade_time", fade);

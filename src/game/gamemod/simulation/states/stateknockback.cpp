@@ -18,7 +18,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
@@ -589,7 +589,7 @@ void StateKnockback::AbandonThrow()
     }
     m_abandoned = true;
     // The full ragdoll is the body's look; the simulation keeps its own course.
-    ActorAnimator::Instance().FireEvent(GetEntity().GetID(), "System\\sync_kill\\ragdoll_full");
+    AnimatorDispatch::Instance().FireEvent(GetEntity().GetID(), "System\\sync_kill\\ragdoll_full");
     ReleaseCrushControl(m_crushControl);
 }
 
@@ -744,13 +744,13 @@ Math::Vector3f StateKnockback::FlightDirection(bool turned) const
 
 void StateKnockback::SetThrown(const char* state) const
 {
-    ActorAnimator::Instance().SetState(GetEntity().GetID(), dca::GetKey("thrown"),
-                                       dca::GetKey(state), 0.0f);
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), dca::GetKey("thrown"),
+                                          dca::GetKey(state), 0.0f);
 }
 
 void StateKnockback::SetAnimatorValue(const char* name, float value) const
 {
-    ActorAnimator::Instance().SetVariable(GetEntity().GetID(), name, value);
+    AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(), name, value);
 }
 
 namespace
@@ -842,7 +842,7 @@ int32_t StateKnockback::OnKnockback(const Event& event)
                     "ragdollEndTime",
                     static_cast<float>(m_extraRagdollTicks + m_slideTicks + m_flyTicks + 5) *
                         kTickSeconds);
-                ActorAnimator::Instance().StartAction(
+                AnimatorDispatch::Instance().StartAction(
                     entity.GetID(), "System\\sync_kill\\ragdoll_recovering_throw_start", 0, 0.0f, 0,
                     0);
             }
@@ -893,11 +893,11 @@ int32_t StateKnockback::OnKnockback(const Event& event)
                 SetThrown("off");
             }
             ReleaseCrushControl(CC_RestoreAfterFlight);
-            ActorAnimator::Instance().StartAction(entity.GetID(), "trigger_bodyfall", 0, 0.0f, 0,
-                                                  0);
+            AnimatorDispatch::Instance().StartAction(entity.GetID(), "trigger_bodyfall", 0, 0.0f, 0,
+                                                     0);
             if (!m_abandoned)
             {
-                ActorAnimator::Instance().StartAction(
+                AnimatorDispatch::Instance().StartAction(
                     entity.GetID(), "System\\sync_kill\\ragdoll_end", 0,
                     static_cast<float>(m_extraRagdollTicks + m_slideTicks + 5) * kTickSeconds, 0,
                     0);

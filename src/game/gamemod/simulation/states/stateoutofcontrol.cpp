@@ -13,7 +13,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -245,9 +245,9 @@ void StateOutOfControl::EnterMoving()
     {
         combat->SetExecuteEnabled(false);
     }
-    ActorAnimator::Instance().FireEvent(entity.GetID(), "OutOfControl");
-    ActorAnimator::Instance().SetState(entity.GetID(), dca::GetKey("out_of_control_state"),
-                                       dca::GetKey("on"), 0.0f);
+    AnimatorDispatch::Instance().FireEvent(entity.GetID(), "OutOfControl");
+    AnimatorDispatch::Instance().SetState(entity.GetID(), dca::GetKey("out_of_control_state"),
+                                          dca::GetKey("on"), 0.0f);
     SimPath path;
     if (!BuildRun(path))
     {

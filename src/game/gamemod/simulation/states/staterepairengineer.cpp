@@ -11,7 +11,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -207,8 +207,8 @@ void StateRepairEngineer::DeleteSelf()
 
 void StateRepairEngineer::SetBlowtorch(bool active) const
 {
-    ActorAnimator::Instance().SetState(GetEntity().GetID(), dca::GetKey("Blowtorch_State"),
-                                       dca::GetKey(active ? "Active" : "Inactive"), 0.0f);
+    AnimatorDispatch::Instance().SetState(GetEntity().GetID(), dca::GetKey("Blowtorch_State"),
+                                          dca::GetKey(active ? "Active" : "Inactive"), 0.0f);
 }
 
 int32_t StateRepairEngineer::OnWaitForDeath(const Event&)
