@@ -6,7 +6,7 @@
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
