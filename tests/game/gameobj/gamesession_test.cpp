@@ -93,6 +93,19 @@ protected:
         }
         return session.GetLoadState() == GameObj::LOAD_None;
     }
+    // Frames until a step job has reached its gate (`entered`); false when none did.
+    static bool UpdateUntilEntered(GameObj& session, const std::atomic<bool>& entered)
+    {
+        for (int i = 0; i < kFrameLimit && !entered; ++i)
+        {
+            session.Update(true, false, 0.1f);
+            for (int k = 0; k < 1000 && !entered && session.IsStepJobRunning(); ++k)
+            {
+                std::this_thread::yield();
+            }
+        }
+        return entered;
+    }
     static void WaitForStep(const GameObj& session)
     {
         for (int i = 0; i < 100000 && session.IsStepJobRunning(); ++i)
@@ -597,15 +610,7 @@ TEST_F(WorkerStepTest, AnimatorRequestsAreHandedOverBetweenStepsAndExecutedAtThe
     ASSERT_TRUE(LoadUntilPlaying(session));
     PlayTo(session, 3, {});
     gate = true;
-    for (int i = 0; i < kFrameLimit && !entered; ++i)
-    {
-        session.Update(true, false, 0.1f);
-        for (int k = 0; k < 1000 && !entered && session.IsStepJobRunning(); ++k)
-        {
-            std::this_thread::yield();
-        }
-    }
-    ASSERT_TRUE(entered);
+    ASSERT_TRUE(UpdateUntilEntered(session, entered));
     const uint32_t gated = steps.load();
     const std::vector<std::string> before = session.GetAnimatorRecording().Describe();
     session.Update(true, false, 0.1f);  // the gated step still runs: nothing of it goes over
@@ -675,15 +680,7 @@ TEST_F(WorkerStepTest, CallsFromAStepRunInTheirPlaceAmongItsRequestsOnceItFinish
     ASSERT_TRUE(LoadUntilPlaying(session));
     PlayTo(session, 2, {});
     gate = true;
-    for (int i = 0; i < kFrameLimit && !entered; ++i)
-    {
-        session.Update(true, false, 0.1f);
-        for (int k = 0; k < 1000 && !entered && session.IsStepJobRunning(); ++k)
-        {
-            std::this_thread::yield();
-        }
-    }
-    ASSERT_TRUE(entered);
+    ASSERT_TRUE(UpdateUntilEntered(session, entered));
     const uint32_t gated = steps.load();
     const size_t before = ran.size();
     session.Update(true, false, 0.1f);  // the gated step still runs: its call waits
