@@ -130,7 +130,6 @@ world=$(sed -n 's/^afl2: world: //p' "$record" | head -n 1)
 gameworld=$(sed -n 's/^afl2: game world: //p' "$record" | head -n 1)
 gameover=$(sed -n 's/^afl2: game over: //p' "$record" | head -n 1)
 matchend=$(sed -n 's/^afl2: match end: //p' "$record" | head -n 1)
-speech=$(sed -n 's/^afl2: speech: //p' "$record" | head -n 1)
 statsreport=$(sed -n 's/^afl2: stats report: //p' "$record" | head -n 1)
 replaygameover=$(sed -n 's/^afl2: game over: //p' "$playback" | head -n 1)
 played=$(field playback "$playback")
@@ -154,34 +153,67 @@ if [ "$barecopied" = yes ]; then
   goldenline=${goldenline#golden stream: }
 fi
 
+# The first line says who won, how and when, from the recording's game over: "frame F (T s of
+# game time): the team of player P (race R) won by ...". The sample map's scenario script
+# (ash_fields.vesk) declares a winner only for the race to its east gate.
+winframe=$(echo "$gameover" | sed -n 's/^frame \([0-9]*\) .*/\1/p')
+winseconds=$(echo "$gameover" | sed -n 's/^frame [0-9]* (\([0-9.]*\) s of game time).*/\1/p')
+winner=$(echo "$gameover" | sed -n 's/.* the team of player \([0-9]*\) .*/\1/p')
+winrace=$(echo "$gameover" | sed -n 's/.* the team of player [0-9]* (race \([^)]*\)).*/\1/p' |
+  awk '{ print toupper(substr($0, 1, 1)) substr($0, 2) }')
+scenario=${world%%,*}
 echo
-echo "Headless match summary"
-echo "  frames simulated:  ${frames:-none}"
-echo "  commands:          ${commands:-none}"
-echo "  replay file:       ${replay:-none}"
-echo "  blueprints:        ${blueprints:-none}"
-echo "  world:             ${world:-none}"
-echo "  game world:        ${gameworld:-none}"
-echo "  game over:         ${gameover:-none} (playback: ${replaygameover:-none})"
-echo "  match end:         ${matchend:-none}"
-echo "  stats report:      ${statsreport:-none}"
-echo "  speech:            ${speech:-none}"
-echo "  frames verified:   ${verified:-none} on playback (${replayed:-none} frames replayed)"
-echo "  checksum errors:   ${errors:-none}"
-if [ "$resumed" = yes ]; then
-  echo "  resumed run:       from frame ${resumedat:-none} to frame ${resumeframes:-none}," \
-    "${resumeverified:-none} frames compared, ${resumeerrors:-none} checksum errors"
+if [ -n "$winner" ] && [ -n "$winseconds" ]; then
+  how="won (${gameover#*: })"
+  case "$scenario:$gameover" in
+    "ash_fields:"*" won by a script "*) how="won the race to the east gate" ;;
+  esac
+  echo "${winrace:-A team} (player ${winner}) ${how} after ${winseconds} s of game time" \
+    "(frame ${winframe})."
+elif [ -n "$gameover" ]; then
+  echo "The match ended at ${gameover}."
 else
-  echo "  resumed run:       none (the match ends before frame 50)"
+  echo "The match had no winner when the recording stopped, after ${frames:-no} frames."
 fi
-echo "  golden stream:     ${goldenline}"
-echo "  presentation:      ${presentation:-none}"
-echo "  presented stream:  ${streamline} (${screenfiles} screenshot files)"
-echo "  console:           ${consolelines} standard-input lines run (print(6 * 7) printed 42:" \
-  "${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused;" \
-  "front end started ${fethread}"
-echo "  exit codes:        record ${code1}, playback ${code2}, resumed ${code3}," \
-  "presented ${code4}, console ${code5}"
+
+# One summary line: its label, padded, and its text.
+line() { printf '  %-19s %s\n' "$1" "$2"; }
+# The program's "afl2: <prefix>: <topic>: <text>" lines, one summary line each.
+topics() {
+  sed -n "s/^afl2: $1: //p" "$2" | while IFS= read -r topic; do
+    line "${topic%%: *}:" "${topic#*: }"
+  done
+}
+echo
+echo "The recorded match (run 1)"
+line "map:" "$(echo "${world:-none}" |
+  sed 's/^\([^,]*\), \(.*\), \([0-9]* entities\)$/\1: \2 and \3 at the end/')"
+line "blueprints:" "${blueprints:-none}"
+line "player commands:" "${commands:-none} executed from the command stream (the exec script's squad orders)"
+line "replay file:" "${replay:-none}"
+line "game over:" "${gameover:-none}"
+line "match end:" "${matchend:-none}"
+line "stats report:" "${statsreport:-none}"
+echo
+echo "The game world at the end of the recorded match"
+topics "game world" "$record"
+echo
+echo "Checks"
+samegameover="the same game over"
+[ "$gameover" = "$replaygameover" ] || samegameover="game over: ${replaygameover:-none}"
+line "playback (run 2):" "${replayed:-none} frames replayed, ${verified:-none} frames' checksums verified, ${errors:-none} checksum errors, ${samegameover}"
+if [ "$resumed" = yes ]; then
+  line "resumed (run 3):" "from the save asked for at frame 50 (taken at frame ${resumedat:-none}) to frame ${resumeframes:-none}, ${resumeverified:-none} frames' checksums compared, ${resumeerrors:-none} checksum errors"
+else
+  line "resumed (run 3):" "none (the match ends before frame 50)"
+fi
+line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fields_match.txt"
+line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
+line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
+line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4}, console ${code5}"
+echo
+echo "The presentation of run 4 (headless devices)"
+topics presentation "$presented"
 
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
 # playback must end the match as the recording did.

@@ -123,9 +123,11 @@ public:
     // The section "World": the SimManager section, the PlayerManager section, the squads in
     // ascending id, the entities in ascending id. A game world that overrides it calls it first.
     virtual void GetSyncToken(CRCBlock& block) const;
-    // One line of what the game keeps on top of the core, for a match's summary; empty here.
+    // What the game keeps on top of the core, for a match's summary: lines "topic: ..." joined
+    // by newlines; empty here.
     virtual std::string DescribeMatchState() const { return {}; }
-    // Once the game is over: its frame and how it ended ("" before, or when the game says nothing).
+    // Once the game is over: its frame, its game time and how it ended ("" before, or when the
+    // game says nothing).
     virtual std::string DescribeGameOver() const { return {}; }
 
 protected:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "engine/base/crc.h"
 #include "engine/corvane/controller/stepphasetimers.h"
@@ -632,7 +634,8 @@ std::string ModWorld::DescribeGameOver() const
     {
         return std::string();
     }
-    return "frame " + std::to_string(m_gameOverTick) + ": " +
+    return db::Format("frame %u (%.1f s of game time): ", static_cast<unsigned>(m_gameOverTick),
+                      static_cast<double>(static_cast<float>(m_gameOverTick) / GetTickRate())) +
            (m_matchOutcome.empty() ? std::string("the game was ended") : m_matchOutcome);
 }
 
@@ -830,13 +833,135 @@ void ModWorld::SetSurvivalSyncToken(SurvivalSyncToken source)
     g_survivalSyncToken = source;
 }
 
+namespace
+{
+// The name a script writes for a world command id (modcommandids.h), or its number.
+std::string CommandName(uint32_t id)
+{
+    static const char* const kEntity[] = {"CMD_DefaultAction",
+                                          "CMD_Stop",
+                                          "CMD_Destroy",
+                                          "CMD_BuildSquad",
+                                          "CMD_InstantBuildSquad",
+                                          "CMD_CancelProduction",
+                                          "CMD_BuildStructure",
+                                          "CMD_Move",
+                                          "CMD_Face",
+                                          "CMD_Attack",
+                                          "CMD_AttackMove",
+                                          "CMD_RallyPoint",
+                                          "CMD_Capture",
+                                          "CMD_Ability",
+                                          "CMD_Evacuate",
+                                          "CMD_Upgrade",
+                                          "CMD_InstantUpgrade",
+                                          "CMD_ChooseResource",
+                                          "CMD_Load",
+                                          "CMD_InstantLoad",
+                                          "CMD_Unload",
+                                          "CMD_MoveToSlot",
+                                          "CMD_MoveAwayFromSlot",
+                                          "CMD_UnloadSquads",
+                                          "CMD_AttackStop",
+                                          "CMD_AttackForced",
+                                          "CMD_DirectControlAim",
+                                          "CMD_DirectControlShoot",
+                                          "CMD_Halt",
+                                          "CMD_Fidget",
+                                          "CMD_Casualty",
+                                          "CMD_Death",
+                                          "CMD_InstantDeath",
+                                          "CMD_Projectile",
+                                          "CMD_MeleeAttack",
+                                          "CMD_Jump",
+                                          "CMD_Knockback",
+                                          "CMD_SetWeaponStance",
+                                          "CMD_Unconscious",
+                                          "CMD_GrantWargear",
+                                          "CMD_Falling"};
+    static const char* const kSquad[] = {"SCMD_FlushQueue",
+                                         "SCMD_Stop",
+                                         "SCMD_Move",
+                                         "SCMD_Destroy",
+                                         "SCMD_BuildStructure",
+                                         "SCMD_Capture",
+                                         "SCMD_Attack",
+                                         "SCMD_ReinforceUnit",
+                                         "SCMD_Upgrade",
+                                         "SCMD_CancelProduction",
+                                         "SCMD_AttackMove",
+                                         "SCMD_Ability",
+                                         "SCMD_Attach",
+                                         "SCMD_Detach",
+                                         "SCMD_Load",
+                                         "SCMD_InstantLoad",
+                                         "SCMD_UnloadSquads",
+                                         "SCMD_Unload",
+                                         "SCMD_SlotItemRemove",
+                                         "SCMD_Retreat",
+                                         "SCMD_SetMoveType",
+                                         "SCMD_InstantReinforceUnit",
+                                         "SCMD_InstantUpgrade",
+                                         "SCMD_SetCamouflageStance",
+                                         "SCMD_Patrol",
+                                         "SCMD_Surprise",
+                                         "SCMD_StationaryAttack",
+                                         "SCMD_Face",
+                                         "SCMD_Melee",
+                                         "SCMD_SetWeaponStance",
+                                         "SCMD_Jump",
+                                         "SCMD_HunkerDown",
+                                         "SCMD_Pickup",
+                                         "SCMD_Plan",
+                                         "SCMD_Worship"};
+    static const char* const kPlayer[] = {"PCMD_ConstructStructure",
+                                          "PCMD_ChangeAlliance",
+                                          "PCMD_RequisitionDonation",
+                                          "PCMD_MunitionDonation",
+                                          "PCMD_CheatResources",
+                                          "PCMD_CheatRevealAll",
+                                          "PCMD_CheatKillSelf",
+                                          "PCMD_Ability",
+                                          "PCMD_CheatBuildTime",
+                                          "PCMD_Upgrade",
+                                          "PCMD_InstantUpgrade",
+                                          "PCMD_ConstructFence",
+                                          "PCMD_ConstructField",
+                                          "PCMD_UpgradeRemove",
+                                          "PCMD_SlotItemRemove",
+                                          "PCMD_CancelProduction",
+                                          "PCMD_Ping",
+                                          "PCMD_WaitObjectDone",
+                                          "PCMD_ResurrectHero",
+                                          "PCMD_ConcessionSuccessful",
+                                          "PCMD_SetPreferredRetreatTarget",
+                                          "PCMD_CheatBastionSelfInvulnerability",
+                                          "PCMD_CheatAllWeaponsAttackGround"};
+    static_assert(std::size(kEntity) == CMD_Falling + 1);
+    static_assert(std::size(kSquad) == SCMD_Worship - SCMD_FlushQueue + 1);
+    static_assert(std::size(kPlayer) == PCMD_CheatAllWeaponsAttackGround - PCMD_First + 1);
+    if (id < std::size(kEntity))
+    {
+        return kEntity[id];
+    }
+    if (id >= SCMD_FlushQueue && id - SCMD_FlushQueue < std::size(kSquad))
+    {
+        return kSquad[id - SCMD_FlushQueue];
+    }
+    if (id >= PCMD_First && id - PCMD_First < std::size(kPlayer))
+    {
+        return kPlayer[id - PCMD_First];
+    }
+    return "command " + std::to_string(id);
+}
+}  // namespace
+
 std::string ModWorld::DescribeMatchState() const
 {
     std::vector<int32_t> teams;
     uint32_t startPositions = 0;
-    std::string stockpiles;
-    std::string population;
     size_t listed = 0;
+    std::string players;
     for (size_t i = 0; i < GetPlayerCount(); ++i)
     {
         const Player* player = GetPlayerAt(i);
@@ -845,29 +970,26 @@ std::string ModWorld::DescribeMatchState() const
         {
             teams.push_back(team);
         }
-        if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(player))
+        const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
+        if (modPlayer == nullptr)
         {
-            startPositions += modPlayer->HasStartingPosition() ? 1u : 0u;
-            const ResourceAmount stock = modPlayer->GetResources();
-            stockpiles +=
-                db::Format(" %.0f/%.0f/%.0f/%.0f", static_cast<double>(stock.requisition),
-                           static_cast<double>(stock.power), static_cast<double>(stock.popcap),
-                           static_cast<double>(stock.grakka));
-            const PopulationPair used = modPlayer->GetUsedPopulation();
-            population += db::Format(" %d/%d", used.personnel, used.vehicle);
-            listed += modPlayer->GetEntities().size();
+            continue;
         }
-    }
-    std::string fog;
-    if (m_fogGrid != nullptr)
-    {
-        for (size_t i = 0; i < GetPlayerCount(); ++i)
+        startPositions += modPlayer->HasStartingPosition() ? 1u : 0u;
+        listed += modPlayer->GetEntities().size();
+        const ResourceAmount stock = modPlayer->GetResources();
+        const PopulationPair used = modPlayer->GetUsedPopulation();
+        players += db::Format(
+            "\nplayer %u: stockpile requisition %.0f, power %.0f, popcap %.0f, grakka %.0f; "
+            "population used %d personnel, %d vehicle",
+            static_cast<unsigned>(player->GetID()), static_cast<double>(stock.requisition),
+            static_cast<double>(stock.power), static_cast<double>(stock.popcap),
+            static_cast<double>(stock.grakka), used.personnel, used.vehicle);
+        if (m_fogGrid != nullptr)
         {
-            if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(GetPlayerAt(i)))
-            {
-                fog += db::Format(" %u/%d%%", modPlayer->GetFOW().CountVisibleCells(),
+            players += db::Format("; fog: cells seen %u, explored %d%%",
+                                  modPlayer->GetFOW().CountVisibleCells(),
                                   modPlayer->GetFOW().GetExploredPercent());
-            }
         }
     }
     // Garrisons (holds with a squad inside) and strategic points held by a team; the economy's
@@ -905,29 +1027,6 @@ std::string ModWorld::DescribeMatchState() const
             queued += queue->GetQueued().size();
         }
     }
-    // One part per subsystem, each appended on its own.
-    std::string line = db::Format(
-        "%zu teams, %u start positions held, stockpiles%s, population used%s (%zu entities "
-        "listed)%s%s, objectives %zu set %zu completed, hit effects %llu issued, knock-backs %u "
-        "(dominoes %u), path sectors %d",
-        teams.size(), startPositions, stockpiles.empty() ? " none" : stockpiles.c_str(),
-        population.empty() ? " none" : population.c_str(), listed,
-        fog.empty() ? "" : ", fog cells seen/explored", fog.c_str(), m_objectives.GetCount(),
-        m_objectives.CountInState(ObjectiveData::OS_Complete),
-        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()),
-        StateKnockback::GetKnockbackCount(), StateKnockback::GetDominoCount(),
-        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
-    line += db::Format(
-        ", buildings stamped %u times (%zu in the maps), static obstacles %zu, walkable "
-        "surfaces %zu",
-        GetBuildingStampCount(), GetStampedBuildingCount(), GetStaticObstacleCount(),
-        GetCollisionSystem().GetWalkableSurfaces().GetProxyCount());
-    line += db::Format(
-        ", paths found %llu (re-paths %llu, failed legs %llu, round static obstacles %llu)",
-        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
-        static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
-        static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()),
-        static_cast<unsigned long long>(GroundDynamicsPath::GetRoundStaticCount()));
     uint32_t flyers = 0;
     for (const Entity* entity : GetEntitiesInIdOrder())
     {
@@ -937,36 +1036,7 @@ std::string ModWorld::DescribeMatchState() const
                       ? 1u
                       : 0u;
     }
-    line +=
-        db::Format(", flying units %u (flown %.0f m)", flyers, FlightDynamics::GetDistanceFlown());
-    line +=
-        db::Format(", formation moves %u, leapfrogs %u, cover spots %u",
-                   SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
-                   SquadMovement::GetTotals().coverSpotsTaken);
-    line += db::Format(", garrisons %u, points captured %u", garrisons, pointsCaptured);
-    line += db::Format(", resource points %zu (%.0f taken), producers %zu (%zu queued)", points,
-                       static_cast<double>(taken), producers, queued);
-    line +=
-        db::Format(", upgrade queues saved %u (%u queued)", UpgradeContainer::GetSavedQueueCount(),
-                   UpgradeContainer::GetSavedQueuedCount());
-    line +=
-        db::Format(", squads sent to rally points %u", ProductionQueueExt::GetRallyOrderCount());
-    line += db::Format(", squad members reinforced %u",
-                       SquadReinforceProductionItem::GetCompletedCount());
-    line += db::Format(", animator records %llu (terrain starts %llu)",
-                       static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
-                       static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
-    line += db::Format(", melee strike orders %u, special attacks %u, sync kills %u",
-                       MeleeState::GetStrikeOrderCount(), StateMelee::GetSpecialAttackCount(),
-                       StateMelee::GetSyncKillCount());
-    line += db::Format(", plans run %u (steps %u)", SquadStatePlan::GetRunCount(),
-                       SquadStatePlan::GetStepCount());
-    const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
-    const TakeHitCounts& takeHits = GetWargearTakeHitCounts();
-    line += db::Format(", wargear %zu worn by %zu units (take-hit actions %llu melee, %llu ranged)",
-                       worn.items, worn.wearers, static_cast<unsigned long long>(takeHits.melee),
-                       static_cast<unsigned long long>(takeHits.ranged));
-    // Slot items the squads carry, with the charges left, and the accessory weapons' shots.
+    // Slot items the squads carry, with the charges left.
     uint32_t slotItems = 0;
     int64_t chargesLeft = 0;
     for (const Squad* squad : GetSquadsInIdOrder())
@@ -980,10 +1050,6 @@ std::string ModWorld::DescribeMatchState() const
             }
         }
     }
-    line +=
-        db::Format(", slot items %u carried (%lld charges left, %llu accessory shots)", slotItems,
-                   static_cast<long long>(chargesLeft),
-                   static_cast<unsigned long long>(UseAccessoryWeaponActionState::GetTotalShots()));
     // Upgrades held by entities, and those of them in standard slots.
     size_t entityUpgrades = 0;
     size_t standardSlotsUsed = 0;
@@ -995,22 +1061,6 @@ std::string ModWorld::DescribeMatchState() const
             standardSlotsUsed += SlotKindUsage(*upgrades, 1);
         }
     }
-    line += db::Format(", entity upgrades %zu (%zu in standard slots)", entityUpgrades,
-                       standardSlotsUsed);
-    const WeaponFightCounts& fights = GetWeaponFightCounts();
-    line += db::Format(", shots fired %llu, weapon hits %llu (%llu kills)",
-                       static_cast<unsigned long long>(fights.shotsFired),
-                       static_cast<unsigned long long>(fights.hits),
-                       static_cast<unsigned long long>(fights.kills));
-    const AreaEffectCounts& areaEffects = GetAreaEffectCounts();
-    line += db::Format(", projectiles %llu, explosions %llu (swept %llu, %llu hits, %llu deaths)",
-                       static_cast<unsigned long long>(ProjectileWeapon::GetTotalLaunches()),
-                       static_cast<unsigned long long>(areaEffects.explosions),
-                       static_cast<unsigned long long>(areaEffects.swept),
-                       static_cast<unsigned long long>(areaEffects.hits),
-                       static_cast<unsigned long long>(areaEffects.kills));
-    line += db::Format(", attention events %llu",
-                       static_cast<unsigned long long>(SquadAttentionExt::GetReportCount()));
     uint32_t waypointsReached = 0;
     for (const Squad* squad : GetSquadsInIdOrder())
     {
@@ -1020,7 +1070,6 @@ std::string ModWorld::DescribeMatchState() const
                                  : nullptr;
         waypointsReached += patrol != nullptr ? patrol->GetWaypointsReached() : 0u;
     }
-    line += db::Format(", patrol waypoints reached %u", waypointsReached);
     // Units inside holds, and those of them seated at combat slots.
     uint32_t garrisoned = 0;
     uint32_t seated = 0;
@@ -1033,7 +1082,6 @@ std::string ModWorld::DescribeMatchState() const
             seated += static_cast<uint32_t>(combat.GetSlotManager().GetOccupiedSlots().size());
         }
     }
-    line += db::Format(", garrisoned %u (%u at combat slots)", garrisoned, seated);
     // Squad abilities carried out to their end.
     uint32_t abilitiesCast = 0;
     for (const Squad* squad : GetSquadsInIdOrder())
@@ -1044,8 +1092,6 @@ std::string ModWorld::DescribeMatchState() const
                                   : nullptr;
         abilitiesCast += ability != nullptr ? ability->GetFinishedCount() : 0u;
     }
-    line += db::Format(", squad abilities cast %u, worships %u", abilitiesCast,
-                       SquadStateWorship::GetBegunCount());
     // Structures engineers placed from their plans, those finished, and the furthest progress;
     // structures tied to the strategic point they were built onto.
     uint32_t structuresPlaced = 0;
@@ -1064,18 +1110,13 @@ std::string ModWorld::DescribeMatchState() const
         structuresTied +=
             construction != nullptr && construction->GetTiedEntity() != nullptr ? 1u : 0u;
     }
-    line += db::Format(", structures placed %u (%u built, progress %.0f%%, %u tied to points)",
-                       structuresPlaced, structuresBuilt, static_cast<double>(furthest * 100.0f),
-                       structuresTied);
-    // The object cover spots laid out, and how often soldiers took an object's cover.
+    // How often soldiers took an object's cover.
     uint32_t objectCoverTaken = 0;
     for (Entity* entity : GetEntitiesInIdOrder())
     {
         const CoverExt* cover = CoverExt::Of(*entity);
         objectCoverTaken += cover != nullptr ? cover->GetObjectCoverTakenCount() : 0u;
     }
-    line += db::Format(", object cover spots %zu (taken %u times)",
-                       m_coverSpots.GetObjectSpotCount(), objectCoverTaken);
     // The squads that level, the experience they hold and the levels they rose.
     uint32_t levelingSquads = 0;
     uint32_t levelsGained = 0;
@@ -1089,9 +1130,104 @@ std::string ModWorld::DescribeMatchState() const
             experience += leveling->GetExperience();
         }
     }
-    line += db::Format(", levelling: %u squads, experience %.0f, levels gained %u", levelingSquads,
-                       static_cast<double>(experience), levelsGained);
-    return line + DescribeScriptState();
+
+    // One line per topic, "topic: ...".
+    std::string text =
+        db::Format("teams: teams %zu, start positions held %u, entities on the players' lists %zu",
+                   teams.size(), startPositions, listed);
+    text += players;
+    static const char* const kStates[] = {"off", "incomplete", "complete", "failed"};
+    std::string states;
+    for (int32_t id = 1; id < m_objectives.PeekNextID(); ++id)
+    {
+        int32_t state = 0;
+        if (m_objectives.GetState(id, state))
+        {
+            states += db::Format("%sobjective %d %s", states.empty() ? " (" : ", ", id,
+                                 state >= 0 && state <= 3 ? kStates[state] : "unknown");
+        }
+    }
+    text += db::Format("\nobjectives: set %zu, completed %zu%s%s", m_objectives.GetCount(),
+                       m_objectives.CountInState(ObjectiveData::OS_Complete), states.c_str(),
+                       states.empty() ? "" : ")");
+    // Shots count the rounds ranged weapons fired; hits count every hit a weapon's blueprint
+    // made (rounds that hit, melee blows, stray hits and the entities an area effect reached),
+    // so hits may outnumber shots.
+    const WeaponFightCounts& fights = GetWeaponFightCounts();
+    text += db::Format(
+        "\nweapons: shots fired %llu (rounds of ranged weapons), weapon hits %llu (rounds that "
+        "hit, melee blows, stray and blast hits), kills %llu, projectiles launched %llu, hit "
+        "effects started %llu",
+        static_cast<unsigned long long>(fights.shotsFired),
+        static_cast<unsigned long long>(fights.hits), static_cast<unsigned long long>(fights.kills),
+        static_cast<unsigned long long>(ProjectileWeapon::GetTotalLaunches()),
+        static_cast<unsigned long long>(WeaponHit::GetIssuedCount()));
+    const AreaEffectCounts& areaEffects = GetAreaEffectCounts();
+    text += db::Format(
+        "\narea effects: explosions %llu, swept effects %llu, entities hit by them %llu "
+        "(deaths %llu); knock-backs %u (dominoes %u)",
+        static_cast<unsigned long long>(areaEffects.explosions),
+        static_cast<unsigned long long>(areaEffects.swept),
+        static_cast<unsigned long long>(areaEffects.hits),
+        static_cast<unsigned long long>(areaEffects.kills), StateKnockback::GetKnockbackCount(),
+        StateKnockback::GetDominoCount());
+    text += db::Format("\nmelee: strike orders %u, special attacks %u, sync kills %u",
+                       MeleeState::GetStrikeOrderCount(), StateMelee::GetSpecialAttackCount(),
+                       StateMelee::GetSyncKillCount());
+    const WornWargearTotals worn = CountWornWargear(GetEntitiesInIdOrder());
+    const TakeHitCounts& takeHits = GetWargearTakeHitCounts();
+    text += db::Format(
+        "\nwargear: items worn %zu by %zu units (take-hit actions %llu melee, %llu ranged); slot "
+        "items carried %u (charges left %lld, accessory shots %llu)",
+        worn.items, worn.wearers, static_cast<unsigned long long>(takeHits.melee),
+        static_cast<unsigned long long>(takeHits.ranged), slotItems,
+        static_cast<long long>(chargesLeft),
+        static_cast<unsigned long long>(UseAccessoryWeaponActionState::GetTotalShots()));
+    text += db::Format(
+        "\npaths: found %llu (re-paths %llu, failed legs %llu, round static obstacles %llu), "
+        "path sectors %d",
+        static_cast<unsigned long long>(GroundDynamicsPath::GetSearchCount()),
+        static_cast<unsigned long long>(GroundDynamicsPath::GetRepathCount()),
+        static_cast<unsigned long long>(GroundDynamicsPath::GetFailedLegCount()),
+        static_cast<unsigned long long>(GroundDynamicsPath::GetRoundStaticCount()),
+        GetPathfinder() != nullptr ? GetPathfinder()->GetSectorCount() : 0);
+    text += db::Format(
+        "\nmovement: formation moves %u, leapfrogs %u, cover spots taken %u, patrol waypoints "
+        "reached %u, flying units %u (flown %.0f m)",
+        SquadMovement::GetTotals().ordersIssued, SquadMovement::GetTotals().leapfrogs,
+        SquadMovement::GetTotals().coverSpotsTaken, waypointsReached, flyers,
+        FlightDynamics::GetDistanceFlown());
+    text += db::Format(
+        "\nsquads: abilities cast %u, worships %u, plans run %u (steps %u), attention events "
+        "%llu; levelling: squads %u, experience %.0f, levels gained %u",
+        abilitiesCast, SquadStateWorship::GetBegunCount(), SquadStatePlan::GetRunCount(),
+        SquadStatePlan::GetStepCount(),
+        static_cast<unsigned long long>(SquadAttentionExt::GetReportCount()), levelingSquads,
+        static_cast<double>(experience), levelsGained);
+    text += db::Format(
+        "\nholds and points: garrisons %u, units garrisoned %u (at combat slots %u), points "
+        "captured %u, object cover spots %zu (taken %u times)",
+        garrisons, garrisoned, seated, pointsCaptured, m_coverSpots.GetObjectSpotCount(),
+        objectCoverTaken);
+    text += db::Format(
+        "\nproduction: producers %zu (queued %zu), squads sent to rally points %u, squad members "
+        "reinforced %u, upgrade queues saved %u (queued %u), entity upgrades %zu (in standard "
+        "slots %zu), resource points %zu (taken %.0f)",
+        producers, queued, ProductionQueueExt::GetRallyOrderCount(),
+        SquadReinforceProductionItem::GetCompletedCount(), UpgradeContainer::GetSavedQueueCount(),
+        UpgradeContainer::GetSavedQueuedCount(), entityUpgrades, standardSlotsUsed, points,
+        static_cast<double>(taken));
+    text += db::Format(
+        "\nstructures: placed by engineers %u (built %u, progress %.0f%%, tied to points %u), "
+        "building stamps %u (buildings in the maps %zu), static obstacles %zu, walkable "
+        "surfaces %zu",
+        structuresPlaced, structuresBuilt, static_cast<double>(furthest * 100.0f), structuresTied,
+        GetBuildingStampCount(), GetStampedBuildingCount(), GetStaticObstacleCount(),
+        GetCollisionSystem().GetWalkableSurfaces().GetProxyCount());
+    text += db::Format("\nanimation: animator records %llu (terrain starts %llu)",
+                       static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
+                       static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));
+    return text + DescribeScriptState();
 }
 
 void ModWorld::NoteScriptCommand(const WorldCommand& command)
@@ -1101,31 +1237,19 @@ void ModWorld::NoteScriptCommand(const WorldCommand& command)
 
 std::string ModWorld::DescribeScriptState() const
 {
-    if (m_scriptCommands.empty() && m_objectives.GetCount() == 0)
+    if (m_scriptCommands.empty())
     {
         return {};
     }
     uint32_t total = 0;
-    std::string codes;
+    std::string names;
     for (const auto& [code, count] : m_scriptCommands)
     {
         total += count;
-        codes += db::Format("%s%u x%u", codes.empty() ? "" : ", ", code, count);
+        names +=
+            db::Format("%s%s x%u", names.empty() ? "" : ", ", CommandName(code).c_str(), count);
     }
-    static const char* const kStates[] = {"off", "incomplete", "complete", "failed"};
-    std::string objectives;
-    for (int32_t id = 1; id < m_objectives.PeekNextID(); ++id)
-    {
-        int32_t state = 0;
-        if (m_objectives.GetState(id, state))
-        {
-            objectives +=
-                db::Format(" %d:%s", id, state >= 0 && state <= 3 ? kStates[state] : "unknown");
-        }
-    }
-    return db::Format("; script: %u commands%s%s%s, objective states%s", total,
-                      codes.empty() ? "" : " (code ", codes.c_str(), codes.empty() ? "" : ")",
-                      objectives.empty() ? " none" : objectives.c_str());
+    return db::Format("\nscript: commands %u (%s)", total, names.c_str());
 }
 
 std::unique_ptr<ModWorld> CreateModWorld(CorvaneInterface* corvane)

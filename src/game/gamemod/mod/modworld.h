@@ -218,11 +218,12 @@ public:
     // The survival mode's token source (installed by the survival manager; null: none).
     using SurvivalSyncToken = void (*)(CRCBlock& block);
     static void SetSurvivalSyncToken(SurvivalSyncToken source);
-    // "N teams, M start positions held, stockpiles R/P/C/G ..., fog cells seen/explored V/E% ..."
-    // (each player's, in id order; the fog part with a fog grid only).
+    // Lines "topic: ..." joined by newlines: "teams: ...", one "player <id>: ..." per player in
+    // id order (stockpile, population, and the fog with a fog grid), then "objectives: ...",
+    // "weapons: ..." and the other subsystems' counts, and DescribeScriptState's line.
     std::string DescribeMatchState() const override;
-    // "; script: N commands (code C xK, ...), objective states 1:complete 2:failed" when a
-    // script gave commands or made objectives, else empty.
+    // "\nscript: N commands (SCMD_Move x4, ...)" by command name when a script gave commands,
+    // else empty.
     std::string DescribeScriptState() const;
 
     // The world's running actions and group handles; its updater advances once per step after

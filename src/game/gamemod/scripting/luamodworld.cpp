@@ -619,9 +619,12 @@ void LuaModWorld::SetTeamWin(ModPlayer* player, const char* winCondition)
             other->KillPlayer(kKillTeamLost);
         }
     }
-    world.SetMatchOutcome("the team of player " +
-                          std::to_string(player != nullptr ? player->GetID() : 0) +
-                          " won by a script (win condition " + std::to_string(index) + ")");
+    const RaceBlueprint* race = player != nullptr ? player->GetRaceBlueprint() : nullptr;
+    world.SetMatchOutcome(
+        "the team of player " + std::to_string(player != nullptr ? player->GetID() : 0) +
+        (race != nullptr ? " (race " + race->name + ")" : std::string()) +
+        " won by a script (win condition \"" + (winCondition != nullptr ? winCondition : "") +
+        "\", index " + std::to_string(index) + (index < 0 ? ": not one of the mod's)" : ")"));
 }
 
 void LuaModWorld::SetPlayerLose(ModPlayer* player, const char* winCondition)

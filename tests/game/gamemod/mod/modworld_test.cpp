@@ -497,45 +497,49 @@ TEST_F(ModWorldTest, TheWorldAnswersTheControllersMatchRules)
 
 namespace
 {
-TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
+TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
 {
-    // The animator counts are the process's (tests before this one may have issued records).
+    // The animator counts, saved upgrade queues, reinforcements and worships are counted over
+    // the process: tests before this one may have raised them.
     const std::string animator =
-        "animator records " + std::to_string(EntityAnimator::GetIssuedCount()) +
-        " (terrain starts " + std::to_string(TriggerDcaAction::GetTerrainStartCount()) + "), ";
-    // Saved queues are counted over the process.
-    const std::string upgrades =
-        "upgrade queues saved " + std::to_string(UpgradeContainer::GetSavedQueueCount()) + " (" +
-        std::to_string(UpgradeContainer::GetSavedQueuedCount()) + " queued), ";
-    // Process-wide counts, which other tests of this binary may have raised.
-    const std::string reinforced =
-        "squad members reinforced " +
-        std::to_string(SquadReinforceProductionItem::GetCompletedCount()) + ", ";
-    const std::string worships = ", worships " + std::to_string(SquadStateWorship::GetBegunCount());
+        "animation: animator records " + std::to_string(EntityAnimator::GetIssuedCount()) +
+        " (terrain starts " + std::to_string(TriggerDcaAction::GetTerrainStartCount()) + ")";
+    const std::string production =
+        "production: producers 0 (queued 0), squads sent to rally points 0, squad members "
+        "reinforced " +
+        std::to_string(SquadReinforceProductionItem::GetCompletedCount()) +
+        ", upgrade queues saved " + std::to_string(UpgradeContainer::GetSavedQueueCount()) +
+        " (queued " + std::to_string(UpgradeContainer::GetSavedQueuedCount()) +
+        "), entity upgrades 0 (in standard slots 0), resource points 0 (taken 0)\n";
+    const std::string squads = "squads: abilities cast 0, worships " +
+                               std::to_string(SquadStateWorship::GetBegunCount()) +
+                               ", plans run 0 (steps 0), attention events 0; levelling: squads "
+                               "0, experience 0, levels gained 0\n";
+    // The lines after the players', which players alone do not change.
+    const std::string subsystems =
+        "objectives: set 0, completed 0\n"
+        "weapons: shots fired 0 (rounds of ranged weapons), weapon hits 0 (rounds that hit, "
+        "melee blows, stray and blast hits), kills 0, projectiles launched 0, hit effects "
+        "started 0\n"
+        "area effects: explosions 0, swept effects 0, entities hit by them 0 (deaths 0); "
+        "knock-backs 0 (dominoes 0)\n"
+        "melee: strike orders 0, special attacks 0, sync kills 0\n"
+        "wargear: items worn 0 by 0 units (take-hit actions 0 melee, 0 ranged); slot items "
+        "carried 0 (charges left 0, accessory shots 0)\n"
+        "paths: found 0 (re-paths 0, failed legs 0, round static obstacles 0), path sectors 0\n"
+        "movement: formation moves 0, leapfrogs 0, cover spots taken 0, patrol waypoints "
+        "reached 0, flying units 0 (flown 0 m)\n" +
+        squads +
+        "holds and points: garrisons 0, units garrisoned 0 (at combat slots 0), points "
+        "captured 0, object cover spots 0 (taken 0 times)\n" +
+        production +
+        "structures: placed by engineers 0 (built 0, progress 0%, tied to points 0), building "
+        "stamps 0 (buildings in the maps 0), static obstacles 0, walkable surfaces 0\n" +
+        animator;
     ModWorld world;
     EXPECT_EQ(
         world.DescribeMatchState(),
-        "0 teams, 0 start positions held, stockpiles none, population used none (0 entities "
-        "listed), objectives 0 set 0 completed, hit "
-        "effects 0 issued, knock-backs 0 (dominoes 0), path sectors 0, buildings stamped 0 times "
-        "(0 in the maps), static obstacles 0, walkable surfaces 0, paths found 0 "
-        "(re-paths 0, failed legs 0, round static obstacles 0), flying units 0 (flown 0 m), "
-        "formation moves 0, "
-        "leapfrogs 0, cover spots 0, "
-        "garrisons 0, points captured 0, resource points 0 (0 taken), producers 0 (0 "
-        "queued), " +
-            upgrades + "squads sent to rally points 0, " + reinforced + animator +
-            "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
-            "wargear 0 worn by 0 units (take-hit actions 0 melee, 0 ranged), slot items 0 "
-            "carried (0 charges left, 0 accessory shots), entity upgrades 0 (0 in standard "
-            "slots), shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
-            "explosions 0 (swept 0, 0 hits, 0 deaths), "
-            "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-            "squad abilities cast 0" +
-            worships +
-            ", structures placed 0 (0 built, progress 0%, 0 tied to points), "
-            "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
-            "gained 0");
+        "teams: teams 0, start positions held 0, entities on the players' lists 0\n" + subsystems);
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -544,29 +548,15 @@ TEST_F(ModWorldTest, TheSummaryLineNamesTeamsStartPositionsAndStockpiles)
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(1), 0);
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(2), 1);
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
-    EXPECT_EQ(
-        world.DescribeMatchState(),
-        "2 teams, 0 start positions held, stockpiles 0/0/0/0 0/0/0/0 400/100/0/0, population "
-        "used 0/0 0/0 0/0 (0 entities listed), "
-        "objectives 0 set 0 completed, hit effects 0 issued, knock-backs 0 (dominoes 0), "
-        "path sectors 0, buildings stamped 0 times (0 in the maps), static obstacles 0, walkable "
-        "surfaces 0, paths found 0 (re-paths 0, failed legs 0, round static obstacles 0), flying "
-        "units 0 (flown 0 "
-        "m), formation moves 0, leapfrogs 0, cover spots 0, garrisons 0, points captured 0, "
-        "resource points 0 "
-        "(0 taken), producers 0 (0 queued), " +
-            upgrades + "squads sent to rally points 0, " + reinforced + animator +
-            "melee strike orders 0, special attacks 0, sync kills 0, plans run 0 (steps 0), "
-            "wargear 0 worn by 0 units (take-hit actions 0 melee, 0 ranged), slot items 0 "
-            "carried (0 charges left, 0 accessory shots), entity upgrades 0 (0 in standard "
-            "slots), shots fired 0, weapon hits 0 (0 kills), projectiles 0, "
-            "explosions 0 (swept 0, 0 hits, 0 deaths), "
-            "attention events 0, patrol waypoints reached 0, garrisoned 0 (0 at combat slots), "
-            "squad abilities cast 0" +
-            worships +
-            ", structures placed 0 (0 built, progress 0%, 0 tied to points), "
-            "object cover spots 0 (taken 0 times), levelling: 0 squads, experience 0, levels "
-            "gained 0");
+    EXPECT_EQ(world.DescribeMatchState(),
+              "teams: teams 2, start positions held 0, entities on the players' lists 0\n"
+              "player 1000: stockpile requisition 0, power 0, popcap 0, grakka 0; population "
+              "used 0 personnel, 0 vehicle\n"
+              "player 1001: stockpile requisition 0, power 0, popcap 0, grakka 0; population "
+              "used 0 personnel, 0 vehicle\n"
+              "player 1002: stockpile requisition 400, power 100, popcap 0, grakka 0; population "
+              "used 0 personnel, 0 vehicle\n" +
+                  subsystems);
 }
 
 // The world's hero group: an entity with a controller whose type lists "hero" joins when it is

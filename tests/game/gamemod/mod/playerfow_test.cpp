@@ -502,10 +502,15 @@ TEST_F(PlayerFOWTest, WorldUpdatesEveryPlayerAndGameOverRevealsAll)
     m_world->UpdateFogOfWar();
     EXPECT_TRUE(Visible(2, 20, 20));
     EXPECT_EQ(Fow(2).GetSightCount(20, 20), 1);
-    // A radius of 10 m lights 97 cells; at cell (4, 4) the map edge cuts it to 87.
-    EXPECT_NE(m_world->DescribeMatchState().find(", fog cells seen/explored 87/8% 0/0% 97/9%"),
-              std::string::npos)
-        << m_world->DescribeMatchState();
+    // A radius of 10 m lights 97 cells; at cell (4, 4) the map edge cuts it to 87. Each
+    // player's line ends with its fog.
+    const std::string state = m_world->DescribeMatchState();
+    EXPECT_NE(state.find("; fog: cells seen 87, explored 8%\nplayer 1001: "), std::string::npos)
+        << state;
+    EXPECT_NE(state.find("; fog: cells seen 0, explored 0%\nplayer 1002: "), std::string::npos)
+        << state;
+    EXPECT_NE(state.find("; fog: cells seen 97, explored 9%\nobjectives: "), std::string::npos)
+        << state;
 
     m_world->OnGameOver();
     for (size_t p = 0; p < 3; ++p)

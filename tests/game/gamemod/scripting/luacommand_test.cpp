@@ -150,11 +150,12 @@ TEST_F(CommandTest, FormsBuildTheirCodeReceiversAndRecord)
         }
     }
     EXPECT_EQ(m_world->GetScriptCommandCounts().at(44), 4u);
-    // The match summary lists them by code.
-    EXPECT_NE(m_world->DescribeMatchState().find(
-                  "; script: 17 commands (code 43 x2, 44 x4, 48 x3, 52 x1, 53 x2, 68 x3, 85 x2), "
-                  "objective states none"),
-              std::string::npos)
+    // The match summary lists them by the names a script writes, in code order.
+    EXPECT_NE(
+        m_world->DescribeMatchState().find(
+            "\nscript: commands 17 (SCMD_Stop x2, SCMD_Move x4, SCMD_Attack x3, "
+            "SCMD_AttackMove x1, SCMD_Ability x2, SCMD_StationaryAttack x3, PCMD_Ability x2)"),
+        std::string::npos)
         << m_world->DescribeMatchState();
 }
 

@@ -172,7 +172,8 @@ TEST_F(ModWorldLibraryTest, GameOverTwiceEndsTheGameOnce)
     m_world->Simulate();
     EXPECT_EQ(m_world->GetGameOverCount(), 1);
     EXPECT_EQ(m_listener.seen, std::vector<std::string>{"over"});
-    EXPECT_EQ(m_world->DescribeGameOver().rfind("frame 1: ", 0), 0u) << m_world->DescribeGameOver();
+    EXPECT_EQ(m_world->DescribeGameOver().rfind("frame 1 (0.1 s of game time): ", 0), 0u)
+        << m_world->DescribeGameOver();
 }
 
 TEST_F(ModWorldLibraryTest, PlayerLibraryReadsThePlayerByItsHandle)

@@ -443,19 +443,21 @@ void MatchPresentation::Pick()
 std::string MatchPresentation::Describe() const
 {
     const Counts& c = m_counts;
-    std::string line = c.followedSquad != kNoSquad
-                           ? db::Format("camera follows squad %u%s", c.followedSquad,
+    // The camera's update count and its eye follow the frame clock, so they are left out: the
+    // lines say the same on every run.
+    std::string text = c.followedSquad != kNoSquad
+                           ? db::Format("camera: follows squad %u%s", c.followedSquad,
                                         c.following ? "" : " (follow ended)")
-                           : std::string("camera follows no squad");
-    line += db::Format(" (%u updates, eye %.1f %.1f %.1f)", c.cameraUpdates,
-                       static_cast<double>(c.eye.x), static_cast<double>(c.eye.y),
-                       static_cast<double>(c.eye.z));
-    line += db::Format(", key events %u (%u taken by the camera)", c.keyEvents, c.keyEventsTaken);
-    line += db::Format(", sounds played %u (script %s)", c.sounds, c.scriptRan ? "ran" : "none");
-    line += db::Format(", camera shakes %u", c.shakes);
-    line += db::Format(", team colours %u players on %u actors", c.chapters, c.colouredActors);
-    line += db::Format(", screenshots %u taken (%u failed)", c.screenshots, c.screenshotsFailed);
-    line += db::Format(", picks %u (an entity under the centre %u, terrain %u, %u in view)",
-                       c.picks, c.entityPicks, c.terrainPicks, c.entitiesInView);
-    return line;
+                           : std::string("camera: follows no squad");
+    text += db::Format("\nkey events: %u (taken by the camera %u)", c.keyEvents, c.keyEventsTaken);
+    text += db::Format("\nsounds played: %u (presentation script %s)", c.sounds,
+                       c.scriptRan ? "ran" : "none");
+    text += db::Format("\ncamera shakes: %u", c.shakes);
+    text += db::Format("\nteam colours: players %u, on actors %u", c.chapters, c.colouredActors);
+    text += db::Format("\nscreenshots taken: %u (failed %u)", c.screenshots, c.screenshotsFailed);
+    text += db::Format(
+        "\npicks: %u of the screen centre (an entity there %u, the terrain %u), entities in "
+        "view at the last %u",
+        c.picks, c.entityPicks, c.terrainPicks, c.entitiesInView);
+    return text;
 }

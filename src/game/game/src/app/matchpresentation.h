@@ -82,7 +82,8 @@ public:
     void CameraUpdate(float dt, bool paused) override;
 
     const Counts& GetCounts() const { return m_counts; }
-    // One summary line: "camera follows squad 3 (1234 updates, eye 10.0 20.0 30.0), ...".
+    // Summary lines "topic: ..." joined by newlines: "camera: follows squad 3", "key events:
+    // ...", and so on; nothing that follows the frame clock.
     std::string Describe() const;
 
 private:

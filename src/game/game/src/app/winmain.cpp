@@ -1,4 +1,5 @@
 // The executable's entry: the global application object and the entry routine.
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/init/appinit.h"
 #include "game/game/src/app/stats/statsservice.h"
+#include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/modmanagers.h"
@@ -38,6 +40,41 @@ void RememberTraceLine(const char* line)
     if (s_recent.size() > kShownTraceLines)
     {
         s_recent.pop_front();
+    }
+}
+
+// Each line of a description of lines joined by newlines, after the prefix.
+void PrintLines(const char* prefix, const std::string& text)
+{
+    for (size_t begin = 0; begin < text.size();)
+    {
+        const size_t end = std::min(text.find('\n', begin), text.size());
+        std::printf("%s%.*s\n", prefix, static_cast<int>(end - begin), text.c_str() + begin);
+        begin = end + 1;
+    }
+}
+
+// What a session's end code says, for the match-end line.
+const char* EndCodeMeaning(int32_t code)
+{
+    switch (code)
+    {
+        case GameObj::kEndCodeRunning:
+            return "game in progress";
+        case GameObj::kEndCodeGameOver:
+            return "game over";
+        case GameObj::kEndCodeAbort:
+            return "abort";
+        case GameObj::kEndCodeConnectionLost:
+            return "connection lost";
+        case GameObj::kEndCodeKickedOut:
+            return "kicked out";
+        case GameObj::kEndCodeSyncError:
+            return "sync error";
+        case GameObj::kEndCodeLoadError:
+            return "error loading";
+        default:
+            return "unknown";
     }
 }
 
@@ -81,18 +118,12 @@ int main(int argc, char** argv)
         const MatchSummary& match = s_gameApp.GetLastMatchSummary();
         std::printf("afl2: world: %s, %u players, %u squads, %u entities\n", match.scenario.c_str(),
                     match.players, match.squads, match.entities);
-        if (!match.state.empty())
-        {
-            std::printf("afl2: game world: %s\n", match.state.c_str());
-        }
+        PrintLines("afl2: game world: ", match.state);
         if (!match.gameOver.empty())
         {
             std::printf("afl2: game over: %s\n", match.gameOver.c_str());
         }
-        if (!match.presentation.empty())
-        {
-            std::printf("afl2: presentation: %s\n", match.presentation.c_str());
-        }
+        PrintLines("afl2: presentation: ", match.presentation);
         if (match.gameType == GT_PLAYBACK)
         {
             std::printf(
@@ -116,8 +147,8 @@ int main(int argc, char** argv)
         {
             std::printf("afl2: match: %u frames simulated, %u commands, %u checksum errors\n",
                         match.frames, match.commands, match.syncErrors);
-            std::printf("afl2: match end: end code %d, statistics %s, %u chat lines\n",
-                        static_cast<int>(match.endCode),
+            std::printf("afl2: match end: end code %d (%s), statistics %s, %u chat lines\n",
+                        static_cast<int>(match.endCode), EndCodeMeaning(match.endCode),
                         match.statisticsReported ? "reported" : "not reported", match.chatLines);
             if (const StatsService::Report* report = FindLastMatchReport(s_gameApp))
             {
@@ -125,8 +156,9 @@ int main(int argc, char** argv)
                 // productions of blueprints without a localised name.
                 const StatLoggingInternal* recorded = StatLogging::Instance().GetInternal();
                 std::printf(
-                    "afl2: stats report: match row, %zu player rows, %zu deaths, "
-                    "%zu upgrades (of %zu deaths and %zu productions recorded)\n",
+                    "afl2: stats report: a match row, %zu player rows, %zu death rows and %zu "
+                    "upgrade rows, of the %zu deaths and %zu productions the statistics "
+                    "recorded (the rows leave out blueprints without a localised name)\n",
                     report->RowsOf("Player").size(), report->RowsOf("PlayerEntityDeath").size(),
                     report->RowsOf("PlayerUpgrades").size(),
                     recorded != nullptr ? recorded->deaths.size() : size_t{0},

@@ -944,9 +944,10 @@ void GameObj::TakeMatchSummary()
         d.lastSummary.players = static_cast<uint32_t>(d.world->GetPlayerCount());
         d.lastSummary.squads = static_cast<uint32_t>(d.world->GetSquadCount());
         d.lastSummary.entities = static_cast<uint32_t>(d.world->GetEntityCount());
-        d.lastSummary.state =
-            d.world->DescribeMatchState() +
-            db::Format(", wargear render models precached %zu", d.wargearModelsPrecached);
+        d.lastSummary.state = d.world->DescribeMatchState();
+        d.lastSummary.state +=
+            db::Format("%srender models: wargear render models precached %zu",
+                       d.lastSummary.state.empty() ? "" : "\n", d.wargearModelsPrecached);
         d.lastSummary.gameOver = d.world->DescribeGameOver();
     }
     if (d.controller != nullptr)

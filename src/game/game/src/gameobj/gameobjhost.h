@@ -38,7 +38,7 @@ struct MatchSummary
     uint32_t players = 0;
     uint32_t squads = 0;
     uint32_t entities = 0;
-    std::string state;     // the game world's own description (teams, start positions, stockpiles)
+    std::string state;     // the game world's own description: lines "topic: ..." by subsystem
     std::string gameOver;  // once the game was over: its frame and how it ended
     // A replay: the frames its records held of its frame count, fewer when it is incomplete.
     uint32_t replayFrames = 0;
