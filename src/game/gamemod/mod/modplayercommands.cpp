@@ -339,7 +339,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     const bool campaign =
         setup != nullptr && (setup->GetRecord().gameType & ModWorld::kCampaignGameTypes) != 0;
     const bool cheats = AreCheatsAllowed();
-    if (command.GetCustomDataType() == AbilityIdData::kDataTypes[0])
+    if (command.GetCustomDataKind() == CustomDataKind::AbilityIdData)
     {
         AbilityIdData data;
         const PropertyBagGroup* ability =
@@ -350,13 +350,13 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
         }
         return;
     }
-    if (IsCustomDataKindOf<AbilityCommandData>(command.GetCustomDataType()))
+    if (IsCustomDataKindOf<AbilityCommandData>(command.GetCustomDataKind()))
     {
         AbilityCommandData data;
         const PropertyBagGroup* ability =
             UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
         const bool withDirection =
-            command.GetCustomDataType() == AbilityCommandData::kKindWithDirection;
+            command.GetCustomDataKind() == CustomDataKind::AbilityCommandDirectionData;
         if (ability == nullptr || !IsSet(data.target) || (withDirection && !IsSet(data.direction)))
         {
             return;
@@ -375,7 +375,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     // The list's slots run from the first; an empty slot ends it, a slot whose object is gone
     // refuses the use.
     const bool withDirections =
-        command.GetCustomDataType() == AbilityTargetListData::kKindWithDirections;
+        command.GetCustomDataKind() == CustomDataKind::AbilityTargetListDirectionsData;
     size_t given = 0;
     for (size_t i = 0; i < AbilityTargetListData::kMaxTargets; ++i)
     {

@@ -155,7 +155,7 @@ TEST_F(CustomDataTest, AbilityListTargetsTravelInTheOrderOfTheirTwoArrays)
         list.directions[i] = PositionTarget(static_cast<float>(10 + i), 0.0f, 0.0f);
     }
     WorldCommand command = Empty();
-    ASSERT_TRUE(PackCustomData(command, list, AbilityTargetListData::kKindWithDirections));
+    ASSERT_TRUE(PackCustomData(command, list, CustomDataKind::AbilityTargetListDirectionsData));
     Bytes expected = Concat({{7, 0, 0, 0, 0, 0}});
     for (const auto* array : {&list.targets, &list.directions})
     {
@@ -461,7 +461,7 @@ TEST_F(CustomDataTest, ACommandWithABadPayloadLeavesTheWorldAndTheQueueUnchanged
     {
         WorldCommand command(SCMD_Move, type, kPlayerA);
         command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-        command.SetCustomDataRaw(SingleTargetData::kDataType, payload.data(), payload.size());
+        command.SetCustomDataRaw(CustomDataKind::SingleTargetData, payload.data(), payload.size());
         return command;
     };
     const Bytes sound = Packed(PositionTarget(20.0f, 0.0f, 0.0f));

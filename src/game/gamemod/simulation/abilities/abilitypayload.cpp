@@ -60,8 +60,9 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
     uint32_t abilityID = 0;
     bool skip = false;
     bool useFlag = false;
-    const uint8_t kind = command.GetCustomDataType();
-    if (kind == AbilityCommandData::kDataTypes[0] || kind == AbilityCommandData::kKindWithDirection)
+    const CustomDataKind kind = command.GetCustomDataKind();
+    if (kind == CustomDataKind::AbilityCommandData ||
+        kind == CustomDataKind::AbilityCommandDirectionData)
     {
         AbilityCommandData data;
         if (!UnpackCustomData(command, data))
@@ -73,14 +74,14 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
         skip = data.value;
         useFlag = data.flag;
         order.primary[0] = data.target;
-        if (kind == AbilityCommandData::kKindWithDirection)
+        if (kind == CustomDataKind::AbilityCommandDirectionData)
         {
             order.secondary[0] = data.direction;
             order.directional = true;
         }
     }
-    else if (kind == AbilityTargetListData::kDataTypes[0] ||
-             kind == AbilityTargetListData::kKindWithDirections)
+    else if (kind == CustomDataKind::AbilityTargetListData ||
+             kind == CustomDataKind::AbilityTargetListDirectionsData)
     {
         AbilityTargetListData data;
         if (!UnpackCustomData(command, data))
@@ -91,7 +92,7 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
         abilityID = data.abilityID;
         skip = data.value;
         useFlag = data.flag;
-        const bool pairs = kind == AbilityTargetListData::kKindWithDirections;
+        const bool pairs = kind == CustomDataKind::AbilityTargetListDirectionsData;
         for (size_t i = 0; i < AbilityOrder::kTargets; ++i)
         {
             if (IsEmpty(data.targets[i]) ||

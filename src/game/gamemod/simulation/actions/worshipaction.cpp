@@ -23,7 +23,6 @@
 
 namespace
 {
-constexpr uint8_t kWorshipDataKind = 45;
 constexpr size_t kMaxNameLength = 255;
 
 bool HasPlace(const Target& target)
@@ -114,15 +113,16 @@ std::unique_ptr<Action> WorshipAction::Execute(const ConstOwnerPointer& owner, c
     if (const WorldCommand* pending = FindPendingSquadCommand(*squad, SCMD_Worship))
     {
         SlotData waiting;
-        if (pending->GetCustomDataType() == kWorshipDataKind && UnpackSlotData(*pending, waiting) &&
-            waiting.target == request.target && waiting.slotID == request.slotID)
+        if (pending->GetCustomDataKind() == CustomDataKind::WorshipSlotData &&
+            UnpackSlotData(*pending, waiting) && waiting.target == request.target &&
+            waiting.slotID == request.slotID)
         {
             return nullptr;
         }
     }
     WorldCommand command(SCMD_Worship, WorldCommand::PT_Immediate, squad->GetOwnerID());
     command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-    if (!PackCustomData(command, request, kWorshipDataKind))
+    if (!PackCustomData(command, request, CustomDataKind::WorshipSlotData))
     {
         return nullptr;
     }

@@ -184,7 +184,7 @@ void AbilityExt::Update()
 bool AbilityExt::PerformCommand(const WorldCommand& command)
 {
     if (command.GetCommandID() != CMD_Ability ||
-        command.GetCustomDataType() != AbilityIdData::kDataTypes[0])
+        command.GetCustomDataKind() != CustomDataKind::AbilityIdData)
     {
         return EntityExtension::PerformCommand(command);
     }

@@ -987,7 +987,7 @@ void CombatExt::OnPivotStart(float durationSeconds)
 bool CombatExt::ReadAttackTarget(const WorldCommand& command, Target& out)
 {
     SingleTargetData data;
-    if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataType()) ||
+    if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataKind()) ||
         !SingleTargetData::Read(command, data))
     {
         return false;
@@ -1006,7 +1006,7 @@ bool CombatExt::ReadAttackTarget(const WorldCommand& command, Target& out)
 bool CombatExt::ReadWeaponStance(const WorldCommand& command, int32_t& out)
 {
     FlagData data;
-    if (!IsCustomDataKindOf<FlagData>(command.GetCustomDataType()) ||
+    if (!IsCustomDataKindOf<FlagData>(command.GetCustomDataKind()) ||
         !FlagData::Read(command, data))
     {
         return false;

@@ -204,7 +204,8 @@ bool ProductionQueueExt::PerformCommand(const WorldCommand& command)
     if (id == CMD_RallyPoint)
     {
         Target target;
-        if (Spawner(GetEntity()) != nullptr && command.GetCustomDataType() == 1 &&
+        if (Spawner(GetEntity()) != nullptr &&
+            command.GetCustomDataKind() == CustomDataKind::SingleTargetData &&
             UnpackCommandSingleTarget(command, target) && !IsNothingOrDirection(target))
         {
             SetRallyTarget(target);

@@ -232,7 +232,7 @@ void SquadAbilityExt::Update()
 bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
 {
     if (command.GetCommandID() != SCMD_Ability ||
-        command.GetCustomDataType() != AbilityIdData::kDataTypes[0])
+        command.GetCustomDataKind() != CustomDataKind::AbilityIdData)
     {
         return SquadExtension::PerformCommand(command);
     }

@@ -23,7 +23,6 @@
 namespace
 {
 constexpr int32_t kMoveTypeGroupType = 14;
-constexpr uint8_t kFlagDataKind = 5;
 
 }  // namespace
 
@@ -72,7 +71,8 @@ bool SquadMoveTypeExt::PerformCommand(const WorldCommand& command)
 {
     uint32_t moveType = 0;
     if (command.GetCommandID() != SCMD_SetMoveType ||
-        command.GetCustomDataType() != kFlagDataKind || !GetCommandFlagData(command, moveType))
+        command.GetCustomDataKind() != CustomDataKind::FlagData ||
+        !GetCommandFlagData(command, moveType))
     {
         return false;
     }

@@ -26,9 +26,6 @@ namespace
 {
 constexpr int32_t kEntityBlueprints = 0;
 constexpr int32_t kUpgradeBlueprints = 5;
-constexpr uint8_t kSingleTargetData = 1;
-constexpr uint8_t kFlagData = 5;
-constexpr uint8_t kFlagTargetData = 6;
 
 // The group of that type the index names (it comes from the network), or null.
 const PropertyBagGroup* GroupAt(int32_t type, uint32_t index)
@@ -124,8 +121,8 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
     const ProductionItem* item = nullptr;
     Math::Vector3f location;
     bool hasLocation = false;
-    const uint8_t kind = command.GetCustomDataType();
-    if (kind == kFlagTargetData)
+    const CustomDataKind kind = command.GetCustomDataKind();
+    if (kind == CustomDataKind::FlagTargetData)
     {
         FlagTargetData data;
         if (UnpackCommandFlagTargetData(command, data))
@@ -136,7 +133,7 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
             hasLocation = IsFiniteVector(location);
         }
     }
-    else if (kind == kSingleTargetData)
+    else if (kind == CustomDataKind::SingleTargetData)
     {
         Target target;
         if (UnpackCommandSingleTarget(command, target))
@@ -146,7 +143,7 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
             hasLocation = IsFiniteVector(location);
         }
     }
-    else if (kind == kFlagData)
+    else if (kind == CustomDataKind::FlagData)
     {
         uint32_t index = 0;
         const PropertyBagGroup* unit =
@@ -175,11 +172,9 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
 bool SquadProductionQueueExt::HandleUpgrade(const WorldCommand& command, bool instant)
 {
     uint32_t index = 0;
+    const PropertyBagGroup* upgrade = ? GroupAt(kUpgradeBlueprints, index) : nullptr;
     const PropertyBagGroup* upgrade =
-        command.GetCustomDataType() == kFlagData && GetCommandFlagData(command, index)
-            ? GroupAt(kUpgradeBlueprints, index)
-            : nullptr;
-    if (upgrade == nullptr)
+        command.GetCustomDataKind() == CustomDataKind::FlagData && if (upgrade == nullptr)
     {
         return true;
     }
@@ -233,7 +228,8 @@ bool SquadProductionQueueExt::PerformCommand(const WorldCommand& command)
         default:
         {
             uint32_t entryId = 0;
-            if (command.GetCustomDataType() != kFlagData || !GetCommandFlagData(command, entryId))
+            if (command.GetCustomDataKind() != CustomDataKind::FlagData ||
+                !GetCommandFlagData(command, entryId))
             {
                 return false;
             }

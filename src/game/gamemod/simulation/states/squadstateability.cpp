@@ -64,7 +64,6 @@ bool IsEmpty(const Target& target)
     return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
 }
 
-constexpr uint8_t kSingleTargetData = 1;
 constexpr uint32_t kTargetableEntityFlags = 0x10u | 0x08u;
 
 // The ability data of kinds 26 to 29; for a default action with single-target data (kind 1)
@@ -72,7 +71,7 @@ constexpr uint32_t kTargetableEntityFlags = 0x10u | 0x08u;
 bool ReadOrder(const WorldCommand& command, const Squad& squad, AbilityOrder& order)
 {
     const uint32_t id = command.GetCommandID();
-    if (id == SCMD_DefaultAction && command.GetCustomDataType() == kSingleTargetData)
+    if (id == SCMD_DefaultAction && command.GetCustomDataKind() == CustomDataKind::SingleTargetData)
     {
         AbilityTargets targets;
         if (!UnpackCommandSingleTarget(command, targets[0]) || IsEmpty(targets[0]))

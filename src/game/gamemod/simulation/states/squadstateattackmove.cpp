@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandtargetdata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -25,6 +26,15 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
+
+namespace
+{
+// The payloads of an attack-move order.
+constexpr CustomDataKind kAttackMoveOrderKinds[] = {
+    CustomDataKind::SingleTargetData,   CustomDataKind::DualTargetBoolData,
+    CustomDataKind::FlagTargetData,     CustomDataKind::FlagTargetBoolData,
+    CustomDataKind::FlagDualTargetData, CustomDataKind::MoveTargetFacingData};
+}  // namespace
 
 SquadStateAttackMove::SquadStateAttackMove(SquadController& controller)
     : ModSquadState(controller, kStateID, "SquadStateAttackMove")
@@ -50,7 +60,6 @@ bool SquadStateAttackMove::ReadAttackMoveDestination(const WorldCommand& command
 {
     Destination read;
     bool ok = false;
-    switch (command.GetCustomDataType())
     {
         case 1:
             ok = UnpackCommandSingleTarget(command, read.destination);
@@ -100,6 +109,8 @@ bool SquadStateAttackMove::ReadAttackMoveDestination(const WorldCommand& command
             return false;
     }
     if (!ok)
+        MoveOrderPayload payload;
+    if (!DecodeMoveOrderPayload(command, kAttackMoveOrderKinds, payload))
     {
         return false;
     }
@@ -176,8 +187,10 @@ int32_t SquadStateAttackMove::Begin(const WorldCommand* command)
     {
         return NO_TRANSITION;
     }
-    m_moveWaitTicks =
-        command->GetCustomDataType() == 6 || command->GetCustomDataType() == 8 ? read.flags : 0;
+    m_moveWaitTicks = command->GetCustomDataKind() == CustomDataKind::FlagTargetData ||
+                              command->GetCustomDataKind() == CustomDataKind::FlagDualTargetData
+                          ? read.flags
+                          : 0;
     if (GameEventSys* events = GameEventSys::Instance(); events != nullptr && g_World != nullptr)
     {
         events->SendEvent(SquadGameEvent(GameEventSys::GE_SquadAttackMove,

@@ -43,15 +43,16 @@ bool ReadJumpOrder(const WorldCommand& command, Math::Vector3f& target, bool& ha
 {
     hasInfo = false;
     Target read;
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
         case 1:
+        case CustomDataKind::SingleTargetData:
             if (!UnpackCommandSingleTarget(command, read))
             {
                 return false;
             }
             break;
-        case 6:
+        case CustomDataKind::FlagTargetData:
         {
             FlagTargetData flagTarget;
             if (!UnpackCommandFlagTargetData(command, flagTarget))
@@ -61,7 +62,7 @@ bool ReadJumpOrder(const WorldCommand& command, Math::Vector3f& target, bool& ha
             read = flagTarget.target;
             break;
         }
-        case 37:
+        case CustomDataKind::JumpData:
             if (!UnpackCustomData(command, data))
             {
                 return false;

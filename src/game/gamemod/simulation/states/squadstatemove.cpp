@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandtargetdata.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -35,6 +36,11 @@ constexpr uint32_t kTicksToConsiderAttackers = 40;
 constexpr float kFacingTargetDistance = 10.0f;
 constexpr int32_t kSquadEventMemberJoined = 5;
 constexpr int32_t kSquadEventFormationChanged = 16;
+// The payloads of a move order.
+constexpr CustomDataKind kMoveOrderKinds[] = {
+    CustomDataKind::SingleTargetData, CustomDataKind::DualTargetData,
+    CustomDataKind::FlagTargetData, CustomDataKind::FlagDualTargetData,
+    CustomDataKind::MoveTargetDistanceData};
 
 bool IsFinite(const Math::Vector3f& v)
 {
@@ -78,8 +84,10 @@ std::unique_ptr<BaseState> SquadStateMove::Create(SquadController& controller)
 
 bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestination& out) const
 {
+    const CustomDataKind kind = command.GetCustomDataKind();
+    MoveOrderPayload payload;
+    const bool ok = DecodeMoveOrderPayload(command, kMoveOrderKinds, payload);
     MoveDestination read;
-    const uint8_t kind = command.GetCustomDataType();
     bool ok = false;
     switch (kind)
     {
@@ -136,7 +144,7 @@ bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestin
                  GetSquad().GetID());
         return false;
     }
-    if (kind == 1 || kind == 6)
+    if (kind == CustomDataKind::SingleTargetData || kind == CustomDataKind::FlagTargetData)
     {
         read.faceOnly = read.destination.GetKind() == Target::TK_Direction ||
                         command.GetCommandID() == SCMD_Face;

@@ -23,7 +23,6 @@ namespace
 // Worships begun in this process, for the run's summary (worlds may step on several threads).
 std::atomic<uint32_t> s_worshipsBegun{0};
 
-constexpr uint8_t kWorshipDataKind = 45;
 constexpr int32_t kFormationGroupType = 2;
 constexpr int32_t kSquadEventMemberJoined = 5;
 constexpr const char* kWorshipKey = "ability_worship";
@@ -86,7 +85,8 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
         return STATE_WORSHIP;
     }
     SlotData data;
-    if (command->GetCustomDataType() != kWorshipDataKind || !UnpackSlotData(*command, data))
+    if (command->GetCustomDataKind() != CustomDataKind::WorshipSlotData ||
+        !UnpackSlotData(*command, data))
     {
         m_done = true;
         return STATE_WORSHIP;

@@ -353,7 +353,7 @@ bool StateKnockback::AcceptsCommand(const WorldCommand* command) const
     }
     if (command->GetCommandID() == CMD_Knockback)
     {
-        return command->GetCustomDataType() == KnockbackData::kDataTypes[0] &&
+        return command->GetCustomDataKind() == CustomDataKind::KnockbackData &&
                GroundDynamicsUtils::GetEntityGroundDynamics(&GetEntity()) != nullptr;
     }
     if (command->GetCommandID() == CMD_Unconscious)
