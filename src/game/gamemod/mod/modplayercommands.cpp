@@ -6,6 +6,7 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/targetdatarecords.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -27,10 +28,6 @@
 namespace
 {
 // Blueprint group types named by player commands.
-constexpr int32_t kStructureGroup = 0;
-constexpr int32_t kUpgradeGroup = 5;
-constexpr int32_t kAbilityGroup = 6;
-constexpr int32_t kSlotItemGroup = 12;
 constexpr int32_t kPersonnelCapCheat = 100;
 constexpr int32_t kPingKindSilent = 2;
 constexpr const char* kPingSound = "ui/alerts/x_x_ui_map_ping";
@@ -228,7 +225,7 @@ void ModPlayer::CmdConstruct(const WorldCommand& command)
     {
         return;
     }
-    const PropertyBagGroup* structure = FindGroup(kStructureGroup, placement.blueprintID);
+    const PropertyBagGroup* structure = FindGroup(BGT_Entity, placement.blueprintID);
     if (structure == nullptr)
     {
         return;
@@ -343,7 +340,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     {
         AbilityIdData data;
         const PropertyBagGroup* ability =
-            UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
+            UnpackCustomData(command, data) ? FindGroup(BGT_Ability, data.abilityID) : nullptr;
         if (ability != nullptr)
         {
             services.UseAbility(*this, *ability, data.flag && cheats);
@@ -354,7 +351,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     {
         AbilityCommandData data;
         const PropertyBagGroup* ability =
-            UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
+            UnpackCustomData(command, data) ? FindGroup(BGT_Ability, data.abilityID) : nullptr;
         const bool withDirection =
             command.GetCustomDataKind() == CustomDataKind::AbilityCommandDirectionData;
         if (ability == nullptr || !IsSet(data.target) || (withDirection && !IsSet(data.direction)))
@@ -367,7 +364,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     }
     AbilityTargetListData data;
     const PropertyBagGroup* ability =
-        UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
+        UnpackCustomData(command, data) ? FindGroup(BGT_Ability, data.abilityID) : nullptr;
     if (ability == nullptr)
     {
         return;
@@ -412,7 +409,7 @@ void ModPlayer::CmdProduction(const WorldCommand& command)
         {
             const bool instant = command.GetCommandID() == PCMD_InstantUpgrade;
             const bool cheats = AreCheatsAllowed();
-            const PropertyBagGroup* upgrade = FindGroup(kUpgradeGroup, value);
+            const PropertyBagGroup* upgrade = FindGroup(BGT_Upgrade, value);
             if (upgrade == nullptr || (instant && !cheats))
             {
                 return;
@@ -424,7 +421,7 @@ void ModPlayer::CmdProduction(const WorldCommand& command)
             services.RemoveUpgrade(*this, value);
             break;
         case PCMD_SlotItemRemove:
-            if (const PropertyBagGroup* item = FindGroup(kSlotItemGroup, value))
+            if (const PropertyBagGroup* item = FindGroup(BGT_SlotItem, value))
             {
                 services.RemoveSlotItem(*this, *item);
             }

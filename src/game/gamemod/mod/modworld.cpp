@@ -9,6 +9,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -130,7 +131,6 @@ bool IsInternalCommand(const WorldCommand& command)
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
 constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
-constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
 ModWorld::ModWorld()
@@ -265,7 +265,7 @@ std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
 std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
 {
     const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
-    const size_t count = database != nullptr ? database->GetGroupCount(kPassabilityType) : 0;
+    const size_t count = database != nullptr ? database->GetGroupCount(BGT_Passability) : 0;
     if (count == 0)
     {
         return {ImpassMap::kLand};
@@ -273,7 +273,7 @@ std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
     std::vector<uint8_t> masks;
     for (uint32_t id = 0; id < count; ++id)
     {
-        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        const PropertyBagGroup* group = database->GetGroup(BGT_Passability, id);
         if (group == nullptr)
         {
             continue;
@@ -330,10 +330,10 @@ uint32_t ModWorld::ComputePassabilityCRC()
     {
         return state.crc;
     }
-    const size_t count = database->GetGroupCount(kPassabilityType);
+    const size_t count = database->GetGroupCount(BGT_Passability);
     for (uint32_t id = 0; id < count; ++id)
     {
-        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        const PropertyBagGroup* group = database->GetGroup(BGT_Passability, id);
         if (group == nullptr)
         {
             continue;

@@ -10,6 +10,7 @@
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -42,7 +43,6 @@ constexpr uint32_t kSquadAttackMove = 52;
 constexpr uint32_t kSquadAbility = 53;
 constexpr uint32_t kSquadPatrol = 66;
 constexpr uint32_t kSquadStationaryAttack = 68;
-constexpr int32_t kAbilityGroupType = 6;
 constexpr int32_t kExecuterToTarget = 3;
 constexpr int32_t kTargetToExecuter = 4;
 
@@ -574,9 +574,8 @@ void IssueSquadAbility(const char* function, Player* player, const std::vector<S
     CustomDataKind kind = CustomDataKind::AbilityCommandData;
     const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
-        blueprints != nullptr
-            ? blueprints->GetGroup(kAbilityGroupType, static_cast<uint32_t>(ability))
-            : nullptr;
+        blueprints != nullptr ? blueprints->GetGroup(BGT_Ability, static_cast<uint32_t>(ability))
+                              : nullptr;
     const AbilityBag* bag = group != nullptr ? RequireAbilityBag(*group) : nullptr;
     if (bag != nullptr &&
         (bag->directionalType == kExecuterToTarget || bag->directionalType == kTargetToExecuter))
@@ -750,8 +749,9 @@ Squad* RequireOneBuilder(const SGroupRef& group, const char* function, const cha
 const PropertyBagGroup& RequireStructureBlueprint(int id, const char* function)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* group =
-        groups != nullptr && id >= 0 ? groups->GetGroup(0, static_cast<uint32_t>(id)) : nullptr;
+    const PropertyBagGroup* group = groups != nullptr && id >= 0
+                                        ? groups->GetGroup(BGT_Entity, static_cast<uint32_t>(id))
+                                        : nullptr;
     if (group == nullptr)
     {
         ThrowLuaBindingException("structureBlueprint parameter for function %s() is not valid",

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/abilities/abilitypayload.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
 // The game-type bits of the single-player and multiplayer campaigns.
 constexpr uint32_t kCampaignGameTypes = 0xA;
 
@@ -42,7 +42,7 @@ void MoveInsideWorld(Target& target)
 const PropertyBagGroup* FindAbilityBlueprint(uint32_t id)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    return groups != nullptr ? groups->GetGroup(kAbilityGroupType, id) : nullptr;
+    return groups != nullptr ? groups->GetGroup(BGT_Ability, id) : nullptr;
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -31,7 +32,6 @@ namespace
 {
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kWeaponDamageBlueprints = 11;
 constexpr size_t kMaxTextLength = 256;
 const FourLetterID kDeathDraw("DINT");
 
@@ -89,7 +89,7 @@ bool DamageAction::Load(AttributesInterface& attributes)
     prop::GetBoolWithDefault(attributes, "percentage", false, percentage);
     applicationType = ReadApplicationType(attributes);
     std::string text;
-    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", BGT_WeaponDamage);
     prop::GetStringWithDefault(attributes, "leveling_weapon_type_damage", "unapplicable",
                                kMaxTextLength, text);
     levelingWeaponType = IndexOf(text, kWeaponTypes, 3);

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/replaceabilityaction.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
 constexpr int kMessageError = 1;
 constexpr int kMessageWarning = 2;
 constexpr int kContentBlueprint = 2;
@@ -82,8 +82,8 @@ void Replace(Ext& ext, const PropertyBagGroup* remove, const PropertyBagGroup* a
 
 bool ReplaceAbilityAction::Load(AttributesInterface& attributes)
 {
-    abilityToAdd = prop::GetPropertyBagGroup(attributes, "ability_to_add", kAbilityGroupType);
-    abilityToRemove = prop::GetPropertyBagGroup(attributes, "ability_to_remove", kAbilityGroupType);
+    abilityToAdd = prop::GetPropertyBagGroup(attributes, "ability_to_add", BGT_Ability);
+    abilityToRemove = prop::GetPropertyBagGroup(attributes, "ability_to_remove", BGT_Ability);
     return true;
 }
 

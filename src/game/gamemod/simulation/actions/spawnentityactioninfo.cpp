@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -42,7 +43,6 @@
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
 constexpr uint32_t kClearanceQueryMask = 0x7FFFFF;
 constexpr FourLetterID kFacingDraw("SPFC");
 
@@ -153,7 +153,7 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
         groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-    entityBlueprint = group != nullptr && group->GetType() == kEntityBlueprints ? group : nullptr;
+    entityBlueprint = group != nullptr && group->GetType() == BGT_Entity ? group : nullptr;
     if (entityBlueprint == nullptr)
     {
         dbContent::LogMessage(2, 2, attributes.GetRelativeName().c_str(),

@@ -6,6 +6,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -26,7 +27,6 @@ namespace
 {
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kRaceBlueprints = 4;
 
 // The entity answers for itself, a squad through every member (an empty squad passes); other
 // kinds fail.
@@ -160,5 +160,5 @@ bool HasRaceTypeTargetValidation::Check(const ConstOwnerPointer&, const ConstTar
 
 void HasRaceTypeTargetValidation::Load(AttributesInterface& attributes, uint32_t)
 {
-    m_race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    m_race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
 }

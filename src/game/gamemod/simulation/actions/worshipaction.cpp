@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
@@ -65,7 +66,7 @@ bool WorshipAction::Load(AttributesInterface& attributes)
                               "WorshipAction: no formation bag specified!");
         return false;
     }
-    formation = prop::GetPropertyBagGroup(attributes, "formation_bag", kFormationGroupType);
+    formation = prop::GetPropertyBagGroup(attributes, "formation_bag", BGT_Formation);
     if (formation == nullptr)
     {
         dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),

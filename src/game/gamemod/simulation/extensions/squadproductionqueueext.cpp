@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -24,8 +25,6 @@
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kUpgradeBlueprints = 5;
 
 // The group of that type the index names (it comes from the network), or null.
 const PropertyBagGroup* GroupAt(int32_t type, uint32_t index)
@@ -127,7 +126,7 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
         FlagTargetData data;
         if (UnpackCommandFlagTargetData(command, data))
         {
-            const PropertyBagGroup* unit = GroupAt(kEntityBlueprints, data.flags);
+            const PropertyBagGroup* unit = GroupAt(BGT_Entity, data.flags);
             item = unit != nullptr ? FindReinforceItem(unit) : nullptr;
             location = data.target.GetPosition();
             hasLocation = IsFiniteVector(location);
@@ -147,7 +146,7 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
     {
         uint32_t index = 0;
         const PropertyBagGroup* unit =
-            GetCommandFlagData(command, index) ? GroupAt(kEntityBlueprints, index) : nullptr;
+            GetCommandFlagData(command, index) ? GroupAt(BGT_Entity, index) : nullptr;
         item = unit != nullptr ? FindReinforceItem(unit) : nullptr;
     }
     else
@@ -172,9 +171,11 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
 bool SquadProductionQueueExt::HandleUpgrade(const WorldCommand& command, bool instant)
 {
     uint32_t index = 0;
-    const PropertyBagGroup* upgrade = ? GroupAt(kUpgradeBlueprints, index) : nullptr;
-    const PropertyBagGroup* upgrade =
-        command.GetCustomDataKind() == CustomDataKind::FlagData && if (upgrade == nullptr)
+    const PropertyBagGroup* upgrade = command.GetCustomDataKind() == CustomDataKind::FlagData &&
+                                              GetCommandFlagData(command, index)
+                                          ? GroupAt(BGT_Upgrade, index)
+                                          : nullptr;
+    if (upgrade == nullptr)
     {
         return true;
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
@@ -23,7 +24,6 @@ namespace
 {
 constexpr int kMessageNote = 0;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kUpgradeBlueprints = 5;
 constexpr uint32_t kFailureTextID = 9105441;
 
 constexpr std::array<const char*, 4> kScopeTemplates = {
@@ -148,8 +148,7 @@ std::shared_ptr<UpgradePrerequisite> UpgradePrerequisite::Load(std::string_view 
     }
     auto requirement = std::make_shared<UpgradePrerequisite>();
     requirement->scope = static_cast<int32_t>(found - kScopeTemplates.begin());
-    requirement->upgrade =
-        prop::GetPropertyBagGroup(attributes, "upgrade_name", kUpgradeBlueprints);
+    requirement->upgrade = prop::GetPropertyBagGroup(attributes, "upgrade_name", BGT_Upgrade);
     prop::GetIntWithDefault(attributes, "min_completed", 0, INT32_MAX, 1,
                             requirement->minCompleted);
     prop::GetIntWithDefault(attributes, "max_completed", 0, INT32_MAX, INT32_MAX,

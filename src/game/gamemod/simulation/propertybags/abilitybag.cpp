@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -27,10 +28,8 @@ namespace
 {
 constexpr int kMessageNote = 0;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kPassabilityBlueprints = 13;
 constexpr int32_t kCircleOutlines = 22;
 constexpr int32_t kArrowOutlines = 23;
-constexpr int32_t kPlanBlueprints = 26;
 constexpr size_t kMaxNameLength = 127;
 constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxShortLength = 31;
@@ -234,8 +233,8 @@ void AbilityBag::ReadUserInterface(AttributesInterface& attributes)
     requiredPassability = -1;
     if (!passability.empty())
     {
-        const PropertyBagGroup* group = prop::GetPropertyBagGroup(
-            attributes, "ui_passability_type_required", kPassabilityBlueprints);
+        const PropertyBagGroup* group =
+            prop::GetPropertyBagGroup(attributes, "ui_passability_type_required", BGT_Passability);
         if (group != nullptr)
         {
             requiredPassability = static_cast<int32_t>(group->GetID());
@@ -414,7 +413,7 @@ void AbilityBag::Load(AttributesInterface& attributes, const PropertyBagGroup& g
                               directionIndicatorLength);
     attributes.LeaveTable();
     overrideAbilityPlan =
-        prop::GetPropertyBagGroup(attributes, "override_ability_plan", kPlanBlueprints);
+        prop::GetPropertyBagGroup(attributes, "override_ability_plan", BGT_SquadPlan);
     incomingMunitionTypeOverride =
         ReadKey(attributes, "incoming_munition_type_override", "", kMaxTextLength);
 

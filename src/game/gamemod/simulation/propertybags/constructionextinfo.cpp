@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -22,8 +23,6 @@ namespace
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kSlotItems = 12;
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxPlacementTypeLength = 31;
@@ -130,7 +129,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     cancelRefundPercentage = percentage * 0.01f;
     rechargeTime = ReadTicks(attributes, "recharge_time", 10000.0f);
     buildingFacingArrow =
-        prop::GetPropertyBagGroup(attributes, "building_facing_arrow", kEntityBlueprints);
+        prop::GetPropertyBagGroup(attributes, "building_facing_arrow", BGT_Entity);
     prop::GetBoolWithDefault(attributes, "can_set_facing", false, canSetFacing);
     float crushPercent = 0.0f;
     prop::GetFloatWithDefault(attributes, "crushability_threshold", 0.0f, 100.0f, 0.0f,
@@ -167,7 +166,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     prop::GetStringWithDefault(attributes, "on_construction_squad", "", kMaxSquadNameLength,
                                squadName);
     onConstructionSquad = FindGroup(squadName);
-    if (onConstructionSquad != nullptr && onConstructionSquad->GetType() != kSquadBlueprints)
+    if (onConstructionSquad != nullptr && onConstructionSquad->GetType() != BGT_Squad)
     {
         onConstructionSquad = nullptr;
     }

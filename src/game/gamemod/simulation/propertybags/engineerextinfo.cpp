@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -20,7 +21,6 @@ namespace
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
@@ -64,7 +64,7 @@ void EngineerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
     LoadActionList(inConstructionActions, attributes, ActionInfoRegistry::Global(), false);
     attributes.LeaveTable();
     structures.clear();
-    prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
+    prop::LoadPropertyBagGroupList(attributes, "structures", BGT_Entity, structures);
     prop::GetIntWithDefault(attributes, "build_menu_start_index", 0, buildMenuStartIndex);
     prop::GetBoolWithDefault(attributes, "team_builder", false, teamBuilder);
     prop::GetFloatWithDefault(attributes, "max_build_radius", -1.0f, maxBuildRadius);

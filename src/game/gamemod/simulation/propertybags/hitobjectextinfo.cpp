@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -17,7 +18,6 @@ namespace
 {
 constexpr int kMessageNote = 0;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kHitMaterialGroupType = 15;
 
 // The projectile collision types of the loaded families; none without them.
 const std::vector<std::string>& ProjectileTypeNames()
@@ -32,7 +32,7 @@ const std::vector<std::string>& ProjectileTypeNames()
 
 void HitObjectExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
-    hitMaterial = prop::GetPropertyBagGroup(attributes, "hit_material", kHitMaterialGroupType);
+    hitMaterial = prop::GetPropertyBagGroup(attributes, "hit_material", BGT_HitMaterial);
     prop::GetFloatWithDefault(attributes, "hit_percentage", 0.0f, 1.0f, 1.0f, hitPercentage);
     prop::GetBoolWithDefault(attributes, "pass_through", false, passThrough);
     prop::GetBoolWithDefault(attributes, "hit_non_neutral", false, hitNonNeutral);

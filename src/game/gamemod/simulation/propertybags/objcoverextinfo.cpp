@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
@@ -81,7 +82,8 @@ void ObjCoverExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     {
         return;
     }
-    const EntityExtInfo* entity = group.GetType() == 0 ? Query<EntityExtInfo>(group) : nullptr;
+    const EntityExtInfo* entity =
+        group.GetType() == BGT_Entity ? Query<EntityExtInfo>(group) : nullptr;
     if (entity == nullptr || !entity->spatialBucket)
     {
         isObjectCover = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -19,10 +20,6 @@ namespace
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kUpgradeBlueprints = 5;
-constexpr int32_t kAbilityBlueprints = 6;
 constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxSquadNameLength = 259;
 
@@ -86,7 +83,7 @@ void ReadHeroList(AttributesInterface& attributes, std::vector<RaceBag::HeroInfo
         hero.name = prop::GetLocString(attributes, "name");
         hero.description = prop::GetLocString(attributes, "description");
         hero.className = prop::GetLocString(attributes, "class_name");
-        hero.unitSbp = prop::GetPropertyBagGroup(attributes, "unit_sbp", kSquadBlueprints);
+        hero.unitSbp = prop::GetPropertyBagGroup(attributes, "unit_sbp", BGT_Squad);
         for (const auto& [key, out] :
              {std::pair{"portrait_image", &hero.portraitImage},
               std::pair{"side_panel_image", &hero.sidePanelImage},
@@ -116,7 +113,7 @@ void ReadAmbientStyles(AttributesInterface& attributes,
         std::snprintf(key, sizeof(key), "style_%02zu", n);
         if (attributes.HasTable(key))
         {
-            prop::LoadPropertyBagGroupList(attributes, key, kSquadBlueprints, styles[n - 1]);
+            prop::LoadPropertyBagGroupList(attributes, key, BGT_Squad, styles[n - 1]);
         }
     }
     attributes.LeaveTable();
@@ -130,7 +127,7 @@ void ReadPrecacheList(AttributesInterface& attributes, RaceBag::GroupList& list)
     {
         attributes.EnterChild(i);
         if (const PropertyBagGroup* group =
-                prop::GetPropertyBagGroup(attributes, "ebp_to_precache", kEntityBlueprints))
+                prop::GetPropertyBagGroup(attributes, "ebp_to_precache", BGT_Entity))
         {
             list.push_back(group);
         }
@@ -171,16 +168,16 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     campaignResourceInfo.Read(attributes, "campaign_resource_info");
 
     abilities.clear();
-    prop::LoadPropertyBagGroupList(attributes, "abilities", kAbilityBlueprints, abilities);
+    prop::LoadPropertyBagGroupList(attributes, "abilities", BGT_Ability, abilities);
     structures.clear();
-    prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
+    prop::LoadPropertyBagGroupList(attributes, "structures", BGT_Entity, structures);
     LoadActionGroups(startActions, attributes, ActionInfoRegistry::Global(), "start_actions");
 
     prop::GetIntWithDefault(attributes, "number_of_casualties_until_spawn", 0, 2147483647, 10,
                             numberOfCasualtiesUntilSpawn);
     std::string squadName;
     prop::GetStringWithDefault(attributes, "squad_to_spawn", "", kMaxSquadNameLength, squadName);
-    squadToSpawn = prop::GetPropertyBagGroup(attributes, "squad_to_spawn", kSquadBlueprints);
+    squadToSpawn = prop::GetPropertyBagGroup(attributes, "squad_to_spawn", BGT_Squad);
     if (!squadName.empty() && squadToSpawn == nullptr)
     {
         dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
@@ -190,7 +187,7 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     }
 
     upgrades.clear();
-    prop::LoadPropertyBagGroupList(attributes, "upgrades", kUpgradeBlueprints, upgrades);
+    prop::LoadPropertyBagGroupList(attributes, "upgrades", BGT_Upgrade, upgrades);
     prop::GetIntWithDefault(attributes, "num_slots", 0, numSlots);
 
     ReadAmbientStyles(attributes, ambientBuildingUpgradeSquads);

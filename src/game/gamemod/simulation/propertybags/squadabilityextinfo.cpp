@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -17,13 +18,12 @@ namespace
 {
 constexpr int kMessageNote = 0;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kAbilityBlueprints = 6;
 }  // namespace
 
 void LoadAbilityList(AttributesInterface& attributes, std::vector<const PropertyBagGroup*>& list)
 {
     list.clear();
-    prop::LoadPropertyBagGroupList(attributes, "abilities", kAbilityBlueprints, list);
+    prop::LoadPropertyBagGroupList(attributes, "abilities", BGT_Ability, list);
 }
 
 void ValidateAbilityList(const PropertyBagGroup& owner, std::vector<const PropertyBagGroup*>& list)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
@@ -18,8 +19,6 @@ namespace
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
 constexpr size_t kMaxSquadTypeLength = 511;
 
 // One entry of "unit_list"; false when it names no existing entity blueprint.
@@ -42,7 +41,7 @@ bool ReadSquadLoadoutEntry(const AttributesInterface& attributes,
     {
         return false;
     }
-    entry.entityBlueprint = prop::GetPropertyBagGroup(attributes, "type", kEntityBlueprints);
+    entry.entityBlueprint = prop::GetPropertyBagGroup(attributes, "type", BGT_Entity);
     if (entry.entityBlueprint == nullptr)
     {
         dbContent::LogMessage(
@@ -103,8 +102,7 @@ void SquadLoadoutExtInfo::Load(AttributesInterface& attributes, const PropertyBa
         m_maxCount += entry.entityBlueprint != nullptr ? entry.max : 0;
     }
     squadType = ReadSquadType(attributes);
-    terminatorModeSquad =
-        prop::GetPropertyBagGroup(attributes, "terminator_mode_sbp", kSquadBlueprints);
+    terminatorModeSquad = prop::GetPropertyBagGroup(attributes, "terminator_mode_sbp", BGT_Squad);
 }
 
 const PropertyBagGroup* SquadLoadoutExtInfo::GetUnitEBP(size_t index) const

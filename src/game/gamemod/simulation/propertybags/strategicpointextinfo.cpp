@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -21,8 +22,6 @@ namespace
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr size_t kMaxNameLength = 255;
 
 // Seconds as ticks, at least one: the capture state machine divides by them.
@@ -52,8 +51,8 @@ void ReadPairs(AttributesInterface& attributes, const char* tableName, const cha
     {
         attributes.EnterChild(i);
         StrategicPointExtInfo::RacePair pair;
-        pair.race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
-        pair.entity = prop::GetPropertyBagGroup(attributes, entityKey, kEntityBlueprints);
+        pair.race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
+        pair.entity = prop::GetPropertyBagGroup(attributes, entityKey, BGT_Entity);
         attributes.LeaveTable();
         if (pair.race != nullptr && pair.entity != nullptr)
         {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -17,7 +18,6 @@ namespace
 {
 constexpr int kMessageNote = 0;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr size_t kMaxArmourTypeLength = 127;
 constexpr size_t kMaxUnitTypeTextLength = 255;
 
@@ -73,7 +73,7 @@ void TypeExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     const bool inFamily = static_cast<size_t>(armourType) < armour.typeNames.size();
     armourClass = ArmourClassOf(inFamily ? std::string_view(armour.typeNames[armourType])
                                          : std::string_view("undefined_family_id"));
-    race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
 
     const FamilyTable& unitClasses = Family(FamilyManager::kTypeUnitClass);
     unitTypes.clear();

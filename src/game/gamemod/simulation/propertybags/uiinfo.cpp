@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -24,7 +25,6 @@ constexpr size_t kMaxModifierPathLength = 259;
 constexpr int kMessageNote = 0;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr int32_t kAreaOutlineArrows = 23;
 constexpr size_t kMaxShortText = 127;
 constexpr size_t kMaxText = 255;
@@ -244,8 +244,7 @@ void ReadArmyPainterLists(AttributesInterface& attributes,
     for (size_t i = 0; i < count; ++i)
     {
         attributes.EnterChild(i);
-        if (const PropertyBagGroup* race =
-                prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints))
+        if (const PropertyBagGroup* race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race))
         {
             std::vector<const PropertyBagGroup*>& units = lists[race->GetID()];
             attributes.EnterTable("units");

@@ -7,6 +7,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -33,9 +34,6 @@ const PropertyBagKey Wargear::kKey{"wargear", true};
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kRaceBlueprints = 4;
-constexpr int32_t kWeaponBlueprints = 9;
 constexpr size_t kMaxNameLength = 255;
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
@@ -132,8 +130,7 @@ void ReadWeapons(AttributesInterface& attributes, std::vector<const PropertyBagG
         }
         const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
         const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(weaponName) : nullptr;
-        weapons.push_back(group != nullptr && group->GetType() == kWeaponBlueprints ? group
-                                                                                    : nullptr);
+        weapons.push_back(group != nullptr && group->GetType() == BGT_Weapon ? group : nullptr);
     }
     attributes.LeaveTable();
 }
@@ -233,7 +230,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetBoolWithDefault(attributes, "exclusive", false, exclusive);
     prop::GetBoolWithDefault(attributes, "unique", false, unique);
     prop::GetIntWithDefault(attributes, "level", 1, level);
-    race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
     if (!overrideDropEntityModel.IsValid() && race == nullptr)
     {
         dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
@@ -447,7 +444,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         {
             attributes.EnterChild(i);
             SquadOverride entry;
-            entry.squadBlueprint = prop::GetPropertyBagGroup(attributes, "sbp", kSquadBlueprints);
+            entry.squadBlueprint = prop::GetPropertyBagGroup(attributes, "sbp", BGT_Squad);
             prop::GetBoolWithDefault(attributes, "exclusive", false, entry.exclusive);
             entry.slot = ReadSlot(attributes);
             ReadKeyList(attributes, "render_models", entry.renderModels);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
@@ -15,7 +16,6 @@ const PropertyBagKey WargearExtInfo::kKey{"wargear_ext"};
 
 namespace
 {
-constexpr int32_t kWargearBlueprints = 21;
 
 WargearExtInfo::RequirementCheck RecordCheck(const PrerequisiteRecord& record)
 {
@@ -43,8 +43,7 @@ WargearExtInfo::RequirementCheck SquadCheck(const Squad* squad)
 void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
     defaultWargear.clear();
-    prop::LoadPropertyBagGroupList(attributes, "default_wargear", kWargearBlueprints,
-                                   defaultWargear);
+    prop::LoadPropertyBagGroupList(attributes, "default_wargear", BGT_Wargear, defaultWargear);
     defaultWargearLevels.clear();
     attributes.EnterTable("default_wargear_levels");
     for (size_t i = 0; i < attributes.GetChildCount(); ++i)
@@ -54,7 +53,7 @@ void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGrou
         prop::GetIntWithDefault(attributes, "minimum_level", 0, record.minimumLevel);
         prop::GetIntWithDefault(attributes, "priority", 0, record.priority);
         LoadPrerequisites(attributes, "requirements", record.requirements);
-        prop::LoadPropertyBagGroupList(attributes, "wargear", kWargearBlueprints, record.wargear);
+        prop::LoadPropertyBagGroupList(attributes, "wargear", BGT_Wargear, record.wargear);
         defaultWargearLevels.push_back(std::move(record));
         attributes.LeaveTable();
     }

@@ -223,7 +223,8 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
 
     const bool namesProjectile = HasTemplate(attributes, "projectile_info");
     attributes.EnterTable("projectile_info");
-    projectile = namesProjectile ? prop::GetPropertyBagGroup(attributes, "projectile", 0) : nullptr;
+    projectile =
+        namesProjectile ? prop::GetPropertyBagGroup(attributes, "projectile", BGT_Entity) : nullptr;
     prop::GetIntWithDefault(attributes, "projectiles_per_shot", 1, 10000, 1, projectilesPerShot);
     attributes.LeaveTable();
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -19,7 +20,6 @@ namespace
 {
 constexpr int kMessageError = 1;
 constexpr int kContentBlueprint = 2;
-constexpr int32_t kWeaponDamageBlueprints = 11;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
@@ -59,7 +59,7 @@ void WeaponFamilyBag::Load(AttributesInterface& attributes, const PropertyBagGro
                                   accuracyVsSize[i]);
     }
     attributes.LeaveTable();
-    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", BGT_WeaponDamage);
     prop::GetBoolWithDefault(attributes, "check_target_relationship", true,
                              checkTargetRelationship);
     attributes.EnterTable("garrison_info");

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/states/squadstatejump.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/extensions/squadjumpext.h"
 
 #include <algorithm>
@@ -32,8 +33,9 @@ namespace
 const SquadJumpExtInfo* JumpBagOf(const Squad& squad)
 {
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
-    return blueprint != nullptr && blueprint->GetType() == 1 ? QuerySquadJumpExtInfo(*blueprint)
-                                                             : nullptr;
+    return blueprint != nullptr && blueprint->GetType() == BGT_Squad
+               ? QuerySquadJumpExtInfo(*blueprint)
+               : nullptr;
 }
 
 // The target of a jump order: kinds 1 and 6 name it, kind 37 carries it with its own jump

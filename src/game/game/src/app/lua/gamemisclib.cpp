@@ -8,6 +8,7 @@
 #include "engine/base/utf.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/world.h"
@@ -39,7 +40,6 @@
 namespace
 {
 constexpr const char* kNoPlayerName = "Player's name could not be retrieved";
-constexpr int32_t kAbilityGroupType = 6;
 constexpr uint32_t kMaxSplashQuality = 3;
 constexpr int32_t kRainOn = 3;
 
@@ -386,10 +386,9 @@ float LuaGameMisc::GetAbilityEnergyCost(uint32_t ability, const Squad* squad)
 {
     const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
-        blueprints != nullptr ? blueprints->GetGroup(kAbilityGroupType, ability) : nullptr;
-    const AbilityBag* bag = group != nullptr && group->GetType() == kAbilityGroupType
-                                ? Query<AbilityBag>(*group)
-                                : nullptr;
+        blueprints != nullptr ? blueprints->GetGroup(BGT_Ability, ability) : nullptr;
+    const AbilityBag* bag =
+        group != nullptr && group->GetType() == BGT_Ability ? Query<AbilityBag>(*group) : nullptr;
     if (bag == nullptr)
     {
         ThrowLuaBindingException("Invalid PBG Type");
