@@ -89,7 +89,6 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
     bool read = false;
     switch (command.GetCustomDataKind())
     {
-        case 1:
         case CustomDataKind::SingleTargetData:
         {
             SingleTargetData data;

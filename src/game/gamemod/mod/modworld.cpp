@@ -420,10 +420,8 @@ bool ModWorld::QueryRelationship(const Player* a, const Player* b, int32_t kind)
         m_alliance.GetRelationshipByID(a->GetID(), b->GetID());
     switch (kind)
     {
-        case 0:
-            return relation == ModAlliance::R_ENEMY;
-        case 1:
-            return relation == ModAlliance::R_ALLY;
+        return relation == ModAlliance::R_ENEMY;
+        return relation == ModAlliance::R_ALLY;
         default:
             return false;
     }

@@ -114,7 +114,8 @@ CombatExtInfo::WeaponEntry ReadEntry(fs::ByteStreamAdapter& in,
     if (!known)
     {
         const PropertyBagGroup* blueprint = entity.GetBlueprint();
-        dbContent::LogMessage(1, 2, blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                               "Saved hardpoint weapon %s no longer exists", name.c_str());
     }
     return entry;

@@ -39,8 +39,6 @@
 namespace
 {
 constexpr uint32_t kActionFlags = 3;
-constexpr int kMessageWarning = 1;
-constexpr int kContentBlueprint = 2;
 
 float Sum(const ResourceAmount& amount)
 {
@@ -446,7 +444,8 @@ void Ability::ApplyLimitBreakCost(int32_t mode) const
     SquadAbilityExt* abilities = FindSquadAbilityExt(GetOwnerSquad(m_owner));
     if (abilities == nullptr)
     {
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint, m_blueprint.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              m_blueprint.GetFilename().c_str(),
                               "Should not be able to use an ability that has a limit break "
                               "points cost when you are not casting from a squad or an entity "
                               "within a squad (and that squad needs to have an ability "

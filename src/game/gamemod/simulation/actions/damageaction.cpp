@@ -30,8 +30,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTextLength = 256;
 const FourLetterID kDeathDraw("DINT");
 
@@ -71,7 +69,7 @@ int32_t DamageAction::ReadApplicationType(const AttributesInterface& attributes)
     const int32_t type = IndexOf(text, kApplicationTypes, 3);
     if (type < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Invalid damage_action_application_type");
         return AT_ApplyDamage;
@@ -95,7 +93,7 @@ bool DamageAction::Load(AttributesInterface& attributes)
     levelingWeaponType = IndexOf(text, kWeaponTypes, 3);
     if (levelingWeaponType < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Unknown leveling extension weapon type modifier");
         levelingWeaponType = LW_Unapplicable;
@@ -118,8 +116,8 @@ bool DamageAction::PostLoadValidate(const PropertyBagGroup& group)
     damageBag = damageType != nullptr ? RequireWeaponDamageBag(*damageType) : nullptr;
     if (damageBag == nullptr && applicationType == AT_SimulateWeaponHit)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                              "Invalid damage_type for damage_action");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "Invalid damage_type for damage_action");
     }
     const float sum = ragdollChance + gibThreshold;
     if (sum > 1.0f)
@@ -218,7 +216,7 @@ std::unique_ptr<Action> DamageAction::Execute(const ConstOwnerPointer& owner, co
             }
             break;
         default:
-            dbContent::LogMessage(kMessageError, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                   "DamageAction invalid target error",
                                   "DamageAction applied to an invalid target, probably applying "
                                   "more than one DamageAction on a target that died from the "

@@ -33,9 +33,9 @@ bool OverrideMoveTypeActionInfo::Load(AttributesInterface& attributes)
     const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(name) : nullptr;
     if (group == nullptr || group->GetType() != BGT_MoveType)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "override_move_type_action: the move_type '%s' %s", name.c_str(),
-                              kUnknownMoveType);
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "override_move_type_action: the move_type '%s' %s", name.c_str(), kUnknownMoveType);
         return false;
     }
     moveType = group->GetID();

@@ -156,7 +156,8 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     entityBlueprint = group != nullptr && group->GetType() == BGT_Entity ? group : nullptr;
     if (entityBlueprint == nullptr)
     {
-        dbContent::LogMessage(2, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Warning, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid entity (%s) in SpawnEntityAction.", name.c_str());
         return false;
     }
@@ -179,8 +180,9 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     facingMode = FacingModeFromName(text, known);
     if (!known)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid useFacingType %s", text.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "Invalid useFacingType %s",
+                              text.c_str());
     }
     offset = {0.0f, 0.0f};
     if (attributes.HasTable("offset_pos"))
@@ -197,7 +199,8 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     passType = PassTypeID(passability);
     if (passability == nullptr && !text.empty())
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Invalid pass_type \"%s\"!", text.c_str());
     }
     LoadActionListInTable(spawnActions, attributes, ActionInfoRegistry::Global(), "spawn_actions");

@@ -63,7 +63,7 @@ bool SpawnSquadAction::PostLoadValidate(const PropertyBagGroup& group)
     if (spawnCount != 0 && loadout == nullptr)
     {
         dbContent::LogMessage(
-            1, 2, group.GetFilename().c_str(),
+            dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
             "SpawnSquadAction %s, missing SquadLoadoutExtInfo, required when spawn_count <> 0, "
             "for squad: %s.",
             group.GetFilename().c_str(),

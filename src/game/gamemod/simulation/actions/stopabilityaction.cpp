@@ -13,8 +13,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 bool StopAbilityAction::Load(AttributesInterface& attributes)
@@ -27,7 +25,8 @@ bool StopAbilityAction::PostLoadValidate(const PropertyBagGroup& group)
 {
     if (abilityToStop != nullptr && RequireAbilityBag(*abilityToStop) == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "ability_to_stop in stop_ability_action is invalid.");
         abilityToStop = nullptr;
     }

@@ -25,8 +25,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 // The entity answers for itself, a squad through every member (an empty squad passes); other
 // kinds fail.
@@ -128,7 +126,7 @@ void HasUnitTypeTargetValidation::Load(AttributesInterface& attributes, uint32_t
         ReadTypeIndex(attributes, "unit_type", FamilyManager::kTypeUnitClass, kMaxNameLength, name);
     if (m_unitType < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(), "unit_type %s doesn't exist",
                               name.c_str());
     }
@@ -142,8 +140,9 @@ HasRaceTypeTargetValidation::HasRaceTypeTargetValidation(std::string_view raceNa
     if (m_race == nullptr || m_race->GetBagCount() == 0)
     {
         const std::string name(raceName);
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "HasRaceTypeTargetValidation",
-                              "Invalid race name instance %s", name.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              "HasRaceTypeTargetValidation", "Invalid race name instance %s",
+                              name.c_str());
     }
 }
 

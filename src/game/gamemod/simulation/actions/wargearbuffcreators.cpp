@@ -34,8 +34,6 @@ namespace
 {
 using namespace BuffActions;
 
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr float kTicksPerSecond = 10.0f;
 
 // Wraps `action` in a target action over the wearer's allies (of `race` only when one is named),

@@ -62,14 +62,16 @@ bool WorshipAction::Load(AttributesInterface& attributes)
     prop::GetStringWithDefault(attributes, "formation_bag", "", kMaxNameLength, name);
     if (name.empty())
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WorshipAction: no formation bag specified!");
         return false;
     }
     formation = prop::GetPropertyBagGroup(attributes, "formation_bag", BGT_Formation);
     if (formation == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WorshipAction: invalid formation bag specified!");
         return false;
     }

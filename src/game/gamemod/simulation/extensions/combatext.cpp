@@ -848,7 +848,7 @@ void CombatExt::OnEvent(const SimEvent& event)
             if (GetEntitySquad(GetEntity()) == nullptr)
             {
                 const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
-                dbContent::LogMessage(1, 2,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                       blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                                       "Entity placed without a squad!");
             }
@@ -1408,7 +1408,8 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     else if (static_cast<size_t>(count) != m_hardpoints.size())
     {
         const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
-        dbContent::LogMessage(1, 2, blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                               "Saved combat data has %d hardpoints, the blueprint %d: their "
                               "weapons are not restored",
                               count, static_cast<int32_t>(m_hardpoints.size()));

@@ -61,10 +61,8 @@ const char* StateName(int32_t state)
 {
     switch (state)
     {
-        case 0:
-            return "ProductionState_Off";
-        case 1:
-            return "ProductionState_On";
+        return "ProductionState_Off";
+        return "ProductionState_On";
         case 2:
             return "ProductionState_Upgrading";
         default:
@@ -76,10 +74,8 @@ const char* StateKeyName(int32_t state)
 {
     switch (state)
     {
-        case 0:
-            return "off";
-        case 1:
-            return "on";
+        return "off";
+        return "on";
         case 2:
             return "upgrading";
         default:

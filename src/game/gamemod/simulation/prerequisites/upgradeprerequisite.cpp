@@ -22,8 +22,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr uint32_t kFailureTextID = 9105441;
 
 constexpr std::array<const char*, 4> kScopeTemplates = {
@@ -171,7 +169,8 @@ bool UpgradePrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
     }
     if (std::find(t_evaluating.begin(), t_evaluating.end(), this) != t_evaluating.end())
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, upgrade->GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              upgrade->GetFilename().c_str(),
                               "UpgradePrerequisites (%s) has circular dependency (requirement "
                               "reason may need: display_and_usage_and_produce.",
                               upgrade->GetFilename().c_str());

@@ -26,8 +26,6 @@ const PropertyBagKey AbilityBag::kKey{"ability_bag"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kCircleOutlines = 22;
 constexpr int32_t kArrowOutlines = 23;
 constexpr size_t kMaxNameLength = 127;
@@ -121,8 +119,8 @@ void ValidateIndicator(const PropertyBagGroup*& indicator, const PropertyBagGrou
     }
     if (indicator != nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                              message);
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "%s", message);
     }
     indicator = nullptr;
 }
@@ -199,7 +197,8 @@ void AbilityBag::ReadTargeting(AttributesInterface& attributes)
     if (proxyCasterRange > 0.0f && numberOfTargets <= 1)
     {
         proxyCasterRange = -1.0f;
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "proxy_caster_range needs number_of_targets > 1.");
     }
     attributes.LeaveTable();
@@ -492,7 +491,8 @@ void AbilityBag::ApplyConsistencyRules(AttributesInterface& attributes,
     if (canWorkInRetreat && stopAbilityOnRetreat)
     {
         canWorkInRetreat = false;
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "can_work_in_retreat requires that stop_ability_on_retreat is "
                               "false.  Setting can_work_in_retreat false.");
     }
@@ -537,7 +537,8 @@ void AbilityBag::PostLoadValidate(const PropertyBagGroup& group)
     }
     if ((directionalType == 3 || directionalType == 4) && numberOfTargets > 1)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Multi-targets not supported with ExecuterToTarget or "
                               "TargetToExecuter direction types.");
         numberOfTargets = 0;

@@ -17,8 +17,6 @@ namespace ModTuning
 {
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxHeroText = 511;
 
 void ReadImage(AttributesInterface& attributes, const char* key, std::string& out)
@@ -173,7 +171,7 @@ void BastionData::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     }
     if (m_wargearSequence.size() > kMaxWargearEntries)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "bastion.heroes: %zu wargear entries are more than the %zu a 16-bit "
                               "index holds; the wargear past them has no index",

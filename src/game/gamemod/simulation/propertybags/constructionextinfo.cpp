@@ -20,9 +20,6 @@ const PropertyBagKey ConstructionExtInfo::kKey{"construction_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kSlotItems = 12;
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxPlacementTypeLength = 31;
@@ -72,9 +69,9 @@ void ReadPlacementType(AttributesInterface& attributes, int32_t& out)
     }
     else
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "WARNING: Invalid placement type %s, setting to 'structure'",
-                              type.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "WARNING: Invalid placement type %s, setting to 'structure'", type.c_str());
         out = ConstructionExtInfo::PT_Structure;
     }
 }
@@ -104,7 +101,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
         menu.menuType = FindFamilyTypeIndex(menus, type);
         if (menu.menuType < 0)
         {
-            dbContent::LogMessage(kMessageNote, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "WARNING: ConstructionExtInfo: Invalid construction menu id. "
                                   "Family(%s)",
@@ -172,7 +169,8 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     }
     if (!squadName.empty() && onConstructionSquad == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: construction_ext.on_construction_squad squad name \"%s\" "
                               "failed to load",
                               squadName.c_str());
@@ -205,7 +203,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     useSlotItem = FindGroup(itemName);
     if (!itemName.empty() && useSlotItem == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Error loading accessory slot item (%s), file may not exist or have "
                               "problems loading",
@@ -221,7 +219,7 @@ void ConstructionExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(registry, group, onConstructionStartActions);
     if (canSetFacing && randomRotation)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'construction_ext' has two conflicting flags set (Random rotation "
                               "vs. User-assigned rotation)!");
         randomRotation = false;
@@ -229,12 +227,12 @@ void ConstructionExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     const CostExtInfo* cost = QueryCostExtInfo(group);
     if (cost != nullptr && cost->time <= 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'cost_ext' has build time set to zero!");
     }
     if (useSlotItem != nullptr && !useSlotItem->IsLoadedWithoutProblems())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "Error loading accessory slot item (%s), file may not exist or have "
                               "problems loading",
                               useSlotItem->GetFilename().c_str());
@@ -243,21 +241,21 @@ void ConstructionExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     if (useSlotItem != nullptr &&
         (useSlotItem->GetType() != kSlotItems || Query<SlotItemBag>(*useSlotItem) == nullptr))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "Error loading accessory slot item (%s), file exists but is not the "
                               "proper type, it needs to be a slot item.",
                               useSlotItem->GetFilename().c_str());
     }
     if (QueryWalkableSurfaceExtInfo(group) != nullptr && crushabilityThreshold > 0.0f)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'construction_ext' flag 'can_crush_until_built' conflicts with "
                               "'walkable_surface_ext' (value reset to 0)!");
         crushabilityThreshold = 0.0f;
     }
     if (forceConstruction && crushabilityThreshold > 0.0f)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'construction_ext' has two conflicting flags set (force "
                               "construction vs. can crush until built)!");
         crushabilityThreshold = 0.0f;

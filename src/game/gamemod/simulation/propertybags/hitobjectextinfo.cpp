@@ -16,8 +16,6 @@ const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 
 // The projectile collision types of the loaded families; none without them.
 const std::vector<std::string>& ProjectileTypeNames()
@@ -62,7 +60,7 @@ void HitObjectExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     if (hitPercentage > 0.0f)
     {
         dbContent::LogMessage(
-            kMessageNote, kContentBlueprint, file,
+            dbContent::MT_Note, dbContent::CT_Blueprint, file,
             "'hit_percentage' should be set to 0.0 as 'hit_material' is not set!");
     }
     hitPercentage = 0.0f;
@@ -77,7 +75,7 @@ void HitObjectExtInfo::PostLoadValidate(const PropertyBagGroup& group)
         const char* name = static_cast<size_t>(i) < types.size()
                                ? types[static_cast<size_t>(i)].c_str()
                                : "undefined_family_id";
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, file,
                               " 'blocks_projectile_type' should not be set to 'True' for '%s' as "
                               "'hit_material' is not set!",
                               name);

@@ -17,9 +17,6 @@ const PropertyBagKey RaceBag::kKey{"race_bag"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxSquadNameLength = 259;
 
@@ -45,7 +42,7 @@ uint8_t ReadRaceId(AttributesInterface& attributes)
     prop::GetIntWithDefault(attributes, "race_id", RaceBag::kNoRace, id);
     if (id < 0 || id > 255)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "race_bag.race_id %d is outside 0..255; the race has no id", id);
         return RaceBag::kNoRace;
@@ -180,7 +177,8 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     squadToSpawn = prop::GetPropertyBagGroup(attributes, "squad_to_spawn", BGT_Squad);
     if (!squadName.empty() && squadToSpawn == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Casualty squad blueprint name \"%s\" failed to load in "
                               "RaceBag",
                               squadName.c_str());

@@ -56,10 +56,8 @@ float ResourceExtInfo::GetResourceRate(const Entity& entity, size_t kind,
     const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
     switch (kind)
     {
-        case 0:
-            return modifiers.ModifyEntityValue(rate, &entity, kRequisitionPerTickModifier);
-        case 1:
-            return modifiers.ModifyEntityValue(rate, &entity, kPowerPerTickModifier);
+        return modifiers.ModifyEntityValue(rate, &entity, kRequisitionPerTickModifier);
+        return modifiers.ModifyEntityValue(rate, &entity, kPowerPerTickModifier);
         default:
             return rate;
     }

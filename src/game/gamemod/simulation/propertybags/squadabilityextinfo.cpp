@@ -16,8 +16,6 @@ const PropertyBagKey AbilityExtInfo::kKey{"ability_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 void LoadAbilityList(AttributesInterface& attributes, std::vector<const PropertyBagGroup*>& list)
@@ -69,7 +67,8 @@ void AbilityExtInfo::PostLoadValidate(const PropertyBagGroup& group)
         const std::string caster = entity != nullptr && !entity->artName.empty()
                                        ? entity->artName
                                        : std::string("UnknownABP");
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, ability->GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              ability->GetFilename().c_str(),
                               "Entity Ability has unexpected caster '%s'!", caster.c_str());
     }
 }

@@ -16,9 +16,6 @@ const PropertyBagKey SquadLoadoutExtInfo::kKey{"squad_loadout_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxSquadTypeLength = 511;
 
 // One entry of "unit_list"; false when it names no existing entity blueprint.
@@ -29,7 +26,8 @@ bool ReadSquadLoadoutEntry(const AttributesInterface& attributes,
     prop::GetIntWithDefault(attributes, "num", 0, 100, 1, entry.num);
     if (entry.num > entry.max)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: unit starting number %d higher than the max %d for %s",
                               entry.num, entry.max, attributes.GetRelativeName().c_str());
         entry.num = entry.max;
@@ -45,7 +43,7 @@ bool ReadSquadLoadoutEntry(const AttributesInterface& attributes,
     if (entry.entityBlueprint == nullptr)
     {
         dbContent::LogMessage(
-            kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
             "SquadLoadoutExt references EBP %s which doesn't exist.", type.c_str());
         return false;
     }
@@ -66,7 +64,8 @@ int32_t ReadSquadType(const AttributesInterface& attributes)
     {
         return index;
     }
-    dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(),
                           "Invalid squad_type, default to 0.");
     return 0;
 }
@@ -91,7 +90,7 @@ void SquadLoadoutExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     attributes.LeaveTable();
     if (unitList.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "SquadLoadoutExt has no valid EBPs.");
         unitList.push_back(UnitEntry{});

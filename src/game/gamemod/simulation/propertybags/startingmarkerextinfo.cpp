@@ -14,8 +14,6 @@ const PropertyBagKey StartingMarkerExtInfo::kKey{"starting_marker_ext", true};
 namespace
 {
 constexpr float kRadiansPerDegree = 0.017453292519943295f;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kNameLength = 255;
 
 // The race group the record names; a name that resolves to nothing gives a content error naming
@@ -28,7 +26,8 @@ const PropertyBagGroup* ReadRace(AttributesInterface& entry, const char* key, co
     if (race == nullptr && prop::GetStringWithDefault(entry, key, "", kNameLength, name) &&
         !name.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, entry.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              entry.GetRelativeName().c_str(),
                               "starting_marker_ext.%s record %zu: %s '%s' names no race "
                               "blueprint; its units are never placed",
                               table, record + 1, key, name.c_str());

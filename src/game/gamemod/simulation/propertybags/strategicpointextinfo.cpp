@@ -19,9 +19,6 @@ const PropertyBagKey StrategicPointExtInfo::kKey{"strategic_point_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 
 // Seconds as ticks, at least one: the capture state machine divides by them.
@@ -35,7 +32,7 @@ int32_t ReadCaptureTicks(AttributesInterface& attributes, const char* key)
         return ticks;
     }
     dbContent::LogMessage(
-        kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
         "WARNING: strategic_point_ext.%s %g s is below one tick; one tick is used", key,
         static_cast<double>(seconds));
     return 1;
@@ -61,7 +58,7 @@ void ReadPairs(AttributesInterface& attributes, const char* tableName, const cha
         else
         {
             dbContent::LogMessage(
-                kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
                 "ebp or race at index %d in %s is invalid", static_cast<int>(i), tableName);
         }
     }
@@ -86,7 +83,7 @@ void ReadAllowedToCapture(AttributesInterface& attributes,
         const PropertyBagGroup* group = manager != nullptr ? manager->GetGroup(name) : nullptr;
         if (group == nullptr)
         {
-            dbContent::LogMessage(kMessageNote, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "Squad '%s' is invalid or missing", name.c_str());
             continue;
@@ -118,8 +115,9 @@ void ValidatePairs(const PropertyBagGroup& group, const char* listName,
     {
         if (invalid(*it))
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                                  "ebp or race in %s is invalid", listName);
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  group.GetFilename().c_str(), "ebp or race in %s is invalid",
+                                  listName);
             it = pairs.erase(it);
         }
         else

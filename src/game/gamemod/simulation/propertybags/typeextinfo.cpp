@@ -16,8 +16,6 @@ const PropertyBagKey TypeExtInfo::kKey{"type_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxArmourTypeLength = 127;
 constexpr size_t kMaxUnitTypeTextLength = 255;
 
@@ -65,9 +63,9 @@ void TypeExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     armourType = FindFamilyTypeIndex(armour, armourName);
     if (armourType < 0)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "WARNING: Invalid armour_type:tp_organic in TypeExtInfo (%s)",
-                              armourName.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "WARNING: Invalid armour_type:tp_organic in TypeExtInfo (%s)", armourName.c_str());
         armourType = std::max(armour.defaultIndex, 0);
     }
     const bool inFamily = static_cast<size_t>(armourType) < armour.typeNames.size();

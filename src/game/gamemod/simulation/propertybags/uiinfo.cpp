@@ -22,9 +22,6 @@ namespace ModTuning
 namespace
 {
 constexpr size_t kMaxModifierPathLength = 259;
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kAreaOutlineArrows = 23;
 constexpr size_t kMaxShortText = 127;
 constexpr size_t kMaxText = 255;
@@ -200,8 +197,8 @@ const PropertyBagGroup* ReadArrow(AttributesInterface& attributes, const char* k
     const PropertyBagGroup* arrow = prop::GetPropertyBagGroup(attributes, key, kAreaOutlineArrows);
     if (arrow == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "Missing %s", key);
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "Missing %s", key);
     }
     return arrow;
 }
@@ -469,8 +466,8 @@ void UIInfo::PostLoadValidate(const PropertyBagGroup& group)
     {
         if (*arrow == nullptr || Query<AreaOutlineArrowBag>(**arrow) == nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                                  "%s", name);
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  group.GetFilename().c_str(), "%s", name);
             *arrow = nullptr;
         }
     }

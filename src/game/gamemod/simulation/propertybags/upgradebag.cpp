@@ -17,8 +17,6 @@ const PropertyBagKey UpgradeBag::kKey{"upgrade_bag"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxOwnerTypeLength = 255;
 constexpr size_t kMaxUsageLength = 254;
 constexpr size_t kMaxWargearKindLength = 255;
@@ -198,7 +196,8 @@ void UpgradeBag::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(registry, group, whileConstructingActions);
     if (UpgradeRequirementsComeBackTo(group))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "UpgradePrerequisites (%s) has circular dependency (requirement "
                               "reason may need: display_and_usage_and_produce.",
                               group.GetFilename().c_str());

@@ -35,8 +35,6 @@ const PropertyBagKey Wargear::kKey{"wargear", true};
 namespace
 {
 constexpr size_t kMaxNameLength = 255;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 constexpr std::array<std::string_view, 3> kForceStanceNames = {"dont_care", "melee", "range"};
 constexpr std::array<std::string_view, 4> kQualityNames = {"common", "rare", "epic", "legendary"};
@@ -72,8 +70,8 @@ int32_t ReadNamed(const AttributesInterface& attributes, std::string_view key,
     {
         return index;
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                          "%s", message);
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(), "%s", message);
     return fallback;
 }
 
@@ -197,8 +195,8 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         }
         else
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
-                                  "Invalid wargear_tag, default to 0.");
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
+                                  "%s", "Invalid wargear_tag, default to 0.");
             wargearTag = tags != nullptr && tags->defaultIndex >= 0 ? tags->defaultIndex : 0;
         }
     }
@@ -233,7 +231,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
     if (!overrideDropEntityModel.IsValid() && race == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(), "%s",
                               "If race is empty then override_drop_entity_model must be set");
     }
     prop::GetBoolWithDefault(attributes, "ignore_level_requirement_when_dropping", false,

@@ -101,19 +101,19 @@ void RemoveOverlappingWargear(std::vector<const PropertyBagGroup*>& list,
             }
             if (strict)
             {
-                dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
-                                      "WargearExt: Overlapping default wargear ('%s' and '%s'). "
-                                      "The second piece will be ignored.",
-                                      list[kept]->GetFilename().c_str(),
-                                      list[later]->GetFilename().c_str());
+                dbContent::LogMessage(
+                    dbContent::MT_Error, dbContent::CT_Blueprint, blueprint.GetFilename().c_str(),
+                    "WargearExt: Overlapping default wargear ('%s' and '%s'). "
+                    "The second piece will be ignored.",
+                    list[kept]->GetFilename().c_str(), list[later]->GetFilename().c_str());
             }
             else
             {
-                dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
-                                      "SquadWargearExt: Overlapping default wargear ('%s' and "
-                                      "'%s'). The second piece will be ignored.",
-                                      list[kept]->GetFilename().c_str(),
-                                      list[later]->GetFilename().c_str());
+                dbContent::LogMessage(
+                    dbContent::MT_Error, dbContent::CT_Blueprint, blueprint.GetFilename().c_str(),
+                    "SquadWargearExt: Overlapping default wargear ('%s' and "
+                    "'%s'). The second piece will be ignored.",
+                    list[kept]->GetFilename().c_str(), list[later]->GetFilename().c_str());
             }
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(later));
         }

@@ -21,8 +21,6 @@ namespace
 {
 constexpr size_t kLabelLength = 255;
 constexpr size_t kMaxGroupName = 254;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr std::array<const char*, 3> kRequiredDropTypes = {"boss", "mission_reward", "none"};
 
 const FamilyTable* DropTypeFamily()
@@ -40,8 +38,8 @@ size_t DropTypeCount()
 
 void AddLoadError(const PropertyBagGroup& group, const std::string& text)
 {
-    dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                          text.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
+                          "%s", text.c_str());
     if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
     {
         manager->AddLoadError(group.GetFilename(), text);
@@ -214,7 +212,7 @@ void WargearInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     const size_t tagCount = attributes.GetChildCount();
     if (tagCount == 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "wargear_tag_names",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, "wargear_tag_names",
                               "expected >0 wargear tag names. found 0");
     }
     wargearTagNames.clear();

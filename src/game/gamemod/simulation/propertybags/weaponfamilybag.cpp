@@ -18,8 +18,6 @@ const PropertyBagKey WeaponFamilyBag::kKey{"weapon_family_bag"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
@@ -84,8 +82,8 @@ void WeaponFamilyBag::PostLoadValidate(const PropertyBagGroup& group)
     damageBag = damageType != nullptr ? Require<WeaponDamageBag>(*damageType) : nullptr;
     if (damageBag == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                              "Invalid damage_type!");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "Invalid damage_type!");
         // Every weapon of the family would deal damage of no type: the mod does not load.
         if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
         {

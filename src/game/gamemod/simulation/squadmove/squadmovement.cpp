@@ -946,9 +946,7 @@ bool SquadMovement::IssueEntityOrders()
         {
             switch (GetGoalOrderStatus(*leader))
             {
-                case 0:
-                    return false;
-                case 1:
+                return false;
                 {
                     const size_t count = m_squad->GetMemberIDs().size();
                     const int32_t highway = count < 2 ? 1 : count == 2 ? 3 : count <= 4 ? 5 : 7;

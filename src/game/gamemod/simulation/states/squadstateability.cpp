@@ -861,8 +861,7 @@ const std::vector<uint32_t>* SquadStateAbility::CasterList(uint8_t kind) const
 {
     switch (kind)
     {
-        case 1:
-            return &m_entityCasters;
+        return &m_entityCasters;
         case 2:
             return &GetSquad().GetMemberIDs();
         default:

@@ -58,58 +58,7 @@ std::unique_ptr<BaseState> SquadStateAttackMove::Create(SquadController& control
 bool SquadStateAttackMove::ReadAttackMoveDestination(const WorldCommand& command,
                                                      Destination& out) const
 {
-    Destination read;
-    bool ok = false;
-    {
-        case 1:
-            ok = UnpackCommandSingleTarget(command, read.destination);
-            break;
-        case 4:
-        {
-            DualTargetBoolData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            break;
-        }
-        case 6:
-        {
-            FlagTargetData data;
-            ok = UnpackCommandFlagTargetData(command, data);
-            read.destination = data.target;
-            read.flags = data.flags;
-            break;
-        }
-        case 7:
-        {
-            FlagTargetBoolData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            break;
-        }
-        case 8:
-        {
-            FlagDualTargetData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            read.flags = data.flags;
-            break;
-        }
-        case 19:
-        {
-            MoveTargetFacingData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            read.distance = data.approachDistance;
-            break;
-        }
-        default:
-            return false;
-    }
-    if (!ok)
-        MoveOrderPayload payload;
+    MoveOrderPayload payload;
     if (!DecodeMoveOrderPayload(command, kAttackMoveOrderKinds, payload))
     {
         return false;

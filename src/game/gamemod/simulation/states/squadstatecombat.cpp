@@ -132,7 +132,6 @@ bool SquadStateCombat::ReadCommandTarget(const WorldCommand& command, Target& ta
     flag = true;
     switch (command.GetCustomDataKind())
     {
-        case 1:
         case CustomDataKind::SingleTargetData:
             return UnpackCommandSingleTarget(command, target);
         case CustomDataKind::SingleTargetBoolData:

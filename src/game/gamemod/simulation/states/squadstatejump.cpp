@@ -47,7 +47,6 @@ bool ReadJumpOrder(const WorldCommand& command, Math::Vector3f& target, bool& ha
     Target read;
     switch (command.GetCustomDataKind())
     {
-        case 1:
         case CustomDataKind::SingleTargetData:
             if (!UnpackCommandSingleTarget(command, read))
             {

@@ -88,48 +88,10 @@ bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestin
     MoveOrderPayload payload;
     const bool ok = DecodeMoveOrderPayload(command, kMoveOrderKinds, payload);
     MoveDestination read;
-    bool ok = false;
-    switch (kind)
-    {
-        case 1:
-            ok = UnpackCommandSingleTarget(command, read.destination);
-            break;
-        case 3:
-        {
-            DualTargetData data;
-            ok = UnpackCommandDualTargetData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            break;
-        }
-        case 6:
-        {
-            FlagTargetData data;
-            ok = UnpackCommandFlagTargetData(command, data);
-            read.destination = data.target;
-            read.waitTicks = data.flags;
-            break;
-        }
-        case 8:
-        {
-            FlagDualTargetData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            read.waitTicks = data.flags;
-            break;
-        }
-        case 18:
-        {
-            MoveTargetDistanceData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.distance = data.approachDistance;
-            break;
-        }
-        default:
-            break;
-    }
+    read.destination = payload.destination;
+    read.facing = payload.facing;
+    read.distance = payload.approachDistance.value_or(0.0f);
+    read.waitTicks = payload.flags;
     if (!ok)
     {
         dbTracef("MOD -- Squad %" PRIu32 " refuses move command %" PRIu32 " with payload kind %u",

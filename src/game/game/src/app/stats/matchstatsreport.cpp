@@ -272,8 +272,7 @@ int32_t GetRankedStatisticsIndex(int32_t reportType)
 {
     switch (reportType)
     {
-        case 1:
-            return 0;
+        return 0;
         case 2:
             return 1;
         case 3:
@@ -333,14 +332,8 @@ bool ReportMatchStats(const GameInfo& info, Context& context)
     }
     switch (record.reportType)
     {
-        case 0:
-            return ReportMatchStatsForCustom(info, context, !record.isPrivate);
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-        case 6:
-            return ReportMatchStatsForPVP(info, context, record.reportType);
+        return ReportMatchStatsForCustom(info, context, !record.isPrivate);
+        return ReportMatchStatsForPVP(info, context, record.reportType);
         default:
             // The survival mode's result is reported by its own screens.
             return false;

@@ -48,14 +48,6 @@ bool PrecacheItemList::IsPrecachedType(int32_t type)
 {
     switch (type)
     {
-        case 0:
-        case 1:
-        case 5:
-        case 6:
-        case 9:
-        case 12:
-        case 21:
-        case 29:
         case BGT_Entity:
         case BGT_Squad:
         case BGT_Upgrade:

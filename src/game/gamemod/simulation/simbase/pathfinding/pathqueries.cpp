@@ -386,13 +386,11 @@ bool ResolveHighPathGoal(float range, PathPrecise& precise, const Entity& entity
     const CellFit fit = TestCellForUnit(*cells, params, goalCell);
     switch (status)
     {
-        case 0:
-            if (plan.endAct == PathPlan::kEndActNone)
-            {
-                plan.endAct = PathPlan::kEndActAsPlanned;
-            }
-            break;
-        case 1:
+        if (plan.endAct == PathPlan::kEndActNone)
+        {
+            plan.endAct = PathPlan::kEndActAsPlanned;
+        }
+        break;
         {
             const Math::Vector2f centre = CentreOfCells(*cells, found);
             if (IsWithinDistShifted(entity, {centre.x, from.y, centre.y}, target, range))
