@@ -61,7 +61,7 @@ struct ModPlayer::CmdPing
     {
     public:
         Task(const Math::Vector3f& position, int32_t kind) : m_position(position), m_kind(kind) {}
-        int GetChannel() const override { return 0; }
+        int GetChannel() const override { return TaskInterface::TC_Presentation; }
         void Execute() override
         {
             PlayerCommandServices& services = PlayerCommandServices::Instance();

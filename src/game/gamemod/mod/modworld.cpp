@@ -420,8 +420,10 @@ bool ModWorld::QueryRelationship(const Player* a, const Player* b, int32_t kind)
         m_alliance.GetRelationshipByID(a->GetID(), b->GetID());
     switch (kind)
     {
-        return relation == ModAlliance::R_ENEMY;
-        return relation == ModAlliance::R_ALLY;
+        case REL_Enemy:
+            return relation == ModAlliance::R_ENEMY;
+        case REL_Ally:
+            return relation == ModAlliance::R_ALLY;
         default:
             return false;
     }
@@ -429,15 +431,14 @@ bool ModWorld::QueryRelationship(const Player* a, const Player* b, int32_t kind)
 
 int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 {
-    // The core's codes: 0 at war, 1 allied, 2 neither.
     switch (m_alliance.GetRelationshipByID(a.GetID(), b.GetID()))
     {
         case ModAlliance::R_ENEMY:
-            return 0;
+            return REL_Enemy;
         case ModAlliance::R_ALLY:
-            return 1;
+            return REL_Ally;
         default:
-            return 2;
+            return REL_Neither;
     }
 }
 

@@ -27,7 +27,7 @@ public:
         : m_playerID(playerID), m_structure(structure), m_position(position)
     {
     }
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         PlayerCommandServices& services = PlayerCommandServices::Instance();

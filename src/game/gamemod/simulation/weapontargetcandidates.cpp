@@ -107,7 +107,7 @@ void QueryEnemiesAround(const Entity& holder, float range, std::vector<Entity*>&
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* player = g_World->GetPlayerAt(i);
-        if (g_World->QueryRelationship(*owner, *player) == 0)
+        if (g_World->QueryRelationship(*owner, *player) == WorldBase::REL_Enemy)
         {
             enemies.Add(player->GetID());
         }

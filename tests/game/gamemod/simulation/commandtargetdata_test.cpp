@@ -1,6 +1,7 @@
 // The target and the 32-bit value of a command, whatever kind of custom data it carries: the
 // ability kinds by their own layout, the core's kinds by the general readers, and nothing for
-// kinds that carry none or for a damaged record.
+// kinds that carry none or for a damaged record; the payload of a move order, whichever of its
+// kinds it is.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/customdata/commandtargetdata.h"
 
+#include <algorithm>
+
 #include "engine/corvane/command/simcommanddata.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 

@@ -12,7 +12,6 @@
 #include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/target/target.h"
 
-class Target;
 class WorldCommand;
 
 // Kind 26: the ability's target; other kinds: SimCommandData::GetTargetFromCustom.

@@ -320,7 +320,8 @@ bool CamouflageExt::IsSeenByEnemy() const
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* player = g_World->GetPlayerAt(i);
-        if (player != owner && g_World->QueryRelationship(*owner, *player) == 0 &&
+        if (player != owner &&
+            g_World->QueryRelationship(*owner, *player) == WorldBase::REL_Enemy &&
             PlayerVisibility::Instance().IsEntityDetectedByPlayer(player, entity))
         {
             return true;

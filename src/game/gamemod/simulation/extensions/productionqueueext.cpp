@@ -61,9 +61,11 @@ const char* StateName(int32_t state)
 {
     switch (state)
     {
-        return "ProductionState_Off";
-        return "ProductionState_On";
-        case 2:
+        case ProductionQueueExt::ProductionState_Off:
+            return "ProductionState_Off";
+        case ProductionQueueExt::ProductionState_On:
+            return "ProductionState_On";
+        case ProductionQueueExt::ProductionState_Upgrading:
             return "ProductionState_Upgrading";
         default:
             return "";
@@ -74,9 +76,11 @@ const char* StateKeyName(int32_t state)
 {
     switch (state)
     {
-        return "off";
-        return "on";
-        case 2:
+        case ProductionQueueExt::ProductionState_Off:
+            return "off";
+        case ProductionQueueExt::ProductionState_On:
+            return "on";
+        case ProductionQueueExt::ProductionState_Upgrading:
             return "upgrading";
         default:
             return "";

@@ -171,7 +171,7 @@ void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
     m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
     m_needsRecalc = true;
     m_formTimer = kFormTimerIdle;
-    GetController().SendEvent(SimEvent(kFormationChangedEvent));
+    GetController().SendEvent(SimEvent(SimEvent::SE_FormationChanged));
     if (!wasOverridden)
     {
         OnOverrideChanged();
@@ -187,7 +187,7 @@ void SquadFormationExt::ResetFormation()
         m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
         m_needsRecalc = true;
         m_formTimer = kFormTimerIdle;
-        GetController().SendEvent(SimEvent(kFormationChangedEvent));
+        GetController().SendEvent(SimEvent(SimEvent::SE_FormationChanged));
         OnOverrideChanged();
     }
 }

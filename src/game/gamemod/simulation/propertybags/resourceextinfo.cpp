@@ -56,8 +56,10 @@ float ResourceExtInfo::GetResourceRate(const Entity& entity, size_t kind,
     const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
     switch (kind)
     {
-        return modifiers.ModifyEntityValue(rate, &entity, kRequisitionPerTickModifier);
-        return modifiers.ModifyEntityValue(rate, &entity, kPowerPerTickModifier);
+        case ResourceAmount::RK_Requisition:
+            return modifiers.ModifyEntityValue(rate, &entity, kRequisitionPerTickModifier);
+        case ResourceAmount::RK_Power:
+            return modifiers.ModifyEntityValue(rate, &entity, kPowerPerTickModifier);
         default:
             return rate;
     }

@@ -49,8 +49,6 @@ namespace
 {
 constexpr uint32_t kCampaignGameTypes = 2u | 8u;
 constexpr int32_t kTargetAny = 15;
-constexpr int32_t kSquadEventDeathNotice = 3;
-constexpr int32_t kSquadEventMemberLeft = 6;
 constexpr int32_t kHoldableEntering = 1;
 constexpr int32_t kHoldableLeaving = 3;
 
@@ -529,7 +527,7 @@ void SquadStateAbility::OnCommonEvent(const Event& event)
         GetCurrentState() != STATE_WEAPONTRANSITION)
     {
         const int32_t code = event.controllerEvent->code;
-        if (code == kSquadEventDeathNotice || code == kSquadEventMemberLeft)
+        if (code == SimEvent::SE_DeathNotice || code == SimEvent::SE_MemberLeft)
         {
             const uint32_t id = event.controllerEvent->values[0];
             m_entityCasters.erase(std::remove(m_entityCasters.begin(), m_entityCasters.end(), id),
@@ -848,21 +846,22 @@ void SquadStateAbility::MarkStarted()
     m_started = true;
 }
 
-uint8_t SquadStateAbility::CasterListKind(const std::vector<uint32_t>* casters) const
+uint8_t SquadStateAbility::GetCasterListKind(const std::vector<uint32_t>* casters) const
 {
     if (casters == nullptr)
     {
-        return 0;
+        return CLK_None;
     }
-    return casters == &m_entityCasters ? 1 : 2;
+    return casters == &m_entityCasters ? CLK_EntityCasters : CLK_SquadMembers;
 }
 
 const std::vector<uint32_t>* SquadStateAbility::CasterList(uint8_t kind) const
 {
     switch (kind)
     {
-        return &m_entityCasters;
-        case 2:
+        case CLK_EntityCasters:
+            return &m_entityCasters;
+        case CLK_SquadMembers:
             return &GetSquad().GetMemberIDs();
         default:
             return nullptr;
@@ -887,8 +886,8 @@ void SquadStateAbility::WriteMembers(WorldCommandWriteStream& stream) const
         m_abilityStartTick, m_weaponTransitionType, m_primary, m_secondary, m_twoTargets, ability,
         m_squadCaster, savedmembers::Wrap<savedmembers::Id>(m_entityCasters),
         savedmembers::Point3{m_origin}, m_completed, m_triggered, m_started, m_skip, m_observing,
-        CasterListKind(m_moveTo.GetCasters()), CasterListKind(m_moveToSlot.GetCasters()),
-        CasterListKind(m_abilityState.GetCasters()));
+        GetCasterListKind(m_moveTo.GetCasters()), GetCasterListKind(m_moveToSlot.GetCasters()),
+        GetCasterListKind(m_abilityState.GetCasters()));
     m_moveTo.SaveTo(stream);
     m_moveToSlot.SaveTo(stream);
     m_abilityState.SaveTo(stream);

@@ -63,6 +63,11 @@ bool SquadStateAttackMove::ReadAttackMoveDestination(const WorldCommand& command
     {
         return false;
     }
+    Destination read;
+    read.destination = payload.destination;
+    read.facing = payload.facing;
+    read.distance = payload.approachDistance.value_or(-1.0f);
+    read.flags = payload.flags;
     out = read;
     return true;
 }

@@ -34,8 +34,6 @@ constexpr float kFallbackInnerRadius = 20.0f;
 constexpr float kRadiusGap = 7.0f;
 constexpr uint32_t kTicksToConsiderAttackers = 40;
 constexpr float kFacingTargetDistance = 10.0f;
-constexpr int32_t kSquadEventMemberJoined = 5;
-constexpr int32_t kSquadEventFormationChanged = 16;
 // The payloads of a move order.
 constexpr CustomDataKind kMoveOrderKinds[] = {
     CustomDataKind::SingleTargetData, CustomDataKind::DualTargetData,
@@ -468,10 +466,10 @@ void SquadStateMove::OnSquadEvent(const Event& event)
         return;
     }
     const int32_t code = event.controllerEvent->code;
-    if (code == kSquadEventMemberJoined || code == kSquadEventFormationChanged)
+    if (code == SimEvent::SE_MemberJoined || code == SimEvent::SE_FormationChanged)
     {
         m_needToRepassFormation = true;
-        if (code == kSquadEventFormationChanged)
+        if (code == SimEvent::SE_FormationChanged)
         {
             PlanMove();
         }

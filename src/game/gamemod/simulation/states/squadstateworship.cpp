@@ -24,7 +24,6 @@ namespace
 // Worships begun in this process, for the run's summary (worlds may step on several threads).
 std::atomic<uint32_t> s_worshipsBegun{0};
 
-constexpr int32_t kSquadEventMemberJoined = 5;
 constexpr const char* kWorshipKey = "ability_worship";
 constexpr uint32_t kNoFormation = 0xFFFFFFFFu;
 
@@ -198,7 +197,7 @@ int32_t SquadStateWorship::OnWorship(const Event& event)
             return NO_TRANSITION;
         case SEV_ControllerEvent:
             if (event.controllerEvent != nullptr &&
-                event.controllerEvent->code == kSquadEventMemberJoined)
+                event.controllerEvent->code == SimEvent::SE_MemberJoined)
             {
                 m_resetupPending = true;
             }

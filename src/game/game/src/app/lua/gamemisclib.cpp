@@ -204,7 +204,8 @@ bool LuaGameMisc::AIControlLocalPlayer()
 
 void LuaGameMisc::SetDesignerSplatsVisibility(bool visible)
 {
-    Queue(0, [visible] { LuaGame::GetVisualSide().SetDesignerSplatsVisibility(visible); });
+    Queue(TaskInterface::TC_Presentation,
+          [visible] { LuaGame::GetVisualSide().SetDesignerSplatsVisibility(visible); });
 }
 
 void LuaGameMisc::SetAmbientFXVisibility(bool visible)
@@ -219,7 +220,8 @@ void LuaGameMisc::LoadAtmosphere(const char* file)
     {
         ThrowLuaBindingException("Game_LoadAtmosphere: file not found: %s", file);
     }
-    Queue(0, [path] { LuaGame::GetVisualSide().LoadAtmosphereFile(path); });
+    Queue(TaskInterface::TC_Presentation,
+          [path] { LuaGame::GetVisualSide().LoadAtmosphereFile(path); });
 }
 
 uint32_t LuaGameMisc::ScreenFadeStart(const char* name, float a, float b, float c)
@@ -299,7 +301,7 @@ void LuaGameMisc::ProfileSetVar(const char* key, const char* value)
 
 void LuaGameMisc::EnablePerformanceTest(bool enable)
 {
-    Queue(1,
+    Queue(TaskInterface::TC_SimulationFrame,
           [enable]
           {
               if (GameApp* app = GameApp::Instance())
@@ -407,12 +409,13 @@ void LuaGameMisc::SetSplashQuality(unsigned quality)
     {
         return;
     }
-    Queue(0, [quality] { LuaGame::GetVisualSide().SetSplashQuality(quality); });
+    Queue(TaskInterface::TC_Presentation,
+          [quality] { LuaGame::GetVisualSide().SetSplashQuality(quality); });
 }
 
 void LuaGameMisc::SetWeatherEnabled(bool enabled)
 {
-    Queue(0,
+    Queue(TaskInterface::TC_Presentation,
           [enabled]
           {
               GameVisualSide& visuals = LuaGame::GetVisualSide();
