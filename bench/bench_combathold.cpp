@@ -87,7 +87,8 @@ struct Bunker
         {
             const Player* other = sim.world.GetPlayerFromID(entity->GetOwnerID());
             if (other == nullptr || other == owner ||
-                sim.world.QueryRelationship(*owner, *other) != 0 || !entity->IsAliveAndSpawned() ||
+                sim.world.QueryRelationship(*owner, *other) != WorldBase::REL_Enemy ||
+                !entity->IsAliveAndSpawned() ||
                 !CollisionSystem::CircleHitsBox({hold->GetPosition2D(), range},
                                                 entity->GetBounds()) ||
                 !IsEntityVisibleToPlayer(owner, entity, true, false) || !InSomeSlot(*entity) ||

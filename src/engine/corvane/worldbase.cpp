@@ -31,7 +31,7 @@ bool WorldBase::IsEntityVisible(const Entity& /*entity*/, const Player& /*player
 
 int32_t WorldBase::QueryRelationship(const Player& a, const Player& b) const
 {
-    return a.GetID() == b.GetID() ? 1 : 0;
+    return a.GetID() == b.GetID() ? REL_Ally : REL_Enemy;
 }
 
 uint32_t WorldBase::GetCollisionAttributes(const Entity& entity) const

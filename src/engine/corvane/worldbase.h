@@ -35,7 +35,14 @@ public:
     virtual void OnRestoreEntity(Entity& entity);
     // Whether the player sees the entity; true by default.
     virtual bool IsEntityVisible(const Entity& entity, const Player& player) const;
-    // 0 enemy, 1 ally: by default a player is its own ally and everyone else's enemy.
+    // The relationship of two players: by default a player is its own ally and everyone
+    // else's enemy.
+    enum Relationship : int32_t
+    {
+        REL_Enemy = 0,
+        REL_Ally = 1,
+        REL_Neither = 2,
+    };
     virtual int32_t QueryRelationship(const Player& a, const Player& b) const;
     // The collision attributes a new entity gets; the entity's own (1) by default.
     virtual uint32_t GetCollisionAttributes(const Entity& entity) const;

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "engine/base/smallvector.h"
+#include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/recycledblocks.h"
 
@@ -38,7 +39,7 @@ public:
 
     // "No custom data" on the wire and in memory. Kind 0 also means none: it is read as
     // kNoCustomData and never stored or written.
-    static constexpr uint8_t kNoCustomData = 0xFF;
+    static constexpr uint8_t kNoCustomData = CustomDataKindByte(CustomDataKind::NoCustomData);
     static constexpr uint8_t kNoneKind = 0;
     static constexpr size_t kMaxCustomDataSize = 32767;
     using Reserved = std::array<uint8_t, 4>;
@@ -76,6 +77,10 @@ public:
     bool SetCustomDataRaw(uint8_t type, const void* data, size_t length);
     bool HasCustomData() const { return m_customDataType != kNoCustomData; }
     uint8_t GetCustomDataType() const { return m_customDataType; }
+    CustomDataKind GetCustomDataKind() const
+    {
+        return static_cast<CustomDataKind>(m_customDataType);
+    }
     const CustomDataBytes& GetCustomData() const { return m_customData; }
 
     const Reserved& GetReserved() const { return m_reserved; }

@@ -26,9 +26,9 @@ std::string SeverityName(int messageType)
 {
     switch (messageType)
     {
-        case 0:
+        case dbContent::MT_Note:
             return "NOTE";
-        case 1:
+        case dbContent::MT_Error:
             return "ERROR";
         default:
             return db::Format("TYPE %d", messageType);

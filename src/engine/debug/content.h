@@ -2,9 +2,10 @@
 
 // The content warnings log: problems found in game data. Each message becomes one line
 //   "<SEVERITY> [<content type>] <source>: <text>"
-// where SEVERITY is "NOTE" for message type 0, "ERROR" for 1 and "TYPE <n>" otherwise, and a
-// null source prints "-". Every message is also traced as "CONTENT -- " followed by that line.
-// Thread-safe. Formats follow db::Format and are checked at compile time (formatstring.h).
+// where SEVERITY is "NOTE" for MT_Note, "ERROR" for MT_Error and "TYPE <n>" for any other
+// message type, and a null source prints "-". Every message is also traced as "CONTENT -- "
+// followed by that line. Thread-safe. Formats follow db::Format and are checked at compile time
+// (formatstring.h).
 
 #include <string>
 #include <type_traits>
@@ -13,6 +14,24 @@
 
 namespace dbContent
 {
+// The level of a message.
+enum MessageType : int
+{
+    MT_Note = 0,
+    MT_Error = 1,
+    MT_Warning = 2,  // written as "TYPE 2"
+};
+
+// What the message is about, written as its content type number.
+enum ContentType : int
+{
+    CT_Data = 0,
+    CT_Blueprint = 2,
+    CT_Audio = 3,
+    CT_Camera = 5,
+    CT_Markers = 9,
+};
+
 void LogMessageUnchecked(int messageType, int contentType, const char* source, const char* fmt,
                          ...);
 

@@ -19,7 +19,7 @@
 
 namespace
 {
-constexpr int kCameraChannel = 1;
+constexpr int kCameraChannel = TaskInterface::TC_SimulationFrame;
 constexpr int kDebugDisplayChannel = 0;
 
 struct LibraryState

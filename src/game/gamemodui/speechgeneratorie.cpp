@@ -199,7 +199,7 @@ void SpeechGeneratorIE::OnCommon(const QueuedGameEvent& event)
             CountKill(event.otherID);
             break;
         }
-        case 61:  // a squad gained a level
+        case GameEventSys::GE_SquadLevelUp:
             if (m_manager.IsNonCampaign())
             {
                 char level[8];

@@ -1,3 +1,4 @@
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemodui/speechgenerators.h"
 
 #include "engine/corvane/entity/entity.h"
@@ -264,7 +265,7 @@ void SpeechGeneratorOC::OnBuildOrder(const Squad* squad, uint32_t blueprintID)
     {
         return;
     }
-    const PropertyBagGroup* structure = database->GetGroup(0, blueprintID);
+    const PropertyBagGroup* structure = database->GetGroup(BGT_Entity, blueprintID);
     if (structure == nullptr)
     {
         return;

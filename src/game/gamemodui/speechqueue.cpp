@@ -22,7 +22,7 @@ bool SpeechQueue::Push(std::unique_ptr<SpeechQueueEntry> entry, float clock)
         if (m_lastReport < 0.0f || clock - m_lastReport >= 1.0f)
         {
             m_lastReport = clock;
-            dbContent::LogMessage(1, 3, SpeechTuning::kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, SpeechTuning::kSource,
                                   "SPEECH QUEUE OVERFLOW, Queue reached maxsize %d, try tuning "
                                   "down some event frequencies.  Check Warnings.log for dump",
                                   static_cast<int>(kMaxSize));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
@@ -17,10 +18,10 @@ std::vector<std::string> SpeechSession::GetRaceNames()
     {
         return names;
     }
-    const size_t count = database->GetGroupCount(4);
+    const size_t count = database->GetGroupCount(BGT_Race);
     for (size_t id = 0; id < count; ++id)
     {
-        const RaceBag* bag = GetRaceBag(database->GetGroup(4, static_cast<uint32_t>(id)));
+        const RaceBag* bag = GetRaceBag(database->GetGroup(BGT_Race, static_cast<uint32_t>(id)));
         names.push_back(bag != nullptr ? bag->raceName : std::string());
     }
     return names;

@@ -16,7 +16,6 @@ namespace
 {
 std::atomic<SpeechTuning*> g_instance{nullptr};
 
-constexpr int32_t kContentType = 3;
 constexpr size_t kMaxCodeText = 31;
 
 struct Constant
@@ -93,7 +92,8 @@ bool ReadText(Velloc& state, const char* key, size_t maxLength, std::string& out
 
 void Warn(const char* text)
 {
-    dbContent::LogMessage(1, kContentType, SpeechTuning::kSource, "%s", text);
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, SpeechTuning::kSource, "%s",
+                          text);
 }
 
 // The string value of the entry with the number key `index` of the current table.
@@ -172,7 +172,7 @@ bool SpeechTuning::Load(const char* path)
     state.SetOnAlert(
         [](const char* text)
         {
-            dbContent::LogMessage(1, kContentType, nullptr,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, nullptr,
                                   "Error loading SpeechTuning script '%s'!", text);
         },
         false);
@@ -189,7 +189,7 @@ bool SpeechTuning::LoadText(std::string_view text, const char* chunkName)
     state.SetOnAlert(
         [](const char* message)
         {
-            dbContent::LogMessage(1, kContentType, nullptr,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, nullptr,
                                   "Error loading SpeechTuning script '%s'!", message);
         },
         false);
@@ -350,7 +350,7 @@ void SpeechTuning::ReadDefaultRecords(Velloc& state)
                 std::string evt;
                 if (!ReadText(state, "evt", kMaxCodeText, evt))
                 {
-                    dbContent::LogMessage(1, kContentType, kSource,
+                    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                           "Error finding default evt for %s, Check that code and "
                                           "data are in sync,",
                                           sub.GetName());
@@ -368,7 +368,7 @@ void SpeechTuning::ReadDefaultRecords(Velloc& state)
                 }
                 if (found < 0)
                 {
-                    dbContent::LogMessage(1, kContentType, kSource,
+                    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                           "Error finding default event code for %s, Check that "
                                           "code and data are in sync,",
                                           evt.c_str());
@@ -438,7 +438,7 @@ void SpeechTuning::ReadCharacterRecords(Velloc& state)
                         }
                         if (!found)
                         {
-                            dbContent::LogMessage(1, kContentType, kSource,
+                            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                                   "Error finding event code for %s, Check that "
                                                   "code and data are in sync,",
                                                   evt.c_str());
@@ -469,7 +469,7 @@ void SpeechTuning::ReadBattleChatter(Velloc& state)
         double evt = 0.0;
         if (state.GetType("evt") != LUA_TNUMBER || !state.GetNumber("evt", evt))
         {
-            dbContent::LogMessage(1, kContentType, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                   "Error finding event code for %s, Check that code and data are "
                                   "in sync,",
                                   entry.GetName());
@@ -477,7 +477,7 @@ void SpeechTuning::ReadBattleChatter(Velloc& state)
         else if (!(evt >= 0.0 && evt < static_cast<double>(BCT_Count)))
         {
             // Names no chatter record: refused rather than stored outside the table.
-            dbContent::LogMessage(1, kContentType, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                   "Battle chatter type %s of entry %s is outside 0..13, entry "
                                   "skipped",
                                   std::to_string(evt).c_str(), entry.GetName());
@@ -514,7 +514,7 @@ void SpeechTuning::ReadCharacterMaps(Velloc& state)
         {
             if (m_raceNames[i].empty())
             {
-                dbContent::LogMessage(1, kContentType, kSource,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                       "Error finding race for idx %d, Check that code and data are "
                                       "in sync",
                                       static_cast<int>(i));
@@ -526,7 +526,7 @@ void SpeechTuning::ReadCharacterMaps(Velloc& state)
         }
         if (found < 0)
         {
-            dbContent::LogMessage(1, kContentType, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                                   "Error finding char map for race idx %d, Check that code and "
                                   "data are in sync,",
                                   static_cast<int>(m_raceNames.size()));
@@ -642,7 +642,7 @@ int32_t SpeechTuning::GetCharacterIndex(int32_t code) const
             return c;
         }
     }
-    dbContent::LogMessage(1, kContentType, kSource,
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, kSource,
                           "Missing character for code %s in SpeechCharacters enum",
                           SpeechCodeText(code).c_str());
     return kSpeechCharacterCount;

@@ -3,8 +3,8 @@
 // Work handed from one side of the game to the other: simulation code queues presentation
 // changes, presentation code queues calls that must run at a simulation frame boundary. The
 // owner of the queue runs each task later at a fixed point of its loop, on its own thread,
-// and then destroys it. Channel 0 is run by the presentation update, channel 1 before each
-// simulation frame.
+// and then destroys it. TC_Presentation is run by the presentation update, TC_SimulationFrame
+// before each simulation frame.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,14 @@
 class TaskInterface
 {
 public:
+    // The channels a task runs on.
+    enum TaskChannel : int
+    {
+        TC_Presentation = 0,
+        TC_SimulationFrame = 1,
+    };
+    static constexpr int kChannelCount = 2;
+
     class Task
     {
     public:
@@ -20,19 +28,17 @@ public:
         Task& operator=(const Task&) = delete;
         virtual ~Task() = default;
 
-        // The channel the task must run on: 0 or 1.
+        // The channel the task must run on.
         virtual int GetChannel() const = 0;
         virtual void Execute() = 0;
 
         int32_t id = -1;  // stamped by the queue; -1 until then
     };
 
-    static constexpr int kChannelCount = 2;
-
     virtual ~TaskInterface() = default;
 
     // Takes the task and returns its id (unique across channels, from 1 on); a task whose
-    // channel is neither 0 nor 1 is refused: destroyed unrun, -1 returned.
+    // channel is not one of the channels is refused: destroyed unrun, -1 returned.
     virtual int32_t AddTask(std::unique_ptr<Task> task) = 0;
     // True while the task is queued or waits in the run of its channel.
     virtual bool IsTaskPending(int channel, int32_t id) = 0;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -20,7 +21,7 @@
 
 namespace
 {
-class UnitBag final : public PropertyBagTemplate<UnitBag, 0, true>
+class UnitBag final : public PropertyBagTemplate<UnitBag, BGT_Entity, true>
 {
 public:
     static const PropertyBagKey kKey;
@@ -32,7 +33,7 @@ public:
 };
 const PropertyBagKey UnitBag::kKey{"unit_bag"};
 
-class SquadRefBag final : public PropertyBagTemplate<SquadRefBag, 1, false>
+class SquadRefBag final : public PropertyBagTemplate<SquadRefBag, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;
@@ -45,7 +46,7 @@ public:
 const PropertyBagKey SquadRefBag::kKey{"squad_bag"};
 
 // Two kinds with the key text "wargear", of two group types.
-class TuningWargear final : public PropertyBagTemplate<TuningWargear, 7, false>
+class TuningWargear final : public PropertyBagTemplate<TuningWargear, BGT_Tuning, false>
 {
 public:
     static const PropertyBagKey kKey;
@@ -53,7 +54,7 @@ public:
 };
 const PropertyBagKey TuningWargear::kKey{"wargear"};
 
-class WargearItem final : public PropertyBagTemplate<WargearItem, 21, false>
+class WargearItem final : public PropertyBagTemplate<WargearItem, BGT_Wargear, false>
 {
 public:
     static const PropertyBagKey kKey;
@@ -62,7 +63,7 @@ public:
 const PropertyBagKey WargearItem::kKey{"wargear"};
 
 // A second kind under a key its group type has already.
-class ClashingUnitBag final : public PropertyBagTemplate<ClashingUnitBag, 0, false>
+class ClashingUnitBag final : public PropertyBagTemplate<ClashingUnitBag, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;
@@ -159,12 +160,13 @@ TEST_F(Database, IdsFollowCanonicalNamesWhateverTheOrderFilesAreMade)
     const char* expected[] = {"ebps\\alpha", "ebps\\sub\\beta", "ebps\\zeta"};
     for (uint32_t id = 0; id < 3; ++id)
     {
-        EXPECT_EQ(m_manager->GetGroup(0, id)->GetFilename(), expected[id]);
-        EXPECT_EQ(second.GetGroup(0, id)->GetFilename(), expected[id]);
+        EXPECT_EQ(m_manager->GetGroup(BGT_Entity, id)->GetFilename(), expected[id]);
+        EXPECT_EQ(second.GetGroup(BGT_Entity, id)->GetFilename(), expected[id]);
     }
     EXPECT_EQ(m_manager->ComputeSyncChecksum(), second.ComputeSyncChecksum());
     EXPECT_EQ(m_manager->GetGroup("EBPs/Sub/Beta")->GetID(), 1u);
-    EXPECT_EQ(m_manager->GetGroup(0, PropertyBagGroupManager::GetEmptyGroupStartingID()), nullptr);
+    EXPECT_EQ(m_manager->GetGroup(BGT_Entity, PropertyBagGroupManager::GetEmptyGroupStartingID()),
+              nullptr);
     EXPECT_EQ(m_manager->GetGroup(""), nullptr);
     fs::FilePath::RemoveAlias("BPOther");
 }

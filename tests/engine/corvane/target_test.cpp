@@ -106,7 +106,7 @@ TEST_F(TargetFixture, SavedRecordsKeepTheHeldPositionOfObjectTargets)
     entity->SetPosition({7.0f, 0.0f, 8.0f});
     WorldCommandWriteStream saved{WorldCommandWriteStream::SavedRecord{}};
     saved.Transfer(onSquad, at);
-    WorldCommandWriteStream command(0);
+    WorldCommandWriteStream command(CustomDataKind::SingleTargetData);
     command.Transfer(onSquad, at);
     EXPECT_EQ(saved.GetBytes().size(), command.GetBytes().size() + 2 + 12);
 
@@ -274,7 +274,8 @@ TEST_F(TargetFixture, CustomDataRecordsRefuseOtherKindsAndLeftOverBytes)
 
     std::vector<uint8_t> longer = testsupport::AsVector(command.GetCustomData());
     longer.push_back(0);
-    command.SetCustomDataRaw(SingleTargetData::kDataType, longer.data(), longer.size());
+    command.SetCustomDataRaw(CustomDataKindByte(CustomDataKind::SingleTargetData), longer.data(),
+                             longer.size());
     EXPECT_FALSE(SingleTargetData::Read(command, single));
     EXPECT_EQ(trace.Count("1 bytes left over"), 1u);
 

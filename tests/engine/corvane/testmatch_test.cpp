@@ -73,15 +73,15 @@ TEST(TestMatchTest, AHostileRecordIsRefusedAndLeavesTheWorldUnchanged)
     for (const std::vector<uint8_t>& bytes : hostile)
     {
         corvanetest::TraceCapture trace;
-        const auto [before, after] =
-            corvanetest::ChecksumsAroundMoveCommand(SingleTargetData::kDataType, bytes);
+        const auto [before, after] = corvanetest::ChecksumsAroundMoveCommand(
+            CustomDataKindByte(CustomDataKind::SingleTargetData), bytes);
         EXPECT_EQ(before, after) << bytes.size();
         EXPECT_GE(trace.Count("Refused the single target data of command 60"), 1u) << bytes.size();
     }
     const std::vector<uint8_t> sound = {
         Target::TK_Position, 0, 0, 0, 0x20, 0x41, 0, 0, 0, 0, 0, 0, 0x20, 0x41};
-    const auto [before, after] =
-        corvanetest::ChecksumsAroundMoveCommand(SingleTargetData::kDataType, sound);
+    const auto [before, after] = corvanetest::ChecksumsAroundMoveCommand(
+        CustomDataKindByte(CustomDataKind::SingleTargetData), sound);
     EXPECT_NE(before, after);
 }
 }  // namespace

@@ -223,7 +223,7 @@ protected:
         data.position = {10.0f, 0.0f, 10.0f};
         data.heading = {10.0f, 0.0f, 20.0f};
         data.squad = ConstSquadPointer(engineers);
-        ASSERT_TRUE(PackCustomData(*command, data, 15));
+        ASSERT_TRUE(PackCustomData(*command, data, CustomDataKind::StructurePlacementData));
         m_world->DoCommand(*command);
         m_world->LockRandom();
     }

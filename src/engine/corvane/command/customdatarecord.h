@@ -2,7 +2,7 @@
 
 // Packing and unpacking of custom-data records. A record is a struct with
 //   static constexpr const char* kName;          // named in refusal traces
-//   static constexpr uint8_t kDataTypes[] = {..}; // the kinds it is carried as
+//   static constexpr CustomDataKind kDataTypes[] = {..}; // the kinds it is carried as
 //   template <typename Self, typename Stream> static void Transfer(Self&, Stream&);
 // Transfer lists the fields in wire order for both streams (Self is const when packing); a
 // record that checks what it read (a blueprint id that must name something) calls the read
@@ -18,13 +18,14 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 
 template <typename Record>
-constexpr bool IsCustomDataKindOf(uint8_t kind)
+constexpr bool IsCustomDataKindOf(CustomDataKind kind)
 {
     return std::ranges::find(Record::kDataTypes, kind) != std::end(Record::kDataTypes);
 }
@@ -33,12 +34,12 @@ constexpr bool IsCustomDataKindOf(uint8_t kind)
 // command unchanged) for another kind or data beyond WorldCommand::kMaxCustomDataSize.
 template <typename Record>
 bool PackCustomData(WorldCommand& command, const Record& record,
-                    uint8_t kind = Record::kDataTypes[0])
+                    CustomDataKind kind = Record::kDataTypes[0])
 {
     if (!IsCustomDataKindOf<Record>(kind))
     {
         dbTracef("SIM -- Not packing the %s of command %u as kind %u", Record::kName,
-                 command.GetCommandID(), kind);
+                 command.GetCommandID(), CustomDataKindByte(kind));
         return false;
     }
     WorldCommandWriteStream stream(kind);
@@ -59,7 +60,7 @@ bool PackCustomData(WorldCommand& command, const Record& record,
 template <typename Record>
 bool UnpackCustomData(const WorldCommand& command, Record& out)
 {
-    const uint8_t kind = command.GetCustomDataType();
+    const CustomDataKind kind = command.GetCustomDataKind();
     WorldCommandReadStream stream(command,
                                   IsCustomDataKindOf<Record>(kind) ? kind : Record::kDataTypes[0]);
     Record read{};

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "engine/corvane/command/customdatakind.h"
+
 class WorldCommand;
 
 class FlagData
 {
 public:
     static constexpr const char* kName = "flag data";
-    static constexpr uint8_t kDataType = 5;
-    static constexpr uint8_t kDataTypes[] = {kDataType};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::FlagData};
 
     FlagData() = default;
     explicit FlagData(uint32_t flags) : m_flags(flags) {}

@@ -37,9 +37,9 @@ namespace SimCommandData
 {
 bool GetTargetFromCustom(const WorldCommand& command, Target& out)
 {
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case SingleTargetData::kDataType:
+        case CustomDataKind::SingleTargetData:
         {
             SingleTargetData data;
             if (!SingleTargetData::Read(command, data))
@@ -49,17 +49,17 @@ bool GetTargetFromCustom(const WorldCommand& command, Target& out)
             out = data.GetTarget();
             return true;
         }
-        case SingleTargetBoolData::kDataTypes[0]:
+        case CustomDataKind::SingleTargetBoolData:
             return TakeTarget<SingleTargetBoolData>(command, out);
-        case DualTargetData::kDataTypes[0]:
+        case CustomDataKind::DualTargetData:
             return TakeTarget<DualTargetData>(command, out);
-        case DualTargetBoolData::kDataTypes[0]:
+        case CustomDataKind::DualTargetBoolData:
             return TakeTarget<DualTargetBoolData>(command, out);
-        case FlagTargetData::kDataTypes[0]:
+        case CustomDataKind::FlagTargetData:
             return TakeTarget<FlagTargetData>(command, out);
-        case FlagTargetBoolData::kDataTypes[0]:
+        case CustomDataKind::FlagTargetBoolData:
             return TakeTarget<FlagTargetBoolData>(command, out);
-        case FlagDualTargetData::kDataTypes[0]:
+        case CustomDataKind::FlagDualTargetData:
             return TakeTarget<FlagDualTargetData>(command, out);
         default:
             return false;
@@ -68,9 +68,9 @@ bool GetTargetFromCustom(const WorldCommand& command, Target& out)
 
 bool GetUnsignedFromCustom(const WorldCommand& command, uint32_t& out)
 {
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case FlagData::kDataType:
+        case CustomDataKind::FlagData:
         {
             FlagData data;
             if (!FlagData::Read(command, data))
@@ -80,11 +80,11 @@ bool GetUnsignedFromCustom(const WorldCommand& command, uint32_t& out)
             out = data.GetFlags();
             return true;
         }
-        case FlagTargetData::kDataTypes[0]:
+        case CustomDataKind::FlagTargetData:
             return TakeFlags<FlagTargetData>(command, out);
-        case FlagTargetBoolData::kDataTypes[0]:
+        case CustomDataKind::FlagTargetBoolData:
             return TakeFlags<FlagTargetBoolData>(command, out);
-        case FlagDualTargetData::kDataTypes[0]:
+        case CustomDataKind::FlagDualTargetData:
             return TakeFlags<FlagDualTargetData>(command, out);
         default:
             return false;

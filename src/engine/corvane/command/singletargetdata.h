@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/corvane/command/customdatakind.h"
+
 #include "engine/corvane/target/target.h"
 
 class WorldCommand;
@@ -12,8 +14,7 @@ class SingleTargetData
 {
 public:
     static constexpr const char* kName = "single target data";
-    static constexpr uint8_t kDataType = 1;
-    static constexpr uint8_t kDataTypes[] = {kDataType};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::SingleTargetData};
 
     SingleTargetData() = default;
     explicit SingleTargetData(const Target& target) : m_target(target) {}

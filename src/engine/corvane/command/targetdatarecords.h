@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/target/constsquadpointer.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
@@ -15,7 +16,7 @@ class WorldCommand;
 struct SingleTargetBoolData
 {
     static constexpr const char* kName = "single target bool data";
-    static constexpr uint8_t kDataTypes[] = {2};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::SingleTargetBoolData};
     Target target;
     bool flag = false;
 
@@ -30,7 +31,7 @@ struct SingleTargetBoolData
 struct DualTargetData
 {
     static constexpr const char* kName = "dual target data";
-    static constexpr uint8_t kDataTypes[] = {3};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::DualTargetData};
     Target target;
     Target facing;
 
@@ -45,7 +46,7 @@ struct DualTargetData
 struct DualTargetBoolData
 {
     static constexpr const char* kName = "dual target bool data";
-    static constexpr uint8_t kDataTypes[] = {4};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::DualTargetBoolData};
     Target target;
     Target facing;
     bool flag = false;
@@ -61,7 +62,7 @@ struct DualTargetBoolData
 struct FlagTargetData
 {
     static constexpr const char* kName = "flag target data";
-    static constexpr uint8_t kDataTypes[] = {6};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::FlagTargetData};
     uint32_t flags = 0;
     Target target;
 
@@ -76,7 +77,7 @@ struct FlagTargetData
 struct FlagTargetBoolData
 {
     static constexpr const char* kName = "flag target bool data";
-    static constexpr uint8_t kDataTypes[] = {7};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::FlagTargetBoolData};
     uint32_t flags = 0;
     Target target;
     bool flag = false;
@@ -92,7 +93,7 @@ struct FlagTargetBoolData
 struct FlagDualTargetData
 {
     static constexpr const char* kName = "flag dual target data";
-    static constexpr uint8_t kDataTypes[] = {8};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::FlagDualTargetData};
     uint32_t flags = 0;
     Target target;
     Target facing;
@@ -108,7 +109,7 @@ struct FlagDualTargetData
 struct SquadCustomData
 {
     static constexpr const char* kName = "squad custom data";
-    static constexpr uint8_t kDataTypes[] = {12};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::SquadCustomData};
     ConstSquadPointer squad;
     Math::Vector3f position;
 

@@ -4,9 +4,9 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 
-WorldCommandReadStream::WorldCommandReadStream(const WorldCommand& command, uint8_t expectedType)
+WorldCommandReadStream::WorldCommandReadStream(const WorldCommand& command, CustomDataKind expected)
     : m_commandID(command.GetCommandID()),
-      m_typeMatches(command.GetCustomDataType() == expectedType),
+      m_typeMatches(command.GetCustomDataKind() == expected),
       m_type(command.GetCustomDataType()),
       m_reader(command.GetCustomData())
 {

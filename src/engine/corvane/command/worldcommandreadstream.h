@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/bytereader.h"
+#include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/target/constentitypointer.h"
 #include "engine/corvane/target/constsquadpointer.h"
 #include "engine/corvane/target/target.h"
@@ -25,9 +26,9 @@ class WorldCommand;
 class WorldCommandReadStream
 {
 public:
-    // The command's custom data when its type is `expectedType`; otherwise the stream has
-    // failed from the start.
-    WorldCommandReadStream(const WorldCommand& command, uint8_t expectedType);
+    // The command's custom data when its kind is `expected`; otherwise the stream has failed
+    // from the start.
+    WorldCommandReadStream(const WorldCommand& command, CustomDataKind expected);
     // Bytes a WorldCommandWriteStream wrote outside a command (a saved record): the type is not
     // checked and traces name the record alone.
     explicit WorldCommandReadStream(std::span<const uint8_t> bytes);
@@ -35,7 +36,7 @@ public:
     WorldCommandReadStream& operator=(const WorldCommandReadStream&) = delete;
 
     base::ByteReader& GetReader() { return m_reader; }
-    uint8_t GetDataType() const { return m_type; }
+    CustomDataKind GetDataKind() const { return static_cast<CustomDataKind>(m_type); }
     bool ReadTarget(Target& target);
 
     // Fields in wire order, as WorldCommandWriteStream::Transfer writes them. A vector of

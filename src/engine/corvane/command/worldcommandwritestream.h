@@ -19,7 +19,10 @@
 class WorldCommandWriteStream
 {
 public:
-    explicit WorldCommandWriteStream(uint8_t dataType) : m_dataType(dataType), m_writer(m_bytes) {}
+    explicit WorldCommandWriteStream(CustomDataKind kind)
+        : m_dataType(CustomDataKindByte(kind)), m_writer(m_bytes)
+    {
+    }
     // A saved record (read back by WorldCommandReadStream's span form): after each packed
     // target a flag, set for an entity, squad or player target, which then also keeps the
     // position it holds (three floats).
@@ -33,7 +36,7 @@ public:
     WorldCommandWriteStream& operator=(const WorldCommandWriteStream&) = delete;
 
     base::ByteWriter& GetWriter() { return m_writer; }
-    uint8_t GetDataType() const { return m_dataType; }
+    CustomDataKind GetDataKind() const { return static_cast<CustomDataKind>(m_dataType); }
     const WorldCommand::CustomDataBytes& GetBytes() const { return m_bytes; }
 
     // Fields in wire order, each in its natural width: bytes and bools one byte, 32-bit

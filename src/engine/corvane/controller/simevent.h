@@ -24,10 +24,11 @@ struct SimEvent
         SE_StartingEntitySpawned = 11,
         SE_CollisionChanged = 12,  // the collision proxy must follow (two senders, 12 and 13)
         SE_CollisionChangedToo = 13,
-        SE_OwnerChanging = 14,  // values[0] old owner id, values[1] new owner id
-        SE_OwnerChanged = 15,   // values[0] old owner id, values[1] new owner id
-        SE_HealthReset = 17,    // health back to its maximum
-        SE_OwnerNotice = 18,    // values[0] the notice's value
+        SE_OwnerChanging = 14,     // values[0] old owner id, values[1] new owner id
+        SE_OwnerChanged = 15,      // values[0] old owner id, values[1] new owner id
+        SE_FormationChanged = 16,  // sent by the game's squad formation extension
+        SE_HealthReset = 17,       // health back to its maximum
+        SE_OwnerNotice = 18,       // values[0] the notice's value
         SE_OwnerNoticeApplied = 19,
         SE_GameLoaded = 21,
     };

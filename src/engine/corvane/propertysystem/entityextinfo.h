@@ -12,9 +12,10 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class EntityExtInfo final : public PropertyBagTemplate<EntityExtInfo, 0, true>
+class EntityExtInfo final : public PropertyBagTemplate<EntityExtInfo, BGT_Entity, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 std::unique_ptr<PropertyBagGroupManager> g_manager;
 
@@ -102,7 +100,8 @@ std::string PropertyBagGroupManager::CanonicalName(std::string_view path)
 void PropertyBagGroupManager::AddLoadError(const std::string& source, const std::string& text)
 {
     m_loadErrors.push_back(source + ": " + text);
-    dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s", text.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(), "%s",
+                          text.c_str());
 }
 
 std::vector<PropertyBagGroupManager::Source> PropertyBagGroupManager::ListGroups()

@@ -11,8 +11,6 @@ namespace prop
 {
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 1023;
 
 const PropertyBagGroup* ResolveGroup(const AttributesInterface& attributes, std::string_view key,
@@ -29,7 +27,7 @@ const PropertyBagGroup* ResolveGroup(const AttributesInterface& attributes, std:
         std::string where = attributes.GetTablePath();
         where += (where.empty() || key.front() == '[') ? "" : ".";
         where += key;
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "%s: '%s' is a blueprint of group type %d, not of type %d",
                               where.c_str(), name.c_str(), group->GetType(), expectedType);

@@ -13,8 +13,6 @@ namespace prop
 {
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 
 const char* KindName(AttrKind kind)
 {
@@ -256,13 +254,14 @@ void WarningText(const AttributesInterface& attributes, std::string_view key,
         }
         where.append(key);
     }
-    dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                          "%s: %s", where.c_str(), text.c_str());
+    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(), "%s: %s", where.c_str(),
+                          text.c_str());
 }
 
 void WarningText(const char* source, const std::string& text)
 {
-    dbContent::LogMessage(kMessageNote, kContentBlueprint, source, "%s", text.c_str());
+    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, source, "%s", text.c_str());
 }
 
 bool GetIntWithDefault(const AttributesInterface& attributes, std::string_view name,

@@ -21,7 +21,6 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.29578f;
-constexpr int kContentCamera = 5;
 constexpr float kTerrainDetailFactor = 0.9f;
 
 struct TuningEntry
@@ -159,7 +158,7 @@ void CameraGameplay::LoadTuning(const std::string& path)
     Velloc state("cameratuning");
     if (!VellocSave::LoadLua(state, path.c_str(), VellocSave::Mode::Data))
     {
-        dbContent::LogMessage(0, kContentCamera, path.c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Camera, path.c_str(),
                               "Could not open camera tuning file %s", path.c_str());
         return;
     }
@@ -168,7 +167,7 @@ void CameraGameplay::LoadTuning(const std::string& path)
         double value = 0.0;
         if (!state.GetNumber(kTuning[id].name, value))
         {
-            dbContent::LogMessage(1, kContentCamera, path.c_str(),
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Camera, path.c_str(),
                                   "Couldn't read camera tuning variable %s", kTuning[id].name);
             continue;
         }

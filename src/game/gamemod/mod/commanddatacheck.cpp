@@ -13,16 +13,13 @@
 
 namespace
 {
-constexpr uint8_t kFlag[] = {5};
-constexpr uint8_t kPlacement[] = {15};
-constexpr uint8_t kFence[] = {16};
-constexpr uint8_t kField[] = {17};
-constexpr uint8_t kAbility[] = {25, 26, 27, 28, 29};
-constexpr uint8_t kPing[] = {39};
-constexpr uint8_t kWaitObject[] = {40};
-constexpr uint8_t kSquad[] = {12};
-constexpr uint8_t kPlayerValue[] = {41};
-constexpr uint8_t kEntityID[] = {46};
+constexpr CustomDataKind kPlacement[] = {CustomDataKind::StructurePlacementData};
+constexpr CustomDataKind kFence[] = {CustomDataKind::FencePlacementData};
+constexpr CustomDataKind kField[] = {CustomDataKind::FieldPlacementData};
+constexpr CustomDataKind kAbility[] = {
+    CustomDataKind::AbilityIdData, CustomDataKind::AbilityCommandData,
+    CustomDataKind::AbilityCommandDirectionData, CustomDataKind::AbilityTargetListData,
+    CustomDataKind::AbilityTargetListDirectionsData};
 
 template <typename Record>
 bool Reads(const WorldCommand& command)
@@ -37,7 +34,9 @@ constexpr size_t kSimPathHead = 8;
 
 CommandDataCheck::Expected CommandDataCheck::GetExpected(uint32_t commandID)
 {
-    const auto kinds = [](std::span<const uint8_t> list) { return Expected{EX_Kinds, list}; };
+    const auto kinds = [](std::span<const CustomDataKind> list) {
+        return Expected{EX_Kinds, list};
+    };
     switch (commandID)
     {
         case PCMD_ConstructStructure:
@@ -55,22 +54,22 @@ CommandDataCheck::Expected CommandDataCheck::GetExpected(uint32_t commandID)
         case PCMD_UpgradeRemove:
         case PCMD_SlotItemRemove:
         case PCMD_CancelProduction:
-            return kinds(kFlag);
+            return kinds(FlagData::kDataTypes);
         case PCMD_CheatRevealAll:
         case PCMD_CheatBuildTime:
             return {EX_None, {}};
         case PCMD_Ability:
             return kinds(kAbility);
         case PCMD_Ping:
-            return kinds(kPing);
+            return kinds(PingData::kDataTypes);
         case PCMD_WaitObjectDone:
-            return kinds(kWaitObject);
+            return kinds(WaitObjectData::kDataTypes);
         case PCMD_ResurrectHero:
-            return kinds(kSquad);
+            return kinds(SquadCustomData::kDataTypes);
         case PCMD_ConcessionSuccessful:
-            return kinds(kPlayerValue);
+            return kinds(PlayerValueData::kDataTypes);
         case PCMD_SetPreferredRetreatTarget:
-            return kinds(kEntityID);
+            return kinds(RetreatTargetData::kDataTypes);
         default:
             return {EX_Any, {}};
     }
@@ -88,83 +87,83 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
         return CR_Ok;
     }
     bool read = false;
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case 1:
+        case CustomDataKind::SingleTargetData:
         {
             SingleTargetData data;
             read = SingleTargetData::Read(command, data);
             break;
         }
-        case 2:
+        case CustomDataKind::SingleTargetBoolData:
             read = Reads<SingleTargetBoolData>(command);
             break;
-        case 3:
+        case CustomDataKind::DualTargetData:
             read = Reads<DualTargetData>(command);
             break;
-        case 4:
+        case CustomDataKind::DualTargetBoolData:
             read = Reads<DualTargetBoolData>(command);
             break;
-        case 5:
+        case CustomDataKind::FlagData:
         {
             FlagData data;
             read = FlagData::Read(command, data);
             break;
         }
-        case 6:
+        case CustomDataKind::FlagTargetData:
             read = Reads<FlagTargetData>(command);
             break;
-        case 7:
+        case CustomDataKind::FlagTargetBoolData:
             read = Reads<FlagTargetBoolData>(command);
             break;
-        case 8:
+        case CustomDataKind::FlagDualTargetData:
             read = Reads<FlagDualTargetData>(command);
             break;
-        case 12:
+        case CustomDataKind::SquadCustomData:
             read = Reads<SquadCustomData>(command);
             break;
-        case 15:
-        case 16:
-        case 17:
+        case CustomDataKind::StructurePlacementData:
+        case CustomDataKind::FencePlacementData:
+        case CustomDataKind::FieldPlacementData:
             read = Reads<StructurePlacementData>(command);
             break;
-        case 18:
+        case CustomDataKind::MoveTargetDistanceData:
             read = Reads<MoveTargetDistanceData>(command);
             break;
-        case 19:
+        case CustomDataKind::MoveTargetFacingData:
             read = Reads<MoveTargetFacingData>(command);
             break;
-        case 20:
+        case CustomDataKind::LoadData:
             read = Reads<LoadData>(command);
             break;
-        case 21:
+        case CustomDataKind::UnloadData:
             read = Reads<UnloadData>(command);
             break;
-        case 22:
+        case CustomDataKind::GarrisonLoadData:
             read = Reads<GarrisonLoadData>(command);
             break;
-        case 23:
-        case 45:
+        case CustomDataKind::SlotData:
+        case CustomDataKind::WorshipSlotData:
             read = Reads<SlotData>(command);
             break;
-        case 24:
+        case CustomDataKind::MoveTarget:
             read = Reads<MoveTarget>(command);
             break;
-        case 25:
+        case CustomDataKind::AbilityIdData:
             read = Reads<AbilityIdData>(command);
             break;
-        case 26:
-        case 27:
+        case CustomDataKind::AbilityCommandData:
+        case CustomDataKind::AbilityCommandDirectionData:
             read = Reads<AbilityCommandData>(command);
             break;
-        case 28:
-        case 29:
+        case CustomDataKind::AbilityTargetListData:
+        case CustomDataKind::AbilityTargetListDirectionsData:
             read = Reads<AbilityTargetListData>(command);
             break;
-        case 30:
+        case CustomDataKind::PatrolPathData:
             read = Reads<PatrolPathData>(command);
             break;
-        case 31:
+        case CustomDataKind::SimPathData:
         {
             // The count is checked against the bytes before the record is read, so a huge
             // count is refused here without anything being allocated.
@@ -183,37 +182,37 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
             read = Reads<SimPathData>(command);
             break;
         }
-        case 32:
+        case CustomDataKind::PositionFlagData:
             read = Reads<PositionFlagData>(command);
             break;
-        case 35:
+        case CustomDataKind::ProjectileData:
             read = Reads<ProjectileData>(command);
             break;
-        case 36:
+        case CustomDataKind::KnockbackData:
             read = Reads<KnockbackData>(command);
             break;
-        case 37:
+        case CustomDataKind::JumpData:
             read = Reads<JumpData>(command);
             break;
-        case 38:
+        case CustomDataKind::PlanData:
             read = Reads<PlanData>(command);
             break;
-        case 39:
+        case CustomDataKind::PingData:
             read = Reads<PingData>(command);
             break;
-        case 40:
+        case CustomDataKind::WaitObjectData:
             read = Reads<WaitObjectData>(command);
             break;
-        case 41:
+        case CustomDataKind::PlayerValueData:
             read = Reads<PlayerValueData>(command);
             break;
-        case 42:
+        case CustomDataKind::DirectControlAimData:
             read = Reads<DirectControlAimData>(command);
             break;
-        case 43:
+        case CustomDataKind::BoolData:
             read = Reads<BoolData>(command);
             break;
-        case 46:
+        case CustomDataKind::RetreatTargetData:
             read = Reads<RetreatTargetData>(command);
             break;
         default:
@@ -225,7 +224,7 @@ CommandDataCheck::Result CommandDataCheck::CheckLayout(const WorldCommand& comma
 CommandDataCheck::Result CommandDataCheck::Check(const WorldCommand& command)
 {
     const Expected expected = GetExpected(command.GetCommandID());
-    const uint8_t kind = command.GetCustomDataType();
+    const CustomDataKind kind = command.GetCustomDataKind();
     if (expected.expect == EX_None && command.HasCustomData())
     {
         return CR_WrongKind;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/corvane/command/customdatakind.h"
+
 class WorldCommand;
 
 class CommandDataCheck
@@ -19,7 +21,7 @@ public:
         CR_Ok,
         CR_WrongKind,      // not the kind the player command expects
         CR_NoRecord,       // a kind the game makes no record of
-        CR_CountTooLarge,  // kind 31: more points than its bytes hold
+        CR_CountTooLarge,  // SimPathData: more points than its bytes hold
         CR_BadLayout,      // the payload does not read whole as its kind's record
     };
 
@@ -33,14 +35,14 @@ public:
     struct Expected
     {
         Expect expect = EX_Any;
-        std::span<const uint8_t> kinds;
+        std::span<const CustomDataKind> kinds;
     };
 
     static Result Check(const WorldCommand& command);
     static Expected GetExpected(uint32_t commandID);
     // The payload of `kind` reads whole as its record.
     static Result CheckLayout(const WorldCommand& command);
-    // The largest point count a kind-31 payload of `length` bytes can hold.
+    // The largest point count a SimPathData payload of `length` bytes can hold.
     static uint64_t MaxSimPathPoints(size_t length);
     static const char* Describe(Result result);
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/ownerpointer.h"
@@ -23,8 +24,6 @@
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kAvailabilityLocked = 0;
 constexpr int32_t kAvailabilityUnavailable = 2;
 
@@ -296,12 +295,12 @@ bool ValidateBlueprintConstruction(const ModPlayer* player, const PropertyBagGro
 
 bool CanBlueprintBuildMenu(const PropertyBagGroup* builder, int32_t menuType)
 {
-    if (builder != nullptr && builder->GetType() == kSquadBlueprints)
+    if (builder != nullptr && builder->GetType() == BGT_Squad)
     {
         const SquadLoadoutExtInfo* loadout = RequireSquadLoadoutExtInfo(*builder);
         builder = loadout != nullptr ? loadout->GetReinforceEBP() : nullptr;
     }
-    if (builder == nullptr || builder->GetType() != kEntityBlueprints)
+    if (builder == nullptr || builder->GetType() != BGT_Entity)
     {
         return false;
     }

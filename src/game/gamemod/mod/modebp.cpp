@@ -4,15 +4,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
 
 namespace
 {
-constexpr int32_t kEntityType = 0;
-constexpr int32_t kSquadType = 1;
-constexpr int32_t kRaceType = 4;
 constexpr const char* kRaceFolderPrefixes[] = {"campaign\\npc\\", "campaign\\playable\\",
                                                "xp2\\campaign\\", "pvp\\"};
 
@@ -41,17 +39,17 @@ const ModEBP::BlueprintList& EmptyList()
 bool ModEBP::Initialise(const PropertyBagGroupManager& blueprints)
 {
     g_index.reset();
-    if (blueprints.GetGroupCount(kRaceType) == 0)
+    if (blueprints.GetGroupCount(BGT_Race) == 0)
     {
         dbTracef("Unable to load attributes - you need at least 1 race configured to play!");
         return false;
     }
-    if (blueprints.GetGroupCount(kEntityType) == 0)
+    if (blueprints.GetGroupCount(BGT_Entity) == 0)
     {
         dbTracef("Unable to load attributes - no ebps found!");
         return false;
     }
-    if (blueprints.GetGroupCount(kSquadType) == 0)
+    if (blueprints.GetGroupCount(BGT_Squad) == 0)
     {
         dbTracef("Unable to load attributes - no sbps found!");
         return false;
@@ -72,11 +70,11 @@ ModEBP* ModEBP::Instance()
 
 ModEBP::ModEBP(const PropertyBagGroupManager& blueprints) : m_blueprints(blueprints)
 {
-    const size_t raceCount = blueprints.GetGroupCount(kRaceType);
+    const size_t raceCount = blueprints.GetGroupCount(BGT_Race);
     m_races.resize(raceCount);
     for (size_t i = 0; i < raceCount; ++i)
     {
-        const PropertyBagGroup* group = blueprints.GetGroup(kRaceType, static_cast<uint32_t>(i));
+        const PropertyBagGroup* group = blueprints.GetGroup(BGT_Race, static_cast<uint32_t>(i));
         const RaceBag* bag = group != nullptr ? Query<RaceBag>(*group) : nullptr;
         const std::string pathName = bag != nullptr ? ToLower(bag->pathName) : std::string();
         for (const char* prefix : kRaceFolderPrefixes)
@@ -84,8 +82,8 @@ ModEBP::ModEBP(const PropertyBagGroupManager& blueprints) : m_blueprints(bluepri
             m_races[i].folders.push_back(prefix + pathName);
         }
     }
-    Sort(kEntityType, kEbpRoot, &Race::entities);
-    Sort(kSquadType, kSbpRoot, &Race::squads);
+    Sort(BGT_Entity, kEbpRoot, &Race::entities);
+    Sort(BGT_Squad, kSbpRoot, &Race::squads);
 }
 
 void ModEBP::Sort(int32_t type, const char* root, BlueprintList Race::*list)
@@ -146,11 +144,11 @@ void ModEBP::BuildWorldObjectList()
     }
     m_worldObjectsBuilt = true;
     const std::string root = kWorldObjectRoot;
-    const size_t count = m_blueprints.GetGroupCount(kEntityType);
+    const size_t count = m_blueprints.GetGroupCount(BGT_Entity);
     for (size_t id = 0; id < count; ++id)
     {
         const PropertyBagGroup* group =
-            m_blueprints.GetGroup(kEntityType, static_cast<uint32_t>(id));
+            m_blueprints.GetGroup(BGT_Entity, static_cast<uint32_t>(id));
         if (group != nullptr && StartsWith(group->GetFilename(), root))
         {
             m_worldObjects.push_back(group);

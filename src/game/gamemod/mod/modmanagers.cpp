@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/corvane/collision/terraindeformmanager.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
 #include "engine/memory/mempool.h"
@@ -26,7 +27,6 @@ namespace ModManagers
 {
 namespace
 {
-constexpr int32_t kTuningType = 7;
 constexpr float kManagerWeight = 1.0f;
 
 std::unique_ptr<InitList::Manager> g_managers;
@@ -77,7 +77,7 @@ bool LoadBlueprints()
     }
     dbTracef("MOD -- Blueprints: %zu groups, blueprint checksum %08X", manager.GetGroupCount(),
              manager.ComputeSyncChecksum());
-    if (manager.GetGroupCount(kTuningType) == 0)
+    if (manager.GetGroupCount(BGT_Tuning) == 0)
     {
         dbTracef("MOD -- Failed to load tuning file!  The game will not be playable!");
         UnloadBlueprints();

@@ -6,6 +6,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -22,7 +23,8 @@ constexpr size_t kMaxAnimatorName = 259;
 // An entity blueprint's core data; null for a group of another type.
 const EntityExtInfo* EntityDataOf(const PropertyBagGroup* group)
 {
-    return group != nullptr && group->GetType() == 0 ? Query<EntityExtInfo>(*group) : nullptr;
+    return group != nullptr && group->GetType() == BGT_Entity ? Query<EntityExtInfo>(*group)
+                                                              : nullptr;
 }
 
 // The animator name as the cinematics write model names.

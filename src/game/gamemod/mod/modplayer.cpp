@@ -8,6 +8,7 @@
 #include "engine/base/stringhelpers.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
@@ -126,8 +127,7 @@ ModPlayer::ModPlayer(uint32_t id, WorldFOW* fogGrid)
 void ModPlayer::AdjustUpgradeCount(uint32_t upgradeID, bool completed, bool raise)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    constexpr int32_t kUpgradeBlueprints = 5;
-    if (groups == nullptr || upgradeID >= groups->GetGroupCount(kUpgradeBlueprints))
+    if (groups == nullptr || upgradeID >= groups->GetGroupCount(BGT_Upgrade))
     {
         return;
     }

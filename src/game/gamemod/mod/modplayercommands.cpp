@@ -6,6 +6,7 @@
 #include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/command/targetdatarecords.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -27,10 +28,6 @@
 namespace
 {
 // Blueprint group types named by player commands.
-constexpr int32_t kStructureGroup = 0;
-constexpr int32_t kUpgradeGroup = 5;
-constexpr int32_t kAbilityGroup = 6;
-constexpr int32_t kSlotItemGroup = 12;
 constexpr int32_t kPersonnelCapCheat = 100;
 constexpr int32_t kPingKindSilent = 2;
 constexpr const char* kPingSound = "ui/alerts/x_x_ui_map_ping";
@@ -64,7 +61,7 @@ struct ModPlayer::CmdPing
     {
     public:
         Task(const Math::Vector3f& position, int32_t kind) : m_position(position), m_kind(kind) {}
-        int GetChannel() const override { return 0; }
+        int GetChannel() const override { return TaskInterface::TC_Presentation; }
         void Execute() override
         {
             PlayerCommandServices& services = PlayerCommandServices::Instance();
@@ -228,7 +225,7 @@ void ModPlayer::CmdConstruct(const WorldCommand& command)
     {
         return;
     }
-    const PropertyBagGroup* structure = FindGroup(kStructureGroup, placement.blueprintID);
+    const PropertyBagGroup* structure = FindGroup(BGT_Entity, placement.blueprintID);
     if (structure == nullptr)
     {
         return;
@@ -339,24 +336,24 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     const bool campaign =
         setup != nullptr && (setup->GetRecord().gameType & ModWorld::kCampaignGameTypes) != 0;
     const bool cheats = AreCheatsAllowed();
-    if (command.GetCustomDataType() == AbilityIdData::kDataTypes[0])
+    if (command.GetCustomDataKind() == CustomDataKind::AbilityIdData)
     {
         AbilityIdData data;
         const PropertyBagGroup* ability =
-            UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
+            UnpackCustomData(command, data) ? FindGroup(BGT_Ability, data.abilityID) : nullptr;
         if (ability != nullptr)
         {
             services.UseAbility(*this, *ability, data.flag && cheats);
         }
         return;
     }
-    if (IsCustomDataKindOf<AbilityCommandData>(command.GetCustomDataType()))
+    if (IsCustomDataKindOf<AbilityCommandData>(command.GetCustomDataKind()))
     {
         AbilityCommandData data;
         const PropertyBagGroup* ability =
-            UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
+            UnpackCustomData(command, data) ? FindGroup(BGT_Ability, data.abilityID) : nullptr;
         const bool withDirection =
-            command.GetCustomDataType() == AbilityCommandData::kKindWithDirection;
+            command.GetCustomDataKind() == CustomDataKind::AbilityCommandDirectionData;
         if (ability == nullptr || !IsSet(data.target) || (withDirection && !IsSet(data.direction)))
         {
             return;
@@ -367,7 +364,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     }
     AbilityTargetListData data;
     const PropertyBagGroup* ability =
-        UnpackCustomData(command, data) ? FindGroup(kAbilityGroup, data.abilityID) : nullptr;
+        UnpackCustomData(command, data) ? FindGroup(BGT_Ability, data.abilityID) : nullptr;
     if (ability == nullptr)
     {
         return;
@@ -375,7 +372,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
     // The list's slots run from the first; an empty slot ends it, a slot whose object is gone
     // refuses the use.
     const bool withDirections =
-        command.GetCustomDataType() == AbilityTargetListData::kKindWithDirections;
+        command.GetCustomDataKind() == CustomDataKind::AbilityTargetListDirectionsData;
     size_t given = 0;
     for (size_t i = 0; i < AbilityTargetListData::kMaxTargets; ++i)
     {
@@ -412,7 +409,7 @@ void ModPlayer::CmdProduction(const WorldCommand& command)
         {
             const bool instant = command.GetCommandID() == PCMD_InstantUpgrade;
             const bool cheats = AreCheatsAllowed();
-            const PropertyBagGroup* upgrade = FindGroup(kUpgradeGroup, value);
+            const PropertyBagGroup* upgrade = FindGroup(BGT_Upgrade, value);
             if (upgrade == nullptr || (instant && !cheats))
             {
                 return;
@@ -424,7 +421,7 @@ void ModPlayer::CmdProduction(const WorldCommand& command)
             services.RemoveUpgrade(*this, value);
             break;
         case PCMD_SlotItemRemove:
-            if (const PropertyBagGroup* item = FindGroup(kSlotItemGroup, value))
+            if (const PropertyBagGroup* item = FindGroup(BGT_SlotItem, value))
             {
                 services.RemoveSlotItem(*this, *item);
             }

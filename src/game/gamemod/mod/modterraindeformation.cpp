@@ -21,7 +21,6 @@ std::unique_ptr<ModTerrainDeformation> g_instance;
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
-constexpr int kPresentationChannel = 0;
 constexpr uint32_t kSaveVersion = 2;
 constexpr uint32_t kFirstSaveVersion = 1;  // without the scales
 // Per changed sample: its index and height.
@@ -44,7 +43,7 @@ public:
           m_description(std::move(description))
     {
     }
-    int GetChannel() const override { return kPresentationChannel; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (m_visual)

@@ -11,6 +11,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -132,7 +133,6 @@ bool IsInternalCommand(const WorldCommand& command)
 // Ticks up to this one trace each part of the game world's step.
 constexpr uint32_t kLoadDebugTicks = 2;
 constexpr uint32_t kWargearDropKinds = 6;  // weapon .. expendable
-constexpr int32_t kPassabilityType = 13;
 }  // namespace
 
 ModWorld::ModWorld()
@@ -267,7 +267,7 @@ std::unique_ptr<ModPlayer> ModWorld::CreateModPlayer(uint32_t playerId) const
 std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
 {
     const PropertyBagGroupManager* database = PropertyBagGroupManager::Instance();
-    const size_t count = database != nullptr ? database->GetGroupCount(kPassabilityType) : 0;
+    const size_t count = database != nullptr ? database->GetGroupCount(BGT_Passability) : 0;
     if (count == 0)
     {
         return {ImpassMap::kLand};
@@ -275,7 +275,7 @@ std::vector<uint8_t> ModWorld::BuildPassabilityMasks()
     std::vector<uint8_t> masks;
     for (uint32_t id = 0; id < count; ++id)
     {
-        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        const PropertyBagGroup* group = database->GetGroup(BGT_Passability, id);
         if (group == nullptr)
         {
             continue;
@@ -332,10 +332,10 @@ uint32_t ModWorld::ComputePassabilityCRC()
     {
         return state.crc;
     }
-    const size_t count = database->GetGroupCount(kPassabilityType);
+    const size_t count = database->GetGroupCount(BGT_Passability);
     for (uint32_t id = 0; id < count; ++id)
     {
-        const PropertyBagGroup* group = database->GetGroup(kPassabilityType, id);
+        const PropertyBagGroup* group = database->GetGroup(BGT_Passability, id);
         if (group == nullptr)
         {
             continue;
@@ -422,9 +422,9 @@ bool ModWorld::QueryRelationship(const Player* a, const Player* b, int32_t kind)
         m_alliance.GetRelationshipByID(a->GetID(), b->GetID());
     switch (kind)
     {
-        case 0:
+        case REL_Enemy:
             return relation == ModAlliance::R_ENEMY;
-        case 1:
+        case REL_Ally:
             return relation == ModAlliance::R_ALLY;
         default:
             return false;
@@ -433,15 +433,14 @@ bool ModWorld::QueryRelationship(const Player* a, const Player* b, int32_t kind)
 
 int32_t ModWorld::QueryRelationship(const Player& a, const Player& b) const
 {
-    // The core's codes: 0 at war, 1 allied, 2 neither.
     switch (m_alliance.GetRelationshipByID(a.GetID(), b.GetID()))
     {
         case ModAlliance::R_ENEMY:
-            return 0;
+            return REL_Enemy;
         case ModAlliance::R_ALLY:
-            return 1;
+            return REL_Ally;
         default:
-            return 2;
+            return REL_Neither;
     }
 }
 

@@ -180,7 +180,8 @@ public:
     void DoCommand(const WorldCommand& command) override;
 
     // WorldBase
-    // kind 0: are they enemies; kind 1: are they allies; false for a null player or other kinds.
+    // kind REL_Enemy: are they enemies; REL_Ally: are they allies; false for a null player or
+    // other kinds.
     bool QueryRelationship(const Player* a, const Player* b, int32_t kind) const;
     int32_t QueryRelationship(const Player& a, const Player& b) const override;
     // The start phase: the pathfinding check, the alliance's game teams from the set-up, the

@@ -12,9 +12,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 std::string HeroList(const RaceBlueprint& race)
 {
@@ -44,14 +41,14 @@ size_t RaceBlueprintLoader::LoadRaces(ModSetup& setup, const PropertyBagGroupMan
         const char* file = group->GetFilename().c_str();
         if (bag->raceId == ModSetup::kUnknownRace)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                                   "race_bag.race_id: the race has no id from 0 to 254 and is "
                                   "left out of the match set-up");
             continue;
         }
         if (setup.GetRaceIndex(bag->raceId) >= 0)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                                   "race_bag.race_id: race id %u is taken by an earlier race; "
                                   "the race is left out of the match set-up",
                                   static_cast<unsigned>(bag->raceId));
@@ -65,7 +62,7 @@ size_t RaceBlueprintLoader::LoadRaces(ModSetup& setup, const PropertyBagGroupMan
         {
             if (race.heroes.size() == kMaxHeroes)
             {
-                dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+                dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, file,
                                       "race_bag.hero_list: only the first %zu heroes are kept",
                                       kMaxHeroes);
                 break;

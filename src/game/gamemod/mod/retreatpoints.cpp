@@ -29,7 +29,6 @@ constexpr float kPathRadius = 3.0f;
 // Entries measured by path at most; the one after them is dropped.
 constexpr size_t kMaxPathQueries = 5;
 // The world's relationship code for allies.
-constexpr int32_t kAllied = 1;
 
 float DistanceSquared(const Math::Vector3f& a, const Math::Vector3f& b)
 {
@@ -259,7 +258,7 @@ bool GetRetreatTarget(const Squad* squad, Target& target, bool probeOnly)
         {
             const Player* other = g_World->GetPlayerAt(i);
             if (other == nullptr || other == owner ||
-                g_World->QueryRelationship(*owner, *other) != kAllied)
+                g_World->QueryRelationship(*owner, *other) != WorldBase::REL_Ally)
             {
                 continue;
             }

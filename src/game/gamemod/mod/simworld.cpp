@@ -564,7 +564,8 @@ std::vector<Math::OBB2f> SimWorld::StampWalkableSurface(const Entity& entity,
     stamp(footprint, ImpassMap::kBlocked);
     if (footprint.extents[0] == footprint.extents[1])
     {
-        dbContent::LogMessage(1, 9, blueprint->GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Markers,
+                              blueprint->GetFilename().c_str(),
                               "Walkable entities must not have square OBBs (simbox). Resize. "
                               "Verify that the missing model default was not the culprit.");
     }

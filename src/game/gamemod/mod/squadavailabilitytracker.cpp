@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -14,7 +15,6 @@
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
 
 // Truncated toward zero and kept within int32 (NaN gives 0).
 int32_t TruncateLimit(float value)
@@ -35,11 +35,10 @@ SquadAvailabilityTracker::SquadAvailabilityTracker(const Player* owner) : m_owne
     {
         return;
     }
-    const size_t count = groups->GetGroupCount(kSquadBlueprints);
+    const size_t count = groups->GetGroupCount(BGT_Squad);
     for (size_t index = 0; index < count; ++index)
     {
-        const PropertyBagGroup* group =
-            groups->GetGroup(kSquadBlueprints, static_cast<uint32_t>(index));
+        const PropertyBagGroup* group = groups->GetGroup(BGT_Squad, static_cast<uint32_t>(index));
         if (group != nullptr && QuerySquadAvailabilityExtInfo(*group) != nullptr)
         {
             m_limits.emplace_back(group, 0);

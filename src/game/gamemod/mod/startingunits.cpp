@@ -6,6 +6,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -26,7 +27,6 @@
 
 namespace
 {
-constexpr int32_t kRaceBlueprints = 4;
 
 const ModPlayer* OwnerOf(const Entity& marker)
 {
@@ -60,7 +60,7 @@ const PropertyBagGroup* GetRaceBlueprintGroup(const ModPlayer& player)
         return nullptr;
     }
     const PropertyBagGroup* group = groups->GetGroup("racebps\\" + race->name);
-    return group != nullptr && group->GetType() == kRaceBlueprints ? group : nullptr;
+    return group != nullptr && group->GetType() == BGT_Race ? group : nullptr;
 }
 
 const PropertyBagGroup* GetHeroSquadBlueprint(const ModPlayer& player)

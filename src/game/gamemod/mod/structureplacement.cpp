@@ -7,6 +7,7 @@
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
@@ -39,7 +40,7 @@ constexpr size_t kMaxLayoutCopies = 4096;
 
 const EntityExtInfo* BoxOf(const PropertyBagGroup& group)
 {
-    return group.GetType() == 0 ? Query<EntityExtInfo>(group) : nullptr;
+    return group.GetType() == BGT_Entity ? Query<EntityExtInfo>(group) : nullptr;
 }
 
 float TerrainHeight(float x, float z, float fallback)

@@ -42,9 +42,7 @@ TerrainCoverMap::TerrainCoverMap()
         const int32_t defaultIndex = cover.defaultIndex < 0 ? kNone : cover.defaultIndex;
         if (defaultIndex > 254)
         {
-            constexpr int kWarning = 1;
-            constexpr int kContentData = 0;
-            dbContent::LogMessage(kWarning, kContentData, "TerrainCoverMap",
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, "TerrainCoverMap",
                                   "Default cover type out of range, attributes may be out of "
                                   "sync with code or map");
         }

@@ -34,8 +34,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr float kAirburstHeight = 1.0f;
 constexpr float kMinGroundOffsetSq = 1e-6f;
 
@@ -71,7 +69,7 @@ void ReportMissingMaterialOnce(const PropertyBagGroup* blueprint)
             return;
         }
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint,
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                           blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                           "Does not have proper hit material information!");
 }
@@ -235,9 +233,9 @@ bool WeaponHit::FindHitMaterial(Math::Vector3f& direction, Math::Vector3f& posit
         }
         else if (!group->IsLoadComplete())
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, group->GetFilename().c_str(),
-                                  "Invalid hit material information '%s'!",
-                                  group->GetFilename().c_str());
+            dbContent::LogMessage(
+                dbContent::MT_Error, dbContent::CT_Blueprint, group->GetFilename().c_str(),
+                "Invalid hit material information '%s'!", group->GetFilename().c_str());
         }
         else
         {

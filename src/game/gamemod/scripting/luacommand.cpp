@@ -10,6 +10,7 @@
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
@@ -42,7 +43,6 @@ constexpr uint32_t kSquadAttackMove = 52;
 constexpr uint32_t kSquadAbility = 53;
 constexpr uint32_t kSquadPatrol = 66;
 constexpr uint32_t kSquadStationaryAttack = 68;
-constexpr int32_t kAbilityGroupType = 6;
 constexpr int32_t kExecuterToTarget = 3;
 constexpr int32_t kTargetToExecuter = 4;
 
@@ -280,7 +280,7 @@ Pack DualTarget(const Target& first, const Target& second)
     { return PackCommandDualTarget(command, first, second); };
 }
 template <typename Record>
-Pack Record_(const Record& record, uint8_t kind = Record::kDataTypes[0])
+Pack Record_(const Record& record, CustomDataKind kind = Record::kDataTypes[0])
 {
     return [record, kind](WorldCommand& command) { return PackCustomData(command, record, kind); };
 }
@@ -338,7 +338,7 @@ void CommandPlayerPosDirAbility(Player* player, Player* receiver, Math::Vector3f
     AbilityCommandData record = AbilityRecord(ability, skip, PositionTarget(position));
     record.direction = DirectionTarget(Normalised(direction));
     IssueToPlayer("Command_PlayerPosDirAbility", player, receiver, kPlayerAbility, false,
-                  Record_(record, AbilityCommandData::kKindWithDirection),
+                  Record_(record, CustomDataKind::AbilityCommandDirectionData),
                   "Invalid player position command");
 }
 
@@ -571,12 +571,11 @@ void IssueSquadAbility(const char* function, Player* player, const std::vector<S
                        unsigned long ability, bool skip, const Target& target)
 {
     AbilityCommandData record = AbilityRecord(ability, skip, target);
-    uint8_t kind = AbilityCommandData::kDataTypes[0];
+    CustomDataKind kind = CustomDataKind::AbilityCommandData;
     const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
-        blueprints != nullptr
-            ? blueprints->GetGroup(kAbilityGroupType, static_cast<uint32_t>(ability))
-            : nullptr;
+        blueprints != nullptr ? blueprints->GetGroup(BGT_Ability, static_cast<uint32_t>(ability))
+                              : nullptr;
     const AbilityBag* bag = group != nullptr ? RequireAbilityBag(*group) : nullptr;
     if (bag != nullptr &&
         (bag->directionalType == kExecuterToTarget || bag->directionalType == kTargetToExecuter))
@@ -585,7 +584,7 @@ void IssueSquadAbility(const char* function, Player* player, const std::vector<S
         const Math::Vector3f to = target.GetPosition();
         record.direction = DirectionTarget(
             Normalised(bag->directionalType == kExecuterToTarget ? to - from : from - to));
-        kind = AbilityCommandData::kKindWithDirection;
+        kind = CustomDataKind::AbilityCommandDirectionData;
     }
     IssueToSquads(function, player, squads, kSquadAbility, false, Record_(record, kind),
                   "Invalid squad ability command");
@@ -734,9 +733,6 @@ const LuaConstant kConstants[] = {
 constexpr uint32_t kConstructStructure = 78;
 constexpr uint32_t kConstructFence = 89;
 constexpr uint32_t kConstructField = 90;
-constexpr uint8_t kKindBuilding = 15;
-constexpr uint8_t kKindFence = 16;
-constexpr uint8_t kKindField = 17;
 constexpr uint32_t kTerrainMask = 3;
 
 Squad* RequireOneBuilder(const SGroupRef& group, const char* function, const char* multiple)
@@ -753,8 +749,9 @@ Squad* RequireOneBuilder(const SGroupRef& group, const char* function, const cha
 const PropertyBagGroup& RequireStructureBlueprint(int id, const char* function)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    const PropertyBagGroup* group =
-        groups != nullptr && id >= 0 ? groups->GetGroup(0, static_cast<uint32_t>(id)) : nullptr;
+    const PropertyBagGroup* group = groups != nullptr && id >= 0
+                                        ? groups->GetGroup(BGT_Entity, static_cast<uint32_t>(id))
+                                        : nullptr;
     if (group == nullptr)
     {
         ThrowLuaBindingException("structureBlueprint parameter for function %s() is not valid",
@@ -782,7 +779,7 @@ void ScriptWarning(const char* text)
 }
 
 void IssueConstruction(const char* function, Player* player, Squad& builder, uint32_t code,
-                       uint8_t kind, uint32_t blueprintID, const Math::Vector3f& first,
+                       CustomDataKind kind, uint32_t blueprintID, const Math::Vector3f& first,
                        const Math::Vector3f& second, bool flag)
 {
     StructurePlacementData record;
@@ -821,8 +818,9 @@ void CommandPlayerSquadConstructBuilding(Player* player, SGroupRef group, int bl
             "location");
         return;
     }
-    IssueConstruction(function, player, *builder, kConstructStructure, kKindBuilding,
-                      blueprint.GetID(), position, facing, flag);
+    IssueConstruction(function, player, *builder, kConstructStructure,
+                      CustomDataKind::StructurePlacementData, blueprint.GetID(), position, facing,
+                      flag);
 }
 
 void CommandPlayerSquadConstructLayout(const char* function, const char* multiple, bool fence,
@@ -848,8 +846,10 @@ void CommandPlayerSquadConstructLayout(const char* function, const char* multipl
                               "area");
         return;
     }
-    IssueConstruction(function, player, *builder, fence ? kConstructFence : kConstructField,
-                      fence ? kKindFence : kKindField, blueprint.GetID(), first, second, flag);
+    IssueConstruction(
+        function, player, *builder, fence ? kConstructFence : kConstructField,
+        fence ? CustomDataKind::FencePlacementData : CustomDataKind::FieldPlacementData,
+        blueprint.GetID(), first, second, flag);
 }
 
 void CommandPlayerSquadConstructFence(Player* player, SGroupRef group, int blueprintID,

@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -62,9 +63,6 @@ namespace
 {
 using ScriptEntity::HealthOf;
 using ScriptEntity::MaxHealthOf;
-
-constexpr int32_t kEntityGroupType = 0;
-constexpr int32_t kUpgradeGroupType = 5;
 
 template <typename Ext>
 Ext* ExtOf(const Entity& entity, int32_t id)
@@ -334,7 +332,7 @@ bool IsStartingPosition(const Entity* entity)
 }
 unsigned long IsEBPBuilding(int blueprintId)
 {
-    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kEntityGroupType, blueprintId);
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(BGT_Entity, blueprintId);
     return blueprint != nullptr && BlueprintAccess::Instance().HasBag(blueprint, "construction_ext")
                ? 1
                : 0;
@@ -363,7 +361,7 @@ float GetCoverValue(const Entity* entity)
 }
 bool IsEBPObjCover(int blueprintId)
 {
-    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kEntityGroupType, blueprintId);
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(BGT_Entity, blueprintId);
     const ObjCoverExtInfo* info = blueprint != nullptr ? QueryObjCoverExtInfo(*blueprint) : nullptr;
     return info != nullptr && info->isObjectCover;
 }
@@ -399,7 +397,7 @@ float GetResourceRate(const Entity* entity, int resource)
 }
 bool HasUpgrade(const Entity* entity, int upgradeId)
 {
-    const PropertyBagGroup* upgrade = ScriptEntity::FindBlueprint(kUpgradeGroupType, upgradeId);
+    const PropertyBagGroup* upgrade = ScriptEntity::FindBlueprint(BGT_Upgrade, upgradeId);
     const UpgradeExt* upgrades = ExtOf<UpgradeExt>(*entity, EXTID_Upgrade);
     return upgrade != nullptr && upgrades != nullptr &&
            upgrades->GetUpgrades().CountUpgrade(upgrade) > 0;

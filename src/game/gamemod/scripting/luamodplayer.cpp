@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -363,12 +364,6 @@ Math::Vector3f GetStartingPosition(const ModPlayer* player)
     return player->GetStartingPosition();
 }
 
-constexpr int32_t kEntityGroupType = 0;
-constexpr int32_t kSquadGroupType = 1;
-constexpr int32_t kUpgradeGroupType = 5;
-constexpr int32_t kAbilityGroupType = 6;
-constexpr int32_t kSlotItemGroupType = 12;
-
 // The blueprint of the group type with that id; null when there is none.
 const PropertyBagGroup* FindBlueprint(int32_t type, int64_t id)
 {
@@ -401,32 +396,29 @@ void SetAvailability(ModPlayer* player, int32_t type, int id, unsigned availabil
 
 void SetUpgradeAvailability(ModPlayer* player, int id, unsigned availability)
 {
-    SetAvailability(player, kUpgradeGroupType, id, availability, "Player_SetUpgradeAvailability");
+    SetAvailability(player, BGT_Upgrade, id, availability, "Player_SetUpgradeAvailability");
 }
 
 void SetAbilityAvailability(ModPlayer* player, int id, unsigned availability)
 {
-    SetAvailability(player, kAbilityGroupType, id, availability, "Player_SetAbilityAvailability");
+    SetAvailability(player, BGT_Ability, id, availability, "Player_SetAbilityAvailability");
 }
 
 void SetSquadProductionAvailability(ModPlayer* player, int id, unsigned availability)
 {
-    SetAvailability(player, kSquadGroupType, id, availability,
-                    "Player_SetSquadProductionAvailability");
+    SetAvailability(player, BGT_Squad, id, availability, "Player_SetSquadProductionAvailability");
 }
 
 void SetEntityProductionAvailability(ModPlayer* player, int id, unsigned availability)
 {
-    SetAvailability(player, kEntityGroupType, id, availability,
-                    "Player_SetEntityProductionAvailability");
+    SetAvailability(player, BGT_Entity, id, availability, "Player_SetEntityProductionAvailability");
 }
 
 // The ability's state becomes granted (once, however often it is granted).
 void GrantAbility(ModPlayer* player, int id)
 {
     constexpr int32_t kGranted = 1;
-    const PropertyBagGroup* ability =
-        RequireBlueprint(kAbilityGroupType, id, "Player_GrantAbility");
+    const PropertyBagGroup* ability = RequireBlueprint(BGT_Ability, id, "Player_GrantAbility");
     SimulationGuard::CheckChange("Player_GrantAbility");
     player->SetAbilityState(ability, kGranted);
 }
@@ -498,14 +490,14 @@ ModPlayer* FindFirstEnemyPlayer(const ModPlayer* player)
 void AddLockoutZone(ModPlayer* player, int abilityId, const MarkerObj* marker)
 {
     SimulationGuard::CheckChange("Player_AddAbilityLockoutZone");
-    player->AddLockoutZone(FindBlueprint(kAbilityGroupType, abilityId),
+    player->AddLockoutZone(FindBlueprint(BGT_Ability, abilityId),
                            LuaModPlayer::ToLockoutMarker(*marker));
 }
 
 void RemoveLockoutZone(ModPlayer* player, int abilityId, const MarkerObj* marker)
 {
     SimulationGuard::CheckChange("Player_RemoveAbilityLockoutZone");
-    player->RemoveLockoutZone(FindBlueprint(kAbilityGroupType, abilityId),
+    player->RemoveLockoutZone(FindBlueprint(BGT_Ability, abilityId),
                               static_cast<int32_t>(marker->id));
 }
 
@@ -536,7 +528,7 @@ void ClearPopCapOverride(ModPlayer* player)
 float GetUpgradeCost(ModPlayer* player, int upgradeId, int resource)
 {
     const size_t index = CheckResource(resource, "Player_GetUpgradeCost: Invalid resourceType");
-    const PropertyBagGroup* upgrade = FindBlueprint(kUpgradeGroupType, upgradeId);
+    const PropertyBagGroup* upgrade = FindBlueprint(BGT_Upgrade, upgradeId);
     const UpgradeBag* bag = upgrade != nullptr ? Query<UpgradeBag>(*upgrade) : nullptr;
     if (bag == nullptr)
     {
@@ -547,7 +539,7 @@ float GetUpgradeCost(ModPlayer* player, int upgradeId, int resource)
 
 unsigned GetNumSlotItem(ModPlayer* player, unsigned itemId)
 {
-    const PropertyBagGroup* item = FindBlueprint(kSlotItemGroupType, itemId);
+    const PropertyBagGroup* item = FindBlueprint(BGT_SlotItem, itemId);
     return item != nullptr ? static_cast<unsigned>(player->GetSlotItems().CountItems(item)) : 0u;
 }
 
@@ -591,7 +583,7 @@ int NumUpgradeComplete(const ModPlayer* player, const char* upgradeName)
 // Whether the upgrade is among the player's completed (held) upgrades.
 bool HasUpgrade(ModPlayer* player, int upgradeId)
 {
-    const PropertyBagGroup* upgrade = FindBlueprint(kUpgradeGroupType, upgradeId);
+    const PropertyBagGroup* upgrade = FindBlueprint(BGT_Upgrade, upgradeId);
     if (upgrade == nullptr)
     {
         return false;

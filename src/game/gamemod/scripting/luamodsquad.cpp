@@ -13,6 +13,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitymemory.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -83,16 +84,13 @@
 
 namespace
 {
-constexpr int32_t kSquadGroupType = 1;
-constexpr int32_t kUpgradeGroupType = 5;
-constexpr int32_t kAbilityGroupType = 6;
 constexpr size_t kMaxMoveTypeNameLength = 255;
 
 Squad* CreateAndSpawn(const char* function, int blueprintId, Player* player, unsigned count,
                       Math::Vector3f position, Math::Vector3f toward)
 {
     SimulationGuard::CheckChange(function);
-    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kSquadGroupType, blueprintId);
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(BGT_Squad, blueprintId);
     if (blueprint == nullptr)
     {
         ThrowLuaBindingException("Squad blueprint with id %d not found", blueprintId);
@@ -896,7 +894,7 @@ void GroupSnapFacePosition(SGroupRef group, Math::Vector3f point)
 
 const PropertyBagGroup* SquadBlueprint(int blueprintId)
 {
-    return ScriptEntity::FindBlueprint(kSquadGroupType, blueprintId);
+    return ScriptEntity::FindBlueprint(BGT_Squad, blueprintId);
 }
 // The summed maximum of the loadout entries that name a unit; 0 for no blueprint.
 int GetMaxLoadout(int blueprintId)
@@ -1109,7 +1107,7 @@ int GetMax(const Squad* squad)
 }
 const PropertyBagGroup* AbilityBlueprint(int64_t id)
 {
-    return ScriptEntity::FindBlueprint(kAbilityGroupType, id);
+    return ScriptEntity::FindBlueprint(BGT_Ability, id);
 }
 // Remaining uses of the squad with its members and its player; -1 for no limit.
 int GetAvailableAbilityUses(const Squad* squad, int abilityId)
@@ -1273,7 +1271,7 @@ bool IsFullyInfiltrated(const Squad* squad)
 // The squad or any member holds the completed upgrade (group type 5); false for no upgrade.
 bool HasUpgrade(const Squad* squad, int upgradeId)
 {
-    const PropertyBagGroup* upgrade = ScriptEntity::FindBlueprint(kUpgradeGroupType, upgradeId);
+    const PropertyBagGroup* upgrade = ScriptEntity::FindBlueprint(BGT_Upgrade, upgradeId);
     return upgrade != nullptr && HasSquadUpgrade(upgrade, squad);
 }
 
@@ -1315,7 +1313,7 @@ bool UpgradeOfID(const Squad& squad, int upgradeId, const char* function,
     {
         return true;
     }
-    upgrade = ScriptEntity::FindBlueprint(kUpgradeGroupType, upgradeId);
+    upgrade = ScriptEntity::FindBlueprint(BGT_Upgrade, upgradeId);
     if (upgrade == nullptr)
     {
         if (Vesk* vesk = ScriptWorld().GetVesk())

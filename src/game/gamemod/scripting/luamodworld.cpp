@@ -9,6 +9,7 @@
 #include "engine/corvane/collision/playermask.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -84,7 +85,6 @@ enum OwnerFilter : int
     OT_Enemy = 2,
     OT_Neutral = 3,
 };
-constexpr int kRaceGroupType = 4;
 // The rectangle searches reach this far up and down, so a marker's rectangle ignores height.
 constexpr float kRectangleHalfHeight = 1.0e6f;
 
@@ -372,17 +372,17 @@ std::string ShortName(const PropertyBagGroup& race)
 int GetRaceIndex(const char* name)
 {
     const PropertyBagGroupManager& blueprints = Blueprints();
-    const uint32_t count = static_cast<uint32_t>(blueprints.GetGroupCount(kRaceGroupType));
+    const uint32_t count = static_cast<uint32_t>(blueprints.GetGroupCount(BGT_Race));
     for (uint32_t i = 0; i < count; ++i)
     {
-        if (base::EqualsNoCase(ShortName(*blueprints.GetGroup(kRaceGroupType, i)), name))
+        if (base::EqualsNoCase(ShortName(*blueprints.GetGroup(BGT_Race, i)), name))
         {
             return static_cast<int>(i);
         }
     }
     for (uint32_t i = 0; i < count; ++i)
     {
-        const RaceBag* bag = Query<RaceBag>(*blueprints.GetGroup(kRaceGroupType, i));
+        const RaceBag* bag = Query<RaceBag>(*blueprints.GetGroup(BGT_Race, i));
         if (bag != nullptr && base::EqualsNoCase(bag->pathName, name))
         {
             return static_cast<int>(i);
@@ -391,7 +391,7 @@ int GetRaceIndex(const char* name)
     std::string races;
     for (uint32_t i = 0; i < count; ++i)
     {
-        races += "\"" + ShortName(*blueprints.GetGroup(kRaceGroupType, i)) + "\" ";
+        races += "\"" + ShortName(*blueprints.GetGroup(BGT_Race, i)) + "\" ";
     }
     ThrowLuaBindingException("Invalid racename %s in World_GetRaceIndex. Try %s", name,
                              races.c_str());
@@ -400,7 +400,7 @@ int GetRaceIndex(const char* name)
 // The blueprint index's race by the checked race index.
 size_t CheckRace(int race, const char* function)
 {
-    const int last = static_cast<int>(Blueprints().GetGroupCount(kRaceGroupType)) - 1;
+    const int last = static_cast<int>(Blueprints().GetGroupCount(BGT_Race)) - 1;
     if (race < 0 || race > last)
     {
         ThrowLuaBindingException(

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simdebug.h"
@@ -98,8 +99,6 @@ Math::Vector3f GetHeading(const Entity* entity)
     return entity->GetHeading();
 }
 
-constexpr int32_t kEntityGroupType = 0;
-
 // A position outside the world is brought inside it (logged), so that no entity stands where
 // the world's grids have no cell.
 Math::Vector3f InsideWorld(const char* function, Math::Vector3f position)
@@ -121,7 +120,7 @@ Entity* CreateEntity(const char* function, int blueprintId, uint32_t ownerID,
                      Math::Vector3f position, Math::Vector3f toward, bool onGround)
 {
     SimulationGuard::CheckChange(function);
-    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(kEntityGroupType, blueprintId);
+    const PropertyBagGroup* blueprint = ScriptEntity::FindBlueprint(BGT_Entity, blueprintId);
     if (blueprint == nullptr)
     {
         ThrowLuaBindingException("Blueprint with ID %d not found", blueprintId);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr int32_t kSlotItemGroupType = 12;
 
 int Clipped(unsigned long value)
 {
@@ -33,9 +33,8 @@ namespace ScriptSlotItems
 {
 const PropertyBagGroup* Blueprint(unsigned long id)
 {
-    return id <= UINT32_MAX
-               ? ScriptEntity::FindBlueprint(kSlotItemGroupType, static_cast<int64_t>(id))
-               : nullptr;
+    return id <= UINT32_MAX ? ScriptEntity::FindBlueprint(BGT_SlotItem, static_cast<int64_t>(id))
+                            : nullptr;
 }
 
 unsigned long ItemAt(const SlotItemContainer* items, unsigned long index, const char* function,

@@ -322,7 +322,7 @@ public:
         data.target.SetEntity(*mod.m_world->GetEntityFromID(shrine));
         data.slotID = static_cast<int32_t>(Group(kFormation)->GetID());
         data.flag = false;  // it cannot be interrupted
-        EXPECT_TRUE(PackCustomData(*worship, data, 45));
+        EXPECT_TRUE(PackCustomData(*worship, data, CustomDataKind::WorshipSlotData));
         commands.DoCommand(std::move(worship));
         commands.DoCommand(
             Cast(WorldDoCommandEntity(CMD_Ability, false, &player, *Member(throwers, 0)), kGrenade,

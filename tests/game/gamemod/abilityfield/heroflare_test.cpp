@@ -12,6 +12,7 @@
 
 #include "../mod/statesworld.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
@@ -46,9 +47,9 @@ TEST_F(HeroFlareTest, EveryMemberOfASquadWithATargetedAbilityCanTakeTheOrder)
 {
     const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
     size_t checked = 0;
-    for (uint32_t i = 0; i < groups.GetGroupCount(1); ++i)
+    for (uint32_t i = 0; i < groups.GetGroupCount(BGT_Squad); ++i)
     {
-        const PropertyBagGroup* squad = groups.GetGroup(1, i);
+        const PropertyBagGroup* squad = groups.GetGroup(BGT_Squad, i);
         const SquadAbilityExtInfo* abilities =
             squad != nullptr ? QuerySquadAbilityExtInfo(*squad) : nullptr;
         if (abilities == nullptr)

@@ -23,6 +23,7 @@
 #include "engine/corvane/controller/extensioncast.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -353,9 +354,9 @@ private:
         }
         m_enemy = line->GetID();
         const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
-        for (uint32_t i = 0; i < groups.GetGroupCount(1); ++i)
+        for (uint32_t i = 0; i < groups.GetGroupCount(BGT_Squad); ++i)
         {
-            m_teamIndex = groups.GetGroup(1, i) == Group(kMortarTeam) ? i : m_teamIndex;
+            m_teamIndex = groups.GetGroup(BGT_Squad, i) == Group(kMortarTeam) ? i : m_teamIndex;
         }
         return true;
     }

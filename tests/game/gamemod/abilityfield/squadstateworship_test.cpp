@@ -57,7 +57,7 @@ protected:
         data.slotID = formation >= 0 ? formation
                                      : static_cast<int32_t>(Group("formation\\two_rows")->GetID());
         data.flag = canInterrupt;
-        EXPECT_TRUE(PackCustomData(command, data, 45));
+        EXPECT_TRUE(PackCustomData(command, data, CustomDataKind::WorshipSlotData));
         return command;
     }
     WorldCommand Plain(uint32_t id) const

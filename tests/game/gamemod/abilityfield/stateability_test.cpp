@@ -116,7 +116,7 @@ TEST_F(StateAbilityTest, DecodesTheFourKindsAndRefusesTheRest)
                     Target()};
     list.directions = {Direction(1.0f, 0.0f), Position(9.0f, 9.0f), Direction(0.0f, 1.0f), Target(),
                        Target()};
-    ASSERT_TRUE(PackCustomData(pairs, list, AbilityTargetListData::kKindWithDirections));
+    ASSERT_TRUE(PackCustomData(pairs, list, CustomDataKind::AbilityTargetListDirectionsData));
     ASSERT_TRUE(StateAbility::DecodeAbilityOrder(pairs, order));
     EXPECT_TRUE(order.directional);
     EXPECT_EQ(order.primary[0], Position(1.0f, 1.0f));
@@ -133,7 +133,7 @@ TEST_F(StateAbilityTest, DecodesTheFourKindsAndRefusesTheRest)
     one.abilityID = grenade;
     one.target = Position(5.0f, 5.0f);
     one.direction = Direction(0.0f, 1.0f);
-    ASSERT_TRUE(PackCustomData(directed, one, AbilityCommandData::kKindWithDirection));
+    ASSERT_TRUE(PackCustomData(directed, one, CustomDataKind::AbilityCommandDirectionData));
     ASSERT_TRUE(StateAbility::DecodeAbilityOrder(directed, order));
     EXPECT_TRUE(order.directional);
     EXPECT_EQ(order.secondary[0], Direction(0.0f, 1.0f));
@@ -318,7 +318,7 @@ TEST_F(StateAbilityTest, NoFacingDirectionFacesTheTarget)
     data.abilityID = AbilityID("ability\\flare");
     data.target = Position(0.0f, 5.0f);      // straight ahead
     data.direction = Direction(1.0f, 0.0f);  // to the side
-    ASSERT_TRUE(PackCustomData(command, data, AbilityCommandData::kKindWithDirection));
+    ASSERT_TRUE(PackCustomData(command, data, CustomDataKind::AbilityCommandDirectionData));
     m_world->DoCommand(command);
     StateAbility* state = State();
     ASSERT_NE(state, nullptr);

@@ -110,7 +110,9 @@ protected:
         data.position = position;
         data.heading = facing;
         data.squad = ConstSquadPointer(&squad);
-        ASSERT_TRUE(PackCustomData(*command, data, static_cast<uint8_t>(kind == 1 ? 16 : 15)));
+        ASSERT_TRUE(PackCustomData(*command, data,
+                                   kind == 1 ? CustomDataKind::FencePlacementData
+                                             : CustomDataKind::StructurePlacementData));
         m_world->DoCommand(*command);
     }
     void BuildPlan(const Squad& squad, uint32_t handle, uint32_t from)
@@ -554,7 +556,7 @@ TEST_F(ConstructionWorld, AStructureOrderedOntoAPointIsTiedToItAndSecuresItOnceB
         data.position = {x, 0.0f, z};
         data.heading = {x, 0.0f, z + 10.0f};
         data.entity = ConstEntityPointer(target);
-        ASSERT_TRUE(PackCustomData(*command, data, 15));
+        ASSERT_TRUE(PackCustomData(*command, data, CustomDataKind::StructurePlacementData));
         m_world->DoCommand(*command);
     };
     order(pointEntity, 20.0f, 20.0f);  // 57 m from the point: beyond its radius of 30

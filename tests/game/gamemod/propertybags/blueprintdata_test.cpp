@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -208,9 +209,9 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
     for (const char* race : {"vendrake", "ordovar"})
     {
         const PropertyBagGroupManager& manager = *PropertyBagGroupManager::Instance();
-        for (size_t i = 0; i < manager.GetGroupCount(1); ++i)
+        for (size_t i = 0; i < manager.GetGroupCount(BGT_Squad); ++i)
         {
-            const PropertyBagGroup& squad = *manager.GetGroup(1, static_cast<uint32_t>(i));
+            const PropertyBagGroup& squad = *manager.GetGroup(BGT_Squad, static_cast<uint32_t>(i));
             if (squad.GetFilename().find(std::string("sbps\\") + race + "\\") != 0)
             {
                 continue;
@@ -227,9 +228,10 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
                      std::to_string(QuerySquadUpgradeExtInfo(squad)->upgrades.size()) +
                      CaptureText(QuerySquadCaptureExtInfo(squad)) + "\n";
         }
-        for (size_t i = 0; i < manager.GetGroupCount(5); ++i)
+        for (size_t i = 0; i < manager.GetGroupCount(BGT_Upgrade); ++i)
         {
-            const PropertyBagGroup& upgrade = *manager.GetGroup(5, static_cast<uint32_t>(i));
+            const PropertyBagGroup& upgrade =
+                *manager.GetGroup(BGT_Upgrade, static_cast<uint32_t>(i));
             if (upgrade.GetFilename().find(race) == std::string::npos)
             {
                 continue;
@@ -240,9 +242,10 @@ TEST_F(SampleMod, SquadsUpgradesAndAbilitiesMatchTheGoldenTable)
                      std::to_string(bag.GetTimeForPlayer(nullptr, upgrade.GetID())) + " button " +
                      std::to_string(bag.buttonIndex) + "\n";
         }
-        for (size_t i = 0; i < manager.GetGroupCount(6); ++i)
+        for (size_t i = 0; i < manager.GetGroupCount(BGT_Ability); ++i)
         {
-            const PropertyBagGroup& ability = *manager.GetGroup(6, static_cast<uint32_t>(i));
+            const PropertyBagGroup& ability =
+                *manager.GetGroup(BGT_Ability, static_cast<uint32_t>(i));
             if (ability.GetFilename().find(race) == std::string::npos)
             {
                 continue;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simmanager.h"
@@ -1421,9 +1422,9 @@ std::string FightingTable()
         }
         table += "\n";
     }
-    for (uint32_t id = 0; id < manager.GetGroupCount(0); ++id)
+    for (uint32_t id = 0; id < manager.GetGroupCount(BGT_Entity); ++id)
     {
-        const PropertyBagGroup& group = *manager.GetGroup(0, id);
+        const PropertyBagGroup& group = *manager.GetGroup(BGT_Entity, id);
         const HealthExtInfo* health = QueryHealthExtInfo(group);
         const MovingExtInfo* moving = QueryMovingExtInfo(group);
         const MeleeExtInfo* melee = QueryMeleeExtInfo(group);

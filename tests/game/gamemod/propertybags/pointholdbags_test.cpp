@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
@@ -280,9 +281,9 @@ std::string DescribeSampleEntities(const PropertyBagGroupManager& blueprints)
 {
     std::string text;
     char line[512];
-    for (uint32_t id = 0; id < blueprints.GetGroupCount(0); ++id)
+    for (uint32_t id = 0; id < blueprints.GetGroupCount(BGT_Entity); ++id)
     {
-        const PropertyBagGroup& group = *blueprints.GetGroup(0, id);
+        const PropertyBagGroup& group = *blueprints.GetGroup(BGT_Entity, id);
         const ResourceAmount cost = GetEntityBlueprintTotalCost(group, 1);
         const PopulationPair pop = GetEntityBlueprintPopulation(group, 1);
         const TypeExtInfo* type = QueryTypeExtInfo(group);

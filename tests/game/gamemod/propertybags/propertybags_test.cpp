@@ -13,6 +13,7 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/corvane/corvanefixture.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -550,7 +551,7 @@ TEST_F(Blueprints, TuningGettersAndKindsOfTheSameKeyText)
     EXPECT_EQ(GetCoverTuningBag(), nullptr);  // no database
     Write("attributes.attr", kFamilies);
     ASSERT_TRUE(Load());  // no tuning group (the mod start-up refuses that): getters answer null
-    EXPECT_EQ(PropertyBagGroupManager::Instance()->GetGroupCount(7), 0u);
+    EXPECT_EQ(PropertyBagGroupManager::Instance()->GetGroupCount(BGT_Tuning), 0u);
     EXPECT_EQ(GetWargearTuningBag(), nullptr);
     EXPECT_EQ(GetTuningGroup(), nullptr);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -298,9 +299,9 @@ TEST_F(PlayerLibraryTest, BlueprintsByIdAndMenusByName)
         ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
     }
     const PropertyBagGroupManager& database = *PropertyBagGroupManager::Instance();
-    ASSERT_GT(database.GetGroupCount(5), 0u);
-    ASSERT_GT(database.GetGroupCount(6), 0u);
-    const std::string upgrades = std::to_string(database.GetGroupCount(5));
+    ASSERT_GT(database.GetGroupCount(BGT_Upgrade), 0u);
+    ASSERT_GT(database.GetGroupCount(BGT_Ability), 0u);
+    const std::string upgrades = std::to_string(database.GetGroupCount(BGT_Upgrade));
     ModPlayer& player = At(kFirst);
     Check({
         {"Player_SetUpgradeAvailability(p, 0, 1)", "nil"},
@@ -320,8 +321,8 @@ TEST_F(PlayerLibraryTest, BlueprintsByIdAndMenusByName)
          "error: Player_SetConstructionMenuAvailability: menu 'basement' not found"},
         {"Player_GetNumSlotItem(p, 0) .. Player_GetNumSlotItem(p, 100000)", "00"},
     });
-    EXPECT_EQ(player.GetBlueprintAvailability(database.GetGroup(5, 0)), 1);
-    EXPECT_EQ(player.GetAbilityState(database.GetGroup(6, 0)), 1);
+    EXPECT_EQ(player.GetBlueprintAvailability(database.GetGroup(BGT_Upgrade, 0)), 1);
+    EXPECT_EQ(player.GetAbilityState(database.GetGroup(BGT_Ability, 0)), 1);
     EXPECT_EQ(player.GetMenuAvailability(1), 0);
     m_world.reset();
     if (ownFamilies)

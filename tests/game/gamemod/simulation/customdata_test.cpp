@@ -127,8 +127,8 @@ TEST_F(CustomDataTest, AbilityKindsWithAndWithoutADirectionDifferByOnePackedTarg
     const AbilityCommandData data{5, true, false, onEntity, direction};
     WorldCommand single = Empty();
     WorldCommand withDirection = Empty();
-    ASSERT_TRUE(PackCustomData(single, data, 26));
-    ASSERT_TRUE(PackCustomData(withDirection, data, 27));
+    ASSERT_TRUE(PackCustomData(single, data, CustomDataKind::AbilityCommandData));
+    ASSERT_TRUE(PackCustomData(withDirection, data, CustomDataKind::AbilityCommandDirectionData));
     EXPECT_EQ(AsVector(withDirection.GetCustomData()),
               Concat({AsVector(single.GetCustomData()), Packed(direction)}));
 
@@ -139,7 +139,7 @@ TEST_F(CustomDataTest, AbilityKindsWithAndWithoutADirectionDifferByOnePackedTarg
     EXPECT_EQ(read.direction, direction);
     // A record packs only as one of its kinds.
     WorldCommand other = Empty();
-    EXPECT_FALSE(PackCustomData(other, data, 25));
+    EXPECT_FALSE(PackCustomData(other, data, CustomDataKind::AbilityIdData));
     EXPECT_FALSE(other.HasCustomData());
 }
 
@@ -155,7 +155,7 @@ TEST_F(CustomDataTest, AbilityListTargetsTravelInTheOrderOfTheirTwoArrays)
         list.directions[i] = PositionTarget(static_cast<float>(10 + i), 0.0f, 0.0f);
     }
     WorldCommand command = Empty();
-    ASSERT_TRUE(PackCustomData(command, list, AbilityTargetListData::kKindWithDirections));
+    ASSERT_TRUE(PackCustomData(command, list, CustomDataKind::AbilityTargetListDirectionsData));
     Bytes expected = Concat({{7, 0, 0, 0, 0, 0}});
     for (const auto* array : {&list.targets, &list.directions})
     {
@@ -461,7 +461,8 @@ TEST_F(CustomDataTest, ACommandWithABadPayloadLeavesTheWorldAndTheQueueUnchanged
     {
         WorldCommand command(SCMD_Move, type, kPlayerA);
         command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-        command.SetCustomDataRaw(SingleTargetData::kDataType, payload.data(), payload.size());
+        command.SetCustomDataRaw(CustomDataKindByte(CustomDataKind::SingleTargetData),
+                                 payload.data(), payload.size());
         return command;
     };
     const Bytes sound = Packed(PositionTarget(20.0f, 0.0f, 0.0f));

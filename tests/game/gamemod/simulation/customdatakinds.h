@@ -30,12 +30,13 @@ template <typename Record>
 KindCase MakeCase(uint8_t kind, size_t sampleSize, const Record& sample)
 {
     return {kind, sampleSize,
-            [sample, kind](WorldCommand& command) { return PackCustomData(command, sample, kind); },
+            [sample, kind](WorldCommand& command)
+            { return PackCustomData(command, sample, static_cast<CustomDataKind>(kind)); },
             [kind](const WorldCommand& command, WorldCommand& again)
             {
                 Record read{};
                 const bool accepted = UnpackCustomData(command, read);
-                PackCustomData(again, read, kind);
+                PackCustomData(again, read, static_cast<CustomDataKind>(kind));
                 return accepted;
             }};
 }

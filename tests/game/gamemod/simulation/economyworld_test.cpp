@@ -17,6 +17,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -71,9 +72,9 @@ public:
         EXPECT_TRUE(folder.Load());
         const PropertyBagGroupManager& groups = *PropertyBagGroupManager::Instance();
         const PropertyBagGroup* crew = groups.GetGroup("sbps\\crew");
-        for (uint32_t i = 0; i < groups.GetGroupCount(1); ++i)
+        for (uint32_t i = 0; i < groups.GetGroupCount(BGT_Squad); ++i)
         {
-            crewIndex = groups.GetGroup(1, i) == crew ? i : crewIndex;
+            crewIndex = groups.GetGroup(BGT_Squad, i) == crew ? i : crewIndex;
         }
         sim.SquadBlueprint(crew->GetFilename(), {"squad_item_slot_ext"});
         sim.blueprints.SetValue(crew, "squad_item_slot_ext", "num_slots", 2.0f);
@@ -125,9 +126,9 @@ public:
         WorldCommand upgrade(CMD_Upgrade, WorldCommand::PT_Immediate, kPlayerA);
         upgrade.AddReceiver(WorldCommandReceiver::RT_Entity, producer->GetID());
         uint32_t drillIndex = 0;
-        for (uint32_t i = 0; i < groups.GetGroupCount(5); ++i)
+        for (uint32_t i = 0; i < groups.GetGroupCount(BGT_Upgrade); ++i)
         {
-            drillIndex = groups.GetGroup(5, i) == drill ? i : drillIndex;
+            drillIndex = groups.GetGroup(BGT_Upgrade, i) == drill ? i : drillIndex;
         }
         SetCommandFlagData(upgrade, drillIndex);
         sim.world.DoCommand(upgrade);

@@ -15,6 +15,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -88,13 +89,13 @@ protected:
         hero = groups.GetGroup("sbps\\hero");
         ASSERT_NE(crew, nullptr);
         ASSERT_NE(hero, nullptr);
-        for (uint32_t i = 0; i < groups.GetGroupCount(1); ++i)
+        for (uint32_t i = 0; i < groups.GetGroupCount(BGT_Squad); ++i)
         {
-            if (groups.GetGroup(1, i) == crew)
+            if (groups.GetGroup(BGT_Squad, i) == crew)
             {
                 crewIndex = i;
             }
-            if (groups.GetGroup(1, i) == hero)
+            if (groups.GetGroup(BGT_Squad, i) == hero)
             {
                 heroIndex = i;
             }

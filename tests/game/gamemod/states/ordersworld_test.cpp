@@ -761,7 +761,7 @@ public:
         data.position = {-4.0f, 0.0f, 10.0f};
         data.heading = {4.0f, 0.0f, 10.0f};
         data.squad = ConstSquadPointer(engineers);
-        EXPECT_TRUE(PackCustomData(*fence, data, 16));
+        EXPECT_TRUE(PackCustomData(*fence, data, CustomDataKind::FencePlacementData));
         commands.DoCommand(std::move(fence));
         std::unique_ptr<WorldCommand> pickup =
             WorldDoCommandSquad(SCMD_Pickup, false, &player, *carriers);

@@ -104,7 +104,7 @@ bool StartAudio(const std::string& scenarioFolder)
     if (!SoundEnabledInSettings())
     {
         dbTracef("SOUND: sound_enabled set to 0 in lumenar.ini, running with no sound!");
-        dbContent::LogMessage(1, 3, "MURMEL",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, "MURMEL",
                               "Running the game with sound_enabled set to 0 in lumenar.ini, will "
                               "not be responsible for audio content errors in this session!");
         return true;
@@ -112,7 +112,7 @@ bool StartAudio(const std::string& scenarioFolder)
     if (AppSwitches::Exist("nosound"))
     {
         dbTracef("SOUND: -nosound commandline detected, running with no sound!");
-        dbContent::LogMessage(1, 3, "MURMEL",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Audio, "MURMEL",
                               "Running the game with -nosound, will not be responsible for audio "
                               "content errors in this session!");
         return true;

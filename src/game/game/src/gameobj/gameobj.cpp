@@ -40,7 +40,7 @@ public:
         : m_function(function), m_argument(argument)
     {
     }
-    int GetChannel() const override { return 1; }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override { m_function(m_argument); }
 
 private:
@@ -349,7 +349,7 @@ int32_t GameObj::Update(bool active, bool overlayShown, float dt)
         AnimatorDispatch::Instance().HandOver();
     }
     ExecuteAnimatorRequests();
-    d.syncTasks->RunTasks(0);
+    d.syncTasks->RunTasks(TaskInterface::TC_Presentation);
     if (d.host != nullptr && d.running)
     {
         d.host->OnMatchFrame();
@@ -375,7 +375,7 @@ void GameObj::RunSimulationTasks()
     {
         d.world->UnLockRandom();
     }
-    d.syncTasks->RunTasks(1);
+    d.syncTasks->RunTasks(TaskInterface::TC_SimulationFrame);
     if (d.world != nullptr)
     {
         d.world->LockRandom();

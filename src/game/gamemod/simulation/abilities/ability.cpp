@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
@@ -38,9 +39,6 @@
 namespace
 {
 constexpr uint32_t kActionFlags = 3;
-constexpr int32_t kSquadGroupType = 1;
-constexpr int kMessageWarning = 1;
-constexpr int kContentBlueprint = 2;
 
 float Sum(const ResourceAmount& amount)
 {
@@ -301,7 +299,7 @@ void Ability::ReservePopulation()
     GatherAllFromActionList(m_bag.startTargetActions, m_owner, AQ_Population, &spawned);
     for (const PropertyBagGroup* blueprint : spawned.blueprints)
     {
-        if (blueprint != nullptr && blueprint->GetType() == kSquadGroupType)
+        if (blueprint != nullptr && blueprint->GetType() == BGT_Squad)
         {
             ModMatchRules::Instance().ReserveSquad(player->GetID(), *blueprint);
             m_reservedSquads.push_back(blueprint);
@@ -446,7 +444,8 @@ void Ability::ApplyLimitBreakCost(int32_t mode) const
     SquadAbilityExt* abilities = FindSquadAbilityExt(GetOwnerSquad(m_owner));
     if (abilities == nullptr)
     {
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint, m_blueprint.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              m_blueprint.GetFilename().c_str(),
                               "Should not be able to use an ability that has a limit break "
                               "points cost when you are not casting from a squad or an entity "
                               "within a squad (and that squad needs to have an ability "

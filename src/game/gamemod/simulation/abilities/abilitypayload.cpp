@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/abilities/abilitypayload.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/worldcommand.h"
@@ -13,7 +14,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
 // The game-type bits of the single-player and multiplayer campaigns.
 constexpr uint32_t kCampaignGameTypes = 0xA;
 
@@ -42,7 +42,7 @@ void MoveInsideWorld(Target& target)
 const PropertyBagGroup* FindAbilityBlueprint(uint32_t id)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    return groups != nullptr ? groups->GetGroup(kAbilityGroupType, id) : nullptr;
+    return groups != nullptr ? groups->GetGroup(BGT_Ability, id) : nullptr;
 }
 }  // namespace
 
@@ -60,8 +60,9 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
     uint32_t abilityID = 0;
     bool skip = false;
     bool useFlag = false;
-    const uint8_t kind = command.GetCustomDataType();
-    if (kind == AbilityCommandData::kDataTypes[0] || kind == AbilityCommandData::kKindWithDirection)
+    const CustomDataKind kind = command.GetCustomDataKind();
+    if (kind == CustomDataKind::AbilityCommandData ||
+        kind == CustomDataKind::AbilityCommandDirectionData)
     {
         AbilityCommandData data;
         if (!UnpackCustomData(command, data))
@@ -73,14 +74,14 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
         skip = data.value;
         useFlag = data.flag;
         order.primary[0] = data.target;
-        if (kind == AbilityCommandData::kKindWithDirection)
+        if (kind == CustomDataKind::AbilityCommandDirectionData)
         {
             order.secondary[0] = data.direction;
             order.directional = true;
         }
     }
-    else if (kind == AbilityTargetListData::kDataTypes[0] ||
-             kind == AbilityTargetListData::kKindWithDirections)
+    else if (kind == CustomDataKind::AbilityTargetListData ||
+             kind == CustomDataKind::AbilityTargetListDirectionsData)
     {
         AbilityTargetListData data;
         if (!UnpackCustomData(command, data))
@@ -91,7 +92,7 @@ bool UnpackAbilityPayload(const WorldCommand& command, AbilityOrder& out)
         abilityID = data.abilityID;
         skip = data.value;
         useFlag = data.flag;
-        const bool pairs = kind == AbilityTargetListData::kKindWithDirections;
+        const bool pairs = kind == CustomDataKind::AbilityTargetListDirectionsData;
         for (size_t i = 0; i < AbilityOrder::kTargets; ++i)
         {
             if (IsEmpty(data.targets[i]) ||

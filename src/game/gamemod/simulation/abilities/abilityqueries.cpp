@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -35,7 +36,6 @@ constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kPi = 3.14159265f;
 constexpr float kFacingSkipDistanceSq = 0.001f * 0.001f;
 constexpr int32_t kTargetPreferredPosition = 16;
-constexpr int32_t kAbilityGroupType = 6;
 
 const AbilityBag* BagOf(const PropertyBagGroup& blueprint)
 {
@@ -293,7 +293,7 @@ bool MakeTargetForAbility(const Target& source, Target& out, uint32_t abilityID)
     out = Target();
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* ability =
-        groups != nullptr ? groups->GetGroup(kAbilityGroupType, abilityID) : nullptr;
+        groups != nullptr ? groups->GetGroup(BGT_Ability, abilityID) : nullptr;
     const AbilityBag* bag = ability != nullptr ? RequireAbilityBag(*ability) : nullptr;
     if (bag == nullptr)
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/world.h"
@@ -21,11 +22,6 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
-
-namespace
-{
-constexpr int32_t kSquadGroupType = 1;
-}  // namespace
 
 void Ability::Save(fs::Chunky& chunky) const
 {
@@ -102,7 +98,7 @@ std::unique_ptr<Ability> Ability::Load(fs::Chunky& chunky, const ConstOwnerPoint
     {
         // A squad blueprint the database no longer has holds nothing to give back.
         if (const PropertyBagGroup* squad = ReadSavedGroupRef(in);
-            squad != nullptr && squad->GetType() == kSquadGroupType)
+            squad != nullptr && squad->GetType() == BGT_Squad)
         {
             reserved.push_back(squad);
         }

@@ -28,8 +28,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kStateLocked = 0;
 constexpr int32_t kStateGranted = 1;
 constexpr int32_t kStateTwo = 2;
@@ -148,7 +146,7 @@ void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup&
         {
             if (cost > 0.0f)
             {
-                dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                                       "Attempting to use an ability that requires energy or limit "
                                       "break points on an entity without a squad - needs to be "
                                       "cast from an entity with a squad or a squad directly");
@@ -162,7 +160,7 @@ void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup&
         const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
         if (energy == nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                                   "Attempting to use an ability that requires energy on a squad "
                                   "that has no energy extension");
         }
@@ -176,7 +174,7 @@ void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup&
         const SquadAbilityExt* abilities = SquadAbilities(squad);
         if (abilities == nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                                   "Attempting to use an ability that requires limit break points "
                                   "on a squad that has no ability extension");
         }

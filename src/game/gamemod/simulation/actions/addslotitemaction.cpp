@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
@@ -10,7 +11,6 @@
 
 namespace
 {
-constexpr int32_t kSlotItemBlueprints = 12;
 
 // Holds room for a queued add; gives it back when stopped on a target that still lives (an
 // entity alive and spawned, a squad, a player still in the game).
@@ -54,7 +54,7 @@ private:
 
 bool AddSlotItemAction::Load(AttributesInterface& attributes)
 {
-    slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", kSlotItemBlueprints);
+    slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", BGT_SlotItem);
     prop::GetIntWithDefault(attributes, "count", 1, count);
     return slotItem != nullptr;
 }

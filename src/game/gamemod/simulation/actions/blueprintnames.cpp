@@ -30,7 +30,8 @@ const PropertyBagGroup* ReadNamedBlueprint(const AttributesInterface& attributes
     const PropertyBagGroup* found = groups != nullptr ? groups->GetGroup(name) : nullptr;
     if (found == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Could not find the entity blueprint for %s", name.c_str());
     }
     return found;

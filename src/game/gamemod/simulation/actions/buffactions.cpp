@@ -12,13 +12,12 @@ namespace BuffActions
 {
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 void Report(const std::string& source, const std::string& message)
 {
-    dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s", message.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(), "%s",
+                          message.c_str());
 }
 
 ActionInfo* CreateAction(const char* path)
@@ -66,7 +65,7 @@ const Modifier* MakeBuffModifier(const char* path, float value, int32_t applicat
     }
     if (modifier == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, path,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, path,
                               "Cannot create modifier for (%s) with apply type (%d) and "
                               "target type (%d).",
                               path, application, usage);

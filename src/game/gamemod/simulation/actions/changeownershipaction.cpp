@@ -16,8 +16,6 @@
 
 namespace
 {
-constexpr int32_t kRelationshipEnemy = 0;
-constexpr int32_t kRelationshipAlly = 1;
 
 bool IsUnitTarget(const Target& target)
 {
@@ -151,7 +149,8 @@ const Player* ChangeOwnershipAction::ChooseNewOwner(const Player* ownerPlayer) c
             {
                 return nullptr;
             }
-            const int32_t wanted = changeKind == CK_Enemy ? kRelationshipEnemy : kRelationshipAlly;
+            const int32_t wanted =
+                changeKind == CK_Enemy ? WorldBase::REL_Enemy : WorldBase::REL_Ally;
             std::vector<const Player*> candidates;
             for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
             {

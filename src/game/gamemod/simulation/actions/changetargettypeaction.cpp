@@ -23,9 +23,9 @@ int32_t ReadArmourType(AttributesInterface& attributes, const char* key)
     const int32_t index = FindFamilyTypeIndex(FamilyManager::kTypeArmour, name);
     if (index < 0)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid type (%s) for '%s' in ChangeTargetTypeAction.", name.c_str(),
-                              key);
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "Invalid type (%s) for '%s' in ChangeTargetTypeAction.", name.c_str(), key);
     }
     return index;
 }

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -29,9 +30,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kWeaponDamageBlueprints = 11;
 constexpr size_t kMaxTextLength = 256;
 const FourLetterID kDeathDraw("DINT");
 
@@ -71,7 +69,7 @@ int32_t DamageAction::ReadApplicationType(const AttributesInterface& attributes)
     const int32_t type = IndexOf(text, kApplicationTypes, 3);
     if (type < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Invalid damage_action_application_type");
         return AT_ApplyDamage;
@@ -89,13 +87,13 @@ bool DamageAction::Load(AttributesInterface& attributes)
     prop::GetBoolWithDefault(attributes, "percentage", false, percentage);
     applicationType = ReadApplicationType(attributes);
     std::string text;
-    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", BGT_WeaponDamage);
     prop::GetStringWithDefault(attributes, "leveling_weapon_type_damage", "unapplicable",
                                kMaxTextLength, text);
     levelingWeaponType = IndexOf(text, kWeaponTypes, 3);
     if (levelingWeaponType < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Unknown leveling extension weapon type modifier");
         levelingWeaponType = LW_Unapplicable;
@@ -118,8 +116,8 @@ bool DamageAction::PostLoadValidate(const PropertyBagGroup& group)
     damageBag = damageType != nullptr ? RequireWeaponDamageBag(*damageType) : nullptr;
     if (damageBag == nullptr && applicationType == AT_SimulateWeaponHit)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                              "Invalid damage_type for damage_action");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "Invalid damage_type for damage_action");
     }
     const float sum = ragdollChance + gibThreshold;
     if (sum > 1.0f)
@@ -218,7 +216,7 @@ std::unique_ptr<Action> DamageAction::Execute(const ConstOwnerPointer& owner, co
             }
             break;
         default:
-            dbContent::LogMessage(kMessageError, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                   "DamageAction invalid target error",
                                   "DamageAction applied to an invalid target, probably applying "
                                   "more than one DamageAction on a target that died from the "

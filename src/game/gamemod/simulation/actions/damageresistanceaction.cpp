@@ -3,6 +3,7 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/simconversions.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr int32_t kWeaponDamageBlueprints = 11;
 
 void AddToEntity(Entity* entity, const WeaponDamageBag* bag, float amount)
 {
@@ -55,7 +55,7 @@ void AddDamageResistanceToTarget(const PropertyBagGroup* damageType, const Targe
 bool DamageResistanceAction::Load(AttributesInterface& attributes)
 {
     prop::GetFloatWithDefault(attributes, "amount", -100.0f, 100.0f, 0.0f, amount);
-    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", BGT_WeaponDamage);
     float seconds = 0.0f;
     prop::GetFloatWithDefault(attributes, "duration", 0.0f, 10000000.0f, 0.0f, seconds);
     duration = SecondsToTicks()(seconds);

@@ -37,7 +37,8 @@ bool DeleteWargearAction::Load(AttributesInterface& attributes)
     wargear = prop::GetPropertyBagGroup(attributes, "wargear", Wargear::kGroupType);
     if (wargear == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid wargear (%s) in DeleteWargearAction.", name.c_str());
         return false;
     }
@@ -50,7 +51,7 @@ bool DeleteWargearAction::PostLoadValidate(const PropertyBagGroup& group)
     {
         return true;
     }
-    dbContent::LogMessage(1, 2, group.GetFilename().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
                           "Invalid wargear (%s) in delete_wargear_action.",
                           wargear != nullptr ? wargear->GetFilename().c_str() : "");
     wargear = nullptr;

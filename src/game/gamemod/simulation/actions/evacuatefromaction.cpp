@@ -45,7 +45,8 @@ bool EvacuateFromAction::Load(AttributesInterface& attributes)
     prop::GetFloatWithDefault(attributes, "max_radius", 1.0f, maxRadius);
     if (minRadius > maxRadius)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(), "%s", kInvalidRadii);
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "%s", kInvalidRadii);
         maxRadius = minRadius;
     }
     return true;

@@ -18,7 +18,8 @@ namespace
 {
 void Warn(const AttributesInterface& attributes, const std::string& text)
 {
-    dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(), "%s", text.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(), "%s", text.c_str());
 }
 }  // namespace
 

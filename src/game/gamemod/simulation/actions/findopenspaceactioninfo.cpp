@@ -54,14 +54,15 @@ bool FindOpenSpaceActionInfo::Load(AttributesInterface& attributes)
     passType = passGroup != nullptr ? static_cast<int32_t>(passGroup->GetID()) : -1;
     if (!pass.empty() && passGroup == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid pass type (%s) in FindOpenSpaceAction.", pass.c_str());
     }
     if (!name.empty() && entityBlueprint == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid entity blueprint (%s) in FindOpenSpaceAction.",
-                              name.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "Invalid entity blueprint (%s) in FindOpenSpaceAction.", name.c_str());
         return false;
     }
     return true;

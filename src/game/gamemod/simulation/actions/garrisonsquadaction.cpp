@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -9,14 +10,9 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
-namespace
-{
-constexpr int32_t kSquadBlueprints = 1;
-}  // namespace
-
 bool GarrisonSquadAction::Load(AttributesInterface& attributes)
 {
-    squadBlueprint = prop::GetPropertyBagGroup(attributes, "squad_blueprint", kSquadBlueprints);
+    squadBlueprint = prop::GetPropertyBagGroup(attributes, "squad_blueprint", BGT_Squad);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -19,7 +20,6 @@
 
 namespace
 {
-constexpr int32_t kUpgradeBlueprints = 5;
 
 UpgradeContainer* OwnContainer(const ConstOwnerPointer& owner)
 {
@@ -45,7 +45,7 @@ bool GrantRemoveUpgradeAction::Load(AttributesInterface& attributes)
             prop::GetStringAtIndexWithDefault(attributes, i, "", kMaxNameLength, name);
             const PropertyBagGroup* group =
                 groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-            if (group != nullptr && group->GetType() == kUpgradeBlueprints)
+            if (group != nullptr && group->GetType() == BGT_Upgrade)
             {
                 upgrades.push_back(group);
             }

@@ -85,7 +85,7 @@ std::unique_ptr<Action> ModifyEnergyAction::Execute(const ConstOwnerPointer& own
     Squad* caster = SquadOf(casterTarget);
     if (caster == nullptr)
     {
-        dbContent::LogMessage(1, 2, "ModifyEnergyAction",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, "ModifyEnergyAction",
                               "Trying to give energy to a caster that isn't a squad (not even an "
                               "entity who has a squad)");
         return nullptr;

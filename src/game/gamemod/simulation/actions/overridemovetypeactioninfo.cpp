@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr int32_t kMoveTypeGroupType = 14;
 // Raised while an override is pushed, for the whole process (one simulation step at a time).
 bool s_applyingOverride = false;
 
@@ -31,11 +31,11 @@ bool OverrideMoveTypeActionInfo::Load(AttributesInterface& attributes)
     prop::GetFloatWithDefault(attributes, "priority", 0.0f, 10000.0f, 0.0f, priority);
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(name) : nullptr;
-    if (group == nullptr || group->GetType() != kMoveTypeGroupType)
+    if (group == nullptr || group->GetType() != BGT_MoveType)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "override_move_type_action: the move_type '%s' %s", name.c_str(),
-                              kUnknownMoveType);
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "override_move_type_action: the move_type '%s' %s", name.c_str(), kUnknownMoveType);
         return false;
     }
     moveType = group->GetID();

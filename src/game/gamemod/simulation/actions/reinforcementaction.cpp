@@ -157,7 +157,7 @@ std::unique_ptr<Action> ReinforcementAction::Execute(const ConstOwnerPointer& ow
     move.speedMultiplier = kSpeedMultiplier;
     WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, squad.GetOwnerID());
     command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
-    if (PackCommandDataType24(command, move))
+    if (PackMoveTarget(command, move))
     {
         g_World->DoCommand(command);
     }

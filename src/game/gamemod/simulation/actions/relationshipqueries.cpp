@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int32_t kAtWar = 0;
-constexpr int32_t kAllied = 1;
 
 const Player* PlayerOf(uint32_t ownerID)
 {
@@ -48,7 +46,7 @@ bool IsEntityOwnedOrAllied(const Player* player, const Entity* entity)
         return false;
     }
     return CanPlayerControlEntity(player, entity) ||
-           RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, kAllied);
+           RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, WorldBase::REL_Ally);
 }
 
 bool IsSquadOwnedOrAllied(const Player* player, const Squad* squad)
@@ -58,7 +56,7 @@ bool IsSquadOwnedOrAllied(const Player* player, const Squad* squad)
         return false;
     }
     return CanPlayerControlSquad(player, squad) ||
-           RelatedBothWays(PlayerOf(squad->GetOwnerID()), player, kAllied);
+           RelatedBothWays(PlayerOf(squad->GetOwnerID()), player, WorldBase::REL_Ally);
 }
 
 bool IsEntityHostileToPlayer(const Entity* entity, const Player* player)
@@ -67,7 +65,7 @@ bool IsEntityHostileToPlayer(const Entity* entity, const Player* player)
     {
         return false;
     }
-    return RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, kAtWar) &&
+    return RelatedBothWays(PlayerOf(entity->GetOwnerID()), player, WorldBase::REL_Enemy) &&
            PassesHoldOccupantTest(*entity, *player);
 }
 
@@ -84,5 +82,5 @@ bool IsSquadHostileToPlayer(const Player* player, const Squad* squad)
     {
         return false;
     }
-    return RelatedBothWays(PlayerOf(squad->GetOwnerID()), player, kAtWar);
+    return RelatedBothWays(PlayerOf(squad->GetOwnerID()), player, WorldBase::REL_Enemy);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/propreaders.h"
@@ -11,7 +12,6 @@
 
 namespace
 {
-constexpr int32_t kSlotItemBlueprints = 12;
 
 // Gives the removed items back when its group ends.
 class RemoveSlotItemCommandState final : public ActionCommand
@@ -51,7 +51,7 @@ bool RemoveSlotItemAction::Load(AttributesInterface& attributes)
     prop::GetBoolWithDefault(attributes, "random", false, random);
     if (!random)
     {
-        slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", kSlotItemBlueprints);
+        slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", BGT_SlotItem);
         if (slotItem == nullptr)
         {
             return false;

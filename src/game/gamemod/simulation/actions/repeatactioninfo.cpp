@@ -26,7 +26,8 @@ bool RepeatActionInfo::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(ActionInfoRegistry::Global(), group, subActions);
     if (frequencyTicks == 0)
     {
-        dbContent::LogMessage(1, 2, group.GetFilename().c_str(), "Frequency cannot be 0.");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "Frequency cannot be 0.");
         return false;
     }
     return true;

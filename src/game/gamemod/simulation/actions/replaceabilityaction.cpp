@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/replaceabilityaction.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
@@ -14,10 +15,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
-constexpr int kMessageError = 1;
-constexpr int kMessageWarning = 2;
-constexpr int kContentBlueprint = 2;
 
 // Clears a reference that names no ability blueprint, with the message.
 void ValidateReference(const PropertyBagGroup*& reference, const PropertyBagGroup& group,
@@ -25,8 +22,8 @@ void ValidateReference(const PropertyBagGroup*& reference, const PropertyBagGrou
 {
     if (reference != nullptr && RequireAbilityBag(*reference) == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                              message);
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "%s", message);
         reference = nullptr;
     }
 }
@@ -82,8 +79,8 @@ void Replace(Ext& ext, const PropertyBagGroup* remove, const PropertyBagGroup* a
 
 bool ReplaceAbilityAction::Load(AttributesInterface& attributes)
 {
-    abilityToAdd = prop::GetPropertyBagGroup(attributes, "ability_to_add", kAbilityGroupType);
-    abilityToRemove = prop::GetPropertyBagGroup(attributes, "ability_to_remove", kAbilityGroupType);
+    abilityToAdd = prop::GetPropertyBagGroup(attributes, "ability_to_add", BGT_Ability);
+    abilityToRemove = prop::GetPropertyBagGroup(attributes, "ability_to_remove", BGT_Ability);
     return true;
 }
 
@@ -94,7 +91,8 @@ bool ReplaceAbilityAction::PostLoadValidate(const PropertyBagGroup& group)
                       "ability_to_remove in replace_ability_action is invalid.");
     if (abilityToAdd == nullptr && abilityToRemove == nullptr)
     {
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Warning, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Both 'ablity_to_add' and 'ability_to_remove' are empty");
     }
     return true;

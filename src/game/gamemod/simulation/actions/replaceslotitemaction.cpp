@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/actions/slotitemmodifier.h"
 
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -9,7 +10,6 @@
 
 namespace
 {
-constexpr int32_t kSlotItemBlueprints = 12;
 
 class ReplaceSlotItemQueued final : public Action
 {
@@ -53,8 +53,8 @@ private:
 
 bool ReplaceSlotItemAction::Load(AttributesInterface& attributes)
 {
-    newItem = prop::GetPropertyBagGroup(attributes, "new_slot_item", kSlotItemBlueprints);
-    oldItem = prop::GetPropertyBagGroup(attributes, "old_slot_item", kSlotItemBlueprints);
+    newItem = prop::GetPropertyBagGroup(attributes, "new_slot_item", BGT_SlotItem);
+    oldItem = prop::GetPropertyBagGroup(attributes, "old_slot_item", BGT_SlotItem);
     prop::GetBoolWithDefault(attributes, "old_item_required", true, oldItemRequired);
     return newItem != nullptr && oldItem != nullptr;
 }

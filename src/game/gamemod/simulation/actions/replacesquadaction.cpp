@@ -94,7 +94,8 @@ bool ReplaceSquadAction::Load(AttributesInterface& attributes)
     squadToCreate = groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
     if (squadToCreate == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "You are trying to replace a squad with the squad: %s, which does "
                               "not exist in the game.",
                               name.c_str());

@@ -2,18 +2,14 @@
 
 #include <variant>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 
-namespace
-{
-constexpr int32_t kSlotItemBlueprints = 12;
-}  // namespace
-
 bool ReplenishSlotItemAction::Load(AttributesInterface& attributes)
 {
-    slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", kSlotItemBlueprints);
+    slotItem = prop::GetPropertyBagGroup(attributes, "slot_item", BGT_SlotItem);
     return slotItem != nullptr;
 }
 

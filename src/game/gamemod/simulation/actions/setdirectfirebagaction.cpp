@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 bool SetDirectFireBagAction::Load(AttributesInterface& attributes)
@@ -29,7 +27,7 @@ bool SetDirectFireBagAction::Load(AttributesInterface& attributes)
     const std::string source = attributes.GetRelativeName();
     if (name.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                               "SetDirectFireBagAction: no direct fire bag specified!");
         return false;
     }
@@ -37,7 +35,7 @@ bool SetDirectFireBagAction::Load(AttributesInterface& attributes)
     directFireGroup = groups != nullptr ? groups->GetGroup(name) : nullptr;
     if (directFireGroup == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                               "SetDirectFireBagAction: invalid direct fire bag specified!");
         return false;
     }

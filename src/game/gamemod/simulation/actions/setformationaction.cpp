@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr int32_t kFormationGroupType = 2;
 
 bool IsMoveQueued(Squad& squad)
 {
@@ -31,7 +31,7 @@ bool SetFormationAction::Load(AttributesInterface& attributes)
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
         groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-    formation = group != nullptr && group->GetType() == kFormationGroupType ? group : nullptr;
+    formation = group != nullptr && group->GetType() == BGT_Formation ? group : nullptr;
     return true;
 }
 

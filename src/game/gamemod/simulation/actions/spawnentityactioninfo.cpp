@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -42,7 +43,6 @@
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
 constexpr uint32_t kClearanceQueryMask = 0x7FFFFF;
 constexpr FourLetterID kFacingDraw("SPFC");
 
@@ -153,10 +153,11 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
         groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-    entityBlueprint = group != nullptr && group->GetType() == kEntityBlueprints ? group : nullptr;
+    entityBlueprint = group != nullptr && group->GetType() == BGT_Entity ? group : nullptr;
     if (entityBlueprint == nullptr)
     {
-        dbContent::LogMessage(2, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Warning, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid entity (%s) in SpawnEntityAction.", name.c_str());
         return false;
     }
@@ -179,8 +180,9 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     facingMode = FacingModeFromName(text, known);
     if (!known)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid useFacingType %s", text.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "Invalid useFacingType %s",
+                              text.c_str());
     }
     offset = {0.0f, 0.0f};
     if (attributes.HasTable("offset_pos"))
@@ -197,7 +199,8 @@ bool SpawnEntityActionInfo::Load(AttributesInterface& attributes)
     passType = PassTypeID(passability);
     if (passability == nullptr && !text.empty())
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Invalid pass_type \"%s\"!", text.c_str());
     }
     LoadActionListInTable(spawnActions, attributes, ActionInfoRegistry::Global(), "spawn_actions");

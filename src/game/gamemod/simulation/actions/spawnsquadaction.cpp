@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/spawnsquadaction.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"
 
@@ -26,12 +27,10 @@
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
 
 const SquadLoadoutExtInfo* LoadoutOf(const PropertyBagGroup* blueprint)
 {
-    return blueprint != nullptr && blueprint->GetType() == kSquadBlueprints &&
-                   blueprint->IsLoadComplete()
+    return blueprint != nullptr && blueprint->GetType() == BGT_Squad && blueprint->IsLoadComplete()
                ? Query<SquadLoadoutExtInfo>(*blueprint)
                : nullptr;
 }
@@ -44,7 +43,7 @@ bool SpawnSquadAction::Load(AttributesInterface& attributes)
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
         groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-    squadBlueprint = group != nullptr && group->GetType() == kSquadBlueprints ? group : nullptr;
+    squadBlueprint = group != nullptr && group->GetType() == BGT_Squad ? group : nullptr;
     prop::GetBoolWithDefault(attributes, "spawn_with_level_of_executor", false,
                              spawnWithLevelOfExecutor);
     prop::GetIntWithDefault(attributes, "spawn_count", -100, 100, 0, spawnCount);
@@ -64,7 +63,7 @@ bool SpawnSquadAction::PostLoadValidate(const PropertyBagGroup& group)
     if (spawnCount != 0 && loadout == nullptr)
     {
         dbContent::LogMessage(
-            1, 2, group.GetFilename().c_str(),
+            dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
             "SpawnSquadAction %s, missing SquadLoadoutExtInfo, required when spawn_count <> 0, "
             "for squad: %s.",
             group.GetFilename().c_str(),

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/stopabilityaction.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
@@ -12,14 +13,11 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 bool StopAbilityAction::Load(AttributesInterface& attributes)
 {
-    abilityToStop = prop::GetPropertyBagGroup(attributes, "ability_to_stop", kAbilityGroupType);
+    abilityToStop = prop::GetPropertyBagGroup(attributes, "ability_to_stop", BGT_Ability);
     return true;
 }
 
@@ -27,7 +25,8 @@ bool StopAbilityAction::PostLoadValidate(const PropertyBagGroup& group)
 {
     if (abilityToStop != nullptr && RequireAbilityBag(*abilityToStop) == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "ability_to_stop in stop_ability_action is invalid.");
         abilityToStop = nullptr;
     }

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTemplateLength = 127;
 
 int32_t ReadTicks(const AttributesInterface& attributes, const char* name)
@@ -115,7 +113,7 @@ void AddSyncKillInfo(const SyncKillInfo& info, SyncKillList& list, const char* s
                     [&info](const SyncKillInfo& other) { return other.id == info.id; });
     if (repeated)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, source,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                               "Sync kill info with duplicate id: %i", info.id);
         return;
     }

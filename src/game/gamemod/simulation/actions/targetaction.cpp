@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxSweepNameLength = 32;
 constexpr size_t kMaxEntityTypeLength = 256;
 constexpr const char* kSweepNames[] = {"none", "left_to_right", "right_to_left", "in_to_out",
@@ -23,8 +21,8 @@ constexpr const char* kSweepNames[] = {"none", "left_to_right", "right_to_left",
 
 void ContentError(const AttributesInterface& attributes, const std::string& text)
 {
-    dbContent::LogMessage(kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                          "%s", text.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(), "%s", text.c_str());
 }
 }  // namespace
 

@@ -44,7 +44,8 @@ bool TargetOffsetActionInfo::Load(AttributesInterface& attributes)
         }
         if (!found)
         {
-            dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(), "Invalid method %s",
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  attributes.GetRelativeName().c_str(), "Invalid method %s",
                                   name.c_str());
         }
     }

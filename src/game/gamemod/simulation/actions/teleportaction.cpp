@@ -60,7 +60,8 @@ bool TeleportAction::Load(AttributesInterface& attributes)
     }
     else
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid teleport action type %s", type.c_str());
         mode = TM_TargetToOriginalTarget;
     }

@@ -220,7 +220,8 @@ void TriggerDcaAction::Trigger()
             if (m_entity.GetID() == 0)
             {
                 dbContent::LogMessage(
-                    0, 2, "TriggerDcaAction invalid target error",
+                    dbContent::MT_Note, dbContent::CT_Blueprint,
+                    "TriggerDcaAction invalid target error",
                     "TriggerDcaAction applied to an invalid target, probably applying to something "
                     "that is dead, try toggling is_terrain_only to true");
             }

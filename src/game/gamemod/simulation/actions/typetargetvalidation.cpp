@@ -6,6 +6,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -24,9 +25,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kRaceBlueprints = 4;
 
 // The entity answers for itself, a squad through every member (an empty squad passes); other
 // kinds fail.
@@ -128,7 +126,7 @@ void HasUnitTypeTargetValidation::Load(AttributesInterface& attributes, uint32_t
         ReadTypeIndex(attributes, "unit_type", FamilyManager::kTypeUnitClass, kMaxNameLength, name);
     if (m_unitType < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(), "unit_type %s doesn't exist",
                               name.c_str());
     }
@@ -142,8 +140,9 @@ HasRaceTypeTargetValidation::HasRaceTypeTargetValidation(std::string_view raceNa
     if (m_race == nullptr || m_race->GetBagCount() == 0)
     {
         const std::string name(raceName);
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "HasRaceTypeTargetValidation",
-                              "Invalid race name instance %s", name.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              "HasRaceTypeTargetValidation", "Invalid race name instance %s",
+                              name.c_str());
     }
 }
 
@@ -160,5 +159,5 @@ bool HasRaceTypeTargetValidation::Check(const ConstOwnerPointer&, const ConstTar
 
 void HasRaceTypeTargetValidation::Load(AttributesInterface& attributes, uint32_t)
 {
-    m_race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    m_race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
 }

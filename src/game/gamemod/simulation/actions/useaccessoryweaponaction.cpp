@@ -36,9 +36,6 @@
 
 namespace
 {
-constexpr int kMessageWarning = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 uint64_t g_totalShots = 0;
 
@@ -64,7 +61,7 @@ bool ReadItem(const AttributesInterface& attributes, const char* key, const Prop
     if (item == nullptr || item->GetType() != SlotItemBag::kGroupType)
     {
         item = nullptr;
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Error loading accessory weapon (%s), file may not exist or have "
                               "problems loading",
@@ -131,7 +128,8 @@ bool UseAccessoryWeaponAction::PostLoadValidate(const PropertyBagGroup& group)
     const SlotItemBag* bag = GetAccessoryBag();
     if (bag == nullptr || bag->GetAccessoryWeapon() == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Error loading accessory weapon (%s), file exists but is not the "
                               "proper type, it needs to be an accessory weapon.",
                               accessoryItem != nullptr ? accessoryItem->GetFilename().c_str() : "");

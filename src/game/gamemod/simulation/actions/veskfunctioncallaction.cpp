@@ -18,7 +18,8 @@ bool ReadPath(AttributesInterface& attributes, const char* key, std::string& out
     {
         return true;
     }
-    dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(),
                           "VeskFunctionCallAction: %s \"%s\" is not a script function name (a "
                           "dotted path of identifiers, such as Name or Table.Name)",
                           key, out.c_str());

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/actions/wargearbuffcreators.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/propertybags/wargearbuff.h"
 
 #include <cmath>
@@ -33,10 +34,7 @@ namespace
 {
 using namespace BuffActions;
 
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr float kTicksPerSecond = 10.0f;
-constexpr int32_t kWeaponDamageBlueprints = 11;
 
 // Wraps `action` in a target action over the wearer's allies (of `race` only when one is named),
 // within a circle of `range` when it is above 0, looked for again at every update; null when the
@@ -464,8 +462,7 @@ public:
     {
         prop::GetFloatWithDefault(attributes, "amount", 0.0f, m_amount);
         prop::GetFloatWithDefault(attributes, "range", 0.0f, m_range);
-        m_damageType =
-            prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+        m_damageType = prop::GetPropertyBagGroup(attributes, "damage_type", BGT_WeaponDamage);
     }
     void Install(ActionList& list, const std::string& source) const override
     {

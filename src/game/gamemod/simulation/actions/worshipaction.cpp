@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
@@ -23,7 +24,6 @@
 
 namespace
 {
-constexpr uint8_t kWorshipDataKind = 45;
 constexpr size_t kMaxNameLength = 255;
 
 bool HasPlace(const Target& target)
@@ -62,14 +62,16 @@ bool WorshipAction::Load(AttributesInterface& attributes)
     prop::GetStringWithDefault(attributes, "formation_bag", "", kMaxNameLength, name);
     if (name.empty())
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WorshipAction: no formation bag specified!");
         return false;
     }
-    formation = prop::GetPropertyBagGroup(attributes, "formation_bag", kFormationGroupType);
+    formation = prop::GetPropertyBagGroup(attributes, "formation_bag", BGT_Formation);
     if (formation == nullptr)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WorshipAction: invalid formation bag specified!");
         return false;
     }
@@ -114,15 +116,16 @@ std::unique_ptr<Action> WorshipAction::Execute(const ConstOwnerPointer& owner, c
     if (const WorldCommand* pending = FindPendingSquadCommand(*squad, SCMD_Worship))
     {
         SlotData waiting;
-        if (pending->GetCustomDataType() == kWorshipDataKind && UnpackSlotData(*pending, waiting) &&
-            waiting.target == request.target && waiting.slotID == request.slotID)
+        if (pending->GetCustomDataKind() == CustomDataKind::WorshipSlotData &&
+            UnpackSlotData(*pending, waiting) && waiting.target == request.target &&
+            waiting.slotID == request.slotID)
         {
             return nullptr;
         }
     }
     WorldCommand command(SCMD_Worship, WorldCommand::PT_Immediate, squad->GetOwnerID());
     command.AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
-    if (!PackCustomData(command, request, kWorshipDataKind))
+    if (!PackCustomData(command, request, CustomDataKind::WorshipSlotData))
     {
         return nullptr;
     }

@@ -24,7 +24,6 @@ class WorshipAction final : public ActionInfo
 {
 public:
     static constexpr const char* kTemplatePath = "actions\\ability\\worship_action";
-    static constexpr int32_t kFormationGroupType = 2;
 
     // "formation_bag" (a formation blueprint; false, reported, when absent or unknown),
     // "use_initial_position" (default true), "move_to_exit" (default false).

@@ -32,7 +32,6 @@
 namespace
 {
 // The world's relationship code for players at war.
-constexpr int32_t kAtWar = 0;
 constexpr uint32_t kMeleeOrderModulus = 17;
 // "very_very_large", the largest melee base size.
 constexpr float kLargestMeleeBaseSize = 7.0f;
@@ -127,7 +126,7 @@ bool IsHostile(const Player* player, const Entity& target)
 {
     const Player* owner = OwnerOf(target);
     return player == nullptr || owner == nullptr ||
-           g_World->QueryRelationship(*player, *owner) == kAtWar;
+           g_World->QueryRelationship(*player, *owner) == WorldBase::REL_Enemy;
 }
 
 bool DropsRelationshipCheck(const Entity& attacker)

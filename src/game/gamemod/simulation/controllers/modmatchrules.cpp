@@ -32,7 +32,7 @@ bool ModMatchRules::IsOwnedOrAllied(uint32_t playerID, uint32_t ownerID) const
     const Player* player = g_World->GetPlayerFromID(playerID);
     const Player* owner = g_World->GetPlayerFromID(ownerID);
     return player != nullptr && owner != nullptr &&
-           g_World->QueryRelationship(*player, *owner) == 1;
+           g_World->QueryRelationship(*player, *owner) == WorldBase::REL_Ally;
 }
 
 void ModMatchRules::AddResources(uint32_t, const ResourceAmount&) const {}
@@ -143,7 +143,8 @@ uint32_t ModMatchRules::GetEnemyPlayerMask(uint32_t playerID) const
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* other = g_World->GetPlayerAt(i);
-        if (player == nullptr || g_World->QueryRelationship(*player, *other) == 0)
+        if (player == nullptr ||
+            g_World->QueryRelationship(*player, *other) == WorldBase::REL_Enemy)
         {
             mask |= GetPlayerBit(other->GetID());
         }

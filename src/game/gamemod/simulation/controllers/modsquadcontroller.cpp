@@ -83,8 +83,8 @@ float GetMaxWeaponRange(const std::vector<Entity*>& members)
     return range;
 }
 
-// The players related to `ownerID` as `relationship` (0 enemy, 1 ally), into `mask`; the bits
-// by player index into the answer.
+// The players related to `ownerID` as `relationship` (a WorldBase::Relationship), into `mask`; the
+// bits by player index into the answer.
 uint32_t CollectPlayers(uint32_t ownerID, int32_t relationship, PlayerMask* mask)
 {
     uint32_t bits = 0;
@@ -314,11 +314,11 @@ void ModSquadController::ScanCloseEnemies()
     const uint32_t owner = GetSquad().GetOwnerID();
     const auto* behaviour = static_cast<const SquadCombatBehaviourExt*>(QI(SEXTID_CombatBehaviour));
     PlayerMask enemies;
-    uint32_t enemyBits = CollectPlayers(owner, 0, &enemies);
+    uint32_t enemyBits = CollectPlayers(owner, WorldBase::REL_Enemy, &enemies);
     if (behaviour != nullptr && behaviour->IsBerserk())
     {
         // A berserk squad counts its allies' units among its enemies.
-        enemyBits |= CollectPlayers(owner, 1, &enemies);
+        enemyBits |= CollectPlayers(owner, WorldBase::REL_Ally, &enemies);
     }
     if (enemyBits == 0)
     {
@@ -369,7 +369,7 @@ void ModSquadController::ScanCloseEnemies()
     }
 
     PlayerMask allies;
-    CollectPlayers(owner, 1, &allies);
+    CollectPlayers(owner, WorldBase::REL_Ally, &allies);
     const float callForHelp = behaviour != nullptr
                                   ? behaviour->GetCallForHelpDistance()
                                   : blueprints.GetValue(blueprint, "squad_combat_behaviour_ext",
@@ -394,7 +394,7 @@ uint32_t ModSquadController::GetEnemyMaskBits() const
     {
         return 10000;
     }
-    return CollectPlayers(owner, 0, nullptr);
+    return CollectPlayers(owner, WorldBase::REL_Enemy, nullptr);
 }
 
 bool ModSquadController::Save(fs::Chunky& chunky) const

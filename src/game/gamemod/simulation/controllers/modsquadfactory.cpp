@@ -30,7 +30,8 @@ bool ModSquadFactory::ValidateBlueprint(const PropertyBagGroup& blueprint)
     {
         return true;
     }
-    dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          blueprint.GetFilename().c_str(),
                           "Squad blueprint is missing its required bag '%s'", missing);
     return false;
 }

@@ -9,6 +9,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -539,7 +540,7 @@ const PropertyBagGroup* EntityBlueprint(const Entity* entity)
 {
     const PropertyBagGroup* blueprint =
         entity != nullptr && entity->GetController() != nullptr ? entity->GetBlueprint() : nullptr;
-    return blueprint != nullptr && blueprint->GetType() == 0 && blueprint->IsLoadComplete()
+    return blueprint != nullptr && blueprint->GetType() == BGT_Entity && blueprint->IsLoadComplete()
                ? blueprint
                : nullptr;
 }
@@ -602,7 +603,8 @@ ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
          BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
     {
         if (entry.entityBlueprint == nullptr || entry.num <= 0 ||
-            entry.entityBlueprint->GetType() != 0 || !entry.entityBlueprint->IsLoadComplete())
+            entry.entityBlueprint->GetType() != BGT_Entity ||
+            !entry.entityBlueprint->IsLoadComplete())
         {
             continue;
         }
@@ -624,7 +626,7 @@ ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
 ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint)
 {
     ResourceAmount total;
-    if (squadBlueprint == nullptr || squadBlueprint->GetType() != 1 ||
+    if (squadBlueprint == nullptr || squadBlueprint->GetType() != BGT_Squad ||
         !squadBlueprint->IsLoadComplete() ||
         !BlueprintAccess::Instance().HasBag(squadBlueprint, "squad_reinforce_ext"))
     {
@@ -633,7 +635,7 @@ ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint)
     const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadBlueprint);
     const PropertyBagGroup* member = loadout != nullptr ? loadout->GetReinforceEBP() : nullptr;
     const CostExtInfo* cost =
-        member != nullptr && member->GetType() == 0 && member->IsLoadComplete()
+        member != nullptr && member->GetType() == BGT_Entity && member->IsLoadComplete()
             ? Query<CostExtInfo>(*member)
             : nullptr;
     if (cost != nullptr)

@@ -99,10 +99,6 @@ inline bool GetCommandJumpData(const WorldCommand& command, JumpData& out)
 }
 
 // Kind 24
-inline bool PackCommandDataType24(WorldCommand& command, const MoveTarget& data)
-{
-    return PackCustomData(command, data);
-}
 inline bool PackMoveTarget(WorldCommand& command, const MoveTarget& data)
 {
     return PackCustomData(command, data);

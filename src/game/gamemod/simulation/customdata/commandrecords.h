@@ -7,13 +7,14 @@
 // record that is short, holds a count beyond its bytes or leaves bytes over is refused with
 // the caller's record untouched. Entities and squads travel as ids and are resolved against
 // the world; an id it does not know gives an invalid target (kind 1) or a null reference.
-// Kinds 9 to 11, 13, 14, 33, 34 and 44 are not made by the game and have no record.
+// The kinds are named in engine/corvane/command/customdatakind.h.
 
 #include <array>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
+#include "engine/corvane/command/customdatakind.h"
 #include "engine/corvane/target/constentitypointer.h"
 #include "engine/corvane/target/constsquadpointer.h"
 #include "engine/corvane/target/target.h"
@@ -24,7 +25,9 @@
 struct StructurePlacementData
 {
     static constexpr const char* kName = "structure placement data";
-    static constexpr uint8_t kDataTypes[] = {15, 16, 17};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::StructurePlacementData,
+                                                    CustomDataKind::FencePlacementData,
+                                                    CustomDataKind::FieldPlacementData};
     uint32_t blueprintID = 0;
     Math::Vector3f position;
     Math::Vector3f heading;
@@ -45,7 +48,7 @@ struct StructurePlacementData
 struct MoveTargetDistanceData
 {
     static constexpr const char* kName = "move target distance data";
-    static constexpr uint8_t kDataTypes[] = {18};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::MoveTargetDistanceData};
     Target target;
     float approachDistance = 0.0f;
 
@@ -60,7 +63,7 @@ struct MoveTargetDistanceData
 struct MoveTargetFacingData
 {
     static constexpr const char* kName = "move target facing data";
-    static constexpr uint8_t kDataTypes[] = {19};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::MoveTargetFacingData};
     Target target;
     Target facing;
     float approachDistance = 0.0f;
@@ -76,7 +79,7 @@ struct MoveTargetFacingData
 struct LoadData
 {
     static constexpr const char* kName = "load data";
-    static constexpr uint8_t kDataTypes[] = {20};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::LoadData};
     Target target;
     Math::Vector3f facing{1.0f, 0.0f, 0.0f};
     bool overload = false;
@@ -95,7 +98,7 @@ struct LoadData
 struct UnloadData
 {
     static constexpr const char* kName = "unload data";
-    static constexpr uint8_t kDataTypes[] = {21};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::UnloadData};
     Math::Vector3f pointA;
     Math::Vector3f pointB;
     Math::Vector3f destination;
@@ -115,7 +118,7 @@ struct UnloadData
 struct GarrisonLoadData
 {
     static constexpr const char* kName = "garrison load data";
-    static constexpr uint8_t kDataTypes[] = {22};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::GarrisonLoadData};
     Target hold;
     int32_t slotID = -1;
     Math::Vector3f pointA;
@@ -137,7 +140,8 @@ struct GarrisonLoadData
 struct SlotData
 {
     static constexpr const char* kName = "slot data";
-    static constexpr uint8_t kDataTypes[] = {23, 45};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::SlotData,
+                                                    CustomDataKind::WorshipSlotData};
     Target target;
     int32_t slotID = 0;
     bool flag = false;
@@ -153,7 +157,7 @@ struct SlotData
 struct MoveTarget
 {
     static constexpr const char* kName = "move target";
-    static constexpr uint8_t kDataTypes[] = {24};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::MoveTarget};
     Target target;
     float approachDistance = 0.0f;
     int32_t moveType = 0;
@@ -180,7 +184,7 @@ struct MoveTarget
 struct AbilityIdData
 {
     static constexpr const char* kName = "ability id data";
-    static constexpr uint8_t kDataTypes[] = {25};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::AbilityIdData};
     uint32_t abilityID = 0;
     bool flag = false;
 
@@ -196,8 +200,8 @@ struct AbilityIdData
 struct AbilityCommandData
 {
     static constexpr const char* kName = "ability command data";
-    static constexpr uint8_t kKindWithDirection = 27;
-    static constexpr uint8_t kDataTypes[] = {26, kKindWithDirection};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::AbilityCommandData,
+                                                    CustomDataKind::AbilityCommandDirectionData};
     uint32_t abilityID = 0;
     bool flag = false;
     bool value = false;
@@ -208,7 +212,7 @@ struct AbilityCommandData
     static void Transfer(Self& self, Stream& stream)
     {
         stream.Transfer(self.abilityID, self.flag, self.value, self.target);
-        if (stream.GetDataType() == kKindWithDirection)
+        if (stream.GetDataKind() == CustomDataKind::AbilityCommandDirectionData)
         {
             stream.Transfer(self.direction);
         }
@@ -220,8 +224,8 @@ struct AbilityTargetListData
 {
     static constexpr const char* kName = "ability target list data";
     static constexpr size_t kMaxTargets = 5;
-    static constexpr uint8_t kKindWithDirections = 29;
-    static constexpr uint8_t kDataTypes[] = {28, kKindWithDirections};
+    static constexpr CustomDataKind kDataTypes[] = {
+        CustomDataKind::AbilityTargetListData, CustomDataKind::AbilityTargetListDirectionsData};
     uint32_t abilityID = 0;
     bool flag = false;
     bool value = false;
@@ -232,7 +236,7 @@ struct AbilityTargetListData
     static void Transfer(Self& self, Stream& stream)
     {
         stream.Transfer(self.abilityID, self.flag, self.value, self.targets);
-        if (stream.GetDataType() == kKindWithDirections)
+        if (stream.GetDataKind() == CustomDataKind::AbilityTargetListDirectionsData)
         {
             stream.Transfer(self.directions);
         }
@@ -243,7 +247,7 @@ struct AbilityTargetListData
 struct PatrolPathData
 {
     static constexpr const char* kName = "patrol path data";
-    static constexpr uint8_t kDataTypes[] = {30};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::PatrolPathData};
     uint32_t pathID = 0;
     bool startAtNearest = false;
     bool loop = false;
@@ -279,7 +283,7 @@ struct SimPathPoint
 struct SimPathData
 {
     static constexpr const char* kName = "sim path data";
-    static constexpr uint8_t kDataTypes[] = {31};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::SimPathData};
     uint32_t currentPoint = 0;
     std::vector<SimPathPoint> points;
 
@@ -294,7 +298,7 @@ struct SimPathData
 struct PositionFlagData
 {
     static constexpr const char* kName = "position flag data";
-    static constexpr uint8_t kDataTypes[] = {32};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::PositionFlagData};
     Math::Vector3f position;
     bool flag = false;
 
@@ -311,7 +315,7 @@ struct PositionFlagData
 struct ProjectileData
 {
     static constexpr const char* kName = "projectile data";
-    static constexpr uint8_t kDataTypes[] = {35};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::ProjectileData};
     ConstEntityPointer shooter;
     int32_t weaponChoiceID = -1;
     int32_t hardpointIndex = -1;
@@ -334,7 +338,7 @@ struct ProjectileData
 struct KnockbackData
 {
     static constexpr const char* kName = "knockback data";
-    static constexpr uint8_t kDataTypes[] = {36};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::KnockbackData};
     Target flyTarget;
     int32_t levitateTicks = 0;
     float levitateAngle = 0.0f;  // radians
@@ -364,7 +368,7 @@ struct KnockbackData
 struct JumpData
 {
     static constexpr const char* kName = "jump data";
-    static constexpr uint8_t kDataTypes[] = {37};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::JumpData};
     Target target;
     JumpInfo jumpInfo;
     int32_t jumpOrder = 0;
@@ -395,7 +399,7 @@ struct JumpData
 struct PlanData
 {
     static constexpr const char* kName = "plan data";
-    static constexpr uint8_t kDataTypes[] = {38};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::PlanData};
     Target target;
     int32_t planIndex = 0;
 
@@ -410,7 +414,7 @@ struct PlanData
 struct PingData
 {
     static constexpr const char* kName = "ping data";
-    static constexpr uint8_t kDataTypes[] = {39};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::PingData};
     Math::Vector3f position;
     uint32_t value = 0;
 
@@ -425,7 +429,7 @@ struct PingData
 struct WaitObjectData
 {
     static constexpr const char* kName = "wait object data";
-    static constexpr uint8_t kDataTypes[] = {40};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::WaitObjectData};
     uint32_t value = 0;
 
     template <typename Self, typename Stream>
@@ -439,7 +443,7 @@ struct WaitObjectData
 struct PlayerValueData
 {
     static constexpr const char* kName = "player value data";
-    static constexpr uint8_t kDataTypes[] = {41};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::PlayerValueData};
     uint32_t value = 0;
 
     template <typename Self, typename Stream>
@@ -454,7 +458,7 @@ struct PlayerValueData
 struct DirectControlAimData
 {
     static constexpr const char* kName = "direct control aim data";
-    static constexpr uint8_t kDataTypes[] = {42};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::DirectControlAimData};
     Target point;
     Target entity;
 
@@ -469,7 +473,7 @@ struct DirectControlAimData
 struct BoolData
 {
     static constexpr const char* kName = "bool data";
-    static constexpr uint8_t kDataTypes[] = {43};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::BoolData};
     bool value = false;
 
     template <typename Self, typename Stream>
@@ -483,7 +487,7 @@ struct BoolData
 struct RetreatTargetData
 {
     static constexpr const char* kName = "retreat target data";
-    static constexpr uint8_t kDataTypes[] = {46};
+    static constexpr CustomDataKind kDataTypes[] = {CustomDataKind::RetreatTargetData};
     ConstEntityPointer target;
 
     template <typename Self, typename Stream>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
@@ -29,7 +30,7 @@ int32_t SnapAxis(float coordinate, int32_t cells, int32_t mapCells)
 
 Math::Vector2f GetBlueprintHalfExtents(const PropertyBagGroup* blueprint)
 {
-    if (blueprint == nullptr || blueprint->GetType() != 0 || !blueprint->IsLoadComplete())
+    if (blueprint == nullptr || blueprint->GetType() != BGT_Entity || !blueprint->IsLoadComplete())
     {
         return {};
     }

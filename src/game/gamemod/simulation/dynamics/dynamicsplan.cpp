@@ -26,7 +26,8 @@ float ProjectileSpeed(const PropertyBagGroup* blueprint)
 
 void ReportMissingTurningBag(const PropertyBagGroup& blueprint)
 {
-    dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          blueprint.GetFilename().c_str(),
                           "Turn plan names no turning behaviour bag");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
@@ -450,7 +451,7 @@ GroundDynamics* GetEntityPathDynamics(const Entity& entity)
 
 int32_t GetBlueprintPathSize(const PropertyBagGroup* blueprint)
 {
-    if (blueprint == nullptr || blueprint->GetType() != 0 || !blueprint->IsLoadComplete())
+    if (blueprint == nullptr || blueprint->GetType() != BGT_Entity || !blueprint->IsLoadComplete())
     {
         return 1;
     }

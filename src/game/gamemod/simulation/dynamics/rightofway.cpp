@@ -163,7 +163,7 @@ bool IsEnemyOfOwner(const Entity& mover, const Entity& other)
     const Player* owner = g_World->GetPlayerFromID(mover.GetOwnerID());
     const Player* theirs = g_World->GetPlayerFromID(other.GetOwnerID());
     return owner != nullptr && theirs != nullptr &&
-           g_World->QueryRelationship(*owner, *theirs) == 0;
+           g_World->QueryRelationship(*owner, *theirs) == WorldBase::REL_Enemy;
 }
 }  // namespace
 

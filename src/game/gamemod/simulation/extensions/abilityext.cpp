@@ -5,6 +5,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -29,7 +30,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
 
 bool IsAlwaysOn(const PropertyBagGroup* blueprint)
 {
@@ -184,7 +184,7 @@ void AbilityExt::Update()
 bool AbilityExt::PerformCommand(const WorldCommand& command)
 {
     if (command.GetCommandID() != CMD_Ability ||
-        command.GetCustomDataType() != AbilityIdData::kDataTypes[0])
+        command.GetCustomDataKind() != CustomDataKind::AbilityIdData)
     {
         return EntityExtension::PerformCommand(command);
     }
@@ -201,7 +201,7 @@ bool AbilityExt::PerformCommand(const WorldCommand& command)
     }
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint =
-        groups != nullptr ? groups->GetGroup(kAbilityGroupType, data.abilityID) : nullptr;
+        groups != nullptr ? groups->GetGroup(BGT_Ability, data.abilityID) : nullptr;
     const bool override = GetEntityControlOverrideExtInfo(&entity) != nullptr;
     // A player's order reaches only what that player owns, and only with a listed ability
     // (the squad's list for a member).

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -129,7 +130,7 @@ void CamouflageExt::SetState(int32_t state)
         m_stateActions.AddActionList(*list, owner, Target(), DefaultActionExecuteContext(), 3);
         // Then the shared effects blueprint's list of the same change, when it names one.
         const PropertyBagGroup* effects = info->camouflageEffect;
-        if (const CamouflageFxBag* fx = effects != nullptr && effects->GetType() == 25
+        if (const CamouflageFxBag* fx = effects != nullptr && effects->GetType() == BGT_CamouflageFx
                                             ? QueryCamouflageFxBag(*effects)
                                             : nullptr)
         {
@@ -319,7 +320,8 @@ bool CamouflageExt::IsSeenByEnemy() const
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* player = g_World->GetPlayerAt(i);
-        if (player != owner && g_World->QueryRelationship(*owner, *player) == 0 &&
+        if (player != owner &&
+            g_World->QueryRelationship(*owner, *player) == WorldBase::REL_Enemy &&
             PlayerVisibility::Instance().IsEntityDetectedByPlayer(player, entity))
         {
             return true;

@@ -848,7 +848,7 @@ void CombatExt::OnEvent(const SimEvent& event)
             if (GetEntitySquad(GetEntity()) == nullptr)
             {
                 const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
-                dbContent::LogMessage(1, 2,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                       blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                                       "Entity placed without a squad!");
             }
@@ -987,7 +987,7 @@ void CombatExt::OnPivotStart(float durationSeconds)
 bool CombatExt::ReadAttackTarget(const WorldCommand& command, Target& out)
 {
     SingleTargetData data;
-    if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataType()) ||
+    if (!IsCustomDataKindOf<SingleTargetData>(command.GetCustomDataKind()) ||
         !SingleTargetData::Read(command, data))
     {
         return false;
@@ -1006,7 +1006,7 @@ bool CombatExt::ReadAttackTarget(const WorldCommand& command, Target& out)
 bool CombatExt::ReadWeaponStance(const WorldCommand& command, int32_t& out)
 {
     FlagData data;
-    if (!IsCustomDataKindOf<FlagData>(command.GetCustomDataType()) ||
+    if (!IsCustomDataKindOf<FlagData>(command.GetCustomDataKind()) ||
         !FlagData::Read(command, data))
     {
         return false;
@@ -1408,7 +1408,8 @@ bool CombatExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     else if (static_cast<size_t>(count) != m_hardpoints.size())
     {
         const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
-        dbContent::LogMessage(1, 2, blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                               "Saved combat data has %d hardpoints, the blueprint %d: their "
                               "weapons are not restored",
                               count, static_cast<int32_t>(m_hardpoints.size()));

@@ -69,8 +69,9 @@ uint32_t EnemyPlayerMask(const Player& owner)
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* other = g_World->GetPlayerAt(i);
-        if (other != nullptr && other != &owner && g_World->QueryRelationship(owner, *other) == 0 &&
-            g_World->QueryRelationship(*other, owner) == 0)
+        if (other != nullptr && other != &owner &&
+            g_World->QueryRelationship(owner, *other) == WorldBase::REL_Enemy &&
+            g_World->QueryRelationship(*other, owner) == WorldBase::REL_Enemy)
         {
             mask |= GetPlayerBit(other->GetID());
         }

@@ -36,7 +36,7 @@ bool AreAllies(uint32_t a, uint32_t b)
     const Player* first = g_World != nullptr ? g_World->GetPlayerFromID(a) : nullptr;
     const Player* second = g_World != nullptr ? g_World->GetPlayerFromID(b) : nullptr;
     return first != nullptr && second != nullptr &&
-           g_World->QueryRelationship(*first, *second) == 1;
+           g_World->QueryRelationship(*first, *second) == WorldBase::REL_Ally;
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -72,7 +73,6 @@
 namespace
 {
 constexpr float kMinMaxHealth = 0.000001f;
-constexpr int32_t kWeaponGroupType = 9;
 constexpr uint32_t kKillActionFlags = 3;
 constexpr float kDefaultHitpoints = 50.0f;
 constexpr uint32_t kHealthMaximumModifier = 0;
@@ -175,7 +175,7 @@ const AttribLevelRow* LevelRowOf(const Entity& entity)
 {
     const PropertyBagGroup* blueprint = entity.GetBlueprint();
     const LevelingExtInfo* info =
-        blueprint != nullptr && blueprint->GetType() == 0 && blueprint->IsLoadComplete()
+        blueprint != nullptr && blueprint->GetType() == BGT_Entity && blueprint->IsLoadComplete()
             ? GetLevelingExtInfo(*blueprint)
             : nullptr;
     if (info == nullptr || info->rows.empty())
@@ -912,10 +912,10 @@ void HealthExt::Kill(int32_t deathKind, Entity* killer, const PropertyBagGroup* 
 
 void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGroup* attackInfo)
 {
-    const WeaponBag* weapon = attackInfo != nullptr && attackInfo->GetType() == kWeaponGroupType &&
-                                      attackInfo->IsLoadComplete()
-                                  ? Query<WeaponBag>(*attackInfo)
-                                  : nullptr;
+    const WeaponBag* weapon =
+        attackInfo != nullptr && attackInfo->GetType() == BGT_Weapon && attackInfo->IsLoadComplete()
+            ? Query<WeaponBag>(*attackInfo)
+            : nullptr;
     if (killer == nullptr || weapon == nullptr || FindEntity(killer->GetID()) != killer)
     {
         return;

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/chunky.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr int32_t kHitMaterialGroupType = 15;
 constexpr size_t kMaxMaterialNameLength = 255;
 }  // namespace
 
@@ -95,7 +95,7 @@ bool HitObjectExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* material =
         groups != nullptr && !name.empty() ? groups->GetGroup(name) : nullptr;
-    if (material != nullptr && material->GetType() == kHitMaterialGroupType)
+    if (material != nullptr && material->GetType() == BGT_HitMaterial)
     {
         m_hitMaterial = material;
     }

@@ -9,6 +9,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -38,8 +39,6 @@ constexpr uint32_t kChunkVersion = 2000;
 // "PRDD" appends the spawner rebuild mark; version 2000 loads with the mark clear.
 constexpr uint32_t kStateVersion = 2001;
 constexpr uint32_t kMaxPackedTarget = 64;
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kUpgradeBlueprints = 5;
 // The single-player and the multiplayer campaign: there the players share their producers.
 constexpr uint32_t kCampaignGameTypes = 0x2 | 0x8;
 
@@ -62,11 +61,11 @@ const char* StateName(int32_t state)
 {
     switch (state)
     {
-        case 0:
+        case ProductionQueueExt::ProductionState_Off:
             return "ProductionState_Off";
-        case 1:
+        case ProductionQueueExt::ProductionState_On:
             return "ProductionState_On";
-        case 2:
+        case ProductionQueueExt::ProductionState_Upgrading:
             return "ProductionState_Upgrading";
         default:
             return "";
@@ -77,11 +76,11 @@ const char* StateKeyName(int32_t state)
 {
     switch (state)
     {
-        case 0:
+        case ProductionQueueExt::ProductionState_Off:
             return "off";
-        case 1:
+        case ProductionQueueExt::ProductionState_On:
             return "on";
-        case 2:
+        case ProductionQueueExt::ProductionState_Upgrading:
             return "upgrading";
         default:
             return "";
@@ -138,7 +137,7 @@ bool ProductionQueueExt::HandleBuild(const WorldCommand& command)
         return true;
     }
     const bool squad = id == CMD_BuildSquad || id == CMD_InstantBuildSquad;
-    const int32_t type = squad ? kSquadBlueprints : kUpgradeBlueprints;
+    const int32_t type = squad ? BGT_Squad : BGT_Upgrade;
     // The index comes from the network: it must name a group of that type.
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint =
@@ -204,7 +203,8 @@ bool ProductionQueueExt::PerformCommand(const WorldCommand& command)
     if (id == CMD_RallyPoint)
     {
         Target target;
-        if (Spawner(GetEntity()) != nullptr && command.GetCustomDataType() == 1 &&
+        if (Spawner(GetEntity()) != nullptr &&
+            command.GetCustomDataKind() == CustomDataKind::SingleTargetData &&
             UnpackCommandSingleTarget(command, target) && !IsNothingOrDirection(target))
         {
             SetRallyTarget(target);
@@ -432,8 +432,8 @@ void ProductionQueueExt::Execute()
         const PropertyBagGroup* head = GetQueued().front().item != nullptr
                                            ? GetQueued().front().item->GetBlueprint()
                                            : nullptr;
-        state = head != nullptr && head->GetType() == kUpgradeBlueprints ? ProductionState_Upgrading
-                                                                         : ProductionState_On;
+        state = head != nullptr && head->GetType() == BGT_Upgrade ? ProductionState_Upgrading
+                                                                  : ProductionState_On;
     }
     SetProductionState(state);
     UpdateExecuteState();

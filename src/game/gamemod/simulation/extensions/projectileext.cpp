@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -67,7 +68,6 @@ Entity* ProjectileExt::GetTargetEntity() const
 
 namespace
 {
-constexpr int32_t kWeaponGroupType = 9;
 
 const StateProjectile* StateOf(const EntityController& controller)
 {
@@ -169,7 +169,7 @@ bool ProjectileExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     if (const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
         manager != nullptr && weaponID >= 0)
     {
-        m_weapon = manager->GetGroup(kWeaponGroupType, static_cast<uint32_t>(weaponID));
+        m_weapon = manager->GetGroup(BGT_Weapon, static_cast<uint32_t>(weaponID));
     }
     m_hasLoadedState = hasState;
     m_loadedState = record;

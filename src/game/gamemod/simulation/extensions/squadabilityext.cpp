@@ -5,6 +5,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -29,7 +30,6 @@
 
 namespace
 {
-constexpr int32_t kAbilityGroupType = 6;
 constexpr size_t kMaxToggleName = 260;
 constexpr uint64_t kToggleNameBytes = 4;
 constexpr uint32_t kStateVersion = 2;
@@ -62,7 +62,7 @@ void SquadAbilityExt::RecreateBlueprintAbilities()
 {
     const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
     // Only a squad blueprint (group type 1) carries the bag.
-    const SquadAbilityExtInfo* bag = blueprint != nullptr && blueprint->GetType() == 1
+    const SquadAbilityExtInfo* bag = blueprint != nullptr && blueprint->GetType() == BGT_Squad
                                          ? QuerySquadAbilityExtInfo(*blueprint)
                                          : nullptr;
     if (bag == nullptr)
@@ -232,7 +232,7 @@ void SquadAbilityExt::Update()
 bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
 {
     if (command.GetCommandID() != SCMD_Ability ||
-        command.GetCustomDataType() != AbilityIdData::kDataTypes[0])
+        command.GetCustomDataKind() != CustomDataKind::AbilityIdData)
     {
         return SquadExtension::PerformCommand(command);
     }
@@ -240,7 +240,7 @@ bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
     AbilityIdData data;
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint = UnpackCustomData(command, data) && groups != nullptr
-                                            ? groups->GetGroup(kAbilityGroupType, data.abilityID)
+                                            ? groups->GetGroup(BGT_Ability, data.abilityID)
                                             : nullptr;
     // A player's order reaches only that player's squad, and only with an ability the squad
     // or one of its members lists.

@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ const SquadCombatBehaviourExtInfo& SquadCombatBehaviourExt::Info() const
     static const SquadCombatBehaviourExtInfo s_none;
     const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
     const SquadCombatBehaviourExtInfo* info =
-        blueprint != nullptr && blueprint->GetType() == 1 && blueprint->IsLoadComplete()
+        blueprint != nullptr && blueprint->GetType() == BGT_Squad && blueprint->IsLoadComplete()
             ? QuerySquadCombatBehaviourExtInfo(*blueprint)
             : nullptr;
     return info != nullptr ? *info : s_none;

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/extensioncast.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -26,7 +27,7 @@ int32_t BlueprintRangeStance(const Squad& squad)
 {
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
     const SquadCombatBehaviourExtInfo* info =
-        blueprint != nullptr && blueprint->GetType() == 1 && blueprint->IsLoadComplete()
+        blueprint != nullptr && blueprint->GetType() == BGT_Squad && blueprint->IsLoadComplete()
             ? QuerySquadCombatBehaviourExtInfo(*blueprint)
             : nullptr;
     return info != nullptr ? info->weaponStance : 0;

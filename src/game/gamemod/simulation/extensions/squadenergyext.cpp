@@ -5,6 +5,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
@@ -27,8 +28,9 @@ constexpr uint32_t kSquadModifierMaxEnergy = 14;
 const SquadEnergyExtInfo* InfoOf(const Squad& squad)
 {
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
-    return blueprint != nullptr && blueprint->GetType() == 1 ? QuerySquadEnergyExtInfo(*blueprint)
-                                                             : nullptr;
+    return blueprint != nullptr && blueprint->GetType() == BGT_Squad
+               ? QuerySquadEnergyExtInfo(*blueprint)
+               : nullptr;
 }
 
 // The row of the leader's "attrib_levels" at the squad's energy points, when the squad levels
@@ -38,7 +40,7 @@ const AttribLevelRow* LevelRowOf(const Squad& squad)
     const SquadLevelingExt* leveling = FindSquadLevelingExt(&squad);
     const Entity* leader = leveling != nullptr ? FindLeaderEntity(squad) : nullptr;
     const PropertyBagGroup* blueprint = leader != nullptr ? leader->GetBlueprint() : nullptr;
-    const LevelingExtInfo* info = blueprint != nullptr && blueprint->GetType() == 0
+    const LevelingExtInfo* info = blueprint != nullptr && blueprint->GetType() == BGT_Entity
                                       ? GetLevelingExtInfo(*blueprint)
                                       : nullptr;
     return info != nullptr && !info->rows.empty()

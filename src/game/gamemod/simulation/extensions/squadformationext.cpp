@@ -10,6 +10,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -38,7 +39,6 @@
 namespace
 {
 constexpr float kSpacing = 2.0f;
-constexpr int32_t kFormationGroupType = 2;
 constexpr uint32_t kNoFormation = 0xFFFFFFFF;
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPiF = 6.2831855f;
@@ -171,7 +171,7 @@ void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
     m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
     m_needsRecalc = true;
     m_formTimer = kFormTimerIdle;
-    GetController().SendEvent(SimEvent(kFormationChangedEvent));
+    GetController().SendEvent(SimEvent(SimEvent::SE_FormationChanged));
     if (!wasOverridden)
     {
         OnOverrideChanged();
@@ -187,7 +187,7 @@ void SquadFormationExt::ResetFormation()
         m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
         m_needsRecalc = true;
         m_formTimer = kFormTimerIdle;
-        GetController().SendEvent(SimEvent(kFormationChangedEvent));
+        GetController().SendEvent(SimEvent(SimEvent::SE_FormationChanged));
         OnOverrideChanged();
     }
 }
@@ -319,10 +319,10 @@ bool SquadFormationExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     chunky.PopChunk();
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* formation = overrideID != kNoFormation && groups != nullptr
-                                            ? groups->GetGroup(kFormationGroupType, overrideID)
+                                            ? groups->GetGroup(BGT_Formation, overrideID)
                                             : nullptr;
     const PropertyBagGroup* current = currentID != kNoFormation && groups != nullptr
-                                          ? groups->GetGroup(kFormationGroupType, currentID)
+                                          ? groups->GetGroup(BGT_Formation, currentID)
                                           : nullptr;
     if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(angle) ||
         (overrideID != kNoFormation && formation == nullptr) ||

@@ -97,9 +97,7 @@ public:
     // The formation angle in radians (turned offsets: formationplacement.h).
     float GetFormationAngle() const { return m_formationAngle; }
 
-    // The squad event that tells a formation change.
-    static constexpr int32_t kFormationChangedEvent = 16;
-    // Overrides the formation with a formation blueprint (group type 2) and sends the event;
+    // Overrides the formation with a formation blueprint and sends SimEvent::SE_FormationChanged;
     // the override flag's change is handed to OnOverrideChanged.
     void SetFormation(const PropertyBagGroup* formation);
     // Back to the squad's own formation.

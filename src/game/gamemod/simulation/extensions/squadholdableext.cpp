@@ -136,7 +136,7 @@ bool SquadHoldableExt::PerformCommand(const WorldCommand& command)
         return true;
     }
     if (command.GetCommandID() != SCMD_InstantLoad ||
-        !IsCustomDataKindOf<LoadData>(command.GetCustomDataType()))
+        !IsCustomDataKindOf<LoadData>(command.GetCustomDataKind()))
     {
         return false;
     }

@@ -129,7 +129,7 @@ bool SquadItemSlotExt::PerformCommand(const WorldCommand& command)
             command.GetPlayerID(), squad.GetID(), squad.GetOwnerID());
         return false;
     }
-    if (command.GetCustomDataType() == WorldCommand::kNoCustomData)
+    if (!command.HasCustomData())
     {
         while (!m_slotItems.GetItems().empty() && m_slotItems.RemoveItemAt(0))
         {

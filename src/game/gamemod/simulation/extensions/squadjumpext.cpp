@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -28,8 +29,9 @@ int32_t SquadJumpExt::GetExtensionID() const
 const SquadJumpExtInfo* SquadJumpExt::GetBag() const
 {
     const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
-    return blueprint != nullptr && blueprint->GetType() == 1 ? QuerySquadJumpExtInfo(*blueprint)
-                                                             : nullptr;
+    return blueprint != nullptr && blueprint->GetType() == BGT_Squad
+               ? QuerySquadJumpExtInfo(*blueprint)
+               : nullptr;
 }
 
 float SquadJumpExt::GetMaxJumpDistance(float requested) const

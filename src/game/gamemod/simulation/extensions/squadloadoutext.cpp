@@ -172,7 +172,7 @@ bool SquadLoadoutExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     else
     {
         const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
-        dbContent::LogMessage(0, 2,
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                               blueprint != nullptr ? blueprint->GetFilename().c_str() : nullptr,
                               "Saved loadout has %lu entries, the blueprint %lu; kept the recorded "
                               "maxima",

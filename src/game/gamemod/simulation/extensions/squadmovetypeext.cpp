@@ -5,6 +5,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -20,13 +21,6 @@
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 
-namespace
-{
-constexpr int32_t kMoveTypeGroupType = 14;
-constexpr uint8_t kFlagDataKind = 5;
-
-}  // namespace
-
 uint32_t SquadMoveTypeExt::GetDefaultMoveType()
 {
     const ModTuning::PathfindingInfo* tuning = GetPathfindingTuning();
@@ -39,7 +33,7 @@ const MoveTypeBag* SquadMoveTypeExt::FindMoveTypeBag(uint32_t moveType)
 {
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group = groups != nullptr && moveType != kNoMoveType
-                                        ? groups->GetGroup(kMoveTypeGroupType, moveType)
+                                        ? groups->GetGroup(BGT_MoveType, moveType)
                                         : nullptr;
     return group != nullptr && group->IsLoadComplete() ? RequireMoveTypeBag(*group) : nullptr;
 }
@@ -72,7 +66,8 @@ bool SquadMoveTypeExt::PerformCommand(const WorldCommand& command)
 {
     uint32_t moveType = 0;
     if (command.GetCommandID() != SCMD_SetMoveType ||
-        command.GetCustomDataType() != kFlagDataKind || !GetCommandFlagData(command, moveType))
+        command.GetCustomDataKind() != CustomDataKind::FlagData ||
+        !GetCommandFlagData(command, moveType))
     {
         return false;
     }
@@ -224,7 +219,7 @@ bool SquadMoveTypeExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     chunky.PopChunk();
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     if (moveType != kNoMoveType &&
-        (groups == nullptr || groups->GetGroup(kMoveTypeGroupType, moveType) == nullptr))
+        (groups == nullptr || groups->GetGroup(BGT_MoveType, moveType) == nullptr))
     {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/extensions/squadproductionqueueext.h"
 
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -24,11 +25,6 @@
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kUpgradeBlueprints = 5;
-constexpr uint8_t kSingleTargetData = 1;
-constexpr uint8_t kFlagData = 5;
-constexpr uint8_t kFlagTargetData = 6;
 
 // The group of that type the index names (it comes from the network), or null.
 const PropertyBagGroup* GroupAt(int32_t type, uint32_t index)
@@ -124,19 +120,19 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
     const ProductionItem* item = nullptr;
     Math::Vector3f location;
     bool hasLocation = false;
-    const uint8_t kind = command.GetCustomDataType();
-    if (kind == kFlagTargetData)
+    const CustomDataKind kind = command.GetCustomDataKind();
+    if (kind == CustomDataKind::FlagTargetData)
     {
         FlagTargetData data;
         if (UnpackCommandFlagTargetData(command, data))
         {
-            const PropertyBagGroup* unit = GroupAt(kEntityBlueprints, data.flags);
+            const PropertyBagGroup* unit = GroupAt(BGT_Entity, data.flags);
             item = unit != nullptr ? FindReinforceItem(unit) : nullptr;
             location = data.target.GetPosition();
             hasLocation = IsFiniteVector(location);
         }
     }
-    else if (kind == kSingleTargetData)
+    else if (kind == CustomDataKind::SingleTargetData)
     {
         Target target;
         if (UnpackCommandSingleTarget(command, target))
@@ -146,11 +142,11 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
             hasLocation = IsFiniteVector(location);
         }
     }
-    else if (kind == kFlagData)
+    else if (kind == CustomDataKind::FlagData)
     {
         uint32_t index = 0;
         const PropertyBagGroup* unit =
-            GetCommandFlagData(command, index) ? GroupAt(kEntityBlueprints, index) : nullptr;
+            GetCommandFlagData(command, index) ? GroupAt(BGT_Entity, index) : nullptr;
         item = unit != nullptr ? FindReinforceItem(unit) : nullptr;
     }
     else
@@ -175,10 +171,10 @@ bool SquadProductionQueueExt::HandleReinforce(const WorldCommand& command, bool 
 bool SquadProductionQueueExt::HandleUpgrade(const WorldCommand& command, bool instant)
 {
     uint32_t index = 0;
-    const PropertyBagGroup* upgrade =
-        command.GetCustomDataType() == kFlagData && GetCommandFlagData(command, index)
-            ? GroupAt(kUpgradeBlueprints, index)
-            : nullptr;
+    const PropertyBagGroup* upgrade = command.GetCustomDataKind() == CustomDataKind::FlagData &&
+                                              GetCommandFlagData(command, index)
+                                          ? GroupAt(BGT_Upgrade, index)
+                                          : nullptr;
     if (upgrade == nullptr)
     {
         return true;
@@ -233,7 +229,8 @@ bool SquadProductionQueueExt::PerformCommand(const WorldCommand& command)
         default:
         {
             uint32_t entryId = 0;
-            if (command.GetCustomDataType() != kFlagData || !GetCommandFlagData(command, entryId))
+            if (command.GetCustomDataKind() != CustomDataKind::FlagData ||
+                !GetCommandFlagData(command, entryId))
             {
                 return false;
             }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -14,13 +15,12 @@
 
 namespace
 {
-constexpr int32_t kSquadBlueprintType = 1;
 
 // The blueprint's "squad_ui_ext", or null (no blueprint, not a squad blueprint, no bag).
 const SquadUIExtInfo* InfoOf(const Squad& squad)
 {
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
-    return blueprint != nullptr && blueprint->GetType() == kSquadBlueprintType
+    return blueprint != nullptr && blueprint->GetType() == BGT_Squad
                ? Query<SquadUIExtInfo>(*blueprint)
                : nullptr;
 }

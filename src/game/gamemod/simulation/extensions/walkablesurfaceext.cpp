@@ -30,8 +30,6 @@
 
 namespace
 {
-constexpr int kMessageWarning = 1;
-constexpr int kContentBlueprint = 2;
 constexpr fs::ChunkId kChunkId("WSEX");
 
 const WalkableSurfaceExtInfo* SurfaceInfoOf(const Entity& entity)
@@ -167,7 +165,7 @@ void WalkableSurfaceExt::CreateSurface()
     if (m_surface == nullptr)
     {
         const PropertyBagGroup* blueprint = entity.GetBlueprint();
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                               "Entity has the walkable_surface_ext but does not have an associated "
                               "walkable mesh (.walkablesurface).");

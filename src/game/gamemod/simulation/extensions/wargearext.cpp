@@ -5,6 +5,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -784,7 +785,6 @@ void ShowWargearAttachments(ActorAnimator& animator, uint32_t entityID, std::str
                             std::string_view squadBlueprint, std::u16string_view chapterName,
                             int32_t level, bool attach)
 {
-    constexpr int32_t kSquadBlueprints = 1;
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
         groups != nullptr && !wargear.empty() ? groups->GetGroup(wargear) : nullptr;
@@ -796,7 +796,7 @@ void ShowWargearAttachments(ActorAnimator& animator, uint32_t entityID, std::str
     }
     const PropertyBagGroup* squad =
         !squadBlueprint.empty() ? groups->GetGroup(squadBlueprint) : nullptr;
-    if (squad != nullptr && squad->GetType() != kSquadBlueprints)
+    if (squad != nullptr && squad->GetType() != BGT_Squad)
     {
         squad = nullptr;
     }

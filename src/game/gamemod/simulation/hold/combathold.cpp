@@ -436,7 +436,7 @@ bool CombatHold::ScanCloseEnemies()
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* player = g_World->GetPlayerAt(i);
-        if (player != owner && g_World->QueryRelationship(*owner, *player) == 0)
+        if (player != owner && g_World->QueryRelationship(*owner, *player) == WorldBase::REL_Enemy)
         {
             enemies.Add(player->GetID());
             anyEnemy = true;

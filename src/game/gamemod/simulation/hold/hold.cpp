@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/hold/hold.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 
 #include <algorithm>
@@ -270,7 +271,7 @@ bool Hold::CanAcceptSquad(const Squad* squad, bool ignoreCapacity) const
     // Only a squad blueprint (group type 1) carries the squad bag.
     const PropertyBagGroup* squadBlueprint = squad != nullptr ? squad->GetBlueprint() : nullptr;
     const SquadHoldableExtInfo* holdable =
-        squadBlueprint != nullptr && squadBlueprint->GetType() == 1
+        squadBlueprint != nullptr && squadBlueprint->GetType() == BGT_Squad
             ? QuerySquadHoldableExtInfo(*squadBlueprint)
             : nullptr;
     if (holdable == nullptr)

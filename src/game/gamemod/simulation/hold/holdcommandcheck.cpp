@@ -18,9 +18,6 @@
 
 namespace
 {
-constexpr uint8_t kLoadKind = 20;
-constexpr uint8_t kGarrisonLoadKind = 22;
-constexpr uint8_t kSlotKind = 23;
 
 HoldCommandCheck::Result CheckHold(const Entity* hold, int32_t slotID, bool noSlotAllowed)
 {
@@ -85,9 +82,9 @@ HoldCommandCheck::Result HoldCommandCheck::Check(const WorldCommand& command, Na
             named->slotID = slotID;
         }
     };
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case kLoadKind:
+        case CustomDataKind::LoadData:
         {
             LoadData data;
             if (!UnpackCustomData(command, data))
@@ -98,7 +95,7 @@ HoldCommandCheck::Result HoldCommandCheck::Check(const WorldCommand& command, Na
             result = CheckHold(data.target.GetEntity(), -1, true);
             break;
         }
-        case kGarrisonLoadKind:
+        case CustomDataKind::GarrisonLoadData:
         {
             GarrisonLoadData data;
             if (!UnpackCustomData(command, data))
@@ -109,7 +106,7 @@ HoldCommandCheck::Result HoldCommandCheck::Check(const WorldCommand& command, Na
             result = CheckHold(data.hold.GetEntity(), data.slotID, true);
             break;
         }
-        case kSlotKind:
+        case CustomDataKind::SlotData:
         {
             SlotData data;
             if (!UnpackCustomData(command, data))
@@ -156,9 +153,6 @@ const char* HoldCommandCheck::Describe(Result result)
 
 namespace
 {
-constexpr uint8_t kSingleTargetKind = 1;
-constexpr uint8_t kDualTargetKind = 3;
-constexpr uint8_t kNoDataKind = 255;
 
 bool IsPositionInsideWorld(const Target& target)
 {
@@ -175,8 +169,8 @@ bool IsPositionInsideWorld(const Target& target)
 bool GetUnloadTargetFromCommand(const WorldCommand& command, UnloadTarget& out)
 {
     UnloadTarget found;
-    const uint8_t kind = command.GetCustomDataType();
-    if (kind == kSingleTargetKind)
+    const CustomDataKind kind = command.GetCustomDataKind();
+    if (kind == CustomDataKind::SingleTargetData)
     {
         Target target;
         if (!UnpackCommandSingleTarget(command, target))
@@ -197,7 +191,7 @@ bool GetUnloadTargetFromCommand(const WorldCommand& command, UnloadTarget& out)
             return false;
         }
     }
-    else if (kind == kDualTargetKind)
+    else if (kind == CustomDataKind::DualTargetData)
     {
         DualTargetData data;
         if (!UnpackCommandDualTargetData(command, data) || !IsPositionInsideWorld(data.target) ||
@@ -209,7 +203,7 @@ bool GetUnloadTargetFromCommand(const WorldCommand& command, UnloadTarget& out)
         found.position = data.target.GetPosition();
         found.squad = data.facing.GetSquad();
     }
-    else if (kind != kNoDataKind)
+    else if (kind != CustomDataKind::NoCustomData)
     {
         return false;
     }

@@ -44,7 +44,7 @@ bool ValidateTargetTypeName(int32_t applicationType, std::string_view modifierNa
         case Modifier::AT_EntityType:
             if (!BlueprintExists(targetTypeName))
             {
-                dbContent::LogMessage(1, 2, source,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                                       "%s - entity_type modifier has an invalid target type set "
                                       "('%s').  It needs to be a valid blueprint!",
                                       modifier.c_str(), targetTypeName.c_str());
@@ -56,7 +56,7 @@ bool ValidateTargetTypeName(int32_t applicationType, std::string_view modifierNa
         case Modifier::AT_Squad:
             if (!targetTypeName.empty())
             {
-                dbContent::LogMessage(1, 2, source,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                                       "MOD -- Warning loading an entity/squad/player modifier %s. "
                                       "The name of the target-type (%s) should be empty for this "
                                       "given type.",
@@ -67,7 +67,7 @@ bool ValidateTargetTypeName(int32_t applicationType, std::string_view modifierNa
         case Modifier::AT_SquadType:
             if (!BlueprintExists(targetTypeName))
             {
-                dbContent::LogMessage(1, 2, source,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                                       "Warning loading squad_type modifier %s. The name of the "
                                       "target type '%s' is incorrect, it should be a valid squad "
                                       "blueprint name.",
@@ -80,7 +80,7 @@ bool ValidateTargetTypeName(int32_t applicationType, std::string_view modifierNa
         case Modifier::AT_Upgrade:
             if (!BlueprintExists(targetTypeName))
             {
-                dbContent::LogMessage(1, 2, source,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                                       "Warning loading upgrade_type modifier %s. The name of the "
                                       "target type %s is incorrect, it should be a valid upgrade "
                                       "blueprint name.",
@@ -91,7 +91,7 @@ bool ValidateTargetTypeName(int32_t applicationType, std::string_view modifierNa
         case Modifier::AT_Ability:
             if (!BlueprintExists(targetTypeName))
             {
-                dbContent::LogMessage(1, 2, source,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                                       "Warning loading ability_type modifier %s. The name of the "
                                       "target type %s is incorrect, it should be a valid ability "
                                       "blueprint name.",
@@ -351,7 +351,8 @@ bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& 
     const std::string source = attributes.GetRelativeName();
     if (!FindModifierKind(name, definition.kindIndex, definition.targetFamily))
     {
-        dbContent::LogMessage(1, 2, source.c_str(), "Modifier '%s' is missing!", name.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
+                              "Modifier '%s' is missing!", name.c_str());
         return false;
     }
     std::string applicationText;
@@ -360,14 +361,14 @@ bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& 
     definition.applicationType = Modifier::FindApplicationType(applicationText);
     if (definition.applicationType == Modifier::AT_Unknown)
     {
-        dbContent::LogMessage(1, 2, source.c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                               "Modifier '%s' - unrecognized application type '%s'!", name.c_str(),
                               applicationText.c_str());
         return false;
     }
     if (!Modifier::IsFamilyAllowed(definition.applicationType, definition.targetFamily))
     {
-        dbContent::LogMessage(1, 2, source.c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                               "Modifier '%s' - cannot use modifiers '%s' with an application type "
                               "'%s'!",
                               name.c_str(), Modifier::GetTargetFamilyName(definition.targetFamily),
@@ -388,7 +389,7 @@ bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& 
     }
     else if (!attributes.HasValue("target_type_name"))
     {
-        dbContent::LogMessage(1, 2, source.c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                               "Modifier '%s' - needs to set the 'target_type_name' property!",
                               name.c_str());
         return false;
@@ -404,7 +405,7 @@ bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& 
     definition.usageType = Modifier::FindUsageType(usageText);
     if (definition.usageType == Modifier::UT_Unknown)
     {
-        dbContent::LogMessage(1, 2, source.c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                               "Modifier '%s' - unrecognized application type '%s'!", name.c_str(),
                               usageText.c_str());
         return false;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/plans/squadplanstateinfo.h"
 
@@ -45,7 +46,7 @@ struct SquadPlanPhase
 
 using SquadPlanPhaseList = PropertyBagVector<SquadPlanPhase>;
 
-class SquadPlanBag final : public PropertyBagTemplate<SquadPlanBag, 26, true>
+class SquadPlanBag final : public PropertyBagTemplate<SquadPlanBag, BGT_SquadPlan, true>
 {
 public:
     static const PropertyBagKey kKey;

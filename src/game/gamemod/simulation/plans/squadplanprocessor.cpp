@@ -7,6 +7,7 @@
 #include <cinttypes>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -24,7 +25,6 @@
 
 namespace
 {
-constexpr int32_t kPlanGroupType = 26;
 
 Math::Vector2f Flat(const Math::Vector3f& v)
 {
@@ -49,7 +49,7 @@ const PropertyBagGroup* FindPlanGroup(int32_t planIndex)
     {
         return nullptr;
     }
-    return manager->GetGroup(kPlanGroupType, static_cast<uint32_t>(planIndex));
+    return manager->GetGroup(BGT_SquadPlan, static_cast<uint32_t>(planIndex));
 }
 }  // namespace
 

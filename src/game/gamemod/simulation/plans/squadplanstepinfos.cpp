@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
@@ -14,7 +15,6 @@ namespace
 {
 constexpr size_t kMaxNameLength = 256;
 constexpr size_t kMaxKeyLength = 64;
-constexpr int32_t kPlanGroupType = 26;
 
 int32_t ReadTicks(const AttributesInterface& attributes, std::string_view name, float maximum)
 {
@@ -161,7 +161,7 @@ void PlanStateSubPlanInfo::Load(AttributesInterface& attributes)
     std::string name;
     prop::GetStringWithDefault(attributes, "squad_plan", "", kMaxNameLength, name);
     const PropertyBagGroup* plan = FindBlueprint(name);
-    planIndex = plan != nullptr && plan->GetType() == kPlanGroupType
+    planIndex = plan != nullptr && plan->GetType() == BGT_SquadPlan
                     ? static_cast<int32_t>(plan->GetID())
                     : -1;
 }

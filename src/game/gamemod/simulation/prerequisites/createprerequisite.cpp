@@ -34,8 +34,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTemplateLength = 256;
 constexpr size_t kMaxReasonLength = 256;
 constexpr const char* kRequiredNone = "requirements\\required_none";
@@ -168,7 +166,7 @@ std::shared_ptr<Prerequisite> CreatePrerequisiteHere(AttributesInterface& attrib
     std::shared_ptr<Prerequisite> requirement = CreateOfKind(templateName, attributes);
     if (requirement == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "%s: unknown requirement template '%s'; the requirement is never "
                               "met.",

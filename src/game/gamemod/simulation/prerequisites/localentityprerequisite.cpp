@@ -2,6 +2,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
@@ -10,14 +11,9 @@
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 
-namespace
-{
-constexpr int32_t kEntityBlueprints = 0;
-}  // namespace
-
 LocalEntityPrerequisite::LocalEntityPrerequisite(const AttributesInterface& attributes)
 {
-    m_entity = prop::GetPropertyBagGroup(attributes, "entity", kEntityBlueprints);
+    m_entity = prop::GetPropertyBagGroup(attributes, "entity", BGT_Entity);
     prop::GetIntWithDefault(attributes, "minimum_allowed", 1, m_minimum);
     prop::GetIntWithDefault(attributes, "maximum_allowed", INT32_MAX, m_maximum);
 }

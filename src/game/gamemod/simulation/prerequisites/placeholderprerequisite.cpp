@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 
 // Writes the note once per template name and process.
 void NoteOnce(const std::string& templateName, const char* source)
@@ -22,7 +20,7 @@ void NoteOnce(const std::string& templateName, const char* source)
             return;
         }
     }
-    dbContent::LogMessage(kMessageNote, kContentBlueprint, source,
+    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, source,
                           "Requirement '%s' is built later; it stays unmet until then.",
                           templateName.c_str());
 }

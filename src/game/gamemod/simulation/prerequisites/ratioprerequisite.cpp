@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
@@ -21,9 +22,6 @@ namespace
 {
 constexpr int32_t kNeutralTeam = 10000;
 constexpr int32_t kNoTeam = 0x7FFFFFFE;  // the match rules' answer for a player without a team
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kUpgradeBlueprints = 5;
 constexpr size_t kMaxNameLength = 255;
 constexpr uint32_t kCapTextID = 38074;
 constexpr uint32_t kSquadCapTextID = 9109975;
@@ -145,7 +143,7 @@ RatioPrerequisite::RatioPrerequisite(const AttributesInterface& attributes)
 {
     if (attributes.HasValue("structure_name"))
     {
-        m_blueprint = ReadBlueprint(attributes, "structure_name", kEntityBlueprints);
+        m_blueprint = ReadBlueprint(attributes, "structure_name", BGT_Entity);
         m_mode = kCount;
     }
     if (attributes.HasValue("required_structure_name") &&
@@ -153,13 +151,13 @@ RatioPrerequisite::RatioPrerequisite(const AttributesInterface& attributes)
         attributes.HasValue("this_structure_count"))
     {
         prop::GetIntWithDefault(attributes, "this_structure_count", m_countA, m_countA);
-        m_blueprint = ReadBlueprint(attributes, "required_structure_name", kEntityBlueprints);
+        m_blueprint = ReadBlueprint(attributes, "required_structure_name", BGT_Entity);
         prop::GetIntWithDefault(attributes, "required_structure_count", m_countB, m_countB);
         m_mode = kRatio;
     }
     if (attributes.HasValue("squad_name"))
     {
-        m_blueprint = ReadBlueprint(attributes, "squad_name", kSquadBlueprints);
+        m_blueprint = ReadBlueprint(attributes, "squad_name", BGT_Squad);
         m_countB = 0;
         prop::GetIntWithDefault(attributes, "max_squad_cap", m_countA, m_countA);
         prop::GetBoolWithDefault(attributes, "check_teammates", false, m_checkTeammates);
@@ -176,9 +174,8 @@ RatioPrerequisite::RatioPrerequisite(const AttributesInterface& attributes)
         std::string name;
         prop::GetStringWithDefault(attributes, "entity_blueprint_name", "", kMaxNameLength, name);
         // An empty name leaves the count to the entity type alone.
-        m_blueprint = name.empty()
-                          ? nullptr
-                          : ReadBlueprint(attributes, "entity_blueprint_name", kEntityBlueprints);
+        m_blueprint =
+            name.empty() ? nullptr : ReadBlueprint(attributes, "entity_blueprint_name", BGT_Entity);
         m_entityType = ReadEntityType(attributes);
         m_mode = kCount;
     }
@@ -240,15 +237,15 @@ bool RatioPrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
             }
             switch (subject->GetType())
             {
-                case kEntityBlueprints:
+                case BGT_Entity:
                     made = CountEntities(*player, subject, false);
                     break;
-                case kSquadBlueprints:
+                case BGT_Squad:
                     made =
                         CountSquads(*player, subject) +
                         PrerequisiteOwnerQueries::Instance().CountQueuedSquads(*player, *subject);
                     break;
-                case kUpgradeBlueprints:
+                case BGT_Upgrade:
                     made = CountUpgradesForOwner(PrerequisiteOwnerQueries::kScopeLocal, subject,
                                                  owner, true);
                     break;

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr uint32_t kRequirementsTextID = 38070;
 constexpr uint32_t kSeparatorID = 38071;
 constexpr uint32_t kContinuationID = 38072;
@@ -102,7 +100,8 @@ void BuildBinaryFailureTexts(const BinaryExprPrerequisite& binary, const Prerequ
     }
     if (binary.GetOperation() != BinaryExprPrerequisite::kOr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "", "unknown operation");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, "",
+                              "unknown operation");
         return;
     }
     std::vector<LocString> left;

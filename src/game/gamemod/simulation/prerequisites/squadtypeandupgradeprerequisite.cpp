@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr uint32_t kSquadTypeTextID = 9105584;
 
 // The part read from the table `name`, when it is of the kind asked for.
@@ -30,7 +28,7 @@ std::shared_ptr<SquadTypeAndUpgradePrerequisite> SquadTypeAndUpgradePrerequisite
     requirement->squadUpgrade = LoadPart(attributes, "squad_upgrade", PK_Upgrade);
     if (requirement->squadType == nullptr || requirement->squadUpgrade == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Error with requirements. Either the required squad or required "
                               "upgrade couldn't be loaded");

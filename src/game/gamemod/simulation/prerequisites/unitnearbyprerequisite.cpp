@@ -14,8 +14,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kExpectedResults = 256;
 
 // The error for an owner of the wrong type, once per blueprint and process.
@@ -30,7 +28,7 @@ void ReportBadOwner(const std::string& source)
             return;
         }
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
                           "Invalid owner pointer type! A unit-nearby requirement is checked for "
                           "an owner that is neither entity nor squad; it fails.");
 }

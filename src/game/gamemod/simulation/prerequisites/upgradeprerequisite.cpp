@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "engine/localizer/localizer.h"
@@ -21,9 +22,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kUpgradeBlueprints = 5;
 constexpr uint32_t kFailureTextID = 9105441;
 
 constexpr std::array<const char*, 4> kScopeTemplates = {
@@ -148,8 +146,7 @@ std::shared_ptr<UpgradePrerequisite> UpgradePrerequisite::Load(std::string_view 
     }
     auto requirement = std::make_shared<UpgradePrerequisite>();
     requirement->scope = static_cast<int32_t>(found - kScopeTemplates.begin());
-    requirement->upgrade =
-        prop::GetPropertyBagGroup(attributes, "upgrade_name", kUpgradeBlueprints);
+    requirement->upgrade = prop::GetPropertyBagGroup(attributes, "upgrade_name", BGT_Upgrade);
     prop::GetIntWithDefault(attributes, "min_completed", 0, INT32_MAX, 1,
                             requirement->minCompleted);
     prop::GetIntWithDefault(attributes, "max_completed", 0, INT32_MAX, INT32_MAX,
@@ -172,7 +169,8 @@ bool UpgradePrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
     }
     if (std::find(t_evaluating.begin(), t_evaluating.end(), this) != t_evaluating.end())
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, upgrade->GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              upgrade->GetFilename().c_str(),
                               "UpgradePrerequisites (%s) has circular dependency (requirement "
                               "reason may need: display_and_usage_and_produce.",
                               upgrade->GetFilename().c_str());

@@ -422,7 +422,7 @@ Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
     move.approachDistance = kArrivalDistance;
     WorldCommand command(CMD_Move, WorldCommand::PT_Immediate, squad.GetOwnerID());
     command.AddReceiver(WorldCommandReceiver::RT_Entity, entity->GetID());
-    if (PackCommandDataType24(command, move))
+    if (PackMoveTarget(command, move))
     {
         g_World->DoCommand(command);
     }

@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -25,7 +26,6 @@
 
 namespace
 {
-constexpr int32_t kWeaponGroupType = 9;
 
 bool HasPosition(const Target& target)
 {
@@ -43,7 +43,7 @@ const WeaponBag* WeaponBagOfChoice(int32_t id, const Entity& projectile)
     const PropertyBagGroup* group = nullptr;
     if (const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
     {
-        group = manager->GetGroup(kWeaponGroupType, static_cast<uint32_t>(id));
+        group = manager->GetGroup(BGT_Weapon, static_cast<uint32_t>(id));
     }
     if (group == nullptr)
     {

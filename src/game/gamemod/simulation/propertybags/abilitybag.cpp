@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -25,12 +26,8 @@ const PropertyBagKey AbilityBag::kKey{"ability_bag"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kPassabilityBlueprints = 13;
 constexpr int32_t kCircleOutlines = 22;
 constexpr int32_t kArrowOutlines = 23;
-constexpr int32_t kPlanBlueprints = 26;
 constexpr size_t kMaxNameLength = 127;
 constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxShortLength = 31;
@@ -122,8 +119,8 @@ void ValidateIndicator(const PropertyBagGroup*& indicator, const PropertyBagGrou
     }
     if (indicator != nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                              message);
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "%s", message);
     }
     indicator = nullptr;
 }
@@ -200,7 +197,8 @@ void AbilityBag::ReadTargeting(AttributesInterface& attributes)
     if (proxyCasterRange > 0.0f && numberOfTargets <= 1)
     {
         proxyCasterRange = -1.0f;
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "proxy_caster_range needs number_of_targets > 1.");
     }
     attributes.LeaveTable();
@@ -234,8 +232,8 @@ void AbilityBag::ReadUserInterface(AttributesInterface& attributes)
     requiredPassability = -1;
     if (!passability.empty())
     {
-        const PropertyBagGroup* group = prop::GetPropertyBagGroup(
-            attributes, "ui_passability_type_required", kPassabilityBlueprints);
+        const PropertyBagGroup* group =
+            prop::GetPropertyBagGroup(attributes, "ui_passability_type_required", BGT_Passability);
         if (group != nullptr)
         {
             requiredPassability = static_cast<int32_t>(group->GetID());
@@ -414,7 +412,7 @@ void AbilityBag::Load(AttributesInterface& attributes, const PropertyBagGroup& g
                               directionIndicatorLength);
     attributes.LeaveTable();
     overrideAbilityPlan =
-        prop::GetPropertyBagGroup(attributes, "override_ability_plan", kPlanBlueprints);
+        prop::GetPropertyBagGroup(attributes, "override_ability_plan", BGT_SquadPlan);
     incomingMunitionTypeOverride =
         ReadKey(attributes, "incoming_munition_type_override", "", kMaxTextLength);
 
@@ -493,7 +491,8 @@ void AbilityBag::ApplyConsistencyRules(AttributesInterface& attributes,
     if (canWorkInRetreat && stopAbilityOnRetreat)
     {
         canWorkInRetreat = false;
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "can_work_in_retreat requires that stop_ability_on_retreat is "
                               "false.  Setting can_work_in_retreat false.");
     }
@@ -538,7 +537,8 @@ void AbilityBag::PostLoadValidate(const PropertyBagGroup& group)
     }
     if ((directionalType == 3 || directionalType == 4) && numberOfTargets > 1)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Multi-targets not supported with ExecuterToTarget or "
                               "TargetToExecuter direction types.");
         numberOfTargets = 0;

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/localizer/locstring.h"
@@ -32,7 +33,7 @@
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class AbilityBag final : public PropertyBagTemplate<AbilityBag, 6, true>
+class AbilityBag final : public PropertyBagTemplate<AbilityBag, BGT_Ability, true>
 {
 public:
     static const PropertyBagKey kKey;

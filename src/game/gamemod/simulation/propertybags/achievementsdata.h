@@ -13,11 +13,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 namespace ModTuning
 {
-class AchievementsData final : public PropertyBagTemplate<AchievementsData, 7, true>
+class AchievementsData final : public PropertyBagTemplate<AchievementsData, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -6,10 +6,11 @@
 //
 //   action_apply_ext = { init_actions = { ... }, spawn_actions = { ... } },
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class ActionApplyExtInfo final : public PropertyBagTemplate<ActionApplyExtInfo, 0, false>
+class ActionApplyExtInfo final : public PropertyBagTemplate<ActionApplyExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

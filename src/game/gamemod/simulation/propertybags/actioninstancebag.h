@@ -7,10 +7,12 @@
 //       function = { <actions\functional\executors\for_each> { ... }, ... },
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class ActionInstanceBag final : public PropertyBagTemplate<ActionInstanceBag, 29, true>
+class ActionInstanceBag final
+    : public PropertyBagTemplate<ActionInstanceBag, BGT_ActionInstance, true>
 {
 public:
     static const PropertyBagKey kKey;

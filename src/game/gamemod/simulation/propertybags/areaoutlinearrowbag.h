@@ -13,9 +13,11 @@
 
 #include <array>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/propertybags/areaoutlineelements.h"
 
-class AreaOutlineArrowBag final : public PropertyBagTemplate<AreaOutlineArrowBag, 23, false>
+class AreaOutlineArrowBag final
+    : public PropertyBagTemplate<AreaOutlineArrowBag, BGT_AreaOutlineArrow, false>
 {
 public:
     static const PropertyBagKey kKey;

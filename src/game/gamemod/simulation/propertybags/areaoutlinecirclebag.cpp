@@ -26,7 +26,8 @@ void AreaOutlineCircleBag::Load(AttributesInterface& attributes, const PropertyB
     }
     else
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Unknown element alignment enum '%s'.", alignment.c_str());
         elementAlignment = kAlignOutside;
     }

@@ -10,9 +10,11 @@
 //       texture_list = { "ring_dash" },
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/propertybags/areaoutlineelements.h"
 
-class AreaOutlineCircleBag final : public PropertyBagTemplate<AreaOutlineCircleBag, 22, false>
+class AreaOutlineCircleBag final
+    : public PropertyBagTemplate<AreaOutlineCircleBag, BGT_AreaOutlineCircle, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTexturePathLength = 127;
 constexpr float kSmallestSize = 1e-6f;
 }  // namespace
@@ -59,25 +57,25 @@ void ValidateAreaOutlineElements(const AreaOutlineElementList& list, size_t text
         const auto index = static_cast<int32_t>(i);
         if (element.count < 1)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, fileName,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, fileName,
                                   "Count '%d' in element %d%s is too small.", element.count, index,
                                   where.c_str());
         }
         if (!(element.sizeHeight > kSmallestSize))
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, fileName,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, fileName,
                                   "Height '%f' in element %d%s is too small.",
                                   static_cast<double>(element.sizeHeight), index, where.c_str());
         }
         if (!(element.sizeWidth > kSmallestSize))
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, fileName,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, fileName,
                                   "Width '%f' in element %d%s is too small.",
                                   static_cast<double>(element.sizeWidth), index, where.c_str());
         }
         if (element.textureIndex < 0 || static_cast<size_t>(element.textureIndex) >= textureCount)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, fileName,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, fileName,
                                   "Texture index '%d' in element %d%s is out of range.",
                                   element.textureIndex, index, where.c_str());
         }

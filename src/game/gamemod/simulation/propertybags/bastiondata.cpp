@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/simconversions.h"
@@ -16,9 +17,6 @@ namespace ModTuning
 {
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kWargearBlueprints = 21;
 constexpr size_t kMaxHeroText = 511;
 
 void ReadImage(AttributesInterface& attributes, const char* key, std::string& out)
@@ -40,8 +38,7 @@ void ReadHeroLevels(AttributesInterface& attributes, BastionData::HeroTuning& he
         ReadImage(attributes, "level_image", hero.levelImages[i]);
         ReadImage(attributes, "level_image_bg", hero.levelBackgroundImages[i]);
         hero.levelTitles[i] = prop::GetLocString(attributes, "level_title");
-        prop::LoadPropertyBagGroupList(attributes, "wargear", kWargearBlueprints,
-                                       hero.levelWargear[i]);
+        prop::LoadPropertyBagGroupList(attributes, "wargear", BGT_Wargear, hero.levelWargear[i]);
         attributes.LeaveTable();
     }
     attributes.LeaveTable();
@@ -56,8 +53,7 @@ void ReadHeroLevels(AttributesInterface& attributes, BastionData::HeroTuning& he
         attributes.EnterChild(i);
         ReadImage(attributes, "level_image", hero.prestigeImages[i]);
         hero.prestigeTitles[i] = prop::GetLocString(attributes, "level_title");
-        prop::LoadPropertyBagGroupList(attributes, "wargear", kWargearBlueprints,
-                                       hero.prestigeWargear[i]);
+        prop::LoadPropertyBagGroupList(attributes, "wargear", BGT_Wargear, hero.prestigeWargear[i]);
         attributes.LeaveTable();
     }
     attributes.LeaveTable();
@@ -132,7 +128,8 @@ void BastionData::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     for (size_t i = 0; i < count; ++i)
     {
         attributes.EnterChild(i);
-        if (const PropertyBagGroup* hero = prop::GetPropertyBagGroup(attributes, "blueprint", 1))
+        if (const PropertyBagGroup* hero =
+                prop::GetPropertyBagGroup(attributes, "blueprint", BGT_Squad))
         {
             dbTracef("Bastion -- Adding heroPBG %s at index %i.", hero->GetFilename().c_str(),
                      static_cast<int>(i));
@@ -174,7 +171,7 @@ void BastionData::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     }
     if (m_wargearSequence.size() > kMaxWargearEntries)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "bastion.heroes: %zu wargear entries are more than the %zu a 16-bit "
                               "index holds; the wargear past them has no index",

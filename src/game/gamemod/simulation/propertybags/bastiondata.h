@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/simulation/propertybags/paperdollsettings.h"
@@ -30,7 +31,7 @@
 
 namespace ModTuning
 {
-class BastionData final : public PropertyBagTemplate<BastionData, 7, true>
+class BastionData final : public PropertyBagTemplate<BastionData, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

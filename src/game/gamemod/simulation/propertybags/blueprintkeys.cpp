@@ -56,7 +56,8 @@ int32_t GetSyncKillIndex(std::string_view text, const char* source)
     }
     if (source != nullptr)
     {
-        dbContent::LogMessage(1, 2, source, "Invalid sync kill ID: %s", std::string(text).c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
+                              "Invalid sync kill ID: %s", std::string(text).c_str());
     }
     return 0;
 }

@@ -16,12 +16,13 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 namespace ModTuning
 {
-class BuildingInfo final : public PropertyBagTemplate<BuildingInfo, 7, true>
+class BuildingInfo final : public PropertyBagTemplate<BuildingInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,8 +13,6 @@ const PropertyBagKey CamouflageExtInfo::kKey{"camouflage_ext"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxEffectNameLength = 511;
 
 int32_t ReadTicks(AttributesInterface& attributes, const char* key, float minimum, float maximum)
@@ -56,7 +54,7 @@ void CamouflageExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
     camouflageEffect = nullptr;
     if (effect.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "camouflage_fx: Missing Camouflage FX!");
     }

@@ -18,11 +18,12 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class CamouflageExtInfo final : public PropertyBagTemplate<CamouflageExtInfo, 0, false>
+class CamouflageExtInfo final : public PropertyBagTemplate<CamouflageExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

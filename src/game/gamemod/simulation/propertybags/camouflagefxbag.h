@@ -11,10 +11,11 @@
 //       on_revealed_actions = { ... }, on_off_actions = { ... },
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class CamouflageFxBag final : public PropertyBagTemplate<CamouflageFxBag, 25, true>
+class CamouflageFxBag final : public PropertyBagTemplate<CamouflageFxBag, BGT_CamouflageFx, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -6,11 +6,13 @@
 //   camouflage_stance_bag = { has_ui_button = true, ui_info = { screen_name = loc(3201) },
 //                             ui_usage_txt = loc(3202) }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class CamouflageStanceBag final : public PropertyBagTemplate<CamouflageStanceBag, 17, true>
+class CamouflageStanceBag final
+    : public PropertyBagTemplate<CamouflageStanceBag, BGT_CamouflageStance, true>
 {
 public:
     static const PropertyBagKey kKey;

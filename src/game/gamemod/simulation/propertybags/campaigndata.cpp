@@ -16,8 +16,6 @@ namespace ModTuning
 {
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr const char* kSource = "modtuningCampaign";
 constexpr size_t kMaxNameLength = 1023;
 
@@ -51,7 +49,7 @@ void ReadAccessorySlotTable(AttributesInterface& attributes, CampaignData::Acces
         const PropertyBagGroup* group = FindGroup(name);
         if (modifiers && value == 0)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                                   "In accessory_slots table (%s) for PropertyBagGroup (%s) at "
                                   "slot: <%d> has 0 modifier!  Ignoring.",
                                   table, name.c_str(), static_cast<int>(i));
@@ -60,7 +58,7 @@ void ReadAccessorySlotTable(AttributesInterface& attributes, CampaignData::Acces
         {
             if (!map.emplace(group->GetID(), CampaignData::AccessorySlotEntry{group, value}).second)
             {
-                dbContent::LogMessage(kMessageError, kContentBlueprint, kSource,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                                       "In accessory_slots table (%s) has duplicate or invalid "
                                       "PropertyBagGroup: (%s)!",
                                       table, group->GetFilename().c_str());
@@ -68,7 +66,7 @@ void ReadAccessorySlotTable(AttributesInterface& attributes, CampaignData::Acces
         }
         else
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                                   "In accessory_slots table (%s) has invalid PropertyBagGroup (%s) "
                                   "at slot: <%d>!",
                                   table, name.c_str(), static_cast<int>(i));
@@ -120,7 +118,7 @@ void ReadArmyBuilderCategories(
             if (category < 0 && !categoryName.empty())
             {
                 // Readers index tables by the category: an unknown one is not stored.
-                dbContent::LogMessage(kMessageError, kContentBlueprint, kSource,
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                                       "armybuilder_upgrade_categories.%s: unknown category '%s' "
                                       "left out",
                                       label.c_str(), categoryName.c_str());
@@ -153,7 +151,7 @@ void ReadHeroAlternates(AttributesInterface& attributes,
         const PropertyBagGroup* hero = FindGroup(heroName);
         if (hero == nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "ModTuning::CampaignData references Campaign Alternate SBP %s "
                                   "which doesn't exist.",
@@ -174,7 +172,7 @@ void ReadHeroAlternates(AttributesInterface& attributes,
                 if (name.empty())
                 {
                     // An alternate that names no squad would replace the hero by nothing.
-                    dbContent::LogMessage(kMessageError, kContentBlueprint,
+                    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                           attributes.GetRelativeName().c_str(),
                                           "ModTuningCampaign: a campaign alternate of %s has no "
                                           "alternate_sbp and is left out.",
@@ -182,7 +180,7 @@ void ReadHeroAlternates(AttributesInterface& attributes,
                 }
                 else if (alternate == nullptr)
                 {
-                    dbContent::LogMessage(kMessageError, kContentBlueprint,
+                    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                           attributes.GetRelativeName().c_str(),
                                           "ModTuningCampaign references Campaign Alternate SBP %s "
                                           "which doesn't exist.",
@@ -267,7 +265,7 @@ void CampaignData::PostLoadValidate(const PropertyBagGroup&)
                 continue;
             }
             dbContent::LogMessage(
-                kMessageError, kContentBlueprint, kSource,
+                dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                 "In accessory_slots table (%s) has invalid PropertyBagGroup (%s)!", table,
                 it->second.group->GetFilename().c_str());
             it = map->erase(it);
@@ -283,7 +281,7 @@ void CampaignData::PostLoadValidate(const PropertyBagGroup&)
         const char* name = group != nullptr ? group->GetFilename().c_str() : "";
         if (wargear == nullptr || wargear->kind == kWargearAccessory)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                                   "In wargear accessory_slots table: (%s) is either not wargear or "
                                   "is accessory wargear!  Item removed.",
                                   name);
@@ -291,7 +289,7 @@ void CampaignData::PostLoadValidate(const PropertyBagGroup&)
         }
         else if (it->second.value == 0)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, kSource,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, kSource,
                                   "In wargear accessory_slots table: (%s) has 0 slot modifier!  "
                                   "Item removed.",
                                   name);

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
@@ -35,7 +36,7 @@
 
 namespace ModTuning
 {
-class CampaignData final : public PropertyBagTemplate<CampaignData, 7, true>
+class CampaignData final : public PropertyBagTemplate<CampaignData, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

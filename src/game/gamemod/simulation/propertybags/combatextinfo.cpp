@@ -17,9 +17,6 @@ const PropertyBagKey CombatExtInfo::kKey{"combat_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxWeaponNameLength = 259;
 constexpr float kMaxCoordinate = 1000.0f;
 constexpr float kMaxLength = 1000.0f;
@@ -61,7 +58,8 @@ bool LoadWeaponEntry(AttributesInterface& attributes, CombatExtInfo::WeaponEntry
     ReadVector(attributes, "heading", Math::Vector3f{0.0f, 0.0f, 1.0f}, entry.heading);
     if (entry.heading == Math::Vector3f{})
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Weapon error, weapon heading is invalid. Setting weapon "
                               "heading towards the front of entity");
         entry.heading = Math::Vector3f{0.0f, 0.0f, 1.0f};
@@ -83,9 +81,9 @@ bool LoadWeaponEntry(AttributesInterface& attributes, CombatExtInfo::WeaponEntry
     }
     else
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "WARNING: Weapon error, weapon type for weapon %s is invalid",
-                              name.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "WARNING: Weapon error, weapon type for weapon %s is invalid", name.c_str());
         entry.type = CombatExtInfo::kTypeDefault;
     }
     return true;
@@ -108,7 +106,7 @@ void LoadHardpointInfo(int32_t index, AttributesInterface& attributes,
         {
             if (i + 1 < count)
             {
-                dbContent::LogMessage(kMessageNote, kContentBlueprint,
+                dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                       attributes.GetRelativeName().c_str(),
                                       "WARNING: hardpoint %d: weapon_table entry %zu names no "
                                       "weapon; the %zu entries after it are ignored",
@@ -132,7 +130,7 @@ bool ValidateWeaponEntry(const CombatExtInfo::WeaponEntry& entry, const Property
     {
         return true;
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
                           "weapon property bag is invalid");
     return false;
 }

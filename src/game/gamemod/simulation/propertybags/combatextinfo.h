@@ -25,10 +25,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/vector.h"
 
-class CombatExtInfo final : public PropertyBagTemplate<CombatExtInfo, 0, false>
+class CombatExtInfo final : public PropertyBagTemplate<CombatExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -21,8 +21,6 @@ const PropertyBagKey CombatInfo::kKey{"combat"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 constexpr float kLargest = std::numeric_limits<float>::max();
 
@@ -98,7 +96,8 @@ void CombatInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     if (weaponCooldownRandomizationMin > weaponCooldownRandomizationMax)
     {
         // A draw from an empty range: both ends become the maximum.
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "combat: weapon_cooldown_randomization_min %g is above the maximum "
                               "%g; both are %g",
                               static_cast<double>(weaponCooldownRandomizationMin),
@@ -171,7 +170,8 @@ void CombatInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         ComputeMitigationCurveFactor(maximumEffectiveDefence, halfMitigationDefence, guarded);
     if (guarded)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "combat.armour_damage_mitigation: half_mitigation_defence %d is not "
                               "below maximum_effective_defence %d; no mitigation curve",
                               halfMitigationDefence, maximumEffectiveDefence);

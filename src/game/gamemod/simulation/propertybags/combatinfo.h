@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
@@ -36,7 +37,7 @@ class Entity;
 
 namespace ModTuning
 {
-class CombatInfo final : public PropertyBagTemplate<CombatInfo, 7, true>
+class CombatInfo final : public PropertyBagTemplate<CombatInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -19,11 +20,6 @@ const PropertyBagKey ConstructionExtInfo::kKey{"construction_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
 constexpr int32_t kSlotItems = 12;
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxPlacementTypeLength = 31;
@@ -73,9 +69,9 @@ void ReadPlacementType(AttributesInterface& attributes, int32_t& out)
     }
     else
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "WARNING: Invalid placement type %s, setting to 'structure'",
-                              type.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "WARNING: Invalid placement type %s, setting to 'structure'", type.c_str());
         out = ConstructionExtInfo::PT_Structure;
     }
 }
@@ -105,7 +101,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
         menu.menuType = FindFamilyTypeIndex(menus, type);
         if (menu.menuType < 0)
         {
-            dbContent::LogMessage(kMessageNote, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "WARNING: ConstructionExtInfo: Invalid construction menu id. "
                                   "Family(%s)",
@@ -130,7 +126,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     cancelRefundPercentage = percentage * 0.01f;
     rechargeTime = ReadTicks(attributes, "recharge_time", 10000.0f);
     buildingFacingArrow =
-        prop::GetPropertyBagGroup(attributes, "building_facing_arrow", kEntityBlueprints);
+        prop::GetPropertyBagGroup(attributes, "building_facing_arrow", BGT_Entity);
     prop::GetBoolWithDefault(attributes, "can_set_facing", false, canSetFacing);
     float crushPercent = 0.0f;
     prop::GetFloatWithDefault(attributes, "crushability_threshold", 0.0f, 100.0f, 0.0f,
@@ -167,13 +163,14 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     prop::GetStringWithDefault(attributes, "on_construction_squad", "", kMaxSquadNameLength,
                                squadName);
     onConstructionSquad = FindGroup(squadName);
-    if (onConstructionSquad != nullptr && onConstructionSquad->GetType() != kSquadBlueprints)
+    if (onConstructionSquad != nullptr && onConstructionSquad->GetType() != BGT_Squad)
     {
         onConstructionSquad = nullptr;
     }
     if (!squadName.empty() && onConstructionSquad == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: construction_ext.on_construction_squad squad name \"%s\" "
                               "failed to load",
                               squadName.c_str());
@@ -206,7 +203,7 @@ void ConstructionExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     useSlotItem = FindGroup(itemName);
     if (!itemName.empty() && useSlotItem == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Error loading accessory slot item (%s), file may not exist or have "
                               "problems loading",
@@ -222,7 +219,7 @@ void ConstructionExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(registry, group, onConstructionStartActions);
     if (canSetFacing && randomRotation)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'construction_ext' has two conflicting flags set (Random rotation "
                               "vs. User-assigned rotation)!");
         randomRotation = false;
@@ -230,12 +227,12 @@ void ConstructionExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     const CostExtInfo* cost = QueryCostExtInfo(group);
     if (cost != nullptr && cost->time <= 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'cost_ext' has build time set to zero!");
     }
     if (useSlotItem != nullptr && !useSlotItem->IsLoadedWithoutProblems())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "Error loading accessory slot item (%s), file may not exist or have "
                               "problems loading",
                               useSlotItem->GetFilename().c_str());
@@ -244,21 +241,21 @@ void ConstructionExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     if (useSlotItem != nullptr &&
         (useSlotItem->GetType() != kSlotItems || Query<SlotItemBag>(*useSlotItem) == nullptr))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "Error loading accessory slot item (%s), file exists but is not the "
                               "proper type, it needs to be a slot item.",
                               useSlotItem->GetFilename().c_str());
     }
     if (QueryWalkableSurfaceExtInfo(group) != nullptr && crushabilityThreshold > 0.0f)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'construction_ext' flag 'can_crush_until_built' conflicts with "
                               "'walkable_surface_ext' (value reset to 0)!");
         crushabilityThreshold = 0.0f;
     }
     if (forceConstruction && crushabilityThreshold > 0.0f)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "'construction_ext' has two conflicting flags set (force "
                               "construction vs. can crush until built)!");
         crushabilityThreshold = 0.0f;

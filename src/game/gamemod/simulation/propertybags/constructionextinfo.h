@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -27,7 +28,7 @@
 #include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
-class ConstructionExtInfo final : public PropertyBagTemplate<ConstructionExtInfo, 0, false>
+class ConstructionExtInfo final : public PropertyBagTemplate<ConstructionExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -5,9 +5,11 @@
 //
 //   control_override_ext = {}
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class ControlOverrideExtInfo final : public PropertyBagTemplate<ControlOverrideExtInfo, 0, false>
+class ControlOverrideExtInfo final
+    : public PropertyBagTemplate<ControlOverrideExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

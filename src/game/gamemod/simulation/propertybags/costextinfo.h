@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
@@ -25,7 +26,7 @@ class Entity;
 class Player;
 class PropertyBagGroup;
 
-class CostExtInfo final : public PropertyBagTemplate<CostExtInfo, 0, false>
+class CostExtInfo final : public PropertyBagTemplate<CostExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

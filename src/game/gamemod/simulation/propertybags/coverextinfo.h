@@ -15,10 +15,11 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class CoverExtInfo final : public PropertyBagTemplate<CoverExtInfo, 0, false>
+class CoverExtInfo final : public PropertyBagTemplate<CoverExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 
 CoverCursor ParseCursor(const std::string& text)
 {
@@ -75,7 +73,7 @@ void CoverInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         if (label.size() > kMaxLabelLength)
         {
             // Cut to 31 bytes the label could name no cover type of a longer name.
-            dbContent::LogMessage(kMessageNote, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "cover_information: the label '%s' is longer than %d bytes "
                                   "and names no cover type; the entry is skipped",

@@ -18,6 +18,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
@@ -51,7 +52,7 @@ struct CoverTypeInfo
 
 namespace ModTuning
 {
-class CoverInfo final : public PropertyBagTemplate<CoverInfo, 7, true>
+class CoverInfo final : public PropertyBagTemplate<CoverInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

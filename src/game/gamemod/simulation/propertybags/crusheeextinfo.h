@@ -5,10 +5,11 @@
 //
 //   crushee_ext = { on_crushed_actions = { ... } },
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class CrusheeExtInfo final : public PropertyBagTemplate<CrusheeExtInfo, 0, false>
+class CrusheeExtInfo final : public PropertyBagTemplate<CrusheeExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class CrushExtInfo final : public PropertyBagTemplate<CrushExtInfo, 0, false>
+class CrushExtInfo final : public PropertyBagTemplate<CrushExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,9 +13,6 @@ const PropertyBagKey DirectFireBag::kKey{"direct_fire_bag", false};
 
 namespace
 {
-constexpr int kMessageWarning = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr const char* kCursorList = "ui_directfire_cursor_info";
 
@@ -48,9 +45,9 @@ void DirectFireBag::Load(AttributesInterface& attributes, const PropertyBagGroup
         std::string name;
         if (!prop::GetStringAtIndexWithDefault(attributes, i, "", kMaxCursorNameLength, name))
         {
-            dbContent::LogMessage(kMessageWarning, kContentBlueprint, group.GetFilename().c_str(),
-                                  "Error loading index %d of attribute %s", static_cast<int>(i),
-                                  kCursorList);
+            dbContent::LogMessage(
+                dbContent::MT_Note, dbContent::CT_Blueprint, group.GetFilename().c_str(),
+                "Error loading index %d of attribute %s", static_cast<int>(i), kCursorList);
             cursorKeys.push_back(dca::Key::INVALID);
             continue;
         }
@@ -60,8 +57,8 @@ void DirectFireBag::Load(AttributesInterface& attributes, const PropertyBagGroup
     if (cursorKeys.empty())
     {
         cursorKeys.push_back(dca::Key::INVALID);
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                              "No cursors defined!");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "No cursors defined!");
     }
 
     attributes.EnterTable("overheat");

@@ -15,11 +15,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class DirectFireBag final : public PropertyBagTemplate<DirectFireBag, 28, true>
+class DirectFireBag final : public PropertyBagTemplate<DirectFireBag, BGT_DirectFire, true>
 {
 public:
     static const PropertyBagKey kKey;

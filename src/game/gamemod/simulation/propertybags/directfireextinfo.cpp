@@ -35,8 +35,6 @@ void DirectFireExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
 namespace
 {
 // Content message kinds of the blueprint checks.
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 void DirectFireExtInfo::PostLoadValidate(const PropertyBagGroup& group)
@@ -45,8 +43,8 @@ void DirectFireExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     // with the reason, as for the other blueprint checks.
     const auto refuse = [&group](const std::string& reason)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                              reason.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "%s", reason.c_str());
         if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
         {
             manager->AddLoadError(group.GetFilename(),

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class PropertyBagGroup;
 
-class DirectFireExtInfo final : public PropertyBagTemplate<DirectFireExtInfo, 0, false>
+class DirectFireExtInfo final : public PropertyBagTemplate<DirectFireExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -17,10 +18,6 @@ const PropertyBagKey EngineerExtInfo::kKey{"engineer_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
@@ -45,7 +42,7 @@ void EngineerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
             menu.menuType = FindFamilyTypeIndex(menus, type);
             if (menu.menuType == -1)
             {
-                dbContent::LogMessage(kMessageNote, kContentBlueprint,
+                dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                       attributes.GetRelativeName().c_str(),
                                       "%s is not in the construction menu family, please add "
                                       "it in the Attribute Editor.",
@@ -64,7 +61,7 @@ void EngineerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
     LoadActionList(inConstructionActions, attributes, ActionInfoRegistry::Global(), false);
     attributes.LeaveTable();
     structures.clear();
-    prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
+    prop::LoadPropertyBagGroupList(attributes, "structures", BGT_Entity, structures);
     prop::GetIntWithDefault(attributes, "build_menu_start_index", 0, buildMenuStartIndex);
     prop::GetBoolWithDefault(attributes, "team_builder", false, teamBuilder);
     prop::GetFloatWithDefault(attributes, "max_build_radius", -1.0f, maxBuildRadius);
@@ -89,7 +86,8 @@ void EngineerExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(ActionInfoRegistry::Global(), group, inConstructionActions);
     if (maxRangeIndicator == nullptr || Query<AreaOutlineCircleBag>(*maxRangeIndicator) == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Invalid user_interface\\max_range_indicator");
         maxRangeIndicator = nullptr;
     }

@@ -20,11 +20,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class EngineerExtInfo final : public PropertyBagTemplate<EngineerExtInfo, 0, false>
+class EngineerExtInfo final : public PropertyBagTemplate<EngineerExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

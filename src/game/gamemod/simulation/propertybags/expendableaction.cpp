@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/trace.h"
@@ -20,9 +21,6 @@
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kWargearBlueprints = 21;
-constexpr int32_t kUpgradeBlueprints = 5;
 constexpr size_t kMaxNameLength = 255;
 
 constexpr std::array<uint32_t, 5> kAttributeNameIDs = {9106670, 9106673, 9106672, 9106671, 9138598};
@@ -90,9 +88,8 @@ public:
         {
             attributes.EnterChild(i);
             const PropertyBagGroup* reward =
-                prop::GetPropertyBagGroup(attributes, "reward", kWargearBlueprints);
-            const PropertyBagGroup* squad =
-                prop::GetPropertyBagGroup(attributes, "sbp", kSquadBlueprints);
+                prop::GetPropertyBagGroup(attributes, "reward", BGT_Wargear);
+            const PropertyBagGroup* squad = prop::GetPropertyBagGroup(attributes, "sbp", BGT_Squad);
             if (squad != nullptr)
             {
                 m_rewards[squad->GetID()] = reward;  // a later entry replaces an earlier one
@@ -229,7 +226,7 @@ class AwardPlayerUpgradeExpendAction final : public ExpendableAction
 public:
     void Load(AttributesInterface& attributes) override
     {
-        m_upgrade = prop::GetPropertyBagGroup(attributes, "upgrade", kUpgradeBlueprints);
+        m_upgrade = prop::GetPropertyBagGroup(attributes, "upgrade", BGT_Upgrade);
     }
     void Execute(CampaignProgress& state, CampaignSquadRecord&) const override
     {

@@ -17,8 +17,6 @@ const PropertyBagKey ExtremeDeathExtInfo::kKey{"extreme_death_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxReferenceLength = 511;
 constexpr size_t kMaxKillNameLength = 254;
 
@@ -47,7 +45,8 @@ void ReadOutOfControlInfo(OutOfControlInfo& out, AttributesInterface& attributes
     prop::GetFloatWithDefault(attributes, "max_distance", 0.0f, 1000.0f, 25.0f, out.maxDistance);
     if (out.maxDistance < out.minDistance)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "In Tuning->out_of_control, min_distance is larger than "
                               "max_distance.");
         out.maxDistance = out.minDistance;

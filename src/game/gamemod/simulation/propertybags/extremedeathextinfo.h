@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -42,7 +43,7 @@ struct OutOfControlInfo
 // minimum is raised to it with a warning.
 void ReadOutOfControlInfo(OutOfControlInfo& out, AttributesInterface& attributes);
 
-class ExtremeDeathExtInfo final : public PropertyBagTemplate<ExtremeDeathExtInfo, 0, false>
+class ExtremeDeathExtInfo final : public PropertyBagTemplate<ExtremeDeathExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

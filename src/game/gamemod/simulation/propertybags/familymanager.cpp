@@ -12,9 +12,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 struct Predefined
 {
@@ -99,7 +96,7 @@ bool FamilyManager::Create(const std::string& folder)
     std::string error;
     if (!manager->Load(folder, error))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, folder.c_str(), "%s",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, folder.c_str(), "%s",
                               error.c_str());
         g_families.reset();
         return false;
@@ -178,7 +175,7 @@ bool FamilyManager::Load(const std::string& folder, std::string& error)
             family.defaultIndex = -1;
             if (family.predefined)
             {
-                dbContent::LogMessage(kMessageNote, kContentBlueprint, path.c_str(),
+                dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, path.c_str(),
                                       "Family %s has no type names", family.familyName.c_str());
             }
             continue;
@@ -187,7 +184,7 @@ bool FamilyManager::Load(const std::string& folder, std::string& error)
             family, family.defaultName != nullptr ? family.defaultName : std::string_view());
         if (found < 0 && family.predefined && family.defaultName != nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, path.c_str(),
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, path.c_str(),
                                   "Invalid default name %s for family %s", family.defaultName,
                                   family.familyName.c_str());
         }

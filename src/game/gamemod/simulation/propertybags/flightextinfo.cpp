@@ -14,8 +14,6 @@ const PropertyBagKey FlightExtInfo::kKey{"flight_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 259;
 }  // namespace
 
@@ -43,7 +41,8 @@ void FlightExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     if (wreck != nullptr && wreck->GetType() == kGroupType &&
         Query<FlightExtInfo>(*wreck) == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "The wreck entity %s, defined for %s, has no flight extension.",
                               health->wreckEntity.c_str(), group.GetFilename().c_str());
     }

@@ -6,9 +6,10 @@
 //   flight_ext = { speed = 5, turn_radius = 120, height_target = 10, height_initial = 30,
 //                  crash_weapon_name = "weapons\weapon\crash" }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class FlightExtInfo final : public PropertyBagTemplate<FlightExtInfo, 0, false>
+class FlightExtInfo final : public PropertyBagTemplate<FlightExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 namespace ModTuning
 {
-class FogOfWarInfo final : public PropertyBagTemplate<FogOfWarInfo, 7, true>
+class FogOfWarInfo final : public PropertyBagTemplate<FogOfWarInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

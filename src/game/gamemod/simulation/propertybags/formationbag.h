@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/vector.h"
 
@@ -40,7 +41,7 @@ const char* GetElementName(ElementID id);
 // The id of an element name (exact match); -1 for an unknown or empty name.
 ElementID GetElementFromName(std::string_view name);
 
-class FormationBag final : public PropertyBagTemplate<FormationBag, 2, true>
+class FormationBag final : public PropertyBagTemplate<FormationBag, BGT_Formation, true>
 {
 public:
     static const PropertyBagKey kKey;
@@ -72,7 +73,8 @@ public:
     Math::Vector2f spotCentre{0.0f, 0.0f};  // the mean of the spots
 };
 
-class SquadDistributionBag final : public PropertyBagTemplate<SquadDistributionBag, 24, true>
+class SquadDistributionBag final
+    : public PropertyBagTemplate<SquadDistributionBag, BGT_SquadDistribution, true>
 {
 public:
     static const PropertyBagKey kKey;

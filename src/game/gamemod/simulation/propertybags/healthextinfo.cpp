@@ -16,9 +16,6 @@ const PropertyBagKey HealthExtInfo::kKey{"health_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 const PropertyBagGroup* FindGroup(const std::string& name)
 {
@@ -48,9 +45,9 @@ int32_t ReadWargearDropType(const AttributesInterface& attributes)
     {
         return index;
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                          "Bad unit_wargear_drop_type enum %s while reading health_ext",
-                          name.c_str());
+    dbContent::LogMessage(
+        dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+        "Bad unit_wargear_drop_type enum %s while reading health_ext", name.c_str());
     return FindFamilyTypeIndex(drops, "none");  // -1 (no drop type) when the family has none
 }
 }  // namespace
@@ -145,7 +142,7 @@ void HealthExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
     attributes.LeaveTable();
     if (maxDepreciationTime < minDepreciationTime)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "min_depreciation_time > max_depreciation_time");
         minDepreciationTime = maxDepreciationTime;
@@ -159,20 +156,23 @@ void HealthExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(registry, group, unconsciousActions);
     if (unconsciousEnabled && invincibleTeamWeapon)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Cannot be both an invicible squad weapon, and a unconciousable "
                               "entity (disable on death). Defauting to squad weapon");
         unconsciousEnabled = false;
     }
     if (!wreckEntity.empty() && FindGroup(wreckEntity) == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "The wreck entity %s, defined for %s, is not a valid blueprint.",
                               wreckEntity.c_str(), group.GetFilename().c_str());
     }
     if (!rebuiltEntity.empty() && FindGroup(rebuiltEntity) == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "The rebuilt entity %s, defined for %s, is not a valid blueprint.",
                               rebuiltEntity.c_str(), group.GetFilename().c_str());
     }

@@ -19,13 +19,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
-class HealthExtInfo final : public PropertyBagTemplate<HealthExtInfo, 0, false>
+class HealthExtInfo final : public PropertyBagTemplate<HealthExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

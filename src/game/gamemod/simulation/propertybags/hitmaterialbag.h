@@ -5,10 +5,11 @@
 //
 //   hit_material_bag = { fx_material_name = "dirt" }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 
-class HitMaterialBag final : public PropertyBagTemplate<HitMaterialBag, 15, true>
+class HitMaterialBag final : public PropertyBagTemplate<HitMaterialBag, BGT_HitMaterial, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -15,9 +16,6 @@ const PropertyBagKey HitObjectExtInfo::kKey{"hit_object_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kHitMaterialGroupType = 15;
 
 // The projectile collision types of the loaded families; none without them.
 const std::vector<std::string>& ProjectileTypeNames()
@@ -32,7 +30,7 @@ const std::vector<std::string>& ProjectileTypeNames()
 
 void HitObjectExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
-    hitMaterial = prop::GetPropertyBagGroup(attributes, "hit_material", kHitMaterialGroupType);
+    hitMaterial = prop::GetPropertyBagGroup(attributes, "hit_material", BGT_HitMaterial);
     prop::GetFloatWithDefault(attributes, "hit_percentage", 0.0f, 1.0f, 1.0f, hitPercentage);
     prop::GetBoolWithDefault(attributes, "pass_through", false, passThrough);
     prop::GetBoolWithDefault(attributes, "hit_non_neutral", false, hitNonNeutral);
@@ -62,7 +60,7 @@ void HitObjectExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     if (hitPercentage > 0.0f)
     {
         dbContent::LogMessage(
-            kMessageNote, kContentBlueprint, file,
+            dbContent::MT_Note, dbContent::CT_Blueprint, file,
             "'hit_percentage' should be set to 0.0 as 'hit_material' is not set!");
     }
     hitPercentage = 0.0f;
@@ -77,7 +75,7 @@ void HitObjectExtInfo::PostLoadValidate(const PropertyBagGroup& group)
         const char* name = static_cast<size_t>(i) < types.size()
                                ? types[static_cast<size_t>(i)].c_str()
                                : "undefined_family_id";
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, file,
                               " 'blocks_projectile_type' should not be set to 'True' for '%s' as "
                               "'hit_material' is not set!",
                               name);

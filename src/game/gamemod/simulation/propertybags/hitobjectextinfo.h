@@ -17,11 +17,12 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class PropertyBagGroup;
 
-class HitObjectExtInfo final : public PropertyBagTemplate<HitObjectExtInfo, 0, false>
+class HitObjectExtInfo final : public PropertyBagTemplate<HitObjectExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

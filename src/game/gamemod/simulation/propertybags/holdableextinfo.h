@@ -5,9 +5,10 @@
 //
 //   holdable_ext = { slot_offset = 0.4 }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class HoldableExtInfo final : public PropertyBagTemplate<HoldableExtInfo, 0, false>
+class HoldableExtInfo final : public PropertyBagTemplate<HoldableExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,8 +13,6 @@ const PropertyBagKey HoldExtInfo::kKey{"hold_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 // Half of a degree in radians: cos(angle * this) is the cosine of half the angle.
 constexpr float kHalfDegreeInRadians = 0.008726646f;
@@ -90,7 +88,8 @@ void HoldExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     coverType = FindFamilyTypeIndex(Family(FamilyManager::kTypeCover), cover);
     if (coverType < 0)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Invalid cover_type in HoldExtInfo (%s)", cover.c_str());
         coverType = 0;
     }

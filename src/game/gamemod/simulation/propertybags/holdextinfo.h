@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -30,7 +31,7 @@
 
 class Modifier;
 
-class HoldExtInfo final : public PropertyBagTemplate<HoldExtInfo, 0, false>
+class HoldExtInfo final : public PropertyBagTemplate<HoldExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

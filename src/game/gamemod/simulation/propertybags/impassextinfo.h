@@ -9,10 +9,12 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 
-class ImpassExtInfo final : public PropertyBagTemplate<ImpassExtInfo, 0, false>, public BagValues
+class ImpassExtInfo final : public PropertyBagTemplate<ImpassExtInfo, BGT_Entity, false>,
+                            public BagValues
 {
 public:
     static const PropertyBagKey kKey;

@@ -10,10 +10,11 @@
 //       special_on_completion_actions = { ... },
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class JumpExtInfo final : public PropertyBagTemplate<JumpExtInfo, 0, false>
+class JumpExtInfo final : public PropertyBagTemplate<JumpExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 
 int32_t ReadTicks(const AttributesInterface& attributes, const char* name)
@@ -76,7 +74,8 @@ void ReadJumpInfo(JumpInfo& out, AttributesInterface& attributes)
     out.jumpPassTypeID = PassTypeID(out.jumpPassType);
     if (out.jumpPassType == nullptr && !name.empty())
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid pass type '%s' for jump_info", name.c_str());
     }
 }

@@ -20,10 +20,11 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/knockbacksettings.h"
 
-class KnockbackExtInfo final : public PropertyBagTemplate<KnockbackExtInfo, 0, false>
+class KnockbackExtInfo final : public PropertyBagTemplate<KnockbackExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -5,9 +5,10 @@
 //
 //   leader_ext = { share_damage = true, can_reinforce = false }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class LeaderExtInfo final : public PropertyBagTemplate<LeaderExtInfo, 0, false>
+class LeaderExtInfo final : public PropertyBagTemplate<LeaderExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -3,12 +3,13 @@
 // The levelling tables of the tuning blueprint ("leveling", group type 7, required): one level
 // table set per family of game modes.
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 
 namespace ModTuning
 {
-class LevelingData final : public PropertyBagTemplate<LevelingData, 7, true>
+class LevelingData final : public PropertyBagTemplate<LevelingData, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

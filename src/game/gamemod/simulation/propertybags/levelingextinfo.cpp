@@ -11,8 +11,6 @@ const PropertyBagKey LevelingExtInfo::kKey{"leveling_ext"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 AttribLevelRow ReadRow(AttributesInterface& attributes)
 {
@@ -56,7 +54,7 @@ void LevelingExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
     attributes.LeaveTable();
     if (rows.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "leveling_ext_info/attrib_levels has no data, creating one default "
                               "entry");

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 struct AttribLevelRow
@@ -30,7 +31,7 @@ struct AttribLevelRow
     float rangedDamageModifier = 1.0f;
 };
 
-class LevelingExtInfo final : public PropertyBagTemplate<LevelingExtInfo, 0, false>
+class LevelingExtInfo final : public PropertyBagTemplate<LevelingExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

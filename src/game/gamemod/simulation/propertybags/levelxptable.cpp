@@ -14,9 +14,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxMethodLength = 256;
 
 constexpr std::array<const char*, 5> kGrantingMethods = {
@@ -54,7 +51,8 @@ void ReadRows(LevelXPTable& table, AttributesInterface& attributes)
             const LevelXPTable::Row& previous = rows.back();
             if (!(row.requiredXP >= previous.requiredXP))
             {
-                dbContent::LogMessage(kMessageError, kContentBlueprint, "modtuningLeveling",
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                      "modtuningLeveling",
                                       "level_xp_table needs required_xp_points on level <%d> "
                                       "greater or equal previous level!",
                                       static_cast<int>(i));
@@ -62,7 +60,8 @@ void ReadRows(LevelXPTable& table, AttributesInterface& attributes)
             }
             if (previous.discretionaryPoints > row.discretionaryPoints)
             {
-                dbContent::LogMessage(kMessageError, kContentBlueprint, "modtuningLeveling",
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                      "modtuningLeveling",
                                       "level_xp_table needs discretionary_attrib_points on level "
                                       "<%d> greater or equal previous level!",
                                       static_cast<int>(i));
@@ -75,8 +74,8 @@ void ReadRows(LevelXPTable& table, AttributesInterface& attributes)
     attributes.LeaveTable();
     if (rows.empty())
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, "tuning/leveling/level_xp_table",
-                              "Tuning table is empty.");
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              "tuning/leveling/level_xp_table", "Tuning table is empty.");
         rows.push_back(LevelXPTable::Row{});
     }
 }
@@ -162,7 +161,8 @@ void LoadLevelTableSet(LevelXPTableSet& set, AttributesInterface& attributes)
     }
     else if (found < 0)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Invalid xp_granting_method: %s", method.c_str());
         found = LevelXPTableSet::GM_AttackersByDamageInflicted;
     }

@@ -13,8 +13,6 @@ const PropertyBagKey LineOfSightExtInfo::kKey{"line_of_sight_ext"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 // The first reason why the blueprint cannot block shots; null when it can.
 const char* FindShotBlockingProblem(const PropertyBagGroup& group)
@@ -67,8 +65,8 @@ void LineOfSightExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     if (const char* problem = FindShotBlockingProblem(group))
     {
         isShotBlocking = false;
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                              problem);
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "%s", problem);
         return;
     }
     const EntityExtInfo& entity = *Query<EntityExtInfo>(group);  // checked above
@@ -76,7 +74,8 @@ void LineOfSightExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     {
         blockingBox[0] = blockingBox[0] > entity.simBoxX ? entity.simBoxX : blockingBox[0];
         blockingBox[2] = blockingBox[2] > entity.simBoxZ ? entity.simBoxZ : blockingBox[2];
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "This object has shot blocking scale bigger than sim box dimension.  "
                               "Shot blocking scale has been min-capped to sim box size. Please fix "
                               "the scale in line_of_sight_ext.");

@@ -15,9 +15,10 @@
 
 #include <array>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class LineOfSightExtInfo final : public PropertyBagTemplate<LineOfSightExtInfo, 0, false>
+class LineOfSightExtInfo final : public PropertyBagTemplate<LineOfSightExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -14,7 +14,6 @@ const PropertyBagKey MarkerExtInfo::kKey{"marker_ext"};
 
 namespace
 {
-constexpr int kContentMarkers = 9;
 
 // Byte-wise comparison of the marker names' texts.
 bool CompareMarkerNames(const SlotMarker& a, const SlotMarker& b)
@@ -38,7 +37,8 @@ void MarkerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
     const std::string artName = entity != nullptr ? entity->artName : std::string();
     if (!LoadMarkerFile(*this, attributes, artName))
     {
-        dbContent::LogMessage(1, kContentMarkers, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Markers,
+                              attributes.GetRelativeName().c_str(),
                               "Could not load marker file '%s.marker'!", artName.c_str());
         return;
     }

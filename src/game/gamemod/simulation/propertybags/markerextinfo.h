@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
@@ -46,7 +47,7 @@ struct MarkerRecord
     int32_t destructionLevel = -1;
 };
 
-class MarkerExtInfo final : public PropertyBagTemplate<MarkerExtInfo, 0, false>
+class MarkerExtInfo final : public PropertyBagTemplate<MarkerExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

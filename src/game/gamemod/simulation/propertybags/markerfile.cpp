@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr int kContentMarkers = 9;
 constexpr size_t kMaxMarkerNameLength = 127;
 constexpr size_t kMaxMarkerTextLength = 255;
 constexpr float kZeroBelow = 1e-10f;
@@ -181,9 +180,9 @@ bool LoadMarkerFile(MarkerExtInfo& bag, AttributesInterface& attributes, std::st
     if (!MakeMarkerPath(modelName, path, reason))
     {
         const std::string name(modelName.substr(0, kMaxMarkerPathLength));
-        dbContent::LogMessage(1, kContentMarkers, attributes.GetRelativeName().c_str(),
-                              "Refusing the marker file of model '%s': %s", name.c_str(),
-                              reason.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Markers, attributes.GetRelativeName().c_str(),
+            "Refusing the marker file of model '%s': %s", name.c_str(), reason.c_str());
         return false;
     }
     return MarkerBinLoad(path, attributes, bag);
@@ -209,7 +208,8 @@ bool MarkerBinLoad(const std::string& path, AttributesInterface& attributes, Mar
         attributes.AddCRCVal(tree.ComputeContentChecksum());
         return true;
     }
-    dbContent::LogMessage(1, kContentMarkers, attributes.GetRelativeName().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Markers,
+                          attributes.GetRelativeName().c_str(),
                           "MarkerBinLoad: Found binary file (%s), but failed to load: %s",
                           path.c_str(), error.Describe(path).c_str());
     return false;
@@ -238,7 +238,7 @@ bool ReadMarkers(const AttributeTree& markers, const std::string& relativeName, 
         attributes.LeaveTable();
         if (!complete)
         {
-            dbContent::LogMessage(1, kContentMarkers, relativeName.c_str(),
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Markers, relativeName.c_str(),
                                   "Unable to read marker '%s' properly!", marker.name.c_str());
             continue;
         }

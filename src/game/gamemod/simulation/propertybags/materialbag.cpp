@@ -13,8 +13,6 @@ const PropertyBagKey MaterialBag::kKey{"material_bag"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kHitMaterials = 15;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
@@ -30,8 +28,9 @@ void MaterialBag::Load(AttributesInterface& attributes, const PropertyBagGroup& 
     coverType = FindFamilyTypeIndex(covers, cover);
     if (coverType < 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                              "Invalid cover type requested: %s", cover.c_str());
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "Invalid cover type requested: %s",
+                              cover.c_str());
         coverType = covers.defaultIndex >= 0 ? covers.defaultIndex : 0;
     }
     prop::GetIntWithDefault(attributes, "priority", 0, kMaxPriority, 0, priority);
@@ -43,7 +42,8 @@ void MaterialBag::Load(AttributesInterface& attributes, const PropertyBagGroup& 
     hitMaterial = found != nullptr && found->GetType() == kHitMaterials ? found : nullptr;
     if (found != nullptr && hitMaterial == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "hit_material %s is no hit material blueprint", hitName.c_str());
     }
     ReadUIInfoTexts(uiInfo, attributes, "ui_info");

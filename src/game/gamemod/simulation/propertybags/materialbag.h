@@ -13,10 +13,11 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class MaterialBag final : public PropertyBagTemplate<MaterialBag, 8, true>
+class MaterialBag final : public PropertyBagTemplate<MaterialBag, BGT_Material, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -19,12 +19,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 
-class MeleeExtInfo final : public PropertyBagTemplate<MeleeExtInfo, 0, false>
+class MeleeExtInfo final : public PropertyBagTemplate<MeleeExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

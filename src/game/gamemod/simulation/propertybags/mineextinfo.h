@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class MineExtInfo final : public PropertyBagTemplate<MineExtInfo, 0, false>
+class MineExtInfo final : public PropertyBagTemplate<MineExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -7,11 +7,13 @@
 
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class Modifier;
 
-class ModifierApplyExtInfo final : public PropertyBagTemplate<ModifierApplyExtInfo, 0, false>
+class ModifierApplyExtInfo final
+    : public PropertyBagTemplate<ModifierApplyExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

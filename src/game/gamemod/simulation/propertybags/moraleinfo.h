@@ -12,12 +12,13 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
 namespace ModTuning
 {
-class MoraleInfo final : public PropertyBagTemplate<MoraleInfo, 7, true>
+class MoraleInfo final : public PropertyBagTemplate<MoraleInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,10 +13,11 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class MoveTypeBag final : public PropertyBagTemplate<MoveTypeBag, 14, true>
+class MoveTypeBag final : public PropertyBagTemplate<MoveTypeBag, BGT_MoveType, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,8 +13,6 @@ const PropertyBagKey MovingExtInfo::kKey{"moving_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kTurnPlans = 3;
 constexpr size_t kMaxNameLength = 255;
 
@@ -24,7 +22,8 @@ int32_t ReadPassTypeWithWarning(const AttributesInterface& attributes, const cha
     const PropertyBagGroup* passType = ReadPassType(attributes, key, name);
     if (passType == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Invalid pass_type \"%s\"!", name.c_str());
     }
     return PassTypeID(passType);
@@ -51,8 +50,9 @@ void MovingExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup
     turnPlan = plan != nullptr && plan->GetType() == kTurnPlans ? plan : nullptr;
     if (turnPlan == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "Invalid turn plan name '%s!", turnPlanName.c_str());
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "Invalid turn plan name '%s!",
+                              turnPlanName.c_str());
     }
     passType = ReadPassTypeWithWarning(attributes, "pass_type");
     float degrees = 10000.0f;

@@ -20,10 +20,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 
-class MovingExtInfo final : public PropertyBagTemplate<MovingExtInfo, 0, false>
+class MovingExtInfo final : public PropertyBagTemplate<MovingExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

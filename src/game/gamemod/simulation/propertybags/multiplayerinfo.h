@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 namespace ModTuning
 {
-class MultiplayerInfo final : public PropertyBagTemplate<MultiplayerInfo, 7, true>
+class MultiplayerInfo final : public PropertyBagTemplate<MultiplayerInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

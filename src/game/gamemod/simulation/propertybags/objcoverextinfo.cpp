@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/content.h"
@@ -16,8 +17,6 @@ const PropertyBagKey ObjCoverExtInfo::kKey{"obj_cover_ext"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 constexpr float kDefaultSearchRadius = 5.0f;
 
@@ -67,7 +66,7 @@ void ObjCoverExtInfo::Load(AttributesInterface& attributes, const PropertyBagGro
     if (!LoadCoverBoxFile(entity != nullptr ? entity->artName : std::string(), attributes, coverBox,
                           error))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Error loading the .coverbox file!.  Please ensure this file exists! "
                               "(%s)",
@@ -81,11 +80,13 @@ void ObjCoverExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     {
         return;
     }
-    const EntityExtInfo* entity = group.GetType() == 0 ? Query<EntityExtInfo>(group) : nullptr;
+    const EntityExtInfo* entity =
+        group.GetType() == BGT_Entity ? Query<EntityExtInfo>(group) : nullptr;
     if (entity == nullptr || !entity->spatialBucket)
     {
         isObjectCover = false;
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Entity has object cover turned on but it is not in the spatial "
                               "system.  Please turn on 'is_in_spatial_bucket' in "
                               "'entity_blueprint_ext'!");

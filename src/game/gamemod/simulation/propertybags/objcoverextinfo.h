@@ -31,6 +31,7 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
@@ -38,7 +39,7 @@
 #include "game/gamemod/simulation/propertybags/coverboxfile.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class ObjCoverExtInfo final : public PropertyBagTemplate<ObjCoverExtInfo, 0, false>,
+class ObjCoverExtInfo final : public PropertyBagTemplate<ObjCoverExtInfo, BGT_Entity, false>,
                               public BagValues
 {
 public:

@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class OOCTargetExtInfo final : public PropertyBagTemplate<OOCTargetExtInfo, 0, false>
+class OOCTargetExtInfo final : public PropertyBagTemplate<OOCTargetExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -6,12 +6,14 @@
 //   out_of_control = { min_distance = 10, max_distance = 25, max_turn_angle = 90,
 //                      lowest_speed_from_turn_allowed = 0.5, end_of_path_actions = { ... } }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 
 namespace ModTuning
 {
-class OutOfControlTuningInfo final : public PropertyBagTemplate<OutOfControlTuningInfo, 7, true>
+class OutOfControlTuningInfo final
+    : public PropertyBagTemplate<OutOfControlTuningInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -2,13 +2,13 @@
 
 #include <iterator>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
 constexpr size_t kMaxLongText = 511;
 constexpr size_t kMaxText = 255;
 
@@ -92,7 +92,7 @@ void PaperdollSettings::Read(AttributesInterface& attributes)
     stages = {};
     ReadStageScene(attributes, "army_painter", stages[kArmyPainter].scene);
     ReadStageScene(attributes, "main_menu", stages[kMainMenu].scene);
-    mainMenuSbp = prop::GetPropertyBagGroup(attributes, "main_menu_sbp", kSquadBlueprints);
+    mainMenuSbp = prop::GetPropertyBagGroup(attributes, "main_menu_sbp", BGT_Squad);
     prop::GetStringWithDefault(attributes, "main_menu_chapter_name", kDefaultChapterName, kMaxText,
                                mainMenuChapterName);
     ReadStageScene(attributes, "hero_selection", stages[kHeroSelection].scene);

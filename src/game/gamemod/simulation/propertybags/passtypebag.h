@@ -14,9 +14,10 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class PassTypeBag final : public PropertyBagTemplate<PassTypeBag, 13, true>
+class PassTypeBag final : public PropertyBagTemplate<PassTypeBag, BGT_Passability, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/simconversions.h"
@@ -14,8 +15,6 @@ const PropertyBagKey ModTuning::PathfindingInfo::kKey{"pathfinding", true};
 namespace
 {
 constexpr size_t kMaxPathLength = 255;
-constexpr int32_t kMoveTypeGroup = 14;
-constexpr int32_t kPassTypeGroup = 13;
 
 int32_t ReadTicks(const AttributesInterface& attributes, const char* name, float maximum,
                   float seconds)
@@ -111,16 +110,16 @@ void ModTuning::PathfindingInfo::Load(AttributesInterface& attributes, const Pro
     for (size_t i = 0; i < MT_Count; ++i)
     {
         moveTypes[i] =
-            ReadGroupID(attributes, kMoveTypeKeys[i], "move_type_bag\\normal_move", kMoveTypeGroup);
+            ReadGroupID(attributes, kMoveTypeKeys[i], "move_type_bag\\normal_move", BGT_MoveType);
     }
     if (hasMoveTypes)
     {
         attributes.LeaveTable();
     }
     defaultPassType =
-        ReadGroupID(attributes, "default_pass_type", "passability\\land_only", kPassTypeGroup);
+        ReadGroupID(attributes, "default_pass_type", "passability\\land_only", BGT_Passability);
     meleeLeapPassType =
-        ReadGroupID(attributes, "melee_leap_pass_type", "passability\\jumper", kPassTypeGroup);
+        ReadGroupID(attributes, "melee_leap_pass_type", "passability\\jumper", BGT_Passability);
     maxPassablePassType = ReadGroupID(attributes, "max_passable_pass_type",
-                                      "passability\\heavy_crusher", kPassTypeGroup);
+                                      "passability\\heavy_crusher", BGT_Passability);
 }

@@ -15,12 +15,14 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 
 namespace ModTuning
 {
-class PathfindingInfo final : public PropertyBagTemplate<PathfindingInfo, 7, true>, public BagValues
+class PathfindingInfo final : public PropertyBagTemplate<PathfindingInfo, BGT_Tuning, true>,
+                              public BagValues
 {
 public:
     static const PropertyBagKey kKey;

@@ -15,13 +15,14 @@
 // Each starting resource lies in 0..100000; a table that is missing gives 0 for all four, a
 // key missing from a present table gives 100000.
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 namespace ModTuning
 {
-class PlayerInfo final : public PropertyBagTemplate<PlayerInfo, 7, true>
+class PlayerInfo final : public PropertyBagTemplate<PlayerInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

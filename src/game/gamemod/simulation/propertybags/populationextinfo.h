@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class PropertyBagGroup;
 
-class PopulationExtInfo final : public PropertyBagTemplate<PopulationExtInfo, 0, false>
+class PopulationExtInfo final : public PropertyBagTemplate<PopulationExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 constexpr const char* kDefaultStateName = "anim_state_name_default";
 constexpr const char* kPostureNames[3] = {"prone", "crouch", "stand"};
@@ -94,7 +92,7 @@ void PostureBag::LoadLocomotionNames(AttributesInterface& attributes)
         if (name == kDefaultStateName)
         {
             dbContent::LogMessage(
-                kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
                 "Key '%s' is missing from the 'posture_ext', using default of '%s'!", key.c_str(),
                 name.c_str());
         }

@@ -14,11 +14,12 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 
-class PostureBag final : public PropertyBagTemplate<PostureBag, 19, false>
+class PostureBag final : public PropertyBagTemplate<PostureBag, BGT_Posture, false>
 {
 public:
     static const PropertyBagKey kKey;

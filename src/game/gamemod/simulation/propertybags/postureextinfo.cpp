@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 const PropertyBagGroup* FindGroup(const std::string& name)
 {
@@ -32,8 +30,8 @@ const PostureBag* FindPostureBag(const PropertyBagGroup* group)
 void WarnPostureGroup(const PropertyBagGroup& blueprint, const PropertyBagGroup* group,
                       const std::string& name)
 {
-    dbContent::LogMessage(kMessageError, kContentBlueprint, blueprint.GetFilename().c_str(),
-                          "Error loading postureGroup(%s)",
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          blueprint.GetFilename().c_str(), "Error loading postureGroup(%s)",
                           group != nullptr ? group->GetFilename().c_str() : name.c_str());
 }
 }  // namespace

@@ -12,11 +12,12 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class PostureBag;
 
-class PostureExtInfo final : public PropertyBagTemplate<PostureExtInfo, 0, false>
+class PostureExtInfo final : public PropertyBagTemplate<PostureExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -9,10 +9,11 @@
 //       },
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
-class PrerequisiteExtInfo final : public PropertyBagTemplate<PrerequisiteExtInfo, 0, false>
+class PrerequisiteExtInfo final : public PropertyBagTemplate<PrerequisiteExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;
@@ -22,7 +23,7 @@ public:
 };
 
 class SquadPrerequisiteExtInfo final
-    : public PropertyBagTemplate<SquadPrerequisiteExtInfo, 1, false>
+    : public PropertyBagTemplate<SquadPrerequisiteExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,9 +13,6 @@ const PropertyBagKey ProjectileExtInfo::kKey{"projectile_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxShortNameLength = 63;
 
@@ -76,7 +73,8 @@ void ReadMissile(ProjectileExtInfo& bag, AttributesInterface& attributes)
     }
     else
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "projectile_ext: unknown altitude_correction '%s', using "
                               "speed_and_distance",
                               correction.c_str());
@@ -103,7 +101,7 @@ void ProjectileExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
         if (!base::EqualsNoCase(type, "missile"))
         {
             dbContent::LogMessage(
-                kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
                 "projectile_ext: unknown projectile_type '%s', read as a missile", type.c_str());
         }
         ReadMissile(*this, attributes);
@@ -118,7 +116,8 @@ void ProjectileExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
     collisionType = FindFamilyTypeIndex(collisions, collision);
     if (collisionType < 0)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "Entity '%s' - 'projectile_ext': Invalid collision type in '%s'",
                               attributes.GetRelativeName().c_str(), collision.c_str());
         collisionType = 0;
@@ -138,7 +137,7 @@ void ProjectileExtInfo::Load(AttributesInterface& attributes, const PropertyBagG
     if (clampToWorldHorizontal && flightKind != kArtillery)
     {
         clampToWorldHorizontal = false;
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "clamp_to_world_horizontal should only be used for artillery "
                               "projectiles!");

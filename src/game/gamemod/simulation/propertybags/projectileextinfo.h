@@ -21,10 +21,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 
-class ProjectileExtInfo final : public PropertyBagTemplate<ProjectileExtInfo, 0, false>
+class ProjectileExtInfo final : public PropertyBagTemplate<ProjectileExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

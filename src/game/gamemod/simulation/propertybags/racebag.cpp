@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -16,13 +17,6 @@ const PropertyBagKey RaceBag::kKey{"race_bag"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kUpgradeBlueprints = 5;
-constexpr int32_t kAbilityBlueprints = 6;
 constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxSquadNameLength = 259;
 
@@ -48,7 +42,7 @@ uint8_t ReadRaceId(AttributesInterface& attributes)
     prop::GetIntWithDefault(attributes, "race_id", RaceBag::kNoRace, id);
     if (id < 0 || id > 255)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "race_bag.race_id %d is outside 0..255; the race has no id", id);
         return RaceBag::kNoRace;
@@ -86,7 +80,7 @@ void ReadHeroList(AttributesInterface& attributes, std::vector<RaceBag::HeroInfo
         hero.name = prop::GetLocString(attributes, "name");
         hero.description = prop::GetLocString(attributes, "description");
         hero.className = prop::GetLocString(attributes, "class_name");
-        hero.unitSbp = prop::GetPropertyBagGroup(attributes, "unit_sbp", kSquadBlueprints);
+        hero.unitSbp = prop::GetPropertyBagGroup(attributes, "unit_sbp", BGT_Squad);
         for (const auto& [key, out] :
              {std::pair{"portrait_image", &hero.portraitImage},
               std::pair{"side_panel_image", &hero.sidePanelImage},
@@ -116,7 +110,7 @@ void ReadAmbientStyles(AttributesInterface& attributes,
         std::snprintf(key, sizeof(key), "style_%02zu", n);
         if (attributes.HasTable(key))
         {
-            prop::LoadPropertyBagGroupList(attributes, key, kSquadBlueprints, styles[n - 1]);
+            prop::LoadPropertyBagGroupList(attributes, key, BGT_Squad, styles[n - 1]);
         }
     }
     attributes.LeaveTable();
@@ -130,7 +124,7 @@ void ReadPrecacheList(AttributesInterface& attributes, RaceBag::GroupList& list)
     {
         attributes.EnterChild(i);
         if (const PropertyBagGroup* group =
-                prop::GetPropertyBagGroup(attributes, "ebp_to_precache", kEntityBlueprints))
+                prop::GetPropertyBagGroup(attributes, "ebp_to_precache", BGT_Entity))
         {
             list.push_back(group);
         }
@@ -171,26 +165,27 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     campaignResourceInfo.Read(attributes, "campaign_resource_info");
 
     abilities.clear();
-    prop::LoadPropertyBagGroupList(attributes, "abilities", kAbilityBlueprints, abilities);
+    prop::LoadPropertyBagGroupList(attributes, "abilities", BGT_Ability, abilities);
     structures.clear();
-    prop::LoadPropertyBagGroupList(attributes, "structures", kEntityBlueprints, structures);
+    prop::LoadPropertyBagGroupList(attributes, "structures", BGT_Entity, structures);
     LoadActionGroups(startActions, attributes, ActionInfoRegistry::Global(), "start_actions");
 
     prop::GetIntWithDefault(attributes, "number_of_casualties_until_spawn", 0, 2147483647, 10,
                             numberOfCasualtiesUntilSpawn);
     std::string squadName;
     prop::GetStringWithDefault(attributes, "squad_to_spawn", "", kMaxSquadNameLength, squadName);
-    squadToSpawn = prop::GetPropertyBagGroup(attributes, "squad_to_spawn", kSquadBlueprints);
+    squadToSpawn = prop::GetPropertyBagGroup(attributes, "squad_to_spawn", BGT_Squad);
     if (!squadName.empty() && squadToSpawn == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: Casualty squad blueprint name \"%s\" failed to load in "
                               "RaceBag",
                               squadName.c_str());
     }
 
     upgrades.clear();
-    prop::LoadPropertyBagGroupList(attributes, "upgrades", kUpgradeBlueprints, upgrades);
+    prop::LoadPropertyBagGroupList(attributes, "upgrades", BGT_Upgrade, upgrades);
     prop::GetIntWithDefault(attributes, "num_slots", 0, numSlots);
 
     ReadAmbientStyles(attributes, ambientBuildingUpgradeSquads);

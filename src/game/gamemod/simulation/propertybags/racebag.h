@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dcakey.h"
@@ -32,7 +33,7 @@
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 
-class RaceBag final : public PropertyBagTemplate<RaceBag, 4, true>
+class RaceBag final : public PropertyBagTemplate<RaceBag, BGT_Race, true>
 {
 public:
     static const PropertyBagKey kKey;

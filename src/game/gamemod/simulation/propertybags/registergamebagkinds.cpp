@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/fatal.h"
@@ -125,36 +126,36 @@ namespace GameBlueprints
 namespace
 {
 constexpr TypeFolder kTypeFolders[] = {
-    {"ui\\area_outlines\\shapes\\circle\\", 22},
-    {"ui\\area_outlines\\shapes\\arrow\\", 23},
-    {"formation\\", 2},
-    {"passability\\", 13},
-    {"move_type_bag\\", 14},
-    {"Turn_Plan\\", 3},
-    {"Hit_Material\\", 15},
-    {"Material\\", 8},
-    {"Tuning\\", 7},
-    {"RaceBPs\\", 4},
-    {"Upgrade\\", 5},
-    {"Damage\\", 16},
-    {"squad_name_sets\\", 18},
-    {"Posture\\", 19},
-    {"EBPs\\", 0},
-    {"SBPs\\", 1},
-    {"Ability\\", 6},
-    {"weapons\\Weapon\\", 9},
-    {"weapons\\Weapon_Damage\\", 11},
-    {"weapons\\Weapon_Family\\", 10},
-    {"Slot_Item\\", 12},
-    {"Camouflage_stance_type\\", 17},
-    {"Camouflage_fx\\", 25},
-    {"ui\\selection_bag\\", 20},
-    {"wargear\\wargear\\", 21},
-    {"squad_distribution\\", 24},
-    {"squad_plan\\", 26},
-    {"ai_tuning\\", 27},
-    {"direct_fire\\", 28},
-    {"action_instance\\", 29},
+    {"ui\\area_outlines\\shapes\\circle\\", BGT_AreaOutlineCircle},
+    {"ui\\area_outlines\\shapes\\arrow\\", BGT_AreaOutlineArrow},
+    {"formation\\", BGT_Formation},
+    {"passability\\", BGT_Passability},
+    {"move_type_bag\\", BGT_MoveType},
+    {"Turn_Plan\\", BGT_TurnPlan},
+    {"Hit_Material\\", BGT_HitMaterial},
+    {"Material\\", BGT_Material},
+    {"Tuning\\", BGT_Tuning},
+    {"RaceBPs\\", BGT_Race},
+    {"Upgrade\\", BGT_Upgrade},
+    {"Damage\\", BGT_Damage},
+    {"squad_name_sets\\", BGT_SquadNameSet},
+    {"Posture\\", BGT_Posture},
+    {"EBPs\\", BGT_Entity},
+    {"SBPs\\", BGT_Squad},
+    {"Ability\\", BGT_Ability},
+    {"weapons\\Weapon\\", BGT_Weapon},
+    {"weapons\\Weapon_Damage\\", BGT_WeaponDamage},
+    {"weapons\\Weapon_Family\\", BGT_WeaponFamily},
+    {"Slot_Item\\", BGT_SlotItem},
+    {"Camouflage_stance_type\\", BGT_CamouflageStance},
+    {"Camouflage_fx\\", BGT_CamouflageFx},
+    {"ui\\selection_bag\\", BGT_UISelection},
+    {"wargear\\wargear\\", BGT_Wargear},
+    {"squad_distribution\\", BGT_SquadDistribution},
+    {"squad_plan\\", BGT_SquadPlan},
+    {"ai_tuning\\", BGT_AITuning},
+    {"direct_fire\\", BGT_DirectFire},
+    {"action_instance\\", BGT_ActionInstance},
 };
 
 bool g_registered = false;

@@ -5,9 +5,11 @@
 //
 //   repair_engineer_ext = { repair_rate = 5 },
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class RepairEngineerExtInfo final : public PropertyBagTemplate<RepairEngineerExtInfo, 0, false>
+class RepairEngineerExtInfo final
+    : public PropertyBagTemplate<RepairEngineerExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -37,7 +37,8 @@ void RepairStationExtInfo::PostLoadValidate(const PropertyBagGroup& group)
 {
     if (QueryConstructionExtInfo(group) == nullptr)
     {
-        dbContent::LogMessage(1, 2, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "WARNING: (%s) has repair_station_ext but no construction_ext. This "
                               "may produce odd results.",
                               group.GetFilename().c_str());

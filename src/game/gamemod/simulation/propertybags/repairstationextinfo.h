@@ -15,9 +15,11 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class RepairStationExtInfo final : public PropertyBagTemplate<RepairStationExtInfo, 0, false>
+class RepairStationExtInfo final
+    : public PropertyBagTemplate<RepairStationExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -56,9 +56,9 @@ float ResourceExtInfo::GetResourceRate(const Entity& entity, size_t kind,
     const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
     switch (kind)
     {
-        case 0:
+        case ResourceAmount::RK_Requisition:
             return modifiers.ModifyEntityValue(rate, &entity, kRequisitionPerTickModifier);
-        case 1:
+        case ResourceAmount::RK_Power:
             return modifiers.ModifyEntityValue(rate, &entity, kPowerPerTickModifier);
         default:
             return rate;

@@ -13,12 +13,13 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class Entity;
 
-class ResourceExtInfo final : public PropertyBagTemplate<ResourceExtInfo, 0, false>
+class ResourceExtInfo final : public PropertyBagTemplate<ResourceExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

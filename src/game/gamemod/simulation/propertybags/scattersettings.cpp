@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int kMessageWarning = 1;
-constexpr int kContentBlueprint = 2;
 }  // namespace
 
 void ScatterSettings::Load(AttributesInterface& attributes, const char* source)
@@ -48,7 +46,7 @@ void ScatterSettings::Load(AttributesInterface& attributes, const char* source)
     airBracketCount = std::max(airBracketCount, 0);
     if (groundBracketCount <= 0)
     {
-        dbContent::LogMessage(kMessageWarning, kContentBlueprint, source,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source,
                               "Scatter pattern has %d ground brackets; 1 is used.",
                               groundBracketCount);
         groundBracketCount = 1;

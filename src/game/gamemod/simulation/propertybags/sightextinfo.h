@@ -14,9 +14,10 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SightExtInfo final : public PropertyBagTemplate<SightExtInfo, 0, false>
+class SightExtInfo final : public PropertyBagTemplate<SightExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

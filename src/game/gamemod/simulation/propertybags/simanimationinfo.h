@@ -7,11 +7,12 @@
 
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 namespace ModTuning
 {
-class SimAnimationInfo final : public PropertyBagTemplate<SimAnimationInfo, 7, true>
+class SimAnimationInfo final : public PropertyBagTemplate<SimAnimationInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

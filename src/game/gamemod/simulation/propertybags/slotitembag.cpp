@@ -15,9 +15,6 @@ const PropertyBagKey SlotItemBag::kKey{"slot_item_bag", true};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 259;
 
 bool HasWeaponData(const PropertyBagGroup* weapon)
@@ -76,7 +73,8 @@ void SlotItemBag::Load(AttributesInterface& attributes, const PropertyBagGroup& 
         consumableType = groups != nullptr ? groups->GetGroup(consumable) : nullptr;
         if (consumableType == nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  group.GetFilename().c_str(),
                                   "Error loading SlotItemBag (%s), file may not exist or have "
                                   "problems loading.",
                                   consumable.c_str());
@@ -129,7 +127,7 @@ void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(ActionInfoRegistry::Global(), group, onAddActions);
     if (hasWeapon && !HasWeaponData(weapon.weapon))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "weapon property bag %s is invalid",
                               weapon.weapon != nullptr ? weapon.weapon->GetFilename().c_str() : "");
         hasWeapon = false;
@@ -139,7 +137,7 @@ void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
     {
         if (ownerType == OT_Player && weapon.type == CombatExtInfo::kTypeSquad)
         {
-            dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, file,
                                   "Warning: owner_type 'player' is invalid for a squad weapon "
                                   "item. assuming 'squad', for SlotItem: '%s'",
                                   file);
@@ -148,7 +146,7 @@ void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
         if (weapon.type != CombatExtInfo::kTypeSquad &&
             weapon.type != CombatExtInfo::kTypeAccessory)
         {
-            dbContent::LogMessage(kMessageNote, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, file,
                                   "Warning: weapon type is invalid (must be squad or accessory "
                                   "weapon) for SlotItem: '%s'",
                                   file);
@@ -161,7 +159,7 @@ void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
     const SlotItemBag* next = FindSlotItemBag(consumableType);
     if (next == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                               "Error loading SlotItemBag (%s), file exists but PBG was not "
                               "proper type.",
                               consumableType->GetFilename().c_str());
@@ -173,7 +171,7 @@ void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
     {
         if (reached == &group)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                                   "Error loading SlotItemBag (%s), circular reference found - "
                                   "setting consumable type to NULL.",
                                   file);
@@ -187,7 +185,7 @@ void SlotItemBag::PostLoadValidate(const PropertyBagGroup& group)
         }
         reached = bag->consumableType;
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, file,
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, file,
                           "Error loading SlotItemBag (%s), type hierarchy too deep, possible "
                           "circular reference error - setting consumable type to NULL.",
                           file);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
@@ -25,7 +26,7 @@
 
 class PropertyBagGroup;
 
-class SlotItemBag final : public PropertyBagTemplate<SlotItemBag, 12, true>
+class SlotItemBag final : public PropertyBagTemplate<SlotItemBag, BGT_SlotItem, true>
 {
 public:
     enum OwnerType : int32_t

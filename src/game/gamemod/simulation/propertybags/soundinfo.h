@@ -4,11 +4,12 @@
 //
 //   sound = { light_rain_density_threshold = 20 }   -- 1 to 50
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 namespace ModTuning
 {
-class SoundInfo final : public PropertyBagTemplate<SoundInfo, 7, true>
+class SoundInfo final : public PropertyBagTemplate<SoundInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

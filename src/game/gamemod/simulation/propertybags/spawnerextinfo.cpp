@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -14,7 +15,6 @@ const PropertyBagKey SpawnerExtInfo::kKey{"spawner_ext", true};
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
 constexpr size_t kMaxVehicleNameLength = 259;
 
 // The list emptied, then every entry that names an existing squad blueprint, in order.
@@ -22,7 +22,7 @@ void LoadExistingGroupList(AttributesInterface& attributes, const char* table,
                            std::vector<const PropertyBagGroup*>& list)
 {
     list.clear();
-    prop::LoadPropertyBagGroupList(attributes, table, kSquadBlueprints, list);
+    prop::LoadPropertyBagGroupList(attributes, table, BGT_Squad, list);
 }
 }  // namespace
 
@@ -41,8 +41,7 @@ void SpawnerExtInfo::Load(AttributesInterface& attributes, const PropertyBagGrou
     transportVehicle = nullptr;
     if (!vehicle.empty())
     {
-        transportVehicle =
-            prop::GetPropertyBagGroup(attributes, "transport_vehicle", kSquadBlueprints);
+        transportVehicle = prop::GetPropertyBagGroup(attributes, "transport_vehicle", BGT_Squad);
         if (transportVehicle == nullptr)
         {
             prop::Warning(attributes, "Warning: Could not load transport vehicle pbg ref-sbp(%s)",

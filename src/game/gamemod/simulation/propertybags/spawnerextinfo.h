@@ -19,9 +19,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SpawnerExtInfo final : public PropertyBagTemplate<SpawnerExtInfo, 0, false>
+class SpawnerExtInfo final : public PropertyBagTemplate<SpawnerExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

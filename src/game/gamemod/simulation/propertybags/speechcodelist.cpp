@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxEntryLength = 1023;
 
 // The entry's text cut to `maxLength`, with the message when more than a '_' suffix is lost.
@@ -21,7 +19,7 @@ int32_t CodeOfEntry(const AttributesInterface& attributes, std::string text, siz
         if (text[maxLength] != '_')
         {
             dbContent::LogMessage(
-                kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
                 "Speech code '%s' is longer than the %d character maximum and will be truncated.",
                 text.c_str(), static_cast<int>(maxLength));
         }

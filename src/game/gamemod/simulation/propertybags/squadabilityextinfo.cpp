@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -15,15 +16,12 @@ const PropertyBagKey AbilityExtInfo::kKey{"ability_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kAbilityBlueprints = 6;
 }  // namespace
 
 void LoadAbilityList(AttributesInterface& attributes, std::vector<const PropertyBagGroup*>& list)
 {
     list.clear();
-    prop::LoadPropertyBagGroupList(attributes, "abilities", kAbilityBlueprints, list);
+    prop::LoadPropertyBagGroupList(attributes, "abilities", BGT_Ability, list);
 }
 
 void ValidateAbilityList(const PropertyBagGroup& owner, std::vector<const PropertyBagGroup*>& list)
@@ -69,7 +67,8 @@ void AbilityExtInfo::PostLoadValidate(const PropertyBagGroup& group)
         const std::string caster = entity != nullptr && !entity->artName.empty()
                                        ? entity->artName
                                        : std::string("UnknownABP");
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, ability->GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              ability->GetFilename().c_str(),
                               "Entity Ability has unexpected caster '%s'!", caster.c_str());
     }
 }

@@ -8,9 +8,10 @@
 
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SquadAbilityExtInfo final : public PropertyBagTemplate<SquadAbilityExtInfo, 1, false>
+class SquadAbilityExtInfo final : public PropertyBagTemplate<SquadAbilityExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;
@@ -20,7 +21,7 @@ public:
     std::vector<const PropertyBagGroup*> abilities;
 };
 
-class AbilityExtInfo final : public PropertyBagTemplate<AbilityExtInfo, 0, false>
+class AbilityExtInfo final : public PropertyBagTemplate<AbilityExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -6,10 +6,12 @@
 //
 //   squad_action_apply_ext = { actions = { ability_actions = { ... }, critical_actions = {} } },
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class SquadActionApplyExtInfo final : public PropertyBagTemplate<SquadActionApplyExtInfo, 1, false>
+class SquadActionApplyExtInfo final
+    : public PropertyBagTemplate<SquadActionApplyExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

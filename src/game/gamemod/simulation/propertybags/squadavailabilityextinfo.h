@@ -7,10 +7,11 @@
 //       availability_max = 1,
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class SquadAvailabilityExtInfo final
-    : public PropertyBagTemplate<SquadAvailabilityExtInfo, 1, false>
+    : public PropertyBagTemplate<SquadAvailabilityExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

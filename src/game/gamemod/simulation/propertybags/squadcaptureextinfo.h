@@ -10,9 +10,10 @@
 //       capture_rate_multiplier = 1,
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SquadCaptureExtInfo final : public PropertyBagTemplate<SquadCaptureExtInfo, 1, false>
+class SquadCaptureExtInfo final : public PropertyBagTemplate<SquadCaptureExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

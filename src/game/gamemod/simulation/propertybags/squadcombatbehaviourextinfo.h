@@ -24,13 +24,14 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
 class Modifier;
 
 class SquadCombatBehaviourExtInfo final
-    : public PropertyBagTemplate<SquadCombatBehaviourExtInfo, 1, false>
+    : public PropertyBagTemplate<SquadCombatBehaviourExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -10,9 +10,10 @@
 //       is_armour = false,
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SquadEnergyExtInfo final : public PropertyBagTemplate<SquadEnergyExtInfo, 1, false>
+class SquadEnergyExtInfo final : public PropertyBagTemplate<SquadEnergyExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

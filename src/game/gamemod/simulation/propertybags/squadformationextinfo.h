@@ -17,11 +17,13 @@
 // "formation\default"; a distribution naming no group takes
 // "squad_distribution\default_distribution". Entries stay null when even those are missing.
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class PropertyBagGroup;
 
-class SquadFormationExtInfo final : public PropertyBagTemplate<SquadFormationExtInfo, 1, true>
+class SquadFormationExtInfo final
+    : public PropertyBagTemplate<SquadFormationExtInfo, BGT_Squad, true>
 {
 public:
     static const PropertyBagKey kKey;

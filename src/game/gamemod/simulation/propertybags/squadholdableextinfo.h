@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 class Modifier;
 
-class SquadHoldableExtInfo final : public PropertyBagTemplate<SquadHoldableExtInfo, 1, false>
+class SquadHoldableExtInfo final
+    : public PropertyBagTemplate<SquadHoldableExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

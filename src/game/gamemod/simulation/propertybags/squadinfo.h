@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 
 namespace ModTuning
 {
-class SquadInfo final : public PropertyBagTemplate<SquadInfo, 7, true>
+class SquadInfo final : public PropertyBagTemplate<SquadInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -14,12 +14,13 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 #include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"
 
-class SquadJumpExtInfo final : public PropertyBagTemplate<SquadJumpExtInfo, 1, false>
+class SquadJumpExtInfo final : public PropertyBagTemplate<SquadJumpExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

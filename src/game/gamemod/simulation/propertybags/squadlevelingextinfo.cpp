@@ -15,8 +15,6 @@ const PropertyBagKey SquadLevelingExtInfo::kKey{"squad_leveling_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxDesignationLength = 31;
 constexpr size_t kMaxTemplateLength = 255;
 
@@ -34,8 +32,8 @@ void ReadCategories(AttributesInterface& attributes, const char* table, const ch
 {
     if (!attributes.HasTable(table))
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "%s", missing);
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "%s", missing);
         return;
     }
     attributes.EnterTable(table);
@@ -170,7 +168,8 @@ void SquadLevelingExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     const ModTuning::LevelingData* tuning = GetLevelingTuningBag();
     if (tuning == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "squad_leveling_ext: no levelling tuning; nothing is allocated "
                               "automatically.");
         return;

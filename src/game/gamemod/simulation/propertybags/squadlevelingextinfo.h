@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 
@@ -36,7 +37,8 @@ struct AutoAllocationList
     std::vector<AutoAllocationEntry> entries;  // allocation order
 };
 
-class SquadLevelingExtInfo final : public PropertyBagTemplate<SquadLevelingExtInfo, 1, false>
+class SquadLevelingExtInfo final
+    : public PropertyBagTemplate<SquadLevelingExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
@@ -15,11 +16,6 @@ const PropertyBagKey SquadLoadoutExtInfo::kKey{"squad_loadout_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
 constexpr size_t kMaxSquadTypeLength = 511;
 
 // One entry of "unit_list"; false when it names no existing entity blueprint.
@@ -30,7 +26,8 @@ bool ReadSquadLoadoutEntry(const AttributesInterface& attributes,
     prop::GetIntWithDefault(attributes, "num", 0, 100, 1, entry.num);
     if (entry.num > entry.max)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: unit starting number %d higher than the max %d for %s",
                               entry.num, entry.max, attributes.GetRelativeName().c_str());
         entry.num = entry.max;
@@ -42,11 +39,11 @@ bool ReadSquadLoadoutEntry(const AttributesInterface& attributes,
     {
         return false;
     }
-    entry.entityBlueprint = prop::GetPropertyBagGroup(attributes, "type", kEntityBlueprints);
+    entry.entityBlueprint = prop::GetPropertyBagGroup(attributes, "type", BGT_Entity);
     if (entry.entityBlueprint == nullptr)
     {
         dbContent::LogMessage(
-            kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+            dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
             "SquadLoadoutExt references EBP %s which doesn't exist.", type.c_str());
         return false;
     }
@@ -67,7 +64,8 @@ int32_t ReadSquadType(const AttributesInterface& attributes)
     {
         return index;
     }
-    dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+    dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(),
                           "Invalid squad_type, default to 0.");
     return 0;
 }
@@ -92,7 +90,7 @@ void SquadLoadoutExtInfo::Load(AttributesInterface& attributes, const PropertyBa
     attributes.LeaveTable();
     if (unitList.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "SquadLoadoutExt has no valid EBPs.");
         unitList.push_back(UnitEntry{});
@@ -103,8 +101,7 @@ void SquadLoadoutExtInfo::Load(AttributesInterface& attributes, const PropertyBa
         m_maxCount += entry.entityBlueprint != nullptr ? entry.max : 0;
     }
     squadType = ReadSquadType(attributes);
-    terminatorModeSquad =
-        prop::GetPropertyBagGroup(attributes, "terminator_mode_sbp", kSquadBlueprints);
+    terminatorModeSquad = prop::GetPropertyBagGroup(attributes, "terminator_mode_sbp", BGT_Squad);
 }
 
 const PropertyBagGroup* SquadLoadoutExtInfo::GetUnitEBP(size_t index) const

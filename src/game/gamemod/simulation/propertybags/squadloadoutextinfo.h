@@ -17,9 +17,10 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SquadLoadoutExtInfo final : public PropertyBagTemplate<SquadLoadoutExtInfo, 1, true>
+class SquadLoadoutExtInfo final : public PropertyBagTemplate<SquadLoadoutExtInfo, BGT_Squad, true>
 {
 public:
     static const PropertyBagKey kKey;

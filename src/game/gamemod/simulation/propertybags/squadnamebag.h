@@ -6,10 +6,11 @@
 //
 //   squad_name_bag = { name_01 = loc(3001), name_02 = loc(3002) }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 
-class SquadNameBag final : public PropertyBagTemplate<SquadNameBag, 18, true>
+class SquadNameBag final : public PropertyBagTemplate<SquadNameBag, BGT_SquadNameSet, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -12,11 +12,13 @@
 //       auto_reinforce = true,
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class SquadReinforceExtInfo final : public PropertyBagTemplate<SquadReinforceExtInfo, 1, false>
+class SquadReinforceExtInfo final
+    : public PropertyBagTemplate<SquadReinforceExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

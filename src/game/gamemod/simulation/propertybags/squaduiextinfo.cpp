@@ -18,8 +18,6 @@ const PropertyBagKey SquadUIExtInfo::kKey{"squad_ui_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
 constexpr int32_t kSquadNameSets = 18;
 constexpr int32_t kAreaOutlineArrows = 23;
 constexpr size_t kMaxChapterNameLength = 127;
@@ -131,7 +129,8 @@ void SquadUIExtInfo::Load(AttributesInterface& attributes, const PropertyBagGrou
     prop::GetIntWithDefault(attributes, "build_button_index", 1, button);
     if (button < 1)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
                               "WARNING: squad_ui_ext.build_button_index %d is below 1; the squad "
                               "has no build button",
                               button);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dictionary.h"
@@ -35,7 +36,7 @@
 
 class SquadNameBag;
 
-class SquadUIExtInfo final : public PropertyBagTemplate<SquadUIExtInfo, 1, true>
+class SquadUIExtInfo final : public PropertyBagTemplate<SquadUIExtInfo, BGT_Squad, true>
 {
 public:
     static const PropertyBagKey kKey;

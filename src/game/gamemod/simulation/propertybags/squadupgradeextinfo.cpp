@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -12,7 +13,6 @@ const PropertyBagKey SquadUpgradeExtInfo::kKey{"squad_upgrade_ext"};
 
 namespace
 {
-constexpr int32_t kUpgradeBlueprints = 5;
 constexpr size_t kMaxNameLength = 259;
 }  // namespace
 
@@ -32,7 +32,7 @@ void LoadUpgradeList(std::string_view tableName, AttributesInterface& attributes
             continue;
         }
         const PropertyBagGroup* group = manager != nullptr ? manager->GetGroup(name) : nullptr;
-        if (group == nullptr || group->GetType() != kUpgradeBlueprints)
+        if (group == nullptr || group->GetType() != BGT_Upgrade)
         {
             prop::Warning(attributes, "WARNING: Upgrade \"%s\" failed to load", name.c_str());
             continue;

@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SquadUpgradeExtInfo final : public PropertyBagTemplate<SquadUpgradeExtInfo, 1, false>
+class SquadUpgradeExtInfo final : public PropertyBagTemplate<SquadUpgradeExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

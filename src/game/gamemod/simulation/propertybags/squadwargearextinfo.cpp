@@ -1,21 +1,16 @@
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 
 const PropertyBagKey SquadWargearExtInfo::kKey{"squad_wargear_ext"};
 
-namespace
-{
-constexpr int32_t kWargearBlueprints = 21;
-}  // namespace
-
 void SquadWargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
     defaultWargear.clear();
-    prop::LoadPropertyBagGroupList(attributes, "default_wargear", kWargearBlueprints,
-                                   defaultWargear);
+    prop::LoadPropertyBagGroupList(attributes, "default_wargear", BGT_Wargear, defaultWargear);
     prop::GetBoolWithDefault(attributes, "should_reequip_nonleaders_when_equipping_leaders", true,
                              shouldReequipNonleadersWhenEquippingLeaders);
 }

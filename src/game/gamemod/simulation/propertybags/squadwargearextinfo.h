@@ -10,9 +10,10 @@
 
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SquadWargearExtInfo final : public PropertyBagTemplate<SquadWargearExtInfo, 1, false>
+class SquadWargearExtInfo final : public PropertyBagTemplate<SquadWargearExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

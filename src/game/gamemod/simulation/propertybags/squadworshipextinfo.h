@@ -6,10 +6,11 @@
 //
 //   squad_worship_ext = { on_start_actions = { ... }, on_completion_actions = { ... } }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class SquadWorshipExtInfo final : public PropertyBagTemplate<SquadWorshipExtInfo, 1, false>
+class SquadWorshipExtInfo final : public PropertyBagTemplate<SquadWorshipExtInfo, BGT_Squad, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
@@ -12,12 +13,7 @@ const PropertyBagKey StartingMarkerExtInfo::kKey{"starting_marker_ext", true};
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr float kRadiansPerDegree = 0.017453292519943295f;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kNameLength = 255;
 
 // The race group the record names; a name that resolves to nothing gives a content error naming
@@ -25,12 +21,13 @@ constexpr size_t kNameLength = 255;
 const PropertyBagGroup* ReadRace(AttributesInterface& entry, const char* key, const char* table,
                                  size_t record)
 {
-    const PropertyBagGroup* race = prop::GetPropertyBagGroup(entry, key, kRaceBlueprints);
+    const PropertyBagGroup* race = prop::GetPropertyBagGroup(entry, key, BGT_Race);
     std::string name;
     if (race == nullptr && prop::GetStringWithDefault(entry, key, "", kNameLength, name) &&
         !name.empty())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, entry.GetRelativeName().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              entry.GetRelativeName().c_str(),
                               "starting_marker_ext.%s record %zu: %s '%s' names no race "
                               "blueprint; its units are never placed",
                               table, record + 1, key, name.c_str());
@@ -57,28 +54,28 @@ void StartingMarkerExtInfo::Load(AttributesInterface& attributes, const Property
 {
     entities.clear();
     squads.clear();
-    ReadTable(
-        attributes, "entities_to_spawn",
-        [this](AttributesInterface& entry, size_t index)
-        {
-            StartingEntitySpawn record;
-            record.entity = prop::GetPropertyBagGroup(entry, "entity_to_spawn", kEntityBlueprints);
-            record.race = ReadRace(entry, "race_to_spawn_entity_for", "entities_to_spawn", index);
-            float degrees = 0.0f;
-            prop::GetFloatWithDefault(entry, "heading", -180.0f, 180.0f, 0.0f, degrees);
-            record.heading = degrees * kRadiansPerDegree;
-            prop::GetBoolWithDefault(entry, "player_owned", true, record.playerOwned);
-            entities.push_back(record);
-        });
-    ReadTable(
-        attributes, "squads_to_spawn",
-        [this](AttributesInterface& entry, size_t index)
-        {
-            StartingSquadSpawn record;
-            record.squad = prop::GetPropertyBagGroup(entry, "squad_to_spawn", kSquadBlueprints);
-            record.race = ReadRace(entry, "race_to_spawn_squad_for", "squads_to_spawn", index);
-            squads.push_back(record);
-        });
+    ReadTable(attributes, "entities_to_spawn",
+              [this](AttributesInterface& entry, size_t index)
+              {
+                  StartingEntitySpawn record;
+                  record.entity = prop::GetPropertyBagGroup(entry, "entity_to_spawn", BGT_Entity);
+                  record.race =
+                      ReadRace(entry, "race_to_spawn_entity_for", "entities_to_spawn", index);
+                  float degrees = 0.0f;
+                  prop::GetFloatWithDefault(entry, "heading", -180.0f, 180.0f, 0.0f, degrees);
+                  record.heading = degrees * kRadiansPerDegree;
+                  prop::GetBoolWithDefault(entry, "player_owned", true, record.playerOwned);
+                  entities.push_back(record);
+              });
+    ReadTable(attributes, "squads_to_spawn",
+              [this](AttributesInterface& entry, size_t index)
+              {
+                  StartingSquadSpawn record;
+                  record.squad = prop::GetPropertyBagGroup(entry, "squad_to_spawn", BGT_Squad);
+                  record.race =
+                      ReadRace(entry, "race_to_spawn_squad_for", "squads_to_spawn", index);
+                  squads.push_back(record);
+              });
     prop::GetBoolWithDefault(attributes, "is_primary_start_point", true, isPrimaryStartPoint);
 }
 

@@ -22,9 +22,11 @@
 
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class StartingMarkerExtInfo final : public PropertyBagTemplate<StartingMarkerExtInfo, 0, false>
+class StartingMarkerExtInfo final
+    : public PropertyBagTemplate<StartingMarkerExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -18,11 +19,6 @@ const PropertyBagKey StrategicPointExtInfo::kKey{"strategic_point_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr size_t kMaxNameLength = 255;
 
 // Seconds as ticks, at least one: the capture state machine divides by them.
@@ -36,7 +32,7 @@ int32_t ReadCaptureTicks(AttributesInterface& attributes, const char* key)
         return ticks;
     }
     dbContent::LogMessage(
-        kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
+        dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
         "WARNING: strategic_point_ext.%s %g s is below one tick; one tick is used", key,
         static_cast<double>(seconds));
     return 1;
@@ -52,8 +48,8 @@ void ReadPairs(AttributesInterface& attributes, const char* tableName, const cha
     {
         attributes.EnterChild(i);
         StrategicPointExtInfo::RacePair pair;
-        pair.race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
-        pair.entity = prop::GetPropertyBagGroup(attributes, entityKey, kEntityBlueprints);
+        pair.race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
+        pair.entity = prop::GetPropertyBagGroup(attributes, entityKey, BGT_Entity);
         attributes.LeaveTable();
         if (pair.race != nullptr && pair.entity != nullptr)
         {
@@ -62,7 +58,7 @@ void ReadPairs(AttributesInterface& attributes, const char* tableName, const cha
         else
         {
             dbContent::LogMessage(
-                kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
                 "ebp or race at index %d in %s is invalid", static_cast<int>(i), tableName);
         }
     }
@@ -87,7 +83,7 @@ void ReadAllowedToCapture(AttributesInterface& attributes,
         const PropertyBagGroup* group = manager != nullptr ? manager->GetGroup(name) : nullptr;
         if (group == nullptr)
         {
-            dbContent::LogMessage(kMessageNote, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "Squad '%s' is invalid or missing", name.c_str());
             continue;
@@ -119,8 +115,9 @@ void ValidatePairs(const PropertyBagGroup& group, const char* listName,
     {
         if (invalid(*it))
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                                  "ebp or race in %s is invalid", listName);
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  group.GetFilename().c_str(), "ebp or race in %s is invalid",
+                                  listName);
             it = pairs.erase(it);
         }
         else

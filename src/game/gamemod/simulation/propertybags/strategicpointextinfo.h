@@ -23,13 +23,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
 class RaceBag;
 
-class StrategicPointExtInfo final : public PropertyBagTemplate<StrategicPointExtInfo, 0, false>
+class StrategicPointExtInfo final
+    : public PropertyBagTemplate<StrategicPointExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -9,9 +9,10 @@
 //       require_all_cells_clear = true,
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class StructureExtInfo final : public PropertyBagTemplate<StructureExtInfo, 0, false>
+class StructureExtInfo final : public PropertyBagTemplate<StructureExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

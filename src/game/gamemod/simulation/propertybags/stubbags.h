@@ -6,6 +6,7 @@
 // or only the numbers the simulation reads by name (AFL2_VALUE_PROPERTY_BAG).
 // A later change replaces a stub here by the kind's own class in a file of its own.
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 
@@ -37,22 +38,22 @@ class PropertyBagGroup;
         BagValueTable m_values;                                                                  \
     }
 
-AFL2_STUB_PROPERTY_BAG(HazardExtInfo, 0, false);          // "hazard_ext"
-AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, 0, false);        // "modifier_ext"
-AFL2_VALUE_PROPERTY_BAG(SquadItemSlotExtInfo, 1, false);  // "squad_item_slot_ext"
-AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, 1, false);   // "squad_modifier_ext"
+AFL2_STUB_PROPERTY_BAG(HazardExtInfo, BGT_Entity, false);         // "hazard_ext"
+AFL2_STUB_PROPERTY_BAG(ModifierExtInfo, BGT_Entity, false);       // "modifier_ext"
+AFL2_VALUE_PROPERTY_BAG(SquadItemSlotExtInfo, BGT_Squad, false);  // "squad_item_slot_ext"
+AFL2_STUB_PROPERTY_BAG(SquadModifierExtInfo, BGT_Squad, false);   // "squad_modifier_ext"
 
 // Read by name through the blueprint access (attentionscan.h).
-AFL2_VALUE_PROPERTY_BAG(AttentionGenExtInfo, 0, false);  // "attention_gen_ext"
+AFL2_VALUE_PROPERTY_BAG(AttentionGenExtInfo, BGT_Entity, false);  // "attention_gen_ext"
 
 namespace ModTuning
 {
-AFL2_VALUE_PROPERTY_BAG(AttentionInfo, 7, true);  // "attention"
+AFL2_VALUE_PROPERTY_BAG(AttentionInfo, BGT_Tuning, true);  // "attention"
 
-AFL2_VALUE_PROPERTY_BAG(HoldInfo, 7, true);  // "hold"
+AFL2_VALUE_PROPERTY_BAG(HoldInfo, BGT_Tuning, true);  // "hold"
 }  // namespace ModTuning
 
-AFL2_STUB_PROPERTY_BAG(AITuningInfo, 27, false);  // "ai_tuning_bag"
+AFL2_STUB_PROPERTY_BAG(AITuningInfo, BGT_AITuning, false);  // "ai_tuning_bag"
 
 #undef AFL2_STUB_PROPERTY_BAG
 #undef AFL2_VALUE_PROPERTY_BAG

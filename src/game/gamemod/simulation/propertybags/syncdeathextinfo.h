@@ -15,9 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class SyncDeathExtInfo final : public PropertyBagTemplate<SyncDeathExtInfo, 0, false>
+class SyncDeathExtInfo final : public PropertyBagTemplate<SyncDeathExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

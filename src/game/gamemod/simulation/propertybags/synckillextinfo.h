@@ -6,10 +6,11 @@
 //
 //   synckill_ext = { chance = 50, synckill_types = { ... } }   -- percent, kept as a probability
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 
-class SyncKillExtInfo final : public PropertyBagTemplate<SyncKillExtInfo, 0, false>
+class SyncKillExtInfo final : public PropertyBagTemplate<SyncKillExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

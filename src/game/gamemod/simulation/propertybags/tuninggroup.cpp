@@ -1,6 +1,7 @@
 // The single tuning blueprint, in a file of its own: what needs only the tuning group does not
 // link the getters of bagqueries.cpp, one of which shares its name with the survival mode's
 // tuning getter.
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -12,8 +13,8 @@ const PropertyBagGroup* GetTuningGroup()
     {
         return nullptr;
     }
-    const PropertyBagGroup* group = manager->GetGroup(7, 0);
+    const PropertyBagGroup* group = manager->GetGroup(BGT_Tuning, 0);
     return group != nullptr
                ? group
-               : manager->GetGroup(7, PropertyBagGroupManager::GetEmptyGroupStartingID());
+               : manager->GetGroup(BGT_Tuning, PropertyBagGroupManager::GetEmptyGroupStartingID());
 }

@@ -7,8 +7,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 64;
 constexpr int32_t kReversePivot = 6;
 constexpr const char* kTurnTypes[] = {
@@ -55,7 +53,7 @@ void TurningBehaviorBag::Load(AttributesInterface& attributes, const PropertyBag
         entry.turnType = ParseTurnType(name);
         if (entry.turnType < 0)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint,
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                                   attributes.GetRelativeName().c_str(),
                                   "Invalid turn type in TurningBehaviorBag \"%s\"!", name.c_str());
             break;

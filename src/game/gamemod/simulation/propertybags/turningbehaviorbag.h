@@ -11,9 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class TurningBehaviorBag final : public PropertyBagTemplate<TurningBehaviorBag, 3, true>
+class TurningBehaviorBag final : public PropertyBagTemplate<TurningBehaviorBag, BGT_TurnPlan, true>
 {
 public:
     static const PropertyBagKey kKey;

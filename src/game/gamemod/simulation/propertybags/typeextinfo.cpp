@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -15,9 +16,6 @@ const PropertyBagKey TypeExtInfo::kKey{"type_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr size_t kMaxArmourTypeLength = 127;
 constexpr size_t kMaxUnitTypeTextLength = 255;
 
@@ -65,15 +63,15 @@ void TypeExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     armourType = FindFamilyTypeIndex(armour, armourName);
     if (armourType < 0)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "WARNING: Invalid armour_type:tp_organic in TypeExtInfo (%s)",
-                              armourName.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "WARNING: Invalid armour_type:tp_organic in TypeExtInfo (%s)", armourName.c_str());
         armourType = std::max(armour.defaultIndex, 0);
     }
     const bool inFamily = static_cast<size_t>(armourType) < armour.typeNames.size();
     armourClass = ArmourClassOf(inFamily ? std::string_view(armour.typeNames[armourType])
                                          : std::string_view("undefined_family_id"));
-    race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
 
     const FamilyTable& unitClasses = Family(FamilyManager::kTypeUnitClass);
     unitTypes.clear();

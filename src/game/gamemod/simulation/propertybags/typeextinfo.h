@@ -13,9 +13,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class TypeExtInfo final : public PropertyBagTemplate<TypeExtInfo, 0, false>
+class TypeExtInfo final : public PropertyBagTemplate<TypeExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -35,8 +35,6 @@ int32_t FindCode(const NamedCode (&table)[N], std::string_view name, int32_t oth
     return otherwise;
 }
 
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxSelectionNameLength = 79;
 constexpr size_t kMaxStateLength = 127;
 constexpr size_t kMaxSpeechDirectoryLength = 63;
@@ -153,7 +151,8 @@ void UIExtInfo::PostLoadValidate(const PropertyBagGroup& group)
     const EntityExtInfo* entity = Query<EntityExtInfo>(group);
     if (ghostEnable && entity != nullptr && entity->alwaysRevealedInFOW)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "Entity is set to be always revealed in FOW (entity_ext) and it is "
                               "also set to ghostable (ui_ext)!  Removing ghostable attribute!");
         ghostEnable = false;

@@ -18,13 +18,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/math/colour.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class UIExtInfo final : public PropertyBagTemplate<UIExtInfo, 0, false>
+class UIExtInfo final : public PropertyBagTemplate<UIExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

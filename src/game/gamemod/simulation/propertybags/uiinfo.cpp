@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -21,10 +22,6 @@ namespace ModTuning
 namespace
 {
 constexpr size_t kMaxModifierPathLength = 259;
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kRaceBlueprints = 4;
 constexpr int32_t kAreaOutlineArrows = 23;
 constexpr size_t kMaxShortText = 127;
 constexpr size_t kMaxText = 255;
@@ -200,8 +197,8 @@ const PropertyBagGroup* ReadArrow(AttributesInterface& attributes, const char* k
     const PropertyBagGroup* arrow = prop::GetPropertyBagGroup(attributes, key, kAreaOutlineArrows);
     if (arrow == nullptr)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "Missing %s", key);
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "Missing %s", key);
     }
     return arrow;
 }
@@ -244,8 +241,7 @@ void ReadArmyPainterLists(AttributesInterface& attributes,
     for (size_t i = 0; i < count; ++i)
     {
         attributes.EnterChild(i);
-        if (const PropertyBagGroup* race =
-                prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints))
+        if (const PropertyBagGroup* race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race))
         {
             std::vector<const PropertyBagGroup*>& units = lists[race->GetID()];
             attributes.EnterTable("units");
@@ -470,8 +466,8 @@ void UIInfo::PostLoadValidate(const PropertyBagGroup& group)
     {
         if (*arrow == nullptr || Query<AreaOutlineArrowBag>(**arrow) == nullptr)
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                                  "%s", name);
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  group.GetFilename().c_str(), "%s", name);
             *arrow = nullptr;
         }
     }

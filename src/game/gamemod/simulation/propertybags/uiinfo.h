@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/math/colour.h"
@@ -35,7 +36,7 @@
 
 namespace ModTuning
 {
-class UIInfo final : public PropertyBagTemplate<UIInfo, 7, true>
+class UIInfo final : public PropertyBagTemplate<UIInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/colour.h"
 #include "engine/math/vector.h"
@@ -30,7 +31,7 @@ struct SelectionVisual
     float thickness = 0.25f;
 };
 
-class UISelectionBag final : public PropertyBagTemplate<UISelectionBag, 20, true>
+class UISelectionBag final : public PropertyBagTemplate<UISelectionBag, BGT_UISelection, true>
 {
 public:
     static const PropertyBagKey kKey;

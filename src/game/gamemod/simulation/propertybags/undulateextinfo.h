@@ -5,9 +5,10 @@
 //   undulate_ext = { fade_distance = 1.5, min_path_distance = 5, wave_amplitude = 1.3,
 //                    wave_length = 10 }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class UndulateExtInfo final : public PropertyBagTemplate<UndulateExtInfo, 0, false>
+class UndulateExtInfo final : public PropertyBagTemplate<UndulateExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/simconversions.h"
@@ -16,9 +17,6 @@ const PropertyBagKey UpgradeBag::kKey{"upgrade_bag"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kSquadBlueprints = 1;
 constexpr size_t kMaxOwnerTypeLength = 255;
 constexpr size_t kMaxUsageLength = 254;
 constexpr size_t kMaxWargearKindLength = 255;
@@ -166,7 +164,7 @@ void UpgradeBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     attributes.EnterTable("multiplayer_usage");
     if (multiplayerUsage == MU_Wargear)
     {
-        heroBlueprint = prop::GetPropertyBagGroup(attributes, "hero_blueprint", kSquadBlueprints);
+        heroBlueprint = prop::GetPropertyBagGroup(attributes, "hero_blueprint", BGT_Squad);
         std::string kind;
         prop::GetStringWithDefault(attributes, "wargear_type", "", kMaxWargearKindLength, kind);
         wargearKind = ParseWargearKind(kind);
@@ -198,7 +196,8 @@ void UpgradeBag::PostLoadValidate(const PropertyBagGroup& group)
     ValidateActionList(registry, group, whileConstructingActions);
     if (UpgradeRequirementsComeBackTo(group))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(),
                               "UpgradePrerequisites (%s) has circular dependency (requirement "
                               "reason may need: display_and_usage_and_produce.",
                               group.GetFilename().c_str());

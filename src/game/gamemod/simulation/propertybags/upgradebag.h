@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -23,7 +24,7 @@
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
-class UpgradeBag final : public PropertyBagTemplate<UpgradeBag, 5, true>
+class UpgradeBag final : public PropertyBagTemplate<UpgradeBag, BGT_Upgrade, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -15,9 +15,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
-class UpgradeExtInfo final : public PropertyBagTemplate<UpgradeExtInfo, 0, false>
+class UpgradeExtInfo final : public PropertyBagTemplate<UpgradeExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -11,11 +11,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
 namespace ModTuning
 {
-class VictoryPoint final : public PropertyBagTemplate<VictoryPoint, 7, true>
+class VictoryPoint final : public PropertyBagTemplate<VictoryPoint, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -13,9 +13,6 @@ const PropertyBagKey WalkableSurfaceExtInfo::kKey{"walkable_surface_ext"};
 
 namespace
 {
-constexpr int kMessageNote = 0;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
@@ -30,9 +27,9 @@ void WalkableSurfaceExtInfo::Load(AttributesInterface& attributes, const Propert
     coverType = FindFamilyTypeIndex(covers, cover);
     if (coverType < 0)
     {
-        dbContent::LogMessage(kMessageNote, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                              "WARNING: Invalid cover_type in walkable_surface_ext (%s)",
-                              cover.c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Note, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+            "WARNING: Invalid cover_type in walkable_surface_ext (%s)", cover.c_str());
         coverType = 0;
     }
     prop::GetBoolWithDefault(attributes, "impassable_edges", true, impassableEdges);
@@ -47,7 +44,7 @@ void WalkableSurfaceExtInfo::Load(AttributesInterface& attributes, const Propert
                                           attributes, model, error);
     if (!modelLoaded)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Error loading the .walkablesurface file! (%s)", error.c_str());
     }

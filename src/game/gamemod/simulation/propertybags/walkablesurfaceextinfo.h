@@ -15,12 +15,14 @@
 
 #include <cstdint>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/propertybags/walkablesurfacefile.h"
 
 class AttributesInterface;
 
-class WalkableSurfaceExtInfo final : public PropertyBagTemplate<WalkableSurfaceExtInfo, 0, false>
+class WalkableSurfaceExtInfo final
+    : public PropertyBagTemplate<WalkableSurfaceExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -7,6 +7,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/stringhelpers.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -33,12 +34,7 @@ const PropertyBagKey Wargear::kKey{"wargear", true};
 
 namespace
 {
-constexpr int32_t kSquadBlueprints = 1;
-constexpr int32_t kRaceBlueprints = 4;
-constexpr int32_t kWeaponBlueprints = 9;
 constexpr size_t kMaxNameLength = 255;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 constexpr std::array<std::string_view, 3> kForceStanceNames = {"dont_care", "melee", "range"};
 constexpr std::array<std::string_view, 4> kQualityNames = {"common", "rare", "epic", "legendary"};
@@ -74,8 +70,8 @@ int32_t ReadNamed(const AttributesInterface& attributes, std::string_view key,
     {
         return index;
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                          "%s", message);
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(), "%s", message);
     return fallback;
 }
 
@@ -132,8 +128,7 @@ void ReadWeapons(AttributesInterface& attributes, std::vector<const PropertyBagG
         }
         const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
         const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(weaponName) : nullptr;
-        weapons.push_back(group != nullptr && group->GetType() == kWeaponBlueprints ? group
-                                                                                    : nullptr);
+        weapons.push_back(group != nullptr && group->GetType() == BGT_Weapon ? group : nullptr);
     }
     attributes.LeaveTable();
 }
@@ -200,8 +195,8 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         }
         else
         {
-            dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
-                                  "Invalid wargear_tag, default to 0.");
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(),
+                                  "%s", "Invalid wargear_tag, default to 0.");
             wargearTag = tags != nullptr && tags->defaultIndex >= 0 ? tags->defaultIndex : 0;
         }
     }
@@ -233,10 +228,10 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     prop::GetBoolWithDefault(attributes, "exclusive", false, exclusive);
     prop::GetBoolWithDefault(attributes, "unique", false, unique);
     prop::GetIntWithDefault(attributes, "level", 1, level);
-    race = prop::GetPropertyBagGroup(attributes, "race", kRaceBlueprints);
+    race = prop::GetPropertyBagGroup(attributes, "race", BGT_Race);
     if (!overrideDropEntityModel.IsValid() && race == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, source.c_str(), "%s",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(), "%s",
                               "If race is empty then override_drop_entity_model must be set");
     }
     prop::GetBoolWithDefault(attributes, "ignore_level_requirement_when_dropping", false,
@@ -447,7 +442,7 @@ void Wargear::Load(AttributesInterface& attributes, const PropertyBagGroup&)
         {
             attributes.EnterChild(i);
             SquadOverride entry;
-            entry.squadBlueprint = prop::GetPropertyBagGroup(attributes, "sbp", kSquadBlueprints);
+            entry.squadBlueprint = prop::GetPropertyBagGroup(attributes, "sbp", BGT_Squad);
             prop::GetBoolWithDefault(attributes, "exclusive", false, entry.exclusive);
             entry.slot = ReadSlot(attributes);
             ReadKeyList(attributes, "render_models", entry.renderModels);

@@ -36,6 +36,7 @@
 
 #include <memory>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dcakey.h"
@@ -96,7 +97,7 @@ inline constexpr size_t kWargearMaxTextLength = 4095;
 // surrogate pair. False when something was cut.
 bool AppendCappedText(std::u16string& out, std::u16string_view text, size_t limit);
 
-class Wargear final : public PropertyBagTemplate<Wargear, 21, true>
+class Wargear final : public PropertyBagTemplate<Wargear, BGT_Wargear, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -69,7 +69,7 @@ void WeaponBuffInstance::Install(ActionList& list, const std::string& source) co
     InstallOnHit(list, onHitSelf, source);
     if (!onHitSelf.empty())
     {
-        dbContent::LogMessage(1, 2, source.c_str(), "%s",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source.c_str(), "%s",
                               "An on-hit buff for the wielder cannot run in this list.");
     }
 }

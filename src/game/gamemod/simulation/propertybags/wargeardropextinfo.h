@@ -9,10 +9,11 @@
 //       on_pickup_actions = { <actions\...> { ... }, ... },   -- missing: an empty list
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
 
-class WargearDropExtInfo final : public PropertyBagTemplate<WargearDropExtInfo, 0, false>
+class WargearDropExtInfo final : public PropertyBagTemplate<WargearDropExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/squad/squad.h"
@@ -15,7 +16,6 @@ const PropertyBagKey WargearExtInfo::kKey{"wargear_ext"};
 
 namespace
 {
-constexpr int32_t kWargearBlueprints = 21;
 
 WargearExtInfo::RequirementCheck RecordCheck(const PrerequisiteRecord& record)
 {
@@ -43,8 +43,7 @@ WargearExtInfo::RequirementCheck SquadCheck(const Squad* squad)
 void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
     defaultWargear.clear();
-    prop::LoadPropertyBagGroupList(attributes, "default_wargear", kWargearBlueprints,
-                                   defaultWargear);
+    prop::LoadPropertyBagGroupList(attributes, "default_wargear", BGT_Wargear, defaultWargear);
     defaultWargearLevels.clear();
     attributes.EnterTable("default_wargear_levels");
     for (size_t i = 0; i < attributes.GetChildCount(); ++i)
@@ -54,7 +53,7 @@ void WargearExtInfo::Load(AttributesInterface& attributes, const PropertyBagGrou
         prop::GetIntWithDefault(attributes, "minimum_level", 0, record.minimumLevel);
         prop::GetIntWithDefault(attributes, "priority", 0, record.priority);
         LoadPrerequisites(attributes, "requirements", record.requirements);
-        prop::LoadPropertyBagGroupList(attributes, "wargear", kWargearBlueprints, record.wargear);
+        prop::LoadPropertyBagGroupList(attributes, "wargear", BGT_Wargear, record.wargear);
         defaultWargearLevels.push_back(std::move(record));
         attributes.LeaveTable();
     }
@@ -102,19 +101,19 @@ void RemoveOverlappingWargear(std::vector<const PropertyBagGroup*>& list,
             }
             if (strict)
             {
-                dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
-                                      "WargearExt: Overlapping default wargear ('%s' and '%s'). "
-                                      "The second piece will be ignored.",
-                                      list[kept]->GetFilename().c_str(),
-                                      list[later]->GetFilename().c_str());
+                dbContent::LogMessage(
+                    dbContent::MT_Error, dbContent::CT_Blueprint, blueprint.GetFilename().c_str(),
+                    "WargearExt: Overlapping default wargear ('%s' and '%s'). "
+                    "The second piece will be ignored.",
+                    list[kept]->GetFilename().c_str(), list[later]->GetFilename().c_str());
             }
             else
             {
-                dbContent::LogMessage(1, 2, blueprint.GetFilename().c_str(),
-                                      "SquadWargearExt: Overlapping default wargear ('%s' and "
-                                      "'%s'). The second piece will be ignored.",
-                                      list[kept]->GetFilename().c_str(),
-                                      list[later]->GetFilename().c_str());
+                dbContent::LogMessage(
+                    dbContent::MT_Error, dbContent::CT_Blueprint, blueprint.GetFilename().c_str(),
+                    "SquadWargearExt: Overlapping default wargear ('%s' and "
+                    "'%s'). The second piece will be ignored.",
+                    list[kept]->GetFilename().c_str(), list[later]->GetFilename().c_str());
             }
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(later));
         }

@@ -19,12 +19,13 @@
 #include <functional>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
 class Squad;
 
-class WargearExtInfo final : public PropertyBagTemplate<WargearExtInfo, 0, false>
+class WargearExtInfo final : public PropertyBagTemplate<WargearExtInfo, BGT_Entity, false>
 {
 public:
     static const PropertyBagKey kKey;

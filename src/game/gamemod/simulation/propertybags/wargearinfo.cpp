@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -18,12 +19,8 @@
 
 namespace
 {
-constexpr int32_t kEntityBlueprints = 0;
-constexpr int32_t kWargearBlueprints = 21;
 constexpr size_t kLabelLength = 255;
 constexpr size_t kMaxGroupName = 254;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr std::array<const char*, 3> kRequiredDropTypes = {"boss", "mission_reward", "none"};
 
 const FamilyTable* DropTypeFamily()
@@ -41,8 +38,8 @@ size_t DropTypeCount()
 
 void AddLoadError(const PropertyBagGroup& group, const std::string& text)
 {
-    dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(), "%s",
-                          text.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
+                          "%s", text.c_str());
     if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
     {
         manager->AddLoadError(group.GetFilename(), text);
@@ -117,8 +114,7 @@ const PropertyBagKey WargearInfo::kKey{"wargear", true};
 void WargearInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
     m_hasDropEntity = attributes.HasValue("wargear_drop_entity");
-    wargearDropEntity =
-        prop::GetPropertyBagGroup(attributes, "wargear_drop_entity", kEntityBlueprints);
+    wargearDropEntity = prop::GetPropertyBagGroup(attributes, "wargear_drop_entity", BGT_Entity);
 
     dropEntityAttachments.clear();
     attributes.EnterTable("wargear_drop_entity_attachments");
@@ -216,7 +212,7 @@ void WargearInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     const size_t tagCount = attributes.GetChildCount();
     if (tagCount == 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "wargear_tag_names",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, "wargear_tag_names",
                               "expected >0 wargear tag names. found 0");
     }
     wargearTagNames.clear();
@@ -267,10 +263,10 @@ void WargearInfo::PostLoadValidate(const PropertyBagGroup& group)
         }
     }
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
-    const size_t count = groups != nullptr ? groups->GetGroupCount(kWargearBlueprints) : 0;
+    const size_t count = groups != nullptr ? groups->GetGroupCount(BGT_Wargear) : 0;
     for (uint32_t id = 0; id < count; ++id)
     {
-        const PropertyBagGroup* item = groups->GetGroup(kWargearBlueprints, id);
+        const PropertyBagGroup* item = groups->GetGroup(BGT_Wargear, id);
         const Wargear* wargear = item != nullptr ? RequireWargear(*item) : nullptr;
         if (wargear == nullptr)
         {

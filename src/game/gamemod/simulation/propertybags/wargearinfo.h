@@ -35,6 +35,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/math/colour.h"
@@ -51,7 +52,7 @@ Math::Colour LoadMessageColour(AttributesInterface& attributes, std::string_view
 
 namespace ModTuning
 {
-class WargearInfo final : public PropertyBagTemplate<WargearInfo, 7, true>
+class WargearInfo final : public PropertyBagTemplate<WargearInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

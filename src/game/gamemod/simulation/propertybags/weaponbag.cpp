@@ -83,7 +83,8 @@ bool HasTemplate(const AttributesInterface& attributes, const char* table)
 
 void Warn(const PropertyBagGroup& group, const char* text)
 {
-    dbContent::LogMessage(1, 2, group.GetFilename().c_str(), "%s", text);
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
+                          "%s", text);
 }
 
 // A delay of `ticks` running a copy of `actions`; null when the factory has none.
@@ -223,7 +224,8 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
 
     const bool namesProjectile = HasTemplate(attributes, "projectile_info");
     attributes.EnterTable("projectile_info");
-    projectile = namesProjectile ? prop::GetPropertyBagGroup(attributes, "projectile", 0) : nullptr;
+    projectile =
+        namesProjectile ? prop::GetPropertyBagGroup(attributes, "projectile", BGT_Entity) : nullptr;
     prop::GetIntWithDefault(attributes, "projectiles_per_shot", 1, 10000, 1, projectilesPerShot);
     attributes.LeaveTable();
 
@@ -401,9 +403,9 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
     familyBag = weaponFamily != nullptr ? RequireWeaponFamilyBag(*weaponFamily) : nullptr;
     if (familyBag == nullptr)
     {
-        dbContent::LogMessage(1, 2, group.GetFilename().c_str(),
-                              "weapon_family is not valid in weapon %s",
-                              group.GetFilename().c_str());
+        dbContent::LogMessage(
+            dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
+            "weapon_family is not valid in weapon %s", group.GetFilename().c_str());
     }
     const PropertyBagGroup* tuning = GetTuningGroup();
     const ModTuning::CombatInfo* combat = tuning != nullptr && tuning->IsLoadComplete()
@@ -415,7 +417,7 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
     }
     else
     {
-        dbContent::LogMessage(0, 2, "ModTuning::CombatInfo",
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, "ModTuning::CombatInfo",
                               "ModTuning::GetCombatInfo tuning table is missing.");
     }
     const float deathSum = ragdollChance + gibThreshold;

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
@@ -47,7 +48,7 @@
 
 class WeaponFamilyBag;
 
-class WeaponBag final : public PropertyBagTemplate<WeaponBag, 9, true>
+class WeaponBag final : public PropertyBagTemplate<WeaponBag, BGT_Weapon, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -12,10 +12,11 @@
 //       ui_name = loc(2),
 //   }
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 
-class WeaponDamageBag final : public PropertyBagTemplate<WeaponDamageBag, 11, true>
+class WeaponDamageBag final : public PropertyBagTemplate<WeaponDamageBag, BGT_WeaponDamage, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/asciicase.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
@@ -17,9 +18,6 @@ const PropertyBagKey WeaponFamilyBag::kKey{"weapon_family_bag"};
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
-constexpr int32_t kWeaponDamageBlueprints = 11;
 constexpr size_t kMaxNameLength = 255;
 }  // namespace
 
@@ -59,7 +57,7 @@ void WeaponFamilyBag::Load(AttributesInterface& attributes, const PropertyBagGro
                                   accuracyVsSize[i]);
     }
     attributes.LeaveTable();
-    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", kWeaponDamageBlueprints);
+    damageType = prop::GetPropertyBagGroup(attributes, "damage_type", BGT_WeaponDamage);
     prop::GetBoolWithDefault(attributes, "check_target_relationship", true,
                              checkTargetRelationship);
     attributes.EnterTable("garrison_info");
@@ -84,8 +82,8 @@ void WeaponFamilyBag::PostLoadValidate(const PropertyBagGroup& group)
     damageBag = damageType != nullptr ? Require<WeaponDamageBag>(*damageType) : nullptr;
     if (damageBag == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, group.GetFilename().c_str(),
-                              "Invalid damage_type!");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "Invalid damage_type!");
         // Every weapon of the family would deal damage of no type: the mod does not load.
         if (PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance())
         {

@@ -19,12 +19,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 
 class WeaponDamageBag;
 
-class WeaponFamilyBag final : public PropertyBagTemplate<WeaponFamilyBag, 10, true>
+class WeaponFamilyBag final : public PropertyBagTemplate<WeaponFamilyBag, BGT_WeaponFamily, true>
 {
 public:
     static const PropertyBagKey kKey;

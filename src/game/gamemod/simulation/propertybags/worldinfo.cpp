@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr const char* kDifficultyNames[CampaignDifficultyMultipliers::kDifficultyCount] = {
     "easy", "medium", "hard", "legendary"};
 
@@ -59,7 +57,7 @@ void WorldInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     const size_t names = attributes.GetChildCount();
     if (names == 0)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "armour_type_names",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, "armour_type_names",
                               "expected >0 armour type names. found 0");
     }
     armourTypeNames.reserve(names);
@@ -92,7 +90,7 @@ const LocString& WorldInfo::GetArmourTypeName(uint32_t armourTypeId) const
 {
     if (armourTypeId >= armourTypeNames.size())
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, "armour_type_names",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, "armour_type_names",
                               "Armor type with id %i not found. max id is %i ", armourTypeId,
                               static_cast<uint32_t>(armourTypeNames.size()));
         return LocString::EmptyString();

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 
@@ -55,7 +56,7 @@ struct CampaignDifficultyMultipliers
 
 namespace ModTuning
 {
-class WorldInfo final : public PropertyBagTemplate<WorldInfo, 7, true>
+class WorldInfo final : public PropertyBagTemplate<WorldInfo, BGT_Tuning, true>
 {
 public:
     static const PropertyBagKey kKey;

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/queries/unitclassifiers.h"
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -9,7 +10,6 @@ namespace
 {
 // The placement type of a blueprint's construction data that places a structure.
 constexpr float kPlacementStructure = 0.0f;
-constexpr int32_t kEntityBlueprints = 0;
 
 const TypeExtInfo* TypeOf(const Entity* entity)
 {
@@ -66,7 +66,7 @@ bool IsPowerProducer(const Entity* entity)
 
 bool IsPlacedStructureBlueprint(const PropertyBagGroup* entityBlueprint)
 {
-    if (entityBlueprint == nullptr || entityBlueprint->GetType() != kEntityBlueprints ||
+    if (entityBlueprint == nullptr || entityBlueprint->GetType() != BGT_Entity ||
         QueryStructureExtInfo(*entityBlueprint) == nullptr ||
         QueryConstructionExtInfo(*entityBlueprint) == nullptr)
     {

@@ -887,28 +887,28 @@ bool SquadMovement::NeedsReorder(const Entity& entity, const EntityOrder& order)
     return Math::LengthSq(Math::Vector2f{p.x, p.z} - order.spot) > order.moveSlop * order.moveSlop;
 }
 
-int32_t SquadMovement::GetGoalOrderStatus(const Entity& leader) const
+SquadMovement::GoalOrderStatus SquadMovement::GetGoalOrderStatus(const Entity& leader) const
 {
     const StateMove* move = MoveStateOf(leader);
     if (move == nullptr)
     {
-        return 1;
+        return GOS_Reissue;
     }
     const Target& target = move->GetOriginalTarget();
     if (move->IsStale() || move->GetOrder().approachDistance != 0.0f ||
         move->GetOrder().speedMultiplier != 1.0f || target.GetKind() == Target::TK_None ||
         target.GetKind() == Target::TK_Invalid || !(target == m_goalTarget))
     {
-        return 1;
+        return GOS_Reissue;
     }
     const int32_t exit = move->GetMoveExitState();
     if (exit == StateMove::MES_CantPathToTargetEntity ||
         exit == StateMove::MES_CantPathToTargetTerrain ||
         exit == StateMove::MES_CantPathToTargetBuilding)
     {
-        return 0;
+        return GOS_CannotReach;
     }
-    return GetEntityStateID(leader) == ESID_Move ? 2 : 1;
+    return GetEntityStateID(leader) == ESID_Move ? GOS_Moving : GOS_Reissue;
 }
 
 void SquadMovement::OrderEntityMove(const Entity& entity, const Target& target,
@@ -946,9 +946,9 @@ bool SquadMovement::IssueEntityOrders()
         {
             switch (GetGoalOrderStatus(*leader))
             {
-                case 0:
+                case GOS_CannotReach:
                     return false;
-                case 1:
+                case GOS_Reissue:
                 {
                     const size_t count = m_squad->GetMemberIDs().size();
                     const int32_t highway = count < 2 ? 1 : count == 2 ? 3 : count <= 4 ? 5 : 7;

@@ -143,7 +143,14 @@ private:
                                   const Math::Vector2f& goal);
     bool IssueEntityOrders();
     bool NeedsReorder(const Entity& entity, const EntityOrder& order) const;
-    int32_t GetGoalOrderStatus(const Entity& leader) const;
+    // What becomes of the leader's goal order.
+    enum GoalOrderStatus : int32_t
+    {
+        GOS_CannotReach = 0,  // its move found no path to the goal
+        GOS_Reissue = 1,      // it is not moving to the goal as ordered
+        GOS_Moving = 2,       // it is on its way
+    };
+    GoalOrderStatus GetGoalOrderStatus(const Entity& leader) const;
     void OrderEntityMove(const Entity& entity, const Target& target, float speedMultiplier,
                          int32_t highwaySize);
     void InsertOrder(uint32_t entityID, const EntityOrder& order);

@@ -131,8 +131,8 @@ std::unique_ptr<WorldCommand> AbilityState::MakeOrder(const std::vector<uint32_t
         data.target = m_primary[0];
         data.direction = m_secondary[0];
         packed = PackCustomData(*command, data,
-                                m_twoTargets ? AbilityCommandData::kKindWithDirection
-                                             : AbilityCommandData::kDataTypes[0]);
+                                m_twoTargets ? CustomDataKind::AbilityCommandDirectionData
+                                             : CustomDataKind::AbilityCommandData);
     }
     else
     {
@@ -143,8 +143,8 @@ std::unique_ptr<WorldCommand> AbilityState::MakeOrder(const std::vector<uint32_t
         data.targets = m_primary;
         data.directions = m_secondary;
         packed = PackCustomData(*command, data,
-                                m_twoTargets ? AbilityTargetListData::kKindWithDirections
-                                             : AbilityTargetListData::kDataTypes[0]);
+                                m_twoTargets ? CustomDataKind::AbilityTargetListDirectionsData
+                                             : CustomDataKind::AbilityTargetListData);
     }
     return packed ? std::move(command) : nullptr;
 }

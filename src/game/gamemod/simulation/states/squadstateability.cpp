@@ -49,8 +49,6 @@ namespace
 {
 constexpr uint32_t kCampaignGameTypes = 2u | 8u;
 constexpr int32_t kTargetAny = 15;
-constexpr int32_t kSquadEventDeathNotice = 3;
-constexpr int32_t kSquadEventMemberLeft = 6;
 constexpr int32_t kHoldableEntering = 1;
 constexpr int32_t kHoldableLeaving = 3;
 
@@ -64,7 +62,6 @@ bool IsEmpty(const Target& target)
     return target.GetKind() == Target::TK_None || target.GetKind() == Target::TK_Invalid;
 }
 
-constexpr uint8_t kSingleTargetData = 1;
 constexpr uint32_t kTargetableEntityFlags = 0x10u | 0x08u;
 
 // The ability data of kinds 26 to 29; for a default action with single-target data (kind 1)
@@ -72,7 +69,7 @@ constexpr uint32_t kTargetableEntityFlags = 0x10u | 0x08u;
 bool ReadOrder(const WorldCommand& command, const Squad& squad, AbilityOrder& order)
 {
     const uint32_t id = command.GetCommandID();
-    if (id == SCMD_DefaultAction && command.GetCustomDataType() == kSingleTargetData)
+    if (id == SCMD_DefaultAction && command.GetCustomDataKind() == CustomDataKind::SingleTargetData)
     {
         AbilityTargets targets;
         if (!UnpackCommandSingleTarget(command, targets[0]) || IsEmpty(targets[0]))
@@ -530,7 +527,7 @@ void SquadStateAbility::OnCommonEvent(const Event& event)
         GetCurrentState() != STATE_WEAPONTRANSITION)
     {
         const int32_t code = event.controllerEvent->code;
-        if (code == kSquadEventDeathNotice || code == kSquadEventMemberLeft)
+        if (code == SimEvent::SE_DeathNotice || code == SimEvent::SE_MemberLeft)
         {
             const uint32_t id = event.controllerEvent->values[0];
             m_entityCasters.erase(std::remove(m_entityCasters.begin(), m_entityCasters.end(), id),
@@ -849,22 +846,22 @@ void SquadStateAbility::MarkStarted()
     m_started = true;
 }
 
-uint8_t SquadStateAbility::CasterListKind(const std::vector<uint32_t>* casters) const
+uint8_t SquadStateAbility::GetCasterListKind(const std::vector<uint32_t>* casters) const
 {
     if (casters == nullptr)
     {
-        return 0;
+        return CLK_None;
     }
-    return casters == &m_entityCasters ? 1 : 2;
+    return casters == &m_entityCasters ? CLK_EntityCasters : CLK_SquadMembers;
 }
 
 const std::vector<uint32_t>* SquadStateAbility::CasterList(uint8_t kind) const
 {
     switch (kind)
     {
-        case 1:
+        case CLK_EntityCasters:
             return &m_entityCasters;
-        case 2:
+        case CLK_SquadMembers:
             return &GetSquad().GetMemberIDs();
         default:
             return nullptr;
@@ -889,8 +886,8 @@ void SquadStateAbility::WriteMembers(WorldCommandWriteStream& stream) const
         m_abilityStartTick, m_weaponTransitionType, m_primary, m_secondary, m_twoTargets, ability,
         m_squadCaster, savedmembers::Wrap<savedmembers::Id>(m_entityCasters),
         savedmembers::Point3{m_origin}, m_completed, m_triggered, m_started, m_skip, m_observing,
-        CasterListKind(m_moveTo.GetCasters()), CasterListKind(m_moveToSlot.GetCasters()),
-        CasterListKind(m_abilityState.GetCasters()));
+        GetCasterListKind(m_moveTo.GetCasters()), GetCasterListKind(m_moveToSlot.GetCasters()),
+        GetCasterListKind(m_abilityState.GetCasters()));
     m_moveTo.SaveTo(stream);
     m_moveToSlot.SaveTo(stream);
     m_abilityState.SaveTo(stream);

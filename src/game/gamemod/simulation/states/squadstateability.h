@@ -126,9 +126,14 @@ private:
     int32_t OnPlanAbility(const Event& event);
     bool ShouldHonourExit() const;
     void WriteMembers(WorldCommandWriteStream& stream) const;
-    // Which caster list a chain link was given: 0 none, 1 the entity casters, 2 the squad's
-    // members.
-    uint8_t CasterListKind(const std::vector<uint32_t>* casters) const;
+    // Which caster list a chain link was given (saved as a byte).
+    enum CasterListKind : uint8_t
+    {
+        CLK_None = 0,
+        CLK_EntityCasters = 1,
+        CLK_SquadMembers = 2,
+    };
+    uint8_t GetCasterListKind(const std::vector<uint32_t>* casters) const;
     const std::vector<uint32_t>* CasterList(uint8_t kind) const;
 
     AbilityMoveToState m_moveTo;

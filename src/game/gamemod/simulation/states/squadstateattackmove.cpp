@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/customdata/commandtargetdata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -25,6 +26,15 @@
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/squadtargetsearch.h"
+
+namespace
+{
+// The payloads of an attack-move order.
+constexpr CustomDataKind kAttackMoveOrderKinds[] = {
+    CustomDataKind::SingleTargetData,   CustomDataKind::DualTargetBoolData,
+    CustomDataKind::FlagTargetData,     CustomDataKind::FlagTargetBoolData,
+    CustomDataKind::FlagDualTargetData, CustomDataKind::MoveTargetFacingData};
+}  // namespace
 
 SquadStateAttackMove::SquadStateAttackMove(SquadController& controller)
     : ModSquadState(controller, kStateID, "SquadStateAttackMove")
@@ -48,61 +58,16 @@ std::unique_ptr<BaseState> SquadStateAttackMove::Create(SquadController& control
 bool SquadStateAttackMove::ReadAttackMoveDestination(const WorldCommand& command,
                                                      Destination& out) const
 {
-    Destination read;
-    bool ok = false;
-    switch (command.GetCustomDataType())
-    {
-        case 1:
-            ok = UnpackCommandSingleTarget(command, read.destination);
-            break;
-        case 4:
-        {
-            DualTargetBoolData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            break;
-        }
-        case 6:
-        {
-            FlagTargetData data;
-            ok = UnpackCommandFlagTargetData(command, data);
-            read.destination = data.target;
-            read.flags = data.flags;
-            break;
-        }
-        case 7:
-        {
-            FlagTargetBoolData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            break;
-        }
-        case 8:
-        {
-            FlagDualTargetData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            read.flags = data.flags;
-            break;
-        }
-        case 19:
-        {
-            MoveTargetFacingData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            read.distance = data.approachDistance;
-            break;
-        }
-        default:
-            return false;
-    }
-    if (!ok)
+    MoveOrderPayload payload;
+    if (!DecodeMoveOrderPayload(command, kAttackMoveOrderKinds, payload))
     {
         return false;
     }
+    Destination read;
+    read.destination = payload.destination;
+    read.facing = payload.facing;
+    read.distance = payload.approachDistance.value_or(-1.0f);
+    read.flags = payload.flags;
     out = read;
     return true;
 }
@@ -176,8 +141,10 @@ int32_t SquadStateAttackMove::Begin(const WorldCommand* command)
     {
         return NO_TRANSITION;
     }
-    m_moveWaitTicks =
-        command->GetCustomDataType() == 6 || command->GetCustomDataType() == 8 ? read.flags : 0;
+    m_moveWaitTicks = command->GetCustomDataKind() == CustomDataKind::FlagTargetData ||
+                              command->GetCustomDataKind() == CustomDataKind::FlagDualTargetData
+                          ? read.flags
+                          : 0;
     if (GameEventSys* events = GameEventSys::Instance(); events != nullptr && g_World != nullptr)
     {
         events->SendEvent(SquadGameEvent(GameEventSys::GE_SquadAttackMove,

@@ -42,7 +42,8 @@ std::unique_ptr<BaseState> SquadStateCapture::Create(SquadController& controller
 const Entity* SquadStateCapture::ReadPoint(const WorldCommand& command)
 {
     const uint32_t id = command.GetCommandID();
-    if ((id != SCMD_Capture && id != SCMD_DefaultAction) || command.GetCustomDataType() != 1)
+    if ((id != SCMD_Capture && id != SCMD_DefaultAction) ||
+        command.GetCustomDataKind() != CustomDataKind::SingleTargetData)
     {
         return nullptr;
     }

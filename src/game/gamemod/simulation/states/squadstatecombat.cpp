@@ -130,11 +130,11 @@ std::unique_ptr<BaseState> SquadStateCombat::Create(SquadController& controller)
 bool SquadStateCombat::ReadCommandTarget(const WorldCommand& command, Target& target, bool& flag)
 {
     flag = true;
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case 1:
+        case CustomDataKind::SingleTargetData:
             return UnpackCommandSingleTarget(command, target);
-        case 2:
+        case CustomDataKind::SingleTargetBoolData:
         {
             SingleTargetBoolData data;
             if (!UnpackCommandSingleTargetBool(command, data))
@@ -187,8 +187,8 @@ bool SquadStateCombat::AcceptsCommand(const WorldCommand* command) const
         case SCMD_Attack:
             return ReadCommandTarget(*command, target, flag) && AcceptsAttackTarget(target, flag);
         case SCMD_StationaryAttack:
-            return command->GetCustomDataType() == 2 && ReadCommandTarget(*command, target, flag) &&
-                   AcceptsAttackTarget(target, flag);
+            return command->GetCustomDataKind() == CustomDataKind::SingleTargetBoolData &&
+                   ReadCommandTarget(*command, target, flag) && AcceptsAttackTarget(target, flag);
         case SCMD_DefaultAction:
         {
             if (!ReadCommandTarget(*command, target, flag) ||

@@ -198,7 +198,8 @@ bool SquadStateConstruction::ReadStructure(const WorldCommand& command,
     const uint32_t id = command.GetCommandID();
     Target target;
     if ((id != SCMD_BuildStructure && id != SCMD_DefaultAction) ||
-        command.GetCustomDataType() != 1 || !UnpackCommandSingleTarget(command, target) ||
+        command.GetCustomDataKind() != CustomDataKind::SingleTargetData ||
+        !UnpackCommandSingleTarget(command, target) ||
         (target.GetKind() != Target::TK_Entity && target.GetKind() != Target::TK_Squad))
     {
         return false;
@@ -209,7 +210,8 @@ bool SquadStateConstruction::ReadStructure(const WorldCommand& command,
 
 bool SquadStateConstruction::ReadPlan(const WorldCommand& command, uint32_t& handle) const
 {
-    return command.GetCommandID() == SCMD_BuildStructure && command.GetCustomDataType() == 5 &&
+    return command.GetCommandID() == SCMD_BuildStructure &&
+           command.GetCustomDataKind() == CustomDataKind::FlagData &&
            GetCommandFlagData(command, handle);
 }
 

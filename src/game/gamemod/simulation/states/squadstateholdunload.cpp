@@ -64,7 +64,7 @@ Squad* SquadStateHoldUnload::GetSquadToUnload() const
 bool SquadStateHoldUnload::ReadPayload(const WorldCommand& command, Payload& out)
 {
     Payload read;
-    if (command.GetCustomDataType() == SingleTargetData::kDataType)
+    if (command.GetCustomDataKind() == CustomDataKind::SingleTargetData)
     {
         SingleTargetData data;
         if (!SingleTargetData::Read(command, data))
@@ -87,7 +87,7 @@ bool SquadStateHoldUnload::ReadPayload(const WorldCommand& command, Payload& out
             return false;
         }
     }
-    else if (command.GetCustomDataType() == DualTargetData::kDataTypes[0])
+    else if (command.GetCustomDataKind() == CustomDataKind::DualTargetData)
     {
         DualTargetData data;
         if (!UnpackCustomData(command, data) || !IsGroundPosition(data.target) ||

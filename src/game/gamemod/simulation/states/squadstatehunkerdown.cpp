@@ -65,7 +65,7 @@ bool SquadStateHunkerDown::OrderMedkit()
         if (!m_warnedMissingMedkit)
         {
             m_warnedMissingMedkit = true;
-            dbContent::LogMessage(0, 2, kMedkitAbility,
+            dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, kMedkitAbility,
                                   "MOD -- Ability blueprint %s is missing: squads hunker without "
                                   "the medkit",
                                   kMedkitAbility);

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/states/squadstatejump.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/extensions/squadjumpext.h"
 
 #include <algorithm>
@@ -32,8 +33,9 @@ namespace
 const SquadJumpExtInfo* JumpBagOf(const Squad& squad)
 {
     const PropertyBagGroup* blueprint = squad.GetBlueprint();
-    return blueprint != nullptr && blueprint->GetType() == 1 ? QuerySquadJumpExtInfo(*blueprint)
-                                                             : nullptr;
+    return blueprint != nullptr && blueprint->GetType() == BGT_Squad
+               ? QuerySquadJumpExtInfo(*blueprint)
+               : nullptr;
 }
 
 // The target of a jump order: kinds 1 and 6 name it, kind 37 carries it with its own jump
@@ -43,15 +45,15 @@ bool ReadJumpOrder(const WorldCommand& command, Math::Vector3f& target, bool& ha
 {
     hasInfo = false;
     Target read;
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case 1:
+        case CustomDataKind::SingleTargetData:
             if (!UnpackCommandSingleTarget(command, read))
             {
                 return false;
             }
             break;
-        case 6:
+        case CustomDataKind::FlagTargetData:
         {
             FlagTargetData flagTarget;
             if (!UnpackCommandFlagTargetData(command, flagTarget))
@@ -61,7 +63,7 @@ bool ReadJumpOrder(const WorldCommand& command, Math::Vector3f& target, bool& ha
             read = flagTarget.target;
             break;
         }
-        case 37:
+        case CustomDataKind::JumpData:
             if (!UnpackCustomData(command, data))
             {
                 return false;

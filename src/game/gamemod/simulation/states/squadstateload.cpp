@@ -75,7 +75,7 @@ std::unique_ptr<BaseState> SquadStateLoad::Create(SquadController& controller)
 bool SquadStateLoad::ReadPayload(const WorldCommand& command, Payload& out)
 {
     Payload payload;
-    if (command.GetCustomDataType() == 1)
+    if (command.GetCustomDataKind() == CustomDataKind::SingleTargetData)
     {
         Target target;
         if (!UnpackCommandSingleTarget(command, target))
@@ -92,7 +92,7 @@ bool SquadStateLoad::ReadPayload(const WorldCommand& command, Payload& out)
             payload.hold = FindEntity(target.GetSquad()->GetMemberIDs().front());
         }
     }
-    else if (command.GetCustomDataType() == LoadData::kDataTypes[0])
+    else if (command.GetCustomDataKind() == CustomDataKind::LoadData)
     {
         LoadData data;
         if (!UnpackCustomData(command, data))

@@ -16,6 +16,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/customdata/commandtargetdata.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -33,8 +34,11 @@ constexpr float kFallbackInnerRadius = 20.0f;
 constexpr float kRadiusGap = 7.0f;
 constexpr uint32_t kTicksToConsiderAttackers = 40;
 constexpr float kFacingTargetDistance = 10.0f;
-constexpr int32_t kSquadEventMemberJoined = 5;
-constexpr int32_t kSquadEventFormationChanged = 16;
+// The payloads of a move order.
+constexpr CustomDataKind kMoveOrderKinds[] = {
+    CustomDataKind::SingleTargetData, CustomDataKind::DualTargetData,
+    CustomDataKind::FlagTargetData, CustomDataKind::FlagDualTargetData,
+    CustomDataKind::MoveTargetDistanceData};
 
 bool IsFinite(const Math::Vector3f& v)
 {
@@ -78,50 +82,14 @@ std::unique_ptr<BaseState> SquadStateMove::Create(SquadController& controller)
 
 bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestination& out) const
 {
+    const CustomDataKind kind = command.GetCustomDataKind();
+    MoveOrderPayload payload;
+    const bool ok = DecodeMoveOrderPayload(command, kMoveOrderKinds, payload);
     MoveDestination read;
-    const uint8_t kind = command.GetCustomDataType();
-    bool ok = false;
-    switch (kind)
-    {
-        case 1:
-            ok = UnpackCommandSingleTarget(command, read.destination);
-            break;
-        case 3:
-        {
-            DualTargetData data;
-            ok = UnpackCommandDualTargetData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            break;
-        }
-        case 6:
-        {
-            FlagTargetData data;
-            ok = UnpackCommandFlagTargetData(command, data);
-            read.destination = data.target;
-            read.waitTicks = data.flags;
-            break;
-        }
-        case 8:
-        {
-            FlagDualTargetData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.facing = data.facing;
-            read.waitTicks = data.flags;
-            break;
-        }
-        case 18:
-        {
-            MoveTargetDistanceData data;
-            ok = UnpackCustomData(command, data);
-            read.destination = data.target;
-            read.distance = data.approachDistance;
-            break;
-        }
-        default:
-            break;
-    }
+    read.destination = payload.destination;
+    read.facing = payload.facing;
+    read.distance = payload.approachDistance.value_or(0.0f);
+    read.waitTicks = payload.flags;
     if (!ok)
     {
         dbTracef("MOD -- Squad %" PRIu32 " refuses move command %" PRIu32 " with payload kind %u",
@@ -136,7 +104,7 @@ bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestin
                  GetSquad().GetID());
         return false;
     }
-    if (kind == 1 || kind == 6)
+    if (kind == CustomDataKind::SingleTargetData || kind == CustomDataKind::FlagTargetData)
     {
         read.faceOnly = read.destination.GetKind() == Target::TK_Direction ||
                         command.GetCommandID() == SCMD_Face;
@@ -498,10 +466,10 @@ void SquadStateMove::OnSquadEvent(const Event& event)
         return;
     }
     const int32_t code = event.controllerEvent->code;
-    if (code == kSquadEventMemberJoined || code == kSquadEventFormationChanged)
+    if (code == SimEvent::SE_MemberJoined || code == SimEvent::SE_FormationChanged)
     {
         m_needToRepassFormation = true;
-        if (code == kSquadEventFormationChanged)
+        if (code == SimEvent::SE_FormationChanged)
         {
             PlanMove();
         }

@@ -91,8 +91,8 @@ bool SquadStatePatrol::ReadWaypointPatrol(const WorldCommand& command,
                                           const WaypointInterface* waypoints, PatrolPathData& out)
 {
     PatrolPathData read;
-    if (command.GetCustomDataType() != 30 || !UnpackCustomData(command, read) ||
-        waypoints == nullptr || !std::isfinite(read.pauseTime))
+    if (command.GetCustomDataKind() != CustomDataKind::PatrolPathData ||
+        !UnpackCustomData(command, read) || waypoints == nullptr || !std::isfinite(read.pauseTime))
     {
         return false;
     }
@@ -108,8 +108,9 @@ bool SquadStatePatrol::ReadWaypointPatrol(const WorldCommand& command,
 bool SquadStatePatrol::ReadExplicitPath(const WorldCommand& command, SimPathData& out)
 {
     SimPathData read;
-    if (command.GetCustomDataType() != 31 || !UnpackCustomData(command, read) ||
-        read.points.empty() || read.currentPoint >= read.points.size())
+    if (command.GetCustomDataKind() != CustomDataKind::SimPathData ||
+        !UnpackCustomData(command, read) || read.points.empty() ||
+        read.currentPoint >= read.points.size())
     {
         return false;
     }

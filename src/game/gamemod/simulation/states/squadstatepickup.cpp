@@ -56,7 +56,8 @@ bool SquadStatePickup::IsWithinHandOver(const Math::Vector3f& leader, float lead
 
 Entity* SquadStatePickup::ReadItem(const WorldCommand& command)
 {
-    if (command.GetCommandID() != SCMD_Pickup || command.GetCustomDataType() != 1)
+    if (command.GetCommandID() != SCMD_Pickup ||
+        command.GetCustomDataKind() != CustomDataKind::SingleTargetData)
     {
         return nullptr;
     }

@@ -25,9 +25,6 @@
 
 namespace
 {
-constexpr uint8_t kSingleTargetData = 1;
-constexpr uint8_t kFlagData = 5;
-constexpr uint8_t kNoData = 255;
 
 bool IsRetreatTargetKind(uint8_t kind)
 {
@@ -72,16 +69,16 @@ bool SquadStateRetreat::AcceptsCommand(const WorldCommand* command) const
     {
         return false;
     }
-    switch (command->GetCustomDataType())
+    switch (command->GetCustomDataKind())
     {
-        case kSingleTargetData:
+        case CustomDataKind::SingleTargetData:
         {
             Target target;
             return UnpackCommandSingleTarget(*command, target) &&
                    IsRetreatTargetKind(target.GetKind());
         }
-        case kFlagData:
-        case kNoData:
+        case CustomDataKind::FlagData:
+        case CustomDataKind::NoCustomData:
         {
             Target probe;
             return ModMatchRules::Instance().FindRetreatTarget(GetSquad(), probe, true);
@@ -96,7 +93,7 @@ int32_t SquadStateRetreat::Begin(const WorldCommand* command)
     m_target.Reset();
     m_retreatType = 0;
     m_restartingMove = false;
-    if (command != nullptr && command->GetCustomDataType() == kSingleTargetData)
+    if (command != nullptr && command->GetCustomDataKind() == CustomDataKind::SingleTargetData)
     {
         if (!UnpackCommandSingleTarget(*command, m_target))
         {

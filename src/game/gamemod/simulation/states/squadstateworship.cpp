@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -23,9 +24,6 @@ namespace
 // Worships begun in this process, for the run's summary (worlds may step on several threads).
 std::atomic<uint32_t> s_worshipsBegun{0};
 
-constexpr uint8_t kWorshipDataKind = 45;
-constexpr int32_t kFormationGroupType = 2;
-constexpr int32_t kSquadEventMemberJoined = 5;
 constexpr const char* kWorshipKey = "ability_worship";
 constexpr uint32_t kNoFormation = 0xFFFFFFFFu;
 
@@ -86,7 +84,8 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
         return STATE_WORSHIP;
     }
     SlotData data;
-    if (command->GetCustomDataType() != kWorshipDataKind || !UnpackSlotData(*command, data))
+    if (command->GetCustomDataKind() != CustomDataKind::WorshipSlotData ||
+        !UnpackSlotData(*command, data))
     {
         m_done = true;
         return STATE_WORSHIP;
@@ -95,7 +94,7 @@ int32_t SquadStateWorship::Begin(const WorldCommand* command)
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint =
         groups != nullptr && data.slotID >= 0
-            ? groups->GetGroup(kFormationGroupType, static_cast<uint32_t>(data.slotID))
+            ? groups->GetGroup(BGT_Formation, static_cast<uint32_t>(data.slotID))
             : nullptr;
     m_formation = blueprint != nullptr ? RequireFormationBag(*blueprint) : nullptr;
     m_formationGroup = m_formation != nullptr ? blueprint : nullptr;
@@ -198,7 +197,7 @@ int32_t SquadStateWorship::OnWorship(const Event& event)
             return NO_TRANSITION;
         case SEV_ControllerEvent:
             if (event.controllerEvent != nullptr &&
-                event.controllerEvent->code == kSquadEventMemberJoined)
+                event.controllerEvent->code == SimEvent::SE_MemberJoined)
             {
                 m_resetupPending = true;
             }
@@ -265,7 +264,7 @@ bool SquadStateWorship::RestoreMembers(std::span<const uint8_t> bytes)
     // A formation the blueprints no longer have ends the worship at its next update.
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint = formation != kNoFormation && groups != nullptr
-                                            ? groups->GetGroup(kFormationGroupType, formation)
+                                            ? groups->GetGroup(BGT_Formation, formation)
                                             : nullptr;
     m_target = target;
     m_resetupPending = resetupPending;

@@ -5,6 +5,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
@@ -40,7 +41,6 @@
 namespace
 {
 constexpr uint32_t kCampaignGameTypes = 2u | 8u;
-constexpr int32_t kAbilityGroupType = 6;
 // "directional_type" "user_specified_no_facing": the entity faces the target, not the direction.
 constexpr int32_t kDirectionalNoFacing = 2;
 
@@ -476,8 +476,7 @@ bool StateAbility::RestoreMembers(std::span<const uint8_t> bytes)
         },
         [&]
         {
-            order.ability =
-                groups != nullptr ? groups->GetGroup(kAbilityGroupType, ability) : nullptr;
+            order.ability = groups != nullptr ? groups->GetGroup(BGT_Ability, ability) : nullptr;
             known = order.ability != nullptr && RequireAbilityBag(*order.ability) != nullptr;
             if (known)
             {

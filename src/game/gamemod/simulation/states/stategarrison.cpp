@@ -40,8 +40,6 @@
 namespace
 {
 const FourLetterID kApproachDraw("DORK");
-constexpr uint8_t kGarrisonLoadKind = 22;
-constexpr uint8_t kSlotKind = 23;
 
 Entity* FindEntity(uint32_t id)
 {
@@ -159,12 +157,12 @@ bool StateGarrison::AcceptsCommand(const WorldCommand* command) const
     {
         return false;
     }
-    const uint8_t kind = command->GetCustomDataType();
-    if (kind != kGarrisonLoadKind && kind != kSlotKind)
+    const CustomDataKind kind = command->GetCustomDataKind();
+    if (kind != CustomDataKind::GarrisonLoadData && kind != CustomDataKind::SlotData)
     {
         return false;
     }
-    if (command->GetCommandID() == CMD_Load && kind == kGarrisonLoadKind)
+    if (command->GetCommandID() == CMD_Load && kind == CustomDataKind::GarrisonLoadData)
     {
         GarrisonLoadData data;
         if (!UnpackCustomData(*command, data))

@@ -48,13 +48,13 @@ struct UnloadOrder
 UnloadOrder ReadUnloadOrder(const WorldCommand& command)
 {
     UnloadOrder order;
-    switch (command.GetCustomDataType())
+    switch (command.GetCustomDataKind())
     {
-        case WorldCommand::kNoCustomData:
+        case CustomDataKind::NoCustomData:
             order.understood = true;
             order.all = true;
             break;
-        case SingleTargetData::kDataType:
+        case CustomDataKind::SingleTargetData:
         {
             SingleTargetData data;
             if (!SingleTargetData::Read(command, data))
@@ -76,7 +76,7 @@ UnloadOrder ReadUnloadOrder(const WorldCommand& command)
             }
             break;
         }
-        case DualTargetData::kDataTypes[0]:
+        case CustomDataKind::DualTargetData:
         {
             DualTargetData data;
             if (UnpackCustomData(command, data) && data.target.GetKind() == Target::TK_Position &&

@@ -353,7 +353,7 @@ bool StateKnockback::AcceptsCommand(const WorldCommand* command) const
     }
     if (command->GetCommandID() == CMD_Knockback)
     {
-        return command->GetCustomDataType() == KnockbackData::kDataTypes[0] &&
+        return command->GetCustomDataKind() == CustomDataKind::KnockbackData &&
                GroundDynamicsUtils::GetEntityGroundDynamics(&GetEntity()) != nullptr;
     }
     if (command->GetCommandID() == CMD_Unconscious)
@@ -617,7 +617,7 @@ void StateKnockback::KnockOverNeighbours(const Math::Vector3f& position)
     {
         const Player* theirs = g_World->GetPlayerFromID(other.GetOwnerID());
         return owner != nullptr && theirs != nullptr &&
-               g_World->QueryRelationship(*owner, *theirs) == 1;
+               g_World->QueryRelationship(*owner, *theirs) == WorldBase::REL_Ally;
     };
     std::sort(hits.begin(), hits.end(),
               [](const CollisionSystem::Hit& a, const CollisionSystem::Hit& b)

@@ -147,7 +147,7 @@ MoveTarget InitMoveTarget(const Target& target)
 bool ReadMoveOrder(const WorldCommand& command, MoveTarget& out)
 {
     MoveTarget record;
-    if (command.GetCustomDataType() == SingleTargetData::kDataType)
+    if (command.GetCustomDataKind() == CustomDataKind::SingleTargetData)
     {
         Target target;
         if (!UnpackCommandSingleTarget(command, target))

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
@@ -21,7 +22,6 @@
 namespace
 {
 ExplosionArea* g_current = nullptr;
-constexpr int32_t kWeaponGroupType = 9;
 
 Math::Vector3f ReadFinitePoint(fs::ByteStreamAdapter& in)
 {
@@ -223,7 +223,7 @@ void ExplosionArea::Load(fs::Chunky& chunky)
         {
             effect->weaponGroup =
                 blueprints != nullptr
-                    ? blueprints->GetGroup(kWeaponGroupType, static_cast<uint32_t>(weaponID))
+                    ? blueprints->GetGroup(BGT_Weapon, static_cast<uint32_t>(weaponID))
                     : nullptr;
             effect->weaponBag = GetWeaponBagOrNull(effect->weaponGroup);
             if (effect->weaponBag == nullptr)

@@ -331,7 +331,8 @@ const SyncKillInfo* PickSyncKill(const HitRequest& request, const HitResult& res
         (attackerBlueprint == nullptr || QueryMarkerExtInfo(*attackerBlueprint) == nullptr))
     {
         dbContent::LogMessage(
-            1, 2, attackerBlueprint != nullptr ? attackerBlueprint->GetFilename().c_str() : "",
+            dbContent::MT_Error, dbContent::CT_Blueprint,
+            attackerBlueprint != nullptr ? attackerBlueprint->GetFilename().c_str() : "",
             "EBP has sync kills but no marker_ext");
         candidates.clear();
     }

@@ -37,8 +37,6 @@
 
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr float kBarrelShare = 0.9f;
 constexpr float kAboveTerrain = 0.01f;
 
@@ -91,7 +89,8 @@ bool ProjectileWeapon::CanLaunch(const WeaponBag& bag, const PropertyBagGroup& w
     {
         return true;
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, weapon.GetFilename().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          weapon.GetFilename().c_str(),
                           "Projectile %s does not have a projectile extension info",
                           projectile->GetFilename().c_str());
     return false;

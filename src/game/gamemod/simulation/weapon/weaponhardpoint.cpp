@@ -7,6 +7,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/content.h"
@@ -25,7 +26,6 @@
 namespace
 {
 constexpr size_t kMaxBlueprintName = 1023;
-constexpr int32_t kWeaponGroupType = 9;
 
 HardpointWeaponFactory g_factory = nullptr;
 
@@ -90,7 +90,7 @@ const PropertyBagGroup* ResolveWeapon(const std::string& name,
     }
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group = groups != nullptr ? groups->GetGroup(name) : nullptr;
-    return group != nullptr && group->GetType() == kWeaponGroupType ? group : nullptr;
+    return group != nullptr && group->GetType() == BGT_Weapon ? group : nullptr;
 }
 
 // One saved entry; `known` is false when it named a blueprint that is gone (warned).
@@ -114,7 +114,8 @@ CombatExtInfo::WeaponEntry ReadEntry(fs::ByteStreamAdapter& in,
     if (!known)
     {
         const PropertyBagGroup* blueprint = entity.GetBlueprint();
-        dbContent::LogMessage(1, 2, blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              blueprint != nullptr ? blueprint->GetFilename().c_str() : "",
                               "Saved hardpoint weapon %s no longer exists", name.c_str());
     }
     return entry;

@@ -54,8 +54,6 @@ constexpr FourLetterID kScoreEntry{0x57545031u};
 constexpr FourLetterID kScoreMember{0x57545032u};
 constexpr FourLetterID kRandJitter{0x57555450u};
 constexpr float kLowest = -3.4028235e38f;
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 
 void LogControl(FourLetterID id)
 {
@@ -109,7 +107,7 @@ void QueryEnemiesAround(const Entity& holder, float range, std::vector<Entity*>&
     for (size_t i = 0; i < g_World->GetPlayerCount(); ++i)
     {
         const Player* player = g_World->GetPlayerAt(i);
-        if (g_World->QueryRelationship(*owner, *player) == 0)
+        if (g_World->QueryRelationship(*owner, *player) == WorldBase::REL_Enemy)
         {
             enemies.Add(player->GetID());
         }
@@ -133,8 +131,8 @@ bool ScoreEntity(const Weapon& weapon, const Entity& entity, float& score)
 {
     if (entity.GetController() == nullptr || entity.GetController()->QI(EXTID_Type) == nullptr)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint, BlueprintName(entity), "%s",
-                              "Weapon target does not have type extension");
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, BlueprintName(entity),
+                              "%s", "Weapon target does not have type extension");
         return false;
     }
     const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();

@@ -35,7 +35,7 @@ class InputTask : public TaskInterface::Task
 {
 public:
     explicit InputTask(bool enable) : m_enable(enable) {}
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (GameLuaSession* session = LuaGame::GetSession())
@@ -52,7 +52,7 @@ class MessageTask : public TaskInterface::Task
 {
 public:
     MessageTask(int32_t kind, LocString text) : m_kind(kind), m_text(std::move(text)) {}
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (GameLuaSession* session = LuaGame::GetSession())
@@ -70,7 +70,7 @@ class FadeTask : public TaskInterface::Task
 {
 public:
     FadeTask(uint32_t colour, bool hidden) : m_colour(colour), m_hidden(hidden) {}
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (GameLuaSession* session = LuaGame::GetSession())
@@ -87,7 +87,7 @@ private:
 class QuitAppTask : public TaskInterface::Task
 {
 public:
-    int GetChannel() const override { return 1; }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override
     {
         if (GameApp* app = GameApp::Instance())
@@ -100,7 +100,7 @@ public:
 class StopToPerformanceTestTask : public TaskInterface::Task
 {
 public:
-    int GetChannel() const override { return 1; }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override
     {
         // The request shows the loading overlay itself in game mode.
@@ -114,7 +114,7 @@ public:
 class TutorialTask : public TaskInterface::Task
 {
 public:
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (GameLuaSession* session = LuaGame::GetSession())
@@ -128,7 +128,7 @@ class AtmosphereTask : public TaskInterface::Task
 {
 public:
     AtmosphereTask(std::string path, float seconds) : m_path(std::move(path)), m_seconds(seconds) {}
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         if (GameLuaSession* session = LuaGame::GetSession())

@@ -72,7 +72,7 @@ class SaveGameTask : public TaskInterface::Task
 {
 public:
     explicit SaveGameTask(std::string path) : m_path(std::move(path)) {}
-    int GetChannel() const override { return 1; }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override
     {
         if (GameLuaSession* session = LuaGame::GetSession())
@@ -176,7 +176,7 @@ void Order(const ScheduledOrder& order, CommandInterface& commands)
 class SquadOrderPump : public TaskInterface::Task
 {
 public:
-    int GetChannel() const override { return 1; }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override
     {
         g_pumpPending = false;

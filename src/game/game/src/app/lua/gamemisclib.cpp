@@ -8,6 +8,7 @@
 #include "engine/base/utf.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/world.h"
@@ -39,7 +40,6 @@
 namespace
 {
 constexpr const char* kNoPlayerName = "Player's name could not be retrieved";
-constexpr int32_t kAbilityGroupType = 6;
 constexpr uint32_t kMaxSplashQuality = 3;
 constexpr int32_t kRainOn = 3;
 
@@ -204,7 +204,8 @@ bool LuaGameMisc::AIControlLocalPlayer()
 
 void LuaGameMisc::SetDesignerSplatsVisibility(bool visible)
 {
-    Queue(0, [visible] { LuaGame::GetVisualSide().SetDesignerSplatsVisibility(visible); });
+    Queue(TaskInterface::TC_Presentation,
+          [visible] { LuaGame::GetVisualSide().SetDesignerSplatsVisibility(visible); });
 }
 
 void LuaGameMisc::SetAmbientFXVisibility(bool visible)
@@ -219,7 +220,8 @@ void LuaGameMisc::LoadAtmosphere(const char* file)
     {
         ThrowLuaBindingException("Game_LoadAtmosphere: file not found: %s", file);
     }
-    Queue(0, [path] { LuaGame::GetVisualSide().LoadAtmosphereFile(path); });
+    Queue(TaskInterface::TC_Presentation,
+          [path] { LuaGame::GetVisualSide().LoadAtmosphereFile(path); });
 }
 
 uint32_t LuaGameMisc::ScreenFadeStart(const char* name, float a, float b, float c)
@@ -299,7 +301,7 @@ void LuaGameMisc::ProfileSetVar(const char* key, const char* value)
 
 void LuaGameMisc::EnablePerformanceTest(bool enable)
 {
-    Queue(1,
+    Queue(TaskInterface::TC_SimulationFrame,
           [enable]
           {
               if (GameApp* app = GameApp::Instance())
@@ -386,10 +388,9 @@ float LuaGameMisc::GetAbilityEnergyCost(uint32_t ability, const Squad* squad)
 {
     const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* group =
-        blueprints != nullptr ? blueprints->GetGroup(kAbilityGroupType, ability) : nullptr;
-    const AbilityBag* bag = group != nullptr && group->GetType() == kAbilityGroupType
-                                ? Query<AbilityBag>(*group)
-                                : nullptr;
+        blueprints != nullptr ? blueprints->GetGroup(BGT_Ability, ability) : nullptr;
+    const AbilityBag* bag =
+        group != nullptr && group->GetType() == BGT_Ability ? Query<AbilityBag>(*group) : nullptr;
     if (bag == nullptr)
     {
         ThrowLuaBindingException("Invalid PBG Type");
@@ -408,12 +409,13 @@ void LuaGameMisc::SetSplashQuality(unsigned quality)
     {
         return;
     }
-    Queue(0, [quality] { LuaGame::GetVisualSide().SetSplashQuality(quality); });
+    Queue(TaskInterface::TC_Presentation,
+          [quality] { LuaGame::GetVisualSide().SetSplashQuality(quality); });
 }
 
 void LuaGameMisc::SetWeatherEnabled(bool enabled)
 {
-    Queue(0,
+    Queue(TaskInterface::TC_Presentation,
           [enabled]
           {
               GameVisualSide& visuals = LuaGame::GetVisualSide();

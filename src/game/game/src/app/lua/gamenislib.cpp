@@ -19,7 +19,7 @@ class NISTask : public TaskInterface::Task
 {
 public:
     explicit NISTask(std::function<void(GameNIS&)> run) : m_run(std::move(run)) {}
-    int GetChannel() const override { return 0; }
+    int GetChannel() const override { return TaskInterface::TC_Presentation; }
     void Execute() override
     {
         GameLuaSession* session = LuaGame::GetSession();

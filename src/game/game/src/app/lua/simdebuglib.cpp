@@ -25,7 +25,7 @@ class CheatCommandTask : public TaskInterface::Task
 {
 public:
     CheatCommandTask(uint32_t player, bool on) : m_player(player), m_on(on) {}
-    int GetChannel() const override { return 1; }
+    int GetChannel() const override { return TaskInterface::TC_SimulationFrame; }
     void Execute() override
     {
         GameLuaSession* session = LuaGame::GetSession();

@@ -16,11 +16,22 @@ class MatchResultService
 public:
     // The online match's record.
     static constexpr int32_t kNetworkLocal = 1;  // a local-network match
+    // The kind of match the record reports.
+    enum ReportType : int32_t
+    {
+        RT_Custom = 0,
+        RT_RankedOneAside = 1,
+        RT_RankedTwoAside = 2,
+        RT_RankedThreeAside = 3,
+        RT_Survival = 4,
+        RT_FreeForAllSolo = 5,
+        RT_FreeForAllTeams = 6,
+    };
     struct MatchRecord
     {
         uint64_t matchId = 0;
         int32_t networkKind = 0;
-        int32_t reportType = 0;  // 0 custom, 1-3 ranked teams, 4 survival, 5, 6 free-for-all
+        int32_t reportType = RT_Custom;
         bool isPrivate = false;
     };
     // One human player of the result record.

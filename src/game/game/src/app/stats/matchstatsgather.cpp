@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/world.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -19,10 +20,6 @@
 
 namespace
 {
-constexpr int32_t kEntityGroup = 0;
-constexpr int32_t kSquadGroup = 1;
-constexpr int32_t kUpgradeGroup = 5;
-constexpr int32_t kAbilityGroup = 6;
 
 // The world's kill types of a player taken out of the match.
 constexpr int32_t kKillDropped = 5;
@@ -83,7 +80,7 @@ std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blu
     }
     switch (blueprint->GetType())
     {
-        case kSquadGroup:
+        case BGT_Squad:
         {
             const SquadUIExtInfo* ui = Query<SquadUIExtInfo>(*blueprint);
             const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*blueprint);
@@ -92,17 +89,17 @@ std::optional<SimStatsReport::NamedBlueprint> NameOf(const PropertyBagGroup* blu
             return Named(ui != nullptr ? ui->ui.screenName.GetID() : 0,
                          unit != nullptr ? EntityRaceOf(*unit) : -1);
         }
-        case kEntityGroup:
+        case BGT_Entity:
         {
             const UIExtInfo* ui = Query<UIExtInfo>(*blueprint);
             return Named(ui != nullptr ? ui->ui.screenName.GetID() : 0, EntityRaceOf(*blueprint));
         }
-        case kUpgradeGroup:
+        case BGT_Upgrade:
         {
             const UpgradeBag* upgrade = production ? Query<UpgradeBag>(*blueprint) : nullptr;
             return Named(upgrade != nullptr ? upgrade->ui.screenName.GetID() : 0, -1);
         }
-        case kAbilityGroup:
+        case BGT_Ability:
         {
             const AbilityBag* ability = production ? Query<AbilityBag>(*blueprint) : nullptr;
             return Named(ability != nullptr ? ability->ui.screenName.GetID() : 0, -1);

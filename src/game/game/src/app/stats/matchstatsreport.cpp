@@ -272,15 +272,15 @@ int32_t GetRankedStatisticsIndex(int32_t reportType)
 {
     switch (reportType)
     {
-        case 1:
+        case MatchResultService::RT_RankedOneAside:
             return 0;
-        case 2:
+        case MatchResultService::RT_RankedTwoAside:
             return 1;
-        case 3:
+        case MatchResultService::RT_RankedThreeAside:
             return 2;
-        case 5:
+        case MatchResultService::RT_FreeForAllSolo:
             return 3;
-        case 6:
+        case MatchResultService::RT_FreeForAllTeams:
             return 4;
         default:
             return -1;
@@ -333,13 +333,13 @@ bool ReportMatchStats(const GameInfo& info, Context& context)
     }
     switch (record.reportType)
     {
-        case 0:
+        case MatchResultService::RT_Custom:
             return ReportMatchStatsForCustom(info, context, !record.isPrivate);
-        case 1:
-        case 2:
-        case 3:
-        case 5:
-        case 6:
+        case MatchResultService::RT_RankedOneAside:
+        case MatchResultService::RT_RankedTwoAside:
+        case MatchResultService::RT_RankedThreeAside:
+        case MatchResultService::RT_FreeForAllSolo:
+        case MatchResultService::RT_FreeForAllTeams:
             return ReportMatchStatsForPVP(info, context, record.reportType);
         default:
             // The survival mode's result is reported by its own screens.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/debug/trace.h"
@@ -21,8 +22,6 @@
 
 namespace
 {
-constexpr int32_t kEntityType = 0;
-constexpr int32_t kSquadType = 1;
 constexpr int32_t kWargearType = 21;
 constexpr int32_t kKindArmy = 0;
 constexpr int32_t kKindCampaign = 1;
@@ -94,20 +93,20 @@ void CollectCampaign(PrecacheItemList& list, const PropertyBagGroupManager& data
             PrecacheCollection::AddPrefix(prefixes, {-1, u"", base + sub});
         }
     }
-    PrecacheCollection::CollectByPrefix(list, database, kSquadType, prefixes, kKindCampaign);
+    PrecacheCollection::CollectByPrefix(list, database, BGT_Squad, prefixes, kKindCampaign);
 }
 
 void CollectSurvival(PrecacheItemList& list, const PropertyBagGroupManager& database)
 {
     list.SetCurrent({-1, u"", kKindSurvival});
-    CollectPlain(list, database, kEntityType, "ebps\\core\\");
+    CollectPlain(list, database, BGT_Entity, "ebps\\core\\");
     CollectPlain(list, database, kWargearType, "wargear\\wargear\\core\\");
     const BastionManager* bastion = BastionManager::Instance();
     if (bastion != nullptr && bastion->IsActive())
     {
         std::vector<PrecacheCollection::Prefix> prefixes;
         PrecacheCollection::AddPrefix(prefixes, {-1, u"", "sbps\\core\\"});
-        PrecacheCollection::CollectByPrefix(list, database, kSquadType, prefixes, kKindSurvival);
+        PrecacheCollection::CollectByPrefix(list, database, BGT_Squad, prefixes, kKindSurvival);
     }
 }
 
@@ -151,7 +150,7 @@ void CollectArmies(PrecacheItemList& list, const GameInfo& info,
             heroSquads.push_back(race->heroes[static_cast<size_t>(slot.heroIndex)].unitSbp);
         }
     }
-    ForEachGroup(database, kEntityType,
+    ForEachGroup(database, BGT_Entity,
                  [&](const PropertyBagGroup& group)
                  {
                      const bool hero = group.GetFilename().find("\\heroes\\") != std::string::npos;
@@ -169,7 +168,7 @@ void CollectArmies(PrecacheItemList& list, const GameInfo& info,
     {
         list.AddGroup(hero);
     }
-    PrecacheCollection::CollectByPrefix(list, database, kSquadType, squads, kKindArmy);
+    PrecacheCollection::CollectByPrefix(list, database, BGT_Squad, squads, kKindArmy);
 }
 }  // namespace
 

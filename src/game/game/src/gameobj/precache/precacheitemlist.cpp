@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/debug/trace.h"
 
@@ -47,14 +48,14 @@ bool PrecacheItemList::IsPrecachedType(int32_t type)
 {
     switch (type)
     {
-        case 0:
-        case 1:
-        case 5:
-        case 6:
-        case 9:
-        case 12:
-        case 21:
-        case 29:
+        case BGT_Entity:
+        case BGT_Squad:
+        case BGT_Upgrade:
+        case BGT_Ability:
+        case BGT_Weapon:
+        case BGT_SlotItem:
+        case BGT_Wargear:
+        case BGT_ActionInstance:
             return true;
         default:
             return false;
@@ -89,7 +90,7 @@ bool PrecacheItemList::Contains(const std::vector<Pair<T>>& pairs, const Item& i
 void PrecacheItemList::AddGroup(const PropertyBagGroup* group)
 {
     if (group == nullptr || !IsPrecachedType(group->GetType()) ||
-        (group->GetType() == 0 && IsExcludedEntity(group->GetFilename())) ||
+        (group->GetType() == BGT_Entity && IsExcludedEntity(group->GetFilename())) ||
         Contains(m_groups, m_current, group))
     {
         return;

@@ -142,7 +142,8 @@ bool CollectTargets::Load(AttributesInterface& attributes)
             m_entityType = groups != nullptr ? groups->GetGroup(typeName) : nullptr;
             if (m_entityType == nullptr)
             {
-                dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
+                dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                      attributes.GetRelativeName().c_str(),
                                       "Could not find the entity blueprint for %s",
                                       typeName.c_str());
             }

@@ -24,6 +24,6 @@ bool ResolveNumber(const ValuePtr& operand, const ActionExecuteContext& context,
 
 void ReportActionProblem(const char* source, const char* text)
 {
-    dbContent::LogMessage(1, 2, source, "%s", text);
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, source, "%s", text);
 }
 }  // namespace FunctionalActions

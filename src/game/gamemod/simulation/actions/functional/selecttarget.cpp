@@ -25,7 +25,8 @@ constexpr size_t kMaxKeyNameLength = 64;
 
 void Report(const AttributesInterface& attributes, const std::string& text)
 {
-    dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(), "%s", text.c_str());
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(), "%s", text.c_str());
 }
 
 const char* Shown(const std::string& text)

@@ -252,8 +252,8 @@ bool SimVariableGetter::Load(AttributesInterface& attributes)
     m_variable = FindSimVariable(name);
     if (m_variable < 0)
     {
-        dbContent::LogMessage(1, 2, attributes.GetRelativeName().c_str(),
-                              "Invalid Sim Variable (%s).",
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(), "Invalid Sim Variable (%s).",
                               name.empty() ? "<invalid>" : name.c_str());
     }
     return true;

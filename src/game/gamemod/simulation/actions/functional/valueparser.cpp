@@ -15,8 +15,6 @@ namespace FunctionalActions
 {
 namespace
 {
-constexpr int kMessageError = 1;
-constexpr int kContentBlueprint = 2;
 constexpr size_t kMaxTemplateLength = 512;
 constexpr size_t kMaxKeyNameLength = 64;
 constexpr size_t kMaxConstantLength = 256;
@@ -76,9 +74,9 @@ ValuePtr ParseTable(AttributesInterface& attributes, const char* name,
         expression->Load(attributes);  // its answer is not looked at
         return MakeValue(ExpressionPtr(std::move(expression)));
     }
-    dbContent::LogMessage(kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
-                          "Unsupported Value Type (%s) for (%s).", Shown(templateName.c_str()),
-                          Shown(name));
+    dbContent::LogMessage(
+        dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
+        "Unsupported Value Type (%s) for (%s).", Shown(templateName.c_str()), Shown(name));
     return MakeInvalid();
 }
 
@@ -91,7 +89,8 @@ bool IsKeyOrExpression(const Value& value)
 void ReportKind(const AttributesInterface& attributes, const Value& value, const char* name,
                 const char* expected)
 {
-    dbContent::LogMessage(kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                          attributes.GetRelativeName().c_str(),
                           "Invalid Value type (%d) for (%s).  Expected %s!",
                           static_cast<int32_t>(value.GetKind()), Shown(name), expected);
 }
@@ -101,7 +100,7 @@ ValuePtr Value::Parse(AttributesInterface& attributes, const char* name)
 {
     if (name == nullptr || *name == '\0' || !attributes.HasTable(name))
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(), "Missing table (%s).",
                               Shown(name));
         return MakeInvalid();
@@ -109,7 +108,7 @@ ValuePtr Value::Parse(AttributesInterface& attributes, const char* name)
     // Mods can supply the tables: a tree nested beyond the bound is refused, not recursed.
     if (t_valueDepth >= kMaxValueDepth)
     {
-        dbContent::LogMessage(kMessageError, kContentBlueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Value tables nested deeper than %d levels (%s) - value ignored.",
                               kMaxValueDepth, attributes.GetTablePath().c_str());
@@ -213,7 +212,7 @@ void ReadNamedValueList(AttributesInterface& attributes, NamedValueList& list)
                 reference = std::string(attributes.GetText(*node).substr(0, kMaxConstantLength));
             }
             dbContent::LogMessage(
-                kMessageError, kContentBlueprint, attributes.GetRelativeName().c_str(),
+                dbContent::MT_Error, dbContent::CT_Blueprint, attributes.GetRelativeName().c_str(),
                 "Missing \"key\" and \"value\"tables in (%s).", Shown(reference.c_str()));
         }
         attributes.LeaveTable();

@@ -382,17 +382,17 @@ bool ResolveHighPathGoal(float range, PathPrecise& precise, const Entity& entity
     PathCell found;
     const bool searched =
         NearestUnreservedCell(precise, entity, request, startCell, goalCell, found);
-    status = !searched ? 2 : found == goalCell ? 0 : 1;
+    status = !searched ? GS_NotSearched : found == goalCell ? GS_GoalFree : GS_Substitute;
     const CellFit fit = TestCellForUnit(*cells, params, goalCell);
     switch (status)
     {
-        case 0:
+        case GS_GoalFree:
             if (plan.endAct == PathPlan::kEndActNone)
             {
                 plan.endAct = PathPlan::kEndActAsPlanned;
             }
             break;
-        case 1:
+        case GS_Substitute:
         {
             const Math::Vector2f centre = CentreOfCells(*cells, found);
             if (IsWithinDistShifted(entity, {centre.x, from.y, centre.y}, target, range))

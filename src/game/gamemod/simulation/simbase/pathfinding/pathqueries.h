@@ -71,9 +71,14 @@ CellFit TestCellForUnit(const IPathCells& cells, const PathingParams& params, co
 // 2048, searched towards the unit) where the unit fits and nobody else has a reservation. A
 // found cell other than the goal's becomes the plan's substitute goal, with end action 1 when
 // the target is within the range of its centre, else 3 (goal cell too tight) or 5 (blocked).
-// `status`: 0 the goal cell itself, 1 another cell, 2 none (then the end action records why).
-// False for a target without a position or one outside the world; true without change for an
-// entity target or a range above 1.
+// `status` is a GoalSearch. False for a target without a position or one outside the world;
+// true without change for an entity target or a range above 1.
+enum GoalSearch : int32_t
+{
+    GS_GoalFree = 0,     // the goal cell itself
+    GS_Substitute = 1,   // another cell
+    GS_NotSearched = 2,  // none (then the end action records why)
+};
 bool ResolveHighPathGoal(float range, PathPrecise& precise, const Entity& entity,
                          const Target& target, const PathingParams& params, PathPlan& plan,
                          int32_t& status);
