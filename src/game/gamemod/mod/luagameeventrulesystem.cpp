@@ -12,6 +12,7 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/platform/recursivemutex.h"
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/modgameevents.h"
@@ -298,7 +299,8 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     }
     const auto guard = Lock();
     lua_State* state = m_state->GetState();
-    const int top = lua_gettop(state);
+    const LuaStackGuard stack(state);
+    const int top = stack.GetSavedTop();
     // Only the rules present now: a rule added during the delivery waits for the next event.
     const size_t count = m_rules.size();
     EventRule* const outer = m_current;
@@ -326,7 +328,6 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     }
     m_current = outer;
     --m_deliveryDepth;
-    lua_settop(state, top);
 }
 
 bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, EventRule& rule,
@@ -337,11 +338,10 @@ bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, E
         return false;
     }
     lua_State* state = system.m_state->GetState();
-    const int top = lua_gettop(state);
+    const LuaStackGuard stack(state);
     rule.function.Push(state);
     if (lua_type(state, -1) != LUA_TFUNCTION)
     {
-        lua_settop(state, top);
         return false;
     }
     const int arguments = push(state);
@@ -360,7 +360,6 @@ bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, E
     {
         ok = luax_callalert(state, arguments, 0);
     }
-    lua_settop(state, top);
     return ok;
 }
 
