@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/observable.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
@@ -225,7 +226,6 @@ private:
     void EngageTarget(const Target& target);
     // Notifies the hardpoint under the modification lock.
     void NotifyHardPoint(int32_t kind);
-    void ApplyPendingObservers();
 
     EntityController& m_controller;
     CombatExtInfo::WeaponEntry m_entry;
@@ -252,9 +252,5 @@ private:
     ModifierContainer m_modifiers;
     std::optional<WeaponBag::Fx> m_fxOverride;
 
-    // Observers, with the changes asked for during a notification.
-    std::vector<IWeaponObserver*> m_observers;
-    std::vector<IWeaponObserver*> m_pendingAdditions;
-    std::vector<IWeaponObserver*> m_pendingRemovals;
-    bool m_notifying = false;
+    ast::Observable<IWeaponObserver> m_observers;
 };
