@@ -81,6 +81,21 @@ Weapon::~Weapon()
     m_observers.Notify([this](IWeaponObserver& observer) { observer.OnWeaponDestroyed(*this); });
 }
 
+// The cycle's shared steps
+
+int32_t Weapon::Now() const
+{
+    return static_cast<int32_t>(g_World->GetTick());
+}
+
+void Weapon::StepHoldingFire()
+{
+    if (!IsManualFire() || GetRoundsToFire() != 0)
+    {
+        SetWeaponState(WS_Idle);
+    }
+}
+
 // Observers
 
 void Weapon::AttachObserver(IWeaponObserver* observer)

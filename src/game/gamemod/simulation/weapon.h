@@ -215,6 +215,11 @@ public:
 
 protected:
     void SetWeaponState(int32_t state) { m_state = state; }
+    // The world's tick, as the cycles count it.
+    int32_t Now() const;
+    // The WS_HoldingFire step of both cycles: back to WS_Idle once manual fire is over or rounds
+    // are asked for.
+    void StepHoldingFire();
     void SetActualTarget(const Target& target) { m_actualTarget = target; }
     // The value through weapon modifier `index` of this weapon's kind.
     float ModifyValue(float value, uint32_t index) const;
