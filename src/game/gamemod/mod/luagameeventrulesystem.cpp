@@ -363,6 +363,15 @@ bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, E
     return ok;
 }
 
+template <class EventClass, class PushArgs>
+bool LuaGameEventRuleSystem::CallForEvent(LuaGameEventRuleSystem& system, EventRule& rule,
+                                          const GameEventSys::Event& event, const PushArgs& push)
+{
+    const auto* typed = dynamic_cast<const EventClass*>(&event);
+    return typed != nullptr &&
+           CallWithArguments(system, rule, [&](lua_State* state) { return push(state, *typed); });
+}
+
 bool LuaGameEventRuleSystem::HandleNoArguments(LuaGameEventRuleSystem& s, EventRule& r,
                                                const GameEventSys::Event&)
 {
@@ -450,18 +459,13 @@ bool LuaGameEventRuleSystem::HandlePlayerEntity(LuaGameEventRuleSystem& s, Event
 bool LuaGameEventRuleSystem::HandlePlayerSquad(LuaGameEventRuleSystem& s, EventRule& r,
                                                const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Push(state, PlayerOf(e.player));
-                                 Push(state, SquadOf(event->firstID));
-                                 return 2;
-                             });
+    return CallForEvent<ObjectsGameEvent>(s, r, e,
+                                          [&](lua_State* state, const ObjectsGameEvent& event)
+                                          {
+                                              Push(state, PlayerOf(e.player));
+                                              Push(state, SquadOf(event.firstID));
+                                              return 2;
+                                          });
 }
 
 bool LuaGameEventRuleSystem::HandleStrategicPoint(LuaGameEventRuleSystem& s, EventRule& r,
@@ -541,70 +545,51 @@ bool LuaGameEventRuleSystem::HandleAbility(LuaGameEventRuleSystem& s, EventRule&
 bool LuaGameEventRuleSystem::HandleSquad(LuaGameEventRuleSystem& s, EventRule& r,
                                          const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const SquadGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Push(state, SquadOf(event->squadID));
-                                 return 1;
-                             });
+    return CallForEvent<SquadGameEvent>(s, r, e,
+                                        [&](lua_State* state, const SquadGameEvent& event)
+                                        {
+                                            Push(state, SquadOf(event.squadID));
+                                            return 1;
+                                        });
 }
 
 bool LuaGameEventRuleSystem::HandleSquadKilled(LuaGameEventRuleSystem& s, EventRule& r,
                                                const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const SquadGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Push(state, SquadOf(event->squadID));
-                                 Push(state, EntityOf(event->entityID));
-                                 return 2;
-                             });
+    return CallForEvent<SquadGameEvent>(s, r, e,
+                                        [&](lua_State* state, const SquadGameEvent& event)
+                                        {
+                                            Push(state, SquadOf(event.squadID));
+                                            Push(state, EntityOf(event.entityID));
+                                            return 2;
+                                        });
 }
 
 bool LuaGameEventRuleSystem::HandleWargearDropped(LuaGameEventRuleSystem& s, EventRule& r,
                                                   const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 PushBlueprint(state, event->firstID);
-                                 return 1;
-                             });
+    return CallForEvent<ObjectsGameEvent>(s, r, e,
+                                          [&](lua_State* state, const ObjectsGameEvent& event)
+                                          {
+                                              PushBlueprint(state, event.firstID);
+                                              return 1;
+                                          });
 }
 
 bool LuaGameEventRuleSystem::HandleWargearAcquired(LuaGameEventRuleSystem& s, EventRule& r,
                                                    const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Entity* dropped = EntityOf(event->secondID);
-                                 Player* owner = OwnerOf(dropped);
-                                 PushBlueprint(state, event->firstID);
-                                 Push(state, owner != nullptr ? owner : PlayerOf(e.player));
-                                 Push(state, dropped);
-                                 return 3;
-                             });
+    return CallForEvent<ObjectsGameEvent>(s, r, e,
+                                          [&](lua_State* state, const ObjectsGameEvent& event)
+                                          {
+                                              Entity* dropped = EntityOf(event.secondID);
+                                              Player* owner = OwnerOf(dropped);
+                                              PushBlueprint(state, event.firstID);
+                                              Push(state,
+                                                   owner != nullptr ? owner : PlayerOf(e.player));
+                                              Push(state, dropped);
+                                              return 3;
+                                          });
 }
 
 // Upkeep
