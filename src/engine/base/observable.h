@@ -1,10 +1,11 @@
 #pragma once
 
 // A list of observer pointers in attachment order; each observer is held at most once.
-// While a notification runs, attaching and detaching are deferred: a detached observer is
-// not called again in that notification (nor in nested ones), an attached one is first called
-// by the next notification, and both lists are applied when the outermost notification ends.
-// Nested notifications are safe. Destroying the list tells no observer.
+// While a notification runs, detaching is deferred: a detached observer is not called again
+// in that notification (nor in nested ones) and is taken out when the outermost notification
+// ends. What attaching does meanwhile is the list's policy (ObserverAttach). Nested
+// notifications are safe, and so is an observer that throws. Destroying the list tells no
+// observer.
 
 #include <algorithm>
 #include <cstddef>
@@ -14,7 +15,19 @@
 
 namespace ast
 {
-template <class Observer>
+// What attaching does while a notification runs.
+enum class ObserverAttach
+{
+    // Waits for the outermost notification to end, then appends. A detach and an attach of the
+    // same observer within one notification cancel each other: the observer keeps its place.
+    AfterNotification,
+    // Appends at once: the notifications already running do not reach it, those started later
+    // (nested ones) do. An observer detached and attached again in one notification moves to
+    // the end.
+    AtOnce,
+};
+
+template <class Observer, ObserverAttach kAttach = ObserverAttach::AfterNotification>
 class Observable
 {
 public:
@@ -22,8 +35,10 @@ public:
     Observable(const Observable&) = delete;
     Observable& operator=(const Observable&) = delete;
 
-    void AttachObserver(Observer* observer);
-    void DetachObserver(Observer* observer);
+    // False when the observer is null or attached already.
+    bool AttachObserver(Observer* observer);
+    // False when the observer was not attached.
+    bool DetachObserver(Observer* observer);
     void AddObserver(Observer* observer) { AttachObserver(observer); }
     void RemoveObserver(Observer* observer) { DetachObserver(observer); }
 
@@ -36,88 +51,109 @@ public:
     bool HasObserver(const Observer* observer) const;
     bool IsNotifying() const { return m_notifyDepth > 0; }
 
-protected:
-    void RemoveObserverEntry(Observer* observer);
-
 private:
-    template <class List>
-    static bool Contains(const List& list, const Observer* observer)
+    struct Entry
     {
-        return std::find(list.begin(), list.end(), observer) != list.end();
+        Observer* observer;
+        bool detached;  // during a notification; taken out when the outermost one ends
+    };
+
+    // The entry of an attached observer (not detached), or null.
+    Entry* FindAttached(const Observer* observer);
+    const Entry* FindAttached(const Observer* observer) const;
+    void EndNotification();
+
+    std::vector<Entry> m_entries;
+    int m_notifyDepth = 0;
+    bool m_anyDetached = false;
+    // Attachments waiting for the end of a notification (AfterNotification). They are few (an
+    // observer attaching another as it hears of a change): they wait inside the list, without
+    // a heap block.
+    ast::smallvector<Observer*, 2> m_pendingAttachments;
+};
+
+template <class Observer, ObserverAttach kAttach>
+auto Observable<Observer, kAttach>::FindAttached(const Observer* observer) -> Entry*
+{
+    for (Entry& entry : m_entries)
+    {
+        if (!entry.detached && entry.observer == observer)
+        {
+            return &entry;
+        }
     }
-    template <class List>
-    static bool Erase(List& list, const Observer* observer)
+    return nullptr;
+}
+
+template <class Observer, ObserverAttach kAttach>
+auto Observable<Observer, kAttach>::FindAttached(const Observer* observer) const -> const Entry*
+{
+    return const_cast<Observable*>(this)->FindAttached(observer);
+}
+
+template <class Observer, ObserverAttach kAttach>
+bool Observable<Observer, kAttach>::AttachObserver(Observer* observer)
+{
+    if (observer == nullptr || FindAttached(observer) != nullptr)
     {
-        auto it = std::find(list.begin(), list.end(), observer);
-        if (it == list.end())
+        return false;
+    }
+    if (kAttach == ObserverAttach::AfterNotification && IsNotifying())
+    {
+        // A detach waiting in this notification is taken back: the observer keeps its place.
+        for (Entry& entry : m_entries)
+        {
+            if (entry.observer == observer)
+            {
+                entry.detached = false;
+                return true;
+            }
+        }
+        if (std::find(m_pendingAttachments.begin(), m_pendingAttachments.end(), observer) !=
+            m_pendingAttachments.end())
         {
             return false;
         }
-        list.erase(it);
+        m_pendingAttachments.push_back(observer);
         return true;
     }
-    void EndNotification();
+    m_entries.push_back({observer, false});
+    return true;
+}
 
-    std::vector<Observer*> m_observers;
-    int m_notifyDepth = 0;
-    // Changes made during a notification are few (an observer detaching itself as it hears
-    // of a death, say): they wait inside the list, without a heap block.
-    ast::smallvector<Observer*, 2> m_pendingRemovals;
-    ast::smallvector<Observer*, 2> m_pendingAdditions;
-};
-
-template <class Observer>
-void Observable<Observer>::AttachObserver(Observer* observer)
+template <class Observer, ObserverAttach kAttach>
+bool Observable<Observer, kAttach>::DetachObserver(Observer* observer)
 {
-    if (observer == nullptr)
+    if (kAttach == ObserverAttach::AfterNotification && IsNotifying())
     {
-        return;
-    }
-    if (!IsNotifying())
-    {
-        if (!Contains(m_observers, observer))
+        const auto pending =
+            std::find(m_pendingAttachments.begin(), m_pendingAttachments.end(), observer);
+        if (pending != m_pendingAttachments.end())
         {
-            m_observers.push_back(observer);
+            m_pendingAttachments.erase(pending);
+            return true;
         }
-        return;
     }
-    if (Erase(m_pendingRemovals, observer))
+    Entry* entry = FindAttached(observer);
+    if (entry == nullptr)
     {
-        return;
+        return false;
     }
-    if (!Contains(m_observers, observer) && !Contains(m_pendingAdditions, observer))
+    if (IsNotifying())
     {
-        m_pendingAdditions.push_back(observer);
+        entry->detached = true;
+        m_anyDetached = true;
     }
+    else
+    {
+        m_entries.erase(m_entries.begin() + (entry - m_entries.data()));
+    }
+    return true;
 }
 
-template <class Observer>
-void Observable<Observer>::DetachObserver(Observer* observer)
-{
-    RemoveObserverEntry(observer);
-}
-
-template <class Observer>
-void Observable<Observer>::RemoveObserverEntry(Observer* observer)
-{
-    if (!IsNotifying())
-    {
-        Erase(m_observers, observer);
-        return;
-    }
-    if (Erase(m_pendingAdditions, observer))
-    {
-        return;
-    }
-    if (Contains(m_observers, observer) && !Contains(m_pendingRemovals, observer))
-    {
-        m_pendingRemovals.push_back(observer);
-    }
-}
-
-template <class Observer>
+template <class Observer, ObserverAttach kAttach>
 template <class Fn>
-void Observable<Observer>::Notify(Fn&& fn)
+void Observable<Observer, kAttach>::Notify(Fn&& fn)
 {
     struct Guard
     {
@@ -126,49 +162,51 @@ void Observable<Observer>::Notify(Fn&& fn)
     };
     ++m_notifyDepth;
     Guard guard{this};
-    // The list itself does not change while notifying; only the pending lists do.
-    for (size_t i = 0; i < m_observers.size(); ++i)
+    // Those attached when the notification starts; entries are only appended meanwhile, and
+    // the vector may grow during a call, so the pointer is read first.
+    const size_t count = m_entries.size();
+    for (size_t i = 0; i < count; ++i)
     {
-        Observer* observer = m_observers[i];
-        if (!Contains(m_pendingRemovals, observer))
+        if (!m_entries[i].detached)
         {
+            Observer* observer = m_entries[i].observer;
             fn(*observer);
         }
     }
 }
 
-template <class Observer>
-void Observable<Observer>::EndNotification()
+template <class Observer, ObserverAttach kAttach>
+void Observable<Observer, kAttach>::EndNotification()
 {
     if (--m_notifyDepth > 0)
     {
         return;
     }
-    for (Observer* observer : m_pendingRemovals)
+    if (m_anyDetached)
     {
-        Erase(m_observers, observer);
+        std::erase_if(m_entries, [](const Entry& entry) { return entry.detached; });
+        m_anyDetached = false;
     }
-    m_pendingRemovals.clear();
-    for (Observer* observer : m_pendingAdditions)
+    for (Observer* observer : m_pendingAttachments)
     {
-        m_observers.push_back(observer);
+        m_entries.push_back({observer, false});
     }
-    m_pendingAdditions.clear();
+    m_pendingAttachments.clear();
 }
 
-template <class Observer>
-size_t Observable<Observer>::ObserverCount() const
+template <class Observer, ObserverAttach kAttach>
+size_t Observable<Observer, kAttach>::ObserverCount() const
 {
-    return m_observers.size() - m_pendingRemovals.size() + m_pendingAdditions.size();
+    const size_t attached = static_cast<size_t>(std::count_if(
+        m_entries.begin(), m_entries.end(), [](const Entry& entry) { return !entry.detached; }));
+    return attached + m_pendingAttachments.size();
 }
 
-template <class Observer>
-bool Observable<Observer>::HasObserver(const Observer* observer) const
+template <class Observer, ObserverAttach kAttach>
+bool Observable<Observer, kAttach>::HasObserver(const Observer* observer) const
 {
-    if (Contains(m_pendingAdditions, observer))
-    {
-        return true;
-    }
-    return Contains(m_observers, observer) && !Contains(m_pendingRemovals, observer);
+    return FindAttached(observer) != nullptr ||
+           std::find(m_pendingAttachments.begin(), m_pendingAttachments.end(), observer) !=
+               m_pendingAttachments.end();
 }
 }  // namespace ast

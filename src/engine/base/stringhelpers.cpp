@@ -183,6 +183,15 @@ uint32_t HashStringDJB2(const char* text)
     return hash;
 }
 
+uint32_t HashStringFNV1a(std::string_view text, uint32_t hash)
+{
+    for (const char c : text)
+    {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    }
+    return hash;
+}
+
 std::u16string TrimLeftW(const std::u16string& text)
 {
     const size_t first = text.find_first_not_of(kSpace);

@@ -1,14 +1,16 @@
 #pragma once
 
 // Bounded copies into fixed character buffers, UTF-8 <-> UTF-16 conversion with a status,
-// ASCII case-blind comparison, the DJB2 name hash and trimming of wide text. Printf-style
-// formatting into buffers and strings is one level up, in shared/assist/stringformat.h.
+// ASCII case-blind comparison, the DJB2 and FNV-1a name hashes and trimming of wide text.
+// Printf-style formatting into buffers and strings is one level up, in
+// shared/assist/stringformat.h.
 //
 // Every copy leaves its destination terminated; a null source counts as empty text.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ast
 {
@@ -44,6 +46,11 @@ std::string WideToUtf8String(const std::u16string& wide);
 bool StringEqualNoCase(const char* a, const char* b);
 // h = 5381, then h = h * 33 + c per byte, the byte taken as signed; null gives 5381.
 uint32_t HashStringDJB2(const char* text);
+// 32-bit FNV-1a: h = (h ^ byte) * 16777619 per byte, the byte taken as unsigned, continuing
+// from `hash` (the offset basis to start), so a text hashed in pieces gives the value of
+// hashing it at once.
+constexpr uint32_t kFNV1aOffsetBasis = 2166136261u;
+uint32_t HashStringFNV1a(std::string_view text, uint32_t hash = kFNV1aOffsetBasis);
 
 // Without the leading, trailing or both kinds of spaces (U+0020 only).
 std::u16string TrimLeftW(const std::u16string& text);

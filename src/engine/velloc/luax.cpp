@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/debug/trace.h"
+#include "engine/velloc/luastackguard.h"
 
 namespace
 {
@@ -72,7 +73,7 @@ void luax_getref(lua_State* thread, const Velloc::RefBase& ref)
 
 bool luax_getrefname(lua_State* thread, const Velloc::RefBase& ref, std::string& out)
 {
-    const int top = lua_gettop(thread);
+    const LuaStackGuard guard(thread);
     ref.Push(thread);
     const int function = lua_gettop(thread);
     bool found = false;
@@ -95,7 +96,6 @@ bool luax_getrefname(lua_State* thread, const Velloc::RefBase& ref, std::string&
             lua_pop(thread, 1);
         }
     }
-    lua_settop(thread, top);
     return found;
 }
 

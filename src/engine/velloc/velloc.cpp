@@ -13,6 +13,7 @@
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocfile.h"
 
@@ -454,19 +455,20 @@ bool Velloc::IsLibraryRegistered(const char* name) const
 
 bool Velloc::RunBuffer(std::string_view text, const char* chunkName, bool reportErrors)
 {
-    const int top = lua_gettop(m_state);
     std::string error;
     bool ran = false;
-    if (luax_loadtext(m_state, text.data(), text.size(), chunkName) != 0)
     {
-        const char* message = lua_tostring(m_state, -1);
-        error = message != nullptr ? message : "(no message)";
+        const LuaStackGuard guard(m_state);
+        if (luax_loadtext(m_state, text.data(), text.size(), chunkName) != 0)
+        {
+            const char* message = lua_tostring(m_state, -1);
+            error = message != nullptr ? message : "(no message)";
+        }
+        else
+        {
+            ran = luax_callprotected(m_state, 0, 0, &error);
+        }
     }
-    else
-    {
-        ran = luax_callprotected(m_state, 0, 0, &error);
-    }
-    lua_settop(m_state, top);
     if (!ran)
     {
         m_lastError = error;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocfile.h"
 #include "engine/velloc/vellocvalue.h"
@@ -76,7 +77,7 @@ void Fail(Velloc& state, const std::string& error)
 bool GlobalsToValue(Velloc& state, VellocValue& out, std::string& error)
 {
     lua_State* lua = state.GetState();
-    const int top = lua_gettop(lua);
+    LuaStackGuard guard(lua);
     VellocValue globals = VellocValue::Table();
     bool ok = true;
     lua_pushnil(lua);
@@ -102,7 +103,7 @@ bool GlobalsToValue(Velloc& state, VellocValue& out, std::string& error)
         }
         lua_pop(lua, 1);
     }
-    lua_settop(lua, top);
+    guard.LuaStackGuardRestore();
     if (!ok)
     {
         return false;
@@ -246,10 +247,10 @@ private:
 bool RunText(Velloc& state, std::string_view text, const char* chunkName, VellocSave::Mode mode)
 {
     lua_State* lua = state.GetState();
-    const int top = lua_gettop(lua);
     std::string error;
     bool ran = false;
     {
+        const LuaStackGuard guard(lua);
         std::unique_ptr<DataRunLimits> limits;
         if (mode == VellocSave::Mode::Data)
         {
@@ -270,7 +271,6 @@ bool RunText(Velloc& state, std::string_view text, const char* chunkName, Velloc
             ran = luax_callprotected(lua, 0, 0, &error);
         }
     }
-    lua_settop(lua, top);
     if (!ran)
     {
         Fail(state, error);

@@ -193,4 +193,40 @@ TEST_F(ObservableTest, ThrowingObserverLeavesTheListUsable)
     NotifyAll();
     EXPECT_EQ(log, (std::vector<std::string>{"a"}));
 }
+// Attaching at once: a running notification does not reach the new observer, a nested one
+// started after it does; detaching and attaching again during a notification moves the
+// observer to the end, and it is not called again by the running notification.
+TEST_F(ObservableTest, AttachAtOnceReachesNestedNotificationsAndMovesAReattachedObserver)
+{
+    ast::Observable<Observer, ast::ObserverAttach::AtOnce> atOnce;
+    const auto notify = [&] { atOnce.Notify([](Observer& o) { o.Notified(); }); };
+    EXPECT_TRUE(atOnce.AttachObserver(&a));
+    EXPECT_TRUE(atOnce.AttachObserver(&b));
+    EXPECT_FALSE(atOnce.AttachObserver(&a));
+    EXPECT_FALSE(atOnce.AttachObserver(nullptr));
+    bool nested = false;
+    a.onNotify = [&]
+    {
+        if (nested)
+        {
+            return;
+        }
+        nested = true;
+        EXPECT_TRUE(atOnce.AttachObserver(&c));
+        EXPECT_TRUE(atOnce.DetachObserver(&b));
+        EXPECT_TRUE(atOnce.AttachObserver(&b));
+        EXPECT_EQ(atOnce.ObserverCount(), 3u);
+        notify();  // inner: a, c, b
+    };
+    notify();  // outer: a only, b was detached before its turn
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "a", "c", "b"}));
+    a.onNotify = nullptr;
+    log.clear();
+    notify();
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_TRUE(atOnce.DetachObserver(&c));
+    EXPECT_FALSE(atOnce.DetachObserver(&c));
+    EXPECT_EQ(atOnce.ObserverCount(), 2u);
+}
+
 }  // namespace

@@ -115,6 +115,17 @@ TEST(StringHelpersTest, Djb2HashTakesBytesAsSigned)
     EXPECT_EQ(ast::HashStringDJB2("\x80"), 5381u * 33u - 128u);
 }
 
+// Published FNV-1a test vectors; bytes above 0x7f are taken as unsigned.
+TEST(StringHelpersTest, Fnv1aHashMatchesKnownValuesAndContinues)
+{
+    EXPECT_EQ(ast::HashStringFNV1a(""), ast::kFNV1aOffsetBasis);
+    EXPECT_EQ(ast::HashStringFNV1a("a"), 0xe40c292cu);
+    EXPECT_EQ(ast::HashStringFNV1a("foobar"), 0xbf9cf968u);
+    EXPECT_EQ(ast::HashStringFNV1a("\x80"), (2166136261u ^ 0x80u) * 16777619u);
+    EXPECT_EQ(ast::HashStringFNV1a("bar", ast::HashStringFNV1a("foo")),
+              ast::HashStringFNV1a("foobar"));
+}
+
 TEST(StringHelpersTest, TrimsSpacesOnly)
 {
     EXPECT_EQ(ast::TrimW(u"  a b  "), u"a b");

@@ -4,7 +4,8 @@
 // (into a replay when given a recorder), or played back from a replay. The match gives its
 // orders through the controller's CommandInterface before each frame is simulated, and looks at
 // the world after it; `between` runs before a frame in both, for what the match starts outside
-// the command stream. Each returns the number of sync errors the session was told of.
+// the command stream. Each returns the number of sync errors the session was told of; a
+// recording also hands out the checksums the strategy was given when asked (`pushed`).
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -26,12 +29,15 @@ using FrameFn = std::function<void(int frame)>;
 
 inline size_t RecordThroughController(GameRecorder* recorder, const GameInfo& info, int frames,
                                       const IssueOrdersFn& issue, const FrameFn& observe,
-                                      const FrameFn& between = nullptr)
+                                      const FrameFn& between = nullptr,
+                                      std::vector<uint32_t>* pushed = nullptr)
 {
     simtest::TestSession session;
     session.gameInfo = info;
     {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
+        auto spy = std::make_unique<simtest::SpyEcho>();
+        const simtest::SpyEcho& echo = *spy;
+        SimulationController controller(std::move(spy), recorder, session);
         for (int frame = 1; frame <= frames; ++frame)
         {
             issue(controller, frame);
@@ -41,6 +47,10 @@ inline size_t RecordThroughController(GameRecorder* recorder, const GameInfo& in
             }
             EXPECT_EQ(controller.Simulate(true), 1) << frame;
             observe(frame);
+        }
+        if (pushed != nullptr)
+        {
+            *pushed = echo.pushed;
         }
     }
     return session.syncErrors.size();
@@ -101,5 +111,16 @@ RecordedRuns<Run> RecordTwiceAndPlayBack(GameRecorder& recorder, const GameInfo&
               static_cast<uint32_t>(frames));
     runs.played = play(recorder, read);
     return runs;
+}
+
+// What every replay test asks of its runs: no sync error in the recording or the playback, and
+// the checksums of the recording in the run again and in the playback.
+template <class Run>
+void ExpectSameChecksumsAndNoSyncErrors(const RecordedRuns<Run>& runs)
+{
+    EXPECT_EQ(runs.recorded.syncErrors, 0u);
+    EXPECT_EQ(runs.again.checksums, runs.recorded.checksums);
+    EXPECT_EQ(runs.played.syncErrors, 0u);
+    EXPECT_EQ(runs.played.checksums, runs.recorded.checksums);
 }
 }  // namespace replaytest

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "shared/velloc/binding/luastackguard.h"
 #include "shared/velloc/binding/luatablescope.h"
 
 namespace
@@ -141,18 +140,6 @@ TEST_F(LuaArgs, TableScopeEntersOnlyExistingTables)
         options.LuaTableGuardPop();
         options.LuaTableGuardPop();  // once only
         EXPECT_EQ(state.GetTableDepth(), 0u);
-    }
-    EXPECT_EQ(lua_gettop(lua), top);
-}
-
-TEST_F(LuaArgs, StackGuardRestoresTheTop)
-{
-    const int top = lua_gettop(lua);
-    {
-        LuaStackGuard guard(lua);
-        lua_pushnumber(lua, 1);
-        lua_pushnumber(lua, 2);
-        EXPECT_EQ(guard.GetSavedTop(), top);
     }
     EXPECT_EQ(lua_gettop(lua), top);
 }

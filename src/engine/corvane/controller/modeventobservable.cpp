@@ -13,17 +13,17 @@ void ModEventObservable::AttachModObserver(ModEventObserver* observer, uint32_t 
         if (entry.observer == observer)
         {
             entry.mask = kindMask;
-            m_observers.Add(observer);
+            m_observers.AttachObserver(observer);
             return;
         }
     }
     m_masks.push_back({observer, kindMask});
-    m_observers.Add(observer);
+    m_observers.AttachObserver(observer);
 }
 
 void ModEventObservable::DetachModObserver(ModEventObserver* observer)
 {
-    if (m_observers.Remove(observer))
+    if (m_observers.DetachObserver(observer))
     {
         std::erase_if(m_masks,
                       [observer](const MaskEntry& entry) { return entry.observer == observer; });
@@ -32,16 +32,16 @@ void ModEventObservable::DetachModObserver(ModEventObserver* observer)
 
 void ModEventObservable::NotifyModObservers(const ModEvent& event)
 {
-    m_observers.ForEach(
-        [this, &event](ModEventObserver* observer)
+    m_observers.Notify(
+        [this, &event](ModEventObserver& observer)
         {
             for (const MaskEntry& entry : m_masks)
             {
-                if (entry.observer == observer)
+                if (entry.observer == &observer)
                 {
                     if ((entry.mask & event.kind) != 0)
                     {
-                        observer->OnModEvent(event);
+                        observer.OnModEvent(event);
                     }
                     return;
                 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/corvane/controller/deferredremovallist.h"
+#include "engine/base/observable.h"
 #include "engine/corvane/controller/modevent.h"
 
 class ModEventObservable
@@ -25,7 +25,8 @@ public:
     void NotifyModObservers(const ModEvent& event);
 
 private:
-    DeferredRemovalList<ModEventObserver*> m_observers;
+    // Attached at once, so a delivery started by an observer reaches one attached before it.
+    ast::Observable<ModEventObserver, ast::ObserverAttach::AtOnce> m_observers;
     // Masks by observer, in the same order as m_observers (looked up linearly; lists are short).
     struct MaskEntry
     {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/corvane/controller/deferredremovallist.h"
+#include "engine/base/observable.h"
 #include "engine/corvane/target/grouptemp.h"
 
 template <typename T>
@@ -24,18 +24,18 @@ public:
     // The live object of that id, else null.
     virtual T* FindObject(uint32_t id) const = 0;
 
-    void AttachGroup(GroupObs<T>* group) { m_groups.Add(group); }
-    void DetachGroup(GroupObs<T>* group) { m_groups.Remove(group); }
+    void AttachGroup(GroupObs<T>* group) { m_groups.AttachObserver(group); }
+    void DetachGroup(GroupObs<T>* group) { m_groups.DetachObserver(group); }
 
 protected:
     // Every attached group drops the object.
     void NotifyGroupsGone(uint32_t id)
     {
-        m_groups.ForEach([id](GroupObs<T>* group) { group->OnObjectGone(id); });
+        m_groups.Notify([id](GroupObs<T>& group) { group.OnObjectGone(id); });
     }
 
 private:
-    DeferredRemovalList<GroupObs<T>*> m_groups;
+    ast::Observable<GroupObs<T>, ast::ObserverAttach::AtOnce> m_groups;
 };
 
 template <typename T>

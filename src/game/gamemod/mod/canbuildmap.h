@@ -15,7 +15,8 @@ class ImpassMap;
 namespace fs
 {
 class Chunky;
-}
+class ChunkId;
+}  // namespace fs
 
 class CanBuildMap
 {
@@ -51,5 +52,12 @@ private:
 // +1 or -1 on the cells of a count grid under a box (cells of one unit, cell (0, 0) at
 // (-width / 2, -height / 2)); a count at 0 stays 0 and the remove is traced with `name`.
 void AddCountsUnderBox(ByteGrid& grid, const Math::OBB2f& box, int32_t delta, const char* name);
+// The load of both count maps: reads the next chunk into `grid` when it is the data chunk `id`
+// of `version` exactly and its grid has the impass map's size, and then returns true. A chunk
+// `id` of another version is skipped (the world regenerates the map), a grid of another size
+// is read and dropped (traced with `name`), and any other next chunk is left alone. A damaged
+// chunk throws fs::Chunky::Exception, `grid` unchanged.
+bool ReadCountGridChunk(fs::Chunky& chunky, fs::ChunkId id, uint32_t version, const char* name,
+                        const ImpassMap& impass, ByteGrid& grid);
 // Whether AddCountsUnderBox counts cell (x, y) of a grid of that size for the box.
 bool IsCellUnderBox(const Math::OBB2f& box, int32_t width, int32_t height, int32_t x, int32_t y);

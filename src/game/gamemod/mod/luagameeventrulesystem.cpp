@@ -12,6 +12,7 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/platform/recursivemutex.h"
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -298,7 +299,8 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     }
     const auto guard = Lock();
     lua_State* state = m_state->GetState();
-    const int top = lua_gettop(state);
+    const LuaStackGuard stack(state);
+    const int top = stack.GetSavedTop();
     // Only the rules present now: a rule added during the delivery waits for the next event.
     const size_t count = m_rules.size();
     EventRule* const outer = m_current;
@@ -326,7 +328,6 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     }
     m_current = outer;
     --m_deliveryDepth;
-    lua_settop(state, top);
 }
 
 bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, EventRule& rule,
@@ -337,11 +338,10 @@ bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, E
         return false;
     }
     lua_State* state = system.m_state->GetState();
-    const int top = lua_gettop(state);
+    const LuaStackGuard stack(state);
     rule.function.Push(state);
     if (lua_type(state, -1) != LUA_TFUNCTION)
     {
-        lua_settop(state, top);
         return false;
     }
     const int arguments = push(state);
@@ -360,8 +360,16 @@ bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, E
     {
         ok = luax_callalert(state, arguments, 0);
     }
-    lua_settop(state, top);
     return ok;
+}
+
+template <class EventClass, class PushArgs>
+bool LuaGameEventRuleSystem::CallForEvent(LuaGameEventRuleSystem& system, EventRule& rule,
+                                          const GameEventSys::Event& event, const PushArgs& push)
+{
+    const auto* typed = dynamic_cast<const EventClass*>(&event);
+    return typed != nullptr &&
+           CallWithArguments(system, rule, [&](lua_State* state) { return push(state, *typed); });
 }
 
 bool LuaGameEventRuleSystem::HandleNoArguments(LuaGameEventRuleSystem& s, EventRule& r,
@@ -451,18 +459,13 @@ bool LuaGameEventRuleSystem::HandlePlayerEntity(LuaGameEventRuleSystem& s, Event
 bool LuaGameEventRuleSystem::HandlePlayerSquad(LuaGameEventRuleSystem& s, EventRule& r,
                                                const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Push(state, PlayerOf(e.player));
-                                 Push(state, SquadOf(event->firstID));
-                                 return 2;
-                             });
+    return CallForEvent<ObjectsGameEvent>(s, r, e,
+                                          [&](lua_State* state, const ObjectsGameEvent& event)
+                                          {
+                                              Push(state, PlayerOf(e.player));
+                                              Push(state, SquadOf(event.firstID));
+                                              return 2;
+                                          });
 }
 
 bool LuaGameEventRuleSystem::HandleStrategicPoint(LuaGameEventRuleSystem& s, EventRule& r,
@@ -542,70 +545,51 @@ bool LuaGameEventRuleSystem::HandleAbility(LuaGameEventRuleSystem& s, EventRule&
 bool LuaGameEventRuleSystem::HandleSquad(LuaGameEventRuleSystem& s, EventRule& r,
                                          const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const SquadGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Push(state, SquadOf(event->squadID));
-                                 return 1;
-                             });
+    return CallForEvent<SquadGameEvent>(s, r, e,
+                                        [&](lua_State* state, const SquadGameEvent& event)
+                                        {
+                                            Push(state, SquadOf(event.squadID));
+                                            return 1;
+                                        });
 }
 
 bool LuaGameEventRuleSystem::HandleSquadKilled(LuaGameEventRuleSystem& s, EventRule& r,
                                                const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const SquadGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Push(state, SquadOf(event->squadID));
-                                 Push(state, EntityOf(event->entityID));
-                                 return 2;
-                             });
+    return CallForEvent<SquadGameEvent>(s, r, e,
+                                        [&](lua_State* state, const SquadGameEvent& event)
+                                        {
+                                            Push(state, SquadOf(event.squadID));
+                                            Push(state, EntityOf(event.entityID));
+                                            return 2;
+                                        });
 }
 
 bool LuaGameEventRuleSystem::HandleWargearDropped(LuaGameEventRuleSystem& s, EventRule& r,
                                                   const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 PushBlueprint(state, event->firstID);
-                                 return 1;
-                             });
+    return CallForEvent<ObjectsGameEvent>(s, r, e,
+                                          [&](lua_State* state, const ObjectsGameEvent& event)
+                                          {
+                                              PushBlueprint(state, event.firstID);
+                                              return 1;
+                                          });
 }
 
 bool LuaGameEventRuleSystem::HandleWargearAcquired(LuaGameEventRuleSystem& s, EventRule& r,
                                                    const GameEventSys::Event& e)
 {
-    const auto* event = dynamic_cast<const ObjectsGameEvent*>(&e);
-    if (event == nullptr)
-    {
-        return false;
-    }
-    return CallWithArguments(s, r,
-                             [&](lua_State* state)
-                             {
-                                 Entity* dropped = EntityOf(event->secondID);
-                                 Player* owner = OwnerOf(dropped);
-                                 PushBlueprint(state, event->firstID);
-                                 Push(state, owner != nullptr ? owner : PlayerOf(e.player));
-                                 Push(state, dropped);
-                                 return 3;
-                             });
+    return CallForEvent<ObjectsGameEvent>(s, r, e,
+                                          [&](lua_State* state, const ObjectsGameEvent& event)
+                                          {
+                                              Entity* dropped = EntityOf(event.secondID);
+                                              Player* owner = OwnerOf(dropped);
+                                              PushBlueprint(state, event.firstID);
+                                              Push(state,
+                                                   owner != nullptr ? owner : PlayerOf(e.player));
+                                              Push(state, dropped);
+                                              return 3;
+                                          });
 }
 
 // Upkeep

@@ -103,6 +103,10 @@ private:
     // Handlers: push the event's objects after the rule's function and call it.
     static bool CallWithArguments(LuaGameEventRuleSystem& system, EventRule& rule,
                                   const std::function<int(lua_State*)>& push);
+    // For an event of that class (else false): CallWithArguments with push(state, event).
+    template <class EventClass, class PushArgs>
+    static bool CallForEvent(LuaGameEventRuleSystem& system, EventRule& rule,
+                             const GameEventSys::Event& event, const PushArgs& push);
     static bool HandleNoArguments(LuaGameEventRuleSystem& s, EventRule& r,
                                   const GameEventSys::Event& e);
     static bool HandlePlayer(LuaGameEventRuleSystem& s, EventRule& r, const GameEventSys::Event& e);

@@ -74,6 +74,30 @@ const Objective* ObjectiveManager::Find(int32_t id) const
     return const_cast<ObjectiveManager*>(this)->Find(id);
 }
 
+template <class Fn>
+bool ObjectiveManager::WithObjective(int32_t id, const Fn& fn)
+{
+    Lock lock(m_mutex);
+    Objective* objective = Find(id);
+    if (objective != nullptr)
+    {
+        fn(*objective);
+    }
+    return objective != nullptr;
+}
+
+template <class Fn>
+bool ObjectiveManager::WithObjective(int32_t id, const Fn& fn) const
+{
+    Lock lock(m_mutex);
+    const Objective* objective = Find(id);
+    if (objective != nullptr)
+    {
+        fn(*objective);
+    }
+    return objective != nullptr;
+}
+
 void ObjectiveManager::Send(const GameEventSys::Event& event)
 {
     if (GameEventSys* events = GameEventSys::Instance())
@@ -129,35 +153,17 @@ int32_t ObjectiveManager::Create(int32_t type)
 
 bool ObjectiveManager::SetTitle(int32_t id, const LocString& text)
 {
-    Lock lock(m_mutex);
-    Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        objective->data.title = text;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](Objective& objective) { objective.data.title = text; });
 }
 
 bool ObjectiveManager::SetDescription(int32_t id, const LocString& text)
 {
-    Lock lock(m_mutex);
-    Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        objective->data.description = text;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](Objective& objective) { objective.data.description = text; });
 }
 
 bool ObjectiveManager::SetCompletionText(int32_t id, const LocString& text)
 {
-    Lock lock(m_mutex);
-    Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        objective->data.completionText = text;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](Objective& objective) { objective.data.completionText = text; });
 }
 
 bool ObjectiveManager::SetIcon(int32_t id, const char* name)
@@ -220,13 +226,8 @@ bool ObjectiveManager::SetVisible(int32_t id, bool visible)
 
 bool ObjectiveManager::SetShowCompletedAnim(int32_t id, bool show)
 {
-    Lock lock(m_mutex);
-    Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        objective->data.showCompletedAnim = show;
-    }
-    return objective != nullptr;
+    return WithObjective(id,
+                         [&](Objective& objective) { objective.data.showCompletedAnim = show; });
 }
 
 bool ObjectiveManager::SetObjectiveFunction(int32_t id, int32_t index,
@@ -251,24 +252,12 @@ bool ObjectiveManager::SetObjectiveFunction(int32_t id, int32_t index,
 
 bool ObjectiveManager::AddTarget(int32_t id, const Target& target)
 {
-    Lock lock(m_mutex);
-    Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        objective->AddTarget(target);
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](Objective& objective) { objective.AddTarget(target); });
 }
 
 bool ObjectiveManager::RemoveTarget(int32_t id, const Target& target)
 {
-    Lock lock(m_mutex);
-    Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        objective->RemoveTarget(target);
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](Objective& objective) { objective.RemoveTarget(target); });
 }
 
 void ObjectiveManager::Clear()
@@ -285,68 +274,33 @@ bool ObjectiveManager::Exists(int32_t id) const
 
 bool ObjectiveManager::GetTitle(int32_t id, LocString& out) const
 {
-    Lock lock(m_mutex);
-    const Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        out = objective->data.title;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](const Objective& objective) { out = objective.data.title; });
 }
 
 bool ObjectiveManager::GetState(int32_t id, int32_t& out) const
 {
-    Lock lock(m_mutex);
-    const Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        out = objective->data.state;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](const Objective& objective) { out = objective.data.state; });
 }
 
 bool ObjectiveManager::GetVisible(int32_t id, bool& out) const
 {
-    Lock lock(m_mutex);
-    const Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        out = objective->data.visible;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](const Objective& objective) { out = objective.data.visible; });
 }
 
 bool ObjectiveManager::GetSitRepFlag(int32_t id, bool& out) const
 {
-    Lock lock(m_mutex);
-    const Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        out = objective->sitRepFlag;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](const Objective& objective) { out = objective.sitRepFlag; });
 }
 
 bool ObjectiveManager::GetData(int32_t id, ObjectiveData& out) const
 {
-    Lock lock(m_mutex);
-    const Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        out = objective->data;
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](const Objective& objective) { out = objective.data; });
 }
 
 bool ObjectiveManager::GetCounterDisplayFunction(int32_t id, Velloc::RefFunction& out) const
 {
-    Lock lock(m_mutex);
-    const Objective* objective = Find(id);
-    if (objective != nullptr)
-    {
-        out = objective->functions[Objective::FN_OnCounterDisplay];
-    }
-    return objective != nullptr;
+    return WithObjective(id, [&](const Objective& objective)
+                         { out = objective.functions[Objective::FN_OnCounterDisplay]; });
 }
 
 bool ObjectiveManager::GetTargetPositions(int32_t id, std::vector<Math::Vector3f>& out) const

@@ -127,6 +127,11 @@ public:
 private:
     Objective* Find(int32_t id);
     const Objective* Find(int32_t id) const;
+    // Under the mutex, fn(objective) for the objective `id` names; false when it names none.
+    template <class Fn>
+    bool WithObjective(int32_t id, const Fn& fn);
+    template <class Fn>
+    bool WithObjective(int32_t id, const Fn& fn) const;
     // The change event for `id` as its current data makes it (under the mutex).
     ObjectiveChangedEvent BuildChangedEvent(int32_t id, int32_t state, bool flag) const;
     static void Send(const GameEventSys::Event& event);

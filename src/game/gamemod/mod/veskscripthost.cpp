@@ -3,24 +3,11 @@
 #include <lua.hpp>
 
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/velloc/luastackguard.h"
 #include "game/gamemod/mod/vesk.h"
 
 namespace
 {
-// Restores the stack height it was made at when it goes.
-class StackGuard
-{
-public:
-    explicit StackGuard(lua_State* state) : m_state(state), m_top(lua_gettop(state)) {}
-    ~StackGuard() { lua_settop(m_state, m_top); }
-    StackGuard(const StackGuard&) = delete;
-    StackGuard& operator=(const StackGuard&) = delete;
-
-private:
-    lua_State* m_state;
-    int m_top;
-};
-
 void PushArgument(lua_State* state, const ScriptArgument& argument)
 {
     switch (argument.kind)
@@ -87,7 +74,7 @@ void VeskScriptHost::PushPath(lua_State* state, std::string_view path)
 ScenarioScriptHost::CallResult VeskScriptHost::CallPlain(std::string_view path)
 {
     lua_State* state = m_vesk.GetState().GetState();
-    const StackGuard guard(state);
+    const LuaStackGuard guard(state);
     const CallResult found = PushFunction(state, path);
     if (found != CR_True)
     {
@@ -102,7 +89,7 @@ ScenarioScriptHost::CallResult VeskScriptHost::CallPredicate(std::string_view pa
                                                              const ScriptArgument& second)
 {
     lua_State* state = m_vesk.GetState().GetState();
-    const StackGuard guard(state);
+    const LuaStackGuard guard(state);
     const CallResult found = PushFunction(state, path);
     if (found != CR_True)
     {

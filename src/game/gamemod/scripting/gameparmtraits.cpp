@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/corvane/vesk/veskmetatype.h"
+#include "engine/velloc/luastackguard.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
@@ -179,14 +180,14 @@ bool LuaBinding::ParmTraits<ResourceAmount>::Pop(ResourceAmount& out, lua_State*
         LogWarning("A resource amount was nil");
         return false;
     }
-    const int top = lua_gettop(state);
+    LuaStackGuard guard(state);
     const int table = Absolute(state, index);
     ResourceAmount read = out;
     const bool ok = vesk_ismetatype(state, table, VESKMODTYPE_RESOURCEAMOUNT) &&
                     ReadAmount(state, table, "requisition", read.requisition) &&
                     ReadAmount(state, table, "power", read.power) &&
                     ReadAmount(state, table, "grakka", read.grakka);
-    lua_settop(state, top);
+    guard.LuaStackGuardRestore();
     if (ok)
     {
         out = read;

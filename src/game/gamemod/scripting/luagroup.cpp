@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
@@ -300,7 +301,7 @@ void Call(const LuaBinding::StackVarFunction& function, typename K::Ref group, s
           typename K::Member* member, bool& answer)
 {
     lua_State* state = function.state;
-    const int top = lua_gettop(state);
+    const LuaStackGuard guard(state);
     if (lua_type(state, function.index) != LUA_TFUNCTION)
     {
         return;
@@ -317,7 +318,6 @@ void Call(const LuaBinding::StackVarFunction& function, typename K::Ref group, s
             answer = result;
         }
     }
-    lua_settop(state, top);
 }
 
 // Calls f for a copy of the despawned list (when asked), then of the spawned list, until f

@@ -7,6 +7,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/math/scalar.h"
+#include "engine/velloc/luastackguard.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/terraindebugdraw.h"
 #include "game/gamemod/scripting/scriptdebuglines.h"
@@ -79,7 +80,7 @@ void TerrainRect(Math::Vector3f centre, float halfWidth, float halfLength, float
 void DrawLine(Math::Vector3f from, Math::Vector3f to, int red, int green, int blue,
               LuaBinding::StackVar category)
 {
-    const int top = lua_gettop(category.state);
+    LuaStackGuard guard(category.state);
     std::string name = kTerrainLine;
     if (lua_type(category.state, category.index) == LUA_TSTRING)
     {
@@ -87,7 +88,7 @@ void DrawLine(Math::Vector3f from, Math::Vector3f to, int red, int green, int bl
         const char* text = lua_tolstring(category.state, category.index, &length);
         name.assign(text, length);
     }
-    lua_settop(category.state, top);
+    guard.LuaStackGuardRestore();
     if (!IsFinite(from) || !IsFinite(to))
     {
         return;

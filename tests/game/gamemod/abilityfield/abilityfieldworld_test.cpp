@@ -766,10 +766,7 @@ TEST_F(AbilityFieldWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
     const auto runs = RecordTwiceAndPlayBack<FieldRun>(
         m_recorder, SinglePlayerInfo(), FieldMatch::kFrames, &RecordField, &PlayField);
-    EXPECT_EQ(runs.recorded.syncErrors, 0u);
-    EXPECT_EQ(runs.again.checksums, runs.recorded.checksums);
-    EXPECT_EQ(runs.played.syncErrors, 0u);
-    EXPECT_EQ(runs.played.checksums, runs.recorded.checksums);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
     EXPECT_EQ(runs.played.snapshots, runs.recorded.snapshots);
     EXPECT_EQ(runs.played.reached, runs.recorded.reached);
 }

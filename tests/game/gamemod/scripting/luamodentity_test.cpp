@@ -43,27 +43,6 @@ protected:
         SquadOrdersTest::SetUp();
         ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modentity"));
     }
-    // A table of scripts: each runs, or fails with a text that holds `error`.
-    struct Case
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    };
-    void RunCases(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-        {
-            const std::string error = Run(c.text);
-            if (*c.error == 0)
-            {
-                EXPECT_EQ(error, "") << c.text;
-            }
-            else
-            {
-                EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-            }
-        }
-    }
     bool LogHolds(const std::string& text) const
     {
         const auto& log = m_world->GetVesk()->GetLog();

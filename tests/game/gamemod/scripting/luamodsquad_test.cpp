@@ -85,12 +85,7 @@ TEST_F(SquadLibraryTest, HealthSumsTheMembersThatAreLeft)
 TEST_F(SquadLibraryTest, ErrorsAndWorldQueries)
 {
     m_world->GetPlayerFromID(kSecond)->KillPlayer(0);
-    struct Case
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    };
-    const Case cases[] = {
+    RunCases({
         {"Squad_CreateAndSpawn(99999, p, 0, World_Pos(0, 0, 0))",
          "Squad blueprint with id 99999 not found"},
         {"Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, World_Pos(0, 0, 0))",
@@ -111,19 +106,7 @@ TEST_F(SquadLibraryTest, ErrorsAndWorldQueries)
         {"Setup_SetPlayerRace(p, 0)", "Setting race twice in Setup_SetPlayerRace(1000)"},
         {"Setup_SetPlayerTeam(p, 7) Setup_SetPlayerOnlineLevel(p, 3)", ""},
         {"assert(Setup_GetVictoryPointTickerOption() == 500)", ""},
-    };
-    for (const Case& c : cases)
-    {
-        const std::string error = Run(c.text);
-        if (*c.error == 0)
-        {
-            EXPECT_EQ(error, "") << c.text;
-        }
-        else
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-        }
-    }
+    });
     EXPECT_EQ(m_world->GetSquadCount(), 0u);
     const auto* player = dynamic_cast<const ModPlayer*>(m_world->GetPlayerFromID(kFirst));
     EXPECT_EQ(m_world->GetAlliance().GetGameTeamID(kFirst), 7);
@@ -168,12 +151,7 @@ TEST_F(SquadLibraryTest, SimWorldRandomTerrainAndConcession)
 {
     m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));
     const uint32_t drawsBefore = m_world->GetRandomDrawCount();
-    struct Case
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    };
-    const Case cases[] = {
+    RunCases({
         // Equal ends take no draw, so the locked stream is never asked.
         {"assert(World_GetRand(3, 3) == 3)", ""},
         {"World_GetRand(5, 2)",
@@ -205,19 +183,7 @@ TEST_F(SquadLibraryTest, SimWorldRandomTerrainAndConcession)
          "World_HasTeamConceded())",
          ""},
         {"World_SetGameOver() World_SetGameOver() assert(World_IsGameOver())", ""},
-    };
-    for (const Case& c : cases)
-    {
-        const std::string error = Run(c.text);
-        if (*c.error == 0)
-        {
-            EXPECT_EQ(error, "") << c.text;
-        }
-        else
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-        }
-    }
+    });
     EXPECT_EQ(m_world->GetRandomDrawCount(), drawsBefore);
     EXPECT_EQ(m_world->GetLockedDrawCount(), 0u);
 
@@ -266,11 +232,7 @@ TEST_F(SquadLibraryTest, EntityCreationPositionAndHeading)
     EXPECT_TRUE(entities[2]->HasEntityFlag(Entity::EF_Spawned));
     EXPECT_EQ(entities[2]->GetOwnerID(), Player::InvalidID);
 
-    const struct
-    {
-        const char* text;
-        const char* error;
-    } errors[] = {
+    RunCases({
         {"Entity_Create(99999, p, World_Pos(0, 0, 0), World_Pos(1, 0, 0))",
          "Blueprint with ID 99999 not found"},
         {"Entity_CreateENV(ebp, World_PosUnsafe(0/0, 0, 0), World_Pos(1, 0, 0))",
@@ -281,12 +243,7 @@ TEST_F(SquadLibraryTest, EntityCreationPositionAndHeading)
          "Entity_SetHeading: the heading is not a finite number"},
         {"Entity_Destroy(e) Entity_GetPosition(e)", "Entity_GetPosition"},
         {"Entity_SetPosition(e, World_Pos(0, 0, 0))", "Entity_SetPosition"},
-    };
-    for (const auto& c : errors)
-    {
-        const std::string error = Run(c.text);
-        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-    }
+    });
     EXPECT_EQ(m_world->GetEntityCount(), 2u);
     EXPECT_EQ(m_world->GetEntitiesInIdOrder()[0]->GetPosition().z, 9.0f);
     EXPECT_EQ(m_world->GetEntitiesInIdOrder()[0]->GetHeading().z, -1.0f);
@@ -386,11 +343,7 @@ TEST_F(SquadOrdersTest, CompositionHealthAndCombatBehaviour)
             "full = Squad_GetHealthMax(s) "
             "other = Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, World_Pos(30, 0, 0))"),
         "");
-    const struct
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    } cases[] = {
+    RunCases({
         {"Squad_Split(s, 5)", "Cannot split off equal to or more than the size of the squad"},
         {"assert(Squad_Split(s, 0) == nil and Squad_Count(s) == 5)", ""},
         {"part = Squad_Split(s, 2) assert(Squad_Count(part) == 2 and Squad_Count(s) == 3)", ""},
@@ -419,19 +372,7 @@ TEST_F(SquadOrdersTest, CompositionHealthAndCombatBehaviour)
         {"Squad_SetIdleLeashDistance(s, 0/0)", "not a finite number"},
         {"Squad_ModifyEnergy(s, 0/0)", "Squad_ModifyEnergy: the change is not a finite number"},
         {"assert(Squad_GetEnergy(s) >= 0)", ""},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string error = Run(c.text);
-        if (*c.error == 0)
-        {
-            EXPECT_EQ(error, "") << c.text;
-        }
-        else
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-        }
-    }
+    });
     const Squad* squad = m_world->GetSquadsInIdOrder().front();
     const auto* stance =
         dynamic_cast<const SquadCombatStanceExt*>(squad->GetController()->QI(SEXTID_CombatStance));
@@ -491,11 +432,7 @@ TEST_F(SquadOrdersTest, EntityHealthSightBlueprintAndOwner)
                   "Command_SquadPos(p, g, SCMD_Move, World_Pos(1, 0, 1), false)"),
               "");
     Step(3);
-    const struct
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    } cases[] = {
+    RunCases({
         {"assert(Entity_GetHealth(e) > 0 and Entity_GetHealth(e) == Entity_GetHealthMax(e))", ""},
         {"assert(Entity_GetHealthPercentage(e) == 1 and Entity_IsAlive(e) == 1)", ""},
         {"Entity_SetHealth(e, 1.5)", "Invalid healthPercent"},
@@ -527,19 +464,7 @@ TEST_F(SquadOrdersTest, EntityHealthSightBlueprintAndOwner)
          ""},
         {"Entity_Destroy(gone) Entity_GetHealth(gone)", "Entity_GetHealth"},
         {"Entity_Kill(e)", ""},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string error = Run(c.text);
-        if (*c.error == 0)
-        {
-            EXPECT_EQ(error, "") << c.text;
-        }
-        else
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-        }
-    }
+    });
     EXPECT_NE(std::find_if(m_world->GetVesk()->GetLog().begin(), m_world->GetVesk()->GetLog().end(),
                            [](const std::string& line)
                            {
@@ -576,11 +501,7 @@ namespace
 // variables, slot items, sight and attack targets.
 TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
 {
-    const struct
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    } cases[] = {
+    RunCases({
         {"s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0))", ""},
         {"assert(Squad_GetDefaultSizeFromSBP(sbp) == Squad_Count(s))", ""},
         {"assert(Squad_GetMaxLoadout(sbp) >= Squad_GetDefaultSizeFromSBP(sbp))", ""},
@@ -607,19 +528,7 @@ TEST_F(SquadOrdersTest, BlueprintSizesHoldsAndVariables)
         {"targets = SGroup_Create('targets') Squad_GetAttackTargets(s, targets) "
          "assert(SGroup_Count(targets) == 0)",
          ""},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string error = Run(c.text);
-        if (*c.error == 0)
-        {
-            EXPECT_EQ(error, "") << c.text;
-        }
-        else
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-        }
-    }
+    });
 }
 }  // namespace
 
@@ -700,11 +609,7 @@ TEST_F(SquadOrdersTest, ExtensionQueriesOverridesAndFamilies)
                   .find("FamilyManager_GetFamilyCount: the family tables are not loaded"),
               std::string::npos);
     ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
-    const struct
-    {
-        const char* text;
-        const char* error;  // "" when it runs
-    } cases[] = {
+    RunCases({
         {"s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(0, 0, 0)) e = Squad_EntityAt(s, 0) "
          "g = SGroup_Create('g') SGroup_Add(g, s)",
          ""},
@@ -732,19 +637,7 @@ TEST_F(SquadOrdersTest, ExtensionQueriesOverridesAndFamilies)
          ""},
         {"assert(FamilyManager_GetFamilyIndex(TYP_Cover, 'no such cover') == INVALID_FAMILYID)",
          ""},
-    };
-    for (const auto& c : cases)
-    {
-        const std::string error = Run(c.text);
-        if (*c.error == 0)
-        {
-            EXPECT_EQ(error, "") << c.text;
-        }
-        else
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-        }
-    }
+    });
     FamilyManager::Destroy();
     const Squad* squad = m_world->GetSquadsInIdOrder().back();
     const auto combatOf = [&](uint32_t id)

@@ -30,26 +30,6 @@ protected:
         SquadOrdersTest::SetUp();
         ASSERT_TRUE(m_world->GetVesk()->GetState().RegisterLibrary("modentity"));
     }
-    struct Case
-    {
-        std::string text;
-        const char* error;  // "" when it runs
-    };
-    void RunCases(std::initializer_list<Case> cases)
-    {
-        for (const Case& c : cases)
-        {
-            const std::string error = Run(c.text);
-            if (*c.error == 0)
-            {
-                EXPECT_EQ(error, "") << c.text;
-            }
-            else
-            {
-                EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
-            }
-        }
-    }
     static const PropertyBagGroup* Group(const char* name)
     {
         return PropertyBagGroupManager::Instance()->GetGroup(name);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -68,6 +69,27 @@ protected:
     {
         Velloc& state = m_world->GetVesk()->GetState();
         return state.RunString(text.c_str(), false) ? std::string() : state.GetLastError();
+    }
+    // A table of scripts: each runs, or fails with an error that holds `error`.
+    struct ScriptCase
+    {
+        std::string text;
+        const char* error;  // "" when it runs
+    };
+    void RunCases(std::initializer_list<ScriptCase> cases)
+    {
+        for (const ScriptCase& c : cases)
+        {
+            const std::string error = Run(c.text);
+            if (*c.error == 0)
+            {
+                EXPECT_EQ(error, "") << c.text;
+            }
+            else
+            {
+                EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
+            }
+        }
     }
 
     // Set by a suite whose blueprints need the family tables loaded with them.

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 #include "support/tempfolder.h"
 
@@ -331,46 +332,29 @@ struct MatchRun
     size_t syncErrors = 0;
 };
 
+void Observe(const EffectMatch& match, MatchRun& run)
+{
+    run.checksums.push_back(match.Checksum());
+    run.states.push_back(match.Describe());
+}
+
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     EffectMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(controller, frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            run.checksums.push_back(match.Checksum());
-            run.states.push_back(match.Describe());
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [](CommandInterface& commands, int frame) { IssueOrders(commands, frame); },
+        [&](int /*frame*/) { Observe(match, run); });
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     EffectMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            if (controller.Simulate(true) == 1)
-            {
-                run.checksums.push_back(match.Checksum());
-                run.states.push_back(match.Describe());
-            }
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors =
+        PlayThroughController(recorder, info, kFrames, [&](int /*frame*/) { Observe(match, run); });
     return run;
 }
 
@@ -408,22 +392,11 @@ TEST_F(EffectWorldTest, EffectsGiveTheGoldenValuesAtFixedFrames)
 
 TEST_F(EffectWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(again.states, recorded.states);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.states, recorded.states);
+    const auto runs =
+        RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
+    EXPECT_EQ(runs.again.states, runs.recorded.states);
+    EXPECT_EQ(runs.played.states, runs.recorded.states);
 
     // The checksums see the resistance totals and the sim vars: a playback whose ward or gate
     // gives another amount is caught.
@@ -431,13 +404,14 @@ TEST_F(EffectWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
          {Variant{"amount = 0.5", "amount = 0.25"}, Variant{"value = 5", "value = 6"}})
     {
         GameRecorder other;
+        GameInfo read;
         ASSERT_EQ(other.OpenForRead(GameRecorder::kTempReplayPath, read),
                   static_cast<uint32_t>(kFrames));
         g_variant = variant;
         const MatchRun diverged = PlayMatch(other, read);
         g_variant = {};
         EXPECT_GT(diverged.syncErrors, 0u) << variant.to;
-        EXPECT_NE(diverged.states, recorded.states) << variant.to;
+        EXPECT_NE(diverged.states, runs.recorded.states) << variant.to;
     }
 }
 }  // namespace

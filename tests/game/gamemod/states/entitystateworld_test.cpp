@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -287,47 +288,26 @@ MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
     EntityMatch match(info.GetRandomSeed());
     CountingKills kills;
     match.eventSys.AddListener(&kills);
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(match, controller, frame);
-            KillAt(match, frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            run.checksums.push_back(match.Checksum());
-        }
-    }
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [&](CommandInterface& commands, int frame) { IssueOrders(match, commands, frame); },
+        [&](int /*frame*/) { run.checksums.push_back(match.Checksum()); },
+        [&](int frame) { KillAt(match, frame); });
     Finish(match, run);
     match.eventSys.RemoveListener(&kills);  // the world's teardown may still send
     run.killed = kills.count;
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     EntityMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            KillAt(match, static_cast<int>(run.checksums.size()) + 1);
-            if (controller.Simulate(true) == 1)
-            {
-                run.checksums.push_back(match.Checksum());
-            }
-        }
-    }
+    run.syncErrors = PlayThroughController(
+        recorder, info, kFrames, [&](int /*frame*/) { run.checksums.push_back(match.Checksum()); },
+        [&](int frame) { KillAt(match, frame); });
     Finish(match, run);
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
@@ -364,20 +344,9 @@ TEST_F(EntityStateWorldTest, EntitiesCarryOutTheirOrdersToGoldenPositions)
 
 TEST_F(EntityStateWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.positions, recorded.positions);
+    const auto runs =
+        RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
+    EXPECT_EQ(runs.played.positions, runs.recorded.positions);
 }
 }  // namespace

@@ -724,8 +724,7 @@ TEST_F(HoldsWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
 {
     const RecordedRuns<MatchRun> runs =
         RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
-    EXPECT_EQ(runs.recorded.syncErrors, 0u);
-    EXPECT_EQ(runs.again.checksums, runs.recorded.checksums);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
     EXPECT_EQ(runs.again.draws, runs.recorded.draws);
     EXPECT_EQ(runs.again.drawsByTag, runs.recorded.drawsByTag);
     // The match draws for its garrisons ('DORK' for a window approach, 'CTHD' for a free slot)
@@ -735,8 +734,6 @@ TEST_F(HoldsWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
     {
         EXPECT_GT(runs.recorded.drawsByTag.count(tag.GetValue()), 0u) << tag.ToString();
     }
-    EXPECT_EQ(runs.played.syncErrors, 0u);
-    EXPECT_EQ(runs.played.checksums, runs.recorded.checksums);
     EXPECT_EQ(runs.played.draws, runs.recorded.draws);
     EXPECT_EQ(runs.played.drawsByTag, runs.recorded.drawsByTag);
     EXPECT_EQ(runs.played.snapshots, runs.recorded.snapshots);

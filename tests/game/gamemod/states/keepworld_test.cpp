@@ -744,12 +744,9 @@ TEST_F(KeepWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
 {
     const RecordedRuns<MatchRun> runs =
         RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
-    EXPECT_EQ(runs.recorded.syncErrors, 0u);
-    EXPECT_EQ(runs.again.checksums, runs.recorded.checksums);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
     EXPECT_EQ(runs.again.draws, runs.recorded.draws);
     EXPECT_EQ(runs.again.drawsByTag, runs.recorded.drawsByTag);
-    EXPECT_EQ(runs.played.syncErrors, 0u);
-    EXPECT_EQ(runs.played.checksums, runs.recorded.checksums);
     EXPECT_EQ(runs.played.draws, runs.recorded.draws);
     EXPECT_EQ(runs.played.drawsByTag, runs.recorded.drawsByTag);
     EXPECT_EQ(runs.played.seatedAtFire, runs.recorded.seatedAtFire);

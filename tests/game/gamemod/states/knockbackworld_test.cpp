@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -385,50 +386,27 @@ void Observe(const KnockbackMatch& match, int frame, MatchRun& run)
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     KnockbackMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            match.At(frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            Observe(match, frame, run);
-        }
-    }
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames, [](CommandInterface& /*commands*/, int /*frame*/) {},
+        [&](int frame) { Observe(match, frame, run); }, [&](int frame) { match.At(frame); });
     run.draws = match.world.GetRandomDrawCount();
     run.controlCRC = match.world.GetControlCRC();
     run.controlCount = match.world.GetControlCount();
     run.revivals = match.events.Count(StateUnconscious::kReviveEvent);
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     KnockbackMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            const int frame = static_cast<int>(run.checksums.size()) + 1;
-            match.At(frame);
-            if (controller.Simulate(true) == 1)
-            {
-                Observe(match, frame, run);
-            }
-        }
-    }
+    run.syncErrors = PlayThroughController(
+        recorder, info, kFrames, [&](int frame) { Observe(match, frame, run); },
+        [&](int frame) { match.At(frame); });
     run.draws = match.world.GetRandomDrawCount();
     run.controlCRC = match.world.GetControlCRC();
     run.controlCount = match.world.GetControlCount();
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
@@ -509,26 +487,15 @@ TEST_F(KnockbackWorldTest, ThrowsDominoesDeathsAndTheHeroReachGoldenStates)
 
 TEST_F(KnockbackWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(again.draws, recorded.draws);
-    EXPECT_GT(recorded.controlCount, 0u);
-    EXPECT_EQ(again.controlCount, recorded.controlCount);
-    EXPECT_EQ(again.controlCRC, recorded.controlCRC);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.draws, recorded.draws);
-    EXPECT_EQ(played.controlCount, recorded.controlCount);
-    EXPECT_EQ(played.controlCRC, recorded.controlCRC);
+    const auto runs =
+        RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
+    EXPECT_EQ(runs.again.draws, runs.recorded.draws);
+    EXPECT_GT(runs.recorded.controlCount, 0u);
+    EXPECT_EQ(runs.again.controlCount, runs.recorded.controlCount);
+    EXPECT_EQ(runs.again.controlCRC, runs.recorded.controlCRC);
+    EXPECT_EQ(runs.played.draws, runs.recorded.draws);
+    EXPECT_EQ(runs.played.controlCount, runs.recorded.controlCount);
+    EXPECT_EQ(runs.played.controlCRC, runs.recorded.controlCRC);
 }
 }  // namespace

@@ -654,11 +654,9 @@ TEST_F(MeleeWorldTest, TwoRunsGiveTheSameChecksumsAndDrawsAndTheReplayPlaysBack)
 {
     const RecordedRuns<MatchRun> runs =
         RecordTwiceAndPlayBack(m_recorder, MatchInfo(), kFrames, &RecordMatch, &PlayMatch);
-    EXPECT_EQ(runs.recorded.syncErrors, 0u);
-    EXPECT_EQ(runs.played.syncErrors, 0u);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
     for (const MatchRun* run : {&runs.again, &runs.played})
     {
-        EXPECT_EQ(run->checksums, runs.recorded.checksums);
         EXPECT_EQ(run->draws, runs.recorded.draws);
         EXPECT_EQ(run->controlCRC, runs.recorded.controlCRC);
         EXPECT_EQ(run->controlCount, runs.recorded.controlCount);

@@ -398,21 +398,10 @@ auto PlayMatch(GameRecorder& recorder, const GameInfo& info)
 template <class Match>
 void ExpectTwoRunsAndTheReplayAgree(GameRecorder& recorder)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const auto recorded = RecordMatch<Match>(&recorder, info);
-    ASSERT_TRUE(recorder.Close());
-    const auto again = RecordMatch<Match>(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(Match::kFrames));
-    const auto played = PlayMatch<Match>(recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.snapshots, recorded.snapshots);
+    const auto runs = RecordTwiceAndPlayBack(recorder, SinglePlayerInfo(), Match::kFrames,
+                                             &RecordMatch<Match>, &PlayMatch<Match>);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
+    EXPECT_EQ(runs.played.snapshots, runs.recorded.snapshots);
 }
 
 // Golden positions and amounts hold to a thousandth.

@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -222,41 +223,20 @@ void Observe(const SquadMatch& match, int frame, MatchRun& run)
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     SquadMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<simtest::SpyEcho>(), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(match, controller, frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            Observe(match, frame, run);
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [&](CommandInterface& commands, int frame) { IssueOrders(match, commands, frame); },
+        [&](int frame) { Observe(match, frame, run); });
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     SquadMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            if (controller.Simulate(true) == 1)
-            {
-                Observe(match, static_cast<int>(run.checksums.size()) + 1, run);
-            }
-        }
-    }
-    run.syncErrors = session.syncErrors.size();
+    run.syncErrors = PlayThroughController(recorder, info, kFrames,
+                                           [&](int frame) { Observe(match, frame, run); });
     return run;
 }
 
@@ -386,20 +366,9 @@ TEST_F(SquadStateWorldTest, SquadsCarryOutTheirOrdersToGoldenPositionsStatesAndO
 
 TEST_F(SquadStateWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.snapshots, recorded.snapshots);
+    const auto runs =
+        RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
+    EXPECT_EQ(runs.played.snapshots, runs.recorded.snapshots);
 }
 }  // namespace

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/statecreatorregistry.h"
+#include "game/gameobj/controllermatch.h"
 #include "game/gameobj/replaytestsupport.h"
 
 namespace
@@ -355,51 +356,31 @@ void IssueOrders(const StateMatch& match, CommandInterface& commands, int frame)
     }
 }
 
+void Observe(const StateMatch& match, MatchRun& run)
+{
+    run.checksums.push_back(match.Checksum());
+    run.states.push_back(match.Describe());
+}
+
 MatchRun RecordMatch(GameRecorder* recorder, const GameInfo& info)
 {
     StateMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    auto spy = std::make_unique<simtest::SpyEcho>();
-    simtest::SpyEcho& echo = *spy;
     MatchRun run;
-    {
-        SimulationController controller(std::move(spy), recorder, session);
-        for (int frame = 1; frame <= kFrames; ++frame)
-        {
-            IssueOrders(match, controller, frame);
-            EXPECT_EQ(controller.Simulate(true), 1) << frame;
-            run.checksums.push_back(match.Checksum());
-            run.states.push_back(match.Describe());
-        }
-        run.pushed = echo.pushed;
-    }
+    run.syncErrors = RecordThroughController(
+        recorder, info, kFrames,
+        [&](CommandInterface& commands, int frame) { IssueOrders(match, commands, frame); },
+        [&](int /*frame*/) { Observe(match, run); }, nullptr, &run.pushed);
     run.events = match.events;
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
 MatchRun PlayMatch(GameRecorder& recorder, const GameInfo& info)
 {
     StateMatch match(info.GetRandomSeed());
-    simtest::TestSession session;
-    session.gameInfo = info;
-    session.gameInfo.SetGameType(GT_PLAYBACK);
     MatchRun run;
-    {
-        SimulationController controller(std::make_unique<PlaybackSynchronization>(recorder),
-                                        nullptr, session);
-        for (int i = 0; i < 2 * kFrames && session.replayEnded == 0; ++i)
-        {
-            if (controller.Simulate(true) == 1)
-            {
-                run.checksums.push_back(match.Checksum());
-                run.states.push_back(match.Describe());
-            }
-        }
-    }
+    run.syncErrors =
+        PlayThroughController(recorder, info, kFrames, [&](int /*frame*/) { Observe(match, run); });
     run.events = match.events;
-    run.syncErrors = session.syncErrors.size();
     return run;
 }
 
@@ -439,26 +420,16 @@ TEST_F(StateWorldTest, StatesRunFromCommandsAndFallBackToQueuedOrdersThenIdle)
 
 TEST_F(StateWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
 {
-    const GameInfo info = SinglePlayerInfo();
-    ASSERT_TRUE(m_recorder.OpenForWrite(GameRecorder::kTempReplayPath, info));
-    const MatchRun recorded = RecordMatch(&m_recorder, info);
-    ASSERT_TRUE(m_recorder.Close());
-    const MatchRun again = RecordMatch(nullptr, info);
-    EXPECT_EQ(again.pushed, recorded.pushed);
-    EXPECT_EQ(again.checksums, recorded.checksums);
-    EXPECT_EQ(recorded.syncErrors, 0u);
-
-    GameInfo read;
-    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, read),
-              static_cast<uint32_t>(kFrames));
-    const MatchRun played = PlayMatch(m_recorder, read);
-    EXPECT_EQ(played.syncErrors, 0u);
-    EXPECT_EQ(played.checksums, recorded.checksums);
-    EXPECT_EQ(played.states, recorded.states);
-    EXPECT_EQ(played.events, recorded.events);
+    const auto runs =
+        RecordTwiceAndPlayBack(m_recorder, SinglePlayerInfo(), kFrames, &RecordMatch, &PlayMatch);
+    EXPECT_EQ(runs.again.pushed, runs.recorded.pushed);
+    ExpectSameChecksumsAndNoSyncErrors(runs);
+    EXPECT_EQ(runs.played.states, runs.recorded.states);
+    EXPECT_EQ(runs.played.events, runs.recorded.events);
 
     // The playback checks the checksums: a world that walks farther is caught.
     GameRecorder farther;
+    GameInfo read;
     ASSERT_EQ(farther.OpenForRead(GameRecorder::kTempReplayPath, read),
               static_cast<uint32_t>(kFrames));
     g_stride = 2.0f;
@@ -471,7 +442,7 @@ TEST_F(StateWorldTest, TwoRunsGiveTheSameChecksumsAndTheReplayPlaysBack)
         nullptr,
         MakeGameInfo(GT_SINGLEPLAYER_SKIRMISH,
                      {{GameInfo::LocalHuman, 0, 1000}, {GameInfo::LocalComputer, 0, 1001}}, 99));
-    EXPECT_NE(other.checksums, recorded.checksums);
-    EXPECT_EQ(other.states, recorded.states);
+    EXPECT_NE(other.checksums, runs.recorded.checksums);
+    EXPECT_EQ(other.states, runs.recorded.states);
 }
 }  // namespace

@@ -301,6 +301,18 @@ void AbilityContainer::RestoreMunitionOverrides() const
     }
 }
 
+void AbilityContainer::StopAbilitiesOnRetreat()
+{
+    for (size_t i = 0; i < m_active.size(); ++i)
+    {
+        const Ability& running = *m_active[i];
+        if (running.GetBag().stopAbilityOnRetreat)
+        {
+            FindAbility(&running.GetBlueprint())->Stop(true, false);
+        }
+    }
+}
+
 void AbilityContainer::ClearNow(bool deactivate)
 {
     m_removalRequests.clear();

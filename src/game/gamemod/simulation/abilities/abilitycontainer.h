@@ -107,6 +107,9 @@ public:
     // Once a saved game is read: each running ability gives its incoming munition override
     // again (it is presentation only and not saved), in list order.
     void RestoreMunitionOverrides() const;
+    // While the owner retreats: every running ability whose bag says "stop_ability_on_retreat"
+    // stops (the blueprint's first ability, as FindAbility gives it).
+    void StopAbilitiesOnRetreat();
 
     // Timers
     // A non-zero count restarts the blueprint's timer (keeping its total) or makes one; zero

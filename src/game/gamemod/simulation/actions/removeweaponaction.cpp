@@ -63,11 +63,12 @@ std::unique_ptr<Action> RemoveWeaponAction::Execute(const ConstOwnerPointer& own
                                                     const Target& target,
                                                     const ActionExecuteContext&) const
 {
-    if (!CheckTarget(owner, target))
+    // CheckTarget found the mount; asked again so the optimiser sees it too.
+    WeaponHardPoint* mount = FindMount(target, hardpoint);
+    if (!CheckTarget(owner, target) || mount == nullptr)
     {
         return nullptr;
     }
-    WeaponHardPoint* mount = FindMount(target, hardpoint);
     const CombatExtInfo::WeaponEntry removed = mount->GetCurrentEntry();
     mount->RemoveWeaponEntry(removed.weapon);
     // An enabled weapon is switched off and leaves when the pending switch comes; another one

@@ -33,13 +33,20 @@ const char* KeyText(dca::Key key)
     const char* text = key != dca::Key::INVALID ? dca::GetString(key) : nullptr;
     return text != nullptr ? text : "<none>";
 }
+
+// A request of that kind for the entity, its other fields at their defaults.
+AnimatorRequest Blank(AnimatorRequest::Kind kind, uint32_t entityID)
+{
+    AnimatorRequest request;
+    request.kind = kind;
+    request.entityID = entityID;
+    return request;
+}
 }  // namespace
 
 AnimatorRequest AnimatorRequest::Variable(uint32_t entityID, std::string_view name, float value)
 {
-    AnimatorRequest request;
-    request.kind = AR_Variable;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_Variable, entityID);
     request.name = name;
     request.value = value;
     return request;
@@ -48,9 +55,7 @@ AnimatorRequest AnimatorRequest::Variable(uint32_t entityID, std::string_view na
 AnimatorRequest AnimatorRequest::TextVariable(uint32_t entityID, std::string_view name,
                                               std::string_view text)
 {
-    AnimatorRequest request;
-    request.kind = AR_TextVariable;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_TextVariable, entityID);
     request.name = name;
     request.text = text;
     return request;
@@ -58,9 +63,7 @@ AnimatorRequest AnimatorRequest::TextVariable(uint32_t entityID, std::string_vie
 
 AnimatorRequest AnimatorRequest::Event(uint32_t entityID, std::string_view name)
 {
-    AnimatorRequest request;
-    request.kind = AR_Event;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_Event, entityID);
     request.name = name;
     return request;
 }
@@ -68,9 +71,7 @@ AnimatorRequest AnimatorRequest::Event(uint32_t entityID, std::string_view name)
 AnimatorRequest AnimatorRequest::State(uint32_t entityID, dca::Key machine, dca::Key state,
                                        float blendSeconds)
 {
-    AnimatorRequest request;
-    request.kind = AR_State;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_State, entityID);
     request.machine = machine;
     request.state = state;
     request.value = blendSeconds;
@@ -80,9 +81,7 @@ AnimatorRequest AnimatorRequest::State(uint32_t entityID, dca::Key machine, dca:
 AnimatorRequest AnimatorRequest::ActorVariable(uint32_t entityID, std::string_view name,
                                                uint32_t actorEntityID)
 {
-    AnimatorRequest request;
-    request.kind = AR_ActorVariable;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_ActorVariable, entityID);
     request.name = name;
     request.otherEntityID = actorEntityID;
     return request;
@@ -91,9 +90,7 @@ AnimatorRequest AnimatorRequest::ActorVariable(uint32_t entityID, std::string_vi
 AnimatorRequest AnimatorRequest::TransformVariable(uint32_t entityID, std::string_view name,
                                                    const Math::Matrix43f& transform)
 {
-    AnimatorRequest request;
-    request.kind = AR_TransformVariable;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_TransformVariable, entityID);
     request.name = name;
     request.transform = transform;
     return request;
@@ -103,9 +100,7 @@ AnimatorRequest AnimatorRequest::Action(uint32_t entityID, dca::Key action,
                                         const Math::Matrix43f& transform, float delaySeconds,
                                         int32_t flag)
 {
-    AnimatorRequest request;
-    request.kind = AR_Action;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_Action, entityID);
     request.action = action;
     request.transform = transform;
     request.value = delaySeconds;
@@ -118,9 +113,7 @@ AnimatorRequest AnimatorRequest::HandledAction(uint32_t entityID, uint32_t handl
                                                uint32_t ownerID, int32_t persist,
                                                float delaySeconds)
 {
-    AnimatorRequest request;
-    request.kind = AR_HandledAction;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_HandledAction, entityID);
     request.handle = handle;
     request.action = allyAction;
     request.enemyAction = enemyAction;
@@ -132,9 +125,7 @@ AnimatorRequest AnimatorRequest::HandledAction(uint32_t entityID, uint32_t handl
 
 AnimatorRequest AnimatorRequest::StopHandled(uint32_t entityID, uint32_t handle)
 {
-    AnimatorRequest request;
-    request.kind = AR_StopHandled;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_StopHandled, entityID);
     request.handle = handle;
     return request;
 }
@@ -142,9 +133,7 @@ AnimatorRequest AnimatorRequest::StopHandled(uint32_t entityID, uint32_t handle)
 AnimatorRequest AnimatorRequest::ActionParameter(uint32_t entityID, dca::Key parameter,
                                                  dca::Key value)
 {
-    AnimatorRequest request;
-    request.kind = AR_ActionParameter;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_ActionParameter, entityID);
     request.action = parameter;
     request.state = value;
     return request;
@@ -152,9 +141,7 @@ AnimatorRequest AnimatorRequest::ActionParameter(uint32_t entityID, dca::Key par
 
 AnimatorRequest AnimatorRequest::Hidden(uint32_t entityID, bool hidden)
 {
-    AnimatorRequest request;
-    request.kind = AR_Hidden;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_Hidden, entityID);
     request.flag = hidden ? 1 : 0;
     return request;
 }
@@ -164,9 +151,7 @@ AnimatorRequest AnimatorRequest::ViewerTextVariable(uint32_t entityID, std::stri
                                                     std::string_view enemyText,
                                                     std::string_view neutralText)
 {
-    AnimatorRequest request;
-    request.kind = AR_ViewerText;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_ViewerText, entityID);
     request.name = name;
     request.ownerID = ownerID;
     request.text = allyText;
@@ -178,9 +163,7 @@ AnimatorRequest AnimatorRequest::ViewerTextVariable(uint32_t entityID, std::stri
 AnimatorRequest AnimatorRequest::ViewerVariable(uint32_t entityID, std::string_view name,
                                                 uint32_t ownerID, float allyValue, float otherValue)
 {
-    AnimatorRequest request;
-    request.kind = AR_ViewerVariable;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_ViewerVariable, entityID);
     request.name = name;
     request.ownerID = ownerID;
     request.value = allyValue;
@@ -190,9 +173,7 @@ AnimatorRequest AnimatorRequest::ViewerVariable(uint32_t entityID, std::string_v
 
 AnimatorRequest AnimatorRequest::TeamColour(uint32_t entityID, std::string_view chapterName)
 {
-    AnimatorRequest request;
-    request.kind = AR_TeamColour;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_TeamColour, entityID);
     request.name = chapterName;
     return request;
 }
@@ -201,9 +182,7 @@ AnimatorRequest AnimatorRequest::WargearAttachments(uint32_t entityID, uint32_t 
                                                     std::string_view wargear,
                                                     std::string_view squadBlueprint, bool attach)
 {
-    AnimatorRequest request;
-    request.kind = AR_WargearAttachments;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_WargearAttachments, entityID);
     request.ownerID = ownerID;
     request.name = wargear;
     request.text = squadBlueprint;
@@ -215,9 +194,7 @@ AnimatorRequest AnimatorRequest::NamedAction(uint32_t entityID, std::string_view
                                              int32_t persist, float delaySeconds, int32_t third,
                                              int32_t fourth)
 {
-    AnimatorRequest request;
-    request.kind = AR_NamedAction;
-    request.entityID = entityID;
+    AnimatorRequest request = Blank(AR_NamedAction, entityID);
     request.name = action;
     request.flag = persist;
     request.value = delaySeconds;
@@ -228,8 +205,7 @@ AnimatorRequest AnimatorRequest::NamedAction(uint32_t entityID, std::string_view
 
 AnimatorRequest AnimatorRequest::Call(std::function<void()> call)
 {
-    AnimatorRequest request;
-    request.kind = AR_Call;
+    AnimatorRequest request = Blank(AR_Call, 0);
     request.call = std::move(call);
     return request;
 }

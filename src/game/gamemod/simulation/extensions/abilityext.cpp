@@ -169,14 +169,7 @@ void AbilityExt::Update()
     }
     if (const Squad* squad = GetEntitySquad(entity); squad != nullptr && IsSquadRetreating(squad))
     {
-        for (size_t i = 0; i < m_abilities.GetActive().size(); ++i)
-        {
-            const Ability& running = *m_abilities.GetActive()[i];
-            if (running.GetBag().stopAbilityOnRetreat)
-            {
-                m_abilities.FindAbility(&running.GetBlueprint())->Stop(true, false);
-            }
-        }
+        m_abilities.StopAbilitiesOnRetreat();
     }
     m_abilities.Update();
 }
@@ -242,14 +235,7 @@ void AbilityExt::GetSyncToken(CRCBlock& block) const
 
 std::string AbilityExt::GetDebugString() const
 {
-    std::string text = "AbilityExt: \n";
-    for (const PropertyBagGroup* blueprint : m_blueprints)
-    {
-        text += "    ";
-        text += m_initialized ? blueprint->GetFilename() : std::string("<uninitialized>");
-        text += "\n";
-    }
-    return text;
+    return DescribeAbilityBlueprints("AbilityExt", m_blueprints, m_initialized);
 }
 
 void AbilityExt::SaveExt(fs::Chunky& chunky) const
@@ -319,20 +305,14 @@ bool AbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 
 bool AbilityExt::GrantAbility(const PropertyBagGroup* blueprint)
 {
-    if (blueprint == nullptr ||
-        std::find(m_granted.begin(), m_granted.end(), blueprint) != m_granted.end())
+    bool startAlwaysOn = false;
+    if (!GrantAbilityBlueprint(blueprint, m_granted, m_blueprints, startAlwaysOn))
     {
         return false;
     }
-    m_granted.push_back(blueprint);
-    if (!ListsAbility(blueprint))
+    if (m_initialized && startAlwaysOn)
     {
-        m_blueprints.push_back(blueprint);
-        const AbilityBag* bag = RequireAbilityBag(*blueprint);
-        if (m_initialized && bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn)
-        {
-            StartAlwaysOn(blueprint);
-        }
+        StartAlwaysOn(blueprint);
     }
     return true;
 }
@@ -342,4 +322,38 @@ void AbilityExt::RevokeAbility(const PropertyBagGroup* blueprint)
     m_abilities.RemoveIdleAbility(blueprint);
     std::erase(m_blueprints, blueprint);
     std::erase(m_granted, blueprint);
+}
+
+bool GrantAbilityBlueprint(const PropertyBagGroup* blueprint,
+                           std::vector<const PropertyBagGroup*>& granted,
+                           std::vector<const PropertyBagGroup*>& blueprints, bool& startAlwaysOn)
+{
+    startAlwaysOn = false;
+    if (blueprint == nullptr ||
+        std::find(granted.begin(), granted.end(), blueprint) != granted.end())
+    {
+        return false;
+    }
+    granted.push_back(blueprint);
+    if (std::find(blueprints.begin(), blueprints.end(), blueprint) == blueprints.end())
+    {
+        blueprints.push_back(blueprint);
+        const AbilityBag* bag = RequireAbilityBag(*blueprint);
+        startAlwaysOn = bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn;
+    }
+    return true;
+}
+
+std::string DescribeAbilityBlueprints(const char* name,
+                                      const std::vector<const PropertyBagGroup*>& blueprints,
+                                      bool initialized)
+{
+    std::string text = std::string(name) + ": \n";
+    for (const PropertyBagGroup* blueprint : blueprints)
+    {
+        text += "    ";
+        text += initialized ? blueprint->GetFilename() : std::string("<uninitialized>");
+        text += "\n";
+    }
+    return text;
 }

@@ -89,3 +89,15 @@ private:
     bool m_pending = false;
     dca::Key m_munitionOverride = dca::Key::INVALID;
 };
+
+// The blueprint lists the entity's and the squad's ability extensions keep alike.
+// Grants the blueprint once (false when it is null or granted already) and lists it unless it
+// is listed; `startAlwaysOn` tells whether it joined the list as an always-on ability.
+bool GrantAbilityBlueprint(const PropertyBagGroup* blueprint,
+                           std::vector<const PropertyBagGroup*>& granted,
+                           std::vector<const PropertyBagGroup*>& blueprints, bool& startAlwaysOn);
+// "<name>: \n", then a line "    <file name>\n" per listed blueprint ("<uninitialized>" for each
+// until the extension is initialised).
+std::string DescribeAbilityBlueprints(const char* name,
+                                      const std::vector<const PropertyBagGroup*>& blueprints,
+                                      bool initialized);

@@ -187,14 +187,7 @@ void SquadAbilityExt::Update()
                                        { return member->HasEntityFlag(Entity::EF_Alive); });
     if (IsSquadRetreating(&squad))
     {
-        for (size_t i = 0; i < m_abilities.GetActive().size(); ++i)
-        {
-            const Ability& running = *m_abilities.GetActive()[i];
-            if (running.GetBag().stopAbilityOnRetreat)
-            {
-                m_abilities.FindAbility(&running.GetBlueprint())->Stop(true, false);
-            }
-        }
+        m_abilities.StopAbilitiesOnRetreat();
     }
     if (!living)
     {
@@ -281,14 +274,7 @@ void SquadAbilityExt::GetSyncToken(CRCBlock& block) const
 
 std::string SquadAbilityExt::GetDebugString() const
 {
-    std::string text = "SquadAbilityExt: \n";
-    for (const PropertyBagGroup* blueprint : m_blueprints)
-    {
-        text += "    ";
-        text += m_initialized ? blueprint->GetFilename() : std::string("<uninitialized>");
-        text += "\n";
-    }
-    return text;
+    return DescribeAbilityBlueprints("SquadAbilityExt", m_blueprints, m_initialized);
 }
 
 void SquadAbilityExt::SaveExt(fs::Chunky& chunky) const
@@ -431,20 +417,14 @@ bool SquadAbilityExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 
 bool SquadAbilityExt::GrantAbility(const PropertyBagGroup* blueprint)
 {
-    if (blueprint == nullptr ||
-        std::find(m_granted.begin(), m_granted.end(), blueprint) != m_granted.end())
+    bool startAlwaysOn = false;
+    if (!GrantAbilityBlueprint(blueprint, m_granted, m_blueprints, startAlwaysOn))
     {
         return false;
     }
-    m_granted.push_back(blueprint);
-    if (!ListsAbility(blueprint))
+    if (m_initialized && startAlwaysOn)
     {
-        m_blueprints.push_back(blueprint);
-        const AbilityBag* bag = RequireAbilityBag(*blueprint);
-        if (m_initialized && bag != nullptr && bag->activation == AbilityBag::AA_AlwaysOn)
-        {
-            CastWithOrWithoutOwnership(blueprint, false);
-        }
+        CastWithOrWithoutOwnership(blueprint, false);
     }
     return true;
 }

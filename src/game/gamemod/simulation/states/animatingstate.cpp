@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/stringhelpers.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
@@ -39,12 +40,7 @@ int32_t AnimatingState::KeyNumber(dca::Key key)
     {
         return 0;
     }
-    uint32_t hash = 2166136261u;
-    for (const char* c = dca::GetString(key); *c != '\0'; ++c)
-    {
-        hash = (hash ^ static_cast<uint8_t>(*c)) * 16777619u;
-    }
-    return static_cast<int32_t>(hash);
+    return static_cast<int32_t>(ast::HashStringFNV1a(dca::GetString(key)));
 }
 
 void AnimatingState::Switch(uint32_t entityID, bool on) const

@@ -80,6 +80,24 @@ const std::vector<Entity*>& ModSquadParallelStateProcessor::GetMembersOf(
     return GetAssigned(GetStateCount());
 }
 
+void ModSquadParallelStateProcessor::FollowStateEvent(BaseState::EventType type)
+{
+    switch (type)
+    {
+        case BaseState::SEV_Enter:
+            Enter();
+            break;
+        case BaseState::SEV_ExitRequested:
+            RequestExit();
+            break;
+        case BaseState::SEV_Exit:
+            Exit();
+            break;
+        default:
+            break;
+    }
+}
+
 void ModSquadParallelStateProcessor::SaveWithFixed(WorldCommandWriteStream& stream) const
 {
     SaveTo(stream);

@@ -10,6 +10,7 @@
 // engine/corvane/state/squadparallelstateprocessor.h). So the move state's (false, false) runs
 // neither and the capture state's (true, false) has its members finish together.
 
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/state/squadparallelstate.h"
 #include "engine/corvane/state/squadparallelstateprocessor.h"
 
@@ -55,6 +56,9 @@ public:
     // are their owner's to save).
     void SaveWithFixed(WorldCommandWriteStream& stream) const;
     void LoadWithFixed(WorldCommandReadStream& stream);
+    // The processor's part in the events of the internal state that runs it: entering enters
+    // it, an exit request is passed on and leaving leaves it; other events are the state's own.
+    void FollowStateEvent(BaseState::EventType type);
 
 private:
     OutOfOurControlState m_outOfOurControl;

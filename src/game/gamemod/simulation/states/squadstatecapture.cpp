@@ -153,36 +153,24 @@ int32_t SquadStateCapture::OnMove(const Event& event)
 
 int32_t SquadStateCapture::OnCapture(const Event& event)
 {
-    switch (event.type)
+    if (event.type != SEV_Update)
     {
-        case SEV_Enter:
-            m_processor.Enter();
-            return NO_TRANSITION;
-        case SEV_Update:
-        {
-            Entity* point = GetPoint();
-            if (point == nullptr)
-            {
-                return END_STATE;
-            }
-            if (IsInRange() || IsExitRequested())
-            {
-                const bool finished = m_processor.Update();
-                const bool goesOn = !finished && CanSquadCapture(&GetSquad(), true) &&
-                                    CanSquadCapturePoint(&GetSquad(), point, false);
-                return goesOn ? NO_TRANSITION : END_STATE;
-            }
-            return STATE_MOVE;
-        }
-        case SEV_Exit:
-            m_processor.Exit();
-            return NO_TRANSITION;
-        case SEV_ExitRequested:
-            m_processor.RequestExit();
-            return NO_TRANSITION;
-        default:
-            return NO_TRANSITION;
+        m_processor.FollowStateEvent(event.type);
+        return NO_TRANSITION;
     }
+    Entity* point = GetPoint();
+    if (point == nullptr)
+    {
+        return END_STATE;
+    }
+    if (IsInRange() || IsExitRequested())
+    {
+        const bool finished = m_processor.Update();
+        const bool goesOn = !finished && CanSquadCapture(&GetSquad(), true) &&
+                            CanSquadCapturePoint(&GetSquad(), point, false);
+        return goesOn ? NO_TRANSITION : END_STATE;
+    }
+    return STATE_MOVE;
 }
 
 std::vector<uint8_t> SquadStateCapture::SaveMembers() const

@@ -657,39 +657,27 @@ int32_t SquadStateConstruction::OnPlaceStructure(const Event& event)
 
 int32_t SquadStateConstruction::OnConstruct(const Event& event)
 {
-    switch (event.type)
+    if (event.type != SEV_Update)
     {
-        case SEV_Enter:
-            m_processor.Enter();
-            return NO_TRANSITION;
-        case SEV_Update:
-        {
-            ConstructionPlanView plan;
-            const Entity* structure =
-                m_target.GetKind() == Target::TK_Entity ? m_target.GetEntity() : nullptr;
-            if (!GetPlan(plan) || plan.items.empty() || !CanWorkOnStructure(structure))
-            {
-                return PickNext();
-            }
-            if (IsExitRequested())
-            {
-                return Finish();
-            }
-            if (!m_processor.Update())
-            {
-                return NO_TRANSITION;
-            }
-            return IsEntityUnderConstruction(*structure) ? Finish() : PickNext();
-        }
-        case SEV_Exit:
-            m_processor.Exit();
-            return NO_TRANSITION;
-        case SEV_ExitRequested:
-            m_processor.RequestExit();
-            return NO_TRANSITION;
-        default:
-            return NO_TRANSITION;
+        m_processor.FollowStateEvent(event.type);
+        return NO_TRANSITION;
     }
+    ConstructionPlanView plan;
+    const Entity* structure =
+        m_target.GetKind() == Target::TK_Entity ? m_target.GetEntity() : nullptr;
+    if (!GetPlan(plan) || plan.items.empty() || !CanWorkOnStructure(structure))
+    {
+        return PickNext();
+    }
+    if (IsExitRequested())
+    {
+        return Finish();
+    }
+    if (!m_processor.Update())
+    {
+        return NO_TRANSITION;
+    }
+    return IsEntityUnderConstruction(*structure) ? Finish() : PickNext();
 }
 
 // Saved games

@@ -215,22 +215,13 @@ int32_t SquadStateHoldUnload::OnStop(const Event& event)
 
 int32_t SquadStateHoldUnload::OnDefault(const Event& event)
 {
-    switch (event.type)
+    if (event.type == SEV_Update)
     {
-        case SEV_Enter:
-            m_processor.Enter();
-            return NO_TRANSITION;
-        case SEV_Update:
-            return m_processor.Update() ? END_STATE : NO_TRANSITION;
-        case SEV_Exit:
-            m_processor.Exit();
-            return NO_TRANSITION;
-        case SEV_ExitRequested:
-            m_processor.RequestExit();
-            return END_STATE;
-        default:
-            return NO_TRANSITION;
+        return m_processor.Update() ? END_STATE : NO_TRANSITION;
     }
+    m_processor.FollowStateEvent(event.type);
+    // Unlike the other processor states it ends at the request.
+    return event.type == SEV_ExitRequested ? END_STATE : NO_TRANSITION;
 }
 
 void SquadStateHoldUnload::AppendDebugString(std::string& text) const

@@ -163,42 +163,28 @@ int32_t SquadStatePickup::OnMove(const Event& event)
 
 int32_t SquadStatePickup::OnPickup(const Event& event)
 {
-    switch (event.type)
+    if (event.type != SEV_Update)
     {
-        case SEV_Enter:
-            m_processor.Enter();
-            return NO_TRANSITION;
-        case SEV_Update:
-        {
-            Entity* item = GetItem();
-            if (item == nullptr)
-            {
-                return END_STATE;
-            }
-            if (!IsWithinReach())
-            {
-                return STATE_MOVE;
-            }
-            Entity* leader = FindLeaderEntity(GetSquad());
-            if (leader != nullptr &&
-                IsWithinHandOver(leader->GetPosition(), HorizontalSize(kUnitScale),
-                                 item->GetPosition(), HorizontalSize(kUnitScale)))
-            {
-                WargearDropExt::Of(*item)->Pickup(g_World->GetPlayerFromID(leader->GetOwnerID()),
-                                                  leader);
-                return END_STATE;
-            }
-            return m_processor.Update() ? END_STATE : NO_TRANSITION;
-        }
-        case SEV_Exit:
-            m_processor.Exit();
-            return NO_TRANSITION;
-        case SEV_ExitRequested:
-            m_processor.RequestExit();
-            return NO_TRANSITION;
-        default:
-            return NO_TRANSITION;
+        m_processor.FollowStateEvent(event.type);
+        return NO_TRANSITION;
     }
+    Entity* item = GetItem();
+    if (item == nullptr)
+    {
+        return END_STATE;
+    }
+    if (!IsWithinReach())
+    {
+        return STATE_MOVE;
+    }
+    Entity* leader = FindLeaderEntity(GetSquad());
+    if (leader != nullptr && IsWithinHandOver(leader->GetPosition(), HorizontalSize(kUnitScale),
+                                              item->GetPosition(), HorizontalSize(kUnitScale)))
+    {
+        WargearDropExt::Of(*item)->Pickup(g_World->GetPlayerFromID(leader->GetOwnerID()), leader);
+        return END_STATE;
+    }
+    return m_processor.Update() ? END_STATE : NO_TRANSITION;
 }
 
 void SquadStatePickup::GetSyncToken(CRCBlock& block) const

@@ -64,11 +64,6 @@ MeleeWeapon::~MeleeWeapon()
     meleeTarget.Reset();
 }
 
-int32_t MeleeWeapon::Now() const
-{
-    return static_cast<int32_t>(g_World->GetTick());
-}
-
 // Flags and ranges
 
 void MeleeWeapon::SetPaused(bool paused)
@@ -247,10 +242,7 @@ void MeleeWeapon::Update()
             StepCooldown();
             break;
         case WS_HoldingFire:
-            if (!IsManualFire() || GetRoundsToFire() != 0)
-            {
-                SetWeaponState(WS_Idle);
-            }
+            StepHoldingFire();
             break;
         default:
             break;

@@ -77,7 +77,6 @@ public:
     bool pauseWeaponAfterSwing = false;  // sync label "pasueWeaponAfterSwing"
 
 private:
-    int32_t Now() const;
     int32_t BaseCooldownTicks() const;
     void StepIdle();
     void StartSwing();

@@ -151,11 +151,6 @@ void ShootingWeapon::InitWeaponCoord()
     m_aimMemo.valid = false;  // worked out on the mount it had
 }
 
-int32_t ShootingWeapon::Now() const
-{
-    return static_cast<int32_t>(g_World->GetTick());
-}
-
 // Enable, pause, set-up
 
 void ShootingWeapon::SetPaused(bool paused)
@@ -766,10 +761,7 @@ void ShootingWeapon::StepState()
             StepCooldown();
             break;
         case WS_HoldingFire:
-            if (!IsManualFire() || GetRoundsToFire() != 0)
-            {
-                SetWeaponState(WS_Idle);
-            }
+            StepHoldingFire();
             break;
         default:
             break;

@@ -121,7 +121,6 @@ private:
     void StepReload();
     void StepCooldown();
     void StartWindup();
-    int32_t Now() const;
 
     int32_t m_burstHitPatternBracket = 0;
     int32_t m_trackingResult = TR_None;

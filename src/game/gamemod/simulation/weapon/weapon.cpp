@@ -77,84 +77,35 @@ Weapon::~Weapon()
         m_animState.current = 0;
         m_animState.requested = 0;
     }
-    // A copy: observers detach themselves while they hear it.
-    const std::vector<IWeaponObserver*> observers = m_observers;
-    m_notifying = true;
-    for (IWeaponObserver* observer : observers)
+    // Observers may detach themselves while they hear it.
+    m_observers.Notify([this](IWeaponObserver& observer) { observer.OnWeaponDestroyed(*this); });
+}
+
+// The cycle's shared steps
+
+int32_t Weapon::Now() const
+{
+    return static_cast<int32_t>(g_World->GetTick());
+}
+
+void Weapon::StepHoldingFire()
+{
+    if (!IsManualFire() || GetRoundsToFire() != 0)
     {
-        if (std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer) ==
-            m_pendingRemovals.end())
-        {
-            observer->OnWeaponDestroyed(*this);
-        }
+        SetWeaponState(WS_Idle);
     }
-    m_notifying = false;
 }
 
 // Observers
 
 void Weapon::AttachObserver(IWeaponObserver* observer)
 {
-    if (observer == nullptr)
-    {
-        return;
-    }
-    if (m_notifying)
-    {
-        auto removal = std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer);
-        if (removal != m_pendingRemovals.end())
-        {
-            m_pendingRemovals.erase(removal);
-        }
-        else if (std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), observer) ==
-                 m_pendingAdditions.end())
-        {
-            m_pendingAdditions.push_back(observer);
-        }
-        return;
-    }
-    if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-    {
-        m_observers.push_back(observer);
-    }
+    m_observers.AttachObserver(observer);
 }
 
 void Weapon::DetachObserver(IWeaponObserver* observer)
 {
-    if (m_notifying)
-    {
-        auto addition = std::find(m_pendingAdditions.begin(), m_pendingAdditions.end(), observer);
-        if (addition != m_pendingAdditions.end())
-        {
-            m_pendingAdditions.erase(addition);
-        }
-        else if (std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer) ==
-                 m_pendingRemovals.end())
-        {
-            m_pendingRemovals.push_back(observer);
-        }
-        return;
-    }
-    m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
-                      m_observers.end());
-}
-
-void Weapon::ApplyPendingObservers()
-{
-    for (IWeaponObserver* observer : m_pendingRemovals)
-    {
-        m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer),
-                          m_observers.end());
-    }
-    m_pendingRemovals.clear();
-    for (IWeaponObserver* observer : m_pendingAdditions)
-    {
-        if (std::find(m_observers.begin(), m_observers.end(), observer) == m_observers.end())
-        {
-            m_observers.push_back(observer);
-        }
-    }
-    m_pendingAdditions.clear();
+    m_observers.DetachObserver(observer);
 }
 
 // Flags
@@ -503,17 +454,7 @@ void Weapon::ExitManualFire()
     NotifyHardPoint(WeaponHardPoint::WE_ManualFireExited);
     m_manualFire = false;
     m_roundsToFire = 0;
-    m_notifying = true;
-    for (IWeaponObserver* observer : std::vector<IWeaponObserver*>(m_observers))
-    {
-        if (std::find(m_pendingRemovals.begin(), m_pendingRemovals.end(), observer) ==
-            m_pendingRemovals.end())
-        {
-            observer->OnManualFireExited(*this);
-        }
-    }
-    m_notifying = false;
-    ApplyPendingObservers();
+    m_observers.Notify([this](IWeaponObserver& observer) { observer.OnManualFireExited(*this); });
 }
 
 void Weapon::NotifyShotFired()

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/observable.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
@@ -214,6 +215,11 @@ public:
 
 protected:
     void SetWeaponState(int32_t state) { m_state = state; }
+    // The world's tick, as the cycles count it.
+    int32_t Now() const;
+    // The WS_HoldingFire step of both cycles: back to WS_Idle once manual fire is over or rounds
+    // are asked for.
+    void StepHoldingFire();
     void SetActualTarget(const Target& target) { m_actualTarget = target; }
     // The value through weapon modifier `index` of this weapon's kind.
     float ModifyValue(float value, uint32_t index) const;
@@ -225,7 +231,6 @@ private:
     void EngageTarget(const Target& target);
     // Notifies the hardpoint under the modification lock.
     void NotifyHardPoint(int32_t kind);
-    void ApplyPendingObservers();
 
     EntityController& m_controller;
     CombatExtInfo::WeaponEntry m_entry;
@@ -252,9 +257,5 @@ private:
     ModifierContainer m_modifiers;
     std::optional<WeaponBag::Fx> m_fxOverride;
 
-    // Observers, with the changes asked for during a notification.
-    std::vector<IWeaponObserver*> m_observers;
-    std::vector<IWeaponObserver*> m_pendingAdditions;
-    std::vector<IWeaponObserver*> m_pendingRemovals;
-    bool m_notifying = false;
+    ast::Observable<IWeaponObserver> m_observers;
 };

@@ -25,6 +25,7 @@
 #include "engine/debug/trace.h"
 #include "engine/platform/options.h"
 #include "engine/velloc/lualibman.h"
+#include "engine/velloc/luastackguard.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/gamelib.h"
@@ -46,7 +47,7 @@ void PrintTo(lua_State* thread, const char* text)
 
 int SwitchPlayer(lua_State* state)
 {
-    const int top = lua_gettop(state);
+    const LuaStackGuard guard(state);
     if (lua_type(state, 1) == LUA_TNUMBER)
     {
         const int32_t playerId = static_cast<int32_t>(lua_tointeger(state, 1));
@@ -60,7 +61,6 @@ int SwitchPlayer(lua_State* state)
     {
         PrintTo(state, "incorrect number of parm");
     }
-    lua_settop(state, top);
     return 0;
 }
 

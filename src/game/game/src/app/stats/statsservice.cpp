@@ -2,19 +2,8 @@
 
 #include <utility>
 
+#include "engine/base/stringhelpers.h"
 #include "engine/debug/trace.h"
-
-namespace
-{
-uint32_t Mix(uint32_t hash, const std::string& text)
-{
-    for (const char c : text)
-    {
-        hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
-    }
-    return hash;
-}
-}  // namespace
 
 const StatsService::Value* StatsService::Row::Find(const std::string& field) const
 {
@@ -147,11 +136,12 @@ bool StatsService::FinishSchema(uint32_t& checksum)
     {
         return Refuse("no schema to finish");
     }
-    uint32_t hash = Mix(2166136261u, m_building.title);
+    uint32_t hash = ast::HashStringFNV1a(m_building.title);
     for (const Field& field : m_building.fields)
     {
-        hash = Mix(hash, m_building.structures[static_cast<size_t>(field.structure)].name);
-        hash = Mix(hash, field.name) ^ static_cast<uint32_t>(field.type);
+        hash = ast::HashStringFNV1a(
+            m_building.structures[static_cast<size_t>(field.structure)].name, hash);
+        hash = ast::HashStringFNV1a(field.name, hash) ^ static_cast<uint32_t>(field.type);
     }
     m_finished = true;
     checksum = hash;

@@ -8,6 +8,7 @@
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/velloc/luastackguard.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -183,11 +184,10 @@ void ScriptedFrontEnd2::Shutdown(int32_t reason)
 bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
 {
     lua_State* lua = m_state->GetState();
-    const int top = lua_gettop(lua);
+    const LuaStackGuard guard(lua);
     lua_getglobal(lua, name);
     if (!lua_isfunction(lua, -1))
     {
-        lua_settop(lua, top);
         if (result != nullptr)
         {
             *result = true;
@@ -205,7 +205,6 @@ bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
     {
         *result = lua_toboolean(lua, -1) != 0;
     }
-    lua_settop(lua, top);
     return ok;
 }
 
