@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Formatting check of the whole tree: clang-format (the repo's .clang-format) over every C++
-# file git tracks in the repository that holds the current folder, or the one named:
-#   check-format.sh [repository]
+# Formatting check: clang-format (the repo's .clang-format) over the C++ files named (paths
+# from the top of the repository), or over every C++ file git tracks in the repository that
+# holds the current folder:
+#   check-format.sh [file...]
 # Lists the files clang-format would change and exits 1 when there is any; exits 2 when
-# clang-format is missing (./scripts/deps.sh installs it). `.ci/run` runs it before `make test`;
-# `clang-format -i <files>` mends what it lists.
+# clang-format is missing (./scripts/deps.sh installs it). `.ci/run` runs it over the whole
+# tree before `make test`, scripts/lint.sh over the files of a change; `clang-format -i
+# <files>` mends what it lists.
 set -uo pipefail
-
-if [ $# -gt 0 ]; then
-    cd "$1" || exit 2
-fi
 cd "$(git rev-parse --show-toplevel)" || exit 2
 
 formatter="${CLANG_FORMAT:-clang-format}"
@@ -23,7 +21,11 @@ fi
 # is shown as it is.
 report="$(mktemp)"
 trap 'rm -f "$report"' EXIT
-git ls-files -z -- '*.cpp' '*.h' |
+if [ $# -gt 0 ]; then
+    printf '%s\0' "$@"
+else
+    git ls-files -z -- '*.cpp' '*.h'
+fi |
     xargs -0 -r -P "$(nproc)" -n 128 "$formatter" --dry-run -Werror 2>"$report"
 status=$?
 unformatted="$(sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*/\1/p' \
@@ -33,7 +35,11 @@ if [ "$status" -ne 0 ] && [ -z "$unformatted" ]; then
     cat "$report" >&2
     exit 2
 fi
-count="$(git ls-files -- '*.cpp' '*.h' | wc -l)"
+if [ $# -gt 0 ]; then
+    count=$#
+else
+    count="$(git ls-files -- '*.cpp' '*.h' | wc -l)"
+fi
 
 if [ -n "$unformatted" ]; then
     echo "check-format: $(wc -l <<<"$unformatted") of $count C++ file(s) need clang-format:"

@@ -11,9 +11,11 @@ packages=(
   clang clang-format
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
-if [[ "${1:-}" == "fuzz" ]]; then
-  packages+=(libclang-rt-14-dev)
-fi
+# `deps.sh lint`: scripts/lint.sh runs clang-tidy too.
+case "${1:-}" in
+  fuzz) packages+=(libclang-rt-14-dev) ;;
+  lint) packages+=(clang-tidy) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
