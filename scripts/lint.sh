@@ -10,7 +10,7 @@
 # `./scripts/deps.sh lint` installs both tools. Exits 1 when either tool finds something, 2
 # when a tool or the compile commands are missing.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
 build="${LINT_BUILD:-build/test}"
 
