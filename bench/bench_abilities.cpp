@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/simworld.h"

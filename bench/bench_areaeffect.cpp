@@ -25,13 +25,13 @@
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
-#include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/weapons/areaeffect.h"
-#include "game/gamemod/simulation/weapons/explosionareafunctor.h"
+#include "game/gamemod/simulation/weapon/areaeffect.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
+#include "game/gamemod/simulation/weapon/explosionareafunctor.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/attentionscan.h"
+#include "game/gamemod/simulation/extensions/attentionscan.h"
 #include "game/gamemod/simulation/extensions/squadattentionext.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"

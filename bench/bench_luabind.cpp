@@ -22,7 +22,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/vesk.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace

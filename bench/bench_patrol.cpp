@@ -16,8 +16,8 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "game/gameengine/waypointinterface.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
 #include "squadbenchworld.h"
 
 namespace

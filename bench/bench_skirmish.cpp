@@ -35,11 +35,11 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 #ifndef AFL2_SAMPLE_DATA
 #define AFL2_SAMPLE_DATA "data/GameAssets/Data"  // the build gives the source tree's

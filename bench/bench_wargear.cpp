@@ -15,7 +15,7 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
-#include "game/gamemod/simulation/wargearrecord.h"
+#include "game/gamemod/simulation/wargear/wargearrecord.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/weapontargetcandidates.h"
+#include "game/gamemod/simulation/weapon/weapontargetcandidates.h"
 
 namespace
 {

@@ -9,11 +9,11 @@
 
 #include "../tests/engine/corvane/testworld.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/extensionregistry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modentityfactory.h"
-#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/extensions/extensionregistry.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 
 namespace squadbench

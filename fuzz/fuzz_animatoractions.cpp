@@ -25,7 +25,7 @@
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/simworld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -16,7 +16,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

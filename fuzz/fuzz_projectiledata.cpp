@@ -16,11 +16,11 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
-#include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

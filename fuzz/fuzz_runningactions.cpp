@@ -21,8 +21,8 @@
 #include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/terrainactionposter.h"
-#include "game/gamemod/simulation/animatordispatch.h"
 #include "game/gamemod/simulation/simworld.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -7,8 +7,8 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gameengine/siminterfaceimp.h"
-#include "game/gamemod/simulation/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
 
 namespace fuzzsupport

@@ -42,7 +42,7 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/weapons/hitresolution.h"
+#include "game/gamemod/simulation/weapon/hitresolution.h"
 #include "goldentrace.h"
 
 namespace

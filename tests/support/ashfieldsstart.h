@@ -26,7 +26,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
-#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "sampleblueprints.h"
 

@@ -8,7 +8,7 @@
 #include "game/gameengine/waypointmanager.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
+#include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/viz/atmosphereblender.h"
 
 EngineWorld::EngineWorld(std::unique_ptr<ModWorld> world) : EngineWorld(nullptr, world.get())

@@ -1,7 +1,7 @@
 #include "game/gameengine/siminterfaceimp.h"
 
-#include "game/gamemod/simulation/modentityfactory.h"
-#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/modsquadfactory.h"
 
 SimInterfaceImp::SimInterfaceImp() = default;
 

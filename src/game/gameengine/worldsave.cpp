@@ -26,9 +26,9 @@
 #include "game/gameengine/worldchunk.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemodui/modui.h"
 

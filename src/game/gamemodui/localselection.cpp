@@ -7,7 +7,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
 #include "game/gamemod/mod/modgameinterface.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
-#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 
 namespace
 {

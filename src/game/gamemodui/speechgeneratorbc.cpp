@@ -10,8 +10,8 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
-#include "game/gamemod/simulation/lineoffire.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemodui/speechtokens.h"
 

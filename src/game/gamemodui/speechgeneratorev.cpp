@@ -10,7 +10,7 @@
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemodui/speechtokens.h"
 

@@ -35,7 +35,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/lualocalizer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/modcommandids.h"
 
 using ::testing::ElementsAre;

@@ -29,7 +29,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

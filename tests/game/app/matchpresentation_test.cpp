@@ -22,7 +22,7 @@
 #include "game/gameengine/ui/camerahittesting.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "game/gameobj/simulationtestsupport.h"
 #include "game/viz/vizmanager.h"

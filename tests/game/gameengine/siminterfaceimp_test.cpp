@@ -8,10 +8,10 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/testworld.h"
 #include "game/gameengine/siminterfaceimp.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/modcontroller.h"
-#include "game/gamemod/simulation/modsquadcontroller.h"
-#include "game/gamemod/simulation/simentity.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/controllers/modcontroller.h"
+#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
+#include "game/gamemod/simulation/controllers/simentity.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "engine/corvane/world.h"
 #include "engine/debug/fatalhandler.h"
 #include "game/gamemod/mod/modgameinterface.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/localselection.h"
 
 namespace

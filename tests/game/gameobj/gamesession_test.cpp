@@ -20,8 +20,8 @@
 #include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/gamesynctask.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/core/listener.h"
 

@@ -25,7 +25,7 @@
 #include "game/game/src/gameobj/network/gameobjlobbylistener.h"
 #include "game/game/src/gameobj/sync/echosynchronization.h"
 #include "game/game/src/gameobj/sync/synchronizationstrategymessage.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gameobj/gameobjtestsupport.h"
 #include "shared/network/session/networksession.h"
 #include "shared/network/transport/loopbackhub.h"

@@ -11,7 +11,7 @@
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simworld.h"

@@ -9,7 +9,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/memory/mempool.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "squadmatch.h"
 #include "support/tracecapture.h"
 

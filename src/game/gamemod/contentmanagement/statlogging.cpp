@@ -14,9 +14,9 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/modgameevents.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "engine/math/vector.h"
 #include "game/gamemod/contentmanagement/statlogplayerentry.h"
 #include "game/gamemod/contentmanagement/statlogrecords.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 class Entity;
 class Player;

@@ -4,7 +4,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 ModifierApplier::Validate::Validate(const ConstTarget& target, float value,
                                     const Modifier* modifier, int32_t duration)

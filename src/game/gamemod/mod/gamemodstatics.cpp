@@ -8,8 +8,8 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
-#include "game/gamemod/simulation/slotitemcontainerfinder.h"
 #include "game/gamemod/simulation/states/statecreators.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 
 namespace GameModStatics
 {

@@ -11,7 +11,7 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/mod/impassterrain.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsector.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"

@@ -14,7 +14,7 @@
 #include "engine/platform/recursivemutex.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/mod/vesk.h"
-#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace

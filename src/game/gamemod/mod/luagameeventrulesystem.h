@@ -28,7 +28,7 @@
 
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/velloc.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 class Vesk;
 namespace fs

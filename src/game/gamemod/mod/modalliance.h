@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/platform/recursivemutex.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 class CRCBlock;
 class Entity;

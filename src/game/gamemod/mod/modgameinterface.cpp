@@ -5,7 +5,7 @@
 #include "game/gamemod/mod/modterrainactionposter.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
 {

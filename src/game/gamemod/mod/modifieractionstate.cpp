@@ -7,7 +7,7 @@
 #include "game/gamemod/mod/modifiertargetvalidate.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 ModifierActionState::ModifierActionState(const Target& owner, const Target& target,
                                          int32_t duration)

@@ -2,8 +2,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
-#include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 ModifierTargetValidate::ModifierTargetValidate(const ConstTarget& target, const Modifier* modifier,
                                                int32_t duration)

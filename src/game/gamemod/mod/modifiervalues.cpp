@@ -12,9 +12,9 @@
 #include "game/gamemod/simulation/extensions/modifierext.h"
 #include "game/gamemod/simulation/extensions/squadmodifierext.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace
 {

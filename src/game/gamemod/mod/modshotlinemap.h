@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "game/gamemod/simulation/shotlinemap.h"
+#include "game/gamemod/simulation/combat/shotlinemap.h"
 
 class SimWorld;
 

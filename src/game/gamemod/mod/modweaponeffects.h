@@ -4,7 +4,7 @@
 // requests of WeaponHit (presentation hand-off), and their thinning follows the machine's effect
 // detail. The game-mod world installs it for its lifetime; the counts of the base stay.
 
-#include "game/gamemod/simulation/weapons/weaponeffects.h"
+#include "game/gamemod/simulation/weapon/weaponeffects.h"
 
 struct WeaponFxRecord;
 

@@ -28,7 +28,7 @@
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/cover/worldcoverqueries.h"
-#include "game/gamemod/simulation/explosionarea.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 class CorvaneInterface;
 class ModPlayer;

@@ -18,7 +18,7 @@
 #include "game/gamemod/mod/retreatpoints.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"

@@ -24,7 +24,7 @@
 #include "engine/math/vector.h"
 #include "engine/platform/recursivemutex.h"
 #include "game/gamemod/mod/objective.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 class CRCBlock;
 namespace fs

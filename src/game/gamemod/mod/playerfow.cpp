@@ -14,11 +14,11 @@
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/mod/gamemodstatics.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

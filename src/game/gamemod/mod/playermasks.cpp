@@ -4,7 +4,7 @@
 
 #include "engine/corvane/player.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 
 uint32_t GetPlayerMaskByRelationship(ModAlliance::TeamID team,
                                      ModAlliance::Relationship relationship)

@@ -13,14 +13,14 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simworld.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/moraleinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
-#include "game/gamemod/simulation/retreatstaterecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/states/retreatstaterecord.h"
 
 namespace
 {

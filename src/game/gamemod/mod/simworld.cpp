@@ -16,11 +16,11 @@
 #include "engine/util/perfblock.h"
 #include "game/gamemod/mod/impassterrain.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/controllers/simentity.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
-#include "game/gamemod/simulation/simentity.h"
 
 SimWorld::~SimWorld()
 {

@@ -2,7 +2,7 @@
 
 #include "engine/corvane/player.h"
 #include "game/gamemod/mod/modplayer.h"
-#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 
 SlotItemContainer* FindPlayerSlotItems(const Player* player)
 {

@@ -14,7 +14,7 @@
 #include "engine/util/dcakey.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 
 class TeamColourRecordingSink final : public AnimatorRecordingSink
 {

@@ -14,7 +14,7 @@
 #include "engine/math/colour.h"
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/terraindebugshapes.h"
+#include "game/gamemod/simulation/dynamics/terraindebugshapes.h"
 
 namespace TerrainDebugDraw
 {

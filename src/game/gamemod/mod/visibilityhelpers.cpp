@@ -11,8 +11,8 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
-#include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
+#include "game/gamemod/simulation/player/camouflagerecord.h"
 
 namespace
 {

@@ -29,9 +29,9 @@
 #include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace

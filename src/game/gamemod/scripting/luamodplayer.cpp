@@ -26,8 +26,8 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
-#include "game/gamemod/simulation/unitclassifiers.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/queries/unitclassifiers.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "shared/velloc/binding/locstringparmtraits.h"
 #include "shared/velloc/binding/luabind.h"
 

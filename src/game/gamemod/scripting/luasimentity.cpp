@@ -16,8 +16,8 @@
 #include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/scripting/scriptworld.h"
 #include "game/gamemod/scripting/simulationguard.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace

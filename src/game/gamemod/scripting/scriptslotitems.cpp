@@ -6,7 +6,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/scripting/scriptentity.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace

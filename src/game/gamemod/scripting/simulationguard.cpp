@@ -2,7 +2,7 @@
 
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/luabinding.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "shared/velloc/binding/luaargs.h"
 
 namespace SimulationGuard

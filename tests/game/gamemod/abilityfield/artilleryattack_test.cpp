@@ -19,13 +19,13 @@
 #include "game/gamemod/simulation/actions/artilleryattackactionstate.h"
 #include "game/gamemod/simulation/actions/bullethitaction.h"
 #include "game/gamemod/simulation/actions/specialattackaction.h"
+#include "game/gamemod/simulation/events/modevents.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/modevents.h"
-#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

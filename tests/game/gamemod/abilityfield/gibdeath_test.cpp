@@ -12,10 +12,10 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/actions/gibdeathaction.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/extensions/hitobjectext.h"
-#include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/savebytes.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "engine/corvane/state/stateprocessor.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/debugrender.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"

@@ -13,7 +13,7 @@
 #include "engine/corvane/state/stateprocessor.h"
 #include "game/gamemod/mod/modworldrules.h"
 #include "game/gamemod/simulation/abilities/ability.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"

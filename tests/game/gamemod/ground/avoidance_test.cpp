@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
 #include "groundworld.h"
 

@@ -10,7 +10,7 @@
 #include "game/gamemod/simulation/dynamics/cinematiclocomotion.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
-#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 #include "groundworld.h"
 
 namespace

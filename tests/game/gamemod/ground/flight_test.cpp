@@ -10,10 +10,10 @@
 
 #include "engine/corvane/command/worldcommandwritestream.h"
 
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/dynamics/flightdynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/flightextinfo.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
 #include "groundworld.h"
 
 namespace

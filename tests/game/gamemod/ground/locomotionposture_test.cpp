@@ -12,7 +12,7 @@
 #include "game/gamemod/simulation/dynamics/throttlemodule.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
-#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "groundworld.h"
 

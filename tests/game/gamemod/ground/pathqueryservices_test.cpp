@@ -13,7 +13,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/math/matrix.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "groundworld.h"

@@ -10,7 +10,7 @@
 #include "game/gamemod/simulation/dynamics/pathsmoother.h"
 #include "game/gamemod/simulation/dynamics/pivotmanipulator.h"
 #include "game/gamemod/simulation/dynamics/removestopsmanipulator.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"

@@ -1,7 +1,7 @@
 // The ability usability checks over the small world of both races: a missing or disabled
 // ability, the player's ability states, costs, energy with and without an extension or a
 // squad, recharges, and which holds block a squad.
-#include "game/gamemod/simulation/abilityusechecks.h"
+#include "game/gamemod/simulation/abilities/abilityusechecks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
-#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "support/contentcapture.h"
 

@@ -22,7 +22,7 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 namespace
 {

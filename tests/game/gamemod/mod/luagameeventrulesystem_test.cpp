@@ -15,7 +15,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/vesk.h"
-#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 
 namespace
 {

@@ -16,8 +16,8 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playermasks.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
 {

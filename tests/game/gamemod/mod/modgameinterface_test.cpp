@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/gamemod/mod/modgameinterface.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
 {

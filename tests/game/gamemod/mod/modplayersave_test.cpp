@@ -24,8 +24,8 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
+#include "game/gamemod/simulation/hold/playersharedholds.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
-#include "game/gamemod/simulation/playersharedholds.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace

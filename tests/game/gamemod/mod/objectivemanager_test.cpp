@@ -13,7 +13,7 @@
 #include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/objectivescriptlibrary.h"
 #include "game/gamemod/mod/vesk.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "support/tracelines.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "fogtestworld.h"
 #include "game/gamemod/mod/gamemodstatics.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "support/tracecapture.h"
 
 namespace

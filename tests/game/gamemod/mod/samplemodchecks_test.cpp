@@ -12,7 +12,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/math/intersection2.h"
 #include "game/gamemod/mod/constructionchecks.h"
-#include "game/gamemod/simulation/abilityusechecks.h"
+#include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/useaccessoryweaponaction.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"

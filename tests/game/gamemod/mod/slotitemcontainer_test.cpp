@@ -1,6 +1,6 @@
 // Slot items: room, stacking, reservations and replacement, use with recharge and removal,
 // the owner's kind, and the saved container with each record's own use count.
-#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include "checksworld.h"
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
-#include "game/gamemod/simulation/extensionregistry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modentityfactory.h"
-#include "game/gamemod/simulation/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 
 namespace checkstest

@@ -20,7 +20,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
-#include "game/gamemod/simulation/playercapturedpoints.h"
+#include "game/gamemod/simulation/player/playercapturedpoints.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/modentityfactory.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 

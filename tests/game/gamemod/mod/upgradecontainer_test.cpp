@@ -1,7 +1,7 @@
 // Upgrade containers: the local and global limits, owner type 0, wargear of one kind replacing
 // the other, the player's counts, a container that outlives its player, and the running groups
 // of queued upgrades with their saved form.
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,8 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 #include "support/probeactions.h"
 
 namespace

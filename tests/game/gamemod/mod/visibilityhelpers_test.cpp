@@ -10,10 +10,10 @@
 #include "engine/corvane/target/target.h"
 #include "fogtestworld.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
-#include "game/gamemod/simulation/camouflagerecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/player/camouflagerecord.h"
+#include "game/gamemod/simulation/player/playervisibility.h"
 
 namespace
 {

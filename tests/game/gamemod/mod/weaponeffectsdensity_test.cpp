@@ -13,7 +13,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modweaponeffects.h"
 #include "game/gamemod/mod/weaponhit.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"

@@ -23,7 +23,7 @@
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
+#include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "support/asvector.h"
 
 namespace

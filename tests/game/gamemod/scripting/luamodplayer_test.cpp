@@ -21,7 +21,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "support/sampleblueprints.h"
 
 namespace

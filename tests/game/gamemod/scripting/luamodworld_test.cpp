@@ -14,7 +14,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luamodworld.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
-#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luawargear.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "scriptworldtest.h"

@@ -2,7 +2,7 @@
 // none or absent; and a container cleared with nothing in it stays usable.
 #include <gtest/gtest.h>
 
-#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 
 namespace
 {

@@ -16,8 +16,8 @@
 #include "game/gamemod/simulation/actions/animatorseteventactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetstatecommand.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "support/contentcapture.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/target/target.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

@@ -18,9 +18,9 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionworld.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/animator/terrainactionposter.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
 #include "simworld.h"
 #include "support/probeactions.h"
 

@@ -2,7 +2,7 @@
 // damage (never by a squad using an ability), and swept effects that hit each entity once as the
 // sweep passes.
 
-#include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/weapon/areaeffect.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/terrainmarkservice.h"
 #include "game/gamemod/simulation/combatblueprints.h"
-#include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "game/gamemod/simulation/actions/areainfoutil.h"
 #include "game/gamemod/simulation/actions/targetactionareafunctor.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "support/contentcapture.h"
 

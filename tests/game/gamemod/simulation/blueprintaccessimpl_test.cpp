@@ -1,6 +1,6 @@
 // The blueprint access over the blueprint database: blueprints loaded from files give the same
 // extensions, values and loadouts as the same blueprints built in code.
-#include "game/gamemod/simulation/blueprintaccessimpl.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include "game/gamemod/simulation/createdextensions.h"
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"

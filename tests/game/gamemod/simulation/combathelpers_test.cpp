@@ -1,6 +1,6 @@
 // The combat helpers over weapons, melee and wargear stand-ins: set-up states, attack status,
 // the melee order, berserk squads, set-up abilities and the armour mitigation curve.
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,19 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/fakerecords.h"
-#include "game/gamemod/simulation/meleerecord.h"
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/queries/squadleashqueries.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/squadleashqueries.h"
-#include "game/gamemod/simulation/weaponrecord.h"
+#include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/meleerecord.h"
+#include "game/gamemod/simulation/weapon/weaponrecord.h"
 
 namespace
 {

@@ -31,8 +31,8 @@
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/extensionregistry.h"
 
 namespace testsupport
 {

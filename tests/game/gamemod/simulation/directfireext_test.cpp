@@ -17,16 +17,16 @@
 #include "game/gamemod/simulation/actions/setdirectfirebagaction.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/directfirebag.h"
 #include "game/gamemod/simulation/propertybags/directfireextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
-#include "game/gamemod/simulation/weapons/weaponservices.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {

@@ -39,8 +39,8 @@
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 namespace
 {

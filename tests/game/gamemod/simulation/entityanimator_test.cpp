@@ -13,12 +13,12 @@
 #include "engine/corvane/target/target.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/animator/entityanimatorgroupobs.h"
 #include "game/gamemod/simulation/animator/entityanimatorpointer.h"
 #include "game/gamemod/simulation/animator/gathertargetanimators.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "simworld.h"
 
 namespace

@@ -35,8 +35,8 @@
 #include "game/gamemod/simulation/states/stateidle.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
-#include "game/gamemod/simulation/weapons/shootingweapon.h"
+#include "game/gamemod/simulation/weapon/shootingweapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/explosionarea.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 namespace
 {

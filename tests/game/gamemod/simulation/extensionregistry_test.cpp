@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/extensionregistry.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/simulation/createdextensions.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/extensiontable.h"
 #include "game/gamemod/simulation/extensions/placeholderentityext.h"
-#include "game/gamemod/simulation/extensiontable.h"
 #include "game/gamemod/simulation/testblueprints.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/extremedeath.h"
+#include "game/gamemod/simulation/combat/extremedeath.h"
 
 #include <gtest/gtest.h>
 

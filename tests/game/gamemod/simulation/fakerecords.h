@@ -15,14 +15,14 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/corvane/state/basestate.h"
-#include "game/gamemod/simulation/actoranimator.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/combatrecord.h"
-#include "game/gamemod/simulation/combatweaponsrecord.h"
+#include "game/gamemod/simulation/animator/actoranimator.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/formationrecord.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/weaponrecord.h"
+#include "game/gamemod/simulation/formation/formationrecord.h"
+#include "game/gamemod/simulation/queries/combatrecord.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/weaponrecord.h"
 
 namespace simtest
 {

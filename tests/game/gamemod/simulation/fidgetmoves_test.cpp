@@ -1,7 +1,7 @@
 // Fidget moves: who may fidget, the chance draw ('SFGT') and the side search ('GFGT') with the
 // exact draws each case makes (the control log of the synchronised stream against a table of
 // tags), the side order, and the cover comparison.
-#include "game/gamemod/simulation/fidgetmoves.h"
+#include "game/gamemod/simulation/dynamics/fidgetmoves.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@
 #include "engine/corvane/simmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
-#include "game/gamemod/simulation/coverqueries.h"
+#include "game/gamemod/simulation/cover/coverqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
-#include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statecreatorregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
-#include "game/gamemod/simulation/weaponrecord.h"
+#include "game/gamemod/simulation/weapon/weaponrecord.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/debug/fatalhandler.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
 {

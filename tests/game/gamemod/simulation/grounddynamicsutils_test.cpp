@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testmodifiers.h"
 #include "support/asvector.h"

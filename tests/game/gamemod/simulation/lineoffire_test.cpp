@@ -10,9 +10,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
 

@@ -24,7 +24,7 @@
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/testweapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace simtest
 {

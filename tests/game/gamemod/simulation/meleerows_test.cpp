@@ -37,7 +37,7 @@
 #include "game/gamemod/simulation/meleefixture.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/plandatabase.h"
-#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
@@ -45,7 +45,7 @@
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/syncdeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleemovetostate.h"
@@ -54,7 +54,7 @@
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

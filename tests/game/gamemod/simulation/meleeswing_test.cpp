@@ -15,7 +15,6 @@
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
@@ -23,8 +22,9 @@
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/statemelee.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
-#include "game/gamemod/simulation/weapons/weaponservices.h"
+#include "game/gamemod/simulation/weapon/meleeweapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {

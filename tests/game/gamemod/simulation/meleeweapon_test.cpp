@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/meleeweapon.h"
+#include "game/gamemod/simulation/weapon/meleeweapon.h"
 
 #include <gtest/gtest.h>
 

@@ -18,16 +18,16 @@
 #include "game/gamemod/simulation/actions/areainfo.h"
 #include "game/gamemod/simulation/actions/detonatemineactioninfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
-#include "game/gamemod/simulation/explosionarea.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/playervisibility.h"
+#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
 #include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 namespace
 {

@@ -16,15 +16,15 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/destroyrefund.h"
+#include "game/gamemod/simulation/controllers/modcontroller.h"
+#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/modcontroller.h"
-#include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/player/destroyrefund.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

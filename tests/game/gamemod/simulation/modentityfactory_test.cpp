@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/simentity.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
-#include "game/gamemod/simulation/simentity.h"
 #include "savebytes.h"
 #include "simworld.h"
 

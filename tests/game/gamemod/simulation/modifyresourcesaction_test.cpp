@@ -11,7 +11,7 @@
 
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/modifyresourcesaction.h"
-#include "game/gamemod/simulation/playerresources.h"
+#include "game/gamemod/simulation/player/playerresources.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

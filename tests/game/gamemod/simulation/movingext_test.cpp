@@ -15,7 +15,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/fakerecords.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 

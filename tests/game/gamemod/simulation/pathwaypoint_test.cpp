@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/pathwaypoint.h"
+#include "game/gamemod/simulation/simbase/pathfinding/pathwaypoint.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "engine/corvane/target/target.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/fakerecords.h"
-#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 

@@ -8,7 +8,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
-#include "game/gamemod/simulation/posturevalues.h"
+#include "game/gamemod/simulation/extensions/posturevalues.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 

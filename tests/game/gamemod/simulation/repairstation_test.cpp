@@ -21,7 +21,7 @@
 #include "game/gamemod/simulation/propertybags/repairengineerextinfo.h"
 #include "game/gamemod/simulation/propertybags/repairstationextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/staterepairengineer.h"
 #include "simworld.h"

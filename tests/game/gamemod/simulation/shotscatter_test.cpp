@@ -13,8 +13,8 @@
 #include "engine/corvane/target/target.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
-#include "game/gamemod/simulation/shotscatter.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/weapon/shotscatter.h"
 #include "support/contentcapture.h"
 
 namespace

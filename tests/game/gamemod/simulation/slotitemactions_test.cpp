@@ -25,7 +25,7 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 namespace
 {

@@ -31,8 +31,8 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

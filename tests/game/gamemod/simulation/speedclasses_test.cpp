@@ -1,10 +1,10 @@
-#include "game/gamemod/simulation/speedclasses.h"
+#include "game/gamemod/simulation/dynamics/speedclasses.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
-#include "game/gamemod/simulation/squadleashqueries.h"
+#include "game/gamemod/simulation/queries/squadleashqueries.h"
 #include "simworld.h"
 
 namespace

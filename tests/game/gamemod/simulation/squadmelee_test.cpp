@@ -43,7 +43,7 @@
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemelee.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace
 {

@@ -23,7 +23,6 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gameengine/worldchunktest.h"
 #include "game/gamemod/mod/blueprintfolder.h"
-#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -49,6 +48,7 @@
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 #include "game/gamemod/simulation/states/statecapture.h"
 #include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
 #include "support/probeactions.h"
 
 namespace

@@ -1,5 +1,5 @@
 #include "game/gamemod/simulation/states/statemelee.h"
-#include "game/gamemod/simulation/weapons/weaponservices.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/combatblueprints.h"
-#include "game/gamemod/simulation/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -36,7 +36,7 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 namespace simtest
 {

@@ -14,7 +14,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/shotlinemap.h"
+#include "game/gamemod/simulation/combat/shotlinemap.h"
 #include "simworld.h"
 
 namespace simtest

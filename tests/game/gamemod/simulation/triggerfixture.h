@@ -12,9 +12,9 @@
 #include "effectactionfixture.h"
 #include "engine/math/matrix.h"
 #include "engine/util/dcakey.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/animator/terrainactionposter.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
 
 namespace simtest
 {

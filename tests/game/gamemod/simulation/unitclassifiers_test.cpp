@@ -1,7 +1,7 @@
 // The match statistics' unit classifiers over a small mod: which squads are vehicle squads,
 // hero and unit-type tests, power producers (never a headquarters or a strategic point) and
 // placed structures; null objects and blueprints without the needed bag answer false.
-#include "game/gamemod/simulation/unitclassifiers.h"
+#include "game/gamemod/simulation/queries/unitclassifiers.h"
 
 #include <gtest/gtest.h>
 

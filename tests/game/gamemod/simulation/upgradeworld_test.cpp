@@ -28,8 +28,8 @@
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/upgradelookups.h"
+#include "game/gamemod/simulation/upgrades/upgradelookups.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 namespace
 {

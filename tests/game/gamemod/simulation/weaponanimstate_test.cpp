@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/weaponanimstate.h"
+#include "game/gamemod/simulation/weapon/weaponanimstate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/simulation/fakerecords.h"
-#include "game/gamemod/simulation/meleeweapon.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/weapon/meleeweapon.h"
 
 namespace
 {

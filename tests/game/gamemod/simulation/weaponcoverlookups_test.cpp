@@ -1,5 +1,5 @@
-#include "game/gamemod/simulation/weaponcoverlookups.h"
-#include "game/gamemod/simulation/weapons/rangedweapon.h"
+#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weapon/rangedweapon.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "game/gamemod/simulation/coverqueries.h"
+#include "game/gamemod/simulation/cover/coverqueries.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
@@ -19,7 +19,7 @@
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace
 {

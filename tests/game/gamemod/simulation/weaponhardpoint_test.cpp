@@ -1,7 +1,7 @@
 // A weapon mount: its table, switches at once or pending on a busy weapon, what removing
 // entries does to cached, current and pending weapons, the change notices, and the saved table
 // and current choice with the refusals of the reader.
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/animatorrecordingsink.h"
-#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatorrecordingsink.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testweapon.h"
 #include "support/tracelines.h"

@@ -47,11 +47,11 @@
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
-#include "game/gamemod/simulation/weapons/hitresolution.h"
-#include "game/gamemod/simulation/weapons/rangedweapon.h"
-#include "game/gamemod/simulation/weapons/weaponeffects.h"
-#include "game/gamemod/simulation/weapons/weaponservices.h"
+#include "game/gamemod/simulation/weapon/hitresolution.h"
+#include "game/gamemod/simulation/weapon/rangedweapon.h"
+#include "game/gamemod/simulation/weapon/weaponeffects.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {

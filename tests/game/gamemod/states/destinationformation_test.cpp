@@ -10,10 +10,10 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/formation/destinationformation.h"
 #include "game/gamemod/simulation/formation/destinationformationmanager.h"
 #include "game/gamemod/simulation/formation/layoutdestinationformation.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

@@ -14,10 +14,10 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatepatrol.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/simvis/animatorvisual.h"
 #include "game/viz/vizmanager.h"
 

@@ -22,7 +22,7 @@
 #include "game/gameengine/ui/camerakeycontrols.h"
 #include "game/gameengine/ui/camshakecommandfunction.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/viz/vizmanager.h"
 #include "shared/dataconditionaction/dcacontext.h"
 #include "shared/renderanim/cameramanager.h"

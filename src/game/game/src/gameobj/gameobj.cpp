@@ -22,8 +22,8 @@
 #include "game/gameengine/fowtexture.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemodui/modui.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "game/game/src/gameobj/simulationsession.h"
 #include "game/game/src/gameobj/sync/p2pnetworksynchronization.h"
 #include "game/game/src/gameobj/sync/synccommandrecorder.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
 {

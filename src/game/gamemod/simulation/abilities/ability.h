@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
+#include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/abilityusechecks.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/abilityusechecks.h"
 
 class AbilityBag;
 class Entity;

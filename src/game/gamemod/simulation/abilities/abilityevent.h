@@ -7,7 +7,7 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 
 class PropertyBagGroup;
 

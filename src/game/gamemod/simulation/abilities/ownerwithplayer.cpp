@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 
-#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 
 OwnerWithPlayer MakeOwnerWithPlayer(const ConstOwnerPointer& owner, const Player* fallback)
 {

@@ -7,11 +7,11 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/debug/format.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 TimedAbility::~TimedAbility()
 {

@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/abilities/toggledability.h"
 
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 
 ToggledAbility::~ToggledAbility()

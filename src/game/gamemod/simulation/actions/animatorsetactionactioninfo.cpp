@@ -4,8 +4,8 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/animatorkeyreader.h"
 #include "game/gamemod/simulation/actions/animatorsetactioncommand.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

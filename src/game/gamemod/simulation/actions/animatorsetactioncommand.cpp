@@ -5,9 +5,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 AnimatorSetActionCommand::AnimatorSetActionCommand(const Target& owner, const Target& target,
                                                    dca::Key allyAction, dca::Key enemyAction)

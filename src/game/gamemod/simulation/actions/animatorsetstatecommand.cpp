@@ -3,7 +3,7 @@
 #include "engine/corvane/target/constentitypointer.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/animator/gathertargetanimators.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 namespace

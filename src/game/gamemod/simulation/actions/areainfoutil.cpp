@@ -6,7 +6,7 @@
 #include "engine/corvane/world.h"
 #include "engine/math/obb.h"
 #include "engine/numbrel/detmath.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace
 {

@@ -11,10 +11,10 @@
 #include "game/gamemod/simulation/actions/artilleryattackactionstate.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
-#include "game/gamemod/simulation/weapons/projectileweapon.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/weapon/projectileweapon.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/numbrel/detmath.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "game/gamemod/simulation/actions/addweaponaction.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 bool ChangeWeaponAction::Load(AttributesInterface& attributes)
 {

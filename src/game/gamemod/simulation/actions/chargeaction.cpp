@@ -10,13 +10,13 @@
 #include "engine/debug/format.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/attrib/attributesinterface.h"
+#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
-#include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
-#include "game/gamemod/simulation/targetkinds.h"
 
 namespace
 {

@@ -17,15 +17,15 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/hitdamagerecord.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/modgameevents.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {

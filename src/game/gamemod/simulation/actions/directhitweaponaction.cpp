@@ -12,11 +12,11 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/modevents.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

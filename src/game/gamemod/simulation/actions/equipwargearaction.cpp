@@ -10,8 +10,8 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 bool EquipWargearAction::Load(AttributesInterface& attributes)
 {

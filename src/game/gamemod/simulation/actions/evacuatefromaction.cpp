@@ -9,10 +9,10 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/rightofway.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
-#include "game/gamemod/simulation/rightofway.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/blueprintnames.h"
 #include "game/gamemod/simulation/actions/filteractionstate.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 FilterActionState::FilterActionState(const Target& owner, const Target& target,
                                      const FilterAction& info)

@@ -11,7 +11,7 @@
 
 #include "game/gamemod/simulation/actions/actionstate.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/playerunitarrivals.h"
+#include "game/gamemod/simulation/player/playerunitarrivals.h"
 
 class Entity;
 class FilterAction;

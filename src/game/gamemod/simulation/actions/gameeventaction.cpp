@@ -8,8 +8,8 @@
 #include "engine/base/stringhelpers.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modgameevents.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 
 namespace
 {

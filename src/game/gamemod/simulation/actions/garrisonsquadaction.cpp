@@ -5,9 +5,9 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/simulation/actions/animatorkeyreader.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/hitobjectext.h"
-#include "game/gamemod/simulation/modactor.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
-#include "game/gamemod/simulation/targetkinds.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
-#include "game/gamemod/simulation/upgradelookups.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 
 namespace
 {

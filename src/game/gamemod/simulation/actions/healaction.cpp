@@ -16,8 +16,8 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -3,15 +3,15 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/combat/extremedeath.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
-#include "game/gamemod/simulation/extremedeath.h"
-#include "game/gamemod/simulation/holdqueries.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
-#include "game/gamemod/simulation/weapons/hitresolution.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/weapon/hitresolution.h"
 
 HitDamageRecord BuildDamageRecord(const WeaponDamageBag* damageType, float damage,
                                   float courageDamage, bool simulatesWeaponHit, Entity* attacker,

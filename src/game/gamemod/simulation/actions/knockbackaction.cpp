@@ -11,9 +11,9 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/holdqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 
 namespace

@@ -5,11 +5,11 @@
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/holdqueries.h"
-#include "game/gamemod/simulation/modgameevents.h"
-#include "game/gamemod/simulation/modmatchrules.h"
-#include "game/gamemod/simulation/playerresources.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
+#include "game/gamemod/simulation/player/playerresources.h"
 
 namespace
 {

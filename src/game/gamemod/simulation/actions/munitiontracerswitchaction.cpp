@@ -11,8 +11,8 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 bool MunitionTracerSwitchActionInfo::Load(AttributesInterface& attributes)
 {

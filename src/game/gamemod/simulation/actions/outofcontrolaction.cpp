@@ -6,7 +6,7 @@
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 bool OutOfControlAction::CheckTarget(const ConstOwnerPointer&, const Target& target) const

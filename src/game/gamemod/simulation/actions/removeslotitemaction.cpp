@@ -6,8 +6,8 @@
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/actioncommand.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 
 namespace
 {

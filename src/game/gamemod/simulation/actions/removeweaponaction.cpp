@@ -4,8 +4,8 @@
 #include "game/gamemod/simulation/actions/actioncommand.h"
 #include "game/gamemod/simulation/actions/addweaponaction.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/actions/replacementsquadaction.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/queryhelpers.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 ReplacementSquadActionState::ReplacementSquadActionState(const Target& owner, const Target& target,
                                                          uint32_t playerID,

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "engine/corvane/propertysystem/propgroupreaders.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/scalesimboxaction.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 bool ScaleSimboxActionInfo::Load(AttributesInterface& attributes)
 {

@@ -7,7 +7,7 @@
 #include "game/gamemod/simulation/actions/targetentities.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 bool SetChargeRangeActionInfo::Load(AttributesInterface& attributes)
 {

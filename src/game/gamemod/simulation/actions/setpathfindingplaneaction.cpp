@@ -5,7 +5,7 @@
 #include "game/gamemod/simulation/actions/setpathfindingplaneactioninfo.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace
 {

@@ -27,18 +27,18 @@
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/actions/spawnentityaction.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
-#include "game/gamemod/simulation/holdqueries.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/crushextinfo.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {

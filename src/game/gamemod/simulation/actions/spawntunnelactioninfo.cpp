@@ -8,11 +8,11 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
-#include "game/gamemod/simulation/holdqueries.h"
-#include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 bool SpawnTunnelActionInfo::Load(AttributesInterface& attributes)
 {

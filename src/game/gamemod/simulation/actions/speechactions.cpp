@@ -7,7 +7,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 
 #include "engine/localizer/locstring.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/kickermessage.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 

@@ -4,7 +4,7 @@
 #include "engine/corvane/player.h"
 #include "game/gamemod/mod/playermasks.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 
 bool TargetActionAreaFunctor::Accept(const Entity* entity) const
 {

@@ -11,7 +11,7 @@
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/actions/targetentities.h"
 
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 std::vector<Entity*> GetTargetEntities(const Target& target)
 {

@@ -15,13 +15,13 @@
 #include "game/gamemod/simulation/actions/compositetargetvalidation.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/typetargetvalidation.h"
-#include "game/gamemod/simulation/combatweaponsrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/meleerecord.h"
-#include "game/gamemod/simulation/movementqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/meleerecord.h"
 
 namespace
 {

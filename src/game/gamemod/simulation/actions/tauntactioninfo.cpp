@@ -3,7 +3,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/simulation/actions/tauntactionstate.h"
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
 #include "game/gamemod/simulation/states/stateids.h"

@@ -12,9 +12,9 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/holdqueries.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -8,8 +8,8 @@
 #include "engine/math/basis.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuter.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/animator/terrainactionposter.h"
-#include "game/gamemod/simulation/modactor.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuter.h"
 
 #include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 void TriggerDcaActionOnExecuter::Trigger()
 {

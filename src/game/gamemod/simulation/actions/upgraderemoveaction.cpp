@@ -6,8 +6,8 @@
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
-#include "game/gamemod/simulation/upgradelookups.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 
 bool UpgradeRemoveAction::Load(AttributesInterface& attributes)
 {

@@ -10,8 +10,8 @@
 #include "game/gamemod/simulation/actions/slotitemmodifier.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
-#include "game/gamemod/simulation/slotitemcontainerfinder.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
 
 bool UseSlotItemAction::Load(AttributesInterface& attributes)
 {

@@ -11,8 +11,8 @@
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/levelingtarget.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/modactor.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -38,7 +38,7 @@
 #include "engine/math/shapes.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Entity;
 class CoverSpotManager;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/util/scratchvector.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace
 {

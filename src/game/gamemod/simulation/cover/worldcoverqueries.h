@@ -4,7 +4,7 @@
 // (unknown without one), the cover type of a position is the terrain's through the installed
 // cover spots (unknown without them). Simulation thread.
 
-#include "game/gamemod/simulation/coverqueries.h"
+#include "game/gamemod/simulation/cover/coverqueries.h"
 
 class WorldCoverQueries final : public CoverQueries
 {

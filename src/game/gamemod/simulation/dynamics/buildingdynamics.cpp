@@ -8,7 +8,7 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace
 {

@@ -6,12 +6,12 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/math/vector2helpers.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
-#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
-#include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "game/gamemod/simulation/dynamics/drivermodule.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
-#include "game/gamemod/simulation/modevents.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"

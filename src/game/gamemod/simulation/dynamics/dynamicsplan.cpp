@@ -5,7 +5,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/debug/content.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 namespace
 {

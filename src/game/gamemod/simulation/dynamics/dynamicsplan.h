@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/turnplan.h"
+#include "game/gamemod/simulation/propertybags/turnplan.h"
 
 class PropertyBagGroup;
 

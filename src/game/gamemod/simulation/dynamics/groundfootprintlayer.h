@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegridentry.h"
 
 class CRCBlock;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class ICellBytes;
 class IPathCells;

@@ -2,13 +2,13 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/dynamics/locomotionmodule.h"
+#include "game/gamemod/simulation/dynamics/speedclasses.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/posturebag.h"
-#include "game/gamemod/simulation/speedclasses.h"
-#include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 
 namespace
 {

@@ -7,11 +7,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
+#include "game/gamemod/simulation/dynamics/speedclasses.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
-#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
-#include "game/gamemod/simulation/speedclasses.h"
-#include "game/gamemod/simulation/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class Entity;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
 class Entity;

@@ -10,8 +10,8 @@
 #include "engine/corvane/simconversions.h"
 #include "engine/math/vector2helpers.h"
 #include "game/gamemod/simulation/dynamics/getspeedmultiplier.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
 
 StraightLineDynamics::StraightLineDynamics(Entity& entity, int32_t type, float speed,

@@ -2,9 +2,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
-#include "game/gamemod/simulation/combatrecord.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/queries/combatrecord.h"
 
 TurnSpecImp::TurnSpecImp(const TurnPlan::Entry& entry, const Entity& entity)
     : m_kind(entry.kind),

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/corvane/target/constentitypointer.h"
-#include "game/gamemod/simulation/turnplan.h"
+#include "game/gamemod/simulation/propertybags/turnplan.h"
 
 class TurnSpecImp
 {

@@ -8,7 +8,7 @@
 #include "engine/math/vector2helpers.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/simbase/pathfinding/spmdata.h"
 
 namespace

@@ -4,8 +4,8 @@
 // cells with the mover's pathing parameters and passability mask 5, the world's bounds half a
 // cell in.
 
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/dynamics/turnmanoeuvre.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 
 class WorldTurnTerrain final : public ITurnTerrain
 {

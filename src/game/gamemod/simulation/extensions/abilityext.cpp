@@ -15,17 +15,17 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/modmatchrules.h"
-#include "game/gamemod/simulation/movementqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {

@@ -21,9 +21,9 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/actions/actionprogressbar.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class AbilityExt : public EntityExtension, public ActionProgressBar
 {

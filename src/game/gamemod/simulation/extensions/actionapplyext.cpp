@@ -5,10 +5,10 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/savedchunk.h"
-#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 

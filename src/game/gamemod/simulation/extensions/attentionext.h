@@ -11,8 +11,8 @@
 #include <string>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/attentionscan.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/attentionscan.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class PropertyBagGroup;
 

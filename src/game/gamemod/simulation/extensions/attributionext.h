@@ -8,7 +8,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/target/constentitypointer.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class AttributionExt : public EntityExtension
 {

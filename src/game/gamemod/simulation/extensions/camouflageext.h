@@ -33,8 +33,8 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/camouflagerecord.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/player/camouflagerecord.h"
 
 class CamouflageExtInfo;
 class Entity;

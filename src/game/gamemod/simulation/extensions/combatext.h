@@ -22,9 +22,9 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/combatweaponsrecord.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 class Entity;
 class Squad;

@@ -24,7 +24,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/matrix.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class PropertyBagGroup;
 class Squad;

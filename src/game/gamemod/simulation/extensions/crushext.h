@@ -18,7 +18,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/obb.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Entity;
 

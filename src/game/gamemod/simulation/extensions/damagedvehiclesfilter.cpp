@@ -9,8 +9,8 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/queries/unitclassifiers.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/unitclassifiers.h"
 
 namespace
 {

@@ -20,8 +20,8 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 class DirectFireBag;
 class PropertyBagGroup;

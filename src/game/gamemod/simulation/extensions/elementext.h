@@ -32,8 +32,8 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/entity/ientityobserver.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/formationrecord.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/formation/formationrecord.h"
 #include "game/gamemod/simulation/squadmove/elementrecord.h"
 
 class Entity;

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class FlightExt final : public EntityExtension
 {

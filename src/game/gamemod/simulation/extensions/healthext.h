@@ -23,10 +23,10 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/extensionentry.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
-#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
 
 class HealthExtInfo;
 class Player;

@@ -26,7 +26,7 @@
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/states/garrisondynamicsoverride.h"
 #include "game/gamemod/simulation/states/stateids.h"
 

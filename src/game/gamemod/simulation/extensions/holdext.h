@@ -33,7 +33,7 @@
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/hold/combathold.h"
 
 class AppliedModifierSet;

@@ -3,8 +3,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 

@@ -18,8 +18,8 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/target/groupobs.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/meleerecord.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/weapon/meleerecord.h"
 
 class Entity;
 class MeleeExtInfo;

@@ -9,16 +9,16 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/explosionarea.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
-#include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/weapon/areaeffect.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 MineExt::MineExt(EntityController& controller) : EntityExtension(controller, EXTF_ExecuteAtStart) {}
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Entity;
 

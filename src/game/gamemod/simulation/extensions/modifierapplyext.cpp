@@ -5,9 +5,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/appliedmodifierset.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/modifiers/appliedmodifierset.h"
 
 class ModifierApplyExt : public EntityExtension
 {

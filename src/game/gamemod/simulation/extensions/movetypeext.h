@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modpathcost.h"
 
 class Entity;

@@ -12,13 +12,13 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/combatrecord.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/formationrecord.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/formation/formationrecord.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/queries/combatrecord.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {

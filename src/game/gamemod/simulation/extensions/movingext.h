@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class StraightLineDynamics;
 

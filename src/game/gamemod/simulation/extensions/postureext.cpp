@@ -12,14 +12,14 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/dynamics/speedclasses.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/modevents.h"
-#include "game/gamemod/simulation/posturelocomotiontable.h"
-#include "game/gamemod/simulation/speedclasses.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
 
 namespace
 {

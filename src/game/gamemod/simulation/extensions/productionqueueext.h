@@ -12,7 +12,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 
 class Squad;

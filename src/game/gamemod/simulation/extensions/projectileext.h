@@ -10,7 +10,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/projectile/stateprojectile.h"
 
 class Entity;

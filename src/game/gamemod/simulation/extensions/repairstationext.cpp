@@ -8,13 +8,13 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/repairengineerext.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Entity;
 class RepairStationExtInfo;

@@ -12,15 +12,15 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/modgathercollisionattributes.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
 
 SightExt::SightExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
 {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/abilitycontainer.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class SquadAbilityExt : public SquadExtension
 {

@@ -10,7 +10,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadactionapplyextinfo.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 SquadActionApplyExt::SquadActionApplyExt(SquadController& controller)
     : SquadExtension(controller, EXTF_ExecuteAtStart)

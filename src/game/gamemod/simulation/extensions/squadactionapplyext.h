@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class SquadActionApplyExt : public SquadExtension
 {

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/attentionscan.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/attentionscan.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Squad;
 

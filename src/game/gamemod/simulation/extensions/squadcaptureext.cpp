@@ -7,9 +7,9 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/capturequeries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/queries/capturequeries.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
 SquadCaptureExt::SquadCaptureExt(SquadController& controller)

@@ -21,10 +21,10 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/appliedmodifierset.h"
-#include "game/gamemod/simulation/combatrecord.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/modifiers/appliedmodifierset.h"
+#include "game/gamemod/simulation/queries/combatrecord.h"
 
 class Entity;
 class SquadCombatBehaviourExtInfo;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class SquadCombatStanceExt : public SquadExtension
 {

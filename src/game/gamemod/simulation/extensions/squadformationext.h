@@ -41,8 +41,8 @@
 
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/formationrecord.h"
-#include "game/gamemod/simulation/gameeventsys.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/formation/formationrecord.h"
 
 class Entity;
 class FormationBag;

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/slotitemcontainer.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 class SquadItemSlotExt : public SquadExtension
 {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 
 class SquadLevelingExtInfo;

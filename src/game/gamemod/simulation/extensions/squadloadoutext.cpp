@@ -11,8 +11,8 @@
 #include "engine/debug/content.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 SquadLoadoutExt::SquadLoadoutExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None),

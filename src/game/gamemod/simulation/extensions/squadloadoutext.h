@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/squadloadout.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/propertybags/squadloadout.h"
 
 class SquadLoadoutExt : public SquadExtension
 {

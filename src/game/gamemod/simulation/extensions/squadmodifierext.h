@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/modifiers/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 
 class Squad;

@@ -8,7 +8,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/hotkeygroups.h"
+#include "game/gamemod/simulation/player/hotkeygroups.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 

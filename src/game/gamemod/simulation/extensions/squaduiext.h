@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class SquadUIExt : public SquadExtension

@@ -22,8 +22,8 @@
 #include "engine/corvane/controller/squadextension.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 
 class Entity;
 class PropertyBagGroup;

@@ -22,7 +22,7 @@
 #include "game/gamemod/simulation/propertybags/squadwargearextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearitemref.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

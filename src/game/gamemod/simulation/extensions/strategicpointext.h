@@ -27,7 +27,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Player;
 class PropertyBagGroup;

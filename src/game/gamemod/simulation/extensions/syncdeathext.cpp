@@ -6,7 +6,7 @@
 #include "game/gamemod/simulation/actions/synckillinfo.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 

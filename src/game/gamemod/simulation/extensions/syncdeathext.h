@@ -13,7 +13,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
 
 struct SyncKillInfo;

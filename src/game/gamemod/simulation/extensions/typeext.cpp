@@ -5,9 +5,9 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/savedchunk.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 
 TypeExt::TypeExt(EntityController& controller) : EntityExtension(controller, EXTF_None)

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 
 class UpgradeExt : public EntityExtension
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/corvane/controller/controllerbase.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 
 inline UpgradeContainer::RunningObserver ExecuteWhileRunning(ControllerBase& controller,
                                                              int32_t extensionID)

@@ -17,7 +17,7 @@
 
 #include "engine/corvane/collision/walkablesurfacesystem.h"
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/extensionentry.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Entity;
 

@@ -28,8 +28,8 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/extensionentry.h"
-#include "game/gamemod/simulation/wargearrecord.h"
+#include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/wargear/wargearrecord.h"
 
 class Action;
 class ActorAnimator;

@@ -6,8 +6,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/formation/destinationformation.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace

@@ -15,17 +15,17 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/debugrender.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/controllers/groupsources.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
-#include "game/gamemod/simulation/groupsources.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
 
 namespace
 {

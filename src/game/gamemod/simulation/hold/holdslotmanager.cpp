@@ -5,13 +5,13 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/combat/shotlinemap.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
-#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
-#include "game/gamemod/simulation/shotlinemap.h"
 
 HoldSlotManager::HoldSlotManager(Entity& hold)
 {

@@ -6,7 +6,7 @@
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/lineoffire.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 
 CombatWaitForLOSState::CombatWaitForLOSState() : SquadParallelState(PSID_CombatWaitForLOS) {}

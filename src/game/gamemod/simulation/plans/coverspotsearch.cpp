@@ -3,8 +3,8 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/scratchvector.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
-#include "game/gamemod/simulation/lineoffire.h"
 #include "game/gamemod/simulation/plans/planmemberorders.h"
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
 

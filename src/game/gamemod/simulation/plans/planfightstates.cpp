@@ -2,7 +2,7 @@
 
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 
 PlanFightStates::PlanFightStates(SquadPlanProcessor& plan, uint32_t parts, bool keepFinished)

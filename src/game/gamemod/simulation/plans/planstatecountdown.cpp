@@ -9,9 +9,9 @@
 #include "engine/debug/format.h"
 #include "engine/util/debugrender.h"
 #include "engine/util/scratchvector.h"
+#include "game/gamemod/simulation/dynamics/terraindebugshapes.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
-#include "game/gamemod/simulation/terraindebugshapes.h"
 
 PlanStateCountdown::PlanStateCountdown(std::shared_ptr<const SquadPlanStateInfo> info,
                                        SquadPlanProcessor& processor,

@@ -9,12 +9,12 @@
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/scratchvector.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/modevents.h"
 #include "game/gamemod/simulation/plans/squadplanstepinfos.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
-#include "game/gamemod/simulation/weapon.h"
-#include "game/gamemod/simulation/weaponhardpoint.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/modevents.h"
 
 namespace
 {

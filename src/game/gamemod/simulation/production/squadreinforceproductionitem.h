@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 
 class Entity;

@@ -6,9 +6,9 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modgameevents.h"
-#include "game/gamemod/simulation/modmatchrules.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -16,8 +16,8 @@
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
-#include "game/gamemod/simulation/upgradecontainer.h"
-#include "game/gamemod/simulation/upgradelookups.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
+#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 
 namespace
 {

@@ -10,15 +10,15 @@
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/math/shapes.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
-#include "game/gamemod/simulation/spawnhelpers.h"
-#include "game/gamemod/simulation/weapons/weaponservices.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {

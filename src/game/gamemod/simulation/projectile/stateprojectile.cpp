@@ -11,17 +11,17 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/format.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
-#include "game/gamemod/simulation/explosionarea.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/modgameevents.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
-#include "game/gamemod/simulation/weapons/areaeffect.h"
+#include "game/gamemod/simulation/weapon/areaeffect.h"
+#include "game/gamemod/simulation/weapon/explosionarea.h"
 
 namespace
 {

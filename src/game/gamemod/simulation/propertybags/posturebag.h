@@ -16,7 +16,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/posturelocomotiontable.h"
+#include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 
 class PostureBag final : public PropertyBagTemplate<PostureBag, 19, false>
 {

@@ -1,8 +1,8 @@
 #include "game/gamemod/simulation/squadmove/squadcoverpred.h"
 
 #include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/coverqueries.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/cover/coverqueries.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
 
 SquadCoverPred::SquadCoverPred(const Entity& entity, const Math::Vector2f& centre,

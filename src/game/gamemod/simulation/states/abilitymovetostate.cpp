@@ -7,8 +7,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/state/savedmembers.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/lineoffire.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
 namespace

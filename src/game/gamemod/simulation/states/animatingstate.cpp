@@ -9,8 +9,8 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/animatordispatch.h"
-#include "game/gamemod/simulation/modactor.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
 

@@ -2,10 +2,10 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
+#include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/gameeventsys.h"
-#include "game/gamemod/simulation/lineoffire.h"
-#include "game/gamemod/simulation/modgameevents.h"
 
 bool CombatMoveToLOSState::HasWorkFor(const Entity& member) const
 {

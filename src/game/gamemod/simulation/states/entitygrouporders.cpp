@@ -10,17 +10,17 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
-#include "game/gamemod/simulation/combathelpers.h"
-#include "game/gamemod/simulation/combatweaponsrecord.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/modmatchrules.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/weapon.h"
+#include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"

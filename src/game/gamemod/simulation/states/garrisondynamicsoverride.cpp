@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/movementqueries.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 
 void JumpDynamicsOverride::Start(const Math::Vector3f& start, const Math::Vector3f& end,

@@ -6,7 +6,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/state/basestate.h"
-#include "game/gamemod/simulation/healthrecord.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"

@@ -18,13 +18,13 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/worldwaypoints.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/overridesynctoken.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
-#include "game/gamemod/simulation/worldwaypoints.h"
 
 namespace
 {

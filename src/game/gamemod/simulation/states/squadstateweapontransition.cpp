@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
 
-#include "game/gamemod/simulation/combathelpers.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 SquadStateWeaponTransition::SquadStateWeaponTransition(SquadController& controller)

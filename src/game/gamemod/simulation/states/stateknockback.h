@@ -19,7 +19,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/states/dynamicsoverridelistener.h"
 #include "game/gamemod/simulation/states/knockbackdynamicsoverride.h"
 #include "game/gamemod/simulation/states/levitatedynamicsoverride.h"

@@ -11,7 +11,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
-#include "game/gamemod/simulation/actoranimator.h"
+#include "game/gamemod/simulation/animator/actoranimator.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"

@@ -17,8 +17,8 @@
 #include "game/gamemod/simulation/actions/functional/valuegetter.h"
 #include "game/gamemod/simulation/actions/targetactionareafunctor.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace FunctionalActions

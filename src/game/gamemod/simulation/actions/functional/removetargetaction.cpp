@@ -9,8 +9,8 @@
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/functional/functionalaction.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/healthrecord.h"
-#include "game/gamemod/simulation/queryhelpers.h"
+#include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace FunctionalActions
 {

@@ -12,7 +12,7 @@
 #include "game/gamemod/simulation/actions/functional/targetexpression.h"
 #include "game/gamemod/simulation/actions/functional/valuegetter.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
-#include "game/gamemod/simulation/modsquadcontroller.h"
+#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 
 namespace FunctionalActions

@@ -5,7 +5,7 @@
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/functional/functionalaction.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
-#include "game/gamemod/simulation/animatordispatch.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 
 namespace FunctionalActions
 {

@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/actions/functional/targetexpression.h"
 
 #include "engine/debug/format.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace FunctionalActions
 {

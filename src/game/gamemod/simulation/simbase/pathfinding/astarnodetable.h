@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 // Taken from the search's pool and never freed one by one.
 struct AStarNode

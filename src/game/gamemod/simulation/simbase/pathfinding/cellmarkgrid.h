@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class CellMarkGrid
 {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace pathmap
 {

@@ -4,7 +4,7 @@
 // - LineDrawCheckCanShoot: done at the first cell the can-shoot functor does not pass;
 // - LineDrawCheckCanShootExt: the same, remembering that first blocking cell.
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace pathmap
 {

@@ -4,7 +4,7 @@
 // cost of each cell crossed for the length of the line in it; a line that leaves the map costs
 // the largest float.
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace pathmap
 {

@@ -2,8 +2,8 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitydynamics.h"
-#include "game/gamemod/simulation/blueprintaccess.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 bool ModHaltProcessor::TruncateToHalt(SimPath& path, Entity* entity)
 {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class Entity;
 

@@ -7,7 +7,7 @@
 //   inner radius of the melee target; the estimate unchanged.
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace pathmap
 {

@@ -17,7 +17,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/shapes.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class IPathCells;
 namespace pathmap

@@ -15,7 +15,7 @@
 
 #include "engine/math/shapes.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class IPathCells;
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/astar.h"
 
 class PathSectorMap;

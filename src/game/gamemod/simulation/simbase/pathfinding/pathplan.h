@@ -10,7 +10,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class CRCBlock;
 

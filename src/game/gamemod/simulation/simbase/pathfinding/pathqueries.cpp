@@ -24,7 +24,7 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
-#include "game/gamemod/simulation/weapons/weaponservices.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {

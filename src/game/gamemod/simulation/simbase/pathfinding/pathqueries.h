@@ -13,7 +13,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
 
 namespace pathmap

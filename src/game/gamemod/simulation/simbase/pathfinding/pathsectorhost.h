@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/math/shapes.h"
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class PreciseMap;
 namespace pathmap

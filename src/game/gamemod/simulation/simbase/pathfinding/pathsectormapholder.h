@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectorgen.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 

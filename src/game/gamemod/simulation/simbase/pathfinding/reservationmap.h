@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 class ReservationMap
 {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegridentry.h"
 
 class Entity;

@@ -1,0 +1,110 @@
+#include "game/gamemod/simulation/animator/requestanimator.h"
+
+#include <string>
+
+#include "game/gamemod/simulation/animator/animatordispatch.h"
+
+void RequestAnimator::TakeWithThreadStorage(AnimatorRequest&& request, std::string_view name,
+                                            std::string_view text)
+{
+    thread_local std::string t_name;
+    thread_local std::string t_text;
+    request.name.swap(t_name);
+    request.name.assign(name);
+    request.text.swap(t_text);
+    request.text.assign(text);
+    Take(std::move(request));
+    t_name.swap(request.name);
+    t_text.swap(request.text);
+}
+
+void RequestAnimator::SetVariable(uint32_t entityID, std::string_view name, float value)
+{
+    TakeWithThreadStorage(AnimatorRequest::Variable(entityID, {}, value), name, {});
+}
+
+void RequestAnimator::SetTextVariable(uint32_t entityID, std::string_view name,
+                                      std::string_view value)
+{
+    TakeWithThreadStorage(AnimatorRequest::TextVariable(entityID, {}, {}), name, value);
+}
+
+void RequestAnimator::FireEvent(uint32_t entityID, std::string_view name)
+{
+    TakeWithThreadStorage(AnimatorRequest::Event(entityID, {}), name, {});
+}
+
+void RequestAnimator::SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                               float blendSeconds)
+{
+    Take(AnimatorRequest::State(entityID, stateMachine, state, blendSeconds));
+}
+
+void RequestAnimator::SetActorVariable(uint32_t entityID, std::string_view name,
+                                       uint32_t actorEntityID)
+{
+    Take(AnimatorRequest::ActorVariable(entityID, name, actorEntityID));
+}
+
+void RequestAnimator::SetTransformVariable(uint32_t entityID, std::string_view name,
+                                           const Math::Matrix43f& transform)
+{
+    Take(AnimatorRequest::TransformVariable(entityID, name, transform));
+}
+
+void RequestAnimator::StartActionAt(uint32_t entityID, dca::Key action,
+                                    const Math::Matrix43f& transform, float delaySeconds,
+                                    int32_t flag)
+{
+    Take(AnimatorRequest::Action(entityID, action, transform, delaySeconds, flag));
+}
+
+void RequestAnimator::StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
+                                         dca::Key enemyAction, uint32_t ownerID, int32_t persist,
+                                         float delaySeconds)
+{
+    Take(AnimatorRequest::HandledAction(entityID, handle, allyAction, enemyAction, ownerID, persist,
+                                        delaySeconds));
+}
+
+void RequestAnimator::SetViewerTextVariable(uint32_t entityID, std::string_view name,
+                                            uint32_t ownerID, std::string_view allyText,
+                                            std::string_view enemyText,
+                                            std::string_view neutralText)
+{
+    Take(AnimatorRequest::ViewerTextVariable(entityID, name, ownerID, allyText, enemyText,
+                                             neutralText));
+}
+
+void RequestAnimator::SetViewerVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                                        float allyValue, float otherValue)
+{
+    Take(AnimatorRequest::ViewerVariable(entityID, name, ownerID, allyValue, otherValue));
+}
+
+void RequestAnimator::StopHandledAction(uint32_t entityID, uint32_t handle)
+{
+    Take(AnimatorRequest::StopHandled(entityID, handle));
+}
+
+void RequestAnimator::SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value)
+{
+    Take(AnimatorRequest::ActionParameter(entityID, parameter, value));
+}
+
+void RequestAnimator::SetHidden(uint32_t entityID, bool hidden)
+{
+    Take(AnimatorRequest::Hidden(entityID, hidden));
+}
+
+void RequestAnimator::SetTeamColour(uint32_t entityID, std::string_view chapterName)
+{
+    Take(AnimatorRequest::TeamColour(entityID, chapterName));
+}
+
+void RequestAnimator::SetWargearAttachments(uint32_t entityID, uint32_t ownerID,
+                                            std::string_view wargear,
+                                            std::string_view squadBlueprint, bool attach)
+{
+    Take(AnimatorRequest::WargearAttachments(entityID, ownerID, wargear, squadBlueprint, attach));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// An animator that turns every call into one AnimatorRequest and hands it to Take: the common
+// front of the hand-off queue and of the recording sink.
+
+#include <cstdint>
+#include <string_view>
+
+#include "game/gamemod/simulation/animator/actoranimator.h"
+
+struct AnimatorRequest;
+
+class RequestAnimator : public ActorAnimator
+{
+public:
+    void SetVariable(uint32_t entityID, std::string_view name, float value) override;
+    void SetTextVariable(uint32_t entityID, std::string_view name, std::string_view value) override;
+    void FireEvent(uint32_t entityID, std::string_view name) override;
+    void SetState(uint32_t entityID, dca::Key stateMachine, dca::Key state,
+                  float blendSeconds) override;
+    void SetActorVariable(uint32_t entityID, std::string_view name,
+                          uint32_t actorEntityID) override;
+    void SetTransformVariable(uint32_t entityID, std::string_view name,
+                              const Math::Matrix43f& transform) override;
+    void StartActionAt(uint32_t entityID, dca::Key action, const Math::Matrix43f& transform,
+                       float delaySeconds, int32_t flag) override;
+    void StartHandledAction(uint32_t entityID, uint32_t handle, dca::Key allyAction,
+                            dca::Key enemyAction, uint32_t ownerID, int32_t persist,
+                            float delaySeconds) override;
+    void SetViewerTextVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                               std::string_view allyText, std::string_view enemyText,
+                               std::string_view neutralText) override;
+    void SetViewerVariable(uint32_t entityID, std::string_view name, uint32_t ownerID,
+                           float allyValue, float otherValue) override;
+    void StopHandledAction(uint32_t entityID, uint32_t handle) override;
+    void SetActionParameter(uint32_t entityID, dca::Key parameter, dca::Key value) override;
+    void SetHidden(uint32_t entityID, bool hidden) override;
+    void SetTeamColour(uint32_t entityID, std::string_view chapterName) override;
+    void SetWargearAttachments(uint32_t entityID, uint32_t ownerID, std::string_view wargear,
+                               std::string_view squadBlueprint, bool attach) override;
+
+protected:
+    // Takes the request over; what it leaves in `request` (the request itself when it was
+    // copied, storage of an older request, or nothing) is the caller's to reuse or drop.
+    virtual void Take(AnimatorRequest&& request) = 0;
+
+private:
+    // Takes `request` with its name and text set in storage the thread keeps between calls.
+    // Requests are issued every step, some under names too long for a string's own buffer,
+    // and the hand-off copies them, leaving the caller's storage alone; so once warm issuing
+    // one takes no heap memory.
+    void TakeWithThreadStorage(AnimatorRequest&& request, std::string_view name,
+                               std::string_view text);
+};

@@ -1,8 +1,0 @@
-#include "game/gamemod/simulation/playerupgrades.h"
-
-#include "engine/corvane/player.h"
-
-PlayerUpgrades* PlayerUpgrades::Of(const Player* player)
-{
-    return dynamic_cast<PlayerUpgrades*>(const_cast<Player*>(player));
-}

@@ -1,0 +1,13 @@
+#include "game/gamemod/simulation/weapon/meleerecord.h"
+
+#include "engine/corvane/controller/extension.h"
+#include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/extensionids.h"
+
+const MeleeRecord* MeleeRecord::Of(const Entity& entity)
+{
+    const EntityController* controller = entity.GetController();
+    return controller != nullptr ? ExtensionCast<const MeleeRecord*>(controller->QI(EXTID_Melee))
+                                 : nullptr;
+}
