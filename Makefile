@@ -5,7 +5,7 @@ REL_DIR    := build/release
 FUZZ_DIR   := build/fuzz
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all deps test run golden bench fuzz lint clean configure-test configure-release
+.PHONY: all deps test run golden bench fuzz lint lint-all clean configure-test configure-release
 
 all: run
 
@@ -66,14 +66,20 @@ fuzz:
 	@./scripts/deps.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DAFL2_SANITIZE=ON -DAFL2_FUZZ=ON -DAFL2_BUILD_TESTS=OFF > /dev/null
-	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target afl2_fuzzers
 	@for f in $(FUZZ_DIR)/fuzz/fuzz_*; do [ -x "$$f" ] || continue; n=$$(basename $$f); \
 	  mkdir -p $(FUZZ_DIR)/corpus/$$n; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) $(FUZZ_DIR)/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
-# clang-format and clang-tidy over the C++ files changed against LINT_BASE (default HEAD).
+# clang-format and clang-tidy over the C++ files changed since the merge base with main
+# (LINT_BASE=<rev>: against that revision); lint-all over every tracked C++ file.
 lint: configure-test
+	@./scripts/deps.sh lint
 	@./scripts/lint.sh
+
+lint-all: configure-test
+	@./scripts/deps.sh lint
+	@./scripts/lint.sh --all
 
 clean:
 	rm -rf build

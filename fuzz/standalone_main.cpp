@@ -1,82 +1,78 @@
-// The ordinary build's replay program: runs one fuzz target's entry over the files and folders
-// named on the command line, so that every target is built and replayed over its seed corpus
-// in the test build too. The target is the program's own name when it is called through a
-// target's link (fuzz/fuzz_<name>), else the first argument:
-//   fuzz_corpus <target> <file or folder>...     fuzz_<target> <file or folder>...
+// The replay driver of the ordinary build, linked into each fuzz target in libFuzzer's place:
+// runs the target's entry once on no input, then on every file named on the command line and
+// every file of every folder named, in name order. A crash or a sanitizer report fails the run.
+//   fuzz_<target> <file or folder>...
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <vector>
 
-#include "fuzzentries.h"
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace
 {
-const FuzzEntry* FindEntry(const std::string& name)
-{
-    for (size_t i = 0; i < kFuzzEntryCount; ++i)
-    {
-        if (name == kFuzzEntries[i].name)
-        {
-            return &kFuzzEntries[i];
-        }
-    }
-    return nullptr;
-}
-
-int RunFile(const FuzzEntry& entry, const std::filesystem::path& path)
+bool RunFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "cannot read %s\n", path.c_str());
+        return false;
+    }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
                                   std::istreambuf_iterator<char>());
-    entry.run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    return 1;
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    return true;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int first = 1;
-    const FuzzEntry* entry = FindEntry(std::filesystem::path(argv[0]).filename().string());
-    if (entry == nullptr && argc > 1)
+    if (argc < 2)
     {
-        entry = FindEntry(argv[1]);
-        first = 2;
-    }
-    if (entry == nullptr)
-    {
-        std::fprintf(stderr, "usage: %s <fuzz target> <file or folder>...\ntargets:", argv[0]);
-        for (size_t i = 0; i < kFuzzEntryCount; ++i)
-        {
-            std::fprintf(stderr, " %s", kFuzzEntries[i].name);
-        }
-        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "usage: %s <file or folder>...\n", argv[0]);
         return 2;
     }
-
-    int inputs = 0;
-    entry->run(nullptr, 0);
-    for (int i = first; i < argc; ++i)
+    std::vector<std::filesystem::path> inputs;
+    for (int i = 1; i < argc; ++i)
     {
         const std::filesystem::path arg(argv[i]);
-        if (std::filesystem::is_directory(arg))
+        std::error_code error;
+        if (std::filesystem::is_directory(arg, error))
         {
+            std::vector<std::filesystem::path> files;
             for (const auto& file : std::filesystem::directory_iterator(arg))
             {
                 if (file.is_regular_file())
                 {
-                    inputs += RunFile(*entry, file.path());
+                    files.push_back(file.path());
                 }
             }
+            std::sort(files.begin(), files.end());
+            inputs.insert(inputs.end(), files.begin(), files.end());
         }
-        else if (std::filesystem::exists(arg))
+        else if (std::filesystem::exists(arg, error))
         {
-            inputs += RunFile(*entry, arg);
+            inputs.push_back(arg);
+        }
+        else
+        {
+            std::fprintf(stderr, "no such file or folder: %s\n", argv[i]);
+            return 2;
         }
     }
-    std::printf("replayed %d inputs\n", inputs);
+
+    LLVMFuzzerTestOneInput(nullptr, 0);
+    for (const std::filesystem::path& input : inputs)
+    {
+        if (!RunFile(input))
+        {
+            return 1;
+        }
+    }
+    std::printf("replayed %zu inputs\n", inputs.size());
     return 0;
 }

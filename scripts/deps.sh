@@ -8,12 +8,14 @@ packages=(
   liblua5.1-0-dev zlib1g-dev libpng-dev libexpat1-dev libjpeg62-turbo-dev
   libzip-dev libenet-dev
   libgtest-dev libgmock-dev libbenchmark-dev libboost-graph-dev
-  clang
+  clang clang-format
 )
 # `deps.sh fuzz`: the fuzz targets are built with clang's libFuzzer.
-if [[ "${1:-}" == "fuzz" ]]; then
-  packages+=(libclang-rt-14-dev)
-fi
+# `deps.sh lint`: scripts/lint.sh runs clang-tidy too.
+case "${1:-}" in
+  fuzz) packages+=(libclang-rt-14-dev) ;;
+  lint) packages+=(clang-tidy) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,35 +1,63 @@
 #!/usr/bin/env bash
-# Style check of the files a change touches: clang-format (the repo's .clang-format) and
-# clang-tidy (the repo's .clang-tidy) over the C++ sources changed against LINT_BASE (HEAD by
-# default: the uncommitted work; LINT_BASE=origin/main checks a whole branch), untracked files
-# included. clang-tidy reads the compile commands of the test build, which `make lint`
-# configures first. Exits non-zero when either tool finds something.
+# Style check: clang-format (the repo's .clang-format, through scripts/check-format.sh) and
+# clang-tidy (the repo's .clang-tidy) over C++ files. Which files:
+#   lint.sh           the files changed since the merge base with main (origin/main where
+#                     there is no local main), untracked files included: a branch's work, or
+#                     on main itself the uncommitted work
+#   LINT_BASE=<rev>   the files changed against <rev> (LINT_BASE=HEAD: the uncommitted work)
+#   lint.sh --all     every tracked C++ file (`make lint-all`; clang-tidy takes long then)
+# clang-tidy reads the compile commands of the test build, which `make lint` configures first;
+# `./scripts/deps.sh lint` installs both tools. Exits 1 when either tool finds something, 2
+# when a tool or the compile commands are missing.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 2
 
-base="${LINT_BASE:-HEAD}"
 build="${LINT_BUILD:-build/test}"
 
-mapfile -t files < <(
-    { git diff --name-only --diff-filter=ACMR "$base" -- ; git ls-files --others --exclude-standard; } |
-        grep -E '\.(cpp|h)$' | sort -u)
-if [ "${#files[@]}" -eq 0 ]; then
-    echo "lint: no changed C++ files against $base"
-    exit 0
-fi
-
-status=0
-echo "lint: clang-format over ${#files[@]} file(s)"
-for f in "${files[@]}"; do
-    [ -f "$f" ] || continue
-    if ! clang-format --dry-run -Werror "$f" 2>/dev/null; then
-        echo "  needs clang-format: $f"
-        status=1
+for tool in clang-format clang-tidy; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "lint: $tool is not installed (./scripts/deps.sh lint installs it)" >&2
+        exit 2
     fi
 done
+if [ ! -f "$build/compile_commands.json" ]; then
+    echo "lint: no $build/compile_commands.json (\`make lint\` configures the test build)" >&2
+    exit 2
+fi
 
-# clang-tidy checks the translation units that changed; what it reports counts when it lies
-# in a changed file (warnings in untouched headers are the business of their own change).
+if [ "${1:-}" = "--all" ]; then
+    what="every tracked C++ file"
+    mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
+else
+    if [ -n "${LINT_BASE:-}" ]; then
+        base="$LINT_BASE"
+        what="the changes against $base"
+    else
+        base=HEAD
+        what="the uncommitted work"
+        for ref in main origin/main; do
+            if git rev-parse -q --verify "$ref^{commit}" >/dev/null; then
+                base="$(git merge-base HEAD "$ref")"
+                what="the changes since the merge base with $ref (${base:0:10})"
+                break
+            fi
+        done
+    fi
+    mapfile -t files < <(
+        { git diff --name-only --diff-filter=ACMR "$base" -- ; git ls-files --others --exclude-standard; } |
+            grep -E '\.(cpp|h)$' | sort -u)
+fi
+if [ "${#files[@]}" -eq 0 ]; then
+    echo "lint: no C++ file in $what; \`make lint-all\` checks the whole tree"
+    exit 0
+fi
+echo "lint: $what: ${#files[@]} C++ file(s)"
+
+status=0
+./scripts/check-format.sh "${files[@]}" || status=1
+
+# clang-tidy checks the translation units among the files; what it reports counts when it lies
+# in one of the files (warnings in other headers are the business of their own change).
 mapfile -t units < <(printf '%s\n' "${files[@]}" | grep -E '\.cpp$')
 if [ "${#units[@]}" -gt 0 ]; then
     echo "lint: clang-tidy over ${#units[@]} source(s)"
@@ -37,10 +65,10 @@ if [ "${#units[@]}" -gt 0 ]; then
     printf '%s\n' "${units[@]}" |
         xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet \
             --extra-arg=-Wno-unknown-warning-option >"$report" 2>/dev/null
-    changed="$(printf '%s\n' "${files[@]}" | sed "s#^#$PWD/#")"
+    checked="$(printf '%s\n' "${files[@]}" | sed "s#^#$PWD/#")"
     found="$(grep -E '^/[^:]+:[0-9]+:[0-9]+: (warning|error):' "$report" | sort -u |
         while IFS= read -r line; do
-            grep -qxF "${line%%:*}" <<<"$changed" && echo "$line"
+            grep -qxF "${line%%:*}" <<<"$checked" && echo "$line"
         done)"
     rm -f "$report"
     if [ -n "$found" ]; then

@@ -219,10 +219,22 @@ TEST_F(UpgradeContainerTest, WargearOfOneKindReplacesTheOtherButStaysOwned)
 TEST_F(UpgradeContainerTest, AContainerThatOutlivesItsPlayerTouchesNothing)
 {
     auto container = SquadContainer();
-    container->ApplyUpgrade(Upgrade("drill"));
-    world.reset();      // the players go first
-    container.reset();  // under ASan: no use of the freed player
-    SUCCEED();
+    const PropertyBagGroup* drill = Upgrade("drill");
+    const PropertyBagGroup* sights = Upgrade("sights");
+    container->ApplyUpgrade(drill);
+    container->AddQueued(sights);
+    // The player counts both, so each later move of the container has a count to change.
+    ASSERT_EQ(player->GetUpgradeCount(drill->GetID(), true), 1);
+    ASSERT_EQ(player->GetUpgradeCount(sights->GetID(), false), 1);
+    world.reset();  // the players go first
+    player = nullptr;
+    ASSERT_EQ(g_World, nullptr);
+    // With the player there, each of these would lower one of its counts (under ASan: a use of
+    // the freed player); the container keeps its own books alone.
+    container->RemoveUpgrade(drill);
+    EXPECT_EQ(container->CountUpgrade(drill), 0u);
+    EXPECT_EQ(container->CountQueued(sights), 1u);
+    container.reset();  // lowers the queued count: no one's either
 }
 // The queued group holds the start while its actions live; the while-constructing group
 // replaces the queued form once the build begins; leaving the queue stops both. The holder is
