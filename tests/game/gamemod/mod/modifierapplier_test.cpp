@@ -23,7 +23,7 @@
 #include "game/gamemod/mod/modifiervalues.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworldrules.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"

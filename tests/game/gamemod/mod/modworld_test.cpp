@@ -24,7 +24,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
 #include "game/gamemod/simulation/controllers/modentityfactory.h"

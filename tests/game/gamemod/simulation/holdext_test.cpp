@@ -16,7 +16,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/squad/squadcontroller.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
 #include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/combatblueprints.h"

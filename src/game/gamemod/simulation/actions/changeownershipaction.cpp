@@ -10,7 +10,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 

@@ -10,7 +10,7 @@
 #include "engine/debug/format.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"

@@ -10,7 +10,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/pendingsquadcommand.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"

@@ -4,7 +4,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"

@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/actions/suppressionaction.h"
 
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"

@@ -19,7 +19,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"

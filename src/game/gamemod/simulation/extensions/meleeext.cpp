@@ -17,7 +17,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/controllers/groupsources.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"

@@ -13,7 +13,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"

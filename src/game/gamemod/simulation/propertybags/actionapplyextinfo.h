@@ -7,7 +7,7 @@
 //   action_apply_ext = { init_actions = { ... }, spawn_actions = { ... } },
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ActionApplyExtInfo final : public PropertyBagTemplate<ActionApplyExtInfo, 0, false>
 {

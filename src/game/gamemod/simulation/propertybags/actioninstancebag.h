@@ -8,7 +8,7 @@
 //   }
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ActionInstanceBag final : public PropertyBagTemplate<ActionInstanceBag, 29, true>
 {

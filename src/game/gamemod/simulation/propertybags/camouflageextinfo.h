@@ -20,7 +20,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class CamouflageExtInfo final : public PropertyBagTemplate<CamouflageExtInfo, 0, false>
 {

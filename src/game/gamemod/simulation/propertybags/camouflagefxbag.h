@@ -12,7 +12,7 @@
 //   }
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class CamouflageFxBag final : public PropertyBagTemplate<CamouflageFxBag, 25, true>
 {

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class CoverExtInfo final : public PropertyBagTemplate<CoverExtInfo, 0, false>
 {

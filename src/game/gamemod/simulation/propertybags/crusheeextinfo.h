@@ -6,7 +6,7 @@
 //   crushee_ext = { on_crushed_actions = { ... } },
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class CrusheeExtInfo final : public PropertyBagTemplate<CrusheeExtInfo, 0, false>
 {

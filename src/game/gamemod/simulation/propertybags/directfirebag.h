@@ -17,7 +17,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class DirectFireBag final : public PropertyBagTemplate<DirectFireBag, 28, true>
 {

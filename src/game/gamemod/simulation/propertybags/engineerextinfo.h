@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class EngineerExtInfo final : public PropertyBagTemplate<EngineerExtInfo, 0, false>

@@ -11,7 +11,7 @@
 //   }
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class JumpExtInfo final : public PropertyBagTemplate<JumpExtInfo, 0, false>
 {

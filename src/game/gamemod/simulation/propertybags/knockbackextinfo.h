@@ -21,7 +21,7 @@
 #include <cstdint>
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/knockbacksettings.h"
+#include "game/gamemod/simulation/actions/core/knockbacksettings.h"
 
 class KnockbackExtInfo final : public PropertyBagTemplate<KnockbackExtInfo, 0, false>
 {

@@ -7,7 +7,7 @@
 //   squad_action_apply_ext = { actions = { ability_actions = { ... }, critical_actions = {} } },
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SquadActionApplyExtInfo final : public PropertyBagTemplate<SquadActionApplyExtInfo, 1, false>
 {

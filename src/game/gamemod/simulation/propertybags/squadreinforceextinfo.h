@@ -13,7 +13,7 @@
 //   }
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class SquadReinforceExtInfo final : public PropertyBagTemplate<SquadReinforceExtInfo, 1, false>

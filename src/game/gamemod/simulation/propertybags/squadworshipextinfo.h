@@ -7,7 +7,7 @@
 //   squad_worship_ext = { on_start_actions = { ... }, on_completion_actions = { ... } }
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SquadWorshipExtInfo final : public PropertyBagTemplate<SquadWorshipExtInfo, 1, false>
 {

@@ -7,7 +7,7 @@
 //   synckill_ext = { chance = 50, synckill_types = { ... } }   -- percent, kept as a probability
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 
 class SyncKillExtInfo final : public PropertyBagTemplate<SyncKillExtInfo, 0, false>
 {

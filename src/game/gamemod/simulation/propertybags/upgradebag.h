@@ -17,7 +17,7 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/corvane/target/ownerpointer.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"

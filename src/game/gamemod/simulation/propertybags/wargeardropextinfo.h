@@ -10,7 +10,7 @@
 //   }
 
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class WargearDropExtInfo final : public PropertyBagTemplate<WargearDropExtInfo, 0, false>
 {

@@ -38,9 +38,9 @@
 
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
-#include "game/gamemod/simulation/actions/weaponareaeffect.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/weaponareaeffect.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/scattersettings.h"
 #include "game/gamemod/simulation/propertybags/wargearbuff.h"

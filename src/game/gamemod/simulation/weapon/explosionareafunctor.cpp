@@ -3,7 +3,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/actions/weaponareaeffect.h"
+#include "game/gamemod/simulation/actions/core/weaponareaeffect.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"

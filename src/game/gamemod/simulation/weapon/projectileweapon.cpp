@@ -13,7 +13,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/content.h"
 #include "engine/math/scalar.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
