@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/actions/spawnsquadaction.h"
 
 #include "game/gamemod/simulation/actions/squadpopulation.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 #include <algorithm>
 #include <string>
@@ -17,12 +17,12 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

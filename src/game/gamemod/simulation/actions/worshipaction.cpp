@@ -13,11 +13,11 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/pendingsquadcommand.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/squadstateworship.h"
 

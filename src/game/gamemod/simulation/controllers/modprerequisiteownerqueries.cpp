@@ -5,14 +5,14 @@
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/actions/core/levelingtarget.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 
 std::optional<PrerequisiteOwnerQueries::LevelingPoints>
 ModPrerequisiteOwnerQueries::GetLevelingPoints(const ConstOwnerPointer& owner) const

@@ -3,9 +3,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/actions/changeownershipaction.h"
-#include "game/gamemod/simulation/actions/core/targetkinds.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/functional/functionalaction.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 namespace FunctionalActions
 {

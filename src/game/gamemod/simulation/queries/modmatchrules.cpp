@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/actions/core/targetkinds.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"

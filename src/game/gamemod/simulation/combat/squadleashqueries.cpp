@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/queries/squadleashqueries.h"
+#include "game/gamemod/simulation/combat/squadleashqueries.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +11,6 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -23,6 +22,7 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/weapon/weaponrecord.h"
 

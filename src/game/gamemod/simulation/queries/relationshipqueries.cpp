@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 
 #include <cstdint>
 
