@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 namespace
 {

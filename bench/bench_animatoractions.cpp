@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../tests/game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 

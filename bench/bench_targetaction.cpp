@@ -13,9 +13,9 @@
 
 #include "../tests/game/gamemod/simulation/simworld.h"
 #include "engine/corvane/entity/entity.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/actions/targetactionstate.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"

@@ -12,7 +12,7 @@
 
 #include "../tests/game/gamemod/simulation/simworld.h"
 #include "../tests/game/gamemod/simulation/testweapon.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/wargear/wargearrecord.h"

@@ -10,8 +10,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attributetree.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
 
 inline void RunTopLevelActionLists(const AttributeTree& tree, ActionInfoRegistry& registry,
                                    const char* groupName, int passes, bool clearRunning)

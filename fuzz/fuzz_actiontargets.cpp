@@ -11,7 +11,7 @@
 
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

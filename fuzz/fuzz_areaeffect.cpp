@@ -12,9 +12,9 @@
 #include "engine/memory/mempool.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/actions/core/terrainhitinfo.h"
+#include "game/gamemod/simulation/actions/core/weaponareaeffect.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
-#include "game/gamemod/simulation/actions/terrainhitinfo.h"
-#include "game/gamemod/simulation/actions/weaponareaeffect.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

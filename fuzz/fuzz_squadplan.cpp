@@ -14,10 +14,10 @@
 #include "engine/memory/mempool.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/registergameactions.h"
-#include "game/gamemod/simulation/plans/squadplanbag.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/registergameactions.h"
+#include "game/gamemod/simulation/propertybags/squadplanbag.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

@@ -19,10 +19,10 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/mod/veskscripthost.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
+#include "game/gamemod/simulation/actions/core/registergameactions.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
-#include "game/gamemod/simulation/actions/registergameactions.h"
 #include "game/gamemod/simulation/actions/scenarioscripthost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -22,13 +22,44 @@ struct LayerRule
     std::vector<const char*> allowed;    // exceptions to `forbidden`, besides the folder itself
 };
 
+// What the simulation and the game-mod world never reach: presentation (visuals, scenes,
+// cinematics, effects, render resources, physics of visuals), the interface and the
+// application shell. Presentation reads them through the hand-off and their const queries.
+const std::vector<const char*> kPresentationAndShell = {
+    "game/simvis/",       "game/viz/",
+    "game/nis/",          "game/gamemodui/",
+    "game/scaleform/",    "game/gameengine/ui/",
+    "game/game/src/app/", "game/game/src/frontend/",
+    "shared/fx/",         "shared/renderanim/",
+    "shared/havok/",      "shared/font/",
+    "shared/fontproxy/",  "shared/userinterfaceproxies/"};
+// The two libraries of the shell below it, which the game-mod world's start-up uses.
+const std::vector<const char*> kShellLibraries = {"game/game/src/app/initlist/",
+                                                  "game/game/src/app/gameinfo/"};
+
+// The simulation's modules (docs/design/simulation-layout.md). Blueprint data is the bottom:
+// the bags, the prerequisites, the modifiers and the action framework need each other and
+// the shared id tables, nothing else of the simulation.
+const std::vector<const char*> kBlueprintLayer = {
+    "game/gamemod/simulation/propertybags/",  "game/gamemod/simulation/prerequisites/",
+    "game/gamemod/simulation/modifiers/",     "game/gamemod/simulation/actions/core/",
+    "game/gamemod/simulation/extensionids.h", "game/gamemod/simulation/modcommandids.h"};
+// The event bus and the command records stand on blueprint data alone.
+const std::vector<const char*> kOnBlueprintData = {"game/gamemod/simulation/propertybags/",
+                                                   "game/gamemod/simulation/extensionids.h",
+                                                   "game/gamemod/simulation/modcommandids.h"};
+
 const std::vector<LayerRule> kRules = {
     {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
     {"engine", {"kits/", "shared/", "game/"}, {}},
     {"kits", {"shared/", "game/"}, {}},
     {"shared", {"game/"}, {}},
-    // The math library sits below the simulation core, the renderer and the audio library.
-    {"engine/math", {"engine/corvane/", "engine/prismel/", "engine/murmel/", "engine/velloc/"}, {}},
+    // The math library sits below the simulation core, the renderer, the audio library, the
+    // script host, the utility library and the file system.
+    {"engine/math",
+     {"engine/corvane/", "engine/prismel/", "engine/murmel/", "engine/velloc/", "engine/util/",
+      "engine/filesystem/"},
+     {}},
     // Inside the game: the match description and the initialisation lists are libraries of
     // their own below the application shell and the game session; the session reaches only
     // those two of the shell.
@@ -37,8 +68,6 @@ const std::vector<LayerRule> kRules = {
     {"game/game/src/gameobj",
      {"game/game/src/app/", "game/game/src/frontend/"},
      {"game/game/src/app/gameinfo/", "game/game/src/app/initlist/"}},
-    // The math library stands below the simulation core and the utility library.
-    {"engine/math", {"engine/corvane/", "engine/util/", "engine/filesystem/"}, {}},
     // Inside the simulation core: the blueprint stand-in needs nothing of the core, and the
     // collision and terrain queries know entities but no controllers, states or commands.
     {"engine/corvane/propertysystem", {"engine/corvane/"}, {}},
@@ -48,7 +77,27 @@ const std::vector<LayerRule> kRules = {
     // The sync-token writers and the resource warehouse of the utility library stand apart.
     {"engine/util/crc", {"engine/util/resource/"}, {}},
     {"engine/util/resource", {"engine/util/crc/"}, {}},
+    {"game/gamemod/simulation", kPresentationAndShell, kShellLibraries},
+    {"game/gamemod/mod", kPresentationAndShell, kShellLibraries},
+    {"game/gamemod/simulation/propertybags", {"game/gamemod/simulation/"}, kBlueprintLayer},
+    {"game/gamemod/simulation/prerequisites", {"game/gamemod/simulation/"}, kBlueprintLayer},
+    {"game/gamemod/simulation/modifiers", {"game/gamemod/simulation/"}, kBlueprintLayer},
+    {"game/gamemod/simulation/actions/core", {"game/gamemod/simulation/"}, kBlueprintLayer},
+    {"game/gamemod/simulation/events", {"game/gamemod/simulation/"}, kOnBlueprintData},
+    {"game/gamemod/simulation/customdata", {"game/gamemod/simulation/"}, kOnBlueprintData},
 };
+
+const LayerRule* FindRule(const std::string& folder)
+{
+    for (const LayerRule& rule : kRules)
+    {
+        if (folder == rule.folder)
+        {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
 
 struct Violation
 {
@@ -169,14 +218,66 @@ TEST(Layering, ScannerFlagsUpwardIncludes)
         << "#include \"game/game/src/app/gameinfo/gameinfo.h\"\n"
         << "#include \"game/game/src/gameobj/replay/replayfile.h\"\n"
         << "#include \"game/game/src/app/gameapp.h\"\n";
-    const LayerRule* session = nullptr;
-    for (const LayerRule& rule : kRules)
-    {
-        session = std::string(rule.folder) == "game/game/src/gameobj" ? &rule : session;
-    }
+    const LayerRule* session = FindRule("game/game/src/gameobj");
     ASSERT_NE(session, nullptr);
     const auto game = ScanLayer(root, *session);
     ASSERT_EQ(game.size(), 1u) << Describe(game);
     EXPECT_EQ(game[0].include, "game/game/src/app/gameapp.h");
     fs::remove_all(root);
+}
+
+// The simulation's rules reject an include of presentation and one against the direction of
+// its modules, and accept the includes the direction allows: one deliberately wrong include
+// per case, in a tree of its own.
+TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
+{
+    struct Case
+    {
+        const char* rule;
+        const char* file;
+        const char* include;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"game/gamemod/simulation", "game/gamemod/simulation/weapon/w.cpp",
+         "game/simvis/animatorfactory.h", true},
+        {"game/gamemod/simulation", "game/gamemod/simulation/states/s.cpp",
+         "game/gamemodui/modui.h", true},
+        {"game/gamemod/mod", "game/gamemod/mod/m.cpp", "game/game/src/app/gameapp.h", true},
+        {"game/gamemod/mod", "game/gamemod/mod/m2.cpp",
+         "game/game/src/app/initlist/initlistmanager.h", false},
+        {"game/gamemod/simulation/propertybags", "game/gamemod/simulation/propertybags/p.cpp",
+         "game/gamemod/simulation/extensions/combatext.h", true},
+        {"game/gamemod/simulation/propertybags", "game/gamemod/simulation/propertybags/p2.cpp",
+         "game/gamemod/simulation/prerequisites/prerequisite.h", false},
+        {"game/gamemod/simulation/actions/core", "game/gamemod/simulation/actions/core/a.cpp",
+         "game/gamemod/simulation/actions/damageaction.h", true},
+        {"game/gamemod/simulation/actions/core", "game/gamemod/simulation/actions/core/a2.cpp",
+         "game/gamemod/simulation/extensionids.h", false},
+        {"game/gamemod/simulation/events", "game/gamemod/simulation/events/e.cpp",
+         "game/gamemod/simulation/states/modstate.h", true},
+        {"game/gamemod/simulation/events", "game/gamemod/simulation/events/e2.cpp",
+         "game/gamemod/simulation/propertybags/resourceamount.h", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + " includes " + c.include);
+        const fs::path root =
+            fs::temp_directory_path() / ("afl2_layering_sim_" + std::to_string(::getpid()));
+        fs::create_directories((root / c.file).parent_path());
+        std::ofstream(root / c.file) << "#include \"" << c.include << "\"\n";
+        const LayerRule* rule = FindRule(c.rule);
+        ASSERT_NE(rule, nullptr);
+        const auto found = ScanLayer(root, *rule);
+        fs::remove_all(root);
+        if (c.flagged)
+        {
+            ASSERT_EQ(found.size(), 1u) << Describe(found);
+            EXPECT_EQ(found[0].include, c.include);
+        }
+        else
+        {
+            EXPECT_TRUE(found.empty()) << Describe(found);
+        }
+    }
 }

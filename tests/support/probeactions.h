@@ -16,8 +16,8 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/action.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 namespace testsupport
 {

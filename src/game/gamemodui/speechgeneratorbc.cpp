@@ -8,11 +8,11 @@
 #include "engine/corvane/target/target.h"
 #include "engine/debug/fatal.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/formation/elementrecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
-#include "game/gamemod/simulation/squadmove/elementrecord.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemodui/speechtokens.h"
 
 namespace

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/formation/elementrecord.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -31,7 +32,6 @@
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
-#include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace

@@ -11,7 +11,6 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/slotitemholders.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
@@ -21,6 +20,7 @@
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/voicechatmanager.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/formation/destinationformationmanager.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"

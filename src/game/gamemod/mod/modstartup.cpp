@@ -5,8 +5,8 @@
 #include "engine/filesystem/aliasfilesource.h"
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/modmanager.h"
+#include "game/gamemod/simulation/controllers/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
-#include "game/gamemod/simulation/prerequisites/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 
 namespace

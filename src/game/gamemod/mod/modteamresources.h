@@ -11,7 +11,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/platform/recursivemutex.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/extensions/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class CRCBlock;

@@ -18,7 +18,7 @@
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/terrainmarkservice.h"
+#include "game/gamemod/simulation/actions/core/terrainmarkservice.h"
 
 class HeightField;
 class TaskInterface;

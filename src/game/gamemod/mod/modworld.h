@@ -25,7 +25,7 @@
 #include "game/gamemod/mod/objectivemanager.h"
 #include "game/gamemod/mod/simworld.h"
 #include "game/gamemod/mod/veskeventsystem.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/cover/worldcoverqueries.h"
 #include "game/gamemod/simulation/weapon/explosionarea.h"

@@ -4,7 +4,7 @@
 // the match set-up, ownership and alliances through the world's relationships, and payments to
 // a player's stockpile. The world installs its rules while it lives.
 
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 class Target;
 

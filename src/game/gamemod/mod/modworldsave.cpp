@@ -22,7 +22,7 @@
 #include "game/gamemod/mod/terrainactorqueue.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/worldfow.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/extensions/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 
 namespace

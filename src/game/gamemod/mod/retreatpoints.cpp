@@ -13,12 +13,12 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simworld.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/moraleinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/retreatstaterecord.h"
 

@@ -10,9 +10,9 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/extensions/sightext.h"
 #include "game/gamemod/simulation/player/camouflagerecord.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/jumpaction.h"
 #include "game/gamemod/simulation/actions/replaceabilityaction.h"
 #include "game/gamemod/simulation/actions/worshipaction.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathplan.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"

@@ -16,7 +16,7 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"

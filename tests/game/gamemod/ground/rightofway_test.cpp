@@ -16,7 +16,7 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
 #include "game/gamemod/simulation/actions/setpathfindingplaneactioninfo.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"

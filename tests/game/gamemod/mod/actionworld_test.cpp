@@ -18,9 +18,9 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
-#include "game/gamemod/simulation/actions/isaliveaction.h"
-#include "game/gamemod/simulation/actions/registergameactions.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
+#include "game/gamemod/simulation/actions/core/isaliveaction.h"
+#include "game/gamemod/simulation/actions/core/registergameactions.h"
 #include "support/probeactions.h"
 
 namespace

@@ -18,9 +18,9 @@
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/applydeformationaction.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 
 namespace
 {

@@ -16,9 +16,9 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/playerfow.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/startingmarkerextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "support/tracecapture.h"
 
 namespace

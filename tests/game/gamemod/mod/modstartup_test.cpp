@@ -23,7 +23,7 @@
 #include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modstartup.h"
 #include "game/gamemod/mod/voicechatmanager.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/animatorvariablekeys.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"

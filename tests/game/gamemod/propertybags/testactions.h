@@ -10,7 +10,7 @@
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 namespace testsupport
 {

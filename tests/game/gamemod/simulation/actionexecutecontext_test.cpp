@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 
 #include <gtest/gtest.h>
 

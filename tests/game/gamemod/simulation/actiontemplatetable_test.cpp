@@ -14,9 +14,9 @@
 
 #include "engine/util/attrib/attrbuilder.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionplaceholder.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
-#include "game/gamemod/simulation/actions/isaliveaction.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
+#include "game/gamemod/simulation/actions/core/isaliveaction.h"
 #include "support/probeactions.h"
 
 namespace

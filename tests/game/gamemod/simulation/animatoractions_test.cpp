@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "effectactionfixture.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/animatorsetactionactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetactioncommand.h"
 #include "game/gamemod/simulation/actions/animatorsetactionlocalactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorseteventactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetstateactioninfo.h"
 #include "game/gamemod/simulation/actions/animatorsetstatecommand.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "support/contentcapture.h"

@@ -21,7 +21,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"

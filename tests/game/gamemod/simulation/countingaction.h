@@ -7,8 +7,8 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/action.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 namespace simtest
 {

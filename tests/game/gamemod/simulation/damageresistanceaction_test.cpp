@@ -11,7 +11,7 @@
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/damageresistanceaction.h"
 #include "game/gamemod/simulation/actions/damageresistancecommandstate.h"
 #include "game/gamemod/simulation/extensionids.h"

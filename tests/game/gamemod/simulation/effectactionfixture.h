@@ -15,7 +15,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/util/attrib/attrbuilder.h"
 #include "engine/util/attrib/attributesinterface.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "simworld.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"

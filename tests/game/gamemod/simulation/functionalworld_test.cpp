@@ -23,7 +23,7 @@
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/blueprintfolder.h"
-#include "game/gamemod/simulation/actions/actionworld.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
 #include "game/gamemod/simulation/actions/functional/callinstance.h"
 #include "game/gamemod/simulation/actions/functional/callstate.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"

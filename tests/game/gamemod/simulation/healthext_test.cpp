@@ -23,7 +23,7 @@
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
 #include "game/gamemod/simulation/extensionids.h"

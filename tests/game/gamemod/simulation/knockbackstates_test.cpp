@@ -23,7 +23,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/mod/blueprintfolder.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/knockbackaction.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/delayaction.h"
-#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/delayaction.h"
+#include "game/gamemod/simulation/actions/core/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"

@@ -24,7 +24,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"

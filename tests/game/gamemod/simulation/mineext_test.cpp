@@ -15,7 +15,7 @@
 
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/simconversions.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/actions/detonatemineactioninfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/extensionids.h"

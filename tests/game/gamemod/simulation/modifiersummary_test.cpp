@@ -7,8 +7,8 @@
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/requirementaction.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
+#include "game/gamemod/simulation/extensions/squadstatmodifiersummary.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
-#include "game/gamemod/simulation/modifiers/squadstatmodifiersummary.h"
 #include "game/gamemod/simulation/testmodifiers.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/modifyresourcesaction.h"
 #include "game/gamemod/simulation/player/playerresources.h"
 #include "game/gamemod/simulation/simworld.h"

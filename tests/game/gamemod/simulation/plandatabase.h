@@ -16,8 +16,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
-#include "game/gamemod/simulation/plans/squadplanbag.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
+#include "game/gamemod/simulation/propertybags/squadplanbag.h"
 #include "support/tempfolder.h"
 
 namespace simtest

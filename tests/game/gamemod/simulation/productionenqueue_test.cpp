@@ -11,9 +11,9 @@
 
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

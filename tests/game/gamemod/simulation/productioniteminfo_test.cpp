@@ -9,7 +9,7 @@
 #include <utility>
 #include <variant>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"

@@ -27,7 +27,6 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/blueprintfolder.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -38,6 +37,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

@@ -21,7 +21,7 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/recycledblocks.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"

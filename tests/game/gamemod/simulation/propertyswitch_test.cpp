@@ -13,7 +13,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gameengine/worldchunktest.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/disableobjectcoverinfo.h"
 #include "game/gamemod/simulation/actions/enablefiringmovingactioninfo.h"
 #include "game/gamemod/simulation/actions/passtypeaction.h"

@@ -15,7 +15,7 @@
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/veskscripthost.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/scenarioscripthost.h"
 #include "game/gamemod/simulation/actions/veskfunctioncallaction.h"

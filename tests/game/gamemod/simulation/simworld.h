@@ -16,11 +16,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/modsquadfactory.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "testblueprints.h"
 

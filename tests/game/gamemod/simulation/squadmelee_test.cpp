@@ -22,7 +22,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/debugrender.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"

@@ -11,8 +11,8 @@
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
-#include "game/gamemod/simulation/plans/squadplanbag.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanbag.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 #include "support/contentcapture.h"
 
 namespace

@@ -26,7 +26,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"

@@ -16,7 +16,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/crcentry.h"
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"

@@ -1,7 +1,7 @@
 // Target kinds: names (ignoring case) and the conversions of targets and owners; the squad
 // tuning's names of the squad types.
 
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 #include <gtest/gtest.h>
 

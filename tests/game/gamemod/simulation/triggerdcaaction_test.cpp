@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/corvane/simconversions.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/actions/triggerdcaactioninfo.h"
 #include "game/gamemod/simulation/actions/triggerdcaactiononexecuterinfo.h"

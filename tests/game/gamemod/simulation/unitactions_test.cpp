@@ -16,7 +16,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/mod/blueprintfolder.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/evacuatefromaction.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/actions/filteractionstate.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/addweaponaction.h"
 #include "game/gamemod/simulation/actions/addweaponhitactioninfo.h"
 #include "game/gamemod/simulation/actions/changeweaponaction.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/directhitweaponaction.h"
 #include "game/gamemod/simulation/actions/generatewargeardropaction.h"
 #include "game/gamemod/simulation/actions/munitiontracerswitchaction.h"

@@ -26,7 +26,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"

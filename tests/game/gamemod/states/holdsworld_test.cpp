@@ -35,7 +35,7 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/outofcontrolaction.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"

@@ -40,7 +40,7 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/veskscripthost.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/actions/filteractionstate.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"

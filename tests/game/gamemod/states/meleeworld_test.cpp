@@ -31,7 +31,7 @@
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"

@@ -15,8 +15,8 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/abilities/abilityusechecks.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AbilityBag;

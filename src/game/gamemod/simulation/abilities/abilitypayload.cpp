@@ -6,11 +6,11 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/simulation/abilities/abilityqueries.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

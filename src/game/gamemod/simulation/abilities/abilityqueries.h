@@ -12,7 +12,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class AbilityBag;
 class Player;

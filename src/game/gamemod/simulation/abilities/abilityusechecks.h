@@ -11,7 +11,7 @@
 #include "engine/base/smallvector.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class AbilityBag;
 class PropertyBagGroup;

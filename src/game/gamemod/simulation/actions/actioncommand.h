@@ -3,7 +3,7 @@
 // A running action that only waits for an outside command to be undone: every update goes on
 // and it is always alive.
 
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 
 class ActionCommand : public Action
 {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ActionPlaceholder final : public ActionInfo
 {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class PropertyBagGroup;
 

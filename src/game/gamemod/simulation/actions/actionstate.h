@@ -3,7 +3,7 @@
 // A running action that keeps an effect in place until it is stopped: stopping does nothing of
 // its own and it is always alive.
 
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 
 class ActionState : public Action
 {

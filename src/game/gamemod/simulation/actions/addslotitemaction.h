@@ -7,8 +7,8 @@
 //
 //   <actions\upgrade\slot_item_add> { slot_item = "slot_item\grenade", count = 1 },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 
 class AddSlotItemAction final : public ActionInfo, public SlotItemModifier
 {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class AlterSquadUIInfoAction final : public ActionInfo

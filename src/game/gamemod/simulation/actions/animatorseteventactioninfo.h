@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class AnimatorSetEventActionInfo final : public ActionInfo
 {

@@ -4,8 +4,8 @@
 #include "engine/math/matrix.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/terrainmarkservice.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/terrainmarkservice.h"
 
 namespace
 {

@@ -17,8 +17,8 @@
 #include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/actioncommand.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/terrainhitinfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/terrainhitinfo.h"
 
 class ApplyDeformationAction final : public ActionInfo
 {

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/blueprintnames.h"
+#include "game/gamemod/simulation/actions/core/blueprintnames.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/grouptemp.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 
 namespace AreaInfoUtil
 {

@@ -11,7 +11,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"

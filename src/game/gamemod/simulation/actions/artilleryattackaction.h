@@ -16,7 +16,7 @@
 #include <memory>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Entity;
 class Squad;

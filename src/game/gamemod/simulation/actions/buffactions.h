@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/localizer/localizer.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 
 class Modifier;

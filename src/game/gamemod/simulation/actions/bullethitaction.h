@@ -5,7 +5,7 @@
 // degrees) and the animator event "Hit", through the presentation hand-off.
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class BulletHitAction final : public ActionInfo
 {

@@ -10,9 +10,9 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

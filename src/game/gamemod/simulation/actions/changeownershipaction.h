@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Player;
 

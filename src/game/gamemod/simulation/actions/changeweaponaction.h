@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ChangeWeaponAction final : public ActionInfo
 {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/subactionstate.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 

@@ -8,7 +8,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/blueprintnames.h"
+#include "game/gamemod/simulation/actions/core/blueprintnames.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/gamemod/simulation/actions/compositeactioninfo.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 class ConvertTargetActionInfo final : public CompositeActionInfo
 {

@@ -18,7 +18,6 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/hitdamagerecord.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -26,6 +25,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 
 class Entity;

@@ -5,7 +5,7 @@
 //
 //   <actions\upgrade\delete_wargear_action> { wargear = "wargear\wargear\ember_flamer" },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class DeleteWargearAction final : public ActionInfo
 {

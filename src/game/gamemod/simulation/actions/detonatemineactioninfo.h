@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class DetonateMineActionInfo final : public ActionInfo
 {

@@ -11,7 +11,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"

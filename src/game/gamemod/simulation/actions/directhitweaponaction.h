@@ -16,8 +16,8 @@
 
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 
 class Weapon;

@@ -2,10 +2,10 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/modifiers/appliedmodifierset.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/gamemod/simulation/actions/actioncommand.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class AppliedModifierSet;
 class Modifier;

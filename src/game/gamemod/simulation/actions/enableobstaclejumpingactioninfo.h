@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "game/gamemod/simulation/actions/actioncommand.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Entity;
 

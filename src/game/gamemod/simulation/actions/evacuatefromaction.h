@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class EvacuateFromAction final : public ActionInfo
 {

@@ -10,7 +10,7 @@
 
 #include "engine/corvane/squad/isquadobserver.h"
 #include "game/gamemod/simulation/actions/actioncommand.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Entity;
 

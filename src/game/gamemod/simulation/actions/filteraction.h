@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 
 class Entity;

@@ -6,7 +6,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/crcblock.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/filteraction.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/gamemod/simulation/actions/actionstate.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/player/playerunitarrivals.h"
 
 class Entity;

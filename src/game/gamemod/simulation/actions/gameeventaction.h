@@ -13,8 +13,8 @@
 #include <memory>
 #include <string_view>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class GameEventActionInfo : public ActionInfo
 {

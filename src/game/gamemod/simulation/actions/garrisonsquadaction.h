@@ -6,7 +6,7 @@
 //
 //   <actions\upgrade\garrison_squad_action> { squad_blueprint = "sbps\\vendrake\\ember_riflemen" },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Entity;
 

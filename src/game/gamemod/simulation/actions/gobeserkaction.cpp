@@ -4,9 +4,9 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 namespace
 {

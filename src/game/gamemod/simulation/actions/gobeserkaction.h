@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class GoBeserkAction final : public ActionInfo
 {

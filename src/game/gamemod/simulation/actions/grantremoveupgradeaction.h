@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class UpgradeContainer;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 
 struct HealSettings

@@ -10,14 +10,14 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/pendingsquadcommand.h"
+#include "game/gamemod/simulation/combat/squadleashqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/squadjumpext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/queries/squadleashqueries.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/fourletterid.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/knockbackext.h"

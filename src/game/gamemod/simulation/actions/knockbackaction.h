@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/knockbacksettings.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/knockbacksettings.h"
 
 class Entity;
 

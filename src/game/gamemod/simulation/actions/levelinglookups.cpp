@@ -7,14 +7,14 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/actions/levelingtarget.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

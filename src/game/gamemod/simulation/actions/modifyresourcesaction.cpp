@@ -4,12 +4,12 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/player/playerresources.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 //
 //   <actions\upgrade\modify_resources> { requisition = -50, power = 20 },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class ModifyResourcesAction final : public ActionInfo

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/action.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
 class Weapon;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class OccupantDamageAction : public ActionInfo
 {

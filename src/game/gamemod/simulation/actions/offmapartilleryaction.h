@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class OffMapArtilleryAction final : public ActionInfo
 {

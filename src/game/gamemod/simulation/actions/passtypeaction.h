@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class StraightLineDynamics;
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ProbabilityActionInfo final : public ActionInfo
 {

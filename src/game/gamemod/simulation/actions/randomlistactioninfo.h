@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class RandomListActionInfo final : public ActionInfo
 {

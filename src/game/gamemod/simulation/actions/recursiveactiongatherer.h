@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 struct PrerequisiteRecord;
 

@@ -9,7 +9,6 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
@@ -17,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statemove.h"
 

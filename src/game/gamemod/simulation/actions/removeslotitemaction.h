@@ -7,8 +7,8 @@
 //   <actions\upgrade\slot_item_remove> { slot_item = "slot_item\grenade", count = 1,
 //                                        fire_and_forget = false },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 
 class RemoveSlotItemAction final : public ActionInfo, public SlotItemModifier
 {

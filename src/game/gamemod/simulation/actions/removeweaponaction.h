@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class RemoveWeaponAction final : public ActionInfo
 {

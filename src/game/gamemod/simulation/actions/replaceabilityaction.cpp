@@ -6,7 +6,7 @@
 #include "engine/debug/content.h"
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"

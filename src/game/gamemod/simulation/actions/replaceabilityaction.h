@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ReplaceAbilityAction final : public ActionInfo
 {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class PropertyBagGroup;
 

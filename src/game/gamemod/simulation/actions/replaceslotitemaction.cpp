@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/actions/replaceslotitemaction.h"
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
-#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"

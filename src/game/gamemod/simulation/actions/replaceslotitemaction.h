@@ -9,7 +9,7 @@
 //                                          old_slot_item = "slot_item\grenade",
 //                                          old_item_required = true },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ReplaceSlotItemAction final : public ActionInfo
 {

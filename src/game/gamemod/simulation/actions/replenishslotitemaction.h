@@ -6,8 +6,8 @@
 //
 //   <actions\upgrade\slot_item_replenish> { slot_item = "slot_item\grenade" },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 
 class ReplenishSlotItemAction final : public ActionInfo, public SlotItemModifier
 {

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 
 class RequirementAction : public ActionInfo

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 class RequirementAction;
 

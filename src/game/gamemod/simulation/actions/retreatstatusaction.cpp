@@ -6,7 +6,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 bool RetreatStatusAction::Load(AttributesInterface& attributes)
 {

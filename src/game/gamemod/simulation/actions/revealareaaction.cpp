@@ -2,7 +2,7 @@
 
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 RevealAreaAction::RevealAreaAction(const Target& owner, const Target& target,
                                    const Settings& settings)

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 
 class RevealAreaAction final : public Action
 {

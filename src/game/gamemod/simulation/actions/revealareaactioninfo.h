@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class RevealAreaActionInfo final : public ActionInfo
 {

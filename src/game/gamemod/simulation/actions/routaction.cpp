@@ -3,10 +3,10 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 
 bool IssueSquadFlagCommand(const Squad* squad, uint32_t commandID, uint32_t flags)
 {

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SetChargeRangeActionInfo final : public ActionInfo
 {

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SetCrushModeAction : public ActionInfo
 {

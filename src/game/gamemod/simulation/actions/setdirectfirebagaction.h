@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SetDirectFireBagAction final : public ActionInfo
 {

@@ -1,9 +1,9 @@
 #include "game/gamemod/simulation/actions/setretreatdisabledaction.h"
 
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 //
 //   <actions\ability\set_retreat_disabled> { enabled = true },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SetRetreatDisabledAction final : public ActionInfo
 {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/math/matrix.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SetTransformAction final : public ActionInfo
 {

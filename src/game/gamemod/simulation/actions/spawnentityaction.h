@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 
 class Entity;
 class SpawnEntityActionInfo;

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Entity;
 

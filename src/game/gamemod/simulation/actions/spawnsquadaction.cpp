@@ -2,7 +2,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 #include <algorithm>
 #include <string>
@@ -16,14 +16,14 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/abilities/ability.h"
-#include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // target entity's special melee attacks. "override_chance" -1 (the default) removes the
 // override; a value is kept within 0..1.
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SpecialAttackAction final : public ActionInfo
 {

@@ -6,7 +6,7 @@
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace

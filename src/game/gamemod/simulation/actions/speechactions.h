@@ -14,7 +14,7 @@
 #include <string>
 
 #include "engine/localizer/locstring.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/propertybags/kickermessage.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"

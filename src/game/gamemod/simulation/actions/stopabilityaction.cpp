@@ -7,7 +7,7 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
-#include "game/gamemod/simulation/actions/action.h"
+#include "game/gamemod/simulation/actions/core/action.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 

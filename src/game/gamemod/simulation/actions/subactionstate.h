@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/action.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 class SubActionState : public Action
 {

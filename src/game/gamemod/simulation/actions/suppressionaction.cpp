@@ -1,9 +1,9 @@
 #include "game/gamemod/simulation/actions/suppressionaction.h"
 
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 

@@ -5,7 +5,7 @@
 //
 //   <actions\ability\suppression> { suppression = 0 },
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class SuppressionAction final : public ActionInfo
 {

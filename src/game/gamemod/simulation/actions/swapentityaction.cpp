@@ -3,7 +3,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/actions/blueprintnames.h"
+#include "game/gamemod/simulation/actions/core/blueprintnames.h"
 #include "game/gamemod/simulation/actions/targetentities.h"
 
 bool SwapEntityAction::Load(AttributesInterface& attributes)

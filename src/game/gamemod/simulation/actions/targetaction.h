@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 
 class TargetAction : public ActionInfo

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 class Entity;
 class Squad;

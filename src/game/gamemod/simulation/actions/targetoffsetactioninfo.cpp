@@ -11,9 +11,9 @@
 #include "game/gamemod/simulation/actions/converttopositionactioninfo.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/subactionstate.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 namespace
 {

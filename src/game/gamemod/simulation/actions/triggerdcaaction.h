@@ -13,8 +13,8 @@
 #include "engine/corvane/target/constentitypointer.h"
 #include "engine/math/matrix.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/action.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/action.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 
 class Entity;
 class TriggerDcaActionInfo;

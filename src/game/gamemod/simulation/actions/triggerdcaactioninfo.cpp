@@ -6,8 +6,8 @@
 #include "engine/base/asciicase.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/animatorkeyreader.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 
 TriggerDcaActionInfo::TriggerDcaActionInfo(std::string_view actionName, int32_t ticks)

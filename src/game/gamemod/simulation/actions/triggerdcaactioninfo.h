@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class TriggerDcaActionInfo : public ActionInfo
 {

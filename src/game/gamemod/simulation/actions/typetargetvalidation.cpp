@@ -14,7 +14,7 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/blueprintnames.h"
+#include "game/gamemod/simulation/actions/core/blueprintnames.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class UpgradeContainer;
 

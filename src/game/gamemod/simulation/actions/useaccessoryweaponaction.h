@@ -26,8 +26,8 @@
 #include <memory>
 
 #include "engine/corvane/controller/modevent.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 
 class SlotItemBag;

@@ -7,7 +7,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainer.h"

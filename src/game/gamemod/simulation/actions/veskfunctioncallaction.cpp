@@ -4,7 +4,7 @@
 #include "engine/debug/format.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/scenarioscripthost.h"
 #include "game/gamemod/simulation/actions/veskfunctioncallactionstate.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class VeskFunctionCallAction final : public ActionInfo
 {

@@ -9,7 +9,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
-#include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 
 class WargearApplyModifiersAction final : public ActionInfo

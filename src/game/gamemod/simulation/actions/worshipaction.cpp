@@ -16,9 +16,9 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/pendingsquadcommand.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/squadstateworship.h"
 

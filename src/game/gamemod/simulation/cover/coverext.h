@@ -28,7 +28,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Entity;

@@ -13,7 +13,7 @@
 #include "engine/math/intersection2.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/areainfo.h"
+#include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/cover/coverext.h"

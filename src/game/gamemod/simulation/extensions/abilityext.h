@@ -22,7 +22,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
-#include "game/gamemod/simulation/actions/actionprogressbar.h"
+#include "game/gamemod/simulation/actions/core/actionprogressbar.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class AbilityExt : public EntityExtension, public ActionProgressBar

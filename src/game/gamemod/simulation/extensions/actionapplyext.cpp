@@ -4,7 +4,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"

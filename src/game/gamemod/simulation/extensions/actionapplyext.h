@@ -13,7 +13,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class ActionApplyExtInfo;

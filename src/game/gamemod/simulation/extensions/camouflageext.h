@@ -32,7 +32,7 @@
 #include <string>
 
 #include "engine/corvane/controller/entityextension.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/player/camouflagerecord.h"
 

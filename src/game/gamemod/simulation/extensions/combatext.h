@@ -21,7 +21,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
 #include "game/gamemod/simulation/weapon/weapon.h"

@@ -19,7 +19,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 

@@ -22,7 +22,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/scratchvector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"

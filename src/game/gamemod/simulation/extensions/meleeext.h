@@ -17,7 +17,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/target/groupobs.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/weapon/meleerecord.h"
 

@@ -9,7 +9,6 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -17,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/weapon/areaeffect.h"
 #include "game/gamemod/simulation/weapon/explosionarea.h"
 

@@ -5,10 +5,10 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/extensions/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 
 class ModifierExt : public EntityExtension

@@ -22,7 +22,6 @@
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
@@ -31,6 +30,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

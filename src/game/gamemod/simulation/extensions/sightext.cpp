@@ -11,16 +11,16 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 
 SightExt::SightExt(EntityController& controller) : EntityExtension(controller, EXTF_None)
 {

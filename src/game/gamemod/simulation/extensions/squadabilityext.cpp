@@ -17,7 +17,6 @@
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilitycasters.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
@@ -25,6 +24,7 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 

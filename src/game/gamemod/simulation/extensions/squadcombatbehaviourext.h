@@ -20,7 +20,7 @@
 #include "engine/corvane/entity/entitymemory.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 #include "game/gamemod/simulation/modifiers/appliedmodifierset.h"

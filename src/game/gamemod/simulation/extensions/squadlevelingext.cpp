@@ -10,9 +10,8 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/world.h"
 #include "engine/util/crc/crcentry.h"
+#include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/actions/levelinglookups.h"
-#include "game/gamemod/simulation/actions/levelingtarget.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -22,6 +21,7 @@
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace

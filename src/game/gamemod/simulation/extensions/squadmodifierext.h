@@ -11,7 +11,7 @@
 
 #include "engine/corvane/controller/squadextension.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/extensions/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 
 class SquadModifierExt : public SquadExtension

@@ -13,7 +13,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modcommandids.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/squadextension.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 class Squad;
 struct SquadExtensionEntry;

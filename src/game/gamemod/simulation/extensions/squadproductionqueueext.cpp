@@ -12,7 +12,6 @@
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -21,6 +20,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

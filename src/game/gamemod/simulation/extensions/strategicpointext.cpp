@@ -17,7 +17,6 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -32,6 +31,7 @@
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/strategicpointextinfo.h"
 #include "game/gamemod/simulation/queries/capturequeries.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

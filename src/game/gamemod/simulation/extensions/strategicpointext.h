@@ -26,7 +26,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/corvane/controller/modevent.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 
 class Player;

@@ -3,7 +3,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"

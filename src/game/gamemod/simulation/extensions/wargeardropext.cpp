@@ -13,9 +13,8 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -28,6 +27,7 @@
 #include "game/gamemod/simulation/propertybags/wargeardropextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 #include "game/gamemod/simulation/propertybags/wargearitemref.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

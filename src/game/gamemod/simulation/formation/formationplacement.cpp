@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/formation/elementrecord.h"
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
@@ -26,7 +27,6 @@
 #include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
-#include "game/gamemod/simulation/squadmove/elementrecord.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace

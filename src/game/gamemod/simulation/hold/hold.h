@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/corvane/target/groupobs.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 class CombatHold;
 class CRCBlock;

@@ -16,7 +16,7 @@
 
 #include "game/gamemod/simulation/plans/planfightstates.h"
 #include "game/gamemod/simulation/plans/squadplanstate.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 
 class PlanStateCountdown : public SquadPlanState
 {

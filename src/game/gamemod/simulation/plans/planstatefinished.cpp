@@ -3,7 +3,7 @@
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/plans/squadplanbag.h"
+#include "game/gamemod/simulation/propertybags/squadplanbag.h"
 
 PlanStateFinished::PlanStateFinished(SquadPlanProcessor& processor)
     : SquadPlanState(nullptr, processor),

@@ -1,7 +1,7 @@
 #include "game/gamemod/simulation/plans/planstategoto.h"
 
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 
 void PlanStateGoto::Update()
 {

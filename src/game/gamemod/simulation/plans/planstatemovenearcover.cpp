@@ -5,7 +5,7 @@
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/plans/planmemberorders.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 
 PlanStateSpotMove::MoveSettings PlanStateMoveNearCover::GetMoveSettings() const
 {

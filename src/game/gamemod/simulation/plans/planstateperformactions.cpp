@@ -7,7 +7,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include "engine/corvane/world.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/plans/squadplanprocessor.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 
 void PlanStateRotateSquad::Update()
 {

@@ -11,8 +11,8 @@
 #include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 #include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
-#include "game/gamemod/simulation/plans/squadplanstepinfos.h"
+#include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 
 PlanStateSubPlan::PlanStateSubPlan(std::shared_ptr<const SquadPlanStateInfo> info,
                                    SquadPlanProcessor& processor)

@@ -23,7 +23,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/plans/spotreservationgrid.h"
-#include "game/gamemod/simulation/plans/squadplanbag.h"
+#include "game/gamemod/simulation/propertybags/squadplanbag.h"
 
 class CRCBlock;
 class PlanStateFinished;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/util/recycledblocks.h"
-#include "game/gamemod/simulation/plans/squadplanstateinfo.h"
+#include "game/gamemod/simulation/propertybags/squadplanstateinfo.h"
 
 class CRCBlock;
 class Entity;

@@ -4,10 +4,10 @@
 // squad or its player ("target_promotion"; "none", the default, keeps the owner). An owner
 // without that part becomes the empty owner, which the list is then checked for.
 
-#include "game/gamemod/simulation/actions/targetkinds.h"
 #include "game/gamemod/simulation/prerequisites/cachedfailuretext.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 class ConvertTargetPrerequisite final : public PrerequisiteTempl<PK_ConvertTarget>
 {

@@ -11,13 +11,13 @@
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

@@ -13,7 +13,6 @@
 #include "engine/math/transform.h"
 #include "engine/math/vector2helpers.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -34,6 +33,7 @@
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

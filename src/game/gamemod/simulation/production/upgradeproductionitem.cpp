@@ -5,8 +5,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
@@ -16,6 +15,7 @@
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "game/gamemod/simulation/upgrades/upgradelookups.h"
 

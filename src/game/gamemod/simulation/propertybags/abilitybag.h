@@ -24,7 +24,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/facingarrowdisplay.h"
 #include "game/gamemod/simulation/propertybags/rangereticuledisplay.h"

@@ -8,7 +8,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ActionApplyExtInfo final : public PropertyBagTemplate<ActionApplyExtInfo, BGT_Entity, false>
 {

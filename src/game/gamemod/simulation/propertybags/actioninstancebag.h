@@ -9,7 +9,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class ActionInstanceBag final
     : public PropertyBagTemplate<ActionInstanceBag, BGT_ActionInstance, true>

@@ -7,7 +7,6 @@
 
 #include "engine/corvane/propertysystem/entityextinfo.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "game/gamemod/simulation/plans/squadplanbag.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
@@ -90,6 +89,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadnamebag.h"
+#include "game/gamemod/simulation/propertybags/squadplanbag.h"
 #include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/propertybags/squaduiextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"

@@ -21,7 +21,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class CamouflageExtInfo final : public PropertyBagTemplate<CamouflageExtInfo, BGT_Entity, false>
 {

@@ -13,7 +13,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class CamouflageFxBag final : public PropertyBagTemplate<CamouflageFxBag, BGT_CamouflageFx, true>
 {

@@ -22,7 +22,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/uiinfodata.h"
 
 class EngineerExtInfo final : public PropertyBagTemplate<EngineerExtInfo, BGT_Entity, false>

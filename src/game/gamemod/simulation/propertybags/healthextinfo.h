@@ -23,7 +23,7 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/math/vector.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class HealthExtInfo final : public PropertyBagTemplate<HealthExtInfo, BGT_Entity, false>

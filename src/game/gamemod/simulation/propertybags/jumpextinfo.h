@@ -12,7 +12,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class JumpExtInfo final : public PropertyBagTemplate<JumpExtInfo, BGT_Entity, false>
 {

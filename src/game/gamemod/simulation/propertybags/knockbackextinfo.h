@@ -22,7 +22,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/knockbacksettings.h"
+#include "game/gamemod/simulation/actions/core/knockbacksettings.h"
 
 class KnockbackExtInfo final : public PropertyBagTemplate<KnockbackExtInfo, BGT_Entity, false>
 {

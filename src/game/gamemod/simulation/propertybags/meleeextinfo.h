@@ -22,7 +22,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/jumpinfo.h"
 
 class MeleeExtInfo final : public PropertyBagTemplate<MeleeExtInfo, BGT_Entity, false>

@@ -15,7 +15,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class MoveTypeBag final : public PropertyBagTemplate<MoveTypeBag, BGT_MoveType, true>
 {

@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 
-#include "game/gamemod/simulation/dynamics/speedclasses.h"
+#include "game/gamemod/simulation/propertybags/speedclasstable.h"
 
 uint32_t PostureLocomotionTable::GetPostureTransitionIndex(uint32_t oldPosture, uint32_t oldPace,
                                                            uint32_t newPosture, uint32_t newPace)

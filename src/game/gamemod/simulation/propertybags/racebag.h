@@ -29,7 +29,7 @@
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/localizer/locstring.h"
 #include "engine/util/dcakey.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/propertybags/raceresourcetable.h"
 #include "game/gamemod/simulation/propertybags/speechcodelist.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 
 const PropertyBagKey SyncDeathExtInfo::kKey{"syncdeath_ext"};
 

@@ -8,7 +8,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/synckillinfo.h"
+#include "game/gamemod/simulation/actions/core/synckillinfo.h"
 
 class SyncKillExtInfo final : public PropertyBagTemplate<SyncKillExtInfo, BGT_Entity, false>
 {

@@ -18,7 +18,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 #include "engine/corvane/target/ownerpointer.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"

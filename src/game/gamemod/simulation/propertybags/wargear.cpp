@@ -16,7 +16,7 @@
 #include "engine/localizer/localizer.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/slotitemmodifier.h"
+#include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"

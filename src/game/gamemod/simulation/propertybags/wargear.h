@@ -41,7 +41,7 @@
 #include "engine/localizer/locstring.h"
 #include "engine/util/dcakey.h"
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/speechblock.h"
 

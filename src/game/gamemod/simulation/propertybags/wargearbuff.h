@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class AttributesInterface;
 

@@ -11,7 +11,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class WargearDropExtInfo final : public PropertyBagTemplate<WargearDropExtInfo, BGT_Entity, false>
 {

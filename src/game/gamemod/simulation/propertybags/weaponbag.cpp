@@ -10,7 +10,7 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/simulation/actions/delayactioninfo.h"
+#include "game/gamemod/simulation/actions/core/delayactioninfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"

@@ -10,10 +10,10 @@
 #include "engine/corvane/state/basestate.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace

@@ -1,5 +1,5 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
-#include "game/gamemod/simulation/squadmove/elementrecord.h"
+#include "game/gamemod/simulation/formation/elementrecord.h"
 
 #include <algorithm>
 
@@ -11,13 +11,13 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
 #include "game/gamemod/simulation/weapon/weapon.h"

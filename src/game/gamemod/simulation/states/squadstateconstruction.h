@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/constructionfacetostate.h"
 #include "game/gamemod/simulation/states/constructionmovetostate.h"
 #include "game/gamemod/simulation/states/constructionstate.h"

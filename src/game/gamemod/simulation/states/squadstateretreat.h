@@ -27,7 +27,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/retreatstaterecord.h"
 #include "game/gamemod/simulation/states/stateids.h"

@@ -13,7 +13,7 @@
 #include "engine/debug/format.h"
 #include "engine/math/vector2helpers.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/modcommandids.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/stateids.h"
 

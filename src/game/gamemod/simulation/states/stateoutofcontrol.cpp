@@ -11,7 +11,7 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"

@@ -10,7 +10,6 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/relationshipqueries.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -21,6 +20,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/repairengineerextinfo.h"
+#include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/states/statemove.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/teleportaction.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/states/modentitystate.h"
 #include "game/gamemod/simulation/states/stateids.h"
 

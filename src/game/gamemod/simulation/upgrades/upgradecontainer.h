@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 
 class CRCBlock;
 class Player;

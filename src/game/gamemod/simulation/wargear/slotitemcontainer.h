@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/corvane/target/ownerpointer.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 
 class CRCBlock;

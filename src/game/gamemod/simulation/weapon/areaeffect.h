@@ -12,7 +12,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class Entity;
 class ExplosionArea;

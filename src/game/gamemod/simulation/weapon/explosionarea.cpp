@@ -12,7 +12,7 @@
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
-#include "game/gamemod/simulation/actions/weaponareaeffect.h"
+#include "game/gamemod/simulation/actions/core/weaponareaeffect.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"

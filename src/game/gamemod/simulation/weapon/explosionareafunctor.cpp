@@ -3,12 +3,12 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/actions/weaponareaeffect.h"
+#include "game/gamemod/simulation/actions/core/weaponareaeffect.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
-#include "game/gamemod/simulation/controllers/modmatchrules.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
-#include "game/gamemod/simulation/actions/levelingtarget.h"
+#include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/levelingextinfo.h"

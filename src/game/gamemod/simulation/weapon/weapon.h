@@ -17,7 +17,7 @@
 
 #include "engine/base/observable.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/modifiers/modifiercontainer.h"
+#include "game/gamemod/simulation/extensions/modifiercontainer.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/weapon/weaponanimstate.h"

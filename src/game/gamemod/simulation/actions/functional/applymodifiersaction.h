@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 #include "game/gamemod/simulation/modifiers/modifier.h"
 

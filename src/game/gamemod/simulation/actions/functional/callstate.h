@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
-#include "game/gamemod/simulation/actions/actioninfo.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/actions/functional/environment.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/environment.h"
 
 namespace FunctionalActions
 {

@@ -5,7 +5,7 @@
 #include "game/gamemod/simulation/actions/changeownershipaction.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/functional/functionalaction.h"
-#include "game/gamemod/simulation/actions/targetkinds.h"
+#include "game/gamemod/simulation/prerequisites/targetkinds.h"
 
 namespace FunctionalActions
 {

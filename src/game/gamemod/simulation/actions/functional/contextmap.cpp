@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 
 #include "game/gamemod/simulation/actions/functional/expression.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/corvane/target/target.h"
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/functional/environment.h"
+#include "game/gamemod/simulation/actions/core/environment.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 
 class AttributesInterface;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/actionstate.h"
-#include "game/gamemod/simulation/actions/actionupdater.h"
-#include "game/gamemod/simulation/actions/functional/environment.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/environment.h"
 
 class EnvironmentAction;
 

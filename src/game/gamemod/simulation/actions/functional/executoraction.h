@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/functional/callstate.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 

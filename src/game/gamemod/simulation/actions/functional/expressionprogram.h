@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/functional/environment.h"
+#include "game/gamemod/simulation/actions/core/environment.h"
 
 namespace FunctionalActions
 {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "game/gamemod/simulation/actions/actionexecutecontext.h"
+#include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 
 namespace FunctionalActions

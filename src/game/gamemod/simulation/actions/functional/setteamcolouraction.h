@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 
 namespace FunctionalActions

@@ -3,7 +3,7 @@
 // What the functional actions that change a unit's strength by an amount share: the "target"
 // operand (default "it") and the "amount".
 
-#include "game/gamemod/simulation/actions/actioninfo.h"
+#include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/functional/value.h"
 
 namespace FunctionalActions
