@@ -155,6 +155,9 @@ protected:
     }
 
     // The blueprints outlive the world that uses them.
+    // The on-add actions of a test's items: their running actions count into it until the world
+    // stops them, so it outlives the world.
+    TallyActionInfo onAdd;
     std::vector<std::unique_ptr<PropertyBagGroup>> items;
     simtest::TestWeaponBlueprints weapons;
     simtest::SimWorld sim;
@@ -253,7 +256,6 @@ TEST_F(SlotItemWeapons, MembersWhoJoinTakeWaitingWeaponsAndThoseWhoLeaveHandThem
 
 TEST_F(SlotItemWeapons, OnAddActionsRunInTheRecordsUpdaterUntilItGoes)
 {
-    TallyActionInfo onAdd;
     const PropertyBagGroup* kit =
         MakeItem("slot_item\\kit", [](SlotItemBag& bag) { bag.isEntityUser = true; });
     Bag(kit).onAddActions = {&onAdd};
