@@ -18,7 +18,7 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/pathfinder.h"
-#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/controllers/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"

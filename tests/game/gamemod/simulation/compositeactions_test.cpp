@@ -17,7 +17,7 @@
 #include "game/gamemod/simulation/actions/randomlistactioninfo.h"
 #include "game/gamemod/simulation/actions/timedaction.h"
 #include "game/gamemod/simulation/actions/validationactioninfo.h"
-#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/controllers/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "support/contentcapture.h"
 

@@ -1,7 +1,7 @@
 // Fidget moves: who may fidget, the chance draw ('SFGT') and the side search ('GFGT') with the
 // exact draws each case makes (the control log of the synchronised stream against a table of
 // tags), the side order, and the cover comparison.
-#include "game/gamemod/simulation/dynamics/fidgetmoves.h"
+#include "game/gamemod/simulation/states/fidgetmoves.h"
 
 #include <gtest/gtest.h>
 

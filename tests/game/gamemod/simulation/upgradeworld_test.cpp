@@ -23,12 +23,12 @@
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/extensions/squadupgradeext.h"
 #include "game/gamemod/simulation/extensions/upgradeext.h"
+#include "game/gamemod/simulation/extensions/upgradelookups.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
-#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 namespace

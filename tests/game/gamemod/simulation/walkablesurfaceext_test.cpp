@@ -16,7 +16,7 @@
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
-#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/controllers/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/modcommandids.h"

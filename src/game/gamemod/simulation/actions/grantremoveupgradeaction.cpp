@@ -12,11 +12,11 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/extensions/upgradelookups.h"
 #include "game/gamemod/simulation/prerequisites/targetkinds.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
-#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 
 namespace
 {

@@ -4,10 +4,10 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/abilities/ownerwithplayer.h"
+#include "game/gamemod/simulation/extensions/upgradelookups.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
-#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 
 bool UpgradeRemoveAction::Load(AttributesInterface& attributes)
 {

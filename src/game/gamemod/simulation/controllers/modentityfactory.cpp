@@ -2,10 +2,10 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/controllers/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/controllers/modcontroller.h"
 #include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/controllers/simentity.h"
-#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "engine/util/crc/synccheck.h"
 #include "engine/util/scratchvector.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/extensions/upgradelookups.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -17,7 +18,6 @@
 #include "game/gamemod/simulation/propertybags/upgradeextinfo.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
-#include "game/gamemod/simulation/upgrades/upgradelookups.h"
 
 namespace
 {

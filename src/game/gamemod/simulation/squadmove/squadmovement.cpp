@@ -39,7 +39,7 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 namespace
 {

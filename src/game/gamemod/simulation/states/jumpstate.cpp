@@ -21,7 +21,7 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 JumpState::JumpState(const Squad& squad) : SquadParallelState(PSID_Jump), m_squad(squad) {}
 

@@ -8,7 +8,7 @@
 
 #include "engine/math/vector.h"
 #include "engine/util/crc/synccheck.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 class OverrideSyncToken
 {

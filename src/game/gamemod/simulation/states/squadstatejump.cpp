@@ -26,7 +26,7 @@
 #include "game/gamemod/simulation/states/destinationformationstate.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 namespace
 {

@@ -34,7 +34,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/states/statemove.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 
 namespace

@@ -15,7 +15,6 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
-#include "game/gamemod/simulation/dynamics/fidgetmoves.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
@@ -35,8 +34,9 @@
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
+#include "game/gamemod/simulation/states/fidgetmoves.h"
 #include "game/gamemod/simulation/states/statejump.h"
-#include "game/gamemod/simulation/states/syncvectors.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 namespace
 {

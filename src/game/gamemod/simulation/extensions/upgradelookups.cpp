@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/upgrades/upgradelookups.h"
+#include "game/gamemod/simulation/extensions/upgradelookups.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/dynamics/entitydynamicsfactory.h"
+#include "game/gamemod/simulation/controllers/entitydynamicsfactory.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/dynamics/basicspeedmultiplier.h"

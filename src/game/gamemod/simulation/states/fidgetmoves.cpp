@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/dynamics/fidgetmoves.h"
+#include "game/gamemod/simulation/states/fidgetmoves.h"
 
 #include <cmath>
 
