@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/actions/targetactionareafunctor.h"
+#include "game/gamemod/mod/targetactionareafunctor.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
