@@ -117,12 +117,12 @@ TEST_F(DispatchTest, DroppingRunsNoCallAndDropCallsKeepsTheRequestsInOrder)
     struct Case
     {
         const char* what;
-        void (AnimatorDispatch::*drop)();
+        bool callsOnly;  // DropCalls, else Clear
         std::vector<std::string> delivered;
     };
     const Case cases[] = {
-        {"Clear", &AnimatorDispatch::Clear, {}},
-        {"DropCalls", &AnimatorDispatch::DropCalls, {"1 a", "2 c", "3 e"}},
+        {"Clear", false, {}},
+        {"DropCalls", true, {"1 a", "2 c", "3 e"}},
     };
     for (const Case& c : cases)
     {
@@ -134,7 +134,14 @@ TEST_F(DispatchTest, DroppingRunsNoCallAndDropCallsKeepsTheRequestsInOrder)
         dispatch.HandOver();  // some handed over, some still queued
         dispatch.IssueCall(order.Call("call d"));
         dispatch.FireEvent(3, "e");
-        (dispatch.*c.drop)();
+        if (c.callsOnly)
+        {
+            dispatch.DropCalls();
+        }
+        else
+        {
+            dispatch.Clear();
+        }
         EXPECT_EQ(dispatch.GetPendingCount(), c.delivered.size());
         dispatch.Flush(order.sink);
         EXPECT_EQ(order.log, c.delivered);
