@@ -19,9 +19,9 @@
 #include "game/gamemod/simulation/hold/combatslotmanager.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 
 namespace
 {

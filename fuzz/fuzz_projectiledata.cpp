@@ -17,9 +17,9 @@
 #include "engine/corvane/worldcommandreceiver.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateprojectile.h"
 #include "game/gamemod/simulation/weapon/explosionarea.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

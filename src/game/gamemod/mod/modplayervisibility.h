@@ -4,7 +4,7 @@
 // visibility helpers (camouflage, then the player's fog of war). A player that is not the
 // game's sees everything. Installed by the game world while it lives.
 
-#include "game/gamemod/simulation/player/playervisibility.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 
 class ModPlayerVisibility final : public PlayerVisibility
 {

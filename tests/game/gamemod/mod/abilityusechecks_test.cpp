@@ -18,8 +18,8 @@
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "support/contentcapture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/player/camouflagerecord.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 
 namespace
 {

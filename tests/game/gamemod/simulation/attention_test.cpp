@@ -18,8 +18,8 @@
 #include "game/gamemod/simulation/extensions/attentionscan.h"
 #include "game/gamemod/simulation/extensions/squadattentionext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/sightextinfo.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "simworld.h"
 
 namespace

@@ -32,12 +32,12 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/production/spawnproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

@@ -24,8 +24,8 @@
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/projectile/stateprojectile.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/states/stateprojectile.h"
 
 namespace
 {

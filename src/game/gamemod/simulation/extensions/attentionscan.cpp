@@ -14,9 +14,9 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/attentiongenext.h"
 #include "game/gamemod/simulation/extensions/squadattentionext.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/projectile/stateprojectile.h"
+#include "game/gamemod/simulation/states/stateprojectile.h"
 
 class Entity;
 class Player;

@@ -25,7 +25,6 @@
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
@@ -33,6 +32,7 @@
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
 #include "game/gamemod/simulation/propertybags/weaponfamilybag.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/weapon/shootingweapon.h"
 

@@ -32,12 +32,12 @@
 #include "game/gamemod/simulation/hold/playersharedholds.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/player/camouflagerecord.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 
 namespace

@@ -7,10 +7,10 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
-#include "game/gamemod/simulation/player/playervisibility.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/player/playervisibility.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 
 #include <algorithm>
 #include <vector>

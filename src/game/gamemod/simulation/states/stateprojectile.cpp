@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/projectile/stateprojectile.h"
+#include "game/gamemod/simulation/states/stateprojectile.h"
 
 #include <cmath>
 
