@@ -5,8 +5,12 @@
 # modules, the game-mod world with its scripts, computer players and survival mode, the
 # data-condition-action library, the Lua host and binding the scripts run in, and the game
 # session that steps the world and checks its sync. This list is the one place that says which
-# libraries those are: afl2_library builds each of them with the strict flags
-# (afl2_strict_float below).
+# libraries those are:
+#   - afl2_library builds each of them with the strict flags (afl2_strict_float below);
+#   - the test test_determinism scans each built library's undefined symbols and fails when one
+#     references a C library math function (sin, cos, acos, atan2, exp, pow, log... and their
+#     f and l forms), whose results differ between processors; simulation code calls
+#     engine_numbrel's functions (Math::SinF, Math::Atan2F... in engine/math) instead.
 # A new library that holds simulation code joins this list.
 set(AFL2_SIMULATION_LIBRARIES
     engine_numbrel
