@@ -1,6 +1,7 @@
 # Helpers that give every target of ours the same shape.
 #
-#   afl2_library(<name> [STRICT_FLOAT] SOURCES ... [DEPS ...])
+#   afl2_library(<name> SOURCES ... [DEPS ...])     static library; the strict float flags
+#                                                   when AFL2_SIMULATION_LIBRARIES names it
 #   afl2_executable(<name> SOURCES ... [DEPS ...])
 #   afl2_test(<name> SOURCES ... [DEPS ...])       GoogleTest executable registered with CTest
 #   afl2_benchmark(<name> SOURCES ... [DEPS ...])  Google Benchmark executable
@@ -11,12 +12,17 @@
 set(AFL2_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
 
 function(afl2_library name)
-  cmake_parse_arguments(ARG "STRICT_FLOAT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "afl2_library(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS} "
+                        "(a simulation library joins AFL2_SIMULATION_LIBRARIES in "
+                        "cmake/StrictFloat.cmake)")
+  endif()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${AFL2_SOURCE_ROOT}")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   afl2_set_warnings(${name})
-  if(ARG_STRICT_FLOAT)
+  if(name IN_LIST AFL2_SIMULATION_LIBRARIES)
     afl2_strict_float(${name})
   endif()
 endfunction()

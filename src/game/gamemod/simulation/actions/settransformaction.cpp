@@ -1,16 +1,15 @@
 #include "game/gamemod/simulation/actions/settransformaction.h"
 
-#include <cmath>
-
 #include "engine/corvane/entity/entity.h"
+#include "engine/math/scalar.h"
 #include "engine/util/attrib/propreaders.h"
 
 bool SetTransformAction::Load(AttributesInterface& attributes)
 {
     float angle = 0.0f;
     prop::GetFloatWithDefault(attributes, "rotation", 0.0f, 6.2831855f, 0.0f, angle);
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    const float c = Math::CosF(angle);
+    const float s = Math::SinF(angle);
     rotation = Math::Matrix43f::Identity();
     rotation.SetRow(0, {c, 0.0f, -s});
     rotation.SetRow(1, {0.0f, 1.0f, 0.0f});

@@ -4,6 +4,7 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/math/scalar.h"
 #include "engine/math/vector2helpers.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
@@ -88,8 +89,8 @@ void ApplyCinematicLocomotion(const CinematicParameters& command, Entity& entity
             return;
         }
         const float a = degrees * kDegreesToRadians;
-        const float s = std::sin(a);
-        const float c = std::cos(a);
+        const float s = Math::SinF(a);
+        const float c = Math::CosF(a);
         dir = {dir.y * s + dir.x * c, -dir.x * s + dir.y * c};
     }
     const Math::Vector2f start{transform.Row(3).x, transform.Row(3).z};

@@ -8,6 +8,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/bytestreamadapter.h"
+#include "engine/math/scalar.h"
 #include "engine/math/shapes.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
@@ -348,7 +349,7 @@ Vector3f ModProjectileDynamics::StepHoming(Vector3f& heading)
     const float cosine = Dot(heading, v);
     if (cosine != 0.0f)
     {
-        const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f));
+        const float angle = Math::ACosF(std::clamp(cosine, -1.0f, 1.0f));
         const float rotation = m_info != nullptr ? m_info->rotationSpeed : 0.0f;
         heading = angle > rotation ? heading + (v - heading) * (rotation / angle) : v;
         heading = Normalised(heading, m_forward);

@@ -9,6 +9,7 @@
 #include "engine/debug/format.h"
 #include "engine/filesystem/bytestreamadapter.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/math/scalar.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
@@ -158,7 +159,7 @@ bool MeleeWeapon::IsInFiringArc(const Math::Vector3f& position) const
     {
         cosine = (heading.x * to.x + heading.y * to.y) / (headingLength * toLength);
     }
-    const float angle = std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.29578f;
+    const float angle = Math::ACosF(std::clamp(cosine, -1.0f, 1.0f)) * 57.29578f;
     const float half = bag->fireConeHalfAngle;
     return bag->tracking.maxLeft - half <= angle && angle <= bag->tracking.maxRight + half;
 }
