@@ -74,21 +74,6 @@ void ShuffleWeaponTargets(std::vector<Entity*>& members)
     }
 }
 
-bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
-                         float distance)
-{
-    const Target::Kind kind = target.GetKind();
-    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
-    {
-        return false;
-    }
-    (void)entity;
-    const Math::Vector3f at = target.GetPosition();
-    const float dx = at.x - position.x;
-    const float dz = at.z - position.z;
-    return std::sqrt(dx * dx + dz * dz) <= distance;
-}
-
 Entity* GetEntityHolderEntity(const Entity& entity)
 {
     const SquadHoldableExt* holdable = GetSquadHoldableExt(GetEntitySquad(entity));

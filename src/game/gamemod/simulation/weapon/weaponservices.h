@@ -35,11 +35,6 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& primary, Target& ou
 // elements i and j.
 void ShuffleWeaponTargets(std::vector<Entity*>& members);
 
-// The target's position is within `distance` (ground plane) of `entity` standing at
-// `position`'s x and z. False for a target without a position.
-bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
-                         float distance);
-
 // The hold entity of the entity's squad; null when it is in none (or the hold is entering or
 // leaving: the holdable states 1 and 3).
 Entity* GetEntityHolderEntity(const Entity& entity);
