@@ -29,7 +29,7 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/wargear/wargearrecord.h"
+#include "game/gamemod/simulation/queries/wargearrecord.h"
 
 class Action;
 class PropertyBagGroup;
