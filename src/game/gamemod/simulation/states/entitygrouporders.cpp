@@ -1,5 +1,5 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
-#include "game/gamemod/simulation/formation/elementrecord.h"
+#include "game/gamemod/simulation/queries/elementrecord.h"
 
 #include <algorithm>
 
