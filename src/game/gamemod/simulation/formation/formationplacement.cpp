@@ -23,11 +23,11 @@
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/queries/squadscanrecord.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
-#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace
 {

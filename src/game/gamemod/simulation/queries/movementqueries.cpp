@@ -15,7 +15,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
-#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 namespace
 {
