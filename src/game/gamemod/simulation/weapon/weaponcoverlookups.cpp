@@ -93,13 +93,6 @@ void Write(float* out, float value)
 }
 }  // namespace
 
-PostureExt* GetEntityPostureExt(const Entity* entity)
-{
-    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? ExtensionCast<PostureExt*>(controller->QI(EXTID_Posture))
-                                 : nullptr;
-}
-
 bool HasNoEnabledWeapon(const Entity* entity)
 {
     const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
