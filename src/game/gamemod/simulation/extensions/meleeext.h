@@ -19,7 +19,7 @@
 #include "engine/corvane/target/groupobs.h"
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 
 class Entity;
 class MeleeExtInfo;

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/weapon/meleerecord.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"
