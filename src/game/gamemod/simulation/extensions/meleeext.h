@@ -53,6 +53,7 @@ public:
     bool IsMeleeTargetInStrikeRange() const override { return IsInMeleeContact(-1.0f, nullptr); }
     float GetWeaponSkill() const override;
     const Entity* GetMeleeTarget() const override;
+    const std::vector<uint32_t>& GetMeleeAttackers() const override { return GetAttackers(); }
 
     // Target and attackers
     void SetTarget(Entity* target, bool fromAttackers);

@@ -11,3 +11,9 @@ const MeleeRecord* MeleeRecord::Of(const Entity& entity)
     return controller != nullptr ? ExtensionCast<const MeleeRecord*>(controller->QI(EXTID_Melee))
                                  : nullptr;
 }
+
+const std::vector<uint32_t>& MeleeRecord::GetMeleeAttackers() const
+{
+    static const std::vector<uint32_t> s_none;
+    return s_none;
+}
