@@ -14,7 +14,7 @@
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
-#include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/projectile/projectilerecord.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
@@ -153,7 +153,7 @@ void ModProjectileDynamics::SetTarget(const Target& target)
     m_flightTarget = target;
     ProjectileDynamics::RequestMove(target);
     Reset();
-    const ProjectileExt* ext = ProjectileExt::Of(entity);
+    const ProjectileRecord* ext = ProjectileRecord::Of(entity);
     Entity* targetEntity = ext != nullptr ? ext->GetTargetEntity() : nullptr;
     m_origin = entity.GetPosition();
     m_projectileType = m_info != nullptr ? m_info->flightKind : PT_StraightMissile;
@@ -234,7 +234,7 @@ void ModProjectileDynamics::SetTarget(const Target& target)
 
 void ModProjectileDynamics::RefreshTarget()
 {
-    const ProjectileExt* ext = ProjectileExt::Of(GetEntity());
+    const ProjectileRecord* ext = ProjectileRecord::Of(GetEntity());
     Entity* targetEntity = ext != nullptr ? ext->GetTargetEntity() : nullptr;
     if (m_flightTarget.GetKind() == Target::TK_Position && targetEntity != nullptr &&
         m_hasTrackingOffset)
@@ -493,7 +493,7 @@ bool ModProjectileDynamics::CollisionTest(const Vector3f& from, const Vector3f& 
                                           Vector3f& position, Entity*& hitEntity) const
 {
     const Entity& self = GetEntity();
-    const ProjectileExt* ext = ProjectileExt::Of(self);
+    const ProjectileRecord* ext = ProjectileRecord::Of(self);
     Entity* targetEntity = ext != nullptr ? ext->GetTargetEntity() : nullptr;
     const bool windowAim = ext != nullptr && ext->IsWindowAim();
     hitEntity = nullptr;
