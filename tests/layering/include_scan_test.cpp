@@ -48,6 +48,30 @@ const std::vector<const char*> kBlueprintLayer = {
 const std::vector<const char*> kOnBlueprintData = {"game/gamemod/simulation/propertybags/",
                                                    "game/gamemod/simulation/extensionids.h",
                                                    "game/gamemod/simulation/modcommandids.h"};
+// The simulation reaches nothing else of the game-mod world (the mod, its scripting, the AI)
+// besides the presentation and the shell.
+const std::vector<const char*> kAboveSimulation = []
+{
+    std::vector<const char*> prefixes = kPresentationAndShell;
+    prefixes.push_back("game/gamemod/");
+    return prefixes;
+}();
+// The blueprint data, what stands on it, and the questions and interfaces the rest shares
+// (queries, player, upgrades): what the player and upgrade modules, the animator hand-off and
+// the path finder may include.
+const std::vector<const char*> kSharedQuestions = {
+    "game/gamemod/simulation/propertybags/",   "game/gamemod/simulation/prerequisites/",
+    "game/gamemod/simulation/modifiers/",      "game/gamemod/simulation/actions/core/",
+    "game/gamemod/simulation/events/",         "game/gamemod/simulation/customdata/",
+    "game/gamemod/simulation/queries/",        "game/gamemod/simulation/player/",
+    "game/gamemod/simulation/upgrades/",       "game/gamemod/simulation/extensionids.h",
+    "game/gamemod/simulation/modcommandids.h", "game/gamemod/simulation/syncvectors.h"};
+const std::vector<const char*> kPathfindingMayInclude = []
+{
+    std::vector<const char*> prefixes = kSharedQuestions;
+    prefixes.push_back("game/gamemod/simulation/dynamics/");
+    return prefixes;
+}();
 
 const std::vector<LayerRule> kRules = {
     {"engine/base", {"engine/", "kits/", "shared/", "game/"}, {}},
@@ -77,7 +101,7 @@ const std::vector<LayerRule> kRules = {
     // The sync-token writers and the resource warehouse of the utility library stand apart.
     {"engine/util/crc", {"engine/util/resource/"}, {}},
     {"engine/util/resource", {"engine/util/crc/"}, {}},
-    {"game/gamemod/simulation", kPresentationAndShell, kShellLibraries},
+    {"game/gamemod/simulation", kAboveSimulation, kShellLibraries},
     {"game/gamemod/mod", kPresentationAndShell, kShellLibraries},
     {"game/gamemod/simulation/propertybags", {"game/gamemod/simulation/"}, kBlueprintLayer},
     {"game/gamemod/simulation/prerequisites", {"game/gamemod/simulation/"}, kBlueprintLayer},
@@ -85,6 +109,26 @@ const std::vector<LayerRule> kRules = {
     {"game/gamemod/simulation/actions/core", {"game/gamemod/simulation/"}, kBlueprintLayer},
     {"game/gamemod/simulation/events", {"game/gamemod/simulation/"}, kOnBlueprintData},
     {"game/gamemod/simulation/customdata", {"game/gamemod/simulation/"}, kOnBlueprintData},
+    {"game/gamemod/simulation/player", {"game/gamemod/simulation/"}, kSharedQuestions},
+    {"game/gamemod/simulation/upgrades", {"game/gamemod/simulation/"}, kSharedQuestions},
+    {"game/gamemod/simulation/animator", {"game/gamemod/simulation/"}, kSharedQuestions},
+    {"game/gamemod/simulation/simbase/pathfinding",
+     {"game/gamemod/simulation/"},
+     kPathfindingMayInclude},
+    // Modules that still include others of the cycle, checked against those above them that
+    // they no longer reach: each reads what it needs through a record or helper of queries.
+    {"game/gamemod/simulation/queries",
+     {"game/gamemod/simulation/controllers/", "game/gamemod/simulation/states/"},
+     {}},
+    {"game/gamemod/simulation/formation",
+     {"game/gamemod/simulation/controllers/", "game/gamemod/simulation/states/"},
+     {}},
+    {"game/gamemod/simulation/dynamics", {"game/gamemod/simulation/weapon/"}, {}},
+    {"game/gamemod/simulation/combat", {"game/gamemod/simulation/hold/"}, {}},
+    {"game/gamemod/simulation/weapon", {"game/gamemod/simulation/wargear/"}, {}},
+    {"game/gamemod/simulation/projectile",
+     {"game/gamemod/simulation/extensions/", "game/gamemod/simulation/weapon/"},
+     {}},
 };
 
 const LayerRule* FindRule(const std::string& folder)
@@ -258,6 +302,22 @@ TEST(Layering, ScannerFlagsSimulationIncludesAgainstTheDirection)
          "game/gamemod/simulation/states/modstate.h", true},
         {"game/gamemod/simulation/events", "game/gamemod/simulation/events/e2.cpp",
          "game/gamemod/simulation/propertybags/resourceamount.h", false},
+        {"game/gamemod/simulation", "game/gamemod/simulation/actions/functional/f.cpp",
+         "game/gamemod/mod/targetactionareafunctor.h", true},
+        {"game/gamemod/simulation/animator", "game/gamemod/simulation/animator/a.cpp",
+         "game/gamemod/simulation/extensions/wargearext.h", true},
+        {"game/gamemod/simulation/animator", "game/gamemod/simulation/animator/a2.cpp",
+         "game/gamemod/simulation/queries/queryhelpers.h", false},
+        {"game/gamemod/simulation/simbase/pathfinding",
+         "game/gamemod/simulation/simbase/pathfinding/p.cpp",
+         "game/gamemod/simulation/weapon/weaponservices.h", true},
+        {"game/gamemod/simulation/simbase/pathfinding",
+         "game/gamemod/simulation/simbase/pathfinding/p2.cpp",
+         "game/gamemod/simulation/dynamics/grounddynamicsutils.h", false},
+        {"game/gamemod/simulation/combat", "game/gamemod/simulation/combat/c.cpp",
+         "game/gamemod/simulation/hold/holdqueries.h", true},
+        {"game/gamemod/simulation/queries", "game/gamemod/simulation/queries/q.cpp",
+         "game/gamemod/simulation/controllers/modsquadcontroller.h", true},
     };
     for (const Case& c : cases)
     {

@@ -10,7 +10,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
-#include "game/gamemod/simulation/formation/elementrecord.h"
+#include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemodui/speechtokens.h"

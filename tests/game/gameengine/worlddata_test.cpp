@@ -59,6 +59,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"

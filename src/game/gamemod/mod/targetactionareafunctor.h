@@ -8,6 +8,7 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
+#include "game/gamemod/simulation/queries/playerbits.h"
 
 class TargetValidation;
 
@@ -15,10 +16,10 @@ class TargetActionAreaFunctor : public AreaInfoUtil::Functor
 {
 public:
     // Every player bit of the collision attributes, and every other bit.
-    static constexpr uint32_t kAllPlayerBits = 0xFF000000u;
+    static constexpr uint32_t kAllPlayerBits = ::kAllPlayerBits;
     static constexpr uint32_t kStructureBits = 0x10u;
     static constexpr uint32_t kHealthBits = 0x2000u;
-    static constexpr uint32_t kAllOtherBits = 0x7FFFFFu;
+    static constexpr uint32_t kAllOtherBits = kAllNonPlayerBits;
 
     // The validation is not owned and must outlive the functor.
     TargetActionAreaFunctor(const ConstOwnerPointer& owner, const TargetValidation& validation)

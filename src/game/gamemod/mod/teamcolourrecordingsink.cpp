@@ -1,7 +1,7 @@
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 
 #include "game/gamemod/mod/teamcolourmanager.h"
-#include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/animator/wargearattachments.h"
 
 void TeamColourRecordingSink::SetTeamColour(uint32_t entityID, std::string_view chapterName)
 {

@@ -34,6 +34,7 @@
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/actions/targetaction.h"
 #include "game/gamemod/simulation/animator/actoranimator.h"
+#include "game/gamemod/simulation/animator/wargearattachments.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/modifiers/levelscaledmodifier.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"

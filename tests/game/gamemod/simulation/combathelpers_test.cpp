@@ -13,7 +13,6 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/combat/squadleashqueries.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
@@ -21,10 +20,11 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/squadleashqueries.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
 #include "game/gamemod/simulation/weapon/weaponrecord.h"
 
 namespace

@@ -20,11 +20,11 @@
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/destroyrefund.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
-#include "game/gamemod/simulation/player/destroyrefund.h"
 #include "game/gamemod/simulation/simworld.h"
 
 namespace

@@ -5,11 +5,11 @@
 
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
-#include "game/gamemod/simulation/combat/squadleashqueries.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/states/squadleashqueries.h"
 #include "simworld.h"
 
 namespace

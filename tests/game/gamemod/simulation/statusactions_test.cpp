@@ -31,6 +31,7 @@
 #include "game/gamemod/simulation/extensions/typeext.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 #include "game/gamemod/simulation/propertybags/upgradebag.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 #include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 #include "savebytes.h"

@@ -19,10 +19,10 @@
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
 #include "support/contentcapture.h"
 #include "support/tempfolder.h"
 

@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/weapon/rangedweapon.h"
 
 #include <gtest/gtest.h>

@@ -13,11 +13,11 @@
 #include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/actions/pendingsquadcommand.h"
-#include "game/gamemod/simulation/combat/squadleashqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensions/squadjumpext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/states/squadleashqueries.h"
 
 namespace
 {

@@ -17,11 +17,11 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "game/gamemod/simulation/animator/actoranimator.h"
 
-#include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/animator/wargearattachments.h"
 
 namespace
 {

@@ -22,11 +22,11 @@
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
-#include "game/gamemod/simulation/wargear/wargearrecord.h"
+#include "game/gamemod/simulation/queries/wargearrecord.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
 #include "game/gamemod/simulation/weapon/weaponrecord.h"
 
 namespace

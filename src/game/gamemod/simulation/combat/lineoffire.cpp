@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
@@ -451,4 +452,17 @@ bool GetWeaponHitPosition(const Entity& target, const Entity& shooter, Math::Vec
     }
     position = target.GetPosition();
     return false;
+}
+
+bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough)
+{
+    const BlueprintAccess& blueprints = BlueprintAccess::Instance();
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint == nullptr || !blueprints.HasBag(blueprint, "hit_object_ext"))
+    {
+        return false;
+    }
+    hitChance = blueprints.GetValue(blueprint, "hit_object_ext", "hit_percentage", 1.0f);
+    passThrough = blueprints.GetValue(blueprint, "hit_object_ext", "pass_through", 0.0f) != 0.0f;
+    return true;
 }

@@ -67,3 +67,7 @@ Math::OBBf GetEntityBox(const Entity& entity);
 // "inaccuracy_factor") towards the shooter leaves the box. False, and the target's position,
 // when the ray misses.
 bool GetWeaponHitPosition(const Entity& target, const Entity& shooter, Math::Vector3f& position);
+
+// The entity's "hit_object_ext": the chance that a shot crossing it hits it, and whether the
+// shot goes on; false without the data.
+bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough);

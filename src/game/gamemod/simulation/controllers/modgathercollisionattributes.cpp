@@ -50,11 +50,6 @@ void GetPassability(const BlueprintAccess& access, const PropertyBagGroup* bluep
 }
 }  // namespace
 
-uint32_t GetPlayerBit(uint32_t playerID)
-{
-    return 1u << ((playerID + 48u) % 32u);
-}
-
 const ModGatherCollisionAttributes::BlueprintBits& ModGatherCollisionAttributes::GetBlueprintBits(
     const PropertyBagGroup* blueprint) const
 {

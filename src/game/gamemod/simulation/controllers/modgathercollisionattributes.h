@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "engine/corvane/collision/gathercollisionattributes.h"
+#include "game/gamemod/simulation/queries/playerbits.h"
 
 class PropertyBagGroup;
 
@@ -71,7 +72,3 @@ private:
     mutable bool m_hasCache = false;
     mutable BlueprintBits m_bits;
 };
-
-// A player's bit in 32-bit player masks: 1 << ((id + 48) mod 32), so players 1000 to 1007 take
-// bits 24 to 31.
-uint32_t GetPlayerBit(uint32_t playerID);

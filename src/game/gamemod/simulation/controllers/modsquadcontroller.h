@@ -12,8 +12,9 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/groupobs.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/queries/squadscanrecord.h"
 
-class ModSquadController : public SquadController
+class ModSquadController : public SquadController, public SquadScanRecord
 {
 public:
     // Shared with the AI's memory queries.
@@ -42,8 +43,8 @@ public:
     bool Load(fs::Chunky& chunky) override;
 
     // The squad's own close enemies (the hold's group comes with the holds).
-    const EntityGroupObs& GetCloseEnemies() const { return m_closeEnemies; }
-    const EntityGroupObs& GetCloseAllies() const { return m_closeAllies; }
+    const EntityGroupObs& GetCloseEnemies() const override { return m_closeEnemies; }
+    const EntityGroupObs& GetCloseAllies() const override { return m_closeAllies; }
     uint32_t GetScanTickCount() const { return m_scanTickCount; }
     float GetCachedMaxRange() const { return m_cachedMaxRange; }
 

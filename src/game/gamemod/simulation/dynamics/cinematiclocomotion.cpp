@@ -11,8 +11,8 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
-#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 
 namespace
 {

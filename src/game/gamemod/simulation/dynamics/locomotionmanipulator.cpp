@@ -8,7 +8,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/posturebag.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
-#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "game/gamemod/simulation/dynamics/speedclasses.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
-#include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
 
 namespace
 {

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/datafilepath.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
@@ -37,7 +38,6 @@
 #include "game/gamemod/simulation/states/stateability.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
 
 namespace RightOfWay
 {

@@ -33,8 +33,8 @@
 #include "engine/corvane/entity/ientityobserver.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/formation/elementrecord.h"
 #include "game/gamemod/simulation/formation/formationrecord.h"
+#include "game/gamemod/simulation/queries/elementrecord.h"
 
 class Entity;
 

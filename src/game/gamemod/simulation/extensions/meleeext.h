@@ -19,7 +19,7 @@
 #include "engine/corvane/target/groupobs.h"
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 
 class Entity;
 class MeleeExtInfo;
@@ -53,6 +53,7 @@ public:
     bool IsMeleeTargetInStrikeRange() const override { return IsInMeleeContact(-1.0f, nullptr); }
     float GetWeaponSkill() const override;
     const Entity* GetMeleeTarget() const override;
+    const std::vector<uint32_t>& GetMeleeAttackers() const override { return GetAttackers(); }
 
     // Target and attackers
     void SetTarget(Entity* target, bool fromAttackers);

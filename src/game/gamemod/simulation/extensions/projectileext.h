@@ -11,13 +11,14 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "engine/math/vector.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/projectile/projectilerecord.h"
 #include "game/gamemod/simulation/states/stateprojectile.h"
 
 class Entity;
 class Player;
 class PropertyBagGroup;
 
-class ProjectileExt : public EntityExtension
+class ProjectileExt : public EntityExtension, public ProjectileRecord
 {
 public:
     explicit ProjectileExt(EntityController& controller);
@@ -50,11 +51,11 @@ public:
     const PropertyBagGroup* GetWeaponGroup() const { return m_weapon; }
 
     uint32_t GetPlayerID() const { return m_playerID; }
-    Entity* GetShooter() const;
-    Entity* GetTargetEntity() const;
-    float GetMaxRange() const { return m_maxRange; }
-    bool IsWindowAim() const { return m_windowAim; }
-    const Math::Vector3f& GetImpactPoint() const { return m_impactPoint; }
+    Entity* GetShooter() const override;
+    Entity* GetTargetEntity() const override;
+    float GetMaxRange() const override { return m_maxRange; }
+    bool IsWindowAim() const override { return m_windowAim; }
+    const Math::Vector3f& GetImpactPoint() const override { return m_impactPoint; }
 
 private:
     static constexpr uint32_t kSaveVersion = 1;

@@ -28,13 +28,16 @@
 #include "engine/corvane/controller/modevent.h"
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/player/strategicpointrecord.h"
 
 class Player;
 class PropertyBagGroup;
 class Squad;
 class SquadCaptureExt;
 
-class StrategicPointExt : public EntityExtension, public ModEventObserver
+class StrategicPointExt : public EntityExtension,
+                          public ModEventObserver,
+                          public StrategicPointRecord
 {
 public:
     enum CaptureState : int32_t
@@ -134,7 +137,7 @@ public:
 
     // Add-ons: structures attached to the point, kept by id; one that is gone no longer counts.
     void AddAddon(const Entity& structure);
-    const std::vector<uint32_t>& GetAddonIDs() const { return m_addons; }
+    const std::vector<uint32_t>& GetAddonIDs() const override { return m_addons; }
     size_t CountAddons() const;
     // True when the blueprint's `maximum_addon_structures` is 0 or less, or the point holds
     // fewer add-ons.

@@ -15,6 +15,7 @@
 #include "engine/filesystem/chunky.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/wargearattachments.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"

@@ -13,21 +13,21 @@
 #include "engine/numbrel/detmath.h"
 #include "engine/util/scratchvector.h"
 #include "engine/util/stablesort.h"
-#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
-#include "game/gamemod/simulation/formation/elementrecord.h"
 #include "game/gamemod/simulation/plans/coverspotsearch.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
+#include "game/gamemod/simulation/queries/elementrecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
+#include "game/gamemod/simulation/queries/squadscanrecord.h"
 #include "game/gamemod/simulation/simbase/pathfinding/cellmarkgrid.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathqueries.h"
-#include "game/gamemod/simulation/states/entitygrouporders.h"
 
 namespace
 {
@@ -697,10 +697,10 @@ void CollectRecentAttackers(const Squad& squad, int32_t window, std::vector<cons
         const int64_t since = std::max<int64_t>(now - window, std::numeric_limits<int32_t>::min());
         behaviour->GetAttackMemory().VisitMemories(static_cast<int32_t>(since), add);
     }
-    const auto* controller = dynamic_cast<const ModSquadController*>(squad.GetController());
-    if (out.empty() && controller != nullptr)
+    const SquadScanRecord* scan = SquadScanRecord::Of(squad);
+    if (out.empty() && scan != nullptr)
     {
-        for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+        for (uint32_t id : scan->GetCloseEnemies().GetIDs())
         {
             add(id);
         }

@@ -8,7 +8,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/formation/destinationformation.h"
-#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 namespace
 {

@@ -197,3 +197,14 @@ bool OrderSquadIntoHold(const Squad& squad, const Entity& hold)
     g_World->DoCommand(command);
     return true;
 }
+
+Entity* GetEntityHolderEntity(const Entity& entity)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(GetEntitySquad(entity));
+    if (holdable == nullptr)
+    {
+        return nullptr;
+    }
+    const int32_t state = holdable->GetHoldableState();
+    return state == 1 || state == 3 ? nullptr : holdable->GetHoldEntity();
+}

@@ -32,6 +32,9 @@ bool IsSquadHeldBy(const Squad* squad, const Entity* hold);
 bool IsEntitySquadHeldBy(const Entity* entity, const Entity* hold);
 // It names a hold entity that does not hold it and lists it as loading.
 bool IsSquadLoadingIntoItsHold(const Squad* squad);
+// The hold entity of the entity's squad; null when it is in none (or the hold is entering or
+// leaving: the holdable states 1 and 3).
+Entity* GetEntityHolderEntity(const Entity& entity);
 
 // A hold
 // Alive and spawned, hold_enable_modifier not negative, a HoldExt, not under construction.

@@ -6,7 +6,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/player/strategicpointrecord.h"
 
 namespace
 {
@@ -19,7 +19,7 @@ bool IsInWorld(uint32_t id)
 std::vector<Entity*> AttachedStructures(Entity& point)
 {
     std::vector<Entity*> structures;
-    const StrategicPointExt* strategic = GetEntityStrategicPointExt(&point);
+    const StrategicPointRecord* strategic = StrategicPointRecord::Of(point);
     if (strategic == nullptr || g_World == nullptr)
     {
         return structures;

@@ -13,13 +13,14 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
-#include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
+#include "game/gamemod/simulation/projectile/projectilerecord.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/savedtarget.h"
-#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {
@@ -154,7 +155,7 @@ void ModProjectileDynamics::SetTarget(const Target& target)
     m_flightTarget = target;
     ProjectileDynamics::RequestMove(target);
     Reset();
-    const ProjectileExt* ext = ProjectileExt::Of(entity);
+    const ProjectileRecord* ext = ProjectileRecord::Of(entity);
     Entity* targetEntity = ext != nullptr ? ext->GetTargetEntity() : nullptr;
     m_origin = entity.GetPosition();
     m_projectileType = m_info != nullptr ? m_info->flightKind : PT_StraightMissile;
@@ -235,7 +236,7 @@ void ModProjectileDynamics::SetTarget(const Target& target)
 
 void ModProjectileDynamics::RefreshTarget()
 {
-    const ProjectileExt* ext = ProjectileExt::Of(GetEntity());
+    const ProjectileRecord* ext = ProjectileRecord::Of(GetEntity());
     Entity* targetEntity = ext != nullptr ? ext->GetTargetEntity() : nullptr;
     if (m_flightTarget.GetKind() == Target::TK_Position && targetEntity != nullptr &&
         m_hasTrackingOffset)
@@ -494,7 +495,7 @@ bool ModProjectileDynamics::CollisionTest(const Vector3f& from, const Vector3f& 
                                           Vector3f& position, Entity*& hitEntity) const
 {
     const Entity& self = GetEntity();
-    const ProjectileExt* ext = ProjectileExt::Of(self);
+    const ProjectileRecord* ext = ProjectileRecord::Of(self);
     Entity* targetEntity = ext != nullptr ? ext->GetTargetEntity() : nullptr;
     const bool windowAim = ext != nullptr && ext->IsWindowAim();
     hitEntity = nullptr;

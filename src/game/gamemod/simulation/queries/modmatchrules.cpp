@@ -5,8 +5,8 @@
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/controllers/modgathercollisionattributes.h"
 #include "game/gamemod/simulation/hold/playersharedholds.h"
+#include "game/gamemod/simulation/queries/playerbits.h"
 #include "game/gamemod/simulation/queries/unitclassifiers.h"
 
 namespace

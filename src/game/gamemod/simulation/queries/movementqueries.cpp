@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/queries/movementqueries.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/corvane/entity/entity.h"
@@ -14,7 +15,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
-#include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 namespace
 {
@@ -149,4 +150,19 @@ void PutEntityBackIntoPathfinding(Entity& entity)
     {
         g_World->CheckPathfinding(entity);
     }
+}
+
+bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
+                         float distance)
+{
+    const Target::Kind kind = target.GetKind();
+    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
+    {
+        return false;
+    }
+    (void)entity;
+    const Math::Vector3f at = target.GetPosition();
+    const float dx = at.x - position.x;
+    const float dz = at.z - position.z;
+    return std::sqrt(dx * dx + dz * dz) <= distance;
 }

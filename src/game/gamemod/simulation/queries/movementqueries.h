@@ -2,9 +2,12 @@
 
 // The movement questions that the moving and posture extensions, the turning rules and the
 // speed classes share: an entity's squad, whether that squad retreats or can move, and an
-// entity's current maximum speed; and an entity's membership of the world's pathfinding maps.
+// entity's current maximum speed; an entity's membership of the world's pathfinding maps; and
+// whether a target lies within a ground distance of a position.
 
 #include <cstdint>
+
+#include "engine/math/vector.h"
 
 class Entity;
 class Squad;
@@ -42,3 +45,8 @@ void TakeEntityOutOfPathfinding(Entity& entity);
 // An obstacle again and entered into the world's maps (its dynamics placed anew); nothing for an
 // entity that is an obstacle already.
 void PutEntityBackIntoPathfinding(Entity& entity);
+
+// The target's position is within `distance` (ground plane) of `entity` standing at
+// `position`'s x and z. False for a target without a position.
+bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
+                         float distance);

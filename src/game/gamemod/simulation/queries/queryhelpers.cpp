@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -706,6 +707,13 @@ Extension* GetEntityCoverExt(const Entity* entity)
 Extension* GetEntityCamouflageExt(const Entity* entity)
 {
     return EntityExt(entity, EXTID_Camouflage);
+}
+
+PostureExt* GetEntityPostureExt(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr ? ExtensionCast<PostureExt*>(controller->QI(EXTID_Posture))
+                                 : nullptr;
 }
 
 BaseState* GetEntityMeleeState(const Entity* entity)

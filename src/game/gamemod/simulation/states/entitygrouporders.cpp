@@ -1,5 +1,4 @@
 #include "game/gamemod/simulation/states/entitygrouporders.h"
-#include "game/gamemod/simulation/formation/elementrecord.h"
 
 #include <algorithm>
 
@@ -144,62 +143,6 @@ void MarkMovesStale(std::span<const uint32_t> entityIDs)
             static_cast<StateMove*>(state)->SetStale(true);
         }
     }
-}
-
-Entity* FindLeaderEntity(const Squad& squad)
-{
-    Entity* first = nullptr;
-    Entity* candidate = nullptr;
-    const ElementRecord* candidateRecord = nullptr;
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        Entity* entity = FindEntity(id);
-        if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Spawned))
-        {
-            continue;
-        }
-        first = first != nullptr ? first : entity;
-        const ElementRecord* record = ElementRecord::Of(*entity);
-        if (record == nullptr)
-        {
-            continue;
-        }
-        if (record->IsSquadLeader())
-        {
-            return entity;
-        }
-        if (candidate == nullptr ||
-            (record->IsElementLeader() && !candidateRecord->IsElementLeader()) ||
-            record->GetElementID() < candidateRecord->GetElementID())
-        {
-            candidate = entity;
-            candidateRecord = record;
-        }
-    }
-    return candidate != nullptr ? candidate : first;
-}
-
-Math::Vector3f GetSquadPosition(const Squad& squad)
-{
-    Math::Vector3f sum{0.0f, 0.0f, 0.0f};
-    uint32_t count = 0;
-    for (uint32_t id : squad.GetMemberIDs())
-    {
-        const Entity* entity = FindEntity(id);
-        if (entity != nullptr && entity->HasEntityFlag(Entity::EF_Spawned))
-        {
-            sum.x += entity->GetPosition().x;
-            sum.y += entity->GetPosition().y;
-            sum.z += entity->GetPosition().z;
-            ++count;
-        }
-    }
-    if (count == 0)
-    {
-        return sum;
-    }
-    const auto n = static_cast<float>(count);
-    return {sum.x / n, sum.y / n, sum.z / n};
 }
 
 float DistanceSqr2D(const Math::Vector3f& a, const Math::Vector3f& b)

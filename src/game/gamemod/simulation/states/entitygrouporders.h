@@ -16,6 +16,7 @@
 
 #include "engine/corvane/worldcommand.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 class Entity;
 class Squad;
@@ -44,13 +45,6 @@ std::vector<uint32_t> FilterNewcomers(const std::vector<uint32_t>& current,
 // Sets the stale mark of every member whose current entity state is the move state.
 void MarkMovesStale(std::span<const uint32_t> entityIDs);
 
-// The squad's leader among its spawned members, in member order: the first flagged squad
-// leader; else the member with an element record that leads its element or has the lowest
-// element (the first such); the first spawned member when none has an element record; null
-// when none is spawned.
-Entity* FindLeaderEntity(const Squad& squad);
-// The centre of the squad's spawned members (0 when none is spawned).
-Math::Vector3f GetSquadPosition(const Squad& squad);
 // The squared distance on x and z.
 float DistanceSqr2D(const Math::Vector3f& a, const Math::Vector3f& b);
 // The distance on x and z is at most `distance`.

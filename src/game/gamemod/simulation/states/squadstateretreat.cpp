@@ -9,7 +9,6 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
-#include "game/gamemod/simulation/combat/squadleashqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -20,6 +19,7 @@
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/squadleashqueries.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/statemove.h"
 

@@ -41,7 +41,7 @@
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
-#include "game/gamemod/simulation/wargear/wargearrecord.h"
+#include "game/gamemod/simulation/queries/wargearrecord.h"
 #include "game/gamemod/simulation/weapon/levelmodifier.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 #include "game/gamemod/simulation/weapon/weaponcoverlookups.h"

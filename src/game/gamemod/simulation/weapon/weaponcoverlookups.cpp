@@ -16,10 +16,10 @@
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/propertybags/weapondamagebag.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
-#include "game/gamemod/simulation/weapon/meleerecord.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 #include "game/gamemod/simulation/weapon/weaponrecord.h"
 
@@ -92,13 +92,6 @@ void Write(float* out, float value)
     }
 }
 }  // namespace
-
-PostureExt* GetEntityPostureExt(const Entity* entity)
-{
-    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? ExtensionCast<PostureExt*>(controller->QI(EXTID_Posture))
-                                 : nullptr;
-}
 
 bool HasNoEnabledWeapon(const Entity* entity)
 {

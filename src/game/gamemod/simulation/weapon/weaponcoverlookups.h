@@ -10,14 +10,10 @@
 #include <cstdint>
 
 class Entity;
-class PostureExt;
 class Squad;
 class Weapon;
 class WeaponBag;
 class WeaponDamageBag;
-
-// Extensions
-PostureExt* GetEntityPostureExt(const Entity* entity);
 
 // Weapons
 // No mounted weapon of its CombatExt is enabled; true for null and without CombatExt.

@@ -11,6 +11,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/directfireext.h"
@@ -72,32 +73,6 @@ void ShuffleWeaponTargets(std::vector<Entity*>& members)
         const uint32_t j = g_World->GetRandMax(static_cast<uint32_t>(i + 1), FourLetterID("USFT"));
         std::swap(members[i], members[j]);
     }
-}
-
-bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
-                         float distance)
-{
-    const Target::Kind kind = target.GetKind();
-    if (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad)
-    {
-        return false;
-    }
-    (void)entity;
-    const Math::Vector3f at = target.GetPosition();
-    const float dx = at.x - position.x;
-    const float dz = at.z - position.z;
-    return std::sqrt(dx * dx + dz * dz) <= distance;
-}
-
-Entity* GetEntityHolderEntity(const Entity& entity)
-{
-    const SquadHoldableExt* holdable = GetSquadHoldableExt(GetEntitySquad(entity));
-    if (holdable == nullptr)
-    {
-        return nullptr;
-    }
-    const int32_t state = holdable->GetHoldableState();
-    return state == 1 || state == 3 ? nullptr : holdable->GetHoldEntity();
 }
 
 Entity* PickOccupantForAttacker(const Entity& hold, const Entity& attacker)
@@ -208,19 +183,6 @@ bool SquadHasMovingPostureMember(const Squad* squad)
         }
     }
     return false;
-}
-
-bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough)
-{
-    const BlueprintAccess& blueprints = BlueprintAccess::Instance();
-    const PropertyBagGroup* blueprint = entity.GetBlueprint();
-    if (blueprint == nullptr || !blueprints.HasBag(blueprint, "hit_object_ext"))
-    {
-        return false;
-    }
-    hitChance = blueprints.GetValue(blueprint, "hit_object_ext", "hit_percentage", 1.0f);
-    passThrough = blueprints.GetValue(blueprint, "hit_object_ext", "pass_through", 0.0f) != 0.0f;
-    return true;
 }
 
 bool IsObjectCover(const Entity& entity)

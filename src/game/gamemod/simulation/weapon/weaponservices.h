@@ -1,11 +1,11 @@
 #pragma once
 
 // The least forms of the neighbour services the weapons call whose owners have not built them
-// yet: the shuffle of a squad target's members, the distance test of an entity placed
-// elsewhere, the hold lookups of a garrisoned target, the entity's move, direct-fire and melee
-// questions, the hit-object and cover-object data of missed shots, and the weapon blueprint's
-// scatter in the form the shot scatter reads. Each keeps the name and contract its owner will
-// give it; the owners replace these bodies. Simulation thread; every draw is synchronised.
+// yet: the shuffle of a squad target's members, the occupant of a garrisoned target that
+// answers an attacker, the entity's move, direct-fire and melee questions, the cover-object
+// data of missed shots, and the weapon blueprint's scatter in the form the shot scatter reads. Each
+// keeps the name and contract its owner will give it; the owners replace these bodies. Simulation
+// thread; every draw is synchronised.
 
 #include <cstdint>
 #include <vector>
@@ -34,15 +34,6 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& primary, Target& ou
 // A forward Fisher-Yates pass: for i = 1 to n - 1 a draw 'USFT' j = GetRandMax(i + 1) swaps
 // elements i and j.
 void ShuffleWeaponTargets(std::vector<Entity*>& members);
-
-// The target's position is within `distance` (ground plane) of `entity` standing at
-// `position`'s x and z. False for a target without a position.
-bool IsWithinDistShifted(const Entity& entity, const Math::Vector3f& position, const Target& target,
-                         float distance);
-
-// The hold entity of the entity's squad; null when it is in none (or the hold is entering or
-// leaving: the holdable states 1 and 3).
-Entity* GetEntityHolderEntity(const Entity& entity);
 
 // The occupant of the hold `hold` an attacker should aim at: the seated occupant the hold
 // remembers as its defender against that attacker (the nearest that can fight it); null when
@@ -75,9 +66,6 @@ bool IsEntityInKnockback(const Entity& entity);
 // A member's blueprint has posture and moving data and no structure data.
 bool SquadHasMovingPostureMember(const Squad* squad);
 
-// The entity's "hit_object_ext": the chance that a shot crossing it hits it, and whether the
-// shot goes on; false without the data.
-bool GetHitObjectData(const Entity& entity, float& hitChance, bool& passThrough);
 // A shot at the entity counts as one at a building: it has no squad or its squad is held, or
 // its blueprint holds without moving or posture data.
 bool IsBuildingTarget(const Entity* e);

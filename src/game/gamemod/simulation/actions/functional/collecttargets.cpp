@@ -12,12 +12,12 @@
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
-#include "game/gamemod/mod/targetactionareafunctor.h"
 #include "game/gamemod/simulation/actions/areainfoutil.h"
 #include "game/gamemod/simulation/actions/core/areainfo.h"
 #include "game/gamemod/simulation/actions/functional/valuegetter.h"
 #include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/playerbits.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 
@@ -46,10 +46,7 @@ public:
         target.SetEntity(*entity);
         return m_validation.Check(m_owner, target);
     }
-    uint32_t GetQueryMask() const override
-    {
-        return TargetActionAreaFunctor::kAllPlayerBits | TargetActionAreaFunctor::kAllOtherBits;
-    }
+    uint32_t GetQueryMask() const override { return kAllPlayerBits | kAllNonPlayerBits; }
 
 private:
     ConstOwnerPointer m_owner;

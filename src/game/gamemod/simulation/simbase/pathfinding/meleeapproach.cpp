@@ -8,12 +8,12 @@
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
-#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
-#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/squadscanrecord.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 
@@ -50,8 +50,8 @@ float SignOf(float v)
 bool IsTargetMovingFreely(const Entity& target, const Entity& attacker)
 {
     const EntityDynamics* dynamics = GroundDynamicsUtils::GetEntityGroundDynamics(&target);
-    const MeleeExt* melee = MeleeExt::Of(target);
-    const bool fightsAttacker = melee != nullptr && melee->GetTarget() == &attacker;
+    const MeleeRecord* melee = MeleeRecord::Of(target);
+    const bool fightsAttacker = melee != nullptr && melee->GetMeleeTarget() == &attacker;
     return dynamics != nullptr && dynamics->IsMoving() &&
            dynamics->GetMoveResult() == EntityDynamics::MR_Moving && !fightsAttacker;
 }
@@ -72,11 +72,10 @@ void Remove(std::vector<uint32_t>& from, uint32_t id)
     from.erase(std::remove(from.begin(), from.end(), id), from.end());
 }
 
-const ModSquadController* SquadControllerOf(const Entity& entity)
+const SquadScanRecord* SquadScanOf(const Entity& entity)
 {
     const Squad* squad = GetEntitySquad(entity);
-    return squad != nullptr ? dynamic_cast<const ModSquadController*>(squad->GetController())
-                            : nullptr;
+    return squad != nullptr ? SquadScanRecord::Of(*squad) : nullptr;
 }
 }  // namespace
 
@@ -86,8 +85,8 @@ bool IsCurrentMeleeTarget(const Target& target, const Entity& entity)
     {
         return false;
     }
-    const MeleeExt* melee = MeleeExt::Of(entity);
-    const Entity* fought = melee != nullptr ? melee->GetTarget() : nullptr;
+    const MeleeRecord* melee = MeleeRecord::Of(entity);
+    const Entity* fought = melee != nullptr ? melee->GetMeleeTarget() : nullptr;
     return fought != nullptr && fought->GetID() == target.GetObjectID();
 }
 
@@ -131,17 +130,17 @@ void GatherMeleeObstacles(const Entity& attacker, const Entity& target, float at
     std::vector<uint32_t>& second = lists.nearby;
     first.clear();
     second.clear();
-    if (const MeleeExt* melee = MeleeExt::Of(target))
+    if (const MeleeRecord* melee = MeleeRecord::Of(target))
     {
-        first.assign(melee->GetAttackers().begin(), melee->GetAttackers().end());
+        first.assign(melee->GetMeleeAttackers().begin(), melee->GetMeleeAttackers().end());
     }
     const Squad* targetSquad = GetEntitySquad(target);
-    if (const ModSquadController* controller = SquadControllerOf(target))
+    if (const SquadScanRecord* scan = SquadScanOf(target))
     {
-        Merge(second, controller->GetCloseEnemies().GetIDs());
+        Merge(second, scan->GetCloseEnemies().GetIDs());
         Merge(second, targetSquad->GetMemberIDs());
     }
-    else if (const ModSquadController* own = SquadControllerOf(attacker))
+    else if (const SquadScanRecord* own = SquadScanOf(attacker))
     {
         Merge(second, own->GetCloseEnemies().GetIDs());
     }

@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathprecise.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/scalar.h"
-#include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleegoal.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
@@ -199,7 +199,7 @@ bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim
         result = PathSearchResult{};
         return false;
     }
-    const bool ring = MeleeExt::Of(victim) != nullptr;
+    const bool ring = MeleeRecord::Of(victim) != nullptr;
     const PathGoal base = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
                                           target, 0.0f, startCell, goalCell, ignoreClearance);
     MeleeGoal goal;

@@ -13,6 +13,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/dynamics/buildingfootprint.h"
 #include "game/gamemod/simulation/propertybags/datafilepath.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/boxcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/ispassable.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
@@ -24,7 +25,6 @@
 #include "game/gamemod/simulation/simbase/pathfinding/pathsectormap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/precisemap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
-#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/wargear/wargearrecord.h"
+#include "game/gamemod/simulation/queries/wargearrecord.h"
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/formation/elementrecord.h"
+#include "game/gamemod/simulation/queries/elementrecord.h"
 
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entity.h"

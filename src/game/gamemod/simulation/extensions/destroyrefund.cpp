@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/player/destroyrefund.h"
+#include "game/gamemod/simulation/extensions/destroyrefund.h"
 
 #include <algorithm>
 

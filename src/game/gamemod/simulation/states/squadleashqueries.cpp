@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/combat/squadleashqueries.h"
+#include "game/gamemod/simulation/states/squadleashqueries.h"
 
 #include <algorithm>
 #include <vector>
