@@ -13,6 +13,7 @@
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
+#include "engine/velloc/luapattern.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocfile.h"
@@ -341,6 +342,10 @@ bool Velloc::OpenStandardLibrary(const char* name)
         opener = luaopen_string;
     }
     CallOpener(m_state, opener, name);
+    if (opener == luaopen_string)
+    {
+        velloc::InstallBoundedPatterns(m_state);
+    }
     // The library's table counts as built in.
     lua_pushlightuserdata(m_state, &kBuiltinsKey);
     lua_rawget(m_state, LUA_REGISTRYINDEX);

@@ -8,7 +8,9 @@
 // "loadstring" and "load" accept source text only (precompiled chunks are never loaded, as the
 // loader does not verify them). The string, table and math libraries are opened on request
 // (RegisterLibrary with STDLIB_STRING, STDLIB_TABLE, STDLIB_MATH, or all three by the
-// constructor's flag); os, io, debug and package are never opened.
+// constructor's flag); os, io, debug and package are never opened. The string library's
+// pattern functions are our bounded ones (luapattern.h): a pattern that nests too deeply or
+// backtracks too long is a script error.
 //
 // The current table: the getters and setters work on the table last entered with PushTable
 // (the globals when none is), and PopTable leaves it again. Tables are read and written raw
