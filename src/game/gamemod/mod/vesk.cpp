@@ -44,6 +44,8 @@ Vesk::Vesk(World& world)
     : m_world(world), m_random([&world] { return world.GetRandomSeed(); }), m_state("Vesk", true)
 {
     m_state.SetMemoryLimit(kMemoryLimit);
+    // Text run into the state from outside a rule (a console line) has the same budget.
+    m_state.SetRunBudget(kInstructionBudget);
     InstallScenarioMath(m_state.GetState(), m_random);
     // Scripts reach files only through LoadScript, which runs what the local scan found.
     for (const char* name : kRemovedGlobals)
