@@ -65,7 +65,19 @@ double Nearest(double x)
     return x >= 0.0 ? std::floor(x + 0.5) : -std::floor(0.5 - x);
 }
 
-// sin and cos on [-pi/4, pi/4] by their Taylor series, smallest terms added first.
+// The sum of a series' terms, the smallest (last) first.
+template <int Count>
+double SumSmallestFirst(const double (&terms)[Count])
+{
+    double sum = 0.0;
+    for (int k = Count - 1; k >= 0; --k)
+    {
+        sum += terms[k];
+    }
+    return sum;
+}
+
+// sin and cos on [-pi/4, pi/4] by their Taylor series.
 double SinKernel(double x)
 {
     const double z = x * x;
@@ -75,12 +87,7 @@ double SinKernel(double x)
     {
         terms[k] = -terms[k - 1] * z / static_cast<double>((2 * k) * (2 * k + 1));
     }
-    double sum = 0.0;
-    for (int k = 10; k >= 0; --k)
-    {
-        sum += terms[k];
-    }
-    return sum;
+    return SumSmallestFirst(terms);
 }
 
 double CosKernel(double x)
@@ -92,12 +99,7 @@ double CosKernel(double x)
     {
         terms[k] = -terms[k - 1] * z / static_cast<double>((2 * k - 1) * (2 * k));
     }
-    double sum = 0.0;
-    for (int k = 10; k >= 0; --k)
-    {
-        sum += terms[k];
-    }
-    return sum;
+    return SumSmallestFirst(terms);
 }
 
 // x = quadrant * pi/2 + reduced, |reduced| <= about pi/4; the quadrant modulo 4.
@@ -131,12 +133,7 @@ double AtanUnit(double a)
         terms[k] = (k % 2 == 0 ? power : -power) / static_cast<double>(2 * k + 1);
         power *= z;
     }
-    double sum = 0.0;
-    for (int k = 16; k >= 0; --k)
-    {
-        sum += terms[k];
-    }
-    return offset + sum;
+    return offset + SumSmallestFirst(terms);
 }
 
 // e^r for |r| <= ln(2)/2 by its Taylor series.
@@ -148,12 +145,7 @@ double ExpKernel(double r)
     {
         terms[k] = terms[k - 1] * r / static_cast<double>(k);
     }
-    double sum = 0.0;
-    for (int k = 18; k >= 0; --k)
-    {
-        sum += terms[k];
-    }
-    return sum;
+    return SumSmallestFirst(terms);
 }
 }  // namespace
 
@@ -329,11 +321,7 @@ double Log(double x)
         terms[k] = power / static_cast<double>(2 * k + 1);
         power *= z;
     }
-    double sum = 0.0;
-    for (int k = 12; k >= 0; --k)
-    {
-        sum += terms[k];
-    }
+    const double sum = SumSmallestFirst(terms);
     const double exponent = static_cast<double>(e);
     return exponent * kLn2High + (exponent * kLn2Low + 2.0 * sum);
 }
@@ -410,12 +398,7 @@ double Sinh(double x)
         {
             terms[k] = terms[k - 1] * z / static_cast<double>((2 * k) * (2 * k + 1));
         }
-        double sum = 0.0;
-        for (int k = 8; k >= 0; --k)
-        {
-            sum += terms[k];
-        }
-        return sum;
+        return SumSmallestFirst(terms);
     }
     const double e = Exp(std::fabs(x));
     const double result = 0.5 * (e - 1.0 / e);
