@@ -1,6 +1,7 @@
 #include "engine/velloc/luapattern.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace velloc
@@ -783,6 +784,33 @@ int StringGsub(lua_State* thread)
     lua_pushinteger(thread, count);
     return 2;
 }
+// string.rep (text, count): the library's rep adds the text count times whatever its length,
+// so an empty text repeated two billion times kept the program busy for seconds outside the
+// instruction count. Here an empty result is made at once, and every other repetition adds at
+// least one byte under the state's memory limit.
+int StringRep(lua_State* thread)
+{
+    size_t size = 0;
+    const char* text = luaL_checklstring(thread, 1, &size);
+    const lua_Integer count = luaL_checkinteger(thread, 2);
+    if (count <= 0 || size == 0)
+    {
+        lua_pushliteral(thread, "");
+        return 1;
+    }
+    if (static_cast<uint64_t>(count) > SIZE_MAX / size)
+    {
+        return luaL_error(thread, "resulting string too large");
+    }
+    luaL_Buffer buffer;
+    luaL_buffinit(thread, &buffer);
+    for (lua_Integer i = 0; i < count; ++i)
+    {
+        luaL_addlstring(&buffer, text, size);
+    }
+    luaL_pushresult(&buffer);
+    return 1;
+}
 }  // namespace
 
 void InstallBoundedPatterns(lua_State* thread)
@@ -798,10 +826,8 @@ void InstallBoundedPatterns(lua_State* thread)
         const char* name;
         lua_CFunction function;
     } functions[] = {
-        {"find", StringFind},
-        {"match", StringMatch},
-        {"gmatch", StringGmatch},
-        {"gsub", StringGsub},
+        {"find", StringFind}, {"match", StringMatch}, {"gmatch", StringGmatch},
+        {"gsub", StringGsub}, {"rep", StringRep},
     };
     for (const auto& entry : functions)
     {

@@ -6,7 +6,8 @@
 // take the same pattern language (find, match, gmatch, gsub and the gfind alias, with the same
 // arguments, results and error messages) but raise a Lua error "pattern too complex ..." when
 // the matcher nests deeper than kMaxPatternDepth or does more than kMaxPatternWork steps in
-// one call. Every Velloc opens them over the string library's own.
+// one call. string.rep is replaced too: an empty text repeated makes the empty string at once
+// instead of looping for every count. Every Velloc opens them over the string library's own.
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ constexpr int kMaxPatternDepth = 200;
 // gmatch iterator counts per call of the iterator.
 constexpr uint64_t kMaxPatternWork = 10'000'000;
 
-// Replaces find, match, gmatch, gsub (and gfind when present) in the "string" table of the
-// globals. Does nothing when the state has no string library.
+// Replaces find, match, gmatch, gsub, rep (and gfind when present) in the "string" table of
+// the globals. Does nothing when the state has no string library.
 void InstallBoundedPatterns(lua_State* thread);
 }  // namespace velloc

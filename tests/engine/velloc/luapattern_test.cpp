@@ -89,6 +89,12 @@ const char* const kSameAsTheLibrary[] = {
     "string.find('abc', string.rep('()', 33))",
     "string.find()",
     "('x'):rep(3):find('xx', 2)",
+    "string.rep('ab', 3)",
+    "string.rep('ab', 0)",
+    "string.rep('ab', -2)",
+    "string.rep('', 5)",
+    "string.rep('ab', 2.7)",
+    "string.rep()",
 };
 
 TEST(LuaPattern, GivesWhatTheLibraryGivesOnOrdinaryPatterns)
@@ -157,6 +163,12 @@ TEST(LuaPattern, DeepAndBacktrackingPatternsAreScriptErrors)
         EXPECT_NE(result.find(entry.error), std::string::npos)
             << entry.expression << ": " << result;
     }
+    // An empty text repeated is made at once, a huge result fails under the memory limit.
+    EXPECT_EQ(Evaluate(state.GetState(), "#string.rep('', 2147483647)"), "true|0");
+    state.SetMemoryLimit(state.GetMemoryUsed() + (4u << 20));
+    EXPECT_NE(Evaluate(state.GetState(), "string.rep('x', 2147483647)").find("not enough memory"),
+              std::string::npos);
+    state.SetMemoryLimit(0);
     // The state goes on working.
     EXPECT_EQ(Evaluate(state.GetState(), "('ok'):match('%a+')"), "true|ok");
 }
