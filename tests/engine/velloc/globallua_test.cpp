@@ -115,6 +115,7 @@ TEST_F(GlobalLuaTest, ManyThreadsShareTheStateUnderTheMutex)
     constexpr int kThreads = 8;
     constexpr int kRounds = 200;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
     {
         threads.emplace_back(

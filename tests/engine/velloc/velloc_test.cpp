@@ -28,8 +28,8 @@ struct Printed
 
 std::filesystem::path MakeTempFolder(const char* name)
 {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        (std::string("afl2_velloc_") + name + "_" + std::to_string(::getpid()));
+    auto folder = std::filesystem::temp_directory_path() /
+                  (std::string("afl2_velloc_") + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
