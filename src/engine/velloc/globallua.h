@@ -6,6 +6,8 @@
 // the one that created it must hold while it uses the state. Initialize and Shutdown take
 // the mutex too.
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 #include "engine/platform/recursivemutex.h"
@@ -14,6 +16,16 @@
 class GlobalLua
 {
 public:
+    // The budget of the application's own scripts (exec files, the developer console, the
+    // scripted front end's set-up script): each outermost call may run this many
+    // instructions, and the state may hold this much memory, so a runaway script is a script
+    // error and not a frozen or exhausted program. The command-line options
+    // "luaInstructionBudget" (instructions) and "luaMemoryLimitMB" (MiB, at least 1) replace
+    // them; 0 instructions means no budget.
+    static constexpr uint64_t kRunBudget = 1'000'000'000;
+    static constexpr size_t kMemoryLimit = size_t{256} << 20;
+    static void ApplyScriptBudget(Velloc& state);
+
     // Creates the state; true when it exists afterwards (also when it existed before).
     static bool Initialize();
     // Destroys it (its libraries are removed first).

@@ -125,7 +125,11 @@ bool luax_callprotected(lua_State* thread, int arguments, int results, std::stri
     }
     lua_pushcfunction(thread, Traceback);
     lua_insert(thread, function);
-    const int status = lua_pcall(thread, arguments, results, function);
+    int status = 0;
+    {
+        const Velloc::ProtectedRun run(thread);
+        status = lua_pcall(thread, arguments, results, function);
+    }
     lua_remove(thread, function);
     if (status == 0)
     {

@@ -13,6 +13,7 @@
 #include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
+#include "engine/velloc/luapattern.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "engine/velloc/vellocfile.h"
@@ -25,6 +26,9 @@ struct Velloc::Runtime
     uint64_t instructionLimit = 0;
     int64_t budget = 0;
     bool exhausted = false;
+    uint64_t runBudget = 0;
+    int protectedDepth = 0;          // protected calls into the state now running
+    bool refusedAllocation = false;  // since the last full collection
 };
 
 namespace
@@ -56,9 +60,16 @@ void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize)
         return shrunk;
     }
     const size_t growth = newSize - oldSize;
-    if (runtime->limit != 0 && runtime->used + growth > runtime->limit)
+    if (runtime->limit != 0)
     {
-        return nullptr;
+        const size_t limit = runtime->protectedDepth > 0
+                                 ? runtime->limit
+                                 : runtime->limit + Velloc::kEngineReserveBytes;
+        if (runtime->used + growth > limit)
+        {
+            runtime->refusedAllocation = true;
+            return nullptr;
+        }
     }
     void* grown = std::realloc(block, newSize);
     if (grown == nullptr)
@@ -220,6 +231,41 @@ int BaseLoad(lua_State* thread)
     return LoadResult(thread, lua_load(thread, ReadPiece, &reader, chunkName));
 }
 
+// Loads the named file (aliased or disk path) as source text; 0 or the Lua status with the
+// message on the stack.
+int LoadSourceFile(lua_State* thread, const char* path)
+{
+    std::string text;
+    std::string error;
+    if (!velloc::ReadSourceFile(path, velloc::kMaxSourceBytes, text, error))
+    {
+        lua_pushstring(thread, error.c_str());
+        return LUA_ERRFILE;
+    }
+    const std::string chunkName = std::string("@") + path;
+    return luax_loadtext(thread, text.data(), text.size(), chunkName.c_str());
+}
+
+// loadfile (file name): source text only, and never the standard input.
+int BaseLoadFile(lua_State* thread)
+{
+    const char* path = luaL_checkstring(thread, 1);
+    return LoadResult(thread, LoadSourceFile(thread, path));
+}
+
+// dofile (file name): runs it and returns what it returns; source text only.
+int BaseDoFile(lua_State* thread)
+{
+    const char* path = luaL_checkstring(thread, 1);
+    lua_settop(thread, 1);
+    if (LoadSourceFile(thread, path) != 0)
+    {
+        return lua_error(thread);
+    }
+    lua_call(thread, 0, LUA_MULTRET);
+    return lua_gettop(thread) - 1;
+}
+
 void CallOpener(lua_State* thread, lua_CFunction opener, const char* name)
 {
     lua_pushcfunction(thread, opener);
@@ -300,6 +346,10 @@ void Velloc::OpenBase()
     lua_setfield(m_state, LUA_GLOBALSINDEX, "loadstring");
     lua_pushcfunction(m_state, BaseLoad);
     lua_setfield(m_state, LUA_GLOBALSINDEX, "load");
+    lua_pushcfunction(m_state, BaseLoadFile);
+    lua_setfield(m_state, LUA_GLOBALSINDEX, "loadfile");
+    lua_pushcfunction(m_state, BaseDoFile);
+    lua_setfield(m_state, LUA_GLOBALSINDEX, "dofile");
     RememberBuiltins();
 }
 
@@ -341,6 +391,10 @@ bool Velloc::OpenStandardLibrary(const char* name)
         opener = luaopen_string;
     }
     CallOpener(m_state, opener, name);
+    if (opener == luaopen_string)
+    {
+        velloc::InstallBoundedPatterns(m_state);
+    }
     // The library's table counts as built in.
     lua_pushlightuserdata(m_state, &kBuiltinsKey);
     lua_rawget(m_state, LUA_REGISTRYINDEX);
@@ -1156,6 +1210,52 @@ void Velloc::SetInstructionLimit(uint64_t instructions)
 uint64_t Velloc::GetInstructionLimit() const
 {
     return m_runtime->instructionLimit;
+}
+
+void Velloc::SetRunBudget(uint64_t instructions)
+{
+    m_runtime->runBudget = instructions;
+}
+
+uint64_t Velloc::GetRunBudget() const
+{
+    return m_runtime->runBudget;
+}
+
+Velloc::ProtectedRun::ProtectedRun(lua_State* thread) : m_owner(FindOwner(thread))
+{
+    if (m_owner == nullptr)
+    {
+        return;
+    }
+    Runtime& runtime = *m_owner->m_runtime;
+    if (runtime.protectedDepth == 0)
+    {
+        if (runtime.refusedAllocation)
+        {
+            runtime.refusedAllocation = false;
+            lua_gc(m_owner->m_state, LUA_GCCOLLECT, 0);
+        }
+        if (runtime.instructionLimit == 0 && runtime.runBudget != 0)
+        {
+            m_owner->SetInstructionLimit(runtime.runBudget);
+            m_startedBudget = true;
+        }
+    }
+    ++runtime.protectedDepth;
+}
+
+Velloc::ProtectedRun::~ProtectedRun()
+{
+    if (m_owner == nullptr)
+    {
+        return;
+    }
+    --m_owner->m_runtime->protectedDepth;
+    if (m_startedBudget)
+    {
+        m_owner->SetInstructionLimit(0);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,10 +5,13 @@
 // references, named libraries and the print, alert, register and clear handlers.
 //
 // Every state opens the base library, with two changes: "print" goes to the print handler, and
-// "loadstring" and "load" accept source text only (precompiled chunks are never loaded, as the
-// loader does not verify them). The string, table and math libraries are opened on request
+// "loadstring", "load", "loadfile" and "dofile" accept source text only (precompiled chunks are
+// never loaded, as the loader does not verify them; the file functions read through the file
+// layer and never the standard input). The string, table and math libraries are opened on request
 // (RegisterLibrary with STDLIB_STRING, STDLIB_TABLE, STDLIB_MATH, or all three by the
-// constructor's flag); os, io, debug and package are never opened.
+// constructor's flag); os, io, debug and package are never opened. The string library's
+// pattern functions are our bounded ones (luapattern.h): a pattern that nests too deeply or
+// backtracks too long is a script error.
 //
 // The current table: the getters and setters work on the table last entered with PushTable
 // (the globals when none is), and PopTable leaves it again. Tables are read and written raw
@@ -236,6 +239,33 @@ public:
     // is spent fails with "instruction limit exceeded" and cannot catch that error.
     void SetInstructionLimit(uint64_t instructions);
     uint64_t GetInstructionLimit() const;
+    // The instruction budget of each outermost protected call into the state made while no
+    // instruction limit is set (a state whose callers set none, such as the global one);
+    // 0 means none.
+    void SetRunBudget(uint64_t instructions);
+    uint64_t GetRunBudget() const;
+
+    // Bytes the engine's own pushes outside a protected call may use beyond the memory limit.
+    static constexpr size_t kEngineReserveBytes = 1u << 20;
+
+    // Marks a protected call into the state for its lifetime (luax_callprotected makes one;
+    // a foreign state is left alone). Inside, the memory limit binds exactly; outside, the
+    // engine's pushes may use the reserve beyond it, so a full state gives the script a
+    // memory error and never the engine an unprotected one. The outermost run starts the run
+    // budget and, when an allocation was refused since the last full collection, collects
+    // the garbage first (once, not at every allocation).
+    class ProtectedRun
+    {
+    public:
+        explicit ProtectedRun(lua_State* thread);
+        ~ProtectedRun();
+        ProtectedRun(const ProtectedRun&) = delete;
+        ProtectedRun& operator=(const ProtectedRun&) = delete;
+
+    private:
+        Velloc* m_owner;
+        bool m_startedBudget = false;
+    };
 
     // Globals installed by the state itself (the base and standard libraries): the table
     // writer leaves them out.

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/options.h"
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/lualibman.h"
 #include "engine/velloc/lualibrary.h"
@@ -47,6 +48,43 @@ TEST_F(GlobalLuaTest, TheStateExistsBetweenInitializeAndShutdown)
     EXPECT_FALSE(MTGlobalLua::RegisterLibrary("anything"));
 }
 
+// Console lines, exec files and set-up scripts run here: a runaway one is a script error.
+TEST_F(GlobalLuaTest, HostileTextIsAScriptErrorAndTheStateGoesOn)
+{
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"while true do end", "instruction limit exceeded"},
+        {"string.rep('a', 100000):find(string.rep('a?', 100000))", "pattern too complex"},
+        {"string.rep('a', 30):find(string.rep('a*', 30) .. 'b')", "pattern too complex"},
+        {"local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end",
+         "not enough memory"},
+    };
+    const char* const options[] = {"afl2", "-luaMemoryLimitMB", "8", "-luaInstructionBudget",
+                                   "5000000"};
+    Plat::Options::SetCommandLine(5, options);
+    GlobalLua::Shutdown();
+    ASSERT_TRUE(GlobalLua::Initialize());
+    Velloc* state = GlobalLua::GetState();
+    EXPECT_EQ(state->GetMemoryLimit(), size_t{8} << 20);
+    EXPECT_EQ(state->GetRunBudget(), 5000000u);
+    for (const auto& entry : cases)
+    {
+        EXPECT_FALSE(MTGlobalLua::RunString(entry.text, false)) << entry.text;
+        EXPECT_NE(state->GetLastError().find(entry.error), std::string::npos)
+            << entry.text << ": " << state->GetLastError();
+        EXPECT_TRUE(MTGlobalLua::RunString("after = 1 + 1", false)) << state->GetLastError();
+    }
+    const char* const none[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, none);
+    GlobalLua::Shutdown();
+    ASSERT_TRUE(GlobalLua::Initialize());
+    EXPECT_EQ(GlobalLua::GetState()->GetRunBudget(), GlobalLua::kRunBudget);
+    EXPECT_EQ(GlobalLua::GetState()->GetMemoryLimit(), GlobalLua::kMemoryLimit);
+}
+
 TEST_F(GlobalLuaTest, LibrariesAreInstalledUnderTheLock)
 {
     class Library : public LuaLibrary
@@ -77,6 +115,7 @@ TEST_F(GlobalLuaTest, ManyThreadsShareTheStateUnderTheMutex)
     constexpr int kThreads = 8;
     constexpr int kRounds = 200;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
     {
         threads.emplace_back(

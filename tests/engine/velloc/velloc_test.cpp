@@ -28,8 +28,8 @@ struct Printed
 
 std::filesystem::path MakeTempFolder(const char* name)
 {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        (std::string("afl2_velloc_") + name + "_" + std::to_string(::getpid()));
+    auto folder = std::filesystem::temp_directory_path() /
+                  (std::string("afl2_velloc_") + name + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -187,6 +187,84 @@ TEST(Velloc, PrecompiledChunksAreNeverLoaded)
         "assert(g == nil and e2:find('precompiled'))\n"
         "assert(loadstring('return 7')() == 7)"))
         << state.GetLastError();
+}
+
+TEST(Velloc, FileLoadersTakeSourceTextOnly)
+{
+    const auto folder = MakeTempFolder("loaders");
+    const std::string binary = (folder / "chunk.luac").string();
+    const std::string text = (folder / "chunk.lua").string();
+    {
+        std::ofstream(text) << "return 7, 8";
+    }
+    Velloc state("loaders", true);
+    state.SetString("binary", binary);
+    state.SetString("text", text);
+    // A precompiled chunk written by the script itself is refused by both loaders.
+    ASSERT_TRUE(
+        state.RunString("local code = string.dump(function() return 1 end)\n"
+                        "local out = assert(loadfile ~= nil and dofile ~= nil)\n"
+                        "binarycode = code"))
+        << state.GetLastError();
+    std::string code;
+    ASSERT_TRUE(state.GetString("binarycode", code));
+    {
+        std::ofstream(binary, std::ios::binary) << code;
+    }
+    EXPECT_TRUE(
+        state.RunString("local f, e = loadfile(binary)\n"
+                        "assert(f == nil and e:find('precompiled chunks are not accepted'), e)\n"
+                        "local ok, e2 = pcall(dofile, binary)\n"
+                        "assert(not ok and e2:find('precompiled chunks are not accepted'), e2)\n"
+                        "local a, b = dofile(text)\n"
+                        "assert(a == 7 and b == 8 and loadfile(text)() == 7)\n"
+                        "assert(select(1, loadfile(text .. '.missing')) == nil)\n"
+                        "assert(not pcall(loadfile))",
+                        false))
+        << state.GetLastError();
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Velloc, RunBudgetStopsEachRunAndStartsAgainForTheNext)
+{
+    Velloc state("budget", true);
+    state.SetRunBudget(200000);
+    EXPECT_FALSE(state.RunString("while true do end", false));
+    EXPECT_NE(state.GetLastError().find("instruction limit exceeded"), std::string::npos);
+    // Every run has the whole budget again; a run that stays within it is not disturbed.
+    for (int run = 0; run < 3; ++run)
+    {
+        EXPECT_TRUE(state.RunString("for i = 1, 30000 do end", false)) << state.GetLastError();
+    }
+    EXPECT_EQ(state.GetInstructionLimit(), 0u);
+    // An explicit limit wins over the budget.
+    state.SetInstructionLimit(1000000);
+    EXPECT_TRUE(state.RunString("for i = 1, 100000 do end", false)) << state.GetLastError();
+}
+
+TEST(Velloc, AFullStateFailsTheScriptAndNeverTheEngine)
+{
+    Velloc state("full", true);
+    state.SetMemoryLimit(state.GetMemoryUsed() + (2u << 20));
+    // A script that keeps what it fills leaves the state at its limit.
+    EXPECT_FALSE(state.RunString("hog = {} while true do hog[#hog + 1] = {} end", false));
+    EXPECT_NE(state.GetLastError().find("not enough memory"), std::string::npos)
+        << state.GetLastError();
+    // The engine's own pushes outside a protected call still succeed ...
+    for (int i = 0; i < 100; ++i)
+    {
+        state.SetString(("engine" + std::to_string(i)).c_str(), "value");
+    }
+    Velloc::RefFunction print = state.CreateRefFunction("print");
+    EXPECT_FALSE(print.IsNil());
+    // ... and the next script fails with a script error again.
+    EXPECT_FALSE(state.RunString("more = string.rep('x', 100000)", false));
+    EXPECT_NE(state.GetLastError().find("not enough memory"), std::string::npos)
+        << state.GetLastError();
+    // Garbage does not count once collected: a state filled with it runs again.
+    ASSERT_TRUE(state.RunString("hog = nil", false)) << state.GetLastError();
+    EXPECT_FALSE(state.RunString("local t = {} while true do t[#t + 1] = {} end", false));
+    EXPECT_TRUE(state.RunString("kept = string.rep('x', 100000)", false)) << state.GetLastError();
 }
 
 TEST(Velloc, StandardLibrariesAreOpenedOnRequestAndOsIoDebugNever)

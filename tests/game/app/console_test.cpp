@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "engine/corvane/world.h"
+#include "engine/platform/options.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/console/console.h"
 #include "game/game/src/app/console/consoleoutputbuffer.h"
 #include "game/game/src/app/console/consolestdinbridge.h"
 #include "game/game/src/app/console/scriptconsole.h"
+#include "game/gamemod/mod/vesk.h"
 
 namespace
 {
@@ -180,6 +183,54 @@ TEST_F(ConsoleTest, ExecuteEchoesAndRunsInTheTargetContext)
     m_console->RemoveContext(&script);
     EXPECT_EQ(m_console->GetCurrentContext(), -1);
     EXPECT_TRUE(m_console->GetContexts().empty());
+}
+
+// Hostile console lines, in the global state and in the scenario state's context: each fails
+// with its message in the console, and the next line runs.
+TEST_F(ConsoleTest, HostileLinesFailWithTheirMessageAndTheConsoleGoesOn)
+{
+    const char* const options[] = {"afl2", "-luaMemoryLimitMB", "8", "-luaInstructionBudget",
+                                   "5000000"};
+    Plat::Options::SetCommandLine(5, options);
+    GlobalLua::Shutdown();
+    ASSERT_TRUE(GlobalLua::Initialize());
+    World world;
+    Vesk vesk(world);
+    const struct
+    {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"string.rep('a', 100000):find(string.rep('a?', 100000))", "nested too deeply"},
+        {"string.rep('a', 30):find(string.rep('a*', 30) .. 'b')", "too much backtracking"},
+        {"while true do end", "instruction limit exceeded"},
+        {"local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end",
+         "not enough memory"},
+    };
+    for (const bool scenario : {false, true})
+    {
+        if (scenario)
+        {
+            m_console->RegisterContext("VESK", "Ctrl+Grave", &vesk.GetState(), nullptr, 0);
+            m_console->SetCurrentContext(0);
+        }
+        for (const auto& entry : cases)
+        {
+            NewLines();
+            EXPECT_FALSE(m_console->Execute(entry.line, false)) << entry.line;
+            std::string shown;
+            for (const std::string& line : NewLines())
+            {
+                shown += line;
+            }
+            EXPECT_NE(shown.find(entry.error), std::string::npos)
+                << entry.line << (scenario ? " (scenario): " : ": ") << shown;
+            EXPECT_TRUE(m_console->Execute("after = 1", false));
+        }
+    }
+    m_console->RemoveContext(&vesk.GetState());
+    const char* const none[] = {"afl2"};
+    Plat::Options::SetCommandLine(1, none);
 }
 
 TEST_F(ConsoleTest, AnInstalledExecutorRunsUntilTheDefaultIsRestored)

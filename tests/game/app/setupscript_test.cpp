@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apptestfolder.h"
+#include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/setupscript.h"
@@ -321,6 +322,64 @@ TEST_F(ScriptedFrontEndTest, ScriptErrorsStopTheSetUp)
     WriteFile("broken.lua", "this is not lua");
     ScriptedFrontEnd2 broken("broken.lua", m_info, nullptr);
     EXPECT_FALSE(broken.Start(FESTART_First, nullptr));
+}
+
+// A hostile set-up script: each ends in a script error with its message, the set-up is
+// refused, and nothing crashes or hangs.
+TEST_F(ScriptedFrontEndTest, HostileSetUpScriptsAreRefused)
+{
+    SetSwitches({"-luaMemoryLimitMB", "8", "-luaInstructionBudget", "5000000"});
+    const struct
+    {
+        const char* body;
+        const char* error;
+    } cases[] = {
+        {"string.rep('a', 100000):find(string.rep('a?', 100000))", "nested too deeply"},
+        {"string.rep('a', 30):match(string.rep('a*', 30) .. 'b')", "too much backtracking"},
+        {"while true do end", "instruction limit exceeded"},
+        {"local t = {} while true do t[#t + 1] = string.rep('x', 4096) .. #t end",
+         "not enough memory"},
+        {"SendConsole('print(1)')", "console commands need the developer mode"},
+        {"assert(loadstring(string.dump(function() end)))", "precompiled chunks are not accepted"},
+    };
+    for (const auto& entry : cases)
+    {
+        WriteFile("hostile.lua", std::string("function SCRIPT_Before() ") + entry.body + " end");
+        ScriptedFrontEnd2 frontEnd("hostile.lua", m_info, nullptr);
+        ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+        frontEnd.Update(false, 0.0f);
+        EXPECT_EQ(frontEnd.GetFailureExitCode(), ScriptedFrontEnd2::kExitSetupFailed) << entry.body;
+        EXPECT_EQ(frontEnd.GetGameStartCount(), 0);
+        EXPECT_TRUE(Traced(entry.error)) << entry.body << ": " << ::testing::PrintToString(m_trace);
+    }
+}
+
+// In the developer mode a set-up script's console command runs in the global state, whose
+// loaders still refuse a precompiled chunk.
+TEST_F(ScriptedFrontEndTest, ConsoleCommandsOfTheDeveloperModeLoadNoPrecompiledChunk)
+{
+    SetSwitches({"-dev"});
+    ASSERT_TRUE(GlobalLua::Initialize());
+    {
+        Velloc writer("writer", true);
+        ASSERT_TRUE(writer.RunString("code = string.dump(function() reached = true end)"));
+        std::string code;
+        ASSERT_TRUE(writer.GetString("code", code));
+        WriteFile("chunk.luac", code);
+    }
+    const std::string path = (m_root / "install" / "chunk.luac").generic_string();
+    WriteFile("console.lua",
+              "function SCRIPT_Before() SendConsole([[dofile(']] .. chunk .. "
+              "[[')]]) SendConsole('viaconsole = true') end");
+    ScriptedFrontEnd2 frontEnd("console.lua", m_info, nullptr);
+    ASSERT_TRUE(frontEnd.Start(FESTART_First, nullptr));
+    frontEnd.GetState()->SetString("chunk", path);
+    frontEnd.Update(false, 0.0f);
+    bool flag = false;
+    EXPECT_TRUE(GlobalLua::GetState()->GetBoolean("viaconsole", flag));
+    EXPECT_FALSE(GlobalLua::GetState()->GetBoolean("reached", flag));
+    EXPECT_TRUE(Traced("precompiled chunks are not accepted")) << ::testing::PrintToString(m_trace);
+    GlobalLua::Shutdown();
 }
 
 TEST_F(ScriptedFrontEndTest, ValidSkirmishStartsTheGameAndComesBackAfter)

@@ -40,9 +40,13 @@ std::string LocalTextPath(const std::string& path)
 }
 }  // namespace
 
-Vesk::Vesk(World& world) : m_world(world), m_state("Vesk", true)
+Vesk::Vesk(World& world)
+    : m_world(world), m_random([&world] { return world.GetRandomSeed(); }), m_state("Vesk", true)
 {
     m_state.SetMemoryLimit(kMemoryLimit);
+    // Text run into the state from outside a rule (a console line) has the same budget.
+    m_state.SetRunBudget(kInstructionBudget);
+    InstallScenarioMath(m_state.GetState(), m_random);
     // Scripts reach files only through LoadScript, which runs what the local scan found.
     for (const char* name : kRemovedGlobals)
     {
@@ -250,13 +254,16 @@ void Vesk::SaveRules(fs::Chunky& chunky) const
         out.WriteUInt32(info->interval);
         out.WriteUInt32(info->next);
     }
+    out.WriteUInt8(m_random.IsSeeded() ? 1 : 0);
+    out.WriteUInt32(m_random.GetSeed());
+    out.WriteUInt32(m_random.GetIndex());
     chunky.PopChunk();
 }
 
 void Vesk::LoadRules(fs::Chunky& chunky)
 {
     const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk(kRulesChunk, kRulesChunkVersion);
-    if (header.GetVersion() != kRulesChunkVersion)
+    if (header.GetVersion() != 1 && header.GetVersion() != kRulesChunkVersion)
     {
         throw fs::Chunky::Exception("chunk VRUL of unknown version " +
                                     std::to_string(header.GetVersion()));
@@ -279,8 +286,23 @@ void Vesk::LoadRules(fs::Chunky& chunky)
         info.next = in.ReadUInt32();
         rules.push_back(std::move(info));
     }
+    SavedRandom random;
+    if (header.GetVersion() >= 2)
+    {
+        const uint8_t seeded = in.ReadUInt8();
+        if (seeded > 1)
+        {
+            throw fs::Chunky::Exception("scenario random generator of unknown state " +
+                                        std::to_string(seeded));
+        }
+        random.present = true;
+        random.seeded = seeded != 0;
+        random.seed = in.ReadUInt32();
+        random.index = in.ReadUInt32();
+    }
     chunky.PopChunk();
     m_loadedRules = std::move(rules);
+    m_loadedRandom = random;
     m_hasLoadedRules = true;
 }
 
@@ -298,6 +320,11 @@ void Vesk::RestoreRulesAfterLoad()
         m_rules.push_back(Rule{std::move(function), false, std::move(info)});
     }
     m_loadedRules.clear();
+    if (m_loadedRandom.present)
+    {
+        m_random.Restore(m_loadedRandom.seeded, m_loadedRandom.seed, m_loadedRandom.index);
+    }
+    m_loadedRandom = SavedRandom();
     m_hasLoadedRules = false;
 }
 

@@ -7,7 +7,9 @@
 // dofile, getfenv, setfenv and newproxy (no files, no processes, no precompiled chunks), a
 // memory limit, and a counted instruction budget for every call into a script (every machine
 // stops a runaway rule at the same instruction), so a faulty script fails with a script error
-// in the scripting log instead of stopping the match. Simulation thread.
+// in the scripting log instead of stopping the match. Its math and tostring give the same
+// results on every machine and math.random draws from a generator seeded from the match and
+// saved with the rules (veskmath.h). Simulation thread.
 //
 // Rules run once per step, in the order added, from the step after the one that added them
 // (docs/design/scripting.md). A rule that fails is logged with its name and traceback and
@@ -43,6 +45,7 @@
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/egroupmanager.h"
 #include "game/gamemod/mod/sgroupmanager.h"
+#include "game/gamemod/mod/veskmath.h"
 
 class World;
 namespace fs
@@ -55,7 +58,8 @@ class Vesk
 public:
     static constexpr size_t kMemoryLimit = 16u << 20;
     static constexpr uint64_t kInstructionBudget = 10'000'000;
-    static constexpr uint32_t kRulesChunkVersion = 1;
+    // Version 2 adds the scripts' random generator after the rules.
+    static constexpr uint32_t kRulesChunkVersion = 2;
     static constexpr size_t kMaxRuleName = 255;
     static constexpr size_t kMaxLogLines = 256;
     static constexpr const char* kAnonymous = "[anonymous function]";
@@ -118,10 +122,13 @@ public:
     // The same, leaving `results` values on the stack when the call succeeds.
     bool CallProtected(int arguments, int results, const char* what, const char* name);
 
-    // Persistence in a saved game: the chunk "VRUL" with the named rules and their schedule.
-    // LoadRules keeps what it read until RestoreRulesAfterLoad (once the scripts have run
-    // again) finds each function by its global name; a name that finds no function restores
-    // no rule and is logged. Damaged data throws fs::Chunky::Exception.
+    // Persistence in a saved game: the chunk "VRUL" with the named rules and their schedule,
+    // then the scripts' random generator. LoadRules keeps what it read until
+    // RestoreRulesAfterLoad (once the scripts have run again) finds each function by its
+    // global name and puts the generator back where it was, whatever the scripts drew while
+    // they ran again; a name that finds no function restores no rule and is logged. A chunk
+    // of version 1 (without the generator) leaves the generator to seed itself from the
+    // match. Damaged data throws fs::Chunky::Exception.
     void SaveRules(fs::Chunky& chunky) const;
     void LoadRules(fs::Chunky& chunky);
     bool HasLoadedRules() const { return m_hasLoadedRules; }
@@ -129,6 +136,7 @@ public:
     // The scripts' named groups of entities and squads.
     EGroupManager& GetEGroupManager() { return m_egroups; }
     SGroupManager& GetSGroupManager() { return m_sgroups; }
+    const VeskRandom& GetRandom() const { return m_random; }
 
 private:
     // Lua functions
@@ -159,6 +167,7 @@ private:
     };
 
     World& m_world;
+    VeskRandom m_random;  // outlives the state, whose math.random reaches it
     Velloc m_state;
     std::vector<LuaBinding::Obj> m_bindings;
     std::vector<Rule> m_rules;
@@ -171,4 +180,12 @@ private:
     bool m_ruleLogging = false;
     std::vector<RuleInfo> m_loadedRules;
     bool m_hasLoadedRules = false;
+    struct SavedRandom
+    {
+        bool present = false;  // false for a chunk of version 1
+        bool seeded = false;
+        uint32_t seed = 0;
+        uint32_t index = 0;
+    };
+    SavedRandom m_loadedRandom;
 };

@@ -13,6 +13,7 @@
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/gameinfo/gameinfomodsetup.h"
+#include "game/game/src/app/lua/gamelib.h"
 #include "game/game/src/app/lua/setupscriptcheck.h"
 #include "game/game/src/app/onlinematch.h"
 #include "game/game/src/app/profile/playerprofile.h"
@@ -155,14 +156,21 @@ void SetupScript::UpdateLocalPlayerAndReadyUp(const char* name, const char* race
 
 void SetupScript::SendConsole(const char* command)
 {
+    // Console commands run any text in the application's own state: a set-up script may give
+    // them only where the console itself exists.
+    if (!LuaGame::IsDeveloper())
+    {
+        Fail("console commands need the developer mode");
+    }
     MTGlobalLua::RunString(Text(command), true);
 }
 
 void SetupScript::SetScriptIndex(int index)
 {
+    // A fixed command: allowed outside the developer mode too.
     char command[64];
     std::snprintf(command, sizeof(command), "balance_script_index = %d", index);
-    SendConsole(command);
+    MTGlobalLua::RunString(command, true);
 }
 
 // Account functions

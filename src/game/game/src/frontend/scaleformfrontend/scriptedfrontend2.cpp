@@ -1,6 +1,7 @@
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include <lua.hpp>
@@ -8,7 +9,9 @@
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/filepath.h"
+#include "engine/velloc/globallua.h"
 #include "engine/velloc/luastackguard.h"
+#include "engine/velloc/luax.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameapp.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
@@ -138,6 +141,7 @@ bool ScriptedFrontEnd2::Initialise()
     auto setup = std::make_unique<SetupScript>(*gameInfo, recorder);
     auto state = std::make_unique<Velloc>("scripted front-end", false);
     state->SetOnAlert([](const char* text) { dbTracef("SFE -- (script error) %s", text); }, false);
+    GlobalLua::ApplyScriptBudget(*state);
     for (const char* name : kRemovedBaseFunctions)
     {
         state->SetNil(name);
@@ -194,11 +198,11 @@ bool ScriptedFrontEnd2::RunCallback(const char* name, bool* result)
         }
         return true;
     }
-    const bool ok = lua_pcall(lua, 0, 1, 0) == 0;
+    std::string error;
+    const bool ok = luax_callprotected(lua, 0, 1, &error);
     if (!ok)
     {
-        const char* message = lua_tostring(lua, -1);
-        m_state->SetLastError(message != nullptr ? message : "unknown error");
+        m_state->SetLastError(error);
         dbTracef("SFE -- (script error) %s", m_state->GetLastError().c_str());
     }
     else if (result != nullptr)

@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_luapattern SOURCES fuzz_luapattern.cpp DEPS engine_velloc)

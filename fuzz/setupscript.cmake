@@ -1,0 +1,1 @@
+afl2_fuzz(fuzz_setupscript SOURCES fuzz_setupscript.cpp DEPS game_app)
