@@ -9,7 +9,9 @@
 // reveals the camouflaged enemies within its sight. When it dies, its owner's team sees the
 // area around it (with the sight radius it had) for the blueprint's reveal time. Saved (chunk
 // "SGHT"): the radii, the detector countdown and whether the radius was computed, so that the fog
-// of war registers after a load what it registered before; the registration itself is rebuilt.
+// of war registers after a load what it registered before, and the last registration's cell and
+// radii, which a source no longer registered keeps (version 2); the fog of war registers the
+// sources again after a load.
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +76,8 @@ public:
     bool inFOW = false;
 
 private:
+    static constexpr uint32_t kSightChunkVersion = 2;
+
     void RefreshExecution();
     void DetectMines();
     // The owner's team sees the area where the entity died, for the blueprint's reveal time.
