@@ -183,6 +183,7 @@ void SightExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(lastFOW.cZ);
     out.WriteFloat(lastFOW.sightRadius);
     out.WriteFloat(lastFOW.detectRadius);
+    out.WriteBool(inFOW);
     chunky.PopChunk();
 }
 
@@ -198,14 +199,16 @@ bool SightExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     const float keen = in.ReadFloat();
     const int32_t mineTicks = in.ReadInt32();
     const bool initialized = in.ReadBool();
-    // Version 1 has no registration: a load leaves it unregistered.
+    // Version 1 has no registration: the first step after the load registers the source.
     LastFOW last;
+    bool registered = false;
     if (header.GetVersion() >= 2)
     {
         last.cX = in.ReadInt32();
         last.cZ = in.ReadInt32();
         last.sightRadius = in.ReadFloat();
         last.detectRadius = in.ReadFloat();
+        registered = in.ReadBool();
     }
     chunky.PopChunk();
     if (!(sight >= 0.0f && sight <= kSightRadiusMax) || !(keen >= 0.0f && keen <= 1e6f) ||
@@ -218,6 +221,7 @@ bool SightExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_mineRevealTicks = mineTicks;
     m_modifiersInitialized = initialized;
     lastFOW = last;
+    registeredAtSave = registered;
     return true;
 }
 
