@@ -674,9 +674,11 @@ void ModWorld::UpdateFogOfWar(int32_t now)
         return;
     }
     const std::vector<std::vector<Entity*>>& owned = EntitiesByPlayer();
+    const bool restoring = m_fowRebuildPending && m_fowRestorePending;
     if (m_fowRebuildPending)
     {
         m_fowRebuildPending = false;
+        m_fowRestorePending = false;
         m_fogGrid->AndMaskCells(PlayerFOW::kExploredBits);
         // Players out of the game are reset too: they are updated below like the others, and
         // counts kept over cells whose bits the mask cleared would leave their sight dark.
@@ -685,14 +687,21 @@ void ModWorld::UpdateFogOfWar(int32_t now)
             if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
             {
                 modPlayer->GetFOW().ResetSight(owned[p]);
+                if (restoring)
+                {
+                    modPlayer->GetFOW().RestoreSight(owned[p]);
+                }
             }
         }
     }
+    // A loaded game's sight sources stand as its last step's update left them: only the
+    // scripted sources are brought up to date.
+    static const std::vector<Entity*> kNoEntities;
     for (size_t p = 0; p < GetPlayerCount(); ++p)
     {
         if (auto* modPlayer = dynamic_cast<ModPlayer*>(GetPlayerAt(p)))
         {
-            modPlayer->GetFOW().Update(owned[p], now);
+            modPlayer->GetFOW().Update(restoring ? kNoEntities : owned[p], now);
         }
     }
 }
@@ -719,6 +728,7 @@ void ModWorld::OnSimulatePreEnd(bool newGame)
 {
     SimWorld::OnSimulatePreEnd(newGame);
     m_fowRebuildPending = true;
+    m_fowRestorePending = !newGame;
     // A saved game was saved after its last step's fog update: the rebuild expires the timed
     // sources as of that step's tick, and the next step expires what it would have.
     const int32_t tick = static_cast<int32_t>(GetTick());

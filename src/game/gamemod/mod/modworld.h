@@ -300,6 +300,8 @@ private:
     VeskEventSystem m_eventSystem;
     std::unique_ptr<WorldFOW> m_fogGrid;
     bool m_fowRebuildPending = false;
+    // The pending rebuild is a loaded game's: the sight sources go back where they were saved.
+    bool m_fowRestorePending = false;
     mutable std::vector<std::vector<Entity*>> m_entitiesByPlayer;  // EntitiesByPlayer's lists
     EntityGroupObs m_heroes{*this};
     bool m_fogOfWarShown = true;

@@ -694,6 +694,30 @@ void PlayerFOW::ResetSight(const std::vector<Entity*>& entities)
     }
 }
 
+void PlayerFOW::RestoreSight(const std::vector<Entity*>& entities)
+{
+    if (m_grid == nullptr)
+    {
+        return;
+    }
+    for (Entity* entity : entities)
+    {
+        SightExt* sight = entity != nullptr ? SightExt::Of(*entity) : nullptr;
+        if (sight == nullptr || !sight->registeredAtSave)
+        {
+            continue;
+        }
+        sight->registeredAtSave = false;
+        const SightExt::LastFOW& last = sight->lastFOW;
+        ApplyDisc(last.cX, last.cZ, last.sightRadius, kChannelSight, true);
+        if (last.detectRadius > 0.0f)
+        {
+            ApplyDisc(last.cX, last.cZ, last.detectRadius, kChannelKeenSense, true);
+        }
+        sight->inFOW = true;
+    }
+}
+
 void PlayerFOW::RebuildCellBits()
 {
     if (m_grid == nullptr)

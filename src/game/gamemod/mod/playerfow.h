@@ -115,6 +115,10 @@ public:
     // Counts to 0 and every source unapplied (the world masked the grid to the explored
     // bits first); the next Update applies every source anew.
     void ResetSight(const std::vector<Entity*>& entities);
+    // After ResetSight in a loaded game: registers again the entities' sight sources that were
+    // registered when the game was saved, where they were registered then (their last cell and
+    // radii), so that the next update goes on from them as the uninterrupted game does.
+    void RestoreSight(const std::vector<Entity*>& entities);
     // The player's visible and keen-sense bits of every cell anew from the counts.
     void RebuildCellBits();
     // An entity leaving the player: its registered discs come off.

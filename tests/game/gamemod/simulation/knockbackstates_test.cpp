@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/command/customdatarecord.h"
@@ -37,6 +38,7 @@
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 #include "game/gamemod/simulation/states/stateunconscious.h"
+#include "savebytes.h"
 #include "support/contentcapture.h"
 
 #include "../../squadmove/synclabels.h"
@@ -244,6 +246,33 @@ TEST_F(KnockbackStatesTest, ADisplacedFlightShiftsBothTargets)
     EXPECT_FLOAT_EQ(state.GetFlyTarget().z, fly.z + 2.0f);
     EXPECT_FLOAT_EQ(state.GetSlideTarget().x, slide.x + 1.0f);
     EXPECT_FLOAT_EQ(state.GetSlideTarget().z, slide.z + 2.0f);
+}
+
+TEST_F(KnockbackStatesTest, AThrowSavedInFlightLoadsIntoAnotherUnitThatFliesTheSamePath)
+{
+    Entity& thrown = Spawn(soldier, 0.0f, 0.0f);
+    Entity& copy = Spawn(soldier, 40.0f, 20.0f);
+    Step(1);
+    ASSERT_TRUE(Throw(thrown, {6.0f, 0.0f, 0.0f}, 0, 1.0f));
+    Step(3);
+    ASSERT_EQ(StateOf(thrown), ESID_Knockback);
+    // The copy takes the thrown unit's place and saved controller between two steps, as a
+    // loaded game does: its flight goes on where the other's does, and ends with it.
+    const std::vector<uint8_t> bytes = simtest::SaveBytes(*thrown.GetController());
+    copy.SetPosition(thrown.GetPosition());
+    ASSERT_TRUE(simtest::LoadBytes(*copy.GetController(), bytes));
+    EXPECT_EQ(simtest::SaveBytes(*copy.GetController()), bytes);
+    int flown = 0;
+    for (; flown < 60 && StateOf(thrown) == ESID_Knockback; ++flown)
+    {
+        Step(1);
+        ASSERT_EQ(StateOf(copy), StateOf(thrown)) << flown;
+        ASSERT_EQ(copy.GetPosition().x, thrown.GetPosition().x) << flown;
+        ASSERT_EQ(copy.GetPosition().y, thrown.GetPosition().y) << flown;
+        ASSERT_EQ(copy.GetPosition().z, thrown.GetPosition().z) << flown;
+    }
+    EXPECT_GT(flown, 2);
+    EXPECT_NE(StateOf(thrown), ESID_Knockback) << "the throw ends";
 }
 
 TEST_F(KnockbackStatesTest, CrushControlSetsItsBitsAndReleasesThem)

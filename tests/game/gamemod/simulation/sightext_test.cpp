@@ -49,10 +49,17 @@ TEST(SightExtRadius, TheBlueprintRadiusIsClampedAndTheDeadSeeLittle)
     EXPECT_EQ(sight.GetSightRadius(), SightExt::kConstructionSight);
 
     // The radius survives a save: what the fog of war registers after a load is what it had.
+    // So does the last registration of a source the fog of war no longer holds, which the
+    // uninterrupted game keeps too.
+    sight.lastFOW = {12, 34, 5.0f, 6.0f};
+    sight.inFOW = false;
     const std::vector<uint8_t> bytes = simtest::SaveBytes(*entity->GetController());
     Entity* copy = sim.Spawn(watcher, simtest::kPlayerA, 9.0f, 0.0f);
     ASSERT_TRUE(simtest::LoadBytes(*copy->GetController(), bytes));
     EXPECT_EQ(SightExt::Of(*copy)->GetSightRadius(), SightExt::kConstructionSight);
+    const SightExt::LastFOW& last = SightExt::Of(*copy)->lastFOW;
+    EXPECT_EQ(std::tuple(last.cX, last.cZ, last.sightRadius, last.detectRadius),
+              std::tuple(12, 34, 5.0f, 6.0f));
     EXPECT_EQ(simtest::SaveBytes(*copy->GetController()), bytes);
     for (size_t cut = 1; cut < bytes.size(); cut += 3)
     {

@@ -173,12 +173,17 @@ void SightExt::OnEvent(const SimEvent& event)
 
 void SightExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("SGHT", 1);
+    chunky.WriteDataChunk("SGHT", kSightChunkVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteFloat(m_sightRadius);
     out.WriteFloat(m_keenSenseRadius);
     out.WriteInt32(m_mineRevealTicks);
     out.WriteBool(m_modifiersInitialized);
+    out.WriteInt32(lastFOW.cX);
+    out.WriteInt32(lastFOW.cZ);
+    out.WriteFloat(lastFOW.sightRadius);
+    out.WriteFloat(lastFOW.detectRadius);
+    out.WriteBool(inFOW);
     chunky.PopChunk();
 }
 
@@ -188,12 +193,23 @@ bool SightExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return false;
     }
-    chunky.ReadDataChunk("SGHT", 1);
+    const fs::Chunky::ChunkHeader header = chunky.ReadDataChunk("SGHT", kSightChunkVersion);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
     const float sight = in.ReadFloat();
     const float keen = in.ReadFloat();
     const int32_t mineTicks = in.ReadInt32();
     const bool initialized = in.ReadBool();
+    // Version 1 has no registration: the first step after the load registers the source.
+    LastFOW last;
+    bool registered = false;
+    if (header.GetVersion() >= 2)
+    {
+        last.cX = in.ReadInt32();
+        last.cZ = in.ReadInt32();
+        last.sightRadius = in.ReadFloat();
+        last.detectRadius = in.ReadFloat();
+        registered = in.ReadBool();
+    }
     chunky.PopChunk();
     if (!(sight >= 0.0f && sight <= kSightRadiusMax) || !(keen >= 0.0f && keen <= 1e6f) ||
         mineTicks < 0)
@@ -204,6 +220,8 @@ bool SightExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     m_keenSenseRadius = keen;
     m_mineRevealTicks = mineTicks;
     m_modifiersInitialized = initialized;
+    lastFOW = last;
+    registeredAtSave = registered;
     return true;
 }
 

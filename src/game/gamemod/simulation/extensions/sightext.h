@@ -9,7 +9,9 @@
 // reveals the camouflaged enemies within its sight. When it dies, its owner's team sees the
 // area around it (with the sight radius it had) for the blueprint's reveal time. Saved (chunk
 // "SGHT"): the radii, the detector countdown and whether the radius was computed, so that the fog
-// of war registers after a load what it registered before; the registration itself is rebuilt.
+// of war registers after a load what it registered before, and the last registration (cell,
+// radii, whether it stands; version 2): the fog of war's rebuild after a load registers the
+// sources that stood where they stood, and a source no longer registered keeps its last values.
 
 #include <cstdint>
 #include <memory>
@@ -72,8 +74,13 @@ public:
     // The fog of war's registration
     LastFOW lastFOW;
     bool inFOW = false;
+    // Loaded: the source was registered when the game was saved (the fog of war's rebuild
+    // after the load registers it again and clears this).
+    bool registeredAtSave = false;
 
 private:
+    static constexpr uint32_t kSightChunkVersion = 2;
+
     void RefreshExecution();
     void DetectMines();
     // The owner's team sees the area where the entity died, for the blueprint's reveal time.

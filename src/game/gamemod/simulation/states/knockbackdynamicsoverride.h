@@ -46,6 +46,14 @@ public:
     const Math::Vector3f& GetNext() const { return m_next; }
     float GetPeak() const { return m_peak; }
 
+    // The flight in a saved game, in place (the state that owns it saves it).
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.m_start, self.m_end, self.m_current, self.m_next, self.m_startTick,
+                        self.m_endTick, self.m_loft, self.m_shift, self.m_scale, self.m_peak);
+    }
+
 private:
     DynamicsOverrideListener* m_listener;
     Math::Vector3f m_start{0.0f, 0.0f, 0.0f};

@@ -26,6 +26,14 @@ public:
     void Start(int32_t durationTicks, float loft);
     const Math::Vector3f& GetCurrent() const { return m_current; }
 
+    // The rise in a saved game, in place (the state that owns it saves it).
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.m_start, self.m_current, self.m_startTick, self.m_endTick,
+                        self.m_loft);
+    }
+
 private:
     Math::Vector3f m_start{0.0f, 0.0f, 0.0f};
     Math::Vector3f m_current{0.0f, 0.0f, 0.0f};

@@ -41,6 +41,14 @@ public:
     static float Ease(float t);
     const Math::Vector3f& GetCurrent() const { return m_current; }
 
+    // The slide in a saved game, in place (the state that owns it saves it).
+    template <typename Self, typename Stream>
+    static void Transfer(Self& self, Stream& stream)
+    {
+        stream.Transfer(self.m_start, self.m_end, self.m_next, self.m_current, self.m_startTick,
+                        self.m_movingEndTick, self.m_totalEndTick);
+    }
+
 private:
     float ProgressAt(int32_t tick) const;
     Math::Vector3f PositionAt(int32_t tick) const;

@@ -7,6 +7,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
@@ -158,8 +159,51 @@ int32_t SquadStateAttackMove::Begin(const WorldCommand* command)
     return Choose();
 }
 
+std::vector<uint8_t> SquadStateAttackMove::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_destination, m_facing, m_outerAP, m_moveStart, m_moveWaitTicks,
+                            m_transition);
+        });
+}
+
+bool SquadStateAttackMove::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    Target destination;
+    Target facing;
+    float outerAP = -1.0f;
+    Math::Vector3f moveStart{0.0f, 0.0f, 0.0f};
+    uint32_t moveWaitTicks = 0;
+    int32_t transition = 0;
+    return savedmembers::ReadRecord(
+        bytes, "squad attack-move state",
+        [&](WorldCommandReadStream& stream)
+        { stream.Transfer(destination, facing, outerAP, moveStart, moveWaitTicks, transition); },
+        [&]
+        {
+            m_destination = destination;
+            m_facing = facing;
+            m_outerAP = outerAP;
+            m_moveStart = moveStart;
+            m_moveWaitTicks = moveWaitTicks;
+            m_transition = transition;
+            m_membersRestored = true;
+        });
+}
+
 void SquadStateAttackMove::OnRestored()
 {
+    if (m_membersRestored)
+    {
+        m_membersRestored = false;
+        return;
+    }
     Destination read;
     if (GetCommand() != nullptr && ReadAttackMoveDestination(*GetCommand(), read))
     {

@@ -17,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
@@ -50,7 +52,11 @@ public:
     uint32_t DefaultCommand(const Entity* target, const Math::Vector3f& position) const override;
     int32_t Begin(const WorldCommand* command) override;
     void AppendDebugString(std::string& text) const override;
-    // A state restored from a save takes its destination from the saved order again.
+    // Saved members: the destination, its facing and reach, the move's start, the wait ticks
+    // and the weapon transition mode. A save without them (an older one) takes the destination
+    // from the saved order again.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
     void OnRestored() override;
     void GetSyncToken(CRCBlock& block) const override;
 
@@ -80,4 +86,5 @@ private:
     Target m_facing;
     uint32_t m_moveWaitTicks = 0;
     int32_t m_transition = 0;
+    bool m_membersRestored = false;  // set by RestoreMembers for the OnRestored that follows
 };

@@ -89,10 +89,6 @@ int32_t SquadStateIdle::Begin(const WorldCommand* /*command*/)
 
 std::vector<uint8_t> SquadStateIdle::SaveMembers() const
 {
-    if (!IsActive())
-    {
-        return {};
-    }
     return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
                                      { WriteMembers(stream); });
 }

@@ -79,6 +79,9 @@ public:
     // The idle clock, cover and idle targets, the auto-attack tick and the sub-states.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    // Its next run starts from what the last one left (the members its sub-states hold among
+    // them), so a saved game keeps them while another state runs too.
+    bool KeepsMembersWhenIdle() const override { return true; }
 
     uint32_t GetTickStart() const { return m_tickStart; }
     const Target& GetIdleTarget() const { return m_idleTarget; }

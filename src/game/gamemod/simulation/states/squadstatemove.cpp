@@ -703,10 +703,6 @@ void SquadStateMove::GetSyncToken(CRCBlock& block) const
 
 std::vector<uint8_t> SquadStateMove::SaveMembers() const
 {
-    if (!IsActive())
-    {
-        return {};
-    }
     return savedmembers::WriteRecord(
         [&](WorldCommandWriteStream& stream)
         {

@@ -92,6 +92,9 @@ public:
     // do not read whole leave the move to be planned again from its command.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    // The next move starts from what the last one left (its virtual leaders among them), so a
+    // saved game keeps the members of a move that is not running too.
+    bool KeepsMembersWhenIdle() const override { return true; }
 
     // Start entries (also for other states' nested moves): each stores its values, clears
     // "NeedToRepassFormation", "ExitOnLeaderFinish" and "SquadFormation", begins the state and

@@ -441,12 +441,20 @@ void StateDead::GetSyncToken(CRCBlock& block) const
 
 std::vector<uint8_t> StateDead::SaveMembers() const
 {
-    if (!IsActive())
-    {
-        return {};
-    }
     const Saved saved{m_deathBegin,      m_deathCount, m_instant,           m_falling,
                       m_permanentlyDead, m_announced,  m_activeForCommands, m_timeUp};
+    // While another state runs, only what differs from a new state's members is kept (the dying
+    // time a longer death hold gave it, what an earlier death left).
+    if (!IsActive())
+    {
+        const auto write = [](const Saved& record)
+        {
+            return savedmembers::WriteRecord([&](WorldCommandWriteStream& stream)
+                                             { stream.Transfer(record); });
+        };
+        std::vector<uint8_t> members = write(saved);
+        return members == write(Saved{}) ? std::vector<uint8_t>{} : members;
+    }
     const bool falling = IsFallInstalled();
     return savedmembers::WriteRecord(
         [&](WorldCommandWriteStream& stream)

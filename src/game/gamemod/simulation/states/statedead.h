@@ -67,6 +67,8 @@ public:
     // a saved entity has none.
     std::vector<uint8_t> SaveMembers() const override;
     bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    // A longer death hold sets the dying time before the entity dies: a saved game keeps it.
+    bool KeepsMembersWhenIdle() const override { return true; }
     void OnRestored() override;
     int32_t SavedTimedValue(int32_t internal, int32_t added,
                             std::span<const uint8_t> members) const override;

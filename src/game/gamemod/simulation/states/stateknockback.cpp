@@ -11,6 +11,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/state/savedmembers.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommandreceiver.h"
 #include "engine/math/obb.h"
@@ -702,6 +703,85 @@ void StateKnockback::ReleaseOwnOverride() const
     {
         ground->InstallDynamicsOverride(nullptr);
     }
+}
+
+int32_t StateKnockback::InstalledOverrideIndex() const
+{
+    const StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
+    const DynamicsOverride* installed =
+        ground != nullptr ? ground->GetInstalledOverride() : nullptr;
+    if (installed == nullptr)
+    {
+        return 0;
+    }
+    return installed == &m_levitate    ? 1
+           : installed == &m_knockback ? 2
+           : installed == &m_slide     ? 3
+                                       : 0;
+}
+
+DynamicsOverride* StateKnockback::OverrideOfIndex(int32_t index)
+{
+    switch (index)
+    {
+        case 1:
+            return &m_levitate;
+        case 2:
+            return &m_knockback;
+        case 3:
+            return &m_slide;
+        default:
+            return nullptr;
+    }
+}
+
+std::vector<uint8_t> StateKnockback::SaveMembers() const
+{
+    if (!IsActive())
+    {
+        return {};
+    }
+    const int32_t installed = InstalledOverrideIndex();
+    return savedmembers::WriteRecord(
+        [&](WorldCommandWriteStream& stream)
+        {
+            stream.Transfer(m_data, m_inDeathThrow, m_abandoned, m_startTick, m_passType,
+                            m_lastAltitude, m_peakAltitude, m_flyTarget, m_levitateTicks,
+                            m_levitateAngle, m_flyTicks, m_loft, m_slideTarget, m_slideTicks,
+                            m_extraRagdollTicks, m_dominoStrength, m_overridingPassType, m_powered,
+                            m_deferredDeath, m_crushControl, m_stateEndTick, m_phaseStart,
+                            m_phaseEnd, m_levitate, m_knockback, m_slide, installed);
+        });
+}
+
+bool StateKnockback::RestoreMembers(std::span<const uint8_t> bytes)
+{
+    int32_t installed = 0;
+    const auto transfer = [&](auto& stream)
+    {
+        stream.Transfer(m_data, m_inDeathThrow, m_abandoned, m_startTick, m_passType,
+                        m_lastAltitude, m_peakAltitude, m_flyTarget, m_levitateTicks,
+                        m_levitateAngle, m_flyTicks, m_loft, m_slideTarget, m_slideTicks,
+                        m_extraRagdollTicks, m_dominoStrength, m_overridingPassType, m_powered,
+                        m_deferredDeath, m_crushControl, m_stateEndTick, m_phaseStart, m_phaseEnd,
+                        m_levitate, m_knockback, m_slide, installed);
+    };
+    const bool read = savedmembers::ReadRecordInPlace(
+        bytes, "knock-back state", [&](WorldCommandWriteStream& stream) { transfer(stream); },
+        [&](WorldCommandReadStream& stream) { transfer(stream); },
+        [&] { return installed >= 0 && installed <= 3; });
+    m_restoredOverride = read ? installed : 0;
+    return read;
+}
+
+void StateKnockback::OnRestored()
+{
+    // The unit's dynamics took up the override as it ran; it runs on with this one.
+    if (DynamicsOverride* override = OverrideOfIndex(m_restoredOverride))
+    {
+        InstallOverride(override);
+    }
+    m_restoredOverride = 0;
 }
 
 void StateKnockback::InstallOverride(DynamicsOverride* override) const

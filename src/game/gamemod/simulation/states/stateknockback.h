@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/corvane/worldcommand.h"
 #include "engine/math/vector.h"
@@ -120,6 +122,12 @@ public:
     static uint32_t GetDominoCount();
     static uint32_t GetKnockbackCount();
 
+    // Saved members: the throw's values, its three dynamics overrides and which of them the
+    // unit's dynamics runs; a restored throw puts that one back before the next step.
+    std::vector<uint8_t> SaveMembers() const override;
+    bool RestoreMembers(std::span<const uint8_t> bytes) override;
+    void OnRestored() override;
+
 private:
     int32_t OnLevitate(const Event& event);
     int32_t OnKnockback(const Event& event);
@@ -144,6 +152,10 @@ private:
     // hold the unit, and a dead one's corpse would wait for it for ever).
     void ReleaseOwnOverride() const;
     void InstallOverride(DynamicsOverride* override) const;
+    // Which override the unit's dynamics runs: 0 none (or another's), 1 the rise, 2 the
+    // flight, 3 the slide; and the override of such an index (null for 0).
+    int32_t InstalledOverrideIndex() const;
+    DynamicsOverride* OverrideOfIndex(int32_t index);
     bool IsOverrideFinished(const DynamicsOverride& override) const;
     Math::Vector3f FlightDirection(bool turned) const;
     float HeightAboveTerrain() const;
@@ -178,4 +190,5 @@ private:
     LevitateDynamicsOverride m_levitate;
     KnockbackDynamicsOverride m_knockback;
     SlideDynamicsOverride m_slide;
+    int32_t m_restoredOverride = 0;  // RestoreMembers to OnRestored
 };

@@ -55,6 +55,7 @@ public:
     int32_t GetCurrentFrame() const override { return static_cast<int32_t>(m_session.GetTick()); }
     bool IsMatchRunning() const override { return m_session.GetLoadState() == LOAD_None; }
     // Outside a step (loading) at once; from inside a step on the main thread before the next.
+    // Outside a network game the program then quits with the end code.
     void EndMatchOnSyncError(int32_t exitCode) override
     {
         m_exitCode = exitCode;
@@ -77,6 +78,14 @@ private:
         }
         dbTracef("GAME -- The match ends on a sync error (end code %d)",
                  static_cast<int>(self.m_exitCode));
+        // A match of this machine alone (a replay, a resumed save) has nothing left to wait
+        // for: the program ends at once with the end code.
+        if (d.host != nullptr && !self.m_session.IsNetworkGame())
+        {
+            dbTracef("GAME -- Quitting after a sync error (exit code %d)",
+                     static_cast<int>(self.m_exitCode));
+            d.host->QuitProgram(self.m_exitCode);
+        }
     }
 
     GameObj& m_session;
