@@ -18,6 +18,9 @@
 // - a required bag missing from a group (named with the file and the key);
 // - two files that name the same blueprint: both are refused; when they are the text and the
 //   binary form of one blueprint, the text is loaded.
+// With a file that did not read, the bags' PostLoadValidate is not run: it fetches required
+// bags of other groups (the tuning blueprint's), which would stop the program on a group
+// without bags.
 //
 // The database's sync token folds each group's name and content checksum, in (type, id)
 // order: replays and matches compare it, so every machine must have the same blueprint data.
@@ -132,4 +135,6 @@ private:
     std::map<int32_t, std::vector<std::unique_ptr<PropertyBagGroup>>> m_groups;
     std::map<std::string, PropertyBagGroup*, std::less<>> m_byName;
     std::vector<std::string> m_loadErrors;
+    // Groups of the last LoadAll that did not read or lack a required bag.
+    size_t m_unreadGroups = 0;
 };
