@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug/content.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
@@ -110,8 +111,9 @@ int main(int argc, char** argv)
     uint32_t dataChecksum = 0;
     if (s_gameApp.GetBlueprintSummary(blueprintGroups, dataChecksum))
     {
-        std::printf("afl2: blueprints: %zu groups, data checksum %08X\n", blueprintGroups,
-                    static_cast<unsigned>(dataChecksum));
+        std::printf("afl2: blueprints: %zu groups, data checksum %08X, %zu content errors\n",
+                    blueprintGroups, static_cast<unsigned>(dataChecksum),
+                    dbContent::GetErrorCount());
     }
     if (s_gameApp.HasPlayedMatch())
     {
