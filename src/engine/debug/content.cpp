@@ -96,7 +96,6 @@ void CloseLog()
         std::fclose(state.file);
         state.file = nullptr;
     }
-    state.path.clear();
 }
 
 std::string GetLogPath()

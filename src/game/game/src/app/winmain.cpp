@@ -111,9 +111,11 @@ int main(int argc, char** argv)
     uint32_t dataChecksum = 0;
     if (s_gameApp.GetBlueprintSummary(blueprintGroups, dataChecksum))
     {
-        std::printf("afl2: blueprints: %zu groups, data checksum %08X, %zu content errors\n",
-                    blueprintGroups, static_cast<unsigned>(dataChecksum),
-                    dbContent::GetErrorCount());
+        std::printf("afl2: blueprints: %zu groups, data checksum %08X\n", blueprintGroups,
+                    static_cast<unsigned>(dataChecksum));
+        const std::string warnings = dbContent::GetLogPath();
+        std::printf("afl2: content errors: %zu (warnings log %s)\n", dbContent::GetErrorCount(),
+                    warnings.empty() ? "none" : warnings.c_str());
     }
     if (s_gameApp.HasPlayedMatch())
     {
