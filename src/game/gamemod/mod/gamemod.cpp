@@ -16,12 +16,14 @@
 namespace
 {
 std::unique_ptr<ModSetup> g_setup;
+size_t g_contentErrorsAtLoad = 0;
 
 // Content errors do not stop the mod (the match still starts), so they are told where a
 // newcomer looks: on standard error, with the log that lists them.
 void ReportContentErrors()
 {
     const size_t errors = dbContent::GetErrorCount();
+    g_contentErrorsAtLoad = errors;
     const std::string log = dbContent::GetLogPath();
     dbTracef("MOD -- %zu content errors (warnings log '%s')", errors, log.c_str());
     if (errors > 0)
@@ -78,4 +80,9 @@ void ShutDownGameMod()
 bool IsGameModLoaded()
 {
     return g_setup != nullptr;
+}
+
+size_t GetContentErrorsAtModLoad()
+{
+    return g_contentErrorsAtLoad;
 }
