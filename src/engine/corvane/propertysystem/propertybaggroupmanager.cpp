@@ -260,12 +260,32 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
             AddLoadError(group.GetFilename(), std::string("the required bag '") + kind.key->text +
                                                   "' is missing from '" + group.GetSourcePath() +
                                                   "'");
+            AddDefaultBag(group, kind);
         }
     }
     group.SetLoadedWithoutProblems(m_loadErrors.size() == errorsBefore);
     if (m_keepTrees)
     {
         group.KeepTree(std::move(tree), std::move(readLog));
+    }
+}
+
+void PropertyBagGroupManager::AddDefaultBag(PropertyBagGroup& group,
+                                            const PBFRInternal::BagKind& kind)
+{
+    // The bag read from an empty table of its key: every value its default.
+    const std::string text = std::string("attrib 1\n[\"") + kind.key->text + "\"] = {}\n";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    AttributeTree empty;
+    AttrReadError error;
+    if (!AttrBinary::ReadForm(false, bytes, empty, error))
+    {
+        return;
+    }
+    AttributesInterface attributes(empty, group.GetFilename());
+    if (attributes.EnterTable(kind.key->text))
+    {
+        group.AddBag(*kind.key, kind.factory(attributes, group));
     }
 }
 

@@ -9,6 +9,8 @@
 #   a cost table missing a resource   exit 0, a warning naming the resource
 #   a damaged tuning blueprint (text  exit 1, the file named with line and column (never the
 #     and binary)                     fatal stop of a missing tuning bag)
+#   a tuning blueprint without one    exit 1, the file and the bag named
+#     of its tables
 #   each kind of broken reference     exit 1, the file and the key named
 #   names that differ only in case    exit 1, both files named and refused
 #   compile over a link to itself     exit 1, the link named
@@ -70,6 +72,8 @@ mutated() {
   expect "$1" 1 "$2" "$work/$1.txt" $?
 }
 mutated tuning_truncated "tuning.attr:11:" '11,$d' Tuning/tuning.attr
+mutated tuning_without_a_table "tuning\\tuning: the required bag 'world' is missing from" \
+  's/^world = {/not_world = {/' Tuning/tuning.attr
 mutated missing_weapon_family \
   'weapons\weapon\cinder_glaive: weapon_bag.weapon_family: no blueprint is named' \
   's/weapon_family\\melee/weapon_family\\none/' weapons/Weapon/cinder_glaive.attr
