@@ -1,20 +1,23 @@
-// Fuzz target: a saved game from its description SDSC through the precache section PRCH and the
-// saved-game folder SVGM to the end of its world folder SCEN in saved-game mode, the
-// application's chunks in the world folder passed over as the match load does. Bad input may
-// only be refused with the stream or chunk exceptions; what a saved game that reads writes must
-// read back, and from then on reading and writing gives the same bytes. The sample blueprints are
-// loaded once, so that the entities of the seed saves are put back.
+// Fuzz target: a saved game's whole-file checksum check, then the file from its description SDSC
+// through the precache section PRCH and the saved-game folder SVGM to the end of its world folder
+// SCEN in saved-game mode, the application's chunks in the world folder passed over as the match
+// load does. Bad input may only be refused with the stream or chunk exceptions; what a saved game
+// that reads writes must read back, and from then on reading and writing gives the same bytes.
+// The sample blueprints are loaded once, so that the entities of the seed saves are put back.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "chunkroundtrip.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gameengine/scenarioinfo.h"
 #include "game/gameengine/worldmanager.h"
 #include "sampleworldsetup.h"
@@ -85,5 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::SetUpSampleWorldOnce();
+    // The whole-file check the loaders run first: it answers, whatever the bytes. The chunks
+    // are read past it (a fuzzer seldom makes a checksum that matches).
+    std::string reason;
+    SavedGames::VerifyChecksum(std::span<const uint8_t>(data, size), reason);
     return fuzzsupport::FileRoundTrip(data, size, Load, Save);
 }

@@ -12,12 +12,13 @@
 // <data root>/Simulation/Attrib).
 //   attribtool dump <file>              print the canonical text of a ".attr" or ".attrb"
 //
-// Exit code 0 on success, 1 when check finds errors or compile or dump cannot read a file, 2
-// for bad arguments.
+// Exit code 0 on success, 1 when check finds errors or compile or dump cannot read or write a
+// file (any file-system error), 2 for bad arguments.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,16 +170,27 @@ int Compile(const std::string& folder, const std::string& out, const std::string
 {
     std::vector<stdfs::path> files;
     std::error_code error;
-    for (const auto& entry : stdfs::recursive_directory_iterator(folder, error))
+    stdfs::recursive_directory_iterator entry(folder, error);
+    for (; !error && entry != stdfs::recursive_directory_iterator(); entry.increment(error))
     {
-        if (entry.is_regular_file() && entry.path().extension() == ".attr")
+        // A link that leads nowhere or to itself is an error of the folder, not a crash.
+        std::error_code typeError;
+        const bool regular = entry->is_regular_file(typeError);
+        if (typeError)
         {
-            files.push_back(entry.path());
+            std::fprintf(stderr, "attribtool: cannot read '%s': %s\n",
+                         entry->path().string().c_str(), typeError.message().c_str());
+            return 1;
+        }
+        if (regular && entry->path().extension() == ".attr")
+        {
+            files.push_back(entry->path());
         }
     }
     if (error)
     {
-        std::fprintf(stderr, "attribtool: cannot list '%s'\n", folder.c_str());
+        std::fprintf(stderr, "attribtool: cannot list '%s': %s\n", folder.c_str(),
+                     error.message().c_str());
         return 1;
     }
     std::sort(files.begin(), files.end());
@@ -222,11 +234,9 @@ int Dump(const std::string& file)
     std::fwrite(text.data(), 1, text.size(), stdout);
     return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+int Run(std::vector<std::string> args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     std::string dataRoot;
     if (args.size() >= 3 && args[1] == "--data")
     {
@@ -246,4 +256,20 @@ int main(int argc, char** argv)
         return Dump(args[1]);
     }
     return Usage();
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Every file-system error (a folder that cannot be made, a path that does not resolve)
+    // ends the tool with its message and the error exit.
+    try
+    {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "attribtool: %s\n", error.what());
+        return 1;
+    }
 }

@@ -1,6 +1,7 @@
 #include "engine/debug/content.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -12,8 +13,10 @@ namespace
 {
 struct ContentState
 {
-    std::mutex mutex;  // guards file
+    std::mutex mutex;  // guards file and path
     std::FILE* file = nullptr;
+    std::string path;
+    std::atomic<size_t> errors{0};
 };
 
 ContentState& State()
@@ -50,6 +53,10 @@ void LogMessageUnchecked(int messageType, int contentType, const char* source, c
     std::replace(line.begin(), line.end(), '\r', ' ');
     {
         ContentState& state = State();
+        if (messageType == MT_Error)
+        {
+            state.errors.fetch_add(1, std::memory_order_relaxed);
+        }
         std::lock_guard<std::mutex> lock(state.mutex);
         if (state.file != nullptr)
         {
@@ -71,8 +78,10 @@ bool OpenLog(const std::string& path)
     state.file = std::fopen(path.c_str(), "w");
     if (state.file == nullptr)
     {
+        state.path.clear();
         return false;
     }
+    state.path = path;
     std::fputs("-- AFL2 Warnings Log --\n", state.file);
     std::fflush(state.file);
     return true;
@@ -87,5 +96,17 @@ void CloseLog()
         std::fclose(state.file);
         state.file = nullptr;
     }
+}
+
+std::string GetLogPath()
+{
+    ContentState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    return state.path;
+}
+
+size_t GetErrorCount()
+{
+    return State().errors.load(std::memory_order_relaxed);
 }
 }  // namespace dbContent

@@ -7,6 +7,7 @@
 // followed by that line. Thread-safe. Formats follow db::Format and are checked at compile time
 // (formatstring.h).
 
+#include <cstddef>
 #include <string>
 #include <type_traits>
 
@@ -45,4 +46,9 @@ void LogMessage(int messageType, int contentType, const char* source,
 // Opens (truncates) the log and writes the first line "-- AFL2 Warnings Log --".
 bool OpenLog(const std::string& path);
 void CloseLog();
+// The path of the log opened last, closed or not ("" when none was opened or the last open
+// failed), and the MT_Error messages logged since the process started (whether or not a log
+// was open).
+std::string GetLogPath();
+size_t GetErrorCount();
 }  // namespace dbContent

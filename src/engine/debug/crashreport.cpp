@@ -344,6 +344,15 @@ bool WriteCrashReport(const CrashReportInfo& info, char* path, size_t pathSize)
     WriteBody(fd, info, t);
     close(fd);
     g_lastReport.Set(reportPath);
+    // A crash or fatal stop is told where its user looks, in one line: the report's path.
+    if (info.kind != CrashReportKind::BugReport)
+    {
+        char line[sizeof(reportPath) + 64];
+        size_t used = Append(line, sizeof(line), 0, "CRASH -- crash report written to ");
+        used = Append(line, sizeof(line), used, reportPath);
+        used = Append(line, sizeof(line), used, "\n");
+        static_cast<void>(write(STDERR_FILENO, line, used));
+    }
     return true;
 }
 }  // namespace dbInternal

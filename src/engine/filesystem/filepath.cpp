@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
 #include <system_error>
 #include <utility>
@@ -422,9 +423,14 @@ FilePath::FileSet FilePath::FindFiles(const std::string& pattern, bool recursive
     // Lower-case relative path as it is listed ('\' between parts) -> spelling.
     std::map<std::string, std::string> found;
     std::vector<std::string> files;
+    // The keys this source listed, and those of them an earlier source holds too.
+    std::set<std::string> sourceKeys;
+    std::set<std::string> hiddenKeys;
     for (const AliasSource& entry : sources)
     {
         files.clear();
+        sourceKeys.clear();
+        hiddenKeys.clear();
         entry.source->ListFiles(parsed.relative, recursive, files);
         // Of names that differ only in case, the first in byte order is the one a lookup finds.
         std::sort(files.begin(), files.end());
@@ -437,6 +443,20 @@ FilePath::FileSet FilePath::FindFiles(const std::string& pattern, bool recursive
             {
                 std::string key = ToLowerAscii(file);
                 BracketConvert(key);
+                if (!sourceKeys.insert(key).second)
+                {
+                    // A file of an earlier source hides both.
+                    if (!hiddenKeys.contains(key))
+                    {
+                        result.caseClashes_.push_back(ToAliasedPath(parsed.alias, file));
+                    }
+                    continue;
+                }
+                if (found.contains(key))
+                {
+                    hiddenKeys.insert(std::move(key));
+                    continue;
+                }
                 found.emplace(std::move(key), std::move(file));
             }
         }
@@ -446,6 +466,7 @@ FilePath::FileSet FilePath::FindFiles(const std::string& pattern, bool recursive
     {
         result.paths_.push_back(ToAliasedPath(parsed.alias, spelling));
     }
+    std::sort(result.caseClashes_.begin(), result.caseClashes_.end());
     return result;
 }
 

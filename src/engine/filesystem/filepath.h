@@ -38,10 +38,15 @@ public:
         // "" for an index out of range.
         const std::string& GetFullPathAt(size_t index) const;
         const std::vector<std::string>& GetFullPaths() const { return paths_; }
+        // Files one source holds besides a listed file whose path differs from theirs only in
+        // case (a lookup finds the listed one): full aliased paths, sorted. Callers that must
+        // not pick one of such files silently refuse them.
+        const std::vector<std::string>& GetCaseClashes() const { return caseClashes_; }
 
     private:
         friend class FilePath;
         std::vector<std::string> paths_;
+        std::vector<std::string> caseClashes_;
     };
 
     // Listeners hear of every file OpenStream opened (not of failed opens), on the opening

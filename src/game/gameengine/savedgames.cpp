@@ -2,17 +2,78 @@
 
 #include <exception>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
+#include "engine/base/crc.h"
 #include "engine/base/utf.h"
+#include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/filestream.h"
+#include "engine/filesystem/ramstream.h"
 #include "game/gameengine/worldmanager.h"
 
 namespace
 {
+constexpr fs::ChunkId kSavedGameChunk("SVGM");
+constexpr fs::ChunkId kChecksumChunk("SVCK");
+constexpr uint32_t kChecksumVersion = 1;
+
 std::string g_currentSaveName;
+
+// The checks of VerifyChecksum over the file's bytes; throws the chunk exceptions.
+void CheckChecksum(std::span<const uint8_t> bytes)
+{
+    fs::RamStream view;
+    view.Attach(bytes.data(), bytes.size());
+    fs::Chunky chunky(view);
+    uint32_t saveVersion = 0;
+    fs::Chunky::ChunkHeader next;
+    for (;;)
+    {
+        // Between top-level chunks the stream stands where the next one starts.
+        const uint64_t start = view.Tell();
+        if (!chunky.PeekNextChunk(next))
+        {
+            break;
+        }
+        if (next.GetId() == kSavedGameChunk)
+        {
+            saveVersion = next.GetVersion();
+        }
+        if (next.GetId() != kChecksumChunk)
+        {
+            chunky.SkipNextChunk();
+            continue;
+        }
+        const uint32_t version =
+            chunky.ReadDataChunk(kChecksumChunk, kChecksumVersion).GetVersion();
+        if (version != kChecksumVersion)
+        {
+            throw fs::Chunky::Exception("checksum of unknown version " + std::to_string(version));
+        }
+        const uint32_t stored = chunky.GetAdapter().ReadUInt32();
+        chunky.PopChunk();
+        if (chunky.PeekNextChunk(next))
+        {
+            throw fs::Chunky::Exception("chunks follow the checksum");
+        }
+        const uint32_t computed = CRC32Update(0, bytes.data(), static_cast<size_t>(start));
+        if (stored != computed)
+        {
+            throw fs::Chunky::Exception(db::Format(
+                "its checksum %08X does not match its content (%08X)", stored, computed));
+        }
+        return;
+    }
+    if (saveVersion >= SavedGames::kFirstChecksumVersion)
+    {
+        throw fs::Chunky::Exception("its checksum is missing");
+    }
+}
 
 // Reads the description at the front of a saved game; a file of the earlier layout (the
 // world folder first) is refused by name.
@@ -77,7 +138,13 @@ bool SavedGames::WriteSave(const std::string& path, const ScenarioInfo& scenario
     bool written = false;
     try
     {
-        fs::Chunky chunky(stream);
+        // Made in memory, so that the checksum of the finished chunks can follow them.
+        fs::RamStream memory;
+        if (!memory.Open(kSaveReserve))
+        {
+            throw fs::ByteStream::Exception("no memory for the save");
+        }
+        fs::Chunky chunky(memory);
         written = WorldManager::SaveGame(
             scenario, chunky, engineWorld,
             [&saveAppData](fs::Chunky& out, int32_t)
@@ -95,9 +162,15 @@ bool SavedGames::WriteSave(const std::string& path, const ScenarioInfo& scenario
                 }
             },
             path);
-        if (written && (stream.HasError() || !stream.Flush()))
+        if (written)
         {
-            throw fs::ByteStream::Exception("the save could not be written");
+            WriteChecksum(chunky, {memory.GetBuffer(), static_cast<size_t>(memory.Tell())});
+            const size_t length = memory.GetBufferLength();
+            if (stream.Write(memory.GetBuffer(), length) != length || stream.HasError() ||
+                !stream.Flush())
+            {
+                throw fs::ByteStream::Exception("the save could not be written");
+            }
         }
     }
     catch (const std::exception& error)
@@ -132,6 +205,13 @@ bool SavedGames::ReadSavedGame(const std::string& path, const ChunkReader& loadA
         return false;
     }
     ScenarioInfo scenario;
+    std::string damage;
+    if (!VerifyChecksum(path, damage))
+    {
+        dbTracef("GAME -- (worldmanager) Unable to load scenario '%s': '%s'", path.c_str(),
+                 damage.c_str());
+        return false;
+    }
     try
     {
         fs::Chunky chunky(stream);
@@ -170,7 +250,8 @@ bool SavedGames::ReadSavedGame(const std::string& path, const ChunkReader& loadA
 bool SavedGames::ReadHeader(const std::string& path, uint32_t& saveVersion, int32_t& missionLevel)
 {
     fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
-    if (!stream)
+    std::string damage;
+    if (!stream || !VerifyChecksum(path, damage))
     {
         return false;
     }
@@ -190,6 +271,52 @@ bool SavedGames::ReadHeader(const std::string& path, uint32_t& saveVersion, int3
     }
     catch (const std::exception&)
     {
+        return false;
+    }
+    return true;
+}
+
+bool SavedGames::VerifyChecksum(const std::string& path, std::string& error)
+{
+    fs::ByteStreamProxy stream = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+    std::vector<uint8_t> bytes;
+    if (!stream)
+    {
+        error = "the saved game '" + path + "' does not open";
+        return false;
+    }
+    if (stream.Length() > kMaxSaveBytes || !stream.Get()->ReadRemaining(bytes))
+    {
+        error = "the saved game '" + path + "' does not read (or is larger than 1 GiB)";
+        return false;
+    }
+    std::string reason;
+    if (!VerifyChecksum(bytes, reason))
+    {
+        error = "the saved game '" + path + "' is damaged: " + reason;
+        return false;
+    }
+    return true;
+}
+
+void SavedGames::WriteChecksum(fs::Chunky& chunky, std::span<const uint8_t> written)
+{
+    // Folded first: `written` may lie in the buffer the chunk is written to.
+    const uint32_t checksum = CRC32Update(0, written.data(), written.size());
+    chunky.WriteDataChunk(kChecksumChunk, kChecksumVersion);
+    chunky.GetAdapter().WriteUInt32(checksum);
+    chunky.PopChunk();
+}
+
+bool SavedGames::VerifyChecksum(std::span<const uint8_t> bytes, std::string& reason)
+{
+    try
+    {
+        CheckChecksum(bytes);
+    }
+    catch (const std::exception& failure)
+    {
+        reason = failure.what();
         return false;
     }
     return true;

@@ -3,15 +3,19 @@
 // Saved games: the files "SAVE:<name>.sv" of the user's saved-games folder, the name of the
 // current save, and the container the application's data rides in. Main thread.
 //
-// File layout (a Chunky container; docs/formats/savedgame.md): the description "SDSC" of the
+// File layout (a Chunky container; docs/formats/scenario.md): the description "SDSC" of the
 // saved game, the precache section "PRCH", the saved-game folder "SVGM" and the world folder
 // "SCEN" (world data in saved-game mode), which holds the application's data chunks ("APPD",
-// written before the world data) and state chunks ("APST", written after it). The world
-// manager writes and reads the file's chunks; this class keeps the file and its name.
-// Saves of the earlier layout (a bare "SCEN" with a "SHDR" header) are refused.
+// written before the world data) and state chunks ("APST", written after it), and from version
+// 2002 the checksum "SVCK": the CRC-32 of every byte of the file before it. The world manager
+// writes and reads the file's chunks; this class keeps the file and its name, and writes and
+// checks the checksum. Saves of version 2001 (without a checksum) load as before; saves of the
+// earlier layout (a bare "SCEN" with a "SHDR" header) are refused.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,9 +31,15 @@ class SavedGames
 {
 public:
     static constexpr int32_t kFileTypeSavedGame = 1;
-    static constexpr uint32_t kSaveVersion = 2001;
+    // The version of the saved-game folder "SVGM" and of the description's header: 2002 adds
+    // the checksum.
+    static constexpr uint32_t kSaveVersion = 2002;
+    static constexpr uint32_t kFirstChecksumVersion = 2002;
     static constexpr uint32_t kScenarioFolderVersion = 2007;
     static constexpr const char* kExtension = "sv";
+    // A save is made in memory first (this much reserved), and is read whole to check it.
+    static constexpr size_t kSaveReserve = size_t{1} << 20;
+    static constexpr uint64_t kMaxSaveBytes = uint64_t{1} << 30;
 
     // Writers and readers of the application's chunks. A reader's `skip` asks it to read past
     // the data without applying it. They throw the stream or chunk exceptions on bad data.
@@ -66,6 +76,16 @@ public:
     static bool ReadSavedGame(const std::string& path, const ChunkReader& loadAppData,
                               const ScenarioSetter& setScenario);
     // The save's version (that of its saved-game folder) and the mission index of its
-    // description; false when unreadable.
+    // description; false when unreadable or damaged (VerifyChecksum).
     static bool ReadHeader(const std::string& path, uint32_t& saveVersion, int32_t& missionLevel);
+    // Whether the file's checksum matches its content: false, with the reason naming the file,
+    // when the file does not read, its checksum differs, is missing from a save of version 2002
+    // or later, or is followed by other chunks. A save without a checksum of an older version
+    // passes (its chunks are checked as they are read).
+    static bool VerifyChecksum(const std::string& path, std::string& error);
+    // Writes the checksum chunk over `written`, the bytes of the container before it: the last
+    // top-level chunk of a save. `written` may be the buffer of the stream written to.
+    static void WriteChecksum(fs::Chunky& chunky, std::span<const uint8_t> written);
+    // The same check over a file's bytes; the reason does not name a file.
+    static bool VerifyChecksum(std::span<const uint8_t> bytes, std::string& reason);
 };

@@ -128,9 +128,9 @@ public:
     static fs::ByteStreamProxy OpenCampaignSaveFile(int32_t mode);
     // Removes the file; false without a save name, otherwise whether no file is left there.
     static bool DeleteCampaignSaveFile();
-    // Makes `record` the description of a saved game: file type 1, header version 2001,
-    // dated now, the mission index given; `scriptPath` (or `path`) keeps naming the scenario
-    // whose scripts run.
+    // Makes `record` the description of a saved game: file type 1, header version
+    // SavedGames::kSaveVersion, dated now, the mission index given; `scriptPath` (or `path`) keeps
+    // naming the scenario whose scripts run.
     static void MakeSaveGameInfo(ScenarioInfo& record, int32_t missionIndex);
     // Writes a saved game into `chunky`: SDSC (of a copy of `record` made a saved game), PRCH,
     // SVGM, and SCEN with the world data in mode 2, `pre` and `post` writing the caller's

@@ -11,6 +11,7 @@
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/precachelist.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/worlddata.h"
 #include "game/gameengine/worldmanager.h"
@@ -26,7 +27,7 @@ constexpr fs::ChunkId kDescriptionChunk("SDSC");
 constexpr fs::ChunkId kPrecacheChunk("PRCH");
 constexpr fs::ChunkId kWorldChunk("SCEN");
 constexpr fs::ChunkId kSavedGameChunk("SVGM");
-constexpr uint32_t kSavedGameVersion = 2001;
+constexpr uint32_t kSavedGameVersion = SavedGames::kSaveVersion;
 constexpr fs::ChunkId kModifiersChunk("MODM");
 constexpr uint32_t kModifiersVersion = 2000;
 constexpr fs::ChunkId kPlayerMapChunk("PMAP");
@@ -217,6 +218,15 @@ std::unique_ptr<EngineWorld> WorldManager::LoadWorld(const ScenarioInfo& scenari
                                                      const PreReadCallback& pre,
                                                      const PostReadCallback& post)
 {
+    // A damaged save is refused before any of it is applied.
+    std::string damage;
+    if (scenario.GetFileType() == ScenarioInfo::kFileTypeSavedGame &&
+        !SavedGames::VerifyChecksum(base::Utf16ToUtf8(scenario.GetFilePath()), damage))
+    {
+        dbTracef("GAME -- Unable to load scenario '%s': '%s'", scenario.GetPath().c_str(),
+                 damage.c_str());
+        return nullptr;
+    }
     // Destroyed whole (game world included) when any step throws.
     std::unique_ptr<EngineWorld> engineWorld;
     const bool read =

@@ -66,4 +66,24 @@ TEST_F(ContentTest, UnopenableLogFailsAndMessagesAreStillTraced)
     EXPECT_NE(traced[0].find("CONTENT -- ERROR [5] fonts: At least one font mapping is required."),
               std::string::npos);
 }
+
+// The start-up tells the user how many errors there are and where they are listed: errors are
+// counted whether or not a log is open; notes and other types are not. The log keeps its name
+// once closed; a log that does not open has none.
+TEST_F(ContentTest, ErrorsAreCountedAndTheLogNamed)
+{
+    const size_t before = dbContent::GetErrorCount();
+    EXPECT_FALSE(dbContent::OpenLog(folder.File("missing/warnings.txt")));
+    EXPECT_EQ(dbContent::GetLogPath(), "");
+    const std::string path = folder.File("warnings.txt");
+    ASSERT_TRUE(dbContent::OpenLog(path));
+    EXPECT_EQ(dbContent::GetLogPath(), path);
+    dbContent::LogMessage(dbContent::MT_Error, 2, "a", "counted");
+    dbContent::LogMessage(dbContent::MT_Note, 2, "a", "not counted");
+    dbContent::LogMessage(dbContent::MT_Warning, 2, "a", "not counted either");
+    dbContent::CloseLog();
+    EXPECT_EQ(dbContent::GetLogPath(), path);
+    dbContent::LogMessage(dbContent::MT_Error, 2, "a", "counted without a log");
+    EXPECT_EQ(dbContent::GetErrorCount(), before + 2);
+}
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/debug/crash.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,12 @@ TEST_F(CrashTest, SegfaultIsCaughtAndReported)
             g_callbackFolder = folder.Path();
             db::CrashCallbackAdd(&CountingCallback, &increment);
             db::CrashSetSender(new RecordingSender);  // leaked on purpose: the child just ends
+            // What the handler says on standard error, kept for the parent.
+            const int errors = open(folder.File("stderr.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+            if (errors < 0 || dup2(errors, STDERR_FILENO) < 0)
+            {
+                return 4;
+            }
             dbTracef("GAME -- last words before the fault");
             if (settings == 0 || dbCrash::CallFunctionSafe(&WriteToProtectedPage, nullptr))
             {
@@ -128,6 +136,9 @@ TEST_F(CrashTest, SegfaultIsCaughtAndReported)
     EXPECT_NE(report.find("/tmp/settings/configuration.lua"), std::string::npos);
     EXPECT_NE(report.find("GAME -- last words before the fault"), std::string::npos);
     EXPECT_NE(report.find("Backtrace:\n"), std::string::npos);
+    // One line on standard error names the report.
+    EXPECT_EQ(dbtest::ReadFile(folder.File("stderr.txt")),
+              "CRASH -- crash report written to " + reports[0] + "\n");
 }
 
 TEST_F(CrashTest, AbortIsCaughtAndEachFaultAfterwardsToo)

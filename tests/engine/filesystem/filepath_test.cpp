@@ -217,6 +217,24 @@ TEST_F(FilePathTest, FindFilesListsEachFileOnceSortedWithoutRegardToCase)
     EXPECT_EQ(set.GetFullPathAt(1), "");
 }
 
+// Files of one source whose names differ only in case are listed once (the first in byte
+// order) and the others given as clashes; a later source's spellings of a name an earlier
+// source holds are hidden, and clash with nothing.
+TEST_F(FilePathTest, FindFilesGivesNamesThatDifferOnlyInCaseAsClashes)
+{
+    for (const char* name :
+         {"main/a.lua", "main/A.lua", "main/c.lua", "extra/C.lua", "extra/c.LUA", "extra/d.lua"})
+    {
+        fstest::WriteHostFile(folder_ / name, name);
+    }
+    ASSERT_TRUE(FilePath::AddAlias("data", "main", folder_ / "main", 200));
+    ASSERT_TRUE(FilePath::AddAlias("data", "extra", folder_ / "extra", 100));
+    const FilePath::FileSet set = FilePath::FindFiles("data:*.lua", false);
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(set.GetFullPaths(), (Paths{"data:A.lua", "data:c.lua", "data:d.lua"}));
+    EXPECT_EQ(set.GetCaseClashes(), (Paths{"data:a.lua"}));
+}
+
 TEST_F(FilePathTest, RawFilesBypassAliases)
 {
     fstest::WriteHostFile(folder_ / "Scripts/Init.lua", "init");

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/crc.h"
+#include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/filepath.h"
@@ -20,6 +22,7 @@
 #include "game/gameengine/engineworld.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/weaponhit.h"
 #include "gameapptestsupport.h"
@@ -244,5 +247,78 @@ TEST_F(SessionHostWorldTest, ASavedGamesWorldGivesTheSlotsTheirSavedPlayerIds)
         EXPECT_EQ(ids, savedIds);
         EXPECT_EQ(info.GetGameType(), type == GT_PLAYBACK ? GT_PLAYBACK : GT_SINGLEPLAYER_SKIRMISH);
     }
+}
+
+// A saved game whose player map does not fit the match (a save editor's, its checksum made
+// anew) is refused: no world, the cause traced, and the program goes on; a save changed without
+// a new checksum is refused before any of it is read.
+TEST_F(SessionHostWorldTest, ASavedGameWhosePlayerMapDoesNotFitIsRefused)
+{
+    TestApp app;
+    GameAppSessionHost host(app);
+    GameInfo& info = app.GetGameInfo();
+    SetStartableMatch(info);
+    ScenarioInfo map = info.GetScenarioInfo();
+    map.SetPath("Data:Maps/PvP/ember_crossing");
+    info.SetScenario(map);
+    ModSetup setup;
+    setup.SetSlotCount(info.GetPlayerCount());
+    ModSetup::SetInstance(&setup);
+    ScenarioInfo saved;
+    {
+        const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
+        ASSERT_NE(world, nullptr);
+        ScenarioInfo record = info.GetScenarioInfo();
+        WorldManager::MakeSaveGameInfo(record, 0);
+        ASSERT_TRUE(SavedGames::WriteSave(
+            "SAVE:match.sv", record, *world,
+            [&app](fs::Chunky& chunky) { app.GetAppData().SaveAppData(chunky); },
+            [&app](fs::Chunky& chunky) { app.GetAppData().SaveAppState(chunky, false); }));
+        ASSERT_TRUE(SavedGames::ReadSavedGame(
+            "SAVE:match.sv", [](fs::Chunky&, bool) {},
+            [&saved](const ScenarioInfo& read) { saved.Assign(read); }));
+    }
+    const std::string whole = ReadFile(m_root / "saves/match.sv");
+    // The player id of the map's first entry (after the chunk header and the entry count).
+    const size_t entry = whole.find("DATAPMAP") + 24 + 4;
+    ASSERT_LT(entry, whole.size());
+    std::string misfit = whole;
+    misfit.replace(entry + 4, 4, std::string("\xE7\x03\0\0", 4));  // player 999
+    const uint32_t crc = CRC32Update(0, misfit.data(), misfit.size() - 28);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        misfit[misfit.size() - 4 + i] = static_cast<char>((crc >> (8 * i)) & 0xFFu);
+    }
+    std::string changed = whole;
+    changed[entry + 4] ^= 0x01;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* traced;  // null: the save loads
+    } cases[] = {
+        {"whole", whole, nullptr},
+        {"misfit", misfit, "its player map does not fit the match"},
+        {"changed", changed, "is damaged: its checksum"},
+    };
+    for (const auto& save : cases)
+    {
+        SCOPED_TRACE(save.name);
+        const std::string path = std::string("SAVE:") + save.name + ".sv";
+        WriteFile(m_root / "saves" / (std::string(save.name) + ".sv"), save.bytes);
+        ScenarioInfo scenario;
+        scenario.Assign(saved);
+        scenario.SetPathOverride(base::Utf8ToUtf16(path));
+        info.SetScenario(scenario);
+        m_trace.clear();
+        const std::unique_ptr<EngineWorld> world = host.CreateWorld(info);
+        EXPECT_EQ(world != nullptr, save.traced == nullptr);
+        if (save.traced != nullptr)
+        {
+            EXPECT_TRUE(Traced(save.traced));
+            EXPECT_TRUE(Traced(path));
+        }
+    }
+    ModSetup::SetInstance(nullptr);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 // Saved games: the file's chunks with the application's inside the world folder, the
 // description of a save made from a save, the failed save that leaves the previous one, the
-// campaign save file's removal, and files of the earlier layout, truncated or garbage.
+// campaign save file's removal, files of the earlier layout, truncated or garbage, and the
+// checksum that refuses a save changed anywhere.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,8 +110,8 @@ TEST_F(SavedGamesTest, SaveReadsBackIntoAMatchDescription)
             chunky.PopChunk();
         }
     }
-    EXPECT_EQ(chunks,
-              (std::vector<std::string>{"SDSC", "PRCH", "SVGM", "SCEN", "APPD", "GEWD", "APST"}));
+    EXPECT_EQ(chunks, (std::vector<std::string>{"SDSC", "PRCH", "SVGM", "SCEN", "APPD", "GEWD",
+                                                "APST", "SVCK"}));
 
     GameInfo target;
     ASSERT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("mission"), target),
@@ -241,5 +242,58 @@ TEST_F(SavedGamesTest, TruncatedOrGarbageSavesFailCleanly)
     uint32_t version = 0;
     int32_t level = 0;
     EXPECT_FALSE(SavedGames::ReadHeader(SavedGames::GetSavePath("old"), version, level));
+}
+
+// A save ends with the checksum of every byte before it: a save changed anywhere, without its
+// checksum or with chunks after it is refused naming the file; a save of version 2001, which
+// has none, still loads.
+TEST_F(SavedGamesTest, ASaveWhoseChecksumFailsIsRefusedNamingTheFile)
+{
+    GameInfo current = Description();
+    AppData data(current);
+    ASSERT_TRUE(Write(data, current.GetScenarioInfo()));
+    const std::string whole = ReadFile(m_saves / "mission.sv");
+    const size_t checksum = whole.rfind("DATASVCK");
+    ASSERT_EQ(checksum, whole.size() - 28);  // header, no name, the CRC-32
+    std::string changed = whole;
+    changed[whole.find("GEWD") + 30] ^= 0x01;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* refusal;
+    } cases[] = {
+        {"changed", changed, "does not match its content"},
+        {"unchecked", whole.substr(0, checksum), "its checksum is missing"},
+        {"followed", whole + whole.substr(checksum), "chunks follow the checksum"},
+    };
+    for (const auto& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.name);
+        WriteFile(m_saves / "damaged.sv", damaged.bytes);
+        m_trace.clear();
+        GameInfo target;
+        EXPECT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("damaged"), target),
+                  AppData::kHeaderFailed);
+        EXPECT_TRUE(Traced("the saved game 'SAVE:damaged.sv' is damaged: "));
+        EXPECT_TRUE(Traced(damaged.refusal));
+        uint32_t version = 0;
+        int32_t level = 0;
+        EXPECT_FALSE(SavedGames::ReadHeader(SavedGames::GetSavePath("damaged"), version, level));
+    }
+
+    // The same save as version 2001 wrote it: no checksum, the saved-game folder's version.
+    std::string older = whole.substr(0, checksum);
+    const size_t folder = older.find("FOLDSVGM");
+    ASSERT_NE(folder, std::string::npos);
+    older.replace(folder + 8, 4, std::string("\xD1\x07\0\0", 4));
+    WriteFile(m_saves / "older.sv", older);
+    GameInfo target;
+    EXPECT_EQ(data.ReadSavedGameHeader(SavedGames::GetSavePath("older"), target),
+              AppData::kHeaderRead);
+    uint32_t version = 0;
+    int32_t level = 0;
+    ASSERT_TRUE(SavedGames::ReadHeader(SavedGames::GetSavePath("older"), version, level));
+    EXPECT_EQ(version, 2001u);
 }
 }  // namespace

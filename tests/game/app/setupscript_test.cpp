@@ -4,15 +4,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "apptestfolder.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/gameinfo/gameinfo.h"
 #include "game/game/src/app/lua/setupscript.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
+#include "game/game/src/gameobj/gamedatachecksum.h"
+#include "game/game/src/gameobj/replay/replayfile.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/session/directmatch.h"
 
@@ -252,6 +256,45 @@ TEST_F(SetupScriptTest, PlaybackWithoutAReplayIsRefused)
     EXPECT_THAT(Run("SetGamePlayback('missing')"),
                 HasSubstr("unable to find playback file (missing)"));
     EXPECT_EQ(m_info.GetGameType(), 0u);
+}
+
+// A replay of another build or game data is refused saying so, with both numbers.
+TEST_F(SetupScriptTest, PlaybackOfAnotherBuildOrGameDataSaysWhy)
+{
+    SetGameDataChecksumSource([] { return 0x12345678u; });
+    std::filesystem::create_directories(m_root / "playback");
+    ASSERT_TRUE(fs::FilePath::AddAlias("playback", "hd", (m_root / "playback").string(), 100));
+    const struct
+    {
+        const char* name;
+        uint32_t build;
+        uint32_t dataChecksum;
+        const char* reason;
+    } cases[] = {
+        {"other_data", ReplayFile::kBuildNumber, 0x0BADF00Du,
+         "unable to play the playback file (other_data): the replay was recorded with other "
+         "game data (its data checksum 0BADF00D, this game's 12345678)"},
+        {"other_build", ReplayFile::kBuildNumber + 1, 0x12345678u,
+         "unable to play the playback file (other_build): the replay was recorded by build"},
+    };
+    for (const auto& replay : cases)
+    {
+        SCOPED_TRACE(replay.name);
+        {
+            fs::ByteStreamProxy stream = fs::FilePath::OpenStream(
+                std::string("playback:") + replay.name + ".rec", fs::ByteStream::ModeWrite);
+            ASSERT_TRUE(stream);
+            ReplayHeader header = ReplayFile::MakeHeader();
+            header.buildNumber = replay.build;
+            header.dataChecksum = replay.dataChecksum;
+            ReplayFile::WriteHeader(*stream.Get(), header);
+        }
+        EXPECT_THAT(Run((std::string("SetGamePlayback('") + replay.name + "')").c_str()),
+                    HasSubstr(replay.reason));
+        EXPECT_EQ(m_info.GetGameType(), 0u);
+    }
+    fs::FilePath::RemoveAlias("playback");
+    SetGameDataChecksumSource(nullptr);
 }
 
 TEST_F(SetupScriptTest, ScriptStateHasOnlyTheGivenLibraries)

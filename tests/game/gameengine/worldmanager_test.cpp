@@ -13,6 +13,7 @@
 #include "engine/localizer/stringtablesource.h"
 #include "game/gameengine/ambientactionmanager.h"
 #include "game/gameengine/engineworld.h"
+#include "game/gameengine/savedgames.h"
 #include "game/gameengine/worldmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
@@ -518,8 +519,8 @@ std::unique_ptr<AmbientActionManager> OneAction()
     return actions;
 }
 
-// The chunks of a file, each an empty folder (or SDSC, and the saved-game and marker folders
-// of their current versions with contents), in the order given.
+// The chunks of a file, each an empty folder (or SDSC, the saved-game and marker folders of
+// their current versions with contents, and SVCK the checksum), in the order given.
 std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunks)
 {
     fs::RamStream stream;
@@ -533,8 +534,15 @@ std::string ChunkFile(const std::vector<std::pair<std::string, uint32_t>>& chunk
                 WorldManager::WriteScenarioHeader(chunky, FullRecord());
                 continue;
             }
-            // The folders of the current versions with their contents
-            if (id == "SVGM" && version == 2001)
+            // The folders of the current versions with their contents, and a saved game's
+            // checksum of what stands before it
+            if (id == "SVCK")
+            {
+                SavedGames::WriteChecksum(chunky,
+                                          {stream.GetBuffer(), static_cast<size_t>(stream.Tell())});
+                continue;
+            }
+            if (id == "SVGM" && version == SavedGames::kSaveVersion)
             {
                 // With the statistics of a running match.
                 StatLogging::Instance().StartMatch();
@@ -588,8 +596,11 @@ TEST_F(DataFolder, LoadGameWorldBuildsTheWorldAndCallsBackForSavedGamesOnly)
     m_folder.Write("Maps/PvP/ember.scenario", ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}));
     m_folder.Write("Maps/PvP/ember.wb-scenario", ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}));
     // A saved game is not preloaded: its description and precache section stand in front.
-    m_folder.Write("Saves/game.sav",
-                   ChunkFile({{"SDSC", 0}, {"PRCH", 1}, {"SVGM", 2001}, {"SCEN", 2007}}));
+    m_folder.Write("Saves/game.sav", ChunkFile({{"SDSC", 0},
+                                                {"PRCH", 1},
+                                                {"SVGM", SavedGames::kSaveVersion},
+                                                {"SCEN", 2007},
+                                                {"SVCK", 1}}));
     m_folder.Write("Maps/PvP/ember.scenariomarker", ChunkFile({{"MKRD", 2000}}));
     struct Case
     {
@@ -664,8 +675,10 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
         WorldManager::WriteSavedGameData(chunky);
         chunky.WriteFolderChunk("SCEN", 2007);
         chunky.PopChunk();
+        SavedGames::WriteChecksum(chunky, {stream.GetBuffer(), static_cast<size_t>(stream.Tell())});
     }
     const std::string withoutStatistics = Bytes(stream);
+    constexpr uint32_t kSave = SavedGames::kSaveVersion;
     const char* const kFresh =
         "StatLogging failed because no information has been saved! "
         "Resetting stat logger to a fresh new instance.";
@@ -675,13 +688,15 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
         bool loaded;
         bool fresh;  // the statistics trace
     } cases[] = {
-        {ChunkFile({{"SDSC", 0}, {"PRCH", 1}, {"SVGM", 2001}, {"SCEN", 2007}}), true, false},
-        {ChunkFile({{"SVGM", 2001}, {"SCEN", 2007}}), true, false},
+        {ChunkFile({{"SDSC", 0}, {"PRCH", 1}, {"SVGM", kSave}, {"SCEN", 2007}, {"SVCK", 1}}), true,
+         false},
+        {ChunkFile({{"SVGM", kSave}, {"SCEN", 2007}, {"SVCK", 1}}), true, false},
         {withoutStatistics, true, true},
-        {ChunkFile({{"SDSC", 0}, {"SVGM", 2002}, {"SCEN", 2007}}), false, false},
+        {ChunkFile({{"SDSC", 0}, {"SVGM", kSave + 1}, {"SCEN", 2007}, {"SVCK", 1}}), false, false},
         {ChunkFile({{"SDSC", 0}, {"SVGM", 2000}, {"SCEN", 2007}}), false, true},  // no modifiers
         {ChunkFile({{"SDSC", 0}, {"SCEN", 2007}}), false, false},
-        {ChunkFile({{"SDSC", 0}, {"SVGM", 2001}}), false, false},
+        {ChunkFile({{"SDSC", 0}, {"SVGM", kSave}, {"SVCK", 1}}), false, false},
+        {ChunkFile({{"SDSC", 0}, {"SVGM", kSave}, {"SCEN", 2007}}), false, false},  // no checksum
     };
     ScenarioInfo scenario = Scenario("Data:Maps/PvP/ember", ScenarioInfo::kFileTypeSavedGame);
     scenario.SetPathOverride(u"Data:Saves/game.sav");
@@ -711,7 +726,8 @@ TEST_F(DataFolder, SavedGameFolderIsFoundPastWhatStandsInFrontAndChecked)
     definition.targetFamily = Modifier::TF_Player;
     definition.usageType = Modifier::UT_Multiplication;
     ASSERT_NE(ModifierManager::Instance()->GetOrCreateModifier(definition, "income"), nullptr);
-    m_folder.Write("Saves/game.sav", ChunkFile({{"SDSC", 0}, {"SVGM", 2001}, {"SCEN", 2007}}));
+    m_folder.Write("Saves/game.sav",
+                   ChunkFile({{"SDSC", 0}, {"SVGM", kSave}, {"SCEN", 2007}, {"SVCK", 1}}));
     ModifierManager::Destroy();
     ASSERT_TRUE(ModifierManager::Create());
     EXPECT_NE(manager.LoadGameWorld(scenario), nullptr);

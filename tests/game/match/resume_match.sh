@@ -3,7 +3,8 @@
 # of a match are recorded on a copy of the sample data with "dev", its world saved between two
 # steps at frame 40; the replay is then played over that save, and every checksum from frame 40 to the
 # last compared frame must equal the recorded match's. A copy of the save cut short fails the
-# resumed match's load (exit code 3, "Unable to load scenario" traced).
+# resumed match's load (exit code 3, "Unable to load scenario" traced), and so does a copy with
+# one byte changed (its checksum named).
 #   resume_match.sh <afl2 program>
 set -u
 program=$(realpath "$1")
@@ -63,5 +64,23 @@ if [ "$code" -ne 3 ] ||
   failed=1
 else
   echo "damaged save: exit code 3, the load refused it"
+fi
+
+# A save with one byte of its world changed: whole in length, refused by its checksum.
+cp "$saves/match_f40.sv" "$saves/changed.sv"
+offset=$((size / 2))
+byte=$(od -An -tu1 -j "$offset" -N1 "$saves/changed.sv" | tr -d ' ')
+printf "\\$(printf %03o $(((byte + 1) % 256)))" |
+  dd of="$saves/changed.sv" bs=1 seek="$offset" conv=notrunc 2>/dev/null
+resume changed
+code=$?
+if [ "$code" -ne 3 ] || cmp -s "$saves/match_f40.sv" "$saves/changed.sv" ||
+   ! grep -q "the saved game 'SAVE:changed.sv' is damaged: its checksum" \
+     "$XDG_DATA_HOME/AFL2/Logfiles/trace.txt"; then
+  echo "changed save: exit code $code (expected 3, the checksum named); it printed:"
+  sed 's/^/  /' "$work/changed.txt"
+  failed=1
+else
+  echo "changed save: exit code 3, its checksum refused it"
 fi
 exit $failed

@@ -110,7 +110,11 @@ std::vector<PropertyBagGroupManager::Source> PropertyBagGroupManager::ListGroups
     const fs::FilePath::FileSet files = fs::FilePath::FindFiles(m_basePath + "*.*", true);
     // Canonical name -> the files that have it, in the listing's (sorted) order.
     std::map<std::string, std::vector<Source>> byName;
-    for (const std::string& path : files.GetFullPaths())
+    // A folder listing gives one of several files whose names differ only in case; they are
+    // added, so that each such blueprint is refused as any other of two files.
+    std::vector<std::string> paths = files.GetFullPaths();
+    paths.insert(paths.end(), files.GetCaseClashes().begin(), files.GetCaseClashes().end());
+    for (const std::string& path : paths)
     {
         const std::string canonical = CanonicalPath(path);
         if (!canonical.starts_with(base))
@@ -186,7 +190,9 @@ const PropertyBagGroup* PropertyBagGroupManager::ReloadGroup(std::string_view na
     const bool binary = EndsWith(CanonicalPath(path), ".attrb");
     PropertyBagGroup reloaded(group.GetFilename(), path, group.GetType(), group.GetID());
     const size_t errorsBefore = m_loadErrors.size();
+    const size_t unreadBefore = m_unreadGroups;
     LoadGroup(reloaded, binary);
+    m_unreadGroups = unreadBefore;
     if (m_loadErrors.size() != errorsBefore)
     {
         return nullptr;
@@ -211,6 +217,7 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
     {
         AddLoadError(group.GetFilename(), group.GetSourcePath() + ": " + readError);
         group.SetContentChecksum(CRC32Update(0, bytes.data(), bytes.size()));
+        ++m_unreadGroups;
         return;
     }
     const bool read = AttrBinary::ReadForm(binary, bytes, *tree, error);
@@ -218,6 +225,7 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
     {
         AddLoadError(group.GetFilename(), error.Describe(group.GetSourcePath()));
         group.SetContentChecksum(CRC32Update(0, bytes.data(), bytes.size()));
+        ++m_unreadGroups;
         return;
     }
     group.SetContentChecksum(tree->ComputeContentChecksum());
@@ -252,6 +260,7 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
             AddLoadError(group.GetFilename(), std::string("the required bag '") + kind.key->text +
                                                   "' is missing from '" + group.GetSourcePath() +
                                                   "'");
+            AddDefaultBag(group, kind);
         }
     }
     group.SetLoadedWithoutProblems(m_loadErrors.size() == errorsBefore);
@@ -261,10 +270,30 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
     }
 }
 
+void PropertyBagGroupManager::AddDefaultBag(PropertyBagGroup& group,
+                                            const PBFRInternal::BagKind& kind)
+{
+    // The bag read from an empty table of its key: every value its default.
+    const std::string text = std::string("attrib 1\n[\"") + kind.key->text + "\"] = {}\n";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    AttributeTree empty;
+    AttrReadError error;
+    if (!AttrBinary::ReadForm(false, bytes, empty, error))
+    {
+        return;
+    }
+    AttributesInterface attributes(empty, group.GetFilename());
+    if (attributes.EnterTable(kind.key->text))
+    {
+        group.AddBag(*kind.key, kind.factory(attributes, group));
+    }
+}
+
 bool PropertyBagGroupManager::LoadAll()
 {
     Clear();
     m_loadErrors.clear();
+    m_unreadGroups = 0;
     const std::vector<Source> sources = ListGroups();
     for (const Source& source : sources)
     {
@@ -276,6 +305,17 @@ bool PropertyBagGroupManager::LoadAll()
         {
             group->SetLoadComplete();
         }
+    }
+    // The bags' cross-checks fetch required bags of the groups they name (the tuning
+    // blueprint's above all), which a group whose file did not read does not have: with such a
+    // group the mod cannot load, and its error is the one listed.
+    if (m_unreadGroups != 0)
+    {
+        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint, m_basePath.c_str(),
+                              "%zu blueprint files did not read: the blueprints are not "
+                              "checked against each other",
+                              m_unreadGroups);
+        return false;
     }
     for (auto& [type, groups] : m_groups)
     {

@@ -15,9 +15,13 @@
 // content error) and makes LoadAll false:
 // - a file that does not read (named with line and column): its group is kept without bags and
 //   with "loaded without problems" clear;
-// - a required bag missing from a group (named with the file and the key);
+// - a required bag missing from a group (named with the file and the key): the group gets the
+//   bag with every value its default;
 // - two files that name the same blueprint: both are refused; when they are the text and the
 //   binary form of one blueprint, the text is loaded.
+// With a file that did not read, the bags' PostLoadValidate is not run: it fetches required
+// bags of other groups (the tuning blueprint's), which would stop the program on a group
+// without bags.
 //
 // The database's sync token folds each group's name and content checksum, in (type, id)
 // order: replays and matches compare it, so every machine must have the same blueprint data.
@@ -31,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/corvane/propertysystem/pbfrinternal.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 
 class CRCBlock;
@@ -125,6 +130,10 @@ private:
     // Makes the groups (named, typed, with their ids) of the files below the base path.
     std::vector<Source> ListGroups();
     void LoadGroup(PropertyBagGroup& group, bool binary);
+    // A required bag missing from a group that read is listed as an error and then made from
+    // an empty table, so that the bags' checks, which fetch required bags of other groups (the
+    // tuning blueprint's), never stop the program on it.
+    void AddDefaultBag(PropertyBagGroup& group, const PBFRInternal::BagKind& kind);
 
     std::string m_basePath;
     std::vector<TypeMapping> m_mappings;
@@ -132,4 +141,6 @@ private:
     std::map<int32_t, std::vector<std::unique_ptr<PropertyBagGroup>>> m_groups;
     std::map<std::string, PropertyBagGroup*, std::less<>> m_byName;
     std::vector<std::string> m_loadErrors;
+    // Groups of the last LoadAll that did not read or lack a required bag.
+    size_t m_unreadGroups = 0;
 };

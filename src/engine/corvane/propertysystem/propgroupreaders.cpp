@@ -22,11 +22,19 @@ const PropertyBagGroup* ResolveGroup(const AttributesInterface& attributes, std:
         return nullptr;
     }
     const PropertyBagGroup* group = manager->GetGroup(name);
-    if (group != nullptr && group->GetType() != expectedType)
+    std::string where = attributes.GetTablePath();
+    where += (where.empty() || key.front() == '[') ? "" : ".";
+    where += key;
+    if (group == nullptr)
     {
-        std::string where = attributes.GetTablePath();
-        where += (where.empty() || key.front() == '[') ? "" : ".";
-        where += key;
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              attributes.GetRelativeName().c_str(),
+                              "%s: no blueprint is named '%s' (one of group type %d is expected)",
+                              where.c_str(), name.c_str(), expectedType);
+        return nullptr;
+    }
+    if (group->GetType() != expectedType)
+    {
         dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "%s: '%s' is a blueprint of group type %d, not of type %d",

@@ -14,8 +14,8 @@ class PropertyBagGroup;
 
 namespace prop
 {
-// Null for an absent or empty name and for a name no group has. A name whose group is of
-// another type gives a content error naming the file and the key, and null.
+// Null for an absent or empty name. A name no group has, or whose group is of another type,
+// gives a content error naming the file and the key, and null.
 const PropertyBagGroup* GetPropertyBagGroup(const AttributesInterface& attributes,
                                             std::string_view name, int32_t expectedType);
 

@@ -1,8 +1,11 @@
 #include "game/gamemod/mod/gamemod.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/debug/content.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/modmanager.h"
 #include "game/gamemod/mod/modmanagers.h"
@@ -13,6 +16,22 @@
 namespace
 {
 std::unique_ptr<ModSetup> g_setup;
+size_t g_contentErrorsAtLoad = 0;
+
+// Content errors do not stop the mod (the match still starts), so they are told where a
+// newcomer looks: on standard error, with the log that lists them.
+void ReportContentErrors()
+{
+    const size_t errors = dbContent::GetErrorCount();
+    g_contentErrorsAtLoad = errors;
+    const std::string log = dbContent::GetLogPath();
+    dbTracef("MOD -- %zu content errors (warnings log '%s')", errors, log.c_str());
+    if (errors > 0)
+    {
+        std::fprintf(stderr, "MOD -- The game data has %zu content errors; they are listed in %s\n",
+                     errors, log.empty() ? "the trace log" : log.c_str());
+    }
+}
 }  // namespace
 
 bool StartUpGameMod()
@@ -39,6 +58,7 @@ bool StartUpGameMod()
     }
     WinConditions::AddToSetup(*g_setup, WinConditions::Scan());
     dbTracef("MOD -- Game mod '%s' loaded", mod->name.c_str());
+    ReportContentErrors();
     return true;
 }
 
@@ -60,4 +80,9 @@ void ShutDownGameMod()
 bool IsGameModLoaded()
 {
     return g_setup != nullptr;
+}
+
+size_t GetContentErrorsAtModLoad()
+{
+    return g_contentErrorsAtLoad;
 }

@@ -241,7 +241,7 @@ public:
                               uint32_t expectedTeams, bool shuffle);
     // The links of slots to simulation players, as a saved game restores them.
     void SetPlayerMap(std::vector<ModPlayerMapEntry> entries);
-    // The player map in a saved game: the data chunk "PMAP" (docs/formats/savedgame.md). The
+    // The player map in a saved game: the data chunk "PMAP" (docs/formats/scenario.md). The
     // reader keeps the map read for the next AssignPlayers, which restores it in place of a new
     // assignment (the saved world no longer holds the players a new one would count); it
     // throws fs::Chunky::Exception on a damaged chunk and then keeps nothing.

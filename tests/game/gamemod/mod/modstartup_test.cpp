@@ -62,6 +62,23 @@ protected:
         return m_folder.Path();
     }
 
+    // The sample's blueprints copied into the test's folder.
+    void CopySample()
+    {
+        const std::filesystem::path sample =
+            std::filesystem::path(SampleData()) / "Simulation/Attrib";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(sample))
+        {
+            if (entry.is_regular_file())
+            {
+                const std::string relative =
+                    std::filesystem::relative(entry.path(), sample).string();
+                m_folder.Write("Simulation/Attrib/" + relative,
+                               testsupport::ReadFile(entry.path().string()));
+            }
+        }
+    }
+
     testsupport::TempFolder m_folder;
 };
 
@@ -149,16 +166,7 @@ TEST_F(ModStartUp, WithoutATuningGroupFails)
 TEST_F(ModStartUp, ADropEntityWithoutItsDropBagFailsTheModLoad)
 {
     ASSERT_FALSE(SampleData().empty());
-    const std::filesystem::path sample = std::filesystem::path(SampleData()) / "Simulation/Attrib";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(sample))
-    {
-        if (entry.is_regular_file())
-        {
-            const std::string relative = std::filesystem::relative(entry.path(), sample).string();
-            m_folder.Write("Simulation/Attrib/" + relative,
-                           testsupport::ReadFile(entry.path().string()));
-        }
-    }
+    CopySample();
     const std::string drop = "Simulation/Attrib/EBPs/neutral/wargear_drop.attr";
     const std::string text = testsupport::ReadFile(m_folder / drop);
     const size_t bag = text.find("wargear_drop_ext");
@@ -172,6 +180,39 @@ TEST_F(ModStartUp, ADropEntityWithoutItsDropBagFailsTheModLoad)
     EXPECT_EQ(failure.Count("GAME wargear drop entity ebps\\neutral\\wargear_drop must have a "
                             "wargeardrop extension."),
               1u);
+}
+
+// A damaged tuning blueprint, in either form, fails the mod load with the file named like any
+// other damaged blueprint: the bags that read the tuning do not stop the program on it.
+TEST_F(ModStartUp, ADamagedTuningBlueprintFailsTheModLoadNamingTheFile)
+{
+    ASSERT_FALSE(SampleData().empty());
+    CopySample();
+    const std::string text = "Simulation/Attrib/Tuning/tuning.attr";
+    const std::string whole = testsupport::ReadFile(m_folder / text);
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        const char* named;
+    } cases[] = {
+        {"Simulation/Attrib/Tuning/tuning.attr", whole.substr(0, whole.size() / 2),
+         "Tuning\\tuning.attr:"},
+        {"Simulation/Attrib/Tuning/tuning.attrb", "AFL2CHNK garbage", "Tuning\\tuning.attrb: "},
+    };
+    UseFolder(m_folder.Path());
+    for (const auto& damaged : cases)
+    {
+        SCOPED_TRACE(damaged.file);
+        std::filesystem::remove(m_folder / text);
+        m_folder.Write(damaged.file, damaged.bytes);
+        TraceLines failure("MOD -- ");
+        EXPECT_FALSE(ModManagers::StartUp());
+        EXPECT_FALSE(ModManagers::AreLoaded());
+        EXPECT_EQ(failure.Count("The blueprints have 1 errors"), 1u);
+        EXPECT_EQ(failure.Count(damaged.named), 1u);
+        std::filesystem::remove(m_folder / damaged.file);
+    }
 }
 
 TEST_F(ModStartUp, ResetsTheFloatingPointStateOnlyWhenChanged)

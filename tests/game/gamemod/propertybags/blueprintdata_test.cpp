@@ -384,8 +384,8 @@ TEST_F(SampleMod, AbilityReadersAndTimers)
     EXPECT_EQ(capture.Count("refers to non existant shared timer"), 1u);
 }
 
-// Squad lists: a name that is no ability is an error naming the file and the entry; an upgrade
-// list naming a weapon warns, and an upgrade named twice is held once.
+// Squad lists: a name that is no ability, or that no blueprint has, is an error naming the file
+// and the entry; an upgrade list naming a weapon warns, and an upgrade named twice is held once.
 TEST_F(SampleMod, SquadListsRefuseOtherBlueprints)
 {
     ContentCapture capture;
@@ -395,9 +395,13 @@ TEST_F(SampleMod, SquadListsRefuseOtherBlueprints)
         "sbps\\test");
     ASSERT_EQ(abilities->abilities.size(), 1u);
     const auto errors = capture.Matching("ERROR");
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("sbps\\test"), std::string::npos);
     EXPECT_NE(errors[0].find("abilities[1]"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("sbps\\test: bag.abilities[2]: no blueprint is named "
+                             "'missing'"),
+              std::string::npos)
+        << errors[1];
 
     const auto upgrades = Read<SquadUpgradeExtInfo>(
         "upgrades = { \"upgrade\\vendrake\\longer_fuses\", \"ebps\\vendrake\\ember_rifleman\","

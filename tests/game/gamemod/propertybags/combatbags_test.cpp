@@ -530,7 +530,7 @@ combat_ext = {
     EXPECT_EQ(second.weapons[0].type, CombatExtInfo::kTypeSquad);
     EXPECT_EQ(second.weapons[0].origin, (Math::Vector3f{4.0f, 0.0f, 0.0f}));
     EXPECT_EQ(second.weapons[1].type, CombatExtInfo::kTypeAccessory);
-    EXPECT_EQ(capture.Count("ebps\\gunner: weapon property bag is invalid"), 1u);
+    EXPECT_EQ(capture.Count("ebps\\gunner: weapon property bag sbps\\line is invalid"), 1u);
     EXPECT_EQ(combat.GetMaxWeaponRange(), 63.0f);  // with the tuning's melee buffer
 
     EXPECT_TRUE(QueryCombatExtInfo(Group("ebps\\empty"))->hardpoints.empty());

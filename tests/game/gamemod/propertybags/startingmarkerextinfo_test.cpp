@@ -79,7 +79,10 @@ starting_marker_ext = {
 })");
     ContentCapture content;
     ASSERT_TRUE(folder.Load());
-    EXPECT_EQ(content.Count("ebps\\marker"), 2u);
+    // The two races, and the squad no blueprint has.
+    EXPECT_EQ(content.Count("ebps\\marker"), 3u);
+    EXPECT_EQ(
+        content.Count("squads_to_spawn[0].squad_to_spawn: no blueprint is named 'sbps\\line'"), 1u);
     EXPECT_EQ(content.Count("starting_marker_ext.entities_to_spawn record 2: "
                             "race_to_spawn_entity_for 'racebps\\vendrak' names no race blueprint"),
               1u);

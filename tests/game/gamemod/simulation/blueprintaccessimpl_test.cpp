@@ -370,20 +370,26 @@ TEST_F(DatabaseBlueprints, SquadLoadoutsNameTheirEntityBlueprints)
         }
     }
     const std::string nobody = "SquadLoadoutExt references EBP ebps\\nobody which doesn't exist.";
+    // The reference reader names the entry first.
+    const std::string noBlueprint =
+        "no blueprint is named 'ebps\\nobody' (one of group type 0 is expected)";
     const std::string tooMany = "WARNING: unit starting number 5 higher than the max 3 for ";
     // The database has no formations: each squad's formation bag says so.
     const std::string noFormation =
         "squad_formation_ext: WARNING: Default cover-type in cover_formation_table does not have "
         "a squad formation and it needs one!";
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "NOTE [2] sbps\\empty: " + noFormation,
-                            "ERROR [2] sbps\\empty: " + nobody,
-                            "ERROR [2] sbps\\empty: SquadLoadoutExt has no valid EBPs.",
-                            "NOTE [2] sbps\\empty: Invalid squad_type, default to 0.",
-                            "NOTE [2] sbps\\line: " + noFormation,
-                            "NOTE [2] sbps\\line: " + tooMany + "sbps\\line",
-                            "ERROR [2] sbps\\line: " + nobody,
-                        }));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "NOTE [2] sbps\\empty: " + noFormation,
+                  "ERROR [2] sbps\\empty: squad_loadout_ext.unit_list[0].type: " + noBlueprint,
+                  "ERROR [2] sbps\\empty: " + nobody,
+                  "ERROR [2] sbps\\empty: SquadLoadoutExt has no valid EBPs.",
+                  "NOTE [2] sbps\\empty: Invalid squad_type, default to 0.",
+                  "NOTE [2] sbps\\line: " + noFormation,
+                  "NOTE [2] sbps\\line: " + tooMany + "sbps\\line",
+                  "ERROR [2] sbps\\line: squad_loadout_ext.unit_list[2].type: " + noBlueprint,
+                  "ERROR [2] sbps\\line: " + nobody,
+              }));
 
     const SquadLoadout line = BlueprintAccess::Instance().GetSquadLoadout(Group("sbps\\line"));
     ASSERT_EQ(line.size(), 2u);

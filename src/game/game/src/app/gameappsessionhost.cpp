@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/fatal.h"
@@ -138,6 +139,17 @@ std::unique_ptr<EngineWorld> GameAppSessionHost::CreateWorld(const GameInfo& inf
         }
         if (setup != nullptr && !setup->AssignPlayers(world))
         {
+            // A saved game's player map is data from a file: one that does not fit the match
+            // refuses the save (the cause is traced), as any other damage of it does.
+            if (savedGame)
+            {
+                dbTracef(
+                    "GAME -- Unable to load the saved game '%s': its player map does not "
+                    "fit the match",
+                    base::Utf16ToUtf8(scenario.GetPathOverride()).c_str());
+                dbTracef("GEWorld loading failed!");
+                return nullptr;
+            }
             dbFatalf("Unable to assign FE players to simulation players");
             return nullptr;
         }

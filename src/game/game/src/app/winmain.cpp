@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/debug/content.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/memory/mmoverloads.h"
 #include "engine/platform/options.h"
@@ -17,6 +18,7 @@
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
+#include "game/gamemod/mod/gamemod.h"
 #include "game/gamemod/mod/modmanagers.h"
 
 // Static initialisation, in this order: the allocation hooks bound to this module, then the
@@ -112,6 +114,12 @@ int main(int argc, char** argv)
     {
         std::printf("afl2: blueprints: %zu groups, data checksum %08X\n", blueprintGroups,
                     static_cast<unsigned>(dataChecksum));
+        const std::string warnings = dbContent::GetLogPath();
+        // Those of the data as loaded, then those the match met (messages of the running
+        // simulation about what it met, such as an entity placed without a squad).
+        std::printf("afl2: content errors: %zu when the mod loaded, %zu in all (warnings log %s)\n",
+                    GetContentErrorsAtModLoad(), dbContent::GetErrorCount(),
+                    warnings.empty() ? "none" : warnings.c_str());
     }
     if (s_gameApp.HasPlayedMatch())
     {

@@ -52,6 +52,13 @@ bool LoadWeaponEntry(AttributesInterface& attributes, CombatExtInfo::WeaponEntry
     entry.weapon = manager != nullptr ? manager->GetGroup(name) : nullptr;
     if (entry.weapon == nullptr)
     {
+        if (manager != nullptr)
+        {
+            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                                  attributes.GetRelativeName().c_str(),
+                                  "%s.weapon: no blueprint is named '%s'",
+                                  attributes.GetTablePath().c_str(), name.c_str());
+        }
         return false;
     }
     ReadVector(attributes, "origin", Math::Vector3f{}, entry.origin);
@@ -130,8 +137,17 @@ bool ValidateWeaponEntry(const CombatExtInfo::WeaponEntry& entry, const Property
     {
         return true;
     }
-    dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint, group.GetFilename().c_str(),
-                          "weapon property bag is invalid");
+    if (entry.weapon != nullptr)
+    {
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "weapon property bag %s is invalid",
+                              entry.weapon->GetFilename().c_str());
+    }
+    else
+    {
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
+                              group.GetFilename().c_str(), "weapon property bag is invalid");
+    }
     return false;
 }
 

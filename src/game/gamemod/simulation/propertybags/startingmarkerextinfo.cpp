@@ -2,6 +2,7 @@
 
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/ipbgdependencycollector.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -21,10 +22,20 @@ constexpr size_t kNameLength = 255;
 const PropertyBagGroup* ReadRace(AttributesInterface& entry, const char* key, const char* table,
                                  size_t record)
 {
-    const PropertyBagGroup* race = prop::GetPropertyBagGroup(entry, key, BGT_Race);
     std::string name;
-    if (race == nullptr && prop::GetStringWithDefault(entry, key, "", kNameLength, name) &&
-        !name.empty())
+    prop::GetStringWithDefault(entry, key, "", kNameLength, name);
+    if (name.empty())
+    {
+        return nullptr;
+    }
+    // Looked up here rather than by the reference reader, whose message would repeat this one.
+    const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* race = manager != nullptr ? manager->GetGroup(name) : nullptr;
+    if (race != nullptr && race->GetType() != BGT_Race)
+    {
+        race = nullptr;
+    }
+    if (race == nullptr)
     {
         dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               entry.GetRelativeName().c_str(),

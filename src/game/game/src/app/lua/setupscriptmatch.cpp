@@ -8,6 +8,7 @@
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
 #include "engine/debug/trace.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/globallua.h"
 #include "engine/velloc/velloc.h"
 #include "game/game/src/app/appconfig.h"
@@ -306,6 +307,22 @@ void SetupScript::SetGamePlayback(const char* replay)
     }
     if (found == nullptr)
     {
+        // A file of that name that is no valid replay here: say why, not that it is missing.
+        const fs::FilePath::FileSet files = fs::FilePath::FindFiles("playback:*.rec", false);
+        for (const std::string& path : files.GetFullPaths())
+        {
+            ScenarioInfo asPath;
+            asPath.SetPath(path);
+            if (base::EqualsNoCase(path, Text(replay)) ||
+                base::EqualsNoCase(asPath.GetFileName(), Text(replay)))
+            {
+                const std::string reason = ExplainReplayRefusal(path);
+                if (!reason.empty())
+                {
+                    Fail("unable to play the playback file (%s): %s", Text(replay), reason.c_str());
+                }
+            }
+        }
         Fail("unable to find playback file (%s)", Text(replay));
     }
     if (!BuildPlaybackGameInfo(m_recorder, found->filePath, m_gameInfo))

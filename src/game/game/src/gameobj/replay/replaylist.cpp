@@ -5,6 +5,7 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/platform/time.h"
+#include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
 #include "game/game/src/gameobj/replay/replayfile.h"
 
@@ -75,6 +76,33 @@ bool ReadReplayHeader(const std::string& path, GameInfo& info, uint32_t& frameCo
     frameCount = frames;
     firstRecord = file.Tell();
     return true;
+}
+
+std::string ExplainReplayRefusal(const std::string& path)
+{
+    fs::ByteStreamProxy file = fs::FilePath::OpenStream(path, fs::ByteStream::ModeRead);
+    ReplayHeader header;
+    if (!file.IsOpen() || !ReplayFile::ReadHeader(file, header))
+    {
+        return "the file is no replay or is cut short";
+    }
+    if (header.buildNumber != ReplayFile::kBuildNumber)
+    {
+        return db::Format("the replay was recorded by build %u, this is build %u",
+                          header.buildNumber, ReplayFile::kBuildNumber);
+    }
+    if (header.dataChecksum != GetGameDataChecksum())
+    {
+        return db::Format(
+            "the replay was recorded with other game data (its data checksum %08X, this "
+            "game's %08X)",
+            header.dataChecksum, GetGameDataChecksum());
+    }
+    if (!ReplayFile::IsHeaderValid(header))
+    {
+        return "the replay's header is damaged";
+    }
+    return std::string();
 }
 
 void BuildReplayList(std::vector<ReplayListEntry>& list)

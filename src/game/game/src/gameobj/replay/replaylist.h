@@ -50,6 +50,10 @@ bool ReadReplayHeader(const std::string& path, GameInfo& info, uint32_t& frameCo
                       uint64_t& firstRecord, uint32_t* buildNumber = nullptr,
                       uint32_t* dataChecksum = nullptr, std::u16string* dateText = nullptr);
 
+// Why the replay at `path` is no valid replay of this build and game data: recorded by another
+// build or with other game data (both numbers named), or unreadable. "" for a valid header.
+std::string ExplainReplayRefusal(const std::string& path);
+
 // Empties `list` and fills it with one entry per valid saved replay ("playback:*.rec" without
 // "playback:temp.rec"), in the order the files are found; invalid ones are traced and left
 // out.
