@@ -109,11 +109,12 @@ last=$6
 frames=$(cat "$work/frames")
 
 # dump <save> : every chunk of the save, every byte shown, but the description (SDSC, with the
-# date) and the match's own record in the world (APPD, the game type and the match name), and
-# so the size of the folder holding that record.
+# date), the file's checksum (SVCK, which covers the description) and the match's own record in
+# the world (APPD, the game type and the match name), and so the size of the folder holding that
+# record.
 dump() {
   "$chunkdump" -n 100000000 "$1" |
-    awk '/^  (FOLD|DATA) / { top = /SDSC/; app = 0; sub(/ size [0-9]+/, "") }
+    awk '/^  (FOLD|DATA) / { top = /SDSC|SVCK/; app = 0; sub(/ size [0-9]+/, "") }
          /^    (FOLD|DATA) / { app = /APPD/ }
          /^  / && !top && !app'
 }
