@@ -1,6 +1,37 @@
 # Floating-point rules of the simulation: every machine of a match must compute the same bits.
 # SSE2 arithmetic only, no contraction into FMA, no fast-math, no C library math function.
 
+# The simulation's module folders (src/game/gamemod/simulation/<folder>, each the library
+# game_gamemod_simulation_<folder> with "/" as "_"): the simulation's CMakeLists adds them, and
+# they join the list below.
+set(AFL2_SIMULATION_MODULES
+    abilities
+    actions
+    actions/core
+    actions/functional
+    animator
+    combat
+    controllers
+    cover
+    customdata
+    dynamics
+    events
+    extensions
+    formation
+    hold
+    modifiers
+    plans
+    player
+    prerequisites
+    production
+    projectile
+    queries
+    simbase/pathfinding
+    squadmove
+    states
+    upgrades
+    wargear
+    weapon)
 # The libraries that hold simulation code: the deterministic math, the simulation core and its
 # modules, the game-mod world with its scripts, computer players and survival mode, the
 # data-condition-action library, the Lua host and binding the scripts run in, and the game
@@ -11,7 +42,8 @@
 #     references a C library math function (sin, cos, acos, atan2, exp, pow, log... and their
 #     f and l forms), whose results differ between processors; simulation code calls
 #     engine_numbrel's functions (Math::SinF, Math::Atan2F... in engine/math) instead.
-# A new library that holds simulation code joins this list.
+# A new library that holds simulation code joins this list; a new module folder of the
+# simulation joins AFL2_SIMULATION_MODULES.
 set(AFL2_SIMULATION_LIBRARIES
     engine_numbrel
     engine_math
@@ -27,34 +59,11 @@ set(AFL2_SIMULATION_LIBRARIES
     game_gamemod_mod
     game_gamemod_scripting
     game_gamemod_propertybags
-    game_gamemod_simulation_abilities
-    game_gamemod_simulation_actions
-    game_gamemod_simulation_actions_core
-    game_gamemod_simulation_actions_functional
-    game_gamemod_simulation_animator
-    game_gamemod_simulation_combat
-    game_gamemod_simulation_controllers
-    game_gamemod_simulation_cover
-    game_gamemod_simulation_customdata
-    game_gamemod_simulation_dynamics
-    game_gamemod_simulation_events
-    game_gamemod_simulation_extensions
-    game_gamemod_simulation_formation
-    game_gamemod_simulation_hold
-    game_gamemod_simulation_modifiers
-    game_gamemod_simulation_plans
-    game_gamemod_simulation_player
-    game_gamemod_simulation_prerequisites
-    game_gamemod_simulation_production
-    game_gamemod_simulation_projectile
-    game_gamemod_simulation_queries
-    game_gamemod_simulation_simbase_pathfinding
-    game_gamemod_simulation_squadmove
-    game_gamemod_simulation_states
-    game_gamemod_simulation_upgrades
-    game_gamemod_simulation_wargear
-    game_gamemod_simulation_weapon
     game_gameobj)
+foreach(module IN LISTS AFL2_SIMULATION_MODULES)
+  string(REPLACE "/" "_" library "game_gamemod_simulation_${module}")
+  list(APPEND AFL2_SIMULATION_LIBRARIES ${library})
+endforeach()
 
 # The build refuses global flags that change float results. Two checks, both on the flags of
 # every configuration of the build (CMAKE_<LANG>_FLAGS and CMAKE_<LANG>_FLAGS_<TYPE>):
