@@ -37,6 +37,7 @@
 #include "game/gamemod/simulation/prerequisites/modifierenabledprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitecheckcounts.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
@@ -1421,5 +1422,38 @@ TEST_F(PrerequisiteKindsTest, SimulationAnswersCeaseFireEnergyAndPointHealth)
     queries.structure = bunker;
     EXPECT_TRUE(Live(*low, ConstOwnerPointer(point)));
     PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+}
+// The simulation's list checks are tallied by kind, met and refused; presentation checks are
+// not; the kinds that share a bit are named together.
+TEST_F(PrerequisiteKindsTest, ListChecksAreTalliedByKind)
+{
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_not_in_knockback> {},
+        <requirements\required_executer_type> { type_owner = "squad" },
+        <requirements\required_random> { chance = 1.0 })");
+    ASSERT_EQ(list.size(), 3u);
+    sim.world.UnLockRandom();
+    const Squad* squad = Troop(1);
+    PrerequisiteCheckCounts::Reset();
+    EXPECT_EQ(PrerequisiteCheckCounts::Describe(), "none");
+    EXPECT_TRUE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(squad), -1));
+    // An entity owner is refused by the executer type, so the random kind is not reached.
+    EXPECT_FALSE(
+        CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(Member(squad)), -1));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(Member(squad)), -1,
+                                               PrerequisiteCaller::kPresentation));
+    const auto tallies = PrerequisiteCheckCounts::GetTallies();
+    ASSERT_EQ(tallies.size(), 3u);
+    EXPECT_EQ(tallies[0].kind, PK_Random);
+    EXPECT_EQ(tallies[0].met, 1u);
+    EXPECT_EQ(tallies[1].kind, PK_NotInKnockback);
+    EXPECT_EQ(tallies[1].met, 2u);
+    EXPECT_EQ(tallies[2].kind, PK_ExecuterType);
+    EXPECT_EQ(tallies[2].refused, 1u);
+    EXPECT_EQ(PrerequisiteCheckCounts::Describe(),
+              "5 checks; Random met 1; NotInBuilding/NotInKnockback met 2; ExecuterType met 1, "
+              "refused 1");
+    PrerequisiteCheckCounts::Reset();
+    EXPECT_TRUE(PrerequisiteCheckCounts::GetTallies().empty());
 }
 }  // namespace
