@@ -63,6 +63,7 @@
 #include "game/gamemod/simulation/hold/holdcommandcheck.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/plans/squadstateplan.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitecheckcounts.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
@@ -159,6 +160,7 @@ ModWorld::ModWorld()
     ResetWargearTakeHitCounts();
     ResetWeaponFightCounts();
     SquadAttentionExt::ResetReportCount();
+    PrerequisiteCheckCounts::Reset();
     // The game's movers drive on its pathfinding maps (the straight-line stand-in serves only
     // worlds without them).
     m_groundDynamicsWas = EntityDynamicsFactory::IsGroundDynamicsEnabled();
@@ -1233,6 +1235,7 @@ std::string ModWorld::DescribeMatchState() const
         structuresPlaced, structuresBuilt, static_cast<double>(furthest * 100.0f), structuresTied,
         GetBuildingStampCount(), GetStampedBuildingCount(), GetStaticObstacleCount(),
         GetCollisionSystem().GetWalkableSurfaces().GetProxyCount());
+    text += "\nrequirements: " + PrerequisiteCheckCounts::Describe();
     text += db::Format("\nanimation: animator records %llu (terrain starts %llu)",
                        static_cast<unsigned long long>(EntityAnimator::GetIssuedCount()),
                        static_cast<unsigned long long>(TriggerDcaAction::GetTerrainStartCount()));

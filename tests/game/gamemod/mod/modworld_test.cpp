@@ -534,7 +534,8 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
         "captured 0, object cover spots 0 (taken 0 times)\n" +
         production +
         "structures: placed by engineers 0 (built 0, progress 0%, tied to points 0), building "
-        "stamps 0 (buildings in the maps 0), static obstacles 0, walkable surfaces 0\n" +
+        "stamps 0 (buildings in the maps 0), static obstacles 0, walkable surfaces 0\n"
+        "requirements: none\n" +
         animator;
     ModWorld world;
     EXPECT_EQ(

@@ -14,6 +14,7 @@
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/createprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/elementprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
@@ -175,8 +176,8 @@ TEST(Requirements, ReasonMasks)
 }
 
 // The kind dispatch: ratio values beat any template, "required_none" and a missing template give
-// nothing, the built kinds read their settings, the others keep their kind and stay unmet with
-// one note per template, and a typo is an error that fails closed.
+// nothing, every kind gets its own class with its settings (none waits for its class with a
+// note), and a typo is an error that fails closed.
 TEST(Requirements, KindDispatchAndTheTypoThatFailsClosed)
 {
     ContentCapture capture;
@@ -201,7 +202,8 @@ TEST(Requirements, KindDispatchAndTheTypoThatFailsClosed)
     EXPECT_EQ(leveling->GetUIName().GetText(), u"Be level three");
     EXPECT_EQ(list[2]->GetKindBit(), PK_Element);
     EXPECT_EQ(list[4]->GetKindBit(), 0x80000000u);
-    EXPECT_EQ(capture.Count("Requirement 'requirements\\required_element' is built later"), 1u);
+    EXPECT_NE(dynamic_cast<const ElementPrerequisite*>(list[2].get()), nullptr);
+    EXPECT_EQ(capture.Count("is built later"), 0u);
 
     const auto& typo = *list[5];
     EXPECT_EQ(typo.GetKindBit(), PK_None);

@@ -13,9 +13,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/fakerecords.h"
-#include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/isweaponsetupprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -29,6 +31,19 @@
 
 namespace
 {
+// A weapon set-up requirement with its default settings.
+std::shared_ptr<const Prerequisite> SetupRequirement()
+{
+    AttributeTree tree;
+    AttrReadError error;
+    EXPECT_TRUE(AttrText::Parse("attrib 1\nrequirement = {}\n", tree, error)) << error.message;
+    AttributesInterface attributes(tree, "abilities\\test");
+    attributes.EnterTable("requirement");
+    auto requirement = std::make_shared<IsWeaponSetupPrerequisite>(attributes);
+    attributes.LeaveTable();
+    return requirement;
+}
+
 using simtest::FakeCombatWeapons;
 using simtest::FakeWeapon;
 
@@ -304,8 +319,7 @@ TEST_F(CombatHelpersTest, ASetUpAbilityNeedsItsWeaponInReachOfThePosition)
     free.range = 20.0f;
     AbilityBag emplaced;
     emplaced.range = 20.0f;
-    emplaced.requirements = {std::make_shared<PlaceholderPrerequisite>(
-        PK_IsWeaponSetup, "requirements\\required_is_weapon_setup", "test")};
+    emplaced.requirements = {SetupRequirement()};
     const float edge = 32.0f;
     const struct
     {

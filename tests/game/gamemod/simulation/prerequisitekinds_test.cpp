@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modifiers/modifiernames.h"
 #include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
@@ -36,15 +37,19 @@
 #include "game/gamemod/simulation/prerequisites/modifierenabledprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitecheckcounts.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/wargeartagprerequisite.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
+#include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "shared/network/core/achievementinterface.h"
 #include "shared/network/core/listener.h"
@@ -847,20 +852,20 @@ TEST_F(PrerequisiteKindsTest, BadValuesKeepTheirDefaults)
     EXPECT_TRUE(Live(*defaults[1], ConstOwnerPointer(squad)));
 }
 
-// Record checks skip excluded kinds: 0x1000 leaves out the cease-fire requirement (its kind is
-// read but not yet checked, so it fails) and nothing else.
+// Record checks skip excluded kinds: 0x100000 leaves out the weapon set-up requirement (which no
+// record meets) and nothing else.
 TEST_F(PrerequisiteKindsTest, RecordChecksSkipExcludedKinds)
 {
     const PrerequisiteList list = LoadList(R"(
-        <requirements\required_not_in_ceasefire> {},
+        <requirements\required_is_weapon_setup> {},
         <requirements\required_executer_type> { type_owner = "squad", reason = "display" })");
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0]->GetKindBit(), PK_NotInCeaseFire);
+    EXPECT_EQ(list[0]->GetKindBit(), PK_IsWeaponSetup);
     const PrerequisiteRecord record;
-    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_NotInCeaseFire, -1));
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_IsWeaponSetup, -1));
     EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, 0, -1));
     EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, PK_ExecuterType, -1));
-    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_NotInCeaseFire | 0x800, 1));
+    EXPECT_TRUE(CheckPrerequisiteListForRecord(list, record, PK_IsWeaponSetup | 0x800, 1));
     EXPECT_FALSE(CheckPrerequisiteListForRecord(list, record, 0x800, 1));
     // The display entry counts for masks 2 and -1, not for 1.
     const PrerequisiteList display{list[1]};
@@ -1147,5 +1152,308 @@ TEST(AchievementPrerequisite, DeliveredFromAnotherThread)
     EXPECT_EQ(texts.size(), 1u);
     Net::ListenerRegistry::Deliver(AchievementEvent(false));
     EXPECT_EQ(win.GetState(), AchievementPrerequisite::kKnown);
+}
+// Extension answers a test sets: every entity and squad answers alike.
+class ExtensionAnswers final : public PrerequisiteOwnerQueries
+{
+public:
+    std::optional<int32_t> GetEntityElement(const Entity&) const override { return element; }
+    int32_t GetEntityCoverType(const Entity&) const override { return cover; }
+    std::optional<int32_t> GetEntityCamouflageState(const Entity&) const override
+    {
+        return camouflage;
+    }
+    bool IsEntityInKnockback(const Entity&) const override { return knockedBack; }
+    void GetEntityWeapons(const Entity&, std::vector<const WeaponBag*>& out) const override
+    {
+        out.insert(out.end(), weapons.begin(), weapons.end());
+    }
+    bool EntityHasSetupWeapon(const Entity&) const override { return hasSetupWeapon; }
+    bool IsEntitySetupWeaponSetUp(const Entity&) const override { return setUp; }
+    void GetEntityWargear(const Entity&, std::vector<const PropertyBagGroup*>& out) const override
+    {
+        out.insert(out.end(), wargear.begin(), wargear.end());
+    }
+    std::optional<int32_t> GetSquadCeaseFire(const Squad&) const override { return ceaseFire; }
+    SquadActivity GetSquadActivity(const Squad&) const override { return activity; }
+    bool IsSquadInBuilding(const Squad&) const override { return inBuilding; }
+    const PropertyBagGroup* GetPlayerRace(const Player&) const override { return race; }
+    std::optional<int32_t> GetHeldSlotItemCount(const ConstOwnerPointer&,
+                                                const PropertyBagGroup&) const override
+    {
+        return slotItems;
+    }
+
+    std::optional<int32_t> element;
+    int32_t cover = -1;
+    std::optional<int32_t> camouflage;
+    bool knockedBack = false;
+    std::vector<const WeaponBag*> weapons;
+    bool hasSetupWeapon = false;
+    bool setUp = false;
+    std::vector<const PropertyBagGroup*> wargear;
+    std::optional<int32_t> ceaseFire;
+    SquadActivity activity;
+    bool inBuilding = false;
+    const PropertyBagGroup* race = nullptr;
+    std::optional<int32_t> slotItems;
+};
+
+// The blueprints the extension kinds name, in a database of their own.
+class ExtensionKindsTest : public PrerequisiteKindsTest
+{
+protected:
+    ExtensionKindsTest()
+    {
+        folder.Write("attributes.attr",
+                     "type_cover = { \"tp_open\", \"tp_light\", \"tp_heavy\" }\n"
+                     "wargear_tag = { \"boots\", \"banner\" }\n");
+        folder.Write("RaceBPs/elves.attr", "race_bag = { race_id = 0 }\n");
+        folder.Write("RaceBPs/orcs.attr", "race_bag = { race_id = 1 }\n");
+        folder.Write("Slot_Item/flare.attr", "slot_item_bag = { item_uses = 3 }\n");
+        folder.Write("weapons/Weapon_Family/artillery.attr", "weapon_family_bag = {}\n");
+        folder.Write(
+            "weapons/Weapon/cannon.attr",
+            "weapon_bag = { damage_hp = 40, behaviour = { is_instant_response_weapon = true },\n"
+            "  weapon_family = \"weapons\\weapon_family\\artillery\" }\n");
+        folder.Write("weapons/Weapon/rifle.attr", "weapon_bag = { damage_hp = 5 }\n");
+        folder.Write("weapons/Weapon/mortar.attr",
+                     "weapon_bag = { damage_hp = 60, setup = { duration = 2 } }\n");
+        folder.Write("wargear/wargear/standard.attr", "wargear = { wargear_tag = \"banner\" }\n");
+        folder.Write("wargear/wargear/sandals.attr", "wargear = { wargear_tag = \"boots\" }\n");
+        EXPECT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+        folder.Load();
+    }
+    ~ExtensionKindsTest() override { FamilyManager::Destroy(); }
+    static const PropertyBagGroup* Group(const char* name)
+    {
+        const PropertyBagGroup* group = PropertyBagGroupManager::Instance()->GetGroup(name);
+        EXPECT_NE(group, nullptr) << name;
+        return group;
+    }
+    static const WeaponBag* Weapon(const char* name) { return Query<WeaponBag>(*Group(name)); }
+
+    testsupport::BlueprintFolder folder;
+};
+
+// The kinds that read an extension: each is met, not met, and checked where the extension is
+// missing (the simulation's own answers for a plain squad), and answers its records.
+TEST_F(ExtensionKindsTest, EveryExtensionKindMetRefusedAndWithoutItsExtension)
+{
+    using Answers = ExtensionAnswers;
+    const struct
+    {
+        const char* entry;
+        uint32_t kind;
+        bool entityOwner;  // checked on the squad's first member, else on the squad
+        void (*meet)(Answers&);
+        void (*refuse)(Answers&);
+        bool withoutExtension;
+        bool record;
+    } cases[] = {
+        {R"(<requirements\required_element> { element = "support" })", PK_Element, true,
+         [](Answers& a) { a.element = 1; }, [](Answers& a) { a.element = 0; }, false, false},
+        {R"(<requirements\required_slot_item> { slot_item = "slot_item\flare", min_owned = 2,
+            max_owned = 3 })",
+         PK_SlotItem, false, [](Answers& a) { a.slotItems = 2; },
+         [](Answers& a) { a.slotItems = 4; }, false, true},
+        {R"(<requirements\required_in_cover> { cover_type_table = {
+            cover_type_01 = "tp_heavy", cover_type_02 = "tp_light", cover_type_04 = "tp_open" } })",
+         PK_InCover, false, [](Answers& a) { a.cover = 1; }, [](Answers& a) { a.cover = 0; }, false,
+         true},
+        {R"(<requirements\required_race> { race = "racebps\elves" })", PK_Race, false,
+         [](Answers& a) { a.race = Group("racebps\\elves"); },
+         [](Answers& a) { a.race = Group("racebps\\orcs"); }, false, false},
+        {R"(<requirements\required_not_in_ceasefire> {})", PK_NotInCeaseFire, false,
+         [](Answers& a) { a.ceaseFire = 0; }, [](Answers& a) { a.ceaseFire = 2; }, true, true},
+        {R"(<requirements\required_not_in_building> {})", PK_NotInBuilding, false,
+         [](Answers& a) { a.inBuilding = false; }, [](Answers& a) { a.inBuilding = true; }, true,
+         true},
+        {R"(<requirements\required_not_in_knockback> {})", PK_NotInKnockback, false,
+         [](Answers& a) { a.knockedBack = false; }, [](Answers& a) { a.knockedBack = true; }, true,
+         true},
+        {R"(<requirements\required_weapon> { weapon = "weapons\weapon_family\artillery" })",
+         PK_Weapon, false,
+         [](Answers& a) {
+             a.weapons = {Weapon("weapons\\weapon\\rifle"), Weapon("weapons\\weapon\\cannon")};
+         },
+         [](Answers& a) { a.weapons = {Weapon("weapons\\weapon\\rifle")}; }, false, false},
+        {R"(<requirements\required_heavy_weapon> {})", PK_HeavyWeapon, true,
+         [](Answers& a) { a.hasSetupWeapon = true; }, [](Answers& a) { a.hasSetupWeapon = false; },
+         false, false},
+        {R"(<requirements\required_is_weapon_setup> { check_all_in_squad = true })",
+         PK_IsWeaponSetup, true, [](Answers& a) { a.setUp = true; },
+         [](Answers& a) { a.hasSetupWeapon = true; }, false, false},
+        {R"(<requirements\required_combat> { stance = "melee", required_force_target = true })",
+         PK_InCombat, false, [](Answers& a) { a.activity.melee = a.activity.meleeForced = true; },
+         [](Answers& a) { a.activity.melee = a.activity.combat = a.activity.combatForced = true; },
+         false, true},
+        {R"(<requirements\required_is_infiltrated> {})", PK_IsInfiltrated, false,
+         [](Answers& a) { a.camouflage = 3; }, [](Answers& a) { a.camouflage = 2; }, false, true},
+        {R"(<requirements\required_wargear_tag> { wargear_tag = "banner" })", PK_WargearTag, false,
+         [](Answers& a) {
+             a.wargear = {Group("wargear\\wargear\\sandals"), Group("wargear\\wargear\\standard")};
+         },
+         [](Answers& a) { a.wargear = {Group("wargear\\wargear\\sandals")}; }, false, false},
+    };
+    const Squad* squad = Troop(2);
+    for (const auto& c : cases)
+    {
+        const auto requirement = LoadOne(c.entry);
+        ASSERT_NE(requirement, nullptr) << c.entry;
+        EXPECT_EQ(requirement->GetKindBit(), c.kind) << c.entry;
+        const ConstOwnerPointer owner =
+            c.entityOwner ? ConstOwnerPointer(Member(squad)) : ConstOwnerPointer(squad);
+        Answers met;
+        c.meet(met);
+        PrerequisiteOwnerQueries::Install(&met);
+        EXPECT_TRUE(Live(*requirement, owner)) << c.entry;
+        Answers refused;
+        c.refuse(refused);
+        PrerequisiteOwnerQueries::Install(&refused);
+        EXPECT_FALSE(Live(*requirement, owner)) << c.entry;
+        PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+        EXPECT_EQ(Live(*requirement, owner), c.withoutExtension) << c.entry;
+        EXPECT_EQ(Record(*requirement), c.record) << c.entry;
+    }
+}
+// The kinds that read a record's weapons or wargear: a null entry is skipped, the rest decide.
+TEST_F(ExtensionKindsTest, RecordsReadTheirWeaponsAndWargear)
+{
+    const auto family = LoadOne(R"(<requirements\required_weapon> {
+        weapon = "weapons\weapon_family\artillery" })");
+    const auto rifle =
+        LoadOne(R"(<requirements\required_weapon> { weapon = "weapons\weapon\rifle" })");
+    const auto instant = LoadOne(R"(<requirements\required_weapon> {
+        require_instant_response_weapon = true })");
+    const auto heavy = LoadOne(R"(<requirements\required_heavy_weapon> {})");
+    const auto banner =
+        LoadOne(R"(<requirements\required_wargear_tag> { wargear_tag = "banner" })");
+    const auto race = LoadOne(R"(<requirements\required_race> { race = "racebps\elves" })");
+    PrerequisiteRecord record;
+    record.weapons = {nullptr, Group("weapons\\weapon\\rifle")};
+    record.wargear[2] = {nullptr, Group("wargear\\wargear\\sandals")};
+    std::vector<LocString> texts;
+    EXPECT_FALSE(family->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(rifle->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(instant->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(heavy->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_FALSE(banner->IsSatisfiedByRecord(record, -1, &texts));
+    EXPECT_FALSE(race->IsSatisfiedByRecord(record, -1, &texts));
+    EXPECT_EQ(texts.size(), 2u);  // the tag's name and the race text
+    record.weapons.push_back(Group("weapons\\weapon\\cannon"));
+    record.weapons.push_back(Group("weapons\\weapon\\mortar"));
+    record.wargear[0] = {Group("wargear\\wargear\\standard")};
+    EXPECT_TRUE(family->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(instant->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(heavy->IsSatisfiedByRecord(record, -1, nullptr));
+    EXPECT_TRUE(banner->IsSatisfiedByRecord(record, -1, nullptr));
+
+    // Load-time faults: an unknown tag is reported, a weapon requirement naming nothing always
+    // holds and says so.
+    ContentCapture capture;
+    const auto unknownTag =
+        LoadOne(R"(<requirements\required_wargear_tag> { wargear_tag = "hat" })");
+    const auto empty = LoadOne(R"(<requirements\required_weapon> {})");
+    EXPECT_EQ(capture.Count("Invalid wargear_tag, default to 0."), 1u);
+    EXPECT_EQ(capture.Count("Weapon attribute should not be empty."), 1u);
+    EXPECT_EQ(dynamic_cast<const WargearTagPrerequisite&>(*unknownTag).GetTag(), 0);
+    EXPECT_TRUE(empty->IsSatisfiedByRecord(PrerequisiteRecord{}, -1, nullptr));
+    EXPECT_TRUE(Live(*empty, ConstOwnerPointer()));
+}
+
+// Strategic-point health measures the structure that secures the point.
+class SecuredPointQueries final : public ModPrerequisiteOwnerQueries
+{
+public:
+    const Entity* GetStrategicPointEntity(const Entity& point) const override
+    {
+        return &point == this->point ? structure : nullptr;
+    }
+    const Entity* point = nullptr;
+    const Entity* structure = nullptr;
+};
+
+// The simulation's own answers: cease-fire from the squad's combat stance, energy in percent of
+// the squad's maximum, the health of a secured strategic point.
+TEST_F(PrerequisiteKindsTest, SimulationAnswersCeaseFireEnergyAndPointHealth)
+{
+    const auto notInCeaseFire = LoadOne(R"(<requirements\required_not_in_ceasefire> {})");
+    Squad* squad = Troop(2);
+    // Every squad has a combat stance.
+    SquadCombatStanceExt* held = GetSquadCombatStance(squad);
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(Live(*notInCeaseFire, ConstOwnerPointer(squad)));
+    held->AddCeaseFire();
+    EXPECT_FALSE(Live(*notInCeaseFire, ConstOwnerPointer(squad)));
+    EXPECT_FALSE(Live(*notInCeaseFire, ConstOwnerPointer(Member(squad))));
+    held->RemoveCeaseFire();
+    EXPECT_TRUE(Live(*notInCeaseFire, ConstOwnerPointer(Member(squad))));
+
+    auto* mystic = const_cast<PropertyBagGroup*>(sim.blueprints.Make(
+        "sbps\\mystic",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_energy_ext"}, 1));
+    auto info = std::make_unique<SquadEnergyExtInfo>();
+    info->startingEnergy = 50.0f;
+    info->regenRate = 0.0f;
+    mystic->AddBag(SquadEnergyExtInfo::kKey, std::move(info));
+    Squad* casters = sim.SpawnSquad(mystic, Unit("caster"), simtest::kPlayerA, 1, 20.0f, 0.0f);
+    SquadEnergyExt* pool = FindSquadEnergyExt(casters);
+    ASSERT_NE(pool, nullptr);
+    const auto half = LoadOne(R"(<requirements\required_energy> { measure = "percent",
+        level = 0.5 })");
+    const auto atMostHalf = LoadOne(R"(<requirements\required_energy> { measure = "percent",
+        level = 0.5, cap = "max" })");
+    for (const auto& [points, atLeast] : {std::pair{25.0f, true}, {24.0f, false}, {50.0f, true}})
+    {
+        pool->SetEnergy(points);
+        EXPECT_EQ(Live(*half, ConstOwnerPointer(casters)), atLeast) << points;
+        EXPECT_EQ(Live(*atMostHalf, ConstOwnerPointer(casters)), points <= 25.0f) << points;
+    }
+
+    SecuredPointQueries queries;
+    PrerequisiteOwnerQueries::Install(&queries);
+    const auto low = LoadOne(R"(<requirements\required_health> { level = 0.5 })");
+    Entity* point = sim.Spawn(Unit("point"), simtest::kPlayerA, 30.0f, 0.0f);
+    Entity* bunker = sim.Spawn(Unit("bunker"), simtest::kPlayerA, 31.0f, 0.0f);
+    Health(bunker).SetHealth(20.0f);
+    EXPECT_FALSE(Live(*low, ConstOwnerPointer(point)));  // the point itself is unhurt
+    queries.point = point;
+    queries.structure = bunker;
+    EXPECT_TRUE(Live(*low, ConstOwnerPointer(point)));
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
+}
+// The simulation's list checks are tallied by kind, met and refused; presentation checks are
+// not; the kinds that share a bit are named together.
+TEST_F(PrerequisiteKindsTest, ListChecksAreTalliedByKind)
+{
+    const PrerequisiteList list = LoadList(R"(
+        <requirements\required_not_in_knockback> {},
+        <requirements\required_executer_type> { type_owner = "squad" },
+        <requirements\required_random> { chance = 1.0 })");
+    ASSERT_EQ(list.size(), 3u);
+    sim.world.UnLockRandom();
+    const Squad* squad = Troop(1);
+    PrerequisiteCheckCounts::Reset();
+    EXPECT_EQ(PrerequisiteCheckCounts::Describe(), "none");
+    EXPECT_TRUE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(squad), -1));
+    // An entity owner is refused by the executer type, so the random kind is not reached.
+    EXPECT_FALSE(
+        CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(Member(squad)), -1));
+    EXPECT_FALSE(CheckPrerequisiteListForOwner(list, nullptr, ConstOwnerPointer(Member(squad)), -1,
+                                               PrerequisiteCaller::kPresentation));
+    const auto tallies = PrerequisiteCheckCounts::GetTallies();
+    ASSERT_EQ(tallies.size(), 3u);
+    EXPECT_EQ(tallies[0].kind, PK_Random);
+    EXPECT_EQ(tallies[0].met, 1u);
+    EXPECT_EQ(tallies[1].kind, PK_NotInKnockback);
+    EXPECT_EQ(tallies[1].met, 2u);
+    EXPECT_EQ(tallies[2].kind, PK_ExecuterType);
+    EXPECT_EQ(tallies[2].refused, 1u);
+    EXPECT_EQ(PrerequisiteCheckCounts::Describe(),
+              "5 checks; Random met 1; NotInBuilding/NotInKnockback met 2; ExecuterType met 1, "
+              "refused 1");
+    PrerequisiteCheckCounts::Reset();
+    EXPECT_TRUE(PrerequisiteCheckCounts::GetTallies().empty());
 }
 }  // namespace

@@ -1,9 +1,10 @@
 #pragma once
 
 // The simulation's answers to the requirement kinds: levelling from the levelling extensions,
-// health from HealthExt, energy from SquadEnergyExt, construction from ConstructionExt,
-// relationships from the world's relationship queries. Installed at mod start (and by tests that
-// check requirements against a match).
+// health from HealthExt, energy from SquadEnergyExt, construction from ConstructionExt, the
+// remaining entity and squad state from their extensions and states, holds from the hold
+// queries, races from the match rules, relationships from the world's relationship queries.
+// Installed at mod start (and by tests that check requirements against a match).
 
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 
@@ -23,6 +24,25 @@ public:
     bool IsEntityHostileToPlayer(const Entity& entity, const Player& player) const override;
     // The match rules' game team.
     int32_t GetGameTeamID(const Player& player) const override;
+    std::optional<float> GetSquadMaxEnergy(const Squad& squad) const override;
+
+    const Entity* GetStrategicPointEntity(const Entity& point) const override;
+    std::optional<int32_t> GetEntityElement(const Entity& entity) const override;
+    int32_t GetEntityCoverType(const Entity& entity) const override;
+    std::optional<int32_t> GetEntityCamouflageState(const Entity& entity) const override;
+    bool IsEntityInKnockback(const Entity& entity) const override;
+    void GetEntityWeapons(const Entity& entity, std::vector<const WeaponBag*>& out) const override;
+    bool EntityHasSetupWeapon(const Entity& entity) const override;
+    bool IsEntitySetupWeaponSetUp(const Entity& entity) const override;
+    void GetEntityWargear(const Entity& entity,
+                          std::vector<const PropertyBagGroup*>& out) const override;
+    std::optional<int32_t> GetSquadCeaseFire(const Squad& squad) const override;
+    SquadActivity GetSquadActivity(const Squad& squad) const override;
+    bool IsSquadInBuilding(const Squad& squad) const override;
+    bool IsPlayerHeroInSharedHold(const Player& player) const override;
+    const PropertyBagGroup* GetPlayerRace(const Player& player) const override;
+    std::optional<int32_t> GetHeldSlotItemCount(const ConstOwnerPointer& owner,
+                                                const PropertyBagGroup& item) const override;
 
     // The object ModStartup installs.
     static const ModPrerequisiteOwnerQueries& Get();

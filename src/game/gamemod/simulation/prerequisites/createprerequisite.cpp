@@ -12,25 +12,37 @@
 #include "game/gamemod/simulation/prerequisites/achievementprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/binaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/converttargetprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/elementprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/energyprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/executertypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/healthprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/heavyweaponprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/incombatprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/incoverprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/instateprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/isinfiltratedprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/isweaponsetupprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/levelingprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/localentityprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/modifierenabledprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/notinbuildingprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/notinceasefireprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/notinknockbackprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/numberofsquadmemberprerequisite.h"
-#include "game/gamemod/simulation/prerequisites/placeholderprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/playerherolevelprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/prerequisitekind.h"
+#include "game/gamemod/simulation/prerequisites/raceprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/randomprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/ratioprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/simvarprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/slotitemprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeandupgradeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unitnearbyprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/upgradeprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/wargeartagprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/weaponprerequisite.h"
 
 namespace
 {
@@ -88,7 +100,6 @@ SimVarPrerequisite::Scope SimVarScope(const std::string& templateName)
 std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
                                            AttributesInterface& attributes)
 {
-    const char* source = attributes.GetRelativeName().c_str();
     if (RatioPrerequisite::IsRatioEntry(attributes))
     {
         return std::make_shared<RatioPrerequisite>(attributes);
@@ -140,9 +151,37 @@ std::shared_ptr<Prerequisite> CreateOfKind(const std::string& templateName,
             return std::make_shared<LocalEntityPrerequisite>(attributes);
         case PK_ModifierEnabled:
             return std::make_shared<ModifierEnabledPrerequisite>(attributes);
+        case PK_Element:
+            return std::make_shared<ElementPrerequisite>(attributes);
+        case PK_SlotItem:
+            return std::make_shared<SlotItemPrerequisite>(attributes);
+        case PK_InCover:
+            return std::make_shared<InCoverPrerequisite>(attributes);
+        case PK_Race:
+            return std::make_shared<RacePrerequisite>(attributes);
+        case PK_NotInCeaseFire:
+            return std::make_shared<NotInCeaseFirePrerequisite>(attributes);
+        case PK_NotInBuilding:
+            // Knock-back shares the kind bit; the template tells them apart.
+            if (std::string_view(kind->className) == "NotInKnockbackPrerequisite")
+            {
+                return std::make_shared<NotInKnockbackPrerequisite>(attributes);
+            }
+            return std::make_shared<NotInBuildingPrerequisite>(attributes);
+        case PK_Weapon:
+            return std::make_shared<WeaponPrerequisite>(attributes);
+        case PK_HeavyWeapon:
+            return std::make_shared<HeavyWeaponPrerequisite>(attributes);
+        case PK_IsWeaponSetup:
+            return std::make_shared<IsWeaponSetupPrerequisite>(attributes);
+        case PK_InCombat:
+            return std::make_shared<InCombatPrerequisite>(attributes);
+        case PK_IsInfiltrated:
+            return std::make_shared<IsInfiltratedPrerequisite>(attributes);
+        case PK_WargearTag:
+            return std::make_shared<WargearTagPrerequisite>(attributes);
         default:
-            return std::make_shared<PlaceholderPrerequisite>(kind->kind, kind->templateName,
-                                                             source);
+            return nullptr;
     }
 }
 

@@ -12,12 +12,15 @@ namespace
 {
 constexpr size_t kMaxNameLength = 63;
 
-// The entity whose health counts: the owner entity, or a squad owner's first member.
+// The entity whose health counts: the owner entity (for a strategic point secured by
+// structures, the first of them), or a squad owner's first member.
 const Entity* MeasuredEntity(const ConstOwnerPointer& owner)
 {
     if (const Entity* entity = owner.GetEntity())
     {
-        return entity;
+        const Entity* structure =
+            PrerequisiteOwnerQueries::Instance().GetStrategicPointEntity(*entity);
+        return structure != nullptr ? structure : entity;
     }
     const Squad* squad = owner.GetSquad();
     if (squad == nullptr || squad->GetMemberIDs().empty() || g_World == nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
-// The health of the owner entity, or of a squad owner's first member: as a fraction of its
+// The health of the owner entity (of a strategic point secured by structures: the first of
+// them), or of a squad owner's first member: as a fraction of its
 // maximum ("measure" "percent", the default) or in hit points (any other measure), at most
 // "level" (cap "max", the default) or at least it (cap "min"). Other owners, entities without
 // health and a maximum of 0 in percent fail.

@@ -5,6 +5,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/createprerequisite.h"
+#include "game/gamemod/simulation/prerequisites/prerequisitecheckcounts.h"
 
 bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableName,
                        PrerequisiteList& out)
@@ -35,8 +36,16 @@ bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyB
 {
     for (const auto& requirement : list)
     {
-        if (requirement != nullptr && requirement->AppliesTo(reasonFilter) &&
-            !requirement->IsSatisfiedByOwner(owner, subject, reasonFilter, caller))
+        if (requirement == nullptr || !requirement->AppliesTo(reasonFilter))
+        {
+            continue;
+        }
+        const bool met = requirement->IsSatisfiedByOwner(owner, subject, reasonFilter, caller);
+        if (caller == PrerequisiteCaller::kSimulation)
+        {
+            PrerequisiteCheckCounts::Count(requirement->GetKindBit(), met);
+        }
+        if (!met)
         {
             return false;
         }

@@ -98,7 +98,8 @@ bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableNa
 
 // True when every requirement that applies to the filter is met by the owner; stops at the
 // first failure.
-// Callers outside the simulation pass PrerequisiteCaller::kPresentation.
+// Callers outside the simulation pass PrerequisiteCaller::kPresentation; the simulation's checks
+// are tallied by kind (PrerequisiteCheckCounts).
 bool CheckPrerequisiteListForOwner(const PrerequisiteList& list, const PropertyBagGroup* subject,
                                    const ConstOwnerPointer& owner, int32_t reasonFilter,
                                    PrerequisiteCaller caller = PrerequisiteCaller::kSimulation);

@@ -6,6 +6,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 
 namespace
 {
@@ -77,6 +78,85 @@ bool PrerequisiteOwnerQueries::IsEntityHostileToPlayer(const Entity&, const Play
     return false;
 }
 
+const Entity* PrerequisiteOwnerQueries::GetStrategicPointEntity(const Entity&) const
+{
+    return nullptr;
+}
+
+std::optional<int32_t> PrerequisiteOwnerQueries::GetEntityElement(const Entity&) const
+{
+    return std::nullopt;
+}
+
+int32_t PrerequisiteOwnerQueries::GetEntityCoverType(const Entity&) const
+{
+    const FamilyManager* families = FamilyManager::Instance();
+    return families != nullptr && families->GetFamilyCount() > FamilyManager::kTypeCover
+               ? families->GetFamily(FamilyManager::kTypeCover).defaultIndex
+               : -1;
+}
+
+std::optional<int32_t> PrerequisiteOwnerQueries::GetEntityCamouflageState(const Entity&) const
+{
+    return std::nullopt;
+}
+
+bool PrerequisiteOwnerQueries::IsEntityInKnockback(const Entity&) const
+{
+    return false;
+}
+
+void PrerequisiteOwnerQueries::GetEntityWeapons(const Entity&, std::vector<const WeaponBag*>&) const
+{
+}
+
+bool PrerequisiteOwnerQueries::EntityHasSetupWeapon(const Entity&) const
+{
+    return false;
+}
+
+bool PrerequisiteOwnerQueries::IsEntitySetupWeaponSetUp(const Entity&) const
+{
+    return false;
+}
+
+void PrerequisiteOwnerQueries::GetEntityWargear(const Entity&,
+                                                std::vector<const PropertyBagGroup*>&) const
+{
+}
+
+std::optional<int32_t> PrerequisiteOwnerQueries::GetSquadCeaseFire(const Squad&) const
+{
+    return std::nullopt;
+}
+
+PrerequisiteOwnerQueries::SquadActivity PrerequisiteOwnerQueries::GetSquadActivity(
+    const Squad&) const
+{
+    return {};
+}
+
+bool PrerequisiteOwnerQueries::IsSquadInBuilding(const Squad&) const
+{
+    return false;
+}
+
+bool PrerequisiteOwnerQueries::IsPlayerHeroInSharedHold(const Player&) const
+{
+    return false;
+}
+
+const PropertyBagGroup* PrerequisiteOwnerQueries::GetPlayerRace(const Player&) const
+{
+    return nullptr;
+}
+
+std::optional<int32_t> PrerequisiteOwnerQueries::GetHeldSlotItemCount(const ConstOwnerPointer&,
+                                                                      const PropertyBagGroup&) const
+{
+    return std::nullopt;
+}
+
 const PrerequisiteOwnerQueries& PrerequisiteOwnerQueries::Instance()
 {
     const PrerequisiteOwnerQueries* installed = g_installed.load();
@@ -116,4 +196,22 @@ const Squad* GetPrerequisiteOwnerSquad(const ConstOwnerPointer& owner)
 const Entity* GetPrerequisiteOwnerEntity(const ConstOwnerPointer& owner)
 {
     return owner.GetEntity();
+}
+
+std::vector<const Entity*> GetPrerequisiteSquadMembers(const Squad& squad)
+{
+    std::vector<const Entity*> members;
+    if (g_World == nullptr)
+    {
+        return members;
+    }
+    members.reserve(squad.GetMemberIDs().size());
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        if (const Entity* entity = g_World->GetEntityFromID(id))
+        {
+            members.push_back(entity);
+        }
+    }
+    return members;
 }
