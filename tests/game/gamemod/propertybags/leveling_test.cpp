@@ -193,6 +193,10 @@ TEST(LevelingState, AllocationSpendingBonusesAndLevels)
     leveling.SpendDiscretionaryPoints(7, 4);
     EXPECT_EQ(leveling.updates, updates);
     EXPECT_EQ(leveling.GetAvailableDiscretionaryPoints(), 5);
+    // Additional points widen the automatic allocation's budget; they are not there to spend.
+    leveling.AddAdditionalDiscretionaryPoints(4);
+    EXPECT_EQ(leveling.GetAvailableDiscretionaryPoints(), 5);
+    leveling.AddAdditionalDiscretionaryPoints(-4);
 
     // A count above a lowered cap is not lowered by a positive amount.
     leveling.SpendDiscretionaryPoints(AttributePoints::kEnergy, 6);

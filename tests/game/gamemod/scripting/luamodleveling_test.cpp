@@ -179,8 +179,9 @@ TEST_F(LuaModLevelingTest, AttributePoints)
     EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 0)"), "");
     ASSERT_EQ(Run("Leveling_ModifySquadBonusAttribute(s, LEVELING_ATTRIB_POINTS_Health, 2)"), "");
     EXPECT_EQ(m_leveling->GetBonusPoints().Get(0), 2u);
+    // Additional points go to the automatic allocation, not to the points left to spend.
     ASSERT_EQ(Run("Leveling_AddAdditionalDiscretionaryPoints(s, 3)"), "");
-    EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 3)"), "");
+    EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 0)"), "");
     ASSERT_EQ(Run("Leveling_AddAdditionalDiscretionaryPoints(s, -100)"), "");
     EXPECT_EQ(Run("assert(Leveling_GetAvailableAttributePoints(s) == 0)"), "");
 

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/cover/coverqueries.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/player/camouflagerecord.h"
 #include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
@@ -195,6 +196,28 @@ TEST_F(CamouflageTest, RevealsFollowTheirRules)
         EXPECT_EQ(Camo(scout).GetCamouflageState() == CamouflageExt::CS_Concealed, concealsAgain)
             << c.what;
     }
+}
+
+// Joining a point's capturers gives a camouflaged squad away as an attack does; each tick it
+// leads the capture reveals it.
+TEST_F(CamouflageTest, CapturingAPointBreaksAndRevealsTheCapturersCamouflage)
+{
+    const PropertyBagGroup* pointBlueprint = sim.blueprints.Make("point", {"strategic_point_ext"});
+    sim.blueprints.SetValue(pointBlueprint, "strategic_point_ext", "capture_time", 100.0f);
+    Entity* point = sim.Spawn(pointBlueprint, Player::InvalidID, 10.0f, 10.0f);
+    Squad* squad = sim.world.CreateSquad(
+        sim.SquadBlueprint("capturers", {"squad_capture_strategic_point_ext"}), simtest::kPlayerA);
+    Entity* scout = SpawnScout(nullptr, true, squad);
+    Step(CamouflageExt::kPlacedGraceTicks + 1);
+    ASSERT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+
+    StrategicPointExt& capture = *GetEntityStrategicPointExt(point);
+    ASSERT_TRUE(capture.AddCapturer(*squad));
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed);
+    EXPECT_EQ(Camo(scout).GetTicksUntilConceal(), 5);  // one attack's revert time
+    Step();
+    ASSERT_EQ(capture.GetCaptureState(), StrategicPointExt::CS_BeingCaptured);
+    EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Revealed);
 }
 
 TEST_F(CamouflageTest, AnEntitySeenByAnEnemyIsOnlyPartlyHidden)

@@ -557,6 +557,8 @@ TEST(StateCreators, ASquadWithoutTheCaptureBagNeverTakesCapture)
                 sim.blueprints.Make("member" + std::to_string(made), {}), kPlayerA, 1, 0.0f, 0.0f);
             SquadController& controller = *squad->GetController();
             EXPECT_EQ(controller.QIState(SSID_Capture) != nullptr, c.takes);
+            // The record's filter passes every controller; the bag decides.
+            EXPECT_TRUE(capture.PassesFilter(controller));
             const WorldCommand command = Command(SCMD_Capture);
             EXPECT_EQ(ModSquadCommandPrioritizer::Instance().GetCommandState(controller, command) !=
                           nullptr,

@@ -30,12 +30,14 @@
 #include "game/gamemod/simulation/extensions/attributionext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
+#include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/fakesquadleveling.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -47,6 +49,7 @@
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
@@ -347,6 +350,96 @@ TEST_F(HealthTest, ASquadSittingInAHoldTakesTheHoldsShare)
         holdable->SetHold(bunker->GetID(), c.state);
         health.ApplyDamage(40.0f, 0, nullptr, nullptr);
         EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
+    }
+}
+
+// The squad's energy buffer: modifier 13 switched on costs one energy per hit point, else the
+// modifier's value does; none (0) means no shield.
+class EnergyBuffer final : public BlueprintCostModifiers
+{
+public:
+    EnergyBuffer(bool on, float perHitPoint) : m_on(on), m_perHitPoint(perHitPoint)
+    {
+        BlueprintCostModifiers::Install(this);
+    }
+    ~EnergyBuffer() override { BlueprintCostModifiers::Install(nullptr); }
+    bool IsSquadModifierEnabled(const Squad* squad, uint32_t index, bool allowZero) const override
+    {
+        return index == 13
+                   ? m_on
+                   : BlueprintCostModifiers::IsSquadModifierEnabled(squad, index, allowZero);
+    }
+    float ModifySquadValue(float value, const Squad*, uint32_t index) const override
+    {
+        return index == 13 ? value + m_perHitPoint : value;
+    }
+
+private:
+    bool m_on;
+    float m_perHitPoint;
+};
+
+TEST_F(HealthTest, TheEnergyShieldSpendsTheSquadsEnergyBeforeTheHitPoints)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    const PropertyBagGroup* shielded = sim.SquadBlueprint("shielded", {"squad_energy_ext"});
+    struct Case
+    {
+        bool on;
+        float perHitPoint, covered, healthAfter, energyAfter;
+    };
+    // 30 energy; each case takes a hit of 50 at full health. `covered`: the hit points the
+    // energy takes over.
+    const Case cases[] = {
+        {true, 0.5f, 30.0f, 80.0f, 0.0f},    // switched on: one energy a hit point
+        {false, 0.5f, 60.0f, 100.0f, 5.0f},  // half an energy a hit point: 25 cover the hit
+        {false, 2.0f, 15.0f, 65.0f, 0.0f},   // two a hit point
+        {false, 0.0f, 0.0f, 50.0f, 30.0f},   // no shield
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.on << " " << c.perHitPoint);
+        EnergyBuffer buffer(c.on, c.perHitPoint);
+        Squad* squad = sim.SpawnSquad(shielded, unit, kEnemy, 1, 0.0f, 0.0f);
+        auto* energy = const_cast<SquadEnergyExt*>(GetSquadEnergyExt(squad));
+        ASSERT_NE(energy, nullptr);
+        energy->SetEnergy(30.0f);
+        HealthExt& health = Health(*Member(squad, 0));
+        // The lethal test counts the shield without spending it.
+        EXPECT_FALSE(health.WouldBeLethal(99.0f + c.covered));
+        EXPECT_TRUE(health.WouldBeLethal(100.0f + c.covered));
+        EXPECT_FLOAT_EQ(energy->GetEnergy(), 30.0f);
+        health.ApplyDamage(50.0f, 0, nullptr, nullptr);
+        EXPECT_FLOAT_EQ(health.GetHealth(), c.healthAfter);
+        EXPECT_FLOAT_EQ(energy->GetEnergy(), c.energyAfter);
+    }
+}
+
+TEST_F(HealthTest, AKillOfARetreatingSquadsMemberRunsTheAchievementCheck)
+{
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    Entity* attacker = Member(SquadOf(unit, kPlayerA, 1, 5.0f), 0);
+    for (const bool retreating : {false, true})
+    {
+        SCOPED_TRACE(retreating);
+        sim.rules.retreatingKills.clear();
+        Squad* squad = SquadOf(unit, kEnemy, 2, 0.0f);
+        if (retreating)
+        {
+            auto* retreat = new simtest::RunningState(kSquadStateRetreat);
+            squad->GetController()->AddState(retreat, true);
+            squad->GetController()->SetActiveState(retreat);
+        }
+        Entity* victim = Member(squad, 0);
+        // A hit that leaves hit points is no kill.
+        Health(*victim).ApplyDamage(60.0f, 0, attacker, nullptr);
+        EXPECT_TRUE(sim.rules.retreatingKills.empty());
+        Health(*victim).ApplyDamage(60.0f, 0, attacker, nullptr);
+        ASSERT_FALSE(victim->HasEntityFlag(Entity::EF_Alive));
+        const std::vector<std::pair<uint32_t, uint32_t>> expected =
+            retreating ? std::vector<std::pair<uint32_t, uint32_t>>{{kPlayerA, victim->GetID()}}
+                       : std::vector<std::pair<uint32_t, uint32_t>>{};
+        EXPECT_EQ(sim.rules.retreatingKills, expected);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -107,6 +108,35 @@ TEST_F(MovingExtTest, AnEntityInAHoldHasTheRightOfWay)
     Moving(*entity).SetCapability(MovingExt::CAP_InHold);
     sim.world.Simulate();
     EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+}
+
+// A squad held by a hold does not give way; one loading into or unloading from it does.
+TEST_F(MovingExtTest, ASquadHeldByAHoldHasTheRightOfWay)
+{
+    Entity* entity = SpawnMover(4.0f);
+    Entity* bunker =
+        sim.Spawn(sim.blueprints.Make("bunker", {"hold_ext"}), simtest::kPlayerA, 5.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("garrison", {"squad_holdable_ext"}),
+                                         simtest::kPlayerA);
+    squad->AddEntity(*entity);
+    SquadHoldableExt* holdable = GetSquadHoldableExtMutable(squad);
+    ASSERT_NE(holdable, nullptr);
+    struct Case
+    {
+        int32_t state;
+        int32_t priority;
+    };
+    const Case cases[] = {{SquadHoldableExt::HS_Held, MovingExt::kImmovablePriority},
+                          {SquadHoldableExt::HS_Loading, -1},
+                          {SquadHoldableExt::HS_Unloading, -1},
+                          {SquadHoldableExt::HS_None, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        holdable->SetHold(c.state == SquadHoldableExt::HS_None ? 0u : bunker->GetID(), c.state);
+        sim.world.Simulate();
+        EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), c.priority);
+    }
 }
 
 TEST_F(MovingExtTest, ARetreatingSquadIgnoresRightOfWaySlowdownsAndTakesTheRetreatPriority)

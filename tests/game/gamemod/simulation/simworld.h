@@ -154,8 +154,15 @@ public:
     {
         return selfInvulnerable.count(playerID) > 0;
     }
+    // (killer player, victim entity) of each retreating-kill achievement check.
+    void CheckRetreatingKillAchievement(uint32_t killerPlayerID,
+                                        const Entity& victim) const override
+    {
+        retreatingKills.emplace_back(killerPlayerID, victim.GetID());
+    }
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
+    mutable std::vector<std::pair<uint32_t, uint32_t>> retreatingKills;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
     std::map<uint32_t, float> healthMultipliers;
     std::set<uint32_t> selfInvulnerable;

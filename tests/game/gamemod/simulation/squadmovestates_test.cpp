@@ -878,14 +878,26 @@ TEST_F(SquadCaptureTest, TheCaptureClaimTest)
     Entity& second = Member(squad, 1);
 
     capture.SetPoint(&point);
-    // One member at a time: with both in range and nobody capturing, only the first is taken.
+    // One member at a time: with both in range and nobody capturing, the pass takes the first
+    // member it offers and no other.
     EXPECT_TRUE(capture.HasWorkFor(near));
     EXPECT_FALSE(capture.HasWorkFor(second));
-    // The one taken stays while it may, the other is not taken.
+    capture.Update({});
+    // The member capturing stays, the other is not taken.
     capture.SetCurrentGroup({second.GetID()});
     EXPECT_FALSE(capture.HasWorkFor(near));
     EXPECT_TRUE(capture.HasWorkFor(second));
+    capture.Update({});
+    // Once it has left the radius, a new member waits until the group has emptied.
+    const Math::Vector3f stood = second.GetPosition();
+    second.SetPosition({40.0f, 0.0f, 30.0f});
+    EXPECT_FALSE(capture.HasWorkFor(near));
+    EXPECT_FALSE(capture.HasWorkFor(second));
+    capture.Update({});
     capture.SetCurrentGroup({});
+    EXPECT_TRUE(capture.HasWorkFor(near));
+    capture.Update({});
+    second.SetPosition(stood);
     // Out of range.
     capture.SetCaptureRadiusSqr(1.0f);
     EXPECT_FALSE(capture.HasWorkFor(near));
@@ -895,6 +907,7 @@ TEST_F(SquadCaptureTest, TheCaptureClaimTest)
     EXPECT_FALSE(capture.HasWorkFor(near));
     GetSquadCaptureExt(&rival)->ReleaseCapture();
     EXPECT_TRUE(capture.HasWorkFor(near));
+    capture.Update({});
     // A point our team owns is never claimed.
     capture.SetPoint(&owned);
     Member(squad, 0).SetPosition({40.0f, 0.0f, 30.0f});

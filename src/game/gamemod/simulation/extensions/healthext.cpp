@@ -604,8 +604,25 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     // Only the step that brings the hit points to 0 kills.
     if (m_health == 0.0f && before > 0.0f)
     {
+        if (IsSquadRetreating(squad))
+        {
+            ModMatchRules::Instance().CheckRetreatingKillAchievement(m_lastAttackerPlayerID,
+                                                                     GetEntity());
+        }
         Kill(deathKind, attacker, attackInfo, true, false);
     }
+}
+
+// The energy a hit point of damage costs the squad's shield: 1 while the squad's energy
+// buffer modifier is switched on, else the modifier's value; 0 or less means no shield.
+float HealthExt::EnergyShieldFactor(const Squad* squad)
+{
+    const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+    if (modifiers.IsSquadModifierEnabled(squad, kEnergyBufferSquadModifier, false))
+    {
+        return 1.0f;
+    }
+    return modifiers.ModifySquadValue(0.0f, squad, kEnergyBufferSquadModifier);
 }
 
 float HealthExt::AbsorbWithEnergy(float damage)
@@ -615,8 +632,7 @@ float HealthExt::AbsorbWithEnergy(float damage)
     {
         return damage;
     }
-    const float factor = BlueprintCostModifiers::Instance().ModifySquadValue(
-        0.0f, squad, kEnergyBufferSquadModifier);
+    const float factor = EnergyShieldFactor(squad);
     auto* energy = const_cast<SquadEnergyExt*>(GetSquadEnergyExt(squad));
     if (factor <= 0.0f || energy == nullptr)
     {
@@ -744,8 +760,7 @@ bool HealthExt::WouldBeLethal(float damage) const
     }
     float left = damage;
     const Squad* squad = GetSquad();
-    const float factor = BlueprintCostModifiers::Instance().ModifySquadValue(
-        0.0f, squad, kEnergyBufferSquadModifier);
+    const float factor = squad != nullptr ? EnergyShieldFactor(squad) : 0.0f;
     const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
     if (energy != nullptr && factor > 0.0f && damage > 0.0f)
     {

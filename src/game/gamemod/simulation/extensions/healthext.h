@@ -243,6 +243,7 @@ private:
     void RecordRebuild();
     void AddLimitBreakPoints(float damage);
     float AbsorbWithEnergy(float damage);
+    static float EnergyShieldFactor(const Squad* squad);
     void RecordDamage(float before);
     void NoteAttackerSquad();
     void RunDeathActions();

@@ -163,7 +163,7 @@ bool MovingExt::IsImmovable() const
     }
     if (const Squad* squad = GetEntitySquad(GetEntity()))
     {
-        return !IsSquadMobile(squad) || !CanSquadFireWithoutSetup(squad);
+        return !IsSquadMobile(squad, true) || !CanSquadFireWithoutSetup(squad);
     }
     const EntityDynamics* dynamics = GetController().GetDynamics();
     return dynamics == nullptr || dynamics->GetDynamicsType() == EntityDynamics::DT_Building ||

@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
@@ -310,6 +311,8 @@ bool StrategicPointExt::AddCapturer(Squad& squad)
         return false;
     }
     m_capturers.push_back(squad.GetID());
+    // Starting a capture gives a camouflaged squad away as an attack would.
+    CamouflageExt::OnSquadAttack(squad);
     if (m_capturers.size() != 1)
     {
         return true;
@@ -678,6 +681,7 @@ void StrategicPointExt::StepCaptureState()
                 return;
             }
             SetProgress(m_captureProgress + GetSquadCaptureRate(first, &GetEntity()));
+            CamouflageExt::RevealSquad(*first);
             if (m_captureProgress >= captureTicks)
             {
                 SetCaptured(m_teamCapping, false);

@@ -203,7 +203,6 @@ int32_t LevelingBase::GetAvailableDiscretionaryPoints() const
     {
         available += GetLevelTable().GetRow(m_level).discretionaryPoints;
     }
-    available += m_additionalDiscretionaryPoints;
     return static_cast<int32_t>(std::clamp<int64_t>(available, INT32_MIN, INT32_MAX));
 }
 

@@ -56,6 +56,8 @@ bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
     return false;
 }
 
+void ModMatchRules::CheckRetreatingKillAchievement(uint32_t, const Entity&) const {}
+
 bool ModMatchRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
 {
     return entity.GetOwnerID() == playerID;

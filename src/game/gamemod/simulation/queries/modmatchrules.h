@@ -71,6 +71,12 @@ public:
     virtual float GetPlayerHealthMultiplier(uint32_t playerID) const;
     // The player's self-invulnerability switch (survival mode); off by default.
     virtual bool IsPlayerSelfInvulnerable(uint32_t playerID) const;
+    // The achievement check of a kill by `killerPlayerID` of `victim`, whose squad was
+    // retreating when the hit brought it to 0 hit points; the achievement layer counts it when
+    // the killer is the local player and the victim an enemy. Nothing reaches the simulation
+    // back; nothing by default.
+    virtual void CheckRetreatingKillAchievement(uint32_t killerPlayerID,
+                                                const Entity& victim) const;
     // Whether the player may give orders to the entity; by default only to its own.
     virtual bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const;
     // Whether the match lets its players run cheat commands; false by default.

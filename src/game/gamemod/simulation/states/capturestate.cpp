@@ -61,40 +61,33 @@ bool CaptureState::HasWorkFor(const Entity& member) const
     {
         return false;
     }
-    // Near enough, and the point is not already ours.
-    const auto mayCapture = [&](const Entity& candidate)
-    {
-        return DistanceSqr2D(candidate.GetPosition(), point->GetPosition()) <= m_captureRadiusSqr &&
-               ext->GetOwnerTeam() != ourTeam;
-    };
-    if (!mayCapture(member))
+    // One member at a time: the member capturing stays while the rest holds; a new one is taken
+    // only while nobody is capturing, and only one in a pass.
+    const std::vector<uint32_t>& current = GetCurrentGroup();
+    const bool capturing = std::binary_search(current.begin(), current.end(), member.GetID());
+    if (!capturing && (!current.empty() || m_claimedThisPass))
     {
         return false;
     }
-    // One member at a time: the one already capturing stays while it may; otherwise the first
-    // member, in the order the members are offered, that may capture. The group is rebuilt at
-    // every update, so the choice is made here rather than by who was offered first.
-    const std::vector<uint32_t>& current = GetCurrentGroup();
-    uint32_t chosen = 0;
-    for (const uint32_t id : m_squad.GetMemberIDs())
+    // Near enough, and the point is not already ours.
+    if (DistanceSqr2D(member.GetPosition(), point->GetPosition()) > m_captureRadiusSqr ||
+        ext->GetOwnerTeam() == ourTeam)
     {
-        const Entity* candidate = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
-        if (candidate == nullptr || !mayCapture(*candidate))
-        {
-            continue;
-        }
-        if (std::binary_search(current.begin(), current.end(), id))
-        {
-            chosen = id;
-            break;
-        }
-        chosen = chosen == 0 ? id : chosen;
+        return false;
     }
-    return chosen == member.GetID();
+    m_claimedThisPass = true;
+    return true;
+}
+
+void CaptureState::Enter()
+{
+    m_claimedThisPass = false;
+    SquadParallelState::Enter();
 }
 
 void CaptureState::Update(const std::vector<Entity*>& /*members*/)
 {
+    m_claimedThisPass = false;
     const std::vector<uint32_t> newcomers =
         FilterNewcomers(GetCurrentGroup(), GetPreviousGroup(), ESID_Capture, false);
     if (!newcomers.empty())

@@ -28,6 +28,9 @@ struct EntityStateCreator
 
     // The state for the controller, null when it does not suit it or there is no class.
     std::unique_ptr<BaseState> CreateFor(EntityController& controller) const;
+    // The record's companion filter: every controller passes it, and the controllers do not
+    // consult it (`suits` decides).
+    bool PassesFilter(const EntityController& /*controller*/) const { return true; }
 };
 
 struct SquadStateCreator
@@ -37,6 +40,7 @@ struct SquadStateCreator
     bool (*suits)(const SquadController& controller) = nullptr;
 
     std::unique_ptr<BaseState> CreateFor(SquadController& controller) const;
+    bool PassesFilter(const SquadController& /*controller*/) const { return true; }
 };
 
 class StateCreatorRegistry
