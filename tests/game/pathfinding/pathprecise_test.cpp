@@ -232,6 +232,20 @@ TEST(PathPrecise, BoundedBudgets)
     }
 }
 
+// The melee engines run with a quarter of the caller's budget, rounded down: below 4 nothing.
+TEST(PathPrecise, MeleeBudgets)
+{
+    const struct
+    {
+        int32_t caller;
+        int32_t melee;
+    } cases[] = {{0, 0}, {1, 0}, {3, 0}, {4, 1}, {7, 1}, {64, 16}, {4096, 1024}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PathPrecise::MeleeBudget(c.caller), c.melee) << c.caller;
+    }
+}
+
 TEST(PathPrecise, CornerCellsBecomePathPoints)
 {
     const TestCells cells(10, 10);  // offsets 5: cell (x, y) centres at (x - 4.5, y - 4.5)

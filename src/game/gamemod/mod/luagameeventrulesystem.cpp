@@ -301,16 +301,26 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     lua_State* state = m_state->GetState();
     const LuaStackGuard stack(state);
     const int top = stack.GetSavedTop();
-    // Only the rules present now: a rule added during the delivery waits for the next event.
-    const size_t count = m_rules.size();
+    // The list as it is at each step: a rule added by a running rule is reached in this
+    // delivery too, up to kMaxRulesAddedPerDelivery of them, so that rules that keep adding
+    // rules cannot hold the step for ever; the rest wait for the next event.
+    const size_t present = m_rules.size();
+    size_t added = 0;  // rules added during this delivery that it called
     EventRule* const outer = m_current;
     ++m_deliveryDepth;
-    for (size_t i = 0; i < count && i < m_rules.size(); ++i)
+    for (size_t i = 0; i < m_rules.size(); ++i)
     {
         EventRule& rule = *m_rules[i];
         if (rule.info.eventType != event.code || rule.info.killed)
         {
             continue;
+        }
+        if (i >= present && added++ == kMaxRulesAddedPerDelivery)
+        {
+            Log("More than %zu rules were added while event %d was delivered: the rest wait for "
+                "the next event",
+                kMaxRulesAddedPerDelivery, event.code);
+            break;
         }
         m_current = &rule;
         const bool ok = m_handlers[event.code](*this, rule, event);
@@ -349,12 +359,8 @@ bool LuaGameEventRuleSystem::CallWithArguments(LuaGameEventRuleSystem& system, E
     if (system.m_vesk != nullptr)
     {
         // The scenario: within the instruction budget; a rule that fails is logged with its
-        // traceback and removed, and the match goes on.
+        // traceback and stays registered, and the match goes on.
         ok = system.m_vesk->CallProtected(arguments, "event rule", rule.info.name.c_str());
-        if (!ok)
-        {
-            rule.info.killed = true;
-        }
     }
     else
     {

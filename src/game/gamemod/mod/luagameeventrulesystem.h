@@ -9,9 +9,11 @@
 // Lua functions bound into the state: Rule_AddEvent(f, type), Rule_RemoveEvent(f),
 // Rule_RemoveAllEvents(), Rule_EventRemoveMe(), Rule_EventExists(f), Rule_RefreshEvents();
 // and the thirteen GE_ constants of the event types it delivers. Removal marks rules killed;
-// PurgeKilledRules (once per step) destroys them. A delivery reaches only the rules present
-// when it began: a rule added during it is called from the next event on, so a rule that adds
-// a rule for its own event cannot loop within one step.
+// PurgeKilledRules (once per step) destroys them. A delivery walks the list as it is at each
+// step: a rule added during it for the same event is called in it, after the rules already
+// there; past kMaxRulesAddedPerDelivery such rules the walk stops (logged), so that rules that
+// keep adding rules for their own event cannot hold a step for ever. A rule that fails is
+// logged and stays registered (each call runs within the instruction budget).
 //
 // Saved games: one "GERS" folder ("INFO" with the count, one "RULE" folder with a "data"
 // chunk per named rule; docs/formats/gameworld.md). After a load the functions are found again
@@ -47,6 +49,8 @@ public:
     static constexpr size_t kMaxNameLength = 63;
     static constexpr uint32_t kVersion = 1;
     static constexpr const char* kAnonymous = "[anonymous function]";
+    // Rules added during one delivery that it still reaches.
+    static constexpr size_t kMaxRulesAddedPerDelivery = 256;
 
     struct RuleInfo
     {

@@ -249,7 +249,7 @@ int32_t GetWeaponKind(const Weapon* weapon, const WeaponBag* blueprint)
     {
         return weapon->GetWeaponKind();
     }
-    return blueprint != nullptr && blueprint->isMelee ? WK_Melee : WK_Ranged;
+    return blueprint != nullptr ? blueprint->GetWeaponKind() : WK_Ranged;
 }
 
 float ModifyWeaponValue(const Weapon* weapon, const WeaponBag* blueprint, float value,

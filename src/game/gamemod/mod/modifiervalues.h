@@ -56,7 +56,8 @@ void AccumulateWeaponModifier(const ModifierContainer& table, uint32_t index, in
 float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                         const Entity* entity, uint32_t index);
 // The kind of a weapon (its own answer), or, without one, of its blueprint: melee when the
-// blueprint is a melee weapon's, else ranged.
+// blueprint is a melee weapon's, else projectile when it fires one, else ranged (also without
+// a blueprint).
 int32_t GetWeaponKind(const Weapon* weapon, const WeaponBag* blueprint);
 // The weapon's own table when given, its kind (the blueprint is read only without a weapon),
 // then the entity's and its squad's weapon tables.

@@ -3,6 +3,7 @@
 // "GERS" save with its restore by name (damaged data refused).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,19 +100,43 @@ TEST_F(RuleSystemTest, RulesRunInOrderAndRemoveMeStopsAtOnce)
     EXPECT_EQ(Calls(), "");
 }
 
-TEST_F(RuleSystemTest, ARuleAddedDuringADeliveryRunsFromTheNextEvent)
+TEST_F(RuleSystemTest, ARuleAddedDuringADeliveryRunsInItAfterThoseThere)
 {
-    // Each call adds one more rule for the same event: without the bound, one delivery would
-    // never end.
     ASSERT_TRUE(Run(R"(
         function Grow() Note('g') Rule_AddEvent(function() Note('n') end, GE_GameOver) end
+        function Other() Note('o') end
         Rule_AddEvent(Grow, GE_GameOver)
+        Rule_AddEvent(Other, GE_GameOver)
     )"));
     Send(GameEventSys::GE_GameOver);
-    EXPECT_EQ(Calls(), "g");
+    EXPECT_EQ(Calls(), "g,o,n");
     Send(GameEventSys::GE_GameOver);
-    EXPECT_EQ(Calls(), "g,n");
-    EXPECT_EQ(m_rules.GetRules().size(), 3u);
+    EXPECT_EQ(Calls(), "g,o,n,n");
+    EXPECT_EQ(m_rules.GetRules().size(), 4u);
+}
+
+TEST_F(RuleSystemTest, RulesThatKeepAddingRulesStopWithinOneDelivery)
+{
+    // Each call adds another rule for the same event: without the bound one delivery would
+    // never end.
+    ASSERT_TRUE(Run(R"(
+        function Chain() Note('c') Rule_AddEvent(function() Chain() end, GE_PlayerKilled) end
+        Rule_AddEvent(Chain, GE_PlayerKilled)
+    )"));
+    Send(GameEventSys::GE_PlayerKilled);
+    const std::string calls = Calls();
+    const size_t called = static_cast<size_t>(std::count(calls.begin(), calls.end(), 'c'));
+    EXPECT_EQ(called, 1 + LuaGameEventRuleSystem::kMaxRulesAddedPerDelivery);
+    // The last rule added is registered and waits for the next event.
+    EXPECT_EQ(m_rules.GetRules().size(), called + 1);
+    bool logged = false;
+    for (const std::string& line : m_vesk.GetLog())
+    {
+        logged = logged || line.find(
+                               "rules were added while event 70 was delivered: the rest "
+                               "wait for the next event") != std::string::npos;
+    }
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(RuleSystemTest, DuplicatesAreRefusedByFunctionAndType)
@@ -183,7 +208,7 @@ TEST_F(RuleSystemTest, EventsGiveTheirObjectsAndAMissingSquadIsNoCall)
     EXPECT_EQ(m_vesk.GetLog().back(), "Could not execute rule: 'Changed'");
 }
 
-TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndRemoved)
+TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndStaysRegistered)
 {
     ASSERT_TRUE(Run(R"(
         function Bad() error('boom') end
@@ -193,22 +218,34 @@ TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndRemoved)
         Rule_AddEvent(Spin, GE_GameOver)
         Rule_AddEvent(Good, GE_GameOver)
     )"));
-    Send(GameEventSys::GE_GameOver);
-    EXPECT_EQ(Calls(), "good");
-    bool badLogged = false;
-    bool spinLogged = false;
-    for (const std::string& line : m_vesk.GetLog())
+    for (int round = 1; round <= 2; ++round)
     {
-        badLogged = badLogged || (line.find("'Bad'") != std::string::npos &&
-                                  line.find("boom") != std::string::npos);
-        spinLogged = spinLogged || (line.find("'Spin'") != std::string::npos &&
-                                    line.find("instruction limit") != std::string::npos);
+        Send(GameEventSys::GE_GameOver);
+        EXPECT_EQ(Calls(), "good") << round;
+        int badLogged = 0;
+        int spinLogged = 0;
+        int notExecuted = 0;
+        for (const std::string& line : m_vesk.GetLog())
+        {
+            badLogged +=
+                line.find("'Bad'") != std::string::npos && line.find("boom") != std::string::npos;
+            spinLogged += line.find("'Spin'") != std::string::npos &&
+                          line.find("instruction limit") != std::string::npos;
+            notExecuted += line.find("Could not execute rule: '") != std::string::npos;
+        }
+        // Once more each round: the failing rules are called again.
+        EXPECT_EQ(badLogged, round);
+        EXPECT_EQ(spinLogged, round);
+        EXPECT_EQ(notExecuted, 2 * round);
     }
-    EXPECT_TRUE(badLogged);
-    EXPECT_TRUE(spinLogged);
     m_rules.PurgeKilledRules();
-    ASSERT_EQ(m_rules.GetRules().size(), 1u);
-    EXPECT_EQ(m_rules.GetRules()[0].name, "Good");
+    const auto rules = m_rules.GetRules();
+    ASSERT_EQ(rules.size(), 3u);
+    for (const auto& rule : rules)
+    {
+        EXPECT_FALSE(rule.killed) << rule.name;
+        EXPECT_EQ(rule.totalCalls, 2) << rule.name << ": failed calls count too";
+    }
 }
 
 TEST_F(RuleSystemTest, TheDumpListsTheRulesAndResetsTheCounters)

@@ -246,10 +246,17 @@ TEST_F(ModifierTest, WeaponsTheirKindsDamageAndEnableCounts)
     WeaponBag meleeBlueprint;
     meleeBlueprint.isMelee = true;
     const WeaponBag rangedBlueprint;
+    WeaponBag projectileBlueprint;  // fires the unit as its projectile
+    projectileBlueprint.projectile = unit;
+    WeaponBag meleeWithProjectile;
+    meleeWithProjectile.projectile = unit;
+    meleeWithProjectile.isMelee = true;
     EXPECT_EQ(GetWeaponKind(&sword, nullptr), WK_Melee);
     EXPECT_EQ(GetWeaponKind(&rifle, &meleeBlueprint), WK_Ranged) << "the weapon decides";
     EXPECT_EQ(GetWeaponKind(nullptr, &meleeBlueprint), WK_Melee);
     EXPECT_EQ(GetWeaponKind(nullptr, &rangedBlueprint), WK_Ranged);
+    EXPECT_EQ(GetWeaponKind(nullptr, &projectileBlueprint), WK_Projectile);
+    EXPECT_EQ(GetWeaponKind(nullptr, &meleeWithProjectile), WK_Melee) << "melee comes first";
     EXPECT_EQ(GetWeaponKind(nullptr, nullptr), WK_Ranged);
 
     auto meleeDamage = MakeModifier(Modifier::AT_Entity, Modifier::TF_Weapon, 14,
@@ -258,7 +265,10 @@ TEST_F(ModifierTest, WeaponsTheirKindsDamageAndEnableCounts)
         MakeModifier(Modifier::AT_Squad, Modifier::TF_Weapon, 7, Modifier::UT_Addition, 1.0f);
     auto range =
         MakeModifier(Modifier::AT_Weapon, Modifier::TF_Weapon, 1, Modifier::UT_Addition, 4.0f);
+    auto projectileDamage = MakeModifier(Modifier::AT_Entity, Modifier::TF_Weapon, 16,
+                                         Modifier::UT_Multiplication, 3.0f);
     Ext(*entity).GetWeaponModifiers().AddModifier(meleeDamage.get());
+    Ext(*entity).GetWeaponModifiers().AddModifier(projectileDamage.get());
     GetSquadModifierExt(squad)->GetWeaponModifiers().AddModifier(damage.get());
     sword.GetModifiers().AddModifier(range.get());
     struct Case
@@ -278,6 +288,12 @@ TEST_F(ModifierTest, WeaponsTheirKindsDamageAndEnableCounts)
         {"the rifle has none", ModifyWeaponValue(&rifle, nullptr, 10.0f, nullptr, 1), 10.0f},
         {"a melee blueprint's damage",
          ModifyWeaponValue(nullptr, &meleeBlueprint, 10.0f, entity, 7), 22.0f},
+        {"a projectile blueprint's damage folds in entry 16",
+         ModifyWeaponValue(nullptr, &projectileBlueprint, 10.0f, entity, 7), 33.0f},
+        {"entry 16 alone passes the projectile gate",
+         ModifyWeaponValue(nullptr, &projectileBlueprint, 10.0f, entity, 16), 30.0f},
+        {"a ranged blueprint leaves 16 out",
+         ModifyWeaponValue(nullptr, &rangedBlueprint, 10.0f, entity, 16), 10.0f},
     };
     for (const Case& c : cases)
     {

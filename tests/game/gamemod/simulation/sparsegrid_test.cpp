@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/entity/entity.h"
@@ -46,13 +47,14 @@ int32_t DenseClearance(const std::vector<Placed>& placed, int32_t x, int32_t y, 
     return least;
 }
 
-int32_t DenseTest(const std::vector<Placed>& placed, int32_t x, int32_t y, int32_t required,
-                  int32_t limit, const Entity* self)
+// One strip's answer: the entries whose centre column lies in that strip.
+int32_t DenseStripTest(const std::vector<Placed>& placed, int32_t strip, int32_t width, int32_t x,
+                       int32_t y, int32_t required, int32_t limit, const Entity* self)
 {
     int32_t result = 0;
     for (const Placed& p : placed)
     {
-        if (!p.entry->inGrid)
+        if (!p.entry->inGrid || std::clamp(p.centre.x, 0, width - 1) / 32 != strip)
         {
             continue;
         }
@@ -77,6 +79,20 @@ int32_t DenseTest(const std::vector<Placed>& placed, int32_t x, int32_t y, int32
         result = std::max(result, e.entity == nullptr || e.priority >= limit ? 2 : 1);
     }
     return result;
+}
+
+// The cell's answer: its own strip's, and only when that is free the neighbour strip's.
+int32_t DenseTest(const SparseGrid& grid, const std::vector<Placed>& placed, int32_t x, int32_t y,
+                  int32_t required, int32_t limit, const Entity* self)
+{
+    const int32_t width = grid.GetWidth();
+    const int32_t own = DenseStripTest(placed, x / 32, width, x, y, required, limit, self);
+    const int32_t neighbour = grid.GetNeighbourStrip(x);
+    if (own != 0 || neighbour < 0)
+    {
+        return own;
+    }
+    return DenseStripTest(placed, neighbour, width, x, y, required, limit, self);
 }
 
 TEST(SparseGridEntryTest, SpansCarryTheMarginClearances)
@@ -195,25 +211,93 @@ TEST(SparseGridTest, CollectsSoftBlockersOnceAndStopsAtHardOnes)
     grid.Remove(obstacle);
 }
 
-TEST(SparseGridTest, AHardBlockerInTheNeighbourStripIsNotHidden)
+// Column 33 (strip 1, k = 1) also asks strip 0: an entry centred at 34 lives in strip 1, one
+// at 31 in strip 0, and both cover the cell. The own strip's answer comes first.
+TEST(SparseGridTest, TheOwnStripDecidesBeforeTheNeighbourStrip)
 {
-    Entity soft(1, nullptr);
-    Entity hard(2, nullptr);
-    SparseGrid grid(40, 64);
-    // Column 33 (strip 1, k = 1) also asks strip 0, where the hard blocker's spans live.
-    SparseGridEntry softEntry(1);
-    softEntry.entity = &soft;
-    softEntry.priority = 1;
-    grid.Insert({34, 10}, softEntry);
-    SparseGridEntry hardEntry(1);
-    hardEntry.entity = &hard;
-    hardEntry.priority = 9;
-    grid.Insert({31, 10}, hardEntry);
+    Entity home(1, nullptr);
+    Entity next(2, nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t homePriority, nextPriority;  // -1: no entry there; 9 blocks hard
+        int32_t result;
+        SparseGrid::EntityList collected;
+    };
+    const Case cases[] = {
+        {"soft at home, hard next door", 1, 9, SparseGrid::kSoftBlocked, {&home}},
+        {"soft at home, soft next door", 1, 1, SparseGrid::kSoftBlocked, {&home, &next}},
+        {"hard at home stops before next door", 9, 1, SparseGrid::kHardBlocked, {}},
+        {"free at home, hard next door", -1, 9, SparseGrid::kHardBlocked, {}},
+        {"free at home, soft next door", -1, 1, SparseGrid::kSoftBlocked, {&next}},
+    };
+    for (const Case& c : cases)
+    {
+        SparseGrid grid(40, 64);
+        SparseGridEntry homeEntry(1);
+        homeEntry.entity = &home;
+        homeEntry.priority = c.homePriority;
+        SparseGridEntry nextEntry(1);
+        nextEntry.entity = &next;
+        nextEntry.priority = c.nextPriority;
+        if (c.homePriority >= 0)
+        {
+            grid.Insert({34, 10}, homeEntry);
+        }
+        grid.Insert({31, 10}, nextEntry);
+        SparseGrid::EntityList collected;
+        EXPECT_EQ(grid.TestCell({33, 10}, 5, 3, 2, 0, nullptr, &collected), c.result) << c.name;
+        EXPECT_EQ(collected, c.collected) << c.name;
+        // The ignoring test combines the strips the same way (priority limit 0: a negative
+        // priority is soft).
+        homeEntry.priority = c.homePriority == 1 ? -1 : c.homePriority;
+        nextEntry.priority = c.nextPriority == 1 ? -1 : c.nextPriority;
+        EXPECT_EQ(grid.TestCellIgnoring({33, 10}, 5, 2, {}), c.result) << c.name;
+        grid.Remove(homeEntry);
+        grid.Remove(nextEntry);
+    }
+}
+
+// A new span goes after the spans that start left of it and, among equal starts, after those
+// that end left of it: in front of older spans with the same start and end.
+TEST(SparseGridTest, InsertKeepsStartThenEndOrderNewestFirstOnTies)
+{
+    Entity older(1, nullptr);
+    Entity newer(2, nullptr);
+    Entity wider(3, nullptr);
+    Entity left(4, nullptr);
+    SparseGrid grid(32, 32);
+    SparseGridEntry olderEntry(1);  // columns 7..13
+    SparseGridEntry newerEntry(1);  // columns 7..13, inserted later
+    SparseGridEntry widerEntry(3);  // centred at 11: columns 7..15
+    SparseGridEntry leftEntry(1);   // columns 5..11
+    const std::pair<SparseGridEntry*, Entity*> order[] = {
+        {&widerEntry, &wider}, {&olderEntry, &older}, {&leftEntry, &left}, {&newerEntry, &newer}};
+    for (const auto& [entry, entity] : order)
+    {
+        entry->entity = entity;
+        entry->priority = 1;
+    }
+    grid.Insert({11, 10}, widerEntry);
+    grid.Insert({10, 10}, olderEntry);
+    grid.Insert({8, 10}, leftEntry);
+    grid.Insert({10, 10}, newerEntry);
+    // Row 10 from its head: left, newer, older, wider.
+    const SparseGridSpan* first = leftEntry.spans[3];
+    ASSERT_EQ(first->row, 10);
+    EXPECT_EQ(first->prev->startColumn, -666);
+    EXPECT_EQ(first->next, newerEntry.spans[3]);
+    EXPECT_EQ(newerEntry.spans[3]->next, olderEntry.spans[3]);
+    EXPECT_EQ(olderEntry.spans[3]->next, widerEntry.spans[4]);
+    EXPECT_EQ(widerEntry.spans[4]->next->startColumn, 2147483547);
+    // Soft blockers are collected in that row order (clearance 7: every covering span blocks).
     SparseGrid::EntityList collected;
-    EXPECT_EQ(grid.TestCell({33, 10}, 5, 3, 2, 0, nullptr, &collected), SparseGrid::kHardBlocked);
-    EXPECT_EQ(collected, SparseGrid::EntityList{&soft});
-    grid.Remove(softEntry);
-    grid.Remove(hardEntry);
+    EXPECT_EQ(grid.TestCell({10, 10}, 7, 3, 2, 0, nullptr, &collected), SparseGrid::kSoftBlocked);
+    EXPECT_EQ(collected, (SparseGrid::EntityList{&left, &newer, &older, &wider}));
+    for (SparseGridEntry* entry : {&olderEntry, &newerEntry, &widerEntry, &leftEntry})
+    {
+        grid.Remove(*entry);
+    }
 }
 
 TEST(SparseGridTest, WidthsThatAreNoMultipleOf32)
@@ -344,7 +428,7 @@ TEST(SparseGridTest, AgreesWithADenseArray)
                         << width << " step " << step << " cell " << x << "," << y;
                     const auto required = static_cast<int32_t>(1 + (x + y) % 7);
                     ASSERT_EQ(grid.TestCell({x, y}, required, 3, 2, 0, self, nullptr),
-                              DenseTest(placed, x, y, required, 3, self))
+                              DenseTest(grid, placed, x, y, required, 3, self))
                         << width << " step " << step << " cell " << x << "," << y;
                 }
             }

@@ -107,6 +107,9 @@ public:
     float GetSpecialAttackChance(size_t index, bool boringMelee) const;
     // A set-up or tear-down time above 0.
     bool HasSetup() const { return setupTime > 0 || teardownTime > 0; }
+    // The kind of a weapon made from this blueprint, for the modifiers' kind gates: 0 melee,
+    // else 2 when it fires a projectile, else 1 ranged.
+    int32_t GetWeaponKind() const { return isMelee ? 0 : projectile != nullptr ? 2 : 1; }
 
     // Names and family
     const PropertyBagGroup* owner = nullptr;

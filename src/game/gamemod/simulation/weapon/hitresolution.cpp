@@ -76,7 +76,7 @@ int32_t KindOf(const Weapon* weapon, const WeaponBag* bag)
     {
         return weapon->GetWeaponKind();
     }
-    return bag != nullptr && bag->isMelee ? WeaponRecord::WK_Melee : WeaponRecord::WK_Ranged;
+    return bag != nullptr ? bag->GetWeaponKind() : WeaponRecord::WK_Ranged;
 }
 
 float WeaponValue(const Weapon* weapon, const WeaponBag* bag, const Entity* attacker, float value,

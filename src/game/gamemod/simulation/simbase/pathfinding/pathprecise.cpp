@@ -217,11 +217,11 @@ bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim
     context.ignoreClearance = ignoreClearance;
     MeleePathPolicy policy(goal, context);
     GridAStar& engine = GetEngine(ring ? kMelee : kMeleeOther);
-    const int32_t quarter = std::max(budget / 4, 1);
-    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, quarter);
+    const GridAStar::Result found = engine.Run({startCell}, goalCell, policy, MeleeBudget(budget));
     result.pathType = found;
     result.numSearched = engine.GetClosedCount();
-    result.bFullSearch = engine.GetClosedCount() == quarter;
+    // Compared with the caller's budget, not the quarter the engine ran with.
+    result.bFullSearch = engine.GetClosedCount() == budget;
     if (found == GridAStar::kNoPath)
     {
         return false;

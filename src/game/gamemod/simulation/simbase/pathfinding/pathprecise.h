@@ -162,6 +162,9 @@ public:
     // The budget FindBoundedCell gives a search from start to goal.
     static int32_t BoundedBudget(const PathCell& startCell, const PathCell& goalCell,
                                  float budgetFactor);
+    // The steps the melee engines get of the caller's budget: a quarter, rounded down, so that
+    // a budget below 4 makes no step (and finds no path).
+    static int32_t MeleeBudget(int32_t budget) { return budget / 4; }
 
 private:
     void CreateEngines();

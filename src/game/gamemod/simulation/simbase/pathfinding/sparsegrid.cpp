@@ -10,6 +10,14 @@ constexpr int32_t kHeadColumn = -666;
 constexpr int32_t kTailColumn = 2147483547;
 constexpr int32_t kMargin = 3;
 
+// The answer of a cell from its own strip's (not hard) and the neighbour strip's: the
+// neighbour's when the own strip is free, else soft. A soft blocker at home answers 1 even with
+// a hard one next door (the neighbour strip still collected its soft blockers).
+int32_t CombineStrips(int32_t own, int32_t neighbour)
+{
+    return own == SparseGrid::kFree ? neighbour : SparseGrid::kSoftBlocked;
+}
+
 void AddOnce(SparseGrid::EntityList& group, Entity* entity)
 {
     if (std::find(group.begin(), group.end(), entity) == group.end())
@@ -234,9 +242,9 @@ int32_t SparseGrid::TestCell(const PathCell& cell, int32_t requiredClearance, in
     {
         return own;
     }
-    // The harder answer of the two strips: a hard blocker next door is never hidden.
-    return std::max(own, TestStrip(neighbour, cell, requiredClearance, priorityLimit, layerMask,
-                                   skip, collect));
+    const int32_t next =
+        TestStrip(neighbour, cell, requiredClearance, priorityLimit, layerMask, skip, collect);
+    return CombineStrips(own, next);
 }
 
 int32_t SparseGrid::TestCellIgnoring(const PathCell& cell, int32_t requiredClearance,
@@ -256,8 +264,8 @@ int32_t SparseGrid::TestCellIgnoring(const PathCell& cell, int32_t requiredClear
     {
         return own;
     }
-    return std::max(own,
-                    TestStrip(neighbour, cell, requiredClearance, 0, layerMask, skip, nullptr));
+    return CombineStrips(
+        own, TestStrip(neighbour, cell, requiredClearance, 0, layerMask, skip, nullptr));
 }
 
 int32_t SparseGrid::StripClearance(int32_t strip, int32_t x, int32_t y, uint32_t layerMask) const

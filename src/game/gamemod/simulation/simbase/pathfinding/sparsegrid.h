@@ -9,7 +9,9 @@
 // neighbour strip, as spans reach up to 6 columns past their centre's strip. Simulation thread.
 //
 // Test results: 0 free, 1 blocked only by entities that may be asked to move, 2 blocked by
-// something that will not move, or outside the grid.
+// something that will not move, or outside the grid. A cell's own strip decides first: hard
+// there answers 2, soft there answers 1 whatever the neighbour strip holds; only a free own
+// strip takes the neighbour's answer.
 
 #include <cstddef>
 #include <cstdint>
