@@ -183,7 +183,8 @@ void SightExt::SaveExt(fs::Chunky& chunky) const
     out.WriteInt32(lastFOW.cZ);
     out.WriteFloat(lastFOW.sightRadius);
     out.WriteFloat(lastFOW.detectRadius);
-    out.WriteBool(inFOW);
+    // A loaded source waiting for the first step to register it again stands as it was saved.
+    out.WriteBool(inFOW || registeredAtSave);
     chunky.PopChunk();
 }
 
