@@ -23,7 +23,9 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
+#include "game/gamemod/simulation/controllers/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/registergamebagkinds.h"
@@ -79,6 +81,8 @@ public:
     void MakeWorld()
     {
         BlueprintAccess::SetInstance(&m_access);
+        // Requirements ask the world's extensions and players, as the game's start-up has it.
+        PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
         m_setup.Reset();
         ModSetup::SetInstance(&m_setup);
         m_world = std::make_unique<ModWorld>();
@@ -95,6 +99,7 @@ public:
     {
         m_world.reset();
         ModSetup::SetInstance(nullptr);
+        PrerequisiteOwnerQueries::Install(nullptr);
         BlueprintAccess::SetInstance(nullptr);
         FamilyManager::Destroy();
         if (m_sampleMod)
