@@ -13,7 +13,8 @@
 #     each save it took at a frame the recording also saved at must equal the recording's save
 #     chunk for chunk, every byte shown, the description (its date and match fields) aside. A
 #     loaded machine may step twice between two checks of the exec script, so saves are matched
-#     by the frame they were taken at; at least one of them must be compared.
+#     by the frame they were taken at; at least one save of the runs of <first> to <last> must
+#     be compared.
 # A descriptor sets SWEEP_INIT (the recording's set-up script, run from data/), SWEEP_EXEC (its
 # exec script, which saves at the frames of "-saveframe"), SWEEP_FIRST, SWEEP_STEP and
 # SWEEP_RATE (the simulation rate of every run). A later sample match adds its descriptor and
@@ -123,6 +124,7 @@ recorded=$(awk '{ print $2 " match_f" $1 ".sv" }' "$work/saves")
 
 failed=0
 runs=0
+savescompared=0
 # shellcheck disable=SC2094 # the list is only read
 while read -r asked at; do
   if [ "$at" -lt "$first" ] || [ "$at" -gt "$last" ]; then
@@ -170,11 +172,15 @@ while read -r asked at; do
     fi
     compared=$((compared + 1))
   done
+  # A save asked for at a frame is taken after the steps of the frame it falls in: on a loaded
+  # machine a run can take it a frame or two later than the recording did, and then there is
+  # nothing to compare it with. The run still compared every checksum; the group as a whole
+  # must compare at least one save (below).
   if [ -n "$later" ] && [ "$compared" -eq 0 ] && [ "$bad" -eq 0 ]; then
     echo "frame $at: none of the resumed run's saves ($later) was taken at a frame the" \
-      "recording saved at"
-    bad=1
+      "recording saved at (a loaded machine); its checksums were compared"
   fi
+  savescompared=$((savescompared + compared))
   if [ "$bad" -ne 0 ]; then
     failed=1
     continue
@@ -184,4 +190,8 @@ while read -r asked at; do
   rm -rf "$run" "$run.txt" "$run.expected" "$run.resaved"
 done <"$work/saves"
 [ "$runs" -gt 0 ] || { echo "no save of the recording lies in frames $first to $last"; exit 1; }
+if [ "$failed" -eq 0 ] && [ "$savescompared" -eq 0 ]; then
+  echo "no resumed run of frames $first to $last took a save at a frame the recording saved at"
+  exit 1
+fi
 exit $failed
