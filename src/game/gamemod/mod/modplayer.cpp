@@ -1154,7 +1154,7 @@ void ModPlayer::CountEntity(const Entity& entity, bool added)
     {
         return;
     }
-    UpdatePopulation(GetEntityBlueprintPopulation(*blueprint, 1), added);
+    UpdatePopulation(GetEntityBlueprintOwnPopulation(*blueprint, 1), added);
     if (const CostExtInfo* cost = QueryCostExtInfo(*blueprint))
     {
         AddUpkeep(cost->upkeep, added ? 1.0f : -1.0f);
@@ -1584,7 +1584,7 @@ void ModPlayer::LoadEconomy(fs::Chunky& chunky)
                     owned.push_back(entity->GetID());
                     if (const PropertyBagGroup* blueprint = CountedBlueprint(*entity))
                     {
-                        used = AddPopulation(used, GetEntityBlueprintPopulation(*blueprint, 1));
+                        used = AddPopulation(used, GetEntityBlueprintOwnPopulation(*blueprint, 1));
                     }
                 });
         }
