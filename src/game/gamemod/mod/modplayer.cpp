@@ -321,6 +321,13 @@ void ModPlayer::SetAIBonus(int32_t level, const ResourceAmount& multipliers)
     m_aiBonus = multipliers;
 }
 
+void ModPlayer::SetAIBonusLevel(int32_t level)
+{
+    const AITuningInfo* tuning = GetAITuningInfo();
+    SetAIBonus(level, tuning != nullptr ? tuning->GetResourceBonus(level)
+                                        : ResourceAmount{1.0f, 1.0f, 1.0f, 1.0f});
+}
+
 void ModPlayer::SetRace(uint8_t raceId, bool keepState)
 {
     if (ChooseRace(raceId))
@@ -456,7 +463,7 @@ void ModPlayer::InitFromGameSetup()
         SpawnStartingUnits();
         if (!setup->IsPlayerHuman(GetID()))
         {
-            m_aiBonusLevel = setup->GetPlayerAIDiff(GetID());
+            SetAIBonusLevel(setup->GetPlayerAIDiff(GetID()));
         }
         UpdateDifficultyMultipliers();
         ModWorld* world = ModWorld::Instance();
@@ -1147,7 +1154,7 @@ void ModPlayer::CountEntity(const Entity& entity, bool added)
     {
         return;
     }
-    UpdatePopulation(GetEntityBlueprintPopulation(*blueprint, 1), added);
+    UpdatePopulation(GetEntityBlueprintOwnPopulation(*blueprint, 1), added);
     if (const CostExtInfo* cost = QueryCostExtInfo(*blueprint))
     {
         AddUpkeep(cost->upkeep, added ? 1.0f : -1.0f);
@@ -1249,9 +1256,6 @@ void ModPlayer::CollectIncome()
 
 void ModPlayer::SimulateIncome()
 {
-    m_squadAvailability.RefreshLimits();
-    m_constructionPlans->Update();
-    m_slotItems.Update();
     // Gathering from resource points fills `m_generated` (the resource extension's); a player
     // without a race gathers nothing.
     if (!m_hasResourceTable)
@@ -1267,11 +1271,15 @@ void ModPlayer::SimulateIncome()
         AddResources(RK_Income, m_pendingIncome);
         m_pendingIncome = {};
     }
+    // Then what income may have made possible, in this order.
+    m_squadAvailability.RefreshLimits();
     m_abilities.Update();
     if (m_productionQueue != nullptr)
     {
         m_productionQueue->Update();
     }
+    m_slotItems.Update();
+    m_constructionPlans->Update();
 }
 
 // ---- modifiers ----
@@ -1576,7 +1584,7 @@ void ModPlayer::LoadEconomy(fs::Chunky& chunky)
                     owned.push_back(entity->GetID());
                     if (const PropertyBagGroup* blueprint = CountedBlueprint(*entity))
                     {
-                        used = AddPopulation(used, GetEntityBlueprintPopulation(*blueprint, 1));
+                        used = AddPopulation(used, GetEntityBlueprintOwnPopulation(*blueprint, 1));
                     }
                 });
         }

@@ -312,6 +312,8 @@ public:
     bool HasResourceTable() const { return m_hasResourceTable; }
     // The computer player's income bonus: its level (-1 for none) and the level's multipliers.
     void SetAIBonus(int32_t level, const ResourceAmount& multipliers);
+    // The level with the multipliers the AI tuning blueprint gives it (1 each without one).
+    void SetAIBonusLevel(int32_t level);
     const ResourceAmount& GetAIBonusMultipliers() const { return m_aiBonus; }
 
     // Resources (the team's when shared)

@@ -973,6 +973,7 @@ std::string ModWorld::DescribeMatchState() const
     uint32_t startPositions = 0;
     size_t listed = 0;
     std::string players;
+    std::string incomes;
     for (size_t i = 0; i < GetPlayerCount(); ++i)
     {
         const Player* player = GetPlayerAt(i);
@@ -996,6 +997,20 @@ std::string ModWorld::DescribeMatchState() const
             static_cast<unsigned>(player->GetID()), static_cast<double>(stock.requisition),
             static_cast<double>(stock.power), static_cast<double>(stock.popcap),
             static_cast<double>(stock.grakka), used.personnel, used.vehicle);
+        // Income of the last step; a computer player's is scaled by its level's bonus.
+        static const char* const kLevels[] = {"easy", "standard", "hard", "hardest"};
+        const int32_t level = modPlayer->GetAIBonusLevel();
+        const std::string who =
+            level < 0
+                ? std::string("(human)")
+                : db::Format("(AI %s, income bonus x%.2f from the AI tuning)",
+                             level < 4 ? kLevels[level] : "of an unknown level",
+                             static_cast<double>(modPlayer->GetAIBonusMultipliers().requisition));
+        const ResourceAmount& income = modPlayer->GetLastIncome();
+        incomes += db::Format("%splayer %u %s last step requisition %.2f, power %.2f",
+                              incomes.empty() ? "" : "; ", static_cast<unsigned>(player->GetID()),
+                              who.c_str(), static_cast<double>(income.requisition),
+                              static_cast<double>(income.power));
         if (m_fogGrid != nullptr)
         {
             players += db::Format("; fog: cells seen %u, explored %d%%",
@@ -1147,6 +1162,7 @@ std::string ModWorld::DescribeMatchState() const
         db::Format("teams: teams %zu, start positions held %u, entities on the players' lists %zu",
                    teams.size(), startPositions, listed);
     text += players;
+    text += "\nincome: " + (incomes.empty() ? std::string("no players") : incomes);
     static const char* const kStates[] = {"off", "incomplete", "complete", "failed"};
     std::string states;
     for (int32_t id = 1; id < m_objectives.PeekNextID(); ++id)

@@ -349,13 +349,13 @@ int GetAIBonusLevel(const ModPlayer* player)
     return player->GetAIBonusLevel();
 }
 
-// 0..3; other levels are ignored. The income multipliers stay as the tuning gave them.
+// 0..3; other levels are ignored. The income multipliers become the AI tuning's of the level.
 void SetAIBonusLevel(ModPlayer* player, int level)
 {
     SimulationGuard::CheckChange("Player_SetAIBonusLevel");
     if (level >= 0 && level <= 3)
     {
-        player->SetAIBonus(level, player->GetAIBonusMultipliers());
+        player->SetAIBonusLevel(level);
     }
 }
 

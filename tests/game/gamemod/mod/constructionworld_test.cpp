@@ -567,7 +567,8 @@ TEST_F(ConstructionWorld, AStructureOrderedOntoAPointIsTiedToItAndSecuresItOnceB
     order(pointEntity, -8.0f, -20.0f);
     Entity* yard = FindYard();
     ASSERT_NE(yard, nullptr);
-    EXPECT_FLOAT_EQ(Player(kVendrake).GetResources().requisition, before - 250.0f);
+    // The yard's 250 and the four riflemen (40 each) of the line its construction brings.
+    EXPECT_FLOAT_EQ(Player(kVendrake).GetResources().requisition, before - 410.0f);
     ConstructionExt& construction = *GetEntityConstructionExt(*yard);
     EXPECT_EQ(construction.GetTiedEntity(), pointEntity);
     EXPECT_EQ(point->GetAddonIDs(), std::vector<uint32_t>{yard->GetID()});

@@ -12,6 +12,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -125,6 +126,33 @@ TEST(ModPlayerResources, AdditionsAreScaledCappedAndTold)
     EXPECT_EQ(observer.added, (std::vector<float>{450.0f, 100.0f, 20.0f, 2.0f, 1.0f}));
     EXPECT_EQ(observer.kinds, (std::vector<int>{0, 0, 1, 2, 3}));
     player.DetachObserver(&observer);
+}
+
+// A computer player's income bonus is its level's in the AI tuning blueprint; a level set later
+// takes that level's bonus; without a tuning blueprint income is not scaled.
+TEST(ModPlayerResources, AIIncomeBonusComesFromTheAITuningOfTheLevel)
+{
+    ModPlayer player(kBase);
+    const auto income = [&player]
+    {
+        player.SetResources({});
+        player.AddResources(ModPlayer::RK_Income, {10.0f, 10.0f, 4.0f, 10.0f});
+        return player.GetResources();
+    };
+    player.SetAIBonusLevel(1);
+    EXPECT_EQ(income(), (ResourceAmount{10.0f, 10.0f, 4.0f, 10.0f}));
+    {
+        testsupport::BlueprintFolder folder;
+        folder.Write("ai_tuning/ai.attr",
+                     "ai_tuning_bag = { player = { resource_bonus = { standard = 1.5, hard = 2 "
+                     "} } }");
+        folder.Load();
+        player.SetAIBonusLevel(1);
+        EXPECT_EQ(income(), (ResourceAmount{15.0f, 15.0f, 0.0f, 15.0f}));
+        player.SetAIBonusLevel(2);
+        EXPECT_EQ(income(), (ResourceAmount{20.0f, 20.0f, 0.0f, 20.0f}));
+        EXPECT_EQ(player.GetAIBonusLevel(), 2);
+    }
 }
 
 TEST(ModPlayerResources, OverspendingRaisesOnlyNegativeComponentsToZero)

@@ -538,9 +538,10 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
         "requirements: none\n" +
         animator;
     ModWorld world;
-    EXPECT_EQ(
-        world.DescribeMatchState(),
-        "teams: teams 0, start positions held 0, entities on the players' lists 0\n" + subsystems);
+    EXPECT_EQ(world.DescribeMatchState(),
+              "teams: teams 0, start positions held 0, entities on the players' lists 0\n"
+              "income: no players\n" +
+                  subsystems);
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(Player::Base_PlayerID + i)));
@@ -549,6 +550,7 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(1), 0);
     world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(2), 1);
     static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetResources({400.0f, 100.0f, 0.0f, 0.0f});
+    static_cast<ModPlayer*>(world.GetPlayerAt(2))->SetAIBonus(2, {1.5f, 1.5f, 0.0f, 1.5f});
     EXPECT_EQ(world.DescribeMatchState(),
               "teams: teams 2, start positions held 0, entities on the players' lists 0\n"
               "player 1000: stockpile requisition 0, power 0, popcap 0, grakka 0; population "
@@ -556,7 +558,10 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
               "player 1001: stockpile requisition 0, power 0, popcap 0, grakka 0; population "
               "used 0 personnel, 0 vehicle\n"
               "player 1002: stockpile requisition 400, power 100, popcap 0, grakka 0; population "
-              "used 0 personnel, 0 vehicle\n" +
+              "used 0 personnel, 0 vehicle\n"
+              "income: player 1000 (human) last step requisition 0.00, power 0.00; player 1001 "
+              "(human) last step requisition 0.00, power 0.00; player 1002 (AI hard, income "
+              "bonus x1.50 from the AI tuning) last step requisition 0.00, power 0.00\n" +
                   subsystems);
 }
 

@@ -509,7 +509,7 @@ TEST_F(PlayerFOWTest, WorldUpdatesEveryPlayerAndGameOverRevealsAll)
         << state;
     EXPECT_NE(state.find("; fog: cells seen 0, explored 0%\nplayer 1002: "), std::string::npos)
         << state;
-    EXPECT_NE(state.find("; fog: cells seen 97, explored 9%\nobjectives: "), std::string::npos)
+    EXPECT_NE(state.find("; fog: cells seen 97, explored 9%\nincome: "), std::string::npos)
         << state;
 
     m_world->OnGameOver();

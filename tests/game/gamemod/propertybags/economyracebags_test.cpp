@@ -7,7 +7,9 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
+#include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -98,6 +100,38 @@ population_ext = { personnel_pop = 3, vehicle_pop = -1 })"));
     EXPECT_EQ(GetEntityBlueprintPopulation(unit, 0), (PopulationPair{0, 0}));
     EXPECT_EQ(GetEntityBlueprintTotalCost(Group("ebps\\bare"), 2), ResourceAmount{});
     EXPECT_EQ(GetEntityBlueprintPopulation(Group("ebps\\bare"), 2), (PopulationPair{0, 0}));
+}
+
+// A structure whose construction brings a squad costs and takes the population of that squad's
+// loadout too, without counting the structure a second time when the loadout lists it.
+TEST(EconomyBags, TotalsAddTheOnConstructionSquadWithoutTheStructure)
+{
+    BlueprintFolder folder;
+    folder.Write("attributes.attr", "type_construction_menu = { \"core\" }\n");
+    folder.Write("EBPs/unit.attr", Entity(R"(cost_ext = { time_cost = { cost = { requisition = 100,
+	power = 50, popcap = 0, grakka = 0 } } }
+population_ext = { personnel_pop = 3, vehicle_pop = -1 })"));
+    folder.Write("EBPs/yard.attr", Entity(R"(cost_ext = { time_cost = { cost = { requisition = 200,
+	power = 0, popcap = 0, grakka = 1 } } }
+population_ext = { personnel_pop = 1, vehicle_pop = 0 }
+construction_ext = { on_construction_squad = "sbps\crew" })"));
+    folder.Write("SBPs/crew.attr", R"(squad_loadout_ext = { unit_list = {
+	{ type = "ebps\yard", max = 1, num = 1 },
+	{ type = "ebps\unit", max = 2, num = 2 },
+} }
+squad_ui_ext = {}
+squad_formation_ext = {})");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    BlueprintAccessImpl access;
+    BlueprintAccess::SetInstance(&access);
+    const PropertyBagGroup& yard = Group("ebps\\yard");
+    EXPECT_EQ(GetEntityBlueprintTotalCost(yard, 2), (ResourceAmount{800.0f, 200.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(GetEntityBlueprintPopulation(yard, 2), (PopulationPair{14, -4}));
+    EXPECT_EQ(GetEntityBlueprintOwnPopulation(yard, 2), (PopulationPair{2, 0}));
+    EXPECT_EQ(GetEntityBlueprintTotalCost(yard, 0), ResourceAmount{});
+    BlueprintAccess::SetInstance(nullptr);
+    FamilyManager::Destroy();
 }
 
 TEST(EconomyBags, ResourcePointRatesPerTickAndTeamSize)

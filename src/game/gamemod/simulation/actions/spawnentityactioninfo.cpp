@@ -284,7 +284,7 @@ bool SpawnEntityActionInfo::Gather(const ConstOwnerPointer&, int32_t queryKind,
     if (queryKind == AQ_Population && entityBlueprint != nullptr)
     {
         AddSpawnedToQuery(output, entityBlueprint,
-                          GetEntityBlueprintPopulation(*entityBlueprint, 1));
+                          GetEntityBlueprintOwnPopulation(*entityBlueprint, 1));
     }
     return false;
 }

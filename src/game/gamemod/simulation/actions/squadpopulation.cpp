@@ -31,25 +31,7 @@ int32_t CountSquadMembersOfBlueprint(const Squad* squad, const PropertyBagGroup*
 void GetSquadPopulation(PopulationPair& out, const PropertyBagGroup* squadBlueprint,
                         const PropertyBagGroup* excluded)
 {
-    out = {};
-    if (squadBlueprint == nullptr)
-    {
-        return;
-    }
-    for (const SquadLoadoutEntry& entry :
-         BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
-    {
-        if (entry.num == 0 || entry.entityBlueprint == nullptr)
-        {
-            continue;
-        }
-        const int32_t count = entry.num - (entry.entityBlueprint == excluded ? 1 : 0);
-        if (count > 0)
-        {
-            out = AddPopulation(out, GetEntityBlueprintPopulation(*entry.entityBlueprint,
-                                                                  static_cast<uint32_t>(count)));
-        }
-    }
+    out = GetSquadOwnPopulation(squadBlueprint, excluded);
 }
 
 const PropertyBagGroup* PickReinforceEntityBlueprint(const Squad* squad)
@@ -87,5 +69,5 @@ const PropertyBagGroup* PickReinforceEntityBlueprint(const Squad* squad)
 void GetReinforcePopulation(const Squad* squad, PopulationPair& out)
 {
     const PropertyBagGroup* blueprint = PickReinforceEntityBlueprint(squad);
-    out = blueprint != nullptr ? GetEntityBlueprintPopulation(*blueprint, 1) : PopulationPair{};
+    out = blueprint != nullptr ? GetEntityBlueprintOwnPopulation(*blueprint, 1) : PopulationPair{};
 }

@@ -595,34 +595,6 @@ const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity)
 
 // ---- costs ----
 
-ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
-                                   const PropertyBagGroup* excluded, const Player* player)
-{
-    ResourceAmount total;
-    for (const SquadLoadoutEntry& entry :
-         BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
-    {
-        if (entry.entityBlueprint == nullptr || entry.num <= 0 ||
-            entry.entityBlueprint->GetType() != BGT_Entity ||
-            !entry.entityBlueprint->IsLoadComplete())
-        {
-            continue;
-        }
-        const CostExtInfo* cost = Query<CostExtInfo>(*entry.entityBlueprint);
-        if (cost == nullptr)
-        {
-            continue;
-        }
-        const int32_t count = entry.num - (entry.entityBlueprint == excluded ? 1 : 0);
-        const ResourceAmount each = cost->GetCostForPlayer(*entry.entityBlueprint, player);
-        for (size_t kind = 0; kind < 4; ++kind)
-        {
-            total[kind] += each[kind] * static_cast<float>(count);
-        }
-    }
-    return total;
-}
-
 ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint)
 {
     ResourceAmount total;

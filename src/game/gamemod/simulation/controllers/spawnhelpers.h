@@ -15,6 +15,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/propertybags/squadloadout.h"
 
@@ -113,12 +114,7 @@ const ControlOverrideExtInfo* GetEntityControlOverrideExtInfo(const Entity* enti
 const HealthExtInfo* GetEntityHealthExtInfo(const Entity* entity);
 const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity);
 
-// Costs
-// The entries' cost for the player (requisition and power through its cost entries; as written
-// without a player) times "num" (one fewer of the excluded blueprint); zero without a loadout.
-ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
-                                   const PropertyBagGroup* excluded,
-                                   const Player* player = nullptr);
+// Costs (GetSquadLoadoutCost is costextinfo.h's)
 // What one more member costs: zero without "squad_reinforce_ext"; otherwise the "cost_ext" of the
 // loadout's reinforcing blueprint (its first valid entry without a leader bag). The reinforce
 // bag carries no cost factor of its own yet, so the factor is 1.

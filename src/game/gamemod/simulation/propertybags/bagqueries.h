@@ -11,6 +11,7 @@
 #include "game/gamemod/simulation/propertybags/achievementsdata.h"
 #include "game/gamemod/simulation/propertybags/actionapplyextinfo.h"
 #include "game/gamemod/simulation/propertybags/actioninstancebag.h"
+#include "game/gamemod/simulation/propertybags/aituninginfo.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinearrowbag.h"
 #include "game/gamemod/simulation/propertybags/areaoutlinecirclebag.h"
 #include "game/gamemod/simulation/propertybags/bastiondata.h"

@@ -4,7 +4,9 @@
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 
 const PropertyBagKey CostExtInfo::kKey{"cost_ext"};
 
@@ -73,6 +75,34 @@ ResourceAmount CostExtInfo::GetCostForPlayer(const PropertyBagGroup& blueprint,
     return result;
 }
 
+ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
+                                   const PropertyBagGroup* excluded, const Player* player)
+{
+    ResourceAmount total;
+    for (const SquadLoadoutEntry& entry :
+         BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
+    {
+        if (entry.entityBlueprint == nullptr || entry.num <= 0 ||
+            entry.entityBlueprint->GetType() != BGT_Entity ||
+            !entry.entityBlueprint->IsLoadComplete())
+        {
+            continue;
+        }
+        const CostExtInfo* cost = Query<CostExtInfo>(*entry.entityBlueprint);
+        if (cost == nullptr)
+        {
+            continue;
+        }
+        const int32_t count = entry.num - (entry.entityBlueprint == excluded ? 1 : 0);
+        const ResourceAmount each = cost->GetCostForPlayer(*entry.entityBlueprint, player);
+        for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+        {
+            total[kind] += each[kind] * static_cast<float>(count);
+        }
+    }
+    return total;
+}
+
 ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count,
                                            const Player* owner)
 {
@@ -80,6 +110,12 @@ ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, ui
     if (const CostExtInfo* bag = Query<CostExtInfo>(blueprint))
     {
         total = bag->GetCostForPlayer(blueprint, owner);
+    }
+    // The squad a finished structure brings costs with it, the structure itself not twice.
+    const ConstructionExtInfo* construction = Query<ConstructionExtInfo>(blueprint);
+    if (construction != nullptr && construction->onConstructionSquad != nullptr)
+    {
+        total += GetSquadLoadoutCost(construction->onConstructionSquad, &blueprint, owner);
     }
     const float times = static_cast<float>(count);
     for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)

@@ -48,7 +48,12 @@ public:
     ResourceAmount cost;
 };
 
+// The entries' cost for the player (requisition and power through its cost entries; as written
+// without a player) times "num" (one fewer of the excluded blueprint); zero without a loadout.
+ResourceAmount GetSquadLoadoutCost(const PropertyBagGroup* squadBlueprint,
+                                   const PropertyBagGroup* excluded,
+                                   const Player* player = nullptr);
 // The cost of `count` entities of the blueprint: its "cost_ext" cost for the owner (or none)
-// times count; nothing for a blueprint without one.
+// plus the loadout cost of its on-construction squad without the blueprint itself, times count.
 ResourceAmount GetEntityBlueprintTotalCost(const PropertyBagGroup& blueprint, uint32_t count,
                                            const Player* owner = nullptr);

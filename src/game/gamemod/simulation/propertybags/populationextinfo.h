@@ -23,6 +23,13 @@ public:
     int32_t vehiclePop = 0;
 };
 
-// The population of `count` entities of the blueprint: its "population_ext" pair, each value
-// times count as a float, truncated toward zero; (0, 0) without one.
+// The population of `count` entities of the blueprint: its "population_ext" pair plus that of
+// its on-construction squad without the blueprint itself, each value times count as a float,
+// truncated toward zero.
 PopulationPair GetEntityBlueprintPopulation(const PropertyBagGroup& blueprint, uint32_t count);
+// The same of the blueprint's own "population_ext" only; (0, 0) without one.
+PopulationPair GetEntityBlueprintOwnPopulation(const PropertyBagGroup& blueprint, uint32_t count);
+// The loadout's members by their own "population_ext" times "num" (one fewer of the excluded
+// blueprint).
+PopulationPair GetSquadOwnPopulation(const PropertyBagGroup* squadBlueprint,
+                                     const PropertyBagGroup* excluded);

@@ -7,4 +7,3 @@ const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
 const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};
-const PropertyBagKey AITuningInfo::kKey{"ai_tuning_bag", true};

@@ -53,7 +53,5 @@ AFL2_VALUE_PROPERTY_BAG(AttentionInfo, BGT_Tuning, true);  // "attention"
 AFL2_VALUE_PROPERTY_BAG(HoldInfo, BGT_Tuning, true);  // "hold"
 }  // namespace ModTuning
 
-AFL2_STUB_PROPERTY_BAG(AITuningInfo, BGT_AITuning, false);  // "ai_tuning_bag"
-
 #undef AFL2_STUB_PROPERTY_BAG
 #undef AFL2_VALUE_PROPERTY_BAG
