@@ -386,7 +386,8 @@ TEST_F(EconomyMatch, EngineersBuildAYardThroughAPlanThatTrainsALineAndASavedGame
 {
     Begin();
     const Snapshot ordered = Observe();
-    EXPECT_EQ(ordered.requisition, 350.0f) << "the yard paid for with the plan";
+    // The yard's 150 and the 160 of the line of four riflemen it is built with.
+    EXPECT_EQ(ordered.requisition, 190.0f) << "the yard and its line paid for with the plan";
     EXPECT_EQ(ordered.power, 50.0f);
     EXPECT_EQ(ordered.plans, 1u);
     std::vector<Snapshot> run;
@@ -415,7 +416,7 @@ TEST_F(EconomyMatch, EngineersBuildAYardThroughAPlanThatTrainsALineAndASavedGame
     // The well's 6 requisition came in at 0.15 a step, and not a bit more once it ran dry;
     // the research cost 30 and 10.
     EXPECT_EQ(atSave.wellTaken, 6.0f);
-    EXPECT_NEAR(atSave.requisition, 350.0f - 30.0f + 6.0f, 1e-3f);
+    EXPECT_NEAR(atSave.requisition, 190.0f - 30.0f + 6.0f, 1e-3f);
     EXPECT_EQ(atSave.power, 40.0f);
     EXPECT_TRUE(GetEntityResourceExt(*m_world->GetEntityFromID(m_well))->IsDepleted(0));
     EXPECT_NEAR(run[1].requisition - run[0].requisition, 0.15f, 1e-4f);
