@@ -149,14 +149,13 @@ double ExpKernel(double r)
 }
 }  // namespace
 
-double Sin(double x)
+namespace
 {
-    if (IsNaN(x) || IsInfinite(x))
-    {
-        return kNaN;
-    }
-    double r = 0.0;
-    switch (Reduce(x, r))
+// sin(q pi/2 + r) for the quadrant q (0 to 3) and |r| <= pi/4; cos x is the sine of the next
+// quadrant.
+double SineInQuadrant(int quadrant, double r)
+{
+    switch (quadrant & 3)
     {
         case 0:
             return SinKernel(r);
@@ -168,6 +167,18 @@ double Sin(double x)
             return -CosKernel(r);
     }
 }
+}  // namespace
+
+double Sin(double x)
+{
+    if (IsNaN(x) || IsInfinite(x))
+    {
+        return kNaN;
+    }
+    double r = 0.0;
+    const int quadrant = Reduce(x, r);
+    return SineInQuadrant(quadrant, r);
+}
 
 double Cos(double x)
 {
@@ -176,17 +187,8 @@ double Cos(double x)
         return kNaN;
     }
     double r = 0.0;
-    switch (Reduce(x, r))
-    {
-        case 0:
-            return CosKernel(r);
-        case 1:
-            return -SinKernel(r);
-        case 2:
-            return -CosKernel(r);
-        default:
-            return SinKernel(r);
-    }
+    const int quadrant = Reduce(x, r);
+    return SineInQuadrant(quadrant + 1, r);
 }
 
 double Tan(double x)
