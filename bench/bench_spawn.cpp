@@ -25,9 +25,9 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
@@ -175,8 +175,8 @@ void BM_Spawn200SquadsOf8(benchmark::State& state)
         GameEventSys events;
         GameEventSys::SetInstance(&events);
         GameEventSys::SimulationScope simulation;
-        ModEntityFactory entityFactory;
-        ModSquadFactory squadFactory;
+        EntityFactoryImp entityFactory;
+        SquadFactoryImp squadFactory;
         ModWorld world;
         world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
         world.SetEntityFactory(&entityFactory);

@@ -9,8 +9,8 @@
 
 #include "../tests/engine/corvane/testworld.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -84,8 +84,8 @@ struct BenchWorld
     GameEventSys::SimulationScope simulation;
     Blueprints blueprints;
     GameEventSys events;
-    ModEntityFactory entities;
-    ModSquadFactory squads;
+    EntityFactoryImp entities;
+    SquadFactoryImp squads;
     corvanetest::TestWorld world{1};
 };
 

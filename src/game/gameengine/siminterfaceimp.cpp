@@ -1,7 +1,7 @@
 #include "game/gameengine/siminterfaceimp.h"
 
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 
 SimInterfaceImp::SimInterfaceImp() = default;
 
@@ -21,7 +21,7 @@ bool SimInterfaceImp::CreateEntityFactory()
 {
     if (m_entityFactory == nullptr)
     {
-        m_entityFactory = std::make_unique<ModEntityFactory>();
+        m_entityFactory = std::make_unique<EntityFactoryImp>();
         m_entityFactory->SetAnimatorFactory(m_animator);
     }
     return true;
@@ -36,7 +36,7 @@ bool SimInterfaceImp::CreateSquadFactory()
 {
     if (m_squadFactory == nullptr)
     {
-        m_squadFactory = std::make_unique<ModSquadFactory>();
+        m_squadFactory = std::make_unique<SquadFactoryImp>();
     }
     return true;
 }

@@ -9,8 +9,8 @@
 
 #include "engine/corvane/corvaneinterface.h"
 
-class ModEntityFactory;
-class ModSquadFactory;
+class EntityFactoryImp;
+class SquadFactoryImp;
 
 class SimInterfaceImp : public CorvaneInterface
 {
@@ -33,8 +33,8 @@ public:
     void SetAnimatorFactory(AnimatorFactoryInterface* animator);
 
 private:
-    std::unique_ptr<ModEntityFactory> m_entityFactory;
-    std::unique_ptr<ModSquadFactory> m_squadFactory;
+    std::unique_ptr<EntityFactoryImp> m_entityFactory;
+    std::unique_ptr<SquadFactoryImp> m_squadFactory;
     AnimatorFactoryInterface* m_animator = nullptr;
 };
 

@@ -29,8 +29,8 @@
 #include "game/gamemod/mod/checksworld.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
@@ -376,8 +376,8 @@ protected:
     EconomyBlueprints m_blueprints;
     GameEventSys m_events;
     GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    EntityFactoryImp m_entityFactory;
+    SquadFactoryImp m_squadFactory;
     uint32_t m_engineers = 0;
     uint32_t m_well = 0;
 };

@@ -27,8 +27,8 @@
 #include "game/gameengine/worldsave.h"
 #include "game/gamemod/mod/checksworld.h"
 #include "game/gamemod/mod/raceblueprintloader.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/holdableext.h"
@@ -270,8 +270,8 @@ protected:
 
     GameEventSys m_events;
     GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    EntityFactoryImp m_entityFactory;
+    SquadFactoryImp m_squadFactory;
     uint32_t m_bunker = 0;
     uint32_t m_enemy = 0;
 };

@@ -106,8 +106,8 @@ void ObjectiveManager::Send(const GameEventSys::Event& event)
     }
 }
 
-ObjectiveChangedEvent ObjectiveManager::BuildChangedEvent(int32_t id, int32_t state,
-                                                          bool flag) const
+ObjectiveChangedEvent ObjectiveManager::MakeObjectiveChangedEvent(int32_t id, int32_t state,
+                                                                  bool flag) const
 {
     ObjectiveChangedEvent event;
     event.id = id;
@@ -191,7 +191,7 @@ bool ObjectiveManager::SetState(int32_t id, int32_t state)
         {
             const int32_t previous = objective->data.state;
             objective->data.state = state;
-            event = BuildChangedEvent(id, previous, objective->data.visible);
+            event = MakeObjectiveChangedEvent(id, previous, objective->data.visible);
         }
     }
     if (event)
@@ -214,7 +214,7 @@ bool ObjectiveManager::SetVisible(int32_t id, bool visible)
         if (objective->data.visible != visible)
         {
             objective->data.visible = visible;
-            event = BuildChangedEvent(id, objective->data.state, !visible);
+            event = MakeObjectiveChangedEvent(id, objective->data.state, !visible);
         }
     }
     if (event)

@@ -133,7 +133,7 @@ private:
     template <class Fn>
     bool WithObjective(int32_t id, const Fn& fn) const;
     // The change event for `id` as its current data makes it (under the mutex).
-    ObjectiveChangedEvent BuildChangedEvent(int32_t id, int32_t state, bool flag) const;
+    ObjectiveChangedEvent MakeObjectiveChangedEvent(int32_t id, int32_t state, bool flag) const;
     static void Send(const GameEventSys::Event& event);
     void SaveObjective(fs::Chunky& chunky, const Objective& objective) const;
     Objective LoadObjective(fs::Chunky& chunky) const;

@@ -10,8 +10,8 @@
 #include "../mod/checksworld.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -71,7 +71,7 @@ protected:
 
     GameEventSys m_events;
     GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    EntityFactoryImp m_entityFactory;
+    SquadFactoryImp m_squadFactory;
 };
 }  // namespace abilitytest

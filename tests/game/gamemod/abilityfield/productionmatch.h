@@ -40,8 +40,8 @@
 #include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -427,8 +427,8 @@ private:
     SimTerrain m_terrain{64, 64};
     GameEventSys m_events;
     GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    EntityFactoryImp m_entityFactory;
+    SquadFactoryImp m_squadFactory;
     std::unique_ptr<ModWorld> m_world;
     bool m_aliases = false;
     bool m_ready = false;

@@ -19,7 +19,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
@@ -122,7 +122,7 @@ protected:
     testsupport::BlueprintFolder m_blueprints;
     const PropertyBagGroup* m_workshop = nullptr;
     BlueprintAccessImpl m_access;
-    ModEntityFactory m_factory;
+    EntityFactoryImp m_factory;
 };
 
 TEST_F(BuildingWorldTest, AnUnfinishedBuildingIsStampedAgainWhenItsImpassabilityIsFinal)

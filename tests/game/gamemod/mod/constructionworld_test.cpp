@@ -25,8 +25,8 @@
 #include "game/gamemod/mod/impassmap.h"
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modworldrules.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
@@ -170,8 +170,8 @@ protected:
     GameEventSys m_events;
     Codes m_codes;
     GameEventSys::SimulationScope m_simulation;
-    ModEntityFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    EntityFactoryImp m_entityFactory;
+    SquadFactoryImp m_squadFactory;
 };
 
 // The whole match of one build: the checksum after every tick, and what was seen on the way.

@@ -18,7 +18,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
@@ -430,7 +430,7 @@ TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
     ModSetup::SetInstance(&setup);
     {
         simtest::TestBlueprints blueprints;
-        ModEntityFactory entityFactory;
+        EntityFactoryImp entityFactory;
         ModWorld world;
         world.SetEntityFactory(&entityFactory);
         world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);

@@ -27,7 +27,7 @@
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/triggerdcaaction.h"
 #include "game/gamemod/simulation/animator/entityanimator.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -591,7 +591,7 @@ TEST(ModWorldHeroesTest, HeroesWithAControllerJoinTheWorldsHeroGroupAndLeaveWhen
         const PropertyBagGroup* line = typed("line", 0);
         ModWorld world;
         ASSERT_TRUE(world.AddPlayer(world.CreateModPlayer(Player::Base_PlayerID)));
-        ModEntityFactory factory;
+        EntityFactoryImp factory;
         world.SetEntityFactory(&factory);
         Entity* first = world.CreateEntity(hero, Player::Base_PlayerID, {});
         world.CreateEntity(line, Player::Base_PlayerID, {});

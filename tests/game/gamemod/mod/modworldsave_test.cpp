@@ -32,7 +32,7 @@
 #include "game/gamemod/simulation/actions/core/delayactioninfo.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
 #include "game/gamemod/simulation/combat/shotlinemap.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/dynamics/buildingdynamics.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -594,7 +594,7 @@ TEST_F(ModWorldSaveTest, AShotBlockingBuildingStopsShotsAndIsCountedOnceAcrossAL
 
     BlueprintAccessImpl access;
     BlueprintAccess::SetInstance(&access);
-    ModEntityFactory factory;
+    EntityFactoryImp factory;
     // A bunker 3 units square about (4.5, 4.5), with the footprint of building dynamics.
     const auto place = [&](ModWorld& into)
     {

@@ -18,8 +18,8 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
@@ -35,12 +35,12 @@ using testsupport::TraceCapture;
 constexpr uint32_t kPlayer = Player::Base_PlayerID;
 
 // Makes no entity of the refused blueprint.
-class RefusingFactory : public ModEntityFactory
+class RefusingFactory : public EntityFactoryImp
 {
 public:
     std::unique_ptr<Entity> CreateEntity(uint32_t id, const PropertyBagGroup* blueprint) override
     {
-        return blueprint == refused ? nullptr : ModEntityFactory::CreateEntity(id, blueprint);
+        return blueprint == refused ? nullptr : EntityFactoryImp::CreateEntity(id, blueprint);
     }
     const PropertyBagGroup* refused = nullptr;
 };
@@ -92,7 +92,7 @@ protected:
     simtest::TestBlueprints m_blueprints;
     ModSetup m_setup;
     RefusingFactory m_entityFactory;
-    ModSquadFactory m_squadFactory;
+    SquadFactoryImp m_squadFactory;
     std::unique_ptr<ModWorld> m_world;
     PropertyBagGroup m_vendrake{"racebps\\vendrake", "vendrake", 4, 1};
     PropertyBagGroup m_ordovar{"racebps\\ordovar", "ordovar", 4, 2};

@@ -12,7 +12,7 @@
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 
 namespace
 {
@@ -69,7 +69,7 @@ protected:
         return rock;
     }
 
-    ModEntityFactory m_entityFactory;
+    EntityFactoryImp m_entityFactory;
 };
 
 TEST_F(StructurePlacementTest, TheSpotCheckAnswersWithItsCodes)

@@ -17,7 +17,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/extensions/walkablesurfaceext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccessimpl.h"
@@ -116,7 +116,7 @@ protected:
     testsupport::TempFolder m_art;
     testsupport::BlueprintFolder m_blueprints;
     BlueprintAccessImpl m_access;
-    ModEntityFactory m_factory;
+    EntityFactoryImp m_factory;
 };
 }  // namespace
 

@@ -90,10 +90,10 @@ TEST(ModControllerTest, ASquadBlueprintWithoutItsRequiredBagsMakesNoSquad)
     const PropertyBagGroup* partial = sim.blueprints.Make("partial", {"squad_loadout_ext"});
     EXPECT_EQ(sim.world.CreateSquad(partial, kPlayerA), nullptr);
     EXPECT_EQ(trace.Count("SIM -- Required PropertyBag is missing from group: 'partial'"), 1u);
-    EXPECT_FALSE(ModSquadFactory::ValidateBlueprint(*partial));
+    EXPECT_FALSE(SquadFactoryImp::ValidateBlueprint(*partial));
     EXPECT_EQ(trace.Count("partial: Squad blueprint is missing its required bag 'squad_ui_ext'"),
               1u);
-    EXPECT_TRUE(ModSquadFactory::ValidateBlueprint(*sim.SquadBlueprint("whole")));
+    EXPECT_TRUE(SquadFactoryImp::ValidateBlueprint(*sim.SquadBlueprint("whole")));
 }
 
 TEST(ModControllerTest, SquadCommandFilterOfMultiplayerMatches)

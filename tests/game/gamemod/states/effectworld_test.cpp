@@ -226,8 +226,8 @@ public:
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
     simtest::TestRules rules;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     EffectWorld world;
     ActionList effects[E_Count];
     Squad* a = nullptr;

@@ -151,8 +151,8 @@ public:
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
     simtest::TestRules rules;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     FixtureBlockMap blocks;
     corvanetest::TestWorld world{2};
     std::vector<Entity*> walkers;  // valid until the kill; ids hold for good

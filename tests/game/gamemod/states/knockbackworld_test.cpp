@@ -257,8 +257,8 @@ public:
     GameEventSys eventSys;
     simtest::RecordingEvents events;
     simtest::TestRules rules;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     WallBlockMap blocks;
     HillWorld world;
     std::vector<uint32_t> ids;

@@ -216,8 +216,8 @@ public:
     simtest::TestRules rules;
     TestWaypoints waypoints;
     DestinationFormation formation;  // the sample file's
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     corvanetest::TestWorld world{2};
     std::vector<Squad*> squads;  // those the snapshots follow
     Squad* enemy = nullptr;
@@ -816,8 +816,8 @@ public:
     GameEventSys::SimulationScope simulation;
     GameEventSys eventSys;
     checkstest::SampleModWorld mod;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     Squad* engineers = nullptr;
     Squad* others = nullptr;
     Squad* carriers = nullptr;
@@ -956,8 +956,8 @@ TEST(WargearDeathDropTest, AKilledEnemyLeavesItsWargearAndASquadPicksItUpAndWear
     ActionTemplateTable::RegisterAll();
     checkstest::SampleModWorld mod;
     mod.StartWithSampleMod(blueprints.Path());
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     ModWorld& world = *mod.m_world;
     world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
     world.SetEntityFactory(&entityFactory);
@@ -1054,8 +1054,8 @@ TEST(SampleFlamerPack, TwoRiflemenTakeTheFlamerInPlaceOfTheirCarbines)
     ActionTemplateTable::RegisterAll();
     checkstest::SampleModWorld mod;
     mod.StartWithSampleMod();
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     ModWorld& world = *mod.m_world;
     world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
     world.SetEntityFactory(&entityFactory);
@@ -1121,8 +1121,8 @@ TEST(SampleFlamerPack, ALineResumedFromASaveGoesOnAsUninterrupted)
         {
             checkstest::SampleModWorld mod;
             mod.StartWithSampleMod();
-            ModEntityFactory entityFactory;
-            ModSquadFactory squadFactory;
+            EntityFactoryImp entityFactory;
+            SquadFactoryImp squadFactory;
             ModWorld& world = *mod.m_world;
             world.GetCollisionSystem().SetPlayArea(64.0f, 64.0f);
             world.SetEntityFactory(&entityFactory);

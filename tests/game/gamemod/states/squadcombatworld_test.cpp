@@ -90,8 +90,8 @@ public:
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
     simtest::TestRules rules;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     corvanetest::TestWorld world{2};
     std::vector<Squad*> squads;
     std::vector<uint32_t> memberIDs;  // every member, squad by squad

@@ -92,8 +92,8 @@ public:
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
     simtest::TestRules rules;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     corvanetest::TestWorld world{2};
     std::vector<Squad*> squads;
     Entity* point = nullptr;

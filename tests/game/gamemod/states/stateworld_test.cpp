@@ -283,8 +283,8 @@ public:
     simtest::TestBlueprints blueprints;
     GameEventSys eventSys;
     simtest::TestRules rules;
-    ModEntityFactory entityFactory;
-    ModSquadFactory squadFactory;
+    EntityFactoryImp entityFactory;
+    SquadFactoryImp squadFactory;
     corvanetest::TestWorld world{2};
     Squad* a = nullptr;
     Squad* b = nullptr;

@@ -255,7 +255,7 @@ int32_t ParseRequirementReasons(const AttributesInterface& attributes)
     return mask != 0 ? mask : Prerequisite::kReasonAll;
 }
 
-std::shared_ptr<Prerequisite> CreatePrerequisite(size_t index, AttributesInterface& attributes)
+std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes)
 {
     attributes.EnterChild(index);
     std::shared_ptr<Prerequisite> requirement = CreatePrerequisiteHere(attributes);

@@ -21,7 +21,7 @@ constexpr uint32_t kMaxPrerequisiteNesting = 32;
 // template or with "requirements\required_none". An unknown template is a content error naming
 // the file, the table and the entry; it gives a requirement that is never met, so the item it
 // guards stays locked.
-std::shared_ptr<Prerequisite> CreatePrerequisite(size_t index, AttributesInterface& attributes);
+std::shared_ptr<Prerequisite> CreateRequirement(size_t index, AttributesInterface& attributes);
 // The same for the requirement written as the table `tableName` of the current table (a part
 // of a composite requirement); null without that table.
 std::shared_ptr<Prerequisite> CreateNestedPrerequisite(std::string_view tableName,

@@ -21,7 +21,7 @@ bool LoadPrerequisites(AttributesInterface& attributes, std::string_view tableNa
     const size_t count = attributes.GetChildCount();
     for (size_t i = 0; i < count; ++i)
     {
-        if (std::shared_ptr<Prerequisite> requirement = CreatePrerequisite(i, attributes))
+        if (std::shared_ptr<Prerequisite> requirement = CreateRequirement(i, attributes))
         {
             out.push_back(std::move(requirement));
         }

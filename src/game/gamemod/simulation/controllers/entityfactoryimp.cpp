@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/controllers/modentityfactory.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 
 #include "engine/corvane/entity/entity.h"
 #include "game/gamemod/simulation/animator/modactor.h"
@@ -35,23 +35,23 @@ void SetBlueprintFlags(Entity& entity)
 }
 }  // namespace
 
-std::unique_ptr<Entity> ModEntityFactory::CreateEntity(uint32_t id,
+std::unique_ptr<Entity> EntityFactoryImp::CreateEntity(uint32_t id,
                                                        const PropertyBagGroup* blueprint)
 {
     return CreateSimEntity(blueprint, id);
 }
 
-std::unique_ptr<EntityActor> ModEntityFactory::CreateActor(Entity& entity)
+std::unique_ptr<EntityActor> EntityFactoryImp::CreateActor(Entity& entity)
 {
     return CreateModActor(m_animator, entity);
 }
 
-std::unique_ptr<EntityController> ModEntityFactory::CreateController(Entity& entity)
+std::unique_ptr<EntityController> EntityFactoryImp::CreateController(Entity& entity)
 {
     return SetupEntityFlagsAndController(entity);
 }
 
-std::unique_ptr<Entity> ModEntityFactory::CreateSimEntity(const PropertyBagGroup* blueprint,
+std::unique_ptr<Entity> EntityFactoryImp::CreateSimEntity(const PropertyBagGroup* blueprint,
                                                           uint32_t id)
 {
     auto entity = std::make_unique<SimEntity>(id, blueprint,
@@ -61,14 +61,14 @@ std::unique_ptr<Entity> ModEntityFactory::CreateSimEntity(const PropertyBagGroup
     return entity;
 }
 
-std::unique_ptr<EntityController> ModEntityFactory::SetupEntityFlagsAndController(Entity& entity)
+std::unique_ptr<EntityController> EntityFactoryImp::SetupEntityFlagsAndController(Entity& entity)
 {
     SetBlueprintFlags(entity);
     return std::make_unique<ModController>(entity,
                                            EntityDynamicsFactory::CreateEntityDynamics(entity));
 }
 
-std::unique_ptr<ModActor> ModEntityFactory::CreateModActor(AnimatorFactoryInterface* animator,
+std::unique_ptr<ModActor> EntityFactoryImp::CreateModActor(AnimatorFactoryInterface* animator,
                                                            const Entity& entity)
 {
     return std::make_unique<ModActor>(animator, entity);

@@ -17,7 +17,7 @@
 class AnimatorFactoryInterface;
 class ModActor;
 
-class ModEntityFactory : public EntityFactory
+class EntityFactoryImp : public EntityFactory
 {
 public:
     // The visual layer's animator factory the actors are made with; null headless.

@@ -1,4 +1,4 @@
-#include "game/gamemod/simulation/controllers/modsquadfactory.h"
+#include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
@@ -7,7 +7,7 @@
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/extensions/extensiontable.h"
 
-std::unique_ptr<Squad> ModSquadFactory::CreateSquad(uint32_t id, const PropertyBagGroup* blueprint)
+std::unique_ptr<Squad> SquadFactoryImp::CreateSquad(uint32_t id, const PropertyBagGroup* blueprint)
 {
     if (ExtensionTable::FindMissingRequiredSquadBag(blueprint) != nullptr)
     {
@@ -18,12 +18,12 @@ std::unique_ptr<Squad> ModSquadFactory::CreateSquad(uint32_t id, const PropertyB
     return SquadFactory::CreateSquad(id, blueprint);
 }
 
-std::unique_ptr<SquadController> ModSquadFactory::CreateController(Squad& squad)
+std::unique_ptr<SquadController> SquadFactoryImp::CreateController(Squad& squad)
 {
     return std::make_unique<ModSquadController>(squad);
 }
 
-bool ModSquadFactory::ValidateBlueprint(const PropertyBagGroup& blueprint)
+bool SquadFactoryImp::ValidateBlueprint(const PropertyBagGroup& blueprint)
 {
     const char* missing = ExtensionTable::FindMissingRequiredSquadBag(&blueprint);
     if (missing == nullptr)

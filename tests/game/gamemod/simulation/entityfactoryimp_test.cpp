@@ -23,7 +23,7 @@ using Attr = ModGatherCollisionAttributes;
 
 const Math::Vector3f kOrigin{0.0f, 0.0f, 0.0f};
 
-TEST(ModEntityFactoryTest, EngineFlagsFollowTheSelectionTypeAndThePathfindingBags)
+TEST(EntityFactoryImpTest, EngineFlagsFollowTheSelectionTypeAndThePathfindingBags)
 {
     struct Case
     {
@@ -62,7 +62,7 @@ TEST(ModEntityFactoryTest, EngineFlagsFollowTheSelectionTypeAndThePathfindingBag
     }
 }
 
-TEST(ModEntityFactoryTest, TheCollisionMaskFollowsBagsExtensionsOwnerAndSquad)
+TEST(EntityFactoryImpTest, TheCollisionMaskFollowsBagsExtensionsOwnerAndSquad)
 {
     SimWorld sim;
     struct Case
@@ -175,7 +175,7 @@ TEST(ModEntityFactoryTest, TheCollisionMaskFollowsBagsExtensionsOwnerAndSquad)
     }
 }
 
-TEST(ModEntityFactoryTest, TheMaskIsAskedAnewAndTheCollisionProxyFollowsSquadAndOwner)
+TEST(EntityFactoryImpTest, TheMaskIsAskedAnewAndTheCollisionProxyFollowsSquadAndOwner)
 {
     SimWorld sim;
     const PropertyBagGroup* blueprint = sim.blueprints.Make("soldier", {"health_ext"});
@@ -196,7 +196,7 @@ TEST(ModEntityFactoryTest, TheMaskIsAskedAnewAndTheCollisionProxyFollowsSquadAnd
     EXPECT_EQ(findWith(GetPlayerBit(simtest::kEnemy)), 1u);
 }
 
-TEST(ModEntityFactoryTest, AnUnfinishedConstructionStopsOnlyLightCrushers)
+TEST(EntityFactoryImpTest, AnUnfinishedConstructionStopsOnlyLightCrushers)
 {
     SimWorld sim;
     const PropertyBagGroup* blueprint =
@@ -235,14 +235,14 @@ TEST(ModEntityFactoryTest, AnUnfinishedConstructionStopsOnlyLightCrushers)
     EXPECT_TRUE(passable());
 }
 
-TEST(ModEntityFactoryTest, PlayerBitsWrapAtThirtyTwo)
+TEST(EntityFactoryImpTest, PlayerBitsWrapAtThirtyTwo)
 {
     EXPECT_EQ(GetPlayerBit(1000), 1u << 24);
     EXPECT_EQ(GetPlayerBit(1007), 1u << 31);
     EXPECT_EQ(GetPlayerBit(1008), 1u << 0);
 }
 
-TEST(ModEntityFactoryTest, TheActorKeepsItsVariablesAndTheEntitysPlacement)
+TEST(EntityFactoryImpTest, TheActorKeepsItsVariablesAndTheEntitysPlacement)
 {
     SimWorld sim;
     Entity* entity = sim.world.CreateEntity(sim.blueprints.Make("prop", {}), simtest::kPlayerA,

@@ -5,7 +5,7 @@
 
 #include "engine/corvane/squad/squadfactory.h"
 
-class ModSquadFactory : public SquadFactory
+class SquadFactoryImp : public SquadFactory
 {
 public:
     std::unique_ptr<Squad> CreateSquad(uint32_t id, const PropertyBagGroup* blueprint) override;
