@@ -9,6 +9,10 @@
 # menu front end alone with "dev" (its start work on its loader thread), given console lines on
 # standard input: a Lua line and the key-binding functions.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
+# The match legs step SIM_RATE times a second (default 50: five times real time; the switch
+# "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
+# for vertical sync, so the headless display paces the frames and the runs idle between them;
+# the summary gives each run's processor time against its wall time.
 # The recording's checksum stream is compared with the golden one in
 # tests/golden/ash_fields_match.txt (scripts/golden-stream.sh; `make golden` rewrites it).
 # Exits 0 only when every run exits 0, every recorded frame played back, checksums were compared
@@ -40,10 +44,22 @@ screens="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Screenshots"
 rm -f "$screens"/presentation_f*.tga
 resumed=no
 [ "$seconds" -ge 6 ] && resumed=yes
+simrate=${SIM_RATE:-50}
+# The display settings ("SETTINGS:configuration.lua"): a user's own are kept as they are.
+settings="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Settings/configuration.lua"
+if [ ! -e "$settings" ]; then
+  mkdir -p "$(dirname "$settings")" &&
+    printf '%s\n' "-- Game settings, written by the game." "Settings =" "{" "	vsync = 1," "}" >"$settings"
+fi
+# On when the setting is neither unset (-1) nor 0.
+vsyncvalue=$(sed -n 's/^[[:space:]]*vsync[[:space:]]*=[[:space:]]*\(-\{0,1\}[0-9]*\).*/\1/p' \
+  "$settings" 2>/dev/null | head -n 1)
+vsync=off
+[ -n "$vsyncvalue" ] && [ "$vsyncvalue" != 0 ] && [ "$vsyncvalue" != -1 ] && vsync=on
 
 echo "afl2: run 1: recording a ${seconds}-second match (scripts/match_record.lua)..."
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
-  -matchseconds "$seconds" >"$record" 2>&1
+  -matchseconds "$seconds" -simrate "$simrate" >"$record" 2>&1
 code1=$?
 # A replay stands on its last frame until the viewer leaves: the same exec script leaves a
 # second after the game over or after the recording's last frame. A loaded machine simulates
@@ -54,14 +70,14 @@ lastframe=""
 echo "afl2: run 2: playing the replay back (scripts/match_playback.lua)..."
 # shellcheck disable=SC2086 # lastframe is a switch and its value, or nothing
 "$program" -Init scripts/match_playback.lua -exec scripts/end_match.lua $lastframe \
-  -matchseconds $((seconds * 4 + 3)) >"$playback" 2>&1
+  -matchseconds $((seconds * 4 + 3)) -simrate "$simrate" >"$playback" 2>&1
 code2=$?
 code3=0
 if [ "$resumed" = yes ]; then
   echo "afl2: run 3: resuming the match from its frame-50 save (scripts/match_resume.lua)..."
   # shellcheck disable=SC2086
   "$program" -Init scripts/match_resume.lua -exec scripts/end_match.lua $lastframe \
-    -matchseconds $((seconds * 4 + 3)) >"$resume" 2>&1
+    -matchseconds $((seconds * 4 + 3)) -simrate "$simrate" >"$resume" 2>&1
   code3=$?
 fi
 
@@ -75,7 +91,8 @@ if [ -n "$barefile" ] && cp "$barefile" "$barereplay"; then
 fi
 echo "afl2: run 4: recording the match again with its presentation (scripts/match_presentation.lua)..."
 "$program" -dev -Init scripts/match_record.lua -exec scripts/match_save.lua \
-  -matchseconds "$seconds" -presentation scripts/match_presentation.lua >"$presented" 2>&1
+  -matchseconds "$seconds" -simrate "$simrate" -presentation scripts/match_presentation.lua \
+  >"$presented" 2>&1
 code4=$?
 presentation=$(sed -n 's/^afl2: presentation: //p' "$presented" | head -n 1)
 echo "afl2: run 5: the front end with console lines on standard input..."
@@ -213,6 +230,16 @@ line "golden stream:" "${goldenline}: the recording against tests/golden/ash_fie
 line "presented (run 4):" "checksum stream ${streamline}, ${screenfiles} screenshot files"
 line "console (run 5):" "${consolelines} standard-input lines run (print(6 * 7) printed 42: ${consoleanswer}), ${listed} key binding listed, ${refused} bad key name refused; front end started ${fethread}"
 line "exit codes:" "record ${code1}, playback ${code2}, resumed ${code3}, presented ${code4}, console ${code5}"
+ratesaid=$(sed -n 's/^afl2: sim rate: //p' "$record" | head -n 1)
+line "pacing:" "${ratesaid:-the real time} (the switch \"simrate\"), vertical sync ${vsync} (the setting \"vsync\" of ${settings})"
+# "afl2: cpu time: C s (user U s, system S s) in W s of wall time, P % of a core"
+cpu() {
+  sed -n 's/^afl2: cpu time: \([0-9.]*\) s (.*) in \([0-9.]*\) s of wall time, \([0-9]*\) % .*/\1 s of \2 s (\3 %)/p' "$1" |
+    head -n 1
+}
+cpuline="record $(cpu "$record"), playback $(cpu "$playback")"
+[ "$resumed" = yes ] && cpuline="$cpuline, resumed $(cpu "$resume")"
+line "processor time:" "$cpuline, presented $(cpu "$presented"), console $(cpu "$console") (processor against wall time)"
 echo
 echo "The presentation of run 4 (headless devices)"
 topics presentation "$presented"

@@ -1,9 +1,15 @@
 -- Mission-start exec script: quits the program a second after the game is over, a second after
 -- the frame of the switch "quitframe" was simulated (a replay's last recorded frame: the replay
 -- stands on it), or after a number of seconds of play (the switch "matchseconds", else 10),
--- whichever comes first; the match ends on the way out and its replay is complete.
+-- whichever comes first; the match ends on the way out and its replay is complete. With the
+-- switch "simrate" the match steps that many times a second (Game_SetSimRate) instead of in
+-- real time.
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
+local simRate = tonumber(cmdline_string("simrate"))
+if simRate ~= nil and simRate > 0 then
+    Game_SetSimRate(simRate)
+end
 EndMatch_GameOver = false
 local quitting = false
 

@@ -2,13 +2,26 @@
 -- "dev", saves the world between two steps once each frame of the switch "saveframe" (a
 -- comma-separated list, else 50) was simulated, as "SAVE:match_f<frame>.sv" (named after the
 -- frame asked for), then quits a second after the game is over, once the frame of the switch
--- "quitframe" was simulated, or after a number of seconds of play (the switch "matchseconds",
--- else 10), whichever comes first. With "dev" it also gives each player's starting squads a
+-- "quitframe" was simulated, or after a number of seconds of game time (the switch
+-- "matchseconds", else 10: that many seconds' steps simulated, or four times as many seconds
+-- of wall time and three more as a last resort), whichever comes first. With the switch
+-- "simrate" the match steps that many times a second of wall time (Game_SetSimRate) instead of
+-- in real time. With "dev" it also gives each player's starting squads a
 -- fixed list of orders (below) through the match's command path, as a player's clicks would:
 -- they are synchronised and recorded, so the replay plays them back.
 -- Run from data/:  afl2 -dev -Init scripts/match_record.lua -exec scripts/match_save.lua
 local seconds = tonumber(cmdline_string("matchseconds")) or 10
 local quitFrame = tonumber(cmdline_string("quitframe"))
+-- The simulation's steps in a second of game time.
+local stepsPerSecond = 10
+local secondsFrame = math.floor(seconds * stepsPerSecond)
+if quitFrame == nil or secondsFrame < quitFrame then
+    quitFrame = secondsFrame
+end
+local simRate = tonumber(cmdline_string("simrate"))
+if simRate ~= nil and simRate > 0 then
+    Game_SetSimRate(simRate)
+end
 local saveFrames = {}
 for frame in string.gmatch(cmdline_string("saveframe") or "", "%d+") do
     saveFrames[#saveFrames + 1] = tonumber(frame)
@@ -76,4 +89,4 @@ if Rule_AddEvent ~= nil then
     Rule_AddEvent(EndMatch_OnGameOver, GE_GameOver)
 end
 timer_addframe("MatchSave_Check()")
-timer_addonce("Game_QuitApp()", seconds)
+timer_addonce("Game_QuitApp()", seconds * 4 + 3)

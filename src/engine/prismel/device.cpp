@@ -1,8 +1,11 @@
 #include "engine/prismel/device.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "engine/base/asciicase.h"
@@ -206,6 +209,7 @@ bool Device::SetMode(const ModeSettings& mode)
     m_mode = mode;
     m_hasMode = true;
     m_lost = false;
+    m_intervalOrigin = std::chrono::steady_clock::now();
     m_modeChanges.fetch_add(1);
     return true;
 }
@@ -262,8 +266,34 @@ bool Device::Present()
         m_failedPresents.fetch_add(1);
         return false;
     }
+    if (m_mode.IsVSync())
+    {
+        const auto now = std::chrono::steady_clock::now();
+        std::this_thread::sleep_until(
+            NextDisplayInterval(m_intervalOrigin, now, DisplayIntervalOf(m_mode)));
+        m_vsyncWaits.fetch_add(1);
+    }
     m_presents.fetch_add(1);
     return true;
+}
+
+std::chrono::steady_clock::time_point NextDisplayInterval(
+    std::chrono::steady_clock::time_point origin, std::chrono::steady_clock::time_point now,
+    std::chrono::steady_clock::duration interval)
+{
+    if (now < origin || interval.count() <= 0)
+    {
+        return std::max(origin, now);
+    }
+    const auto passed = (now - origin) / interval;  // whole intervals since the origin
+    return origin + (passed + 1) * interval;
+}
+
+std::chrono::steady_clock::duration DisplayIntervalOf(const ModeSettings& mode)
+{
+    const int32_t rate = mode.refreshRate > 0 ? mode.refreshRate : kDefaultRefreshRate;
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
 }
 
 bool Device::Recover()
@@ -290,6 +320,7 @@ DeviceCallCounts Device::GetCallCounts() const
     counts.refreshes = m_refreshes.load();
     counts.preparations = m_preparations.load();
     counts.modeChanges = m_modeChanges.load();
+    counts.vsyncWaits = m_vsyncWaits.load();
     return counts;
 }
 bool Device::IsTextureSupported(const TextureDesc& desc) const

@@ -3,8 +3,10 @@
 // The render device, a null device: it reports the adapters, modes and capabilities of the
 // hardware table (nullhardware.h), keeps the mode, gamma and threading settings it is given,
 // and draws nothing: scenes, clears, presents and refreshes only count their calls so that
-// callers can be checked. A device that a driver reports lost (MarkLost) fails its presents
-// and scenes until it recovers or a mode is set.
+// callers can be checked. Under vertical sync (a mode with kDisplayVSync) a present waits for
+// the next display interval, as a real display's would, so a frame loop that presents runs at
+// the display's rate and idles in between; without it a present returns at once. A device that a
+// driver reports lost (MarkLost) fails its presents and scenes until it recovers or a mode is set.
 //
 // Life: InspectDevices fills the device list; Setup starts the device on one of its entries
 // (Instance is null before and after); Shutdown stops it. The list, the start and the
@@ -12,6 +14,7 @@
 // any thread (a loader thread refreshes the device).
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -83,7 +86,8 @@ public:
     void Clear(uint32_t what, uint32_t colour, float depth, uint32_t stencil);
     const ClearValues& GetLastClear() const { return m_lastClear; }
     void EndScene();
-    // False while not usable; a failed present is counted.
+    // False while not usable; a failed present is counted. Under vertical sync it first waits
+    // for the next display interval (intervals counted from the mode set).
     bool Present();
     // Brings a lost device back; true when it is usable afterwards.
     bool Recover();
@@ -137,6 +141,7 @@ private:
     bool m_multithreaded = false;
 
     // Frame state
+    std::chrono::steady_clock::time_point m_intervalOrigin{};  // when the mode was set
     bool m_lost = false;
     bool m_inScene = false;
     ClearValues m_lastClear;
@@ -151,5 +156,14 @@ private:
     std::atomic<int32_t> m_refreshes{0};
     std::atomic<int32_t> m_preparations{0};
     std::atomic<int32_t> m_modeChanges{0};
+    std::atomic<int32_t> m_vsyncWaits{0};
 };
+
+// The start of the first display interval after `now` for intervals of `interval` counted from
+// `origin` (a time at the start of one); `origin` itself for a `now` before it.
+std::chrono::steady_clock::time_point NextDisplayInterval(
+    std::chrono::steady_clock::time_point origin, std::chrono::steady_clock::time_point now,
+    std::chrono::steady_clock::duration interval);
+// The display interval of a mode: a second over its refresh rate (60 when it sets none).
+std::chrono::steady_clock::duration DisplayIntervalOf(const ModeSettings& mode);
 }  // namespace pm

@@ -57,9 +57,14 @@ struct ModeSettings
     uint8_t antiAliasing = 0;
     uint8_t surfaceFlags = 0;
     uint8_t displayFlags = 0;
+    // Display intervals a second under vertical sync; 0 or less for the usual 60.
+    int32_t refreshRate = 0;
 
     bool IsWindowed() const { return (displayFlags & kDisplayWindowed) != 0; }
+    bool IsVSync() const { return (displayFlags & kDisplayVSync) != 0; }
 };
+
+inline constexpr int32_t kDefaultRefreshRate = 60;
 
 // What to clear at the start of a frame.
 inline constexpr uint32_t kClearColour = 0x1;
@@ -96,5 +101,7 @@ struct DeviceCallCounts
     int32_t refreshes = 0;
     int32_t preparations = 0;
     int32_t modeChanges = 0;
+    // Presents that waited for the next display interval (vertical sync).
+    int32_t vsyncWaits = 0;
 };
 }  // namespace pm

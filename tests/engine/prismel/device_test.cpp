@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "engine/prismel/nullhardware.h"
 
 namespace
@@ -227,4 +229,57 @@ TEST_F(DeviceTest, FramesAndDeviceLoss)
     EXPECT_EQ(counts.modeChanges, 2);
     EXPECT_EQ(device->GetRenderStats().triangles, 0);
 }
+// Under vertical sync a present waits for the next display interval, counted from the mode
+// set; without it a present returns at once and waits for nothing.
+TEST_F(DeviceTest, VerticalSyncWaitsForTheNextDisplayInterval)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point origin{};
+    const auto interval = std::chrono::milliseconds(16);
+    const struct
+    {
+        std::chrono::milliseconds now;
+        std::chrono::milliseconds next;
+    } cases[] = {
+        {std::chrono::milliseconds(0), std::chrono::milliseconds(16)},     // at a start: the next
+        {std::chrono::milliseconds(5), std::chrono::milliseconds(16)},     // inside the first
+        {std::chrono::milliseconds(16), std::chrono::milliseconds(32)},    // at the second's start
+        {std::chrono::milliseconds(100), std::chrono::milliseconds(112)},  // several missed
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(pm::NextDisplayInterval(origin, origin + c.now, interval), origin + c.next)
+            << c.now.count() << " ms";
+    }
+    // Before the origin, or with no interval, nothing to wait for beyond the origin.
+    EXPECT_EQ(pm::NextDisplayInterval(origin + interval, origin, interval), origin + interval);
+    EXPECT_EQ(pm::NextDisplayInterval(origin, origin + interval, Clock::duration::zero()),
+              origin + interval);
+
+    pm::ModeSettings mode = FullScreen(1024, 768);
+    EXPECT_EQ(pm::DisplayIntervalOf(mode),
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60)));
+    mode.refreshRate = 200;
+    EXPECT_EQ(pm::DisplayIntervalOf(mode), std::chrono::milliseconds(5));
+
+    pm::Device* device = StartFirst();
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->SetMode(mode));
+    EXPECT_TRUE(device->Present());
+    EXPECT_EQ(device->GetCallCounts().vsyncWaits, 0);
+
+    mode.displayFlags = pm::kDisplayVSync;
+    ASSERT_TRUE(device->SetMode(mode));
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE(device->Present());
+    }
+    // Four presents reach at least the fourth interval's start: never less than three whole
+    // intervals after the first present began.
+    EXPECT_GE(Clock::now() - start, 3 * std::chrono::milliseconds(5));
+    EXPECT_EQ(device->GetCallCounts().vsyncWaits, 4);
+    EXPECT_EQ(device->GetCallCounts().presents, 5);
+}
+
 }  // namespace

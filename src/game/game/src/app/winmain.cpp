@@ -1,5 +1,8 @@
 // The executable's entry: the global application object and the entry routine.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include "game/game/src/app/stats/statsservice.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjhost.h"
+#include "game/game/src/gameobj/simulationcontroller.h"
 #include "game/gamemod/contentmanagement/statlogging.h"
 #include "game/gamemod/mod/gamemod.h"
 #include "game/gamemod/mod/modmanagers.h"
@@ -93,12 +97,36 @@ const StatsService::Report* FindLastMatchReport(GameApp& app)
     }
     return nullptr;
 }
+
+double Seconds(const timeval& time)
+{
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+}
+
+// The processor time this run used, its share of the wall time since `start`.
+void PrintCpuTime(std::chrono::steady_clock::time_point start)
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+    {
+        return;
+    }
+    const double user = Seconds(usage.ru_utime);
+    const double system = Seconds(usage.ru_stime);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "afl2: cpu time: %.2f s (user %.2f s, system %.2f s) in %.2f s of wall time, "
+        "%.0f %% of a core\n",
+        user + system, user, system, wall, wall > 0.0 ? 100.0 * (user + system) / wall : 0.0);
+}
 }  // namespace
 
 MM_DEFINE_GLOBAL_OPERATORS();
 
 int main(int argc, char** argv)
 {
+    const auto start = std::chrono::steady_clock::now();
     Plat::Options::SetCommandLine(argc, argv);
     AppInit::SetProcessArguments(argc, argv);
     const int handler = dbTrace::AddHandler(&RememberTraceLine);
@@ -181,6 +209,13 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (s_gameApp.HasPlayedMatch())
+    {
+        const float rate = s_gameApp.GetLastMatchSummary().simRate;
+        std::printf("afl2: sim rate: %g steps a second, %g times real time\n",
+                    static_cast<double>(rate),
+                    static_cast<double>(rate / SimulationController::kDefaultRate));
+    }
     if (!s_gameApp.GetSavedReplay().empty())
     {
         std::printf("afl2: replay saved: %s (%llu bytes)\n", s_gameApp.GetSavedReplay().c_str(),
@@ -188,6 +223,7 @@ int main(int argc, char** argv)
     }
     std::printf("afl2: %d frames run (%d in the front end), exit code %d\n",
                 s_gameApp.GetFrameCount(), s_gameApp.GetFrontEndFrameCount(), result);
+    PrintCpuTime(start);
     if (!s_gameApp.GetTracePath().empty())
     {
         std::printf("afl2: trace log %s\n", s_gameApp.GetTracePath().c_str());

@@ -954,6 +954,7 @@ void GameObj::TakeMatchSummary()
     {
         d.lastSummary.commands = d.controller->GetExecutedCommands();
         d.lastSummary.syncErrors = d.controller->GetSyncErrorCount();
+        d.lastSummary.simRate = d.controller->GetSimRate();
         if (const auto* playback =
                 dynamic_cast<const PlaybackSynchronization*>(&d.controller->GetStrategy()))
         {

@@ -33,6 +33,7 @@ struct MatchSummary
     uint32_t syncErrors = 0;         // divergences reported
     uint32_t verifiedChecksums = 0;  // a replay: recorded checksums compared with this machine's
     uint32_t resumedAtTick = 0;      // a replay played over a saved game: the saved tick
+    float simRate = 0.0f;            // steps a second the match ended with (Game_SetSimRate)
     // The world the match ran on: its scenario and what it held at the end.
     std::string scenario;
     uint32_t players = 0;
