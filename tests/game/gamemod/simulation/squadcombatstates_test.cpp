@@ -691,6 +691,24 @@ TEST_F(SquadCombatStatesTest, AnIdleSquadThatIsShotAtFiresBack)
     EXPECT_GT(DamageTo(enemy->GetMemberIDs()), 0.0f);
 }
 
+// A squad whose members are all out of the world (held, say) keeps to its plain idle.
+TEST_F(SquadCombatStatesTest, AnIdleSquadWithEveryMemberOutOfTheWorldStaysInItsPlainIdle)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Step(3);
+    auto& idle = StateOf<SquadStateIdle>(*squad, SSID_Idle);
+    ASSERT_TRUE(idle.IsActive());
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        sim.world.DespawnEntity(*sim.world.GetEntityFromID(id));
+    }
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        Step(1);
+        EXPECT_EQ(idle.GetCurrentState(), SquadStateIdle::STATE_IDLE) << tick;
+    }
+}
+
 TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
 {
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);

@@ -292,7 +292,7 @@ int32_t SquadStateIdle::IdleDecide(bool /*coverFlag*/)
     }
     if (!IsAnySquadMemberAliveAndSpawned(&GetSquad()) && GetSquad().GetMemberCount() > 0)
     {
-        return GetCurrentState() == STATE_IDLE ? NO_TRANSITION : STATE_IDLE;
+        return STATE_IDLE;
     }
     if (ShouldSetUpWeapons())
     {
@@ -312,8 +312,11 @@ int32_t SquadStateIdle::OnIdle(const Event& event)
     {
         case SEV_Update:
         {
+            // A squad with every member out of the world (held, say) stays here.
             const int32_t next = IdleDecide(true);
-            return next == NO_TRANSITION ? STATE_IDLECOMBAT : next;
+            return next == NO_TRANSITION ? STATE_IDLECOMBAT
+                   : next == STATE_IDLE  ? NO_TRANSITION
+                                         : next;
         }
         case SEV_ExitRequested:
             return END_STATE;
