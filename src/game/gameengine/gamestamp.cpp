@@ -81,21 +81,17 @@ Entity* ReadEntity(fs::Chunky& chunky, World& world, Player* player, const Math:
         Math::Vector3f position = transform.Row(3);
         position.y = world.GetCollisionSystem().QueryTerrainHeight(position.x, position.z,
                                                                    CollisionSystem::QT_All);
+        transform.SetRow(3, position);
         const uint32_t owner = player != nullptr ? player->GetID() : Player::InvalidID;
         entity = world.CreateEntity(group, owner, position);
         if (entity != nullptr)
         {
+            // The whole transform (heading, tilt from pitch and roll, the grounded position)
+            // from creation on, and once more after spawning.
+            entity->SetTransform(transform);
             entity->SetEntityFlag(Entity::EF_Visible);
             world.SpawnEntity(*entity, position);
-            // The facing is the ground direction of the transform's Z axis.
-            const Math::Vector3f axis = transform.Row(2);
-            const Math::Vector3f ground{axis.x, 0.0f, axis.z};
-            const float length = Math::Length(ground);
-            if (length > 0.0f)
-            {
-                entity->SetHeading({ground.x / length, 0.0f, ground.z / length});
-            }
-            entity->SetPosition(position);
+            entity->SetTransform(transform);
         }
     }
     if (entity == nullptr)

@@ -43,18 +43,14 @@ void PrecacheList::ReadPrecacheData(fs::Chunky& chunky)
         fs::ByteStreamAdapter& in = chunky.GetAdapter();
         const uint32_t count = chunky.ReadCount(kMinNameBytes, "precache blueprint");
         const PropertyBagGroupManager* manager = PropertyBagGroupManager::Instance();
-        std::set<std::string> seen;
         for (uint32_t i = 0; i < count; ++i)
         {
             std::string name;
             in.ReadString(name, PrecacheList::kMaxNameLength);
-            // One lookup per group name: lower case with '\' separators.
+            // Looked up in lower case with '\' separators: names that differ only in case
+            // give their group once each.
             name = base::ToLowerAscii(name);
             fs::BracketConvert(name);
-            if (!seen.insert(name).second)
-            {
-                continue;
-            }
             const PropertyBagGroup* group = manager != nullptr ? manager->GetGroup(name) : nullptr;
             if (group != nullptr)
             {

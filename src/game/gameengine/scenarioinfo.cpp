@@ -18,8 +18,9 @@
 namespace
 {
 constexpr size_t kMaxPathOverrideLength = 259;
-// The maps whose terrain carries water heights; the sample content has none.
-constexpr std::array<std::string_view, 0> kWaterDataMaps{};
+// The maps whose terrain carries water heights that must not be used; the sample content has
+// none.
+constexpr std::array<std::string_view, 0> kIgnoredWaterDataMaps{};
 
 std::u16string Localised(std::u16string_view text)
 {
@@ -318,7 +319,7 @@ bool ScenarioInfo::ReadHeaderInfo()
 
 bool ScenarioInfo::HasWaterData() const
 {
-    return std::any_of(kWaterDataMaps.begin(), kWaterDataMaps.end(),
-                       [this](std::string_view name)
-                       { return base::EqualsNoCase(name, m_fileName); });
+    return std::none_of(kIgnoredWaterDataMaps.begin(), kIgnoredWaterDataMaps.end(),
+                        [this](std::string_view name)
+                        { return base::EqualsNoCase(name, m_fileName); });
 }

@@ -82,7 +82,8 @@ public:
     }
     void SetScriptPath(std::string_view path);
     FolderKind GetFolderKind() const;
-    // True for the maps of the content's water-data list (by file name, ignoring case).
+    // False for the maps of the content's list of water heights not to use (by file name,
+    // ignoring case); true for every other map.
     bool HasWaterData() const;
 
     // Texts. The setters keep the text as given (a "$<id>" string id or plain text) and its

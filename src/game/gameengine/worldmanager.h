@@ -126,7 +126,7 @@ public:
     static std::string GetCampaignSavePath();
     // The file opened in `mode`; an empty stream without a save name or when it does not open.
     static fs::ByteStreamProxy OpenCampaignSaveFile(int32_t mode);
-    // Removes the file; false without a save name, otherwise whether no file is left there.
+    // Removes the file; false without a save name, otherwise whether a file was there.
     static bool DeleteCampaignSaveFile();
     // Makes `record` the description of a saved game: file type 1, header version
     // SavedGames::kSaveVersion, dated now, the mission index given; `scriptPath` (or `path`) keeps

@@ -32,9 +32,10 @@ bool WorldManager::DeleteCampaignSaveFile()
     {
         return false;
     }
+    // Whether there was a save to remove; the removal is asked for either way.
+    const bool wasFile = fs::FilePath::GetFileType(path) == fs::FileTypeFile;
     fs::FilePath::RemoveFile(path);
-    // Whether the save is gone, whether or not there was one to remove.
-    return fs::FilePath::GetFileType(path) != fs::FileTypeFile;
+    return wasFile;
 }
 
 void WorldManager::MakeSaveGameInfo(ScenarioInfo& record, int32_t missionIndex)

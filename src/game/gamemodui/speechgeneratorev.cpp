@@ -9,6 +9,7 @@
 #include "game/gamemod/simulation/abilities/abilityevent.h"
 #include "game/gamemod/simulation/actions/speechactions.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statemove.h"
@@ -81,7 +82,7 @@ void SpeechGeneratorEV::OnGameEvent(const QueuedGameEvent& event)
             {
                 const SpeechCodeList race = GetEntityRaceSpeechCode(dead);
                 m_manager.RequestSquadSpeech(
-                    22, killerSquad, GetEntitySpeechCodes(killer), GetEntitySpeechCodes(dead),
+                    22, killerSquad, GetEntitySpeechCodes(killer), GetGuardedSpeechCodes(dead),
                     GetSpeechGroupToken(killerSquad, 1),
                     GetSpeechRelationToken(world->GetAlliance(),
                                            world->GetPlayerFromID(killer->GetOwnerID()),
@@ -164,6 +165,18 @@ void SpeechGeneratorEV::OnLocalEvent(const QueuedGameEvent& event)
                 m_manager.RequestSquadSpeech(
                     30, squad, GetSquadSpeechCodes(squad), GetUpgradeSpeechCode(event.blueprint),
                     GetSpeechGroupToken(squad, 1), SpeechLiteral("com"), nullptr);
+            }
+            else if (const HoldExt* hold = GetEntityHoldExt(world->GetEntityFromID(event.entityID)))
+            {
+                // A transport or building of no squad: the first squad it holds, when ours.
+                const std::vector<uint32_t> held = hold->GetHeldSquadIDs();
+                const Squad* first = held.empty() ? nullptr : world->GetSquadFromID(held.front());
+                if (first != nullptr && first->GetOwnerID() == m_manager.GetLocalPlayer()->GetID())
+                {
+                    m_manager.RequestSquadSpeech(
+                        30, first, kNone, GetUpgradeSpeechCode(event.blueprint),
+                        SpeechLiteral("snn"), SpeechLiteral("com"), nullptr);
+                }
             }
             break;
         case GameEventSys::GE_PlanStructureFinished:

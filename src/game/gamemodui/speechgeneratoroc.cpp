@@ -114,17 +114,34 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
             break;
         }
         case SCMD_Load:
+            // The squad boards the transport the order names.
+            OnLoadCommand(event.target.GetEntity(), squad, true);
+            break;
         case SCMD_UnloadSquads:
         {
-            const bool load = command == SCMD_Load;
-            const Entity* transport = event.target.GetEntity();
-            if (transport == nullptr)
+            // The squad's own hold lets out the squad the order names, else its first one.
+            const Entity* transport = nullptr;
+            for (uint32_t id : squad->GetMemberIDs())
             {
-                break;
+                const Entity* member = world->GetEntityFromID(id);
+                if (GetEntityHoldExt(member) != nullptr)
+                {
+                    transport = member;
+                    break;
+                }
             }
-            m_manager.RequestSquadSpeech(load ? 8 : 13, squad, codes,
-                                         GetBlueprintSpeechCode(transport->GetBlueprint()),
-                                         SpeechLiteral(load ? "lod" : "uld"), group, nullptr);
+            const Entity* named = event.target.GetEntity();
+            const Squad* unloaded =
+                named != nullptr ? world->GetSquadFromID(named->GetSquadID()) : nullptr;
+            if (unloaded == nullptr)
+            {
+                unloaded = event.target.GetSquad();
+            }
+            if (unloaded == nullptr)
+            {
+                unloaded = FirstHeldSquad(transport);
+            }
+            OnLoadCommand(transport, unloaded, false);
             break;
         }
         case SCMD_Retreat:
@@ -233,18 +250,33 @@ void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
             {
                 unloaded = FirstHeldSquad(entity);
             }
-            if (unloaded != nullptr && !IsBlocked(unloaded))
-            {
-                m_manager.RequestSquadSpeech(
-                    13, unloaded, GetSquadSpeechCodes(unloaded),
-                    GetBlueprintSpeechCode(entity->GetBlueprint()), SpeechLiteral("uld"),
-                    GetSpeechGroupToken(unloaded, m_manager.GetSelectionCount()), nullptr);
-            }
+            OnLoadCommand(entity, unloaded, false);
             break;
         }
         default:
             break;
     }
+}
+
+void SpeechGeneratorOC::OnLoadCommand(const Entity* transport, const Squad* squad, bool load)
+{
+    if (transport == nullptr || squad == nullptr || IsBlocked(squad))
+    {
+        return;
+    }
+    // A transport of its own (no squad), a vehicle or a building is named by its blueprint;
+    // a unit that carries others by its own codes.
+    const PropertyBagGroup* blueprint = transport->GetBlueprint();
+    const bool byBlueprint = transport->GetSquadID() == Squad::InvalidID ||
+                             (blueprint != nullptr && blueprint->IsLoadComplete() &&
+                              (QueryPostureExtInfo(*blueprint) != nullptr ||
+                               QueryStructureExtInfo(*blueprint) != nullptr));
+    const SpeechCodeList vehicle =
+        byBlueprint ? GetBlueprintSpeechCode(blueprint) : GetEntitySpeechCodes(transport);
+    m_manager.RequestSquadSpeech(load ? 8 : 13, squad, GetSquadSpeechCodes(squad), vehicle,
+                                 SpeechLiteral(load ? "lod" : "uld"),
+                                 GetSpeechGroupToken(squad, m_manager.GetSelectionCount()),
+                                 nullptr);
 }
 
 const Squad* SpeechGeneratorOC::FirstHeldSquad(const Entity* entity) const

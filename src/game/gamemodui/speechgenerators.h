@@ -44,6 +44,9 @@ private:
     void OnPickUp(const QueuedGameEvent& event);
     void OnAbilityCommand(const Squad* squad, const QueuedGameEvent& event);
     void OnAttackCommand(const Squad* squad, const Target& target);
+    // The loaded or unloaded squad answers a load (8, "lod") or unload (13, "uld") order of the
+    // transport; nothing without either.
+    void OnLoadCommand(const Entity* transport, const Squad* squad, bool load);
     // The first squad the entity's hold holds; null without hold or squad.
     const Squad* FirstHeldSquad(const Entity* entity) const;
     // The acknowledging-squad rule: another squad spoke the last selection line.

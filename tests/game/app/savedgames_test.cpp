@@ -145,8 +145,8 @@ TEST_F(SavedGamesTest, SaveOfASaveKeepsTheFirstScriptPath)
     }
 }
 
-// The campaign's save file: removing it answers whether it is gone.
-TEST_F(SavedGamesTest, DeletingTheCampaignSaveAnswersWhetherItIsGone)
+// The campaign's save file: removing it answers whether there was one.
+TEST_F(SavedGamesTest, DeletingTheCampaignSaveAnswersWhetherThereWasOne)
 {
     const std::filesystem::path file = m_saves / "mission.sv";
     SavedGames::SetCurrentSaveName("");
@@ -159,11 +159,11 @@ TEST_F(SavedGamesTest, DeletingTheCampaignSaveAnswersWhetherItIsGone)
     EXPECT_TRUE(WorldManager::OpenCampaignSaveFile(fs::ByteStream::ModeRead));
     EXPECT_TRUE(WorldManager::DeleteCampaignSaveFile());
     EXPECT_FALSE(std::filesystem::exists(file));
-    // No file to remove: it is gone all the same.
-    EXPECT_TRUE(WorldManager::DeleteCampaignSaveFile());
+    // No file to remove.
+    EXPECT_FALSE(WorldManager::DeleteCampaignSaveFile());
     // A folder in its place is no save, and it is left.
     std::filesystem::create_directories(file / "inner");
-    EXPECT_TRUE(WorldManager::DeleteCampaignSaveFile());
+    EXPECT_FALSE(WorldManager::DeleteCampaignSaveFile());
     EXPECT_TRUE(std::filesystem::exists(file / "inner"));
 }
 

@@ -169,6 +169,51 @@ TEST_F(GameStampTest, EntitiesLandOnTheGroundAtTheStampsTransform)
     }
 }
 
+TEST_F(GameStampTest, PitchAndRollOfBothTransformsTiltTheEntity)
+{
+    // 30 degrees: cos and sin.
+    constexpr float c = 0.8660254f;
+    constexpr float s = 0.5f;
+    Math::Matrix43f pitched;  // about the x axis: y goes to (0, c, s)
+    pitched.SetRow(1, {0.0f, c, s});
+    pitched.SetRow(2, {0.0f, -s, c});
+    Math::Matrix43f rolled = At(2.0f, 0.0f);  // about the z axis: y goes to (-s, c, 0)
+    rolled.SetRow(0, {c, s, 0.0f});
+    rolled.SetRow(1, {-s, c, 0.0f});
+    struct Case
+    {
+        const char* name;
+        Math::Matrix43f local;
+        Math::Matrix43f stamp;
+        Math::Vector3f up;
+        Math::Vector3f heading;
+    };
+    const Case cases[] = {
+        {"pitched stamp", At(2.0f, 0.0f), pitched, {0.0f, c, s}, {0.0f, 0.0f, 1.0f}},
+        // The entity's own roll, then the stamp's quarter turn: (x, y, z) -> (z, y, -x).
+        {"rolled entity, turned stamp",
+         rolled,
+         QuarterTurn(0.0f, 0.0f),
+         {0.0f, c, s},
+         {1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const EntityGroupTemp out = Stamp(WriteStamp({{kCrate, test.local}}, {}), test.stamp);
+        ASSERT_EQ(out.size(), 1u);
+        const Entity& entity = *out[0];
+        EXPECT_NEAR(entity.GetUp().x, test.up.x, 1e-6f);
+        EXPECT_NEAR(entity.GetUp().y, test.up.y, 1e-6f);
+        EXPECT_NEAR(entity.GetUp().z, test.up.z, 1e-6f);
+        EXPECT_NEAR(entity.GetHeading().x, test.heading.x, 1e-6f);
+        EXPECT_NEAR(entity.GetHeading().z, test.heading.z, 1e-6f);
+        // Still on the ground at the stamped x and z.
+        const Math::Vector3f& at = entity.GetPosition();
+        EXPECT_FLOAT_EQ(at.y, 10.0f + 0.5f * at.x);
+    }
+}
+
 TEST_F(GameStampTest, WallsTakeTheirPostsAndUnknownBlueprintsAreSkipped)
 {
     const Bytes stamp = WriteStamp(

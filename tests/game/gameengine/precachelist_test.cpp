@@ -79,7 +79,7 @@ protected:
     testsupport::TempFolder m_folder;
 };
 
-TEST_F(PrecacheListTest, ReadsEachBlueprintOnceAndRefusesBadFolders)
+TEST_F(PrecacheListTest, ReadsEveryKnownNameAndRefusesBadFolders)
 {
     const std::vector<std::string> names = {"SBPs/Rifleman", "sbps/rifleman", "SBPS\\RIFLEMAN",
                                             "sbps/tank", "sbps/unknown"};
@@ -89,7 +89,8 @@ TEST_F(PrecacheListTest, ReadsEachBlueprintOnceAndRefusesBadFolders)
         size_t groups;
         bool read;
     } cases[] = {
-        {{2001, false, names}, 2, true},  {{2001, true, names}, 2, true},
+        // The three spellings of the rifleman each find it.
+        {{2001, false, names}, 4, true},  {{2001, true, names}, 4, true},
         {{2000, false, names}, 0, true},  // no blueprint list before 2001
         {{2002, false, names}, 0, false}, {{2001, false, names, 1000000}, 0, false},
         {{2001, false, {}}, 0, true},
@@ -120,10 +121,14 @@ TEST_F(PrecacheListTest, ReadsEachBlueprintOnceAndRefusesBadFolders)
         EXPECT_EQ(read, c.read) << c.folder.version << " " << c.folder.count;
         const std::vector<const PropertyBagGroup*>& groups = PrecacheList::GetPrecacheBlueprints();
         ASSERT_EQ(groups.size(), c.groups) << c.folder.version;
-        if (c.groups == 2)
+        if (c.groups == 4)
         {
-            EXPECT_EQ(groups[0], PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifleman"));
-            EXPECT_EQ(groups[1], PropertyBagGroupManager::Instance()->GetGroup("sbps\\tank"));
+            const PropertyBagGroup* rifleman =
+                PropertyBagGroupManager::Instance()->GetGroup("sbps\\rifleman");
+            const PropertyBagGroup* tank =
+                PropertyBagGroupManager::Instance()->GetGroup("sbps\\tank");
+            EXPECT_EQ(groups,
+                      (std::vector<const PropertyBagGroup*>{rifleman, rifleman, rifleman, tank}));
         }
     }
 }
@@ -199,13 +204,13 @@ TEST_F(PrecacheListTest, TheWorldsSectionNamesEachBlueprintOnceAndReadsBack)
                 EXPECT_EQ(StoredNames(chunky), expected);
             }
 
-            // Read back: one entry per group in the order of the names, the visual names
-            // precached.
+            // Read back: one entry per name in the order of the names (the upper-case name
+            // finds the tank once more), the visual names precached.
             stream.Seek(0);
             fs::Chunky chunky(stream);
             WorldManager::ReadPrecache(chunky);
             const std::vector<const PropertyBagGroup*> groups =
-                withUpper ? std::vector<const PropertyBagGroup*>{tank, rifleman}
+                withUpper ? std::vector<const PropertyBagGroup*>{tank, rifleman, tank}
                           : std::vector<const PropertyBagGroup*>{rifleman, tank};
             EXPECT_EQ(PrecacheList::GetPrecacheBlueprints(), groups);
             if (visuals)

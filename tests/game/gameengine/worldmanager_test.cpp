@@ -98,6 +98,8 @@ TEST(ScenarioInfo, PathsFileNamesAndSameness)
     EXPECT_TRUE(ScenarioInfo().IsSameScenario(ScenarioInfo::Empty()));
     EXPECT_FALSE(Scenario("a").IsSameScenario(ScenarioInfo()));
     EXPECT_EQ(Scenario(std::string(400, 'p')).GetPath().size(), ScenarioInfo::kMaxPathLength);
+    // Only the maps on the content's ignore list leave their water heights unread.
+    EXPECT_TRUE(pvp.HasWaterData());
 
     ScenarioInfo self = pvp;
     self.Assign(self);

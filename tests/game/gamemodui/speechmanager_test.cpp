@@ -832,10 +832,22 @@ TEST_F(SpeechManagerTest, ChatterOfDeathsDownedIdlePushesAndExpressions)
     EXPECT_EQ(manager.GetChatterQueue().GetSize(), before);
 }
 
+// A hold that names the squads it holds.
+class HoldingSquads : public HoldExt
+{
+public:
+    explicit HoldingSquads(EntityController& controller) : HoldExt(controller) {}
+    std::vector<uint32_t> GetHeldSquadIDs() const override { return held; }
+    std::vector<uint32_t> held;
+};
+
 // Unit events of the local player's squads: obstacles, downed and revived units, vehicle lines,
 // a lone unit falling, and warnings of enemy shells and of actions near a squad of ours.
 TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
 {
+    m_blueprints.Write("Upgrade/armour.attr",
+                       "upgrade_bag = { speech = { speech_code_3 = { codes = { \"arm\" } } } }\n");
+    ASSERT_TRUE(m_blueprints.Load());
     const Squad* ours = MakeSpawnedSquad(kBase, 2, 10.0f);
     const Squad* lone = MakeSpawnedSquad(kBase, 1, 20.0f);
     const Squad* theirs = MakeSpawnedSquad(kBase + 1, 2, 50.0f);
@@ -854,6 +866,18 @@ TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
     warning.target.SetPosition({21.0f, 0.0f, 10.0f});
     warning.amount = 3.0f;
     warning.codes = SpeechLiteral("gas");
+    // A structure of theirs destroyed by one of ours: named as guarded.
+    const Entity* ruin =
+        m_world->CreateEntity(PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"),
+                              kBase + 1, {55.0f, 0.0f, 5.0f});
+    const QueuedGameEvent destroyed =
+        Event(GameEventSys::GE_EntityKilled, kBase + 1, ruin->GetID(), Member(ours));
+    // An upgrade of a building of ours that holds our squad: that squad announces it.
+    Entity* bunker = m_world->CreateEntity(
+        PropertyBagGroupManager::Instance()->GetGroup("ebps\\keep"), kBase, {15.0f, 0.0f, 5.0f});
+    simtest::Install<HoldingSquads>(*bunker->GetController()).held = {ours->GetID()};
+    QueuedGameEvent upgraded = Event(GameEventSys::GE_UpgradeComplete, kBase, bunker->GetID());
+    upgraded.blueprint = PropertyBagGroupManager::Instance()->GetGroup("upgrade\\armour");
     struct Case
     {
         const char* what;
@@ -877,6 +901,8 @@ TEST_F(SpeechManagerTest, UnitEventsOfOurSquads)
         {"enemy shells near us", shells, 32, ours->GetID(), "art", "", ""},
         {"enemy shells far away", farShells, -1, 0, "", "", ""},
         {"an action's warning", warning, 32, lone->GetID(), "", "gas", ""},
+        {"their structure destroyed", destroyed, 22, ours->GetID(), "hvy", "gud", "nno"},
+        {"our building's upgrade", upgraded, 30, ours->GetID(), "", "arm", "com"},
     };
     for (const Case& c : cases)
     {
@@ -1170,15 +1196,6 @@ TEST_F(SpeechManagerTest, SelectionChangesAreSpokenAtTheNextFrame)
     EXPECT_TRUE(off.GetLog().empty());
 }
 
-// A hold that lets the selection test name the squads it holds.
-class HoldingSquads : public HoldExt
-{
-public:
-    explicit HoldingSquads(EntityController& controller) : HoldExt(controller) {}
-    std::vector<uint32_t> GetHeldSquadIDs() const override { return held; }
-    std::vector<uint32_t> held;
-};
-
 // Who speaks for a selection: the most expensive squad new to it, else the most expensive of
 // all (the earlier on a tie); the squads a selected hold holds; a structure when no squad of
 // ours may speak.
@@ -1379,8 +1396,15 @@ TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
     onGround.target.SetPosition({3.0f, 0.0f, 3.0f});
     QueuedGameEvent load = order(SCMD_Load);
     load.target.SetEntity(*keep);
+    // An unload order goes to the transport's squad; the squad it lets out answers, naming the
+    // carrying unit by its codes.
+    Squad* carrier = MakeSquad(kBase, 1, 30.0f);
+    simtest::Install<HoldingSquads>(*m_world->GetEntityFromID(Member(carrier))->GetController())
+        .held = {ours->GetID()};
     QueuedGameEvent unload = order(SCMD_UnloadSquads);
-    unload.target.SetEntity(*keep);
+    unload.squadID = carrier->GetID();
+    QueuedGameEvent unloadWithoutHold = order(SCMD_UnloadSquads);
+    unloadWithoutHold.target.SetEntity(*keep);
     QueuedGameEvent quiet = order(SCMD_Upgrade);
     quiet.blueprint = database.GetGroup("upgrade\\quiet");
     QueuedGameEvent armour = order(SCMD_Upgrade);
@@ -1396,7 +1420,8 @@ TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
         {"the default action on an enemy: an attack", onEnemy, 2, "hvy", "ema"},
         {"the default action on the ground: a move", onGround, 9, "snn", ""},
         {"load", load, 8, "kep", "lod"},
-        {"unload", unload, 13, "kep", "uld"},
+        {"unload", unload, 13, "hvy", "uld"},
+        {"an unload order to a squad without a hold", unloadWithoutHold, -1, "", ""},
         {"an upgrade without a speech code", quiet, -1, "", ""},
         {"an upgrade", armour, 14, "arm", "snn"},
     };
@@ -1409,6 +1434,7 @@ TEST_F(SpeechManagerTest, DefaultActionsLoadsAndUpgradeOrders)
             continue;
         }
         EXPECT_EQ(line.event, c.line);
+        EXPECT_EQ(line.speaker, ours->GetID());
         EXPECT_EQ(line.t2, c.t2);
         EXPECT_EQ(line.t3, c.t3);
     }

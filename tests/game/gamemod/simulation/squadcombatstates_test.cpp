@@ -691,6 +691,59 @@ TEST_F(SquadCombatStatesTest, AnIdleSquadThatIsShotAtFiresBack)
     EXPECT_GT(DamageTo(enemy->GetMemberIDs()), 0.0f);
 }
 
+// The cover search after an idle fight: not while the squad is home with no enemy about, at
+// most once in 50 ticks, facing the enemies near it; without a cover spot a squad away from
+// home takes cover at its leash point.
+TEST_F(SquadCombatStatesTest, TheIdleCoverSearchFacesTheEnemiesAndFallsBackToTheLeashPoint)
+{
+    squadBlueprint =
+        sim.SquadBlueprint("formed", {"squad_combat_behaviour_ext", "squad_formation_ext"});
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    auto& idle = StateOf<SquadStateIdle>(*squad, SSID_Idle);
+    SquadCombatBehaviourExt& behaviour = *GetSquadCombatBehaviourExt(squad);
+    behaviour.SetLeashAnchor({0.0f, 0.0f, 0.0f});
+    behaviour.SetIdleLeashDistance(10.0f);
+    Step(12);
+    EXPECT_EQ(idle.SearchCover(), BaseState::NO_TRANSITION);  // home, nobody about
+    EXPECT_FALSE(idle.GetCoverTarget().IsSet());
+
+    Squad* enemy = MakeSquad(kEnemy, 18.0f, 0.0f);
+    Step(12);  // the squad's scan finds them close
+    Math::Vector3f mean{0.0f, 0.0f, 0.0f};
+    for (uint32_t id : enemy->GetMemberIDs())
+    {
+        mean = mean + sim.world.GetEntityFromID(id)->GetPosition() * 0.5f;
+    }
+    // Home, with enemies close: it searches, finds no spot (no cover here) and stays.
+    EXPECT_EQ(idle.SearchCover(), BaseState::NO_TRANSITION);
+    EXPECT_NEAR(idle.GetCoverFacing().x, mean.x, 1e-4f);
+    EXPECT_NEAR(idle.GetCoverFacing().z, mean.z, 1e-4f);
+    // Away from home: not again within 50 ticks, then back to the leash point.
+    behaviour.SetLeashAnchor({40.0f, 0.0f, 0.0f});
+    EXPECT_EQ(idle.SearchCover(), BaseState::NO_TRANSITION);
+    sim.world.SetTick(sim.world.GetTick() + 50);
+    EXPECT_EQ(idle.SearchCover(), SquadStateIdle::STATE_TAKECOVER);
+    EXPECT_EQ(idle.GetCoverTarget().GetPosition().x, 40.0f);
+}
+
+// A squad whose members are all out of the world (held, say) keeps to its plain idle.
+TEST_F(SquadCombatStatesTest, AnIdleSquadWithEveryMemberOutOfTheWorldStaysInItsPlainIdle)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Step(3);
+    auto& idle = StateOf<SquadStateIdle>(*squad, SSID_Idle);
+    ASSERT_TRUE(idle.IsActive());
+    for (uint32_t id : squad->GetMemberIDs())
+    {
+        sim.world.DespawnEntity(*sim.world.GetEntityFromID(id));
+    }
+    for (int tick = 0; tick < 6; ++tick)
+    {
+        Step(1);
+        EXPECT_EQ(idle.GetCurrentState(), SquadStateIdle::STATE_IDLE) << tick;
+    }
+}
+
 TEST_F(SquadCombatStatesTest, FireAndLineOfSightSubStatesClaimWhomTheyServe)
 {
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);

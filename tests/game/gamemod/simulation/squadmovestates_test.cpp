@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcaptureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -271,6 +272,31 @@ TEST_F(SquadStatesTest, WhoMayOrderAMoveAndWithWhichPayload)
     sim.world.DoCommand(*withTarget(kEnemy, At(-30.0f, 0.0f)));
     EXPECT_EQ(Running(squad), &move);
     EXPECT_EQ(move.GetDestination().GetPosition().x, 30.0f);
+}
+
+// A squad sitting in a hold takes no move order; one loading into or unloading from it does.
+TEST_F(SquadStatesTest, AHeldSquadTakesNoMoveOrderUnlessItIsLoadingOrUnloading)
+{
+    squadBlueprint = sim.SquadBlueprint("holdable", {"squad_holdable_ext"});
+    Squad& squad = NewSquad();
+    const Squad& house = NewSquad(kPlayerA, 1, 20.0f, 0.0f);
+    SquadHoldableExt* holdable = GetSquadHoldableExtMutable(&squad);
+    ASSERT_NE(holdable, nullptr);
+    const SquadStateMove& move = StateOf<SquadStateMove>(squad);
+    auto order = Order(squad, SCMD_Move);
+    ASSERT_TRUE(SetCommandSingleTargetData(*order, At(5.0f, 5.0f)));
+    const struct
+    {
+        int32_t state;
+        bool accepted;
+    } cases[] = {{SquadHoldableExt::HS_Held, false},
+                 {SquadHoldableExt::HS_Loading, true},
+                 {SquadHoldableExt::HS_Unloading, true}};
+    for (const auto& c : cases)
+    {
+        holdable->SetHold(house.GetMemberIDs()[0], c.state);
+        EXPECT_EQ(move.AcceptsCommand(order.get()), c.accepted) << c.state;
+    }
 }
 
 TEST_F(SquadStatesTest, BadSquadOrdersAreRefusedWithATraceAndTheOrderStays)

@@ -597,7 +597,7 @@ int32_t SquadStateAbility::OnDefault(const Event& event)
             m_weaponTransitionType = 2;
             return STATE_WEAPONTRANSITION;
         }
-        if (IsSquadMobile(&squad) && !SquadHasDefaultCapabilityOne(&squad))
+        if (IsSquadMobile(&squad, true) && !SquadHasDefaultCapabilityOne(&squad))
         {
             return STATE_MOVEMENT;
         }

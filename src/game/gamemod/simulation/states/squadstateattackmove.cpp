@@ -80,7 +80,7 @@ bool SquadStateAttackMove::AcceptsCommand(const WorldCommand* command) const
         return false;
     }
     const Squad* squad = &GetSquad();
-    if (!IsSquadMobile(squad) && !SquadHasDefaultCapabilityOne(squad))
+    if (!IsSquadMobile(squad, true) && !SquadHasDefaultCapabilityOne(squad))
     {
         return false;
     }

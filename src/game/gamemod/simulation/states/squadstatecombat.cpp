@@ -782,7 +782,7 @@ bool SquadStateCombat::ShouldMoveToTarget(bool initial)
     UpdateTargettingCache();
     const Squad* squad = &GetSquad();
     // A stationary attack never moves the squad (its leash of 0 holds it in place).
-    if (m_isIdle || m_isStationary || IsSquadInHold(squad) || !IsSquadMobile(squad) ||
+    if (m_isIdle || m_isStationary || IsSquadInHold(squad) || !IsSquadMobile(squad, true) ||
         SquadHasDefaultCapabilityOne(squad) ||
         (!initial && !CanSquadFireWithoutSetup(squad, true, false)) || IsTargetHiddenSquad())
     {

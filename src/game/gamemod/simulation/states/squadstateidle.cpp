@@ -9,6 +9,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
@@ -16,8 +17,12 @@
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/plans/coverspotsearch.h"
+#include "game/gamemod/simulation/player/camouflagerecord.h"
+#include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/states/squadstatecombat.h"
@@ -134,6 +139,117 @@ bool SquadStateIdle::IsWithinLeash() const
     const float radius = behaviour->GetIdleLeashDistance();
     return radius <= 0.0f || DistanceSqr2D(GetSquadPosition(GetSquad()),
                                            behaviour->GetLeashAnchor()) < radius * radius;
+}
+
+int32_t SquadStateIdle::SearchCover()
+{
+    const Squad& squad = GetSquad();
+    const PropertyBagGroup* blueprint = squad.GetBlueprint();
+    if (!BlueprintAccess::Instance().HasBag(blueprint, "squad_formation_ext"))
+    {
+        return NO_TRANSITION;
+    }
+    // No search while no enemy is close (or every close one retreats) and the squad is home,
+    // in melee, when all of it is camouflaged, or just after a jump.
+    const auto* controller = dynamic_cast<const ModSquadController*>(squad.GetController());
+    std::vector<const Entity*> enemies;
+    bool allRetreating = true;
+    if (controller != nullptr)
+    {
+        for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+        {
+            const Entity* enemy = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+            if (enemy == nullptr)
+            {
+                continue;
+            }
+            enemies.push_back(enemy);
+            const Squad* theirs = g_World->GetSquadFromID(enemy->GetSquadID());
+            allRetreating = allRetreating && theirs != nullptr && IsSquadRetreating(theirs);
+        }
+    }
+    if ((enemies.empty() || allRetreating) && IsWithinLeash())
+    {
+        return NO_TRANSITION;
+    }
+    if (IsSquadUnderMeleeAttack(&squad))
+    {
+        return NO_TRANSITION;
+    }
+    bool camouflaged = squad.GetMemberCount() > 0;
+    for (uint32_t id : squad.GetMemberIDs())
+    {
+        const Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        const CamouflageRecord* record =
+            member != nullptr ? CamouflageRecord::Of(*member) : nullptr;
+        camouflaged = camouflaged && record != nullptr &&
+                      record->GetCamouflageState() == CamouflageRecord::kCamouflaged;
+    }
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&squad);
+    const int32_t now = static_cast<int32_t>(Now());
+    if (camouflaged || (behaviour != nullptr && behaviour->GetLastJumpTime() != -1 &&
+                        now - behaviour->GetLastJumpTime() <= kCoverAfterJumpTicks))
+    {
+        return NO_TRANSITION;
+    }
+    if (m_lastCoverSearch != 0 && Now() - m_lastCoverSearch < kCoverSearchPeriod)
+    {
+        return NO_TRANSITION;
+    }
+    m_lastCoverSearch = Now();
+
+    const Math::Vector3f position = GetSquadPosition(squad);
+    Math::Vector3f sum{0.0f, 0.0f, 0.0f};
+    int32_t near = 0;
+    for (const Entity* enemy : enemies)
+    {
+        if (DistanceSqr2D(enemy->GetPosition(), position) <=
+            kCoverFacingEnemyDistance * kCoverFacingEnemyDistance)
+        {
+            sum = sum + enemy->GetPosition();
+            ++near;
+        }
+    }
+    if (near > 0)
+    {
+        m_coverFacing = sum * (1.0f / static_cast<float>(near));
+    }
+    else if (const Entity* leader = FindLeaderEntity(squad))
+    {
+        m_coverFacing = leader->GetPosition() + leader->GetHeading() * kCoverFacingAhead;
+    }
+    else
+    {
+        m_coverFacing = position;
+    }
+
+    // Around the leash point, within the squad's cover search radius, a spot at least 5 from
+    // the point it faces.
+    const Math::Vector3f home =
+        behaviour != nullptr ? behaviour->GetLeashAnchor() : m_coverTarget.GetPosition();
+    CoverSpotQuery query;
+    query.radius = BlueprintAccess::Instance().GetValue(blueprint, "squad_formation_ext",
+                                                        "idle_cover_search_radius", 10.0f);
+    query.target.SetPosition(m_coverFacing);
+    query.minDistanceToTarget = 5.0f;
+    query.ringRadius = 10.0f;
+    const Entity* leader = FindLeaderEntity(squad);
+    if (leader != nullptr && FindCoverSpot(query, *leader, {home.x, home.z}) == 0)
+    {
+        const Math::Vector3f spot{query.spot.x, home.y, query.spot.y};
+        if (!m_coverTarget.IsSet() || DistanceSqr2D(m_coverTarget.GetPosition(), spot) > 0.0f)
+        {
+            m_coverTarget.SetPosition(spot);
+            return STATE_TAKECOVER;
+        }
+        return NO_TRANSITION;
+    }
+    if (!IsWithinLeash())
+    {
+        m_coverTarget.SetPosition(home);
+        return STATE_TAKECOVER;
+    }
+    return NO_TRANSITION;
 }
 
 bool SquadStateIdle::IsWithinTargetLeash(const Math::Vector3f& position) const
@@ -292,7 +408,7 @@ int32_t SquadStateIdle::IdleDecide(bool /*coverFlag*/)
     }
     if (!IsAnySquadMemberAliveAndSpawned(&GetSquad()) && GetSquad().GetMemberCount() > 0)
     {
-        return GetCurrentState() == STATE_IDLE ? NO_TRANSITION : STATE_IDLE;
+        return STATE_IDLE;
     }
     if (ShouldSetUpWeapons())
     {
@@ -312,8 +428,11 @@ int32_t SquadStateIdle::OnIdle(const Event& event)
     {
         case SEV_Update:
         {
+            // A squad with every member out of the world (held, say) stays here.
             const int32_t next = IdleDecide(true);
-            return next == NO_TRANSITION ? STATE_IDLECOMBAT : next;
+            return next == NO_TRANSITION ? STATE_IDLECOMBAT
+                   : next == STATE_IDLE  ? NO_TRANSITION
+                                         : next;
         }
         case SEV_ExitRequested:
             return END_STATE;
@@ -412,6 +531,7 @@ int32_t SquadStateIdle::OnCombat(const Event& event)
             if (const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(&GetSquad()))
             {
                 m_coverTarget.SetPosition(behaviour->GetLeashAnchor());
+                SearchCover();
                 return STATE_TAKECOVER;
             }
             return STATE_IDLE;

@@ -66,6 +66,12 @@ public:
     static constexpr uint32_t kAutomaticSetupTicks = 100;
     static constexpr int32_t kRetaliationWindow = 20;
     static constexpr uint32_t kAutoAttackPeriod = 10;
+    // The cover search after a fight: at most once in this many ticks, not this soon after a
+    // jump, facing the enemies within this distance (else this far ahead of the leader).
+    static constexpr uint32_t kCoverSearchPeriod = 50;
+    static constexpr int32_t kCoverAfterJumpTicks = 30;
+    static constexpr float kCoverFacingEnemyDistance = 40.0f;
+    static constexpr float kCoverFacingAhead = 20.0f;
 
     explicit SquadStateIdle(SquadController& controller);
     static std::unique_ptr<BaseState> Create(SquadController& controller);
@@ -91,6 +97,12 @@ public:
     Target FindRetaliationTarget(int32_t now) const;
     bool IsWithinLeash() const;
     bool IsWithinTargetLeash(const Math::Vector3f& position) const;
+    // Looks for cover around the leash point facing the enemies near the squad: 1 (take
+    // cover) when it found a new cover spot, or when it found none and the squad is outside
+    // its leash (the cover target is then the leash point); else NO_TRANSITION.
+    int32_t SearchCover();
+    const Target& GetCoverTarget() const { return m_coverTarget; }
+    const Math::Vector3f& GetCoverFacing() const { return m_coverFacing; }
 
 private:
     int32_t OnIdle(const Event& event);

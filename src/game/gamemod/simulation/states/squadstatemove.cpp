@@ -148,7 +148,7 @@ bool SquadStateMove::AcceptsCommand(const WorldCommand* command) const
         return false;
     }
     const Squad& squad = GetSquad();
-    if (!IsSquadOrderFromOwnerOrCampaign(squad, *command) || !IsSquadMobile(&squad))
+    if (!IsSquadOrderFromOwnerOrCampaign(squad, *command) || !IsSquadMobile(&squad, true))
     {
         return false;
     }
