@@ -32,10 +32,11 @@ const ConstructionExtInfo* ConstructionOf(const PropertyBagGroup* structure)
     return structure != nullptr ? QueryConstructionExtInfo(*structure) : nullptr;
 }
 
-void CheckRequirements(const PropertyBagGroup& structure, const ConstOwnerPointer& owner,
+void CheckRequirements(const PropertyBagGroup* structure, const ConstOwnerPointer& owner,
                        ConstructionReasons& reasons)
 {
-    if (!CheckEntityBlueprintRequirements(structure, owner, Prerequisite::kReasonAll))
+    if (structure != nullptr &&
+        !CheckEntityBlueprintRequirements(*structure, owner, Prerequisite::kReasonAll))
     {
         reasons.push_back(CR_Requirements);
     }
@@ -74,10 +75,11 @@ const StrategicPointExtInfo* BuilderPointInfo(const Entity& entity)
                : nullptr;
 }
 
-bool IsCostingEnergy(const PropertyBagGroup& structure)
+// The energy the structure costs; 0 for none.
+float EnergyCostOf(const PropertyBagGroup* structure)
 {
-    const CostExtInfo* cost = QueryCostExtInfo(structure);
-    return cost != nullptr && cost->energy > 0.0f;
+    const CostExtInfo* cost = structure != nullptr ? QueryCostExtInfo(*structure) : nullptr;
+    return cost != nullptr ? cost->energy : 0.0f;
 }
 }  // namespace
 
@@ -164,14 +166,10 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
                                const PropertyBagGroup* structure, uint32_t count,
                                const ConstructionSnapshot* snapshot, ConstructionReasons& reasons)
 {
+    // The builder's steps run on after the common check, also when it stopped at 0, 5 or 6.
     ValidateStructureConstruction(player, structure, count, snapshot, reasons);
-    // Without construction data the common check answered exactly {0}.
     const ConstructionExtInfo* construction = ConstructionOf(structure);
-    if (construction == nullptr)
-    {
-        return false;
-    }
-    CheckRequirements(*structure, ConstOwnerPointer(squad), reasons);
+    CheckRequirements(structure, ConstOwnerPointer(squad), reasons);
     if (!CanSquadBuildStructure(structure, squad))
     {
         reasons.push_back(CR_BuilderCannotBuild);
@@ -182,11 +180,10 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
     {
         reasons.push_back(CR_BuilderCannotBuild);
     }
-    const CostExtInfo* cost = QueryCostExtInfo(*structure);
-    if (IsCostingEnergy(*structure))
+    if (const float energyCost = EnergyCostOf(structure); energyCost > 0.0f)
     {
         const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
-        if (energy == nullptr || energy->GetAvailableEnergy() < cost->energy)
+        if (energy == nullptr || energy->GetAvailableEnergy() < energyCost)
         {
             reasons.push_back(CR_CannotPay);
             reasons.push_back(CR_EnergyShort);
@@ -194,7 +191,8 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
     }
     // The item must be carried where it designates for the squad, with a use left that no
     // reservation has promised away.
-    if (const PropertyBagGroup* item = construction->useSlotItem)
+    if (const PropertyBagGroup* item =
+            construction != nullptr ? construction->useSlotItem : nullptr)
     {
         const SlotItemContainer* container = GetSlotItemContainer(item, ConstOwnerPointer(squad));
         if (container == nullptr || !container->HasUnreservedUsableItem(item))
@@ -214,19 +212,14 @@ bool ValidateEntityConstruction(const ModPlayer* player, const Entity* entity,
                                 const ConstructionSnapshot* snapshot, ConstructionReasons& reasons)
 {
     ValidateStructureConstruction(player, structure, count, snapshot, reasons);
-    // Without construction data the common check answered exactly {0}.
     const ConstructionExtInfo* construction = ConstructionOf(structure);
-    if (construction == nullptr)
-    {
-        return false;
-    }
-    CheckRequirements(*structure, ConstOwnerPointer(entity), reasons);
-    if (IsCostingEnergy(*structure))
+    CheckRequirements(structure, ConstOwnerPointer(entity), reasons);
+    if (EnergyCostOf(structure) > 0.0f)
     {
         reasons.push_back(CR_CannotPay);
         reasons.push_back(CR_EnergyShort);
     }
-    if (construction->useSlotItem != nullptr)
+    if (construction != nullptr && construction->useSlotItem != nullptr)
     {
         reasons.push_back(CR_CannotPay);  // a single entity holds no slot items
     }
@@ -258,14 +251,9 @@ bool ValidateSelfConstruction(const ModPlayer* player, const PropertyBagGroup* s
                               ConstructionReasons& reasons)
 {
     ValidateStructureConstruction(player, structure, count, snapshot, reasons);
-    // Without construction data the common check answered exactly {0}.
     const ConstructionExtInfo* construction = ConstructionOf(structure);
-    if (construction == nullptr)
-    {
-        return false;
-    }
-    CheckRequirements(*structure, ConstOwnerPointer(static_cast<const Player*>(player)), reasons);
-    if (!construction->canSelfConstruct)
+    CheckRequirements(structure, ConstOwnerPointer(static_cast<const Player*>(player)), reasons);
+    if (construction == nullptr || !construction->canSelfConstruct)
     {
         reasons.push_back(CR_BuilderCannotBuild);
     }
@@ -281,11 +269,6 @@ bool ValidateBlueprintConstruction(const ModPlayer* player, const PropertyBagGro
                                    ConstructionReasons& reasons, const PropertyBagGroup* structure)
 {
     ValidateStructureConstruction(player, structure, 1, snapshot, reasons);
-    // Without construction data the common check answered exactly {0}.
-    if (ConstructionOf(structure) == nullptr)
-    {
-        return false;
-    }
     if (!CanBlueprintBuildStructure(structure, builder))
     {
         reasons.push_back(CR_BuilderCannotBuild);

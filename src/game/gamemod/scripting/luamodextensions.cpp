@@ -259,8 +259,7 @@ int GetFamilyTypeIndex(const char* name)
         ThrowLuaBindingException("Empty familyName in FamilyManager_GetFamilyTypeIndex");
     }
     const FamilyManager* families = FamilyManager::Instance();
-    const int32_t index = families != nullptr ? families->FindFamily(name) : -1;
-    return index >= 0 && index < kFamilyTypes ? index : kFamilyTypes;
+    return families != nullptr ? families->FindFamilyIndex(name) : kFamilyTypes;
 }
 const char* GetFamilyTypeName(int type)
 {

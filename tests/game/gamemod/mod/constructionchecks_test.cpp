@@ -148,7 +148,9 @@ TEST_F(ConstructionChecksTest, TheCommonCheck)
     EXPECT_EQ(Of(reasons), (Reasons{2, 9, 3}));
 }
 
-TEST_F(ConstructionChecksTest, NoStructureOrNoConstructionStopsAtZero)
+// The common check stops at 0; the builders' own steps run on after it: a builder cannot
+// build what has no construction data.
+TEST_F(ConstructionChecksTest, NoStructureOrNoConstructionStopsTheCommonCheckAtZero)
 {
     Squad* sappers = SquadOf({"ebps\\sapper"}, kVendrake);
     Entity* engineer = Spawn("ebps\\engineer", kVendrake, 20.0f);
@@ -161,14 +163,14 @@ TEST_F(ConstructionChecksTest, NoStructureOrNoConstructionStopsAtZero)
         EXPECT_FALSE(ValidateStructureConstruction(player, structure, 1, nullptr, reasons));
         EXPECT_EQ(Of(reasons), Reasons{0});
         EXPECT_FALSE(ValidateSquadConstruction(player, sappers, structure, 1, nullptr, reasons));
-        EXPECT_EQ(Of(reasons), Reasons{0});
+        EXPECT_EQ(Of(reasons), (Reasons{0, 13, 13}));
         EXPECT_FALSE(ValidateEntityConstruction(player, engineer, structure, 1, nullptr, reasons));
-        EXPECT_EQ(Of(reasons), Reasons{0});
+        EXPECT_EQ(Of(reasons), (Reasons{0, 13}));
         EXPECT_FALSE(ValidateSelfConstruction(player, structure, 1, nullptr, reasons));
-        EXPECT_EQ(Of(reasons), Reasons{0});
+        EXPECT_EQ(Of(reasons), (Reasons{0, 13}));
         EXPECT_FALSE(ValidateBlueprintConstruction(player, Group("ebps\\engineer"), nullptr,
                                                    reasons, structure));
-        EXPECT_EQ(Of(reasons), Reasons{0});
+        EXPECT_EQ(Of(reasons), (Reasons{0, 13}));
     }
 }
 

@@ -1099,12 +1099,14 @@ TEST_F(CombatBags, PlayerAndBuildingTuningAndCombatActions)
     for (const char* key : kTuningKeys)
     {
         const std::string name(key);
-        if (name != "combat" && name != "player" && name != "building_info")
+        if (name != "combat" && name != "player" && name != "building_info" && name != "hold")
         {
             tuning += name + " = {}\n";
         }
     }
-    tuning += R"(combat = {
+    tuning +=
+        R"(hold = { window_approach_speed_regular_weapon = 0.6, window_approach_speed_heavy_weapon = 12 }
+combat = {
 	on_suppression_actions = { <actions\test_action> { tag = 1 } },
 	on_suppression_actions_pvp = { <actions\test_action> { tag = 2, valid = false } },
 	unconscious = { on_hunker_actions = { <actions\test_action> { tag = 3 } } },
@@ -1151,6 +1153,12 @@ building_info = {
     EXPECT_EQ(building.revertTimeOnDetection, -10);
     EXPECT_EQ(building.revertTime, 25);
     EXPECT_EQ(building.revertMultiplier, 1.0f);
+
+    // The walk to a garrison window: a share of the activation time, and a heavy weapon's
+    // seconds (at most 10) kept in ticks.
+    const ModTuning::HoldInfo& hold = *GetHoldTuningBag();
+    EXPECT_EQ(hold.windowApproachSpeedRegularWeapon, 0.6f);
+    EXPECT_EQ(hold.windowApproachSpeedHeavyWeapon, 100.0f);
 }
 
 // Without the tables the starting resources are all 0.
@@ -1161,6 +1169,8 @@ TEST_F(CombatBags, StartingResourcesWithoutTablesAreZero)
     EXPECT_EQ(GetPlayerTuningBag()->startingResourcesQuickStart, ResourceAmount{});
     EXPECT_EQ(GetPlayerTuningBag()->emptyPlayerReplacementObject, nullptr);
     EXPECT_EQ(GetBuildingInfoTuningBag()->breakFormationReleaseDistance, 13.0f);
+    EXPECT_EQ(GetHoldTuningBag()->windowApproachSpeedRegularWeapon, 1.0f);
+    EXPECT_EQ(GetHoldTuningBag()->windowApproachSpeedHeavyWeapon, 20.0f);
 }
 
 TEST_F(CombatBags, ExtremeDeathChoicesAndSyncKillChance)

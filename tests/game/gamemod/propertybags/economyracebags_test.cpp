@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "game/gamemod/mod/blueprintfolder.h"
@@ -174,8 +175,10 @@ TEST(RaceBags, ReadTheRaceAndItsEdgeCases)
     BlueprintFolder folder;
     folder.Write("SBPs/line.attr",
                  "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}");
+    folder.Write("Upgrade/drill.attr", "upgrade_bag = {}");
     folder.Write("RaceBPs/ordovars.attr", R"(race_bag = {
 	race_id = 3,
+	upgrades = { "upgrade\drill", "sbps\line", "upgrade\drill" },
 	race_name = "Ordovar",
 	race_path = { path_name = "ordo", music_path = { victory = "v" } },
 	mp_resource_info = {
@@ -207,6 +210,9 @@ TEST(RaceBags, ReadTheRaceAndItsEdgeCases)
     EXPECT_EQ(race.mpResourceInfo.incomeCap, (ResourceAmount{5.0f, 3.0f, 0.0f, 0.0f}));
     EXPECT_EQ(race.mpResourceInfo.startingResources.requisition, 400.0f);
     EXPECT_EQ(race.numberOfCasualtiesUntilSpawn, 10);
+    // Each upgrade once; a blueprint of another kind warns and is left out.
+    EXPECT_EQ(race.upgrades, (std::vector<const PropertyBagGroup*>{&Group("upgrade\\drill")}));
+    EXPECT_EQ(capture.Count("WARNING: Upgrade \"sbps\\line\" failed to load"), 1u);
     EXPECT_EQ(race.squadToSpawn, nullptr);
     EXPECT_EQ(capture.Count("WARNING: Casualty squad blueprint name \"sbps\\nothing\" failed to "
                             "load in RaceBag"),

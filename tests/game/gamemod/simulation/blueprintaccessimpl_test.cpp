@@ -193,7 +193,8 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
         "requisition_back_percentage = 0.5, power_back_percentage = 0.25, "
         "no_build_distance = 10, break_formation_distance = 6 }\n"
         "hold = { window_approach_speed_heavy_weapon = 3, "
-        "window_approach_speed_regular_weapon = 1.5 }");
+        "window_approach_speed_regular_weapon = 1.5 }\n"
+        "sim_animator_info = { stand_fidget_distance = 1.5, prone_fidget_distance = 0.25 }");
     WriteEntity(
         "walker", {"moving_ext", "cover_ext", "impass_ext"},
         "moving_ext = { speed_max = 4.5, rotation_rate = 270, turn_plan = \"x\", "
@@ -256,6 +257,10 @@ TEST_F(DatabaseBlueprints, ValuesComeFromTheBagsAndTheTuningBlueprint)
     // The garrison's walk to its window reads its speeds from the hold tuning.
     EXPECT_EQ(access.GetTuningValue("hold", "window_approach_speed_heavy_weapon", 2.0f), 3.0f);
     EXPECT_EQ(access.GetTuningValue("hold", "window_approach_speed_regular_weapon", 1.0f), 1.5f);
+    // The fidget moves' step of each posture, from the animation tuning (crouch: its default).
+    EXPECT_EQ(access.GetTuningValue("sim_animator_info", "fidget_distance_stand", 0.0f), 1.5f);
+    EXPECT_EQ(access.GetTuningValue("sim_animator_info", "fidget_distance_prone", 0.0f), 0.25f);
+    EXPECT_EQ(access.GetTuningValue("sim_animator_info", "fidget_distance_crouch", 0.0f), 1.0f);
     // Every value construction, salvage and the builders' reach read of the building bag.
     const std::pair<const char*, float> building[] = {{"build_decrease", 0.5f},
                                                       {"start_health_percent", 0.1f},

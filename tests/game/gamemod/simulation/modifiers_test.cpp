@@ -3,6 +3,7 @@
 // with their totals, exclusive types and enable counts.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,60 @@ modifiers = {
               1u);
     EXPECT_EQ(content.Count("unrecognized application type 'apply_to_everything'"), 1u);
     EXPECT_EQ(content.Count(), 5u) << "the entry without a value and no_modifier are silent";
+}
+
+// An entry wrong in both its target type name and its usage type is refused for its target.
+TEST_F(ModifierManagerTest, TheTargetTypeNameIsJudgedBeforeTheUsageType)
+{
+    AttributeTree tree;
+    AttrReadError error;
+    ASSERT_TRUE(AttrText::Parse(R"(attrib 1
+modifiers = {
+    <modifiers\entity_modifiers\sight_radius_modifier> {
+        application_type = "apply_to_entity_type", target_type_name = "ebps\nowhere",
+        usage_type = "subtract", value = 1 },
+}
+)",
+                                tree, error))
+        << error.message;
+    AttributesInterface attributes(tree, "ebps\\sample");
+    testsupport::ContentCapture content;
+    attributes.EnterTable("modifiers");
+    std::vector<const Modifier*> list;
+    LoadModifierList(list, attributes);
+    attributes.LeaveTable();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(
+        content.Count("entity_type modifier has an invalid target type set ('ebps\\nowhere')"), 1u);
+    EXPECT_EQ(content.Count("unrecognized application type"), 0u);
+    EXPECT_EQ(content.Count(), 1u);
+}
+
+// Two definitions whose checksums collide keep records of their own, each with a load id no
+// other record holds, and a saved game maps each identity back to its own record.
+TEST_F(ModifierManagerTest, DefinitionsWithCollidingChecksumsStayApart)
+{
+    const Modifier::Definition first = Definition(1, 2.0f, Modifier::UT_Addition);
+    const Modifier::Definition second =
+        Definition(4, std::bit_cast<float>(0x405713C7u), Modifier::UT_Addition);
+    ASSERT_EQ(first.ComputeLoadID(), second.ComputeLoadID()) << "the fixture must collide";
+
+    const Modifier* a = Manager().GetOrCreateModifier(first, "a");
+    const Modifier* b = Manager().GetOrCreateModifier(second, "b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a->GetLoadID(), b->GetLoadID());
+    EXPECT_EQ(Manager().GetOrCreateModifier(second, "again"), b);
+    const uint32_t idA = Manager().GetIdentity(a);
+    const uint32_t idB = Manager().GetIdentity(b);
+
+    ModifierManager later;
+    LoadManager(later, SaveManager(Manager()));
+    ASSERT_NE(later.FindModifierByLoadID(idA), nullptr);
+    ASSERT_NE(later.FindModifierByLoadID(idB), nullptr);
+    EXPECT_EQ(later.FindModifierByLoadID(idA)->GetKindIndex(), 1u);
+    EXPECT_EQ(later.FindModifierByLoadID(idB)->GetKindIndex(), 4u);
 }
 
 TEST_F(ModifierManagerTest, SavedIdentitiesMapToRecordsAfterALoad)

@@ -399,6 +399,12 @@ bool ReadModifierDefinition(AttributesInterface& attributes, const std::string& 
         prop::GetStringWithDefault(attributes, "target_type_name", "", kMaxTextLength,
                                    definition.targetTypeName);
     }
+    // The target type name is judged before the usage type is read.
+    if (!ValidateTargetTypeName(definition.applicationType, name, definition.targetTypeName,
+                                source.c_str()))
+    {
+        return false;
+    }
 
     std::string usageText;
     prop::GetStringWithDefault(attributes, "usage_type", "nil", kMaxTextLength, usageText);

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
+#include "engine/corvane/simconversions.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/bagvaluetable.h"
 #include "game/gamemod/simulation/propertybags/buildinginfo.h"
@@ -16,12 +17,14 @@
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"
 #include "game/gamemod/simulation/propertybags/lineofsightextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/objcoverextinfo.h"
 #include "game/gamemod/simulation/propertybags/postureextinfo.h"
+#include "game/gamemod/simulation/propertybags/simanimationinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcaptureextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadformationextinfo.h"
@@ -62,6 +65,13 @@ NamedBagValue Named(const char* field, Get)
     return {&Bag::kKey, field, [](const PropertyBag& bag) {
                 return static_cast<float>(Get{}(static_cast<const Bag&>(bag)));
             }};
+}
+
+// The fidget step of a posture; the default step before the bag has read its postures.
+float FidgetDistance(const ModTuning::SimAnimationInfo& bag, size_t posture)
+{
+    return posture < bag.fidgets.size() ? bag.fidgets[posture].fidgetDistance
+                                        : ModTuning::SimAnimationInfo::Fidget{}.fidgetDistance;
 }
 
 const std::vector<NamedBagValue>& NamedBagValues()
@@ -205,6 +215,23 @@ const std::vector<NamedBagValue>& NamedBagValues()
                                        { return b.salvageRefund.requisition; }),
         Named<ModTuning::BuildingInfo>("power_back_percentage", [](const ModTuning::BuildingInfo& b)
                                        { return b.salvageRefund.power; }),
+        // The fidget step of each posture (prone, crouch, stand), as the fidget moves ask.
+        Named<ModTuning::SimAnimationInfo>("fidget_distance_prone",
+                                           [](const ModTuning::SimAnimationInfo& b)
+                                           { return FidgetDistance(b, 0); }),
+        Named<ModTuning::SimAnimationInfo>("fidget_distance_crouch",
+                                           [](const ModTuning::SimAnimationInfo& b)
+                                           { return FidgetDistance(b, 1); }),
+        Named<ModTuning::SimAnimationInfo>("fidget_distance_stand",
+                                           [](const ModTuning::SimAnimationInfo& b)
+                                           { return FidgetDistance(b, 2); }),
+        Named<ModTuning::HoldInfo>("window_approach_speed_regular_weapon",
+                                   [](const ModTuning::HoldInfo& b)
+                                   { return b.windowApproachSpeedRegularWeapon; }),
+        // In seconds, as it is written (the bag keeps ticks).
+        Named<ModTuning::HoldInfo>(
+            "window_approach_speed_heavy_weapon", [](const ModTuning::HoldInfo& b)
+            { return TicksToSeconds()(static_cast<int32_t>(b.windowApproachSpeedHeavyWeapon)); }),
         // Both times in ticks, as the bag keeps them.
         Named<StrategicPointExtInfo>("capture_time",
                                      [](const StrategicPointExtInfo& b) { return b.captureTime; }),

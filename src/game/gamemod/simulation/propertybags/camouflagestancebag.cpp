@@ -3,7 +3,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey CamouflageStanceBag::kKey{"camouflage_stance_bag", true};
+const PropertyBagKey CamouflageStanceBag::kKey{"camouflage_stance_bag"};
 
 void CamouflageStanceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

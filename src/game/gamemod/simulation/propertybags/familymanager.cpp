@@ -232,5 +232,6 @@ int32_t FamilyManager::FindFamily(std::string_view name) const
 
 int32_t FamilyManager::FindFamilyIndex(std::string_view name) const
 {
-    return FindFamily(name);
+    const int32_t found = FindFamily(name);
+    return found >= 0 ? found : static_cast<int32_t>(kPredefinedCount);
 }

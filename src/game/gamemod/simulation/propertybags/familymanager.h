@@ -79,7 +79,8 @@ public:
 
     // Among the predefined families, by name ignoring ASCII case; -1 when none matches.
     int32_t FindFamily(std::string_view name) const;
-    // The same answer, for the script function "FamilyManager_GetFamilyTypeIndex".
+    // The same test, for the script function "FamilyManager_GetFamilyTypeIndex": the number of
+    // predefined families (17) when none matches.
     int32_t FindFamilyIndex(std::string_view name) const;
 
 private:

@@ -3,7 +3,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey ImpassExtInfo::kKey{"impass_ext", true};
+const PropertyBagKey ImpassExtInfo::kKey{"impass_ext"};
 
 void ImpassExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

@@ -9,7 +9,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey MoveTypeBag::kKey{"move_type_bag", true};
+const PropertyBagKey MoveTypeBag::kKey{"move_type_bag"};
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey ModTuning::PathfindingInfo::kKey{"pathfinding", true};
+const PropertyBagKey ModTuning::PathfindingInfo::kKey{"pathfinding"};
 
 namespace
 {

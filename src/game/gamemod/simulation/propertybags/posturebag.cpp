@@ -65,7 +65,7 @@ bool IsValid(const PostureBag::Transition& t)
 }
 }  // namespace
 
-const PropertyBagKey PostureBag::kKey{"posture_bag", true};
+const PropertyBagKey PostureBag::kKey{"posture_bag"};
 
 void PostureBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

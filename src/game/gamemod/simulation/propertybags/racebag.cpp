@@ -12,6 +12,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/factionraceids.h"
 #include "game/gamemod/simulation/propertybags/squadabilityextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 
 const PropertyBagKey RaceBag::kKey{"race_bag"};
 
@@ -185,7 +186,7 @@ void RaceBag::Load(AttributesInterface& attributes, const PropertyBagGroup&)
     }
 
     upgrades.clear();
-    prop::LoadPropertyBagGroupList(attributes, "upgrades", BGT_Upgrade, upgrades);
+    LoadUpgradeList("upgrades", attributes, upgrades);
     prop::GetIntWithDefault(attributes, "num_slots", 0, numSlots);
 
     ReadAmbientStyles(attributes, ambientBuildingUpgradeSquads);

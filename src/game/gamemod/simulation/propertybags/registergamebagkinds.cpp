@@ -41,6 +41,7 @@
 #include "game/gamemod/simulation/propertybags/hitobjectextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/holdinfo.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/propertybags/jumpextinfo.h"
 #include "game/gamemod/simulation/propertybags/knockbackextinfo.h"

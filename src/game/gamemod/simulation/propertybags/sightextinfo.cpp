@@ -4,7 +4,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey SightExtInfo::kKey{"sight_ext", true};
+const PropertyBagKey SightExtInfo::kKey{"sight_ext"};
 
 void SightExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

@@ -11,7 +11,7 @@ namespace
 constexpr const char* kPostureNames[3] = {"prone", "crouch", "stand"};
 }  // namespace
 
-const PropertyBagKey SimAnimationInfo::kKey{"sim_animator_info", true};
+const PropertyBagKey SimAnimationInfo::kKey{"sim_animator_info"};
 
 void SimAnimationInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

@@ -11,7 +11,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
-const PropertyBagKey SlotItemBag::kKey{"slot_item_bag", true};
+const PropertyBagKey SlotItemBag::kKey{"slot_item_bag"};
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey SpawnerExtInfo::kKey{"spawner_ext", true};
+const PropertyBagKey SpawnerExtInfo::kKey{"spawner_ext"};
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey SquadPlanBag::kKey{"squad_plan_bag", true};
+const PropertyBagKey SquadPlanBag::kKey{"squad_plan_bag"};
 
 SquadPlanBag::SquadPlanBag() : m_phases(std::make_shared<SquadPlanPhaseList>()) {}
 

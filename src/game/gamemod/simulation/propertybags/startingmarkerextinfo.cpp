@@ -10,7 +10,7 @@
 
 #include <string>
 
-const PropertyBagKey StartingMarkerExtInfo::kKey{"starting_marker_ext", true};
+const PropertyBagKey StartingMarkerExtInfo::kKey{"starting_marker_ext"};
 
 namespace
 {

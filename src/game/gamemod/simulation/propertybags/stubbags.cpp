@@ -6,4 +6,3 @@ const PropertyBagKey ModifierExtInfo::kKey{"modifier_ext", true};
 const PropertyBagKey SquadItemSlotExtInfo::kKey{"squad_item_slot_ext", true};
 const PropertyBagKey SquadModifierExtInfo::kKey{"squad_modifier_ext", true};
 const PropertyBagKey ModTuning::AttentionInfo::kKey{"attention", true};
-const PropertyBagKey ModTuning::HoldInfo::kKey{"hold", true};

@@ -50,7 +50,6 @@ namespace ModTuning
 {
 AFL2_VALUE_PROPERTY_BAG(AttentionInfo, BGT_Tuning, true);  // "attention"
 
-AFL2_VALUE_PROPERTY_BAG(HoldInfo, BGT_Tuning, true);  // "hold"
 }  // namespace ModTuning
 
 #undef AFL2_STUB_PROPERTY_BAG

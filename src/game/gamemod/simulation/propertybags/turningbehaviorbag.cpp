@@ -14,7 +14,7 @@ constexpr const char* kTurnTypes[] = {
     "reverse", "constant_radius",  "reverse_pivot"};
 }  // namespace
 
-const PropertyBagKey TurningBehaviorBag::kKey{"turn_plan_bag", true};
+const PropertyBagKey TurningBehaviorBag::kKey{"turn_plan_bag"};
 
 int32_t TurningBehaviorBag::ParseTurnType(std::string_view name)
 {

@@ -6,7 +6,7 @@
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/propertybags/squadupgradeextinfo.h"
 
-const PropertyBagKey UpgradeExtInfo::kKey{"upgrade_ext", true};
+const PropertyBagKey UpgradeExtInfo::kKey{"upgrade_ext"};
 
 void UpgradeExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

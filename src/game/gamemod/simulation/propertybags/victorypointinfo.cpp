@@ -5,7 +5,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 
-const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point", true};
+const PropertyBagKey ModTuning::VictoryPoint::kKey{"victory_point"};
 
 void ModTuning::VictoryPoint::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

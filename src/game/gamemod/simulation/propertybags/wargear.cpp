@@ -30,7 +30,7 @@
 #include "game/gamemod/simulation/propertybags/wargearinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 
-const PropertyBagKey Wargear::kKey{"wargear", true};
+const PropertyBagKey Wargear::kKey{"wargear"};
 
 namespace
 {

@@ -109,7 +109,7 @@ Math::Colour LoadMessageColour(AttributesInterface& attributes, std::string_view
 
 namespace ModTuning
 {
-const PropertyBagKey WargearInfo::kKey{"wargear", true};
+const PropertyBagKey WargearInfo::kKey{"wargear"};
 
 void WargearInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {

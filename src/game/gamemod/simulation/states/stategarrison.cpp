@@ -567,15 +567,17 @@ int32_t StateGarrison::OnMoveToSlot(const Event& event)
             const int32_t activation = info != nullptr ? info->activationTime : 5;
             const float approach = info != nullptr ? info->approachDistance : 3.0f;
             int32_t ticks = 0;
+            const ModTuning::HoldInfo* tuning = GetHoldTuningBag();
             if (GetEntitySetupWeapon(&GetEntity()) != nullptr)
             {
-                ticks = SecondsToTicks()(BlueprintAccess::Instance().GetTuningValue(
-                    "hold", "window_approach_speed_heavy_weapon", 2.0f));
+                ticks = tuning != nullptr
+                            ? static_cast<int32_t>(tuning->windowApproachSpeedHeavyWeapon)
+                            : SecondsToTicks()(2.0f);
             }
             else
             {
-                const float regular = BlueprintAccess::Instance().GetTuningValue(
-                    "hold", "window_approach_speed_regular_weapon", 1.0f);
+                const float regular =
+                    tuning != nullptr ? tuning->windowApproachSpeedRegularWeapon : 1.0f;
                 // One draw between the tuning's speed and 1 (either way round).
                 const float u =
                     g_World != nullptr ? g_World->GetRandRange(regular, 1.0f, kApproachDraw) : 1.0f;

@@ -1,0 +1,20 @@
+#include "game/gamemod/simulation/propertybags/holdinfo.h"
+
+#include "engine/corvane/simconversions.h"
+#include "engine/util/attrib/attributesinterface.h"
+#include "engine/util/attrib/propreaders.h"
+
+namespace ModTuning
+{
+const PropertyBagKey HoldInfo::kKey{"hold"};
+
+void HoldInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
+{
+    prop::GetFloatWithDefault(attributes, "window_approach_speed_regular_weapon", 1.0f,
+                              windowApproachSpeedRegularWeapon);
+    float seconds = 2.0f;
+    prop::GetFloatWithDefault(attributes, "window_approach_speed_heavy_weapon", 0.0f, 10.0f, 2.0f,
+                              seconds);
+    windowApproachSpeedHeavyWeapon = static_cast<float>(SecondsToTicks()(seconds));
+}
+}  // namespace ModTuning
