@@ -790,7 +790,7 @@ void SquadFormationExt::OnEvent(const SimEvent& event)
             if (m_preserveSpots && GetFormation() != nullptr && IsSquadMoving(squad))
             {
                 const SquadStateMove* move = RunningMoveState(GetController());
-                if (move == nullptr || !move->GetDestinationFormation().HasEntities())
+                if (move == nullptr || !move->GetDestinationFormation().HasEntitiesToFace())
                 {
                     UpdateFormationAngle();
                 }
