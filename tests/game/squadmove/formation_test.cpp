@@ -520,7 +520,7 @@ TEST_F(ElementFormationTest, TheFormationAngleStepsBySymmetryThenTurnsAtItsRate)
         squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, 0.0f));
         squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
         SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
-        formation.SetFormation(formation.GetCurrentFormationGroup());
+        formation.SetForcedFormation(formation.GetCurrentFormationGroup());
         ASSERT_TRUE(formation.GetPreserveFormationSpots()) << "a forced formation keeps spots";
         EXPECT_EQ(formation.GetFormationAngle(), 0.0f) << "the heading's angle when forced";
         Element(*squad, 1).SetPreferredSpot(1);
@@ -557,7 +557,7 @@ TEST_F(ElementFormationTest, MembersFarFromTheirSpotsCatchUpAndTheFrontLeaderSlo
     SpotDistances distances;
     EXPECT_EQ(SumSpotDistances(*squad, distances), 0.0f) << "not while the spots are free";
     EXPECT_TRUE(distances.empty());
-    formation.SetFormation(formation.GetCurrentFormationGroup());
+    formation.SetForcedFormation(formation.GetCurrentFormationGroup());
     ASSERT_TRUE(Element(*squad, 0).IsElementLeader());
     // The leader on spot 0, two members 3 units off spots 1 and 2, one without a spot.
     for (size_t k = 0; k < 3; ++k)
@@ -581,7 +581,7 @@ TEST_F(ElementFormationTest, MembersFarFromTheirSpotsCatchUpAndTheFrontLeaderSlo
     formation.UpdateSpotSpeedMultipliers();
     EXPECT_FLOAT_EQ(Element(*squad, 0).GetSpotSpeedMultiplier(), 1.0f);
     EXPECT_FLOAT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);
-    formation.ResetFormation();
+    formation.ClearForcedFormation();
     EXPECT_FLOAT_EQ(GetFormationSpeedFactor(second), 1.0f) << "released: spots reset";
     EXPECT_EQ(Element(*squad, 2).GetPreferredSpot(), -1);
 }
@@ -698,7 +698,7 @@ TEST_F(ElementFormationTest, AMemberJoiningAStandingSquadThatKeepsItsSpotsFormsI
         SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
         if (preserve)
         {
-            formation.SetFormation(formation.GetCurrentFormationGroup());
+            formation.SetForcedFormation(formation.GetCurrentFormationGroup());
         }
         squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f, 0.0f));
         const BaseState* state = squad->GetController()->GetStateProcessor().GetCurrentState();
@@ -792,10 +792,10 @@ TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeeps
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        formation.ResetFormation();
+        formation.ClearForcedFormation();
         if (c.preferredOfSecond >= 0)
         {
-            formation.SetFormation(formation.GetCurrentFormationGroup());
+            formation.SetForcedFormation(formation.GetCurrentFormationGroup());
             Element(*squad, 0).SetPreferredSpot(1);
             Element(*squad, 1).SetPreferredSpot(c.preferredOfSecond);
             formation.SetAssignedFormationSpots(true);
@@ -817,7 +817,7 @@ TEST_F(ElementFormationTest, ProximityPlacementLetsTheNearestChooseFirstAndKeeps
         EXPECT_LE(std::fabs(spot1.y - (goal.y - 10.0f)), 0.25f);
         EXPECT_LE(std::fabs(spot0.x - goal.x), 0.25f);
     }
-    formation.ResetFormation();
+    formation.ClearForcedFormation();
     // Every spot taken: a third member stands on the frame's origin offset, the destination.
     squad->AddEntity(*sim.Spawn(walker, kPlayerA, 0.0f, -30.0f));
     FormationPlacement placement;
@@ -905,6 +905,12 @@ TEST_F(ElementFormationTest, AMembersWeaponChangeAsksForANewSpread)
     EXPECT_TRUE(formation.GetNeedsRecalc());
     formation.OnEvent(SimEvent(SimEvent::SE_Execute));
     EXPECT_FALSE(formation.GetNeedsRecalc()) << "spread at the next step";
+    // Releasing a formation asks for a new spread even when none was forced.
+    formation.ClearForcedFormation();
+    EXPECT_TRUE(formation.GetNeedsRecalc());
+    EXPECT_EQ(formation.GetFormTimer(), SquadFormationExt::kFormTimerIdle);
+    EXPECT_FALSE(formation.IsOverridden());
+    EXPECT_EQ(formation.GetFormationForCoverType(0), formation.GetFormation());
 }
 
 TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMember)
@@ -919,7 +925,7 @@ TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMembe
         squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * static_cast<float>(k), -20.0f));
     }
     SquadFormationExt& formation = *SquadFormationExt::OfSquad(squad);
-    formation.SetFormation(formation.GetCurrentFormationGroup());
+    formation.SetForcedFormation(formation.GetCurrentFormationGroup());
     auto command = std::make_unique<WorldCommand>(SCMD_Move, WorldCommand::PT_Immediate, kPlayerA);
     command->AddReceiver(WorldCommandReceiver::RT_Squad, squad->GetID());
     Target goal;
@@ -947,7 +953,7 @@ TEST_F(ElementFormationTest, AMovingSquadThatKeepsItsSpotsNumbersThemOnePerMembe
     EXPECT_GT(assignedTicks, 10);
     EXPECT_TRUE(formation.IsSpotAssignmentActive()) << "kept at the goal";
     // Released, the spots are free again.
-    formation.ResetFormation();
+    formation.ClearForcedFormation();
     EXPECT_FALSE(formation.GetAssignedFormationSpots());
     EXPECT_EQ(Element(*squad, 1).GetPreferredSpot(), -1);
     EXPECT_EQ(Element(*squad, 1).GetSpotSpeedMultiplier(), 1.0f);

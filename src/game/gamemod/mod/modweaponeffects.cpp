@@ -25,6 +25,13 @@ void ModWeaponEffects::PlayShotFx(const Entity& shooter, const Math::Vector3f& a
     WeaponHit::StartTracerEffect(&shooter, aimPoint, target, FxRecordOf(fx), delaySeconds);
 }
 
+void ModWeaponEffects::PlayWeaponActionTargetFx(const Entity& owner, const Math::Vector3f& aimPoint,
+                                                const WeaponBag& weapon, const WeaponBag::Fx& fx)
+{
+    WeaponEffects::PlayWeaponActionTargetFx(owner, aimPoint, weapon, fx);
+    WeaponHit::SetAimPoint(owner, aimPoint, FxRecordOf(fx));
+}
+
 void ModWeaponEffects::DoHitEffect(const Entity* shooter, const Entity* target,
                                    const Math::Vector3f* origin, const Math::Vector3f& hit,
                                    const WeaponBag& weapon, const WeaponBag::Fx& fx,

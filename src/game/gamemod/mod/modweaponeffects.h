@@ -13,6 +13,8 @@ class ModWeaponEffects final : public WeaponEffects
 public:
     void PlayShotFx(const Entity& shooter, const Math::Vector3f& aimPoint, const Entity* target,
                     const WeaponBag& weapon, const WeaponBag::Fx& fx, float delaySeconds) override;
+    void PlayWeaponActionTargetFx(const Entity& owner, const Math::Vector3f& aimPoint,
+                                  const WeaponBag& weapon, const WeaponBag::Fx& fx) override;
     void DoHitEffect(const Entity* shooter, const Entity* target, const Math::Vector3f* origin,
                      const Math::Vector3f& hit, const WeaponBag& weapon, const WeaponBag::Fx& fx,
                      bool attachToTarget) override;

@@ -243,7 +243,7 @@ public:
         for (const ProductionQueueEntry& entry : Queue().GetQueued())
         {
             std::snprintf(text, sizeof(text), " [%d %.4f %d %d]", entry.itemId,
-                          static_cast<double>(entry.timeLeft), entry.started ? 1 : 0,
+                          static_cast<double>(entry.timeLeft), entry.HasStarted() ? 1 : 0,
                           entry.postDelay);
             line += text;
         }

@@ -282,10 +282,10 @@ TEST_F(OrderActions, TheFormationOverrideEntersTheSyncTokenOnlyWhileSet)
     SquadFormationExt* formation = SquadFormationExt::OfSquad(squad);
     CRCBlock before;
     formation->GetSyncToken(before);
-    formation->SetFormation(wedge);
+    formation->SetForcedFormation(wedge);
     CRCBlock during;
     formation->GetSyncToken(during);
-    formation->ResetFormation();
+    formation->ClearForcedFormation();
     // Forcing and releasing ask for a new spread of the members, which the next step makes.
     formation->OnEvent(SimEvent(SimEvent::SE_Execute));
     CRCBlock after;
@@ -338,7 +338,7 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     Squad* other = sim.SpawnSquad(line, walker, kPlayerA, 1, 9.0f, 0.0f);
     SquadFormationExt& saved = *SquadFormationExt::OfSquad(squad);
     saved.SetHeading({1.0f, 0.0f});
-    saved.SetFormation(wedge);
+    saved.SetForcedFormation(wedge);
     saved.SetAssignedFormationSpots(true);
     const std::vector<uint8_t> bytes = SaveExtension(saved);
     SquadFormationExt& loaded = *SquadFormationExt::OfSquad(other);
@@ -355,7 +355,7 @@ TEST_F(OrderActions, TheFormationOverrideSurvivesASaveAndAnUnknownOneIsRefused)
     // the assigned mark.
     const size_t idAt = unknown.size() - 22;
     unknown[idAt] = 0x7F;
-    loaded.ResetFormation();
+    loaded.ClearForcedFormation();
     EXPECT_FALSE(LoadExtension(loaded, unknown));
     EXPECT_FALSE(loaded.IsOverridden()) << "nothing changed";
     EXPECT_FALSE(LoadExtension(loaded, {bytes.begin(), bytes.end() - 3})) << "truncated";

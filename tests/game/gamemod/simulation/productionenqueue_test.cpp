@@ -343,15 +343,17 @@ TEST_F(ProductionEnqueueTest, FailedCompletionsRetryOrCancel)
     EXPECT_EQ(ledger.paid, 50.0f) << "the second order refunded";
 }
 
-TEST_F(ProductionEnqueueTest, WithoutAControllingPlayerBothAnswersAreInvalidOwner)
+// Without a controlling player the checks report an invalid owner (14), while the enqueue
+// result, which runs no check then, answers that nobody can afford it (3).
+TEST_F(ProductionEnqueueTest, WithoutAControllingPlayerTheChecksSayInvalidOwnerTheResultThree)
 {
     ProductionQueue& made = Queue(Player::InvalidID);
     EXPECT_EQ(Check(builder.item), Reasons{PR_NoValidOwner});
-    EXPECT_EQ(made.GetEnqueueResult(ProductionItem::PITEM_Spawn, squad, nullptr), PR_NoValidOwner);
+    EXPECT_EQ(made.GetEnqueueResult(ProductionItem::PITEM_Spawn, squad, nullptr), PR_CannotAfford);
     EXPECT_EQ(Check(nullptr), (Reasons{PR_NotProducible, PR_NoValidOwner}));
     // A refused order charges nothing and changes nothing but the last result.
     EXPECT_FALSE(made.Enqueue(builder.item, nullptr, nullptr, 7));
-    EXPECT_EQ(made.GetLastQueueAddResult(), PR_NoValidOwner);
+    EXPECT_EQ(made.GetLastQueueAddResult(), PR_CannotAfford);
     EXPECT_EQ(made.GetLastQueueAddTime(), 7);
     EXPECT_TRUE(made.GetQueued().empty());
     EXPECT_EQ(ledger.paid, 0.0f);
@@ -359,7 +361,7 @@ TEST_F(ProductionEnqueueTest, WithoutAControllingPlayerBothAnswersAreInvalidOwne
 
 // Who controls an order: for an owned producer the commanding player when one is given, else
 // the owner; for an ownerless one only with "control_override_ext", and then only the commanding
-// player. Without a controlling player the order is refused (14); with one, its entry is that
+// player. Without a controlling player the order is refused (3); with one, its entry is that
 // player's.
 TEST_F(ProductionEnqueueTest, TheControllingPlayerOfAnOrder)
 {
@@ -391,7 +393,7 @@ TEST_F(ProductionEnqueueTest, TheControllingPlayerOfAnOrder)
         ProductionQueue& made = Queue(c.producerOwner, c.controlOverride);
         EXPECT_EQ(made.GetControllingContext(c.commanding).player, c.controlling) << c.what;
         EXPECT_EQ(made.GetEnqueueResult(ProductionItem::PITEM_Spawn, squad, c.commanding),
-                  c.controlling != nullptr ? PR_Allowed : PR_NoValidOwner)
+                  c.controlling != nullptr ? PR_Allowed : PR_CannotAfford)
             << c.what;
         EXPECT_EQ(made.Enqueue(builder.item, nullptr, c.commanding, 0), c.controlling != nullptr)
             << c.what;
@@ -502,15 +504,17 @@ TEST_F(ProductionEnqueueTest, ProductionSpeedAndFastBuild)
     }
     ASSERT_EQ(stalled.GetQueued().size(), 1u);
     EXPECT_EQ(stalled.GetQueued()[0].timeLeft, 3.0f);
-    EXPECT_EQ(ledger.reservations, 1) << "reserved once, though it never advanced";
-    EXPECT_EQ(ledger.reserved, 2);
+    EXPECT_EQ(ledger.reservations, 4) << "begun again in each update that did not advance it";
+    EXPECT_EQ(ledger.reserved, 8);
+    EXPECT_EQ(stalled.GetQueued()[0].value0, 8);
     players.playerSpeed = 1.0f;
     for (int i = 0; i < 3; ++i)
     {
         stalled.Update();
     }
     EXPECT_TRUE(stalled.GetQueued().empty());
-    EXPECT_EQ(ledger.reserved, 0) << "given back once made";
+    EXPECT_EQ(ledger.reservations, 6) << "once more as it began to advance, once given back";
+    EXPECT_EQ(ledger.reserved, 0) << "all of it given back once made";
 }
 // What each update answers: 0 while the time advances, 1 while the order waits its post count
 // after the time ran out, and the completion comes after that wait; under the fast-build cheat
@@ -615,12 +619,131 @@ TEST_F(ProductionEnqueueTest, ALoadedOrderKeepsItsPlayerTimeAndReservation)
     const ProductionQueueEntry& is = copy.GetQueued()[0];
     EXPECT_EQ(is.owner.player, commander);
     EXPECT_EQ(is.timeLeft, was.timeLeft);
+    EXPECT_EQ(is.totalTime, was.totalTime);
+    EXPECT_TRUE(is.HasStarted());
     EXPECT_EQ(is.postDelay, 4);
     EXPECT_EQ(is.value0, 2);
-    EXPECT_TRUE(is.started);
     EXPECT_EQ(copy.GetLastQueueAddTime(), 5);
     EXPECT_EQ(copy.GetLastItemId(), made.GetLastItemId());
 }
+// Saves of other layouts: one with only the entries (no "PQUR") loads its post counts as 0, the
+// queue keeping its own last tick and result, and a started order holds its item's population;
+// the earlier layout of "PQUE" 2000, which kept the last order's tick and result and each
+// entry's post count, reservation and start in the entries, loads all of them; counters of any
+// other size are refused.
+TEST_F(ProductionEnqueueTest, SavedQueuesOfOtherLayoutsLoad)
+{
+    enum Layout
+    {
+        kEntriesOnly,
+        kEarlier,
+        kBadCounters,
+    };
+    const auto write = [this](Layout layout)
+    {
+        fs::RamStream stream;
+        EXPECT_TRUE(stream.Open(0));
+        {
+            fs::Chunky out(stream);
+            out.WriteFolderChunk("PQUE", 2000);
+            out.WriteDataChunk("PQUD", 2000);
+            fs::ByteStreamAdapter& data = out.GetAdapter();
+            data.WriteInt32(7);  // last id
+            if (layout != kEntriesOnly)
+            {
+                data.WriteInt32(40);  // last order tick
+                data.WriteInt32(PR_QueueFull);
+                data.WriteBool(false);  // spawn list withheld
+            }
+            if (layout == kBadCounters)
+            {
+                data.WriteInt32(0);
+            }
+            out.PopChunk();
+            out.WriteDataChunk("PQUC", 2000);
+            data.WriteUInt32(1);
+            data.WriteInt32(ProductionItem::PITEM_Spawn);
+            data.WriteInt32(squad->GetType());
+            data.WriteUInt32(squad->GetID());
+            data.WriteInt32(7);
+            data.WriteFloat(0.0f);  // time out
+            data.WriteFloat(3.0f);
+            data.WriteBool(false);
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                data.WriteFloat(0.0f);
+            }
+            data.WriteUInt8(static_cast<uint8_t>(queue->GetOwner().GetKind()));
+            data.WriteUInt32(queue->GetOwner().GetID());
+            data.WriteUInt32(Player::InvalidID);
+            if (layout != kEntriesOnly)
+            {
+                data.WriteInt32(2);  // post count
+                data.WriteInt32(4);  // reservation
+                data.WriteInt32(0);
+                data.WriteBool(true);
+            }
+            out.PopChunk();
+            out.PopChunk();
+        }
+        return std::vector<uint8_t>(stream.GetBuffer(),
+                                    stream.GetBuffer() + stream.GetBufferLength());
+    };
+    const auto load = [](ProductionQueue& into, std::vector<uint8_t> bytes)
+    {
+        fs::RamStream in;
+        EXPECT_TRUE(in.Attach(bytes.data(), bytes.size()));
+        fs::Chunky reader(in);
+        try
+        {
+            into.Load(reader);
+            return true;
+        }
+        catch (const fs::Chunky::Exception&)
+        {
+            return false;
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        Layout layout;
+        int32_t postDelay;
+        int32_t reserved;
+        int32_t lastTick;
+        int32_t lastResult;
+    };
+    const Case cases[] = {
+        {"entries only", kEntriesOnly, 0, 2, 0, PR_NoValidOwner},
+        {"earlier layout", kEarlier, 2, 4, 40, PR_QueueFull},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProductionQueue& made = Queue();
+        ASSERT_TRUE(load(made, write(c.layout)));
+        made.ResolveLoadedItems();
+        ASSERT_EQ(made.GetQueued().size(), 1u);
+        EXPECT_EQ(made.GetQueued()[0].postDelay, c.postDelay);
+        EXPECT_EQ(made.GetQueued()[0].value0, c.reserved);
+        EXPECT_EQ(made.GetLastQueueAddTime(), c.lastTick);
+        EXPECT_EQ(made.GetLastQueueAddResult(), c.lastResult);
+        EXPECT_EQ(made.GetLastItemId(), 7);
+        ledger.reserved = c.reserved;  // the player's saved reservation holds the entry's share
+        const int32_t completed = builder.item->completed;
+        // Time out: it waits out a saved post count, or completes at once and gives back its
+        // share.
+        made.Update();
+        EXPECT_EQ(builder.item->completed - completed, c.postDelay > 1 ? 0 : 1);
+        if (c.postDelay == 0)
+        {
+            EXPECT_EQ(ledger.reserved, 0);
+        }
+    }
+    ProductionQueue& other = Queue();
+    EXPECT_FALSE(load(other, write(kBadCounters)));
+}
+
 // A running order of an older save ("PRDQ" 1, which kept no reservation of its own) holds its
 // share of the player's saved reservation: it is not reserved again, and it gives it back once,
 // whether it completes or is cancelled.

@@ -40,7 +40,7 @@ TEST(ProductionQueueEntryTest, EmptyAndNewEntries)
     const ProductionQueueEntry empty;
     EXPECT_EQ(empty.item, nullptr);
     EXPECT_EQ(empty.itemId, -1);
-    EXPECT_FALSE(empty.started);
+    EXPECT_FALSE(empty.HasStarted());
     EXPECT_EQ(empty.owner.owner.GetKind(), OwnerPointer::OP_None);
     EXPECT_EQ(empty.GetProgress(), 0.0f);
 
@@ -59,7 +59,7 @@ TEST(ProductionQueueEntryTest, EmptyAndNewEntries)
     EXPECT_EQ(placed.totalTime, 40.0f);
     EXPECT_EQ(placed.timeLeft, 40.0f);
     EXPECT_EQ(placed.postDelay, 6);
-    EXPECT_FALSE(placed.started);
+    EXPECT_FALSE(placed.HasStarted());
     ASSERT_EQ(spawn.asked.size(), 1u);
     EXPECT_EQ(spawn.asked[0].player, owner.player);
 

@@ -725,9 +725,9 @@ TEST_F(ProductionQueueExtTest, AQueueOfAnOlderSaveStillLoads)
     Ext(producer).ResolveLoadedItems();
     ASSERT_EQ(Ext(producer).GetQueued().size(), 2u);
     EXPECT_EQ(Ext(producer).GetQueued()[0].itemId, 2);
-    EXPECT_TRUE(Ext(producer).GetQueued()[0].started);
+    EXPECT_TRUE(Ext(producer).GetQueued()[0].HasStarted());
     EXPECT_EQ(Ext(producer).GetQueued()[0].timeLeft, 4.0f);
-    EXPECT_FALSE(Ext(producer).GetQueued()[1].started);
+    EXPECT_FALSE(Ext(producer).GetQueued()[1].HasStarted());
     EXPECT_EQ(Ext(producer).GetQueued()[1].owner.player->GetID(), kPlayerA);
     EXPECT_EQ(Ext(producer).GetLastItemId(), 3);
     EXPECT_EQ(Ext(producer).GetLastQueueAddTime(), 40);

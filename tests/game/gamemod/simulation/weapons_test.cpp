@@ -28,6 +28,7 @@
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
+#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -63,6 +64,7 @@ using simtest::TestWeaponBlueprints;
 class CountingShooter final : public ShootingWeapon
 {
 public:
+    using ShootingWeapon::ComputeRestAngles;
     using ShootingWeapon::RotateToward;
     using ShootingWeapon::ShootingWeapon;
     int32_t GetWeaponKind() const override { return WK_Ranged; }
@@ -369,6 +371,136 @@ TEST_F(WeaponTest, AFullCircleTurretTurnsTheShortWayAcrossTheBack)
     limited->SetRotation(80.0f, 0.0f);
     limited->RotateToward(-80.0f, 0.0f);
     EXPECT_FLOAT_EQ(limited->GetHorizonRotation(), 60.0f);  // the long way, at its speed
+}
+
+// Effects that record where and when each aim effect of a wind-up or burst is placed.
+class AimRecorder final : public WeaponEffects
+{
+public:
+    AimRecorder() { WeaponEffects::Install(this); }
+    ~AimRecorder() override { WeaponEffects::Install(nullptr); }
+    AimRecorder(const AimRecorder&) = delete;
+    AimRecorder& operator=(const AimRecorder&) = delete;
+    void PlayWeaponActionTargetFx(const Entity& owner, const Math::Vector3f& aimPoint,
+                                  const WeaponBag& weapon, const WeaponBag::Fx& fx) override
+    {
+        WeaponEffects::PlayWeaponActionTargetFx(owner, aimPoint, weapon, fx);
+        ticks.push_back(static_cast<int32_t>(g_World->GetTick()));
+        points.push_back(aimPoint);
+    }
+    std::vector<int32_t> ticks;
+    std::vector<Math::Vector3f> points;
+};
+
+TEST_F(WeaponTest, TheAimEffectPlaysAtTheWindUpAndAtEachBurst)
+{
+    // A wind-up of 3 ticks, bursts of 2 shots, a cooldown of 20 ticks: the first burst's
+    // wind-up starts from idle, the second straight from the cooldown, which shows no wind-up
+    // effect of its own.
+    const AimRecorder recorder;
+    auto weapon = Mount(Gun(
+                            [](WeaponBag& bag)
+                            {
+                                bag.windUp = 3;
+                                bag.cooldown = 20;
+                                bag.hasBurst = true;
+                                bag.burstTimeMin = bag.burstTimeMax = 2;
+                                bag.rateOfFire = 1.0f;
+                            }),
+                        *shooter);
+    weapon->AttackTarget(At(*foe), false, false);
+    Run(*weapon, 40);
+    ASSERT_EQ(weapon->shots.size(), 4u);
+    ASSERT_EQ(recorder.ticks.size(), 3u);
+    EXPECT_EQ(recorder.GetActionTargetFxCount(), 3u);
+    EXPECT_EQ(recorder.ticks[1] - recorder.ticks[0], 3);  // the wind-up's length apart
+    EXPECT_EQ(recorder.ticks[1] + 1, weapon->shots[0]);   // the burst's first shot follows
+    EXPECT_EQ(recorder.ticks[2] + 1, weapon->shots[2]);
+    for (const Math::Vector3f& point : recorder.points)
+    {
+        EXPECT_NEAR(point.x, foe->GetPosition().x, 1.0f);
+        EXPECT_NEAR(point.z, foe->GetPosition().z, 1.0f);
+    }
+}
+
+TEST_F(WeaponTest, RestAnglesWatchTheNearestCloseEnemyElseLookAwayFromTheSquad)
+{
+    const PropertyBagGroup* rifle = weapons.Make("weapons\\rifle", 1.0f, 50, 30.0f);
+    const PropertyBagGroup* rifleman = simtest::MakeCombatUnit(
+        sim.blueprints, "rifleman", 100.0f, {{TestWeaponBlueprints::Entry(rifle)}});
+    sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 30.0f);
+    const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
+    Squad* own = sim.SpawnSquad(squadBlueprint, rifleman, kPlayerA, 2, 60.0f, -60.0f);
+    Entity* gunner = sim.world.GetEntityFromID(own->GetMemberIDs()[0]);
+    Entity* mate = sim.world.GetEntityFromID(own->GetMemberIDs()[1]);
+    const auto rest = [](WeaponBag& bag)
+    {
+        bag.tracking.restHorizontal = 40.0f;
+        bag.tracking.restVertical = -5.0f;
+        bag.trackWhenIdle = false;
+    };
+    const auto fixedGun = Mount(Gun(rest), *gunner);
+    const auto trackingGun = Mount(Gun(
+                                       [](WeaponBag& bag)
+                                       {
+                                           bag.tracking.restHorizontal = 40.0f;
+                                           bag.tracking.restVertical = -5.0f;
+                                           bag.trackWhenIdle = true;
+                                       }),
+                                   *gunner);
+    float h = 0.0f;
+    float v = 0.0f;
+    // No close enemy: halfway between the rest angle and the side facing away from the
+    // squad's centre, folded into the front half.
+    const struct
+    {
+        Math::Vector3f mate;
+        float away;  // the folded angle away from the squad's centre
+    } cases[] = {
+        {{60.0f, 0.0f, -70.0f}, 0.0f},   // the mate behind: away is ahead
+        {{60.0f, 0.0f, -50.0f}, 0.0f},   // ahead: away is behind, folded to ahead
+        {{60.0f, 0.0f, -60.0f}, 40.0f},  // on the gunner: no side, the rest angle
+    };
+    for (const auto& c : cases)
+    {
+        mate->SetPosition(c.mate);
+        trackingGun->ComputeRestAngles(h, v);
+        EXPECT_NEAR(h, (c.away + 40.0f) * 0.5f, 1.0e-3f);
+        EXPECT_FLOAT_EQ(v, -5.0f);
+        fixedGun->ComputeRestAngles(h, v);
+        EXPECT_FLOAT_EQ(h, 40.0f);
+        EXPECT_FLOAT_EQ(v, -5.0f);
+    }
+    // A mate ahead on one side: away is behind on the other, folded to 45 degrees.
+    mate->SetPosition({70.0f, 0.0f, -50.0f});
+    float mirrored = 0.0f;
+    trackingGun->GetAimAngles({55.0f, 0.0f, -65.0f}, mirrored, v);
+    ASSERT_NEAR(std::fabs(mirrored), 135.0f, 1.0e-3f);
+    trackingGun->ComputeRestAngles(h, v);
+    EXPECT_NEAR(h, (std::copysign(45.0f, mirrored) + 40.0f) * 0.5f, 1.0e-3f);
+
+    // Close enemies: the nearest gives both angles; the fixed gun keeps its rest.
+    mate->SetPosition({60.0f, 0.0f, -70.0f});
+    Squad* enemies = sim.SpawnSquad(squadBlueprint, rifleman, kEnemy, 2, 70.0f, -60.0f);
+    Entity* near = sim.world.GetEntityFromID(enemies->GetMemberIDs()[1]);
+    near->SetPosition({60.0f, 0.0f, -54.0f});
+    own->GetController()->RefreshStateProcessingRequired();
+    for (int tick = 0; tick < 12; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    const auto* controller = dynamic_cast<const ModSquadController*>(own->GetController());
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->GetCloseEnemies().GetCount(), 2u);
+    float nearH = 0.0f;
+    float nearV = 0.0f;
+    trackingGun->GetAimAngles(near->GetPosition(), nearH, nearV);
+    trackingGun->ComputeRestAngles(h, v);
+    EXPECT_NEAR(h, 0.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ(h, nearH);
+    EXPECT_FLOAT_EQ(v, nearV);
+    fixedGun->ComputeRestAngles(h, v);
+    EXPECT_FLOAT_EQ(h, 40.0f);
 }
 
 TEST_F(WeaponTest, AimAnglesFollowTheOwnersMovesAndTurnsBetweenAsks)

@@ -51,11 +51,11 @@ std::unique_ptr<Action> SetFormationAction::Execute(const ConstOwnerPointer&, co
     }
     if (formation != nullptr)
     {
-        extension->SetFormation(formation);
+        extension->SetForcedFormation(formation);
     }
     else
     {
-        extension->ResetFormation();
+        extension->ClearForcedFormation();
     }
     if (IsSquadMoving(squad) || IsMoveQueued(*squad) || g_World == nullptr)
     {

@@ -75,9 +75,14 @@ void ElementExt::SetElementID(const Entity& entity, int32_t element)
     }
     const int32_t old = ext->m_elementID;
     ext->m_elementID = element;
-    Entity& observed = ext->GetEntity();
-    ext->NotifyObservers([&observed, old](IEntityObserver& observer)
-                         { observer.EntityElementChange(observed, old); });
+    ext->NotifyElementChange(old);
+}
+
+void ElementExt::NotifyElementChange(int32_t oldElement)
+{
+    Entity& observed = GetEntity();
+    NotifyObservers([&observed, oldElement](IEntityObserver& observer)
+                    { observer.EntityElementChange(observed, oldElement); });
 }
 
 void ElementExt::OnEvent(const SimEvent& event)

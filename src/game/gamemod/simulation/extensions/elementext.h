@@ -92,6 +92,8 @@ public:
     void UpdateRoleAnimation();
 
 private:
+    // Tells the observers (those still registered as each is told) the element it left.
+    void NotifyElementChange(int32_t oldElement);
     template <typename Fn>
     void NotifyObservers(Fn&& fn);
 

@@ -109,6 +109,12 @@ const PropertyBagGroup* SquadFormationExt::GetFormationGroupForCoverType(int32_t
     return group != nullptr && QueryOfGroupType<FormationBag>(group) != nullptr ? group : nullptr;
 }
 
+const FormationBag* SquadFormationExt::GetFormationForCoverType(int32_t coverType) const
+{
+    const PropertyBagGroup* group = GetFormationGroupForCoverType(coverType);
+    return group != nullptr ? QueryOfGroupType<FormationBag>(group) : nullptr;
+}
+
 const PropertyBagGroup* SquadFormationExt::GetFormationGroupForArea(
     const Math::Vector2f& point) const
 {
@@ -159,11 +165,11 @@ float SquadFormationExt::GetHeadingAngle() const
     return angle >= kTwoPi ? 0.0f : angle;
 }
 
-void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
+void SquadFormationExt::SetForcedFormation(const PropertyBagGroup* formation)
 {
     if (formation == nullptr)
     {
-        ResetFormation();
+        ClearForcedFormation();
         return;
     }
     const bool wasOverridden = IsOverridden();
@@ -178,16 +184,17 @@ void SquadFormationExt::SetFormation(const PropertyBagGroup* formation)
     }
 }
 
-void SquadFormationExt::ResetFormation()
+void SquadFormationExt::ClearForcedFormation()
 {
     const bool wasOverridden = IsOverridden();
     m_override = nullptr;
+    // Released (or asked to be while none is forced): spread again and free to change at once.
+    m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
+    m_needsRecalc = true;
+    m_formTimer = kFormTimerIdle;
+    GetController().SendEvent(SimEvent(SimEvent::SE_FormationChanged));
     if (wasOverridden)
     {
-        m_formationAngle = Numbrel::Atan2(m_heading.x, m_heading.y);
-        m_needsRecalc = true;
-        m_formTimer = kFormTimerIdle;
-        GetController().SendEvent(SimEvent(SimEvent::SE_FormationChanged));
         OnOverrideChanged();
     }
 }
@@ -250,22 +257,11 @@ void SquadFormationExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_angle = keyedCRCEntry::s_dictionary.GetKey("formation angle");
     static const Dictionary::Key s_assigned =
         keyedCRCEntry::s_dictionary.GetKey("assigned formation spots");
-    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("Heading.x");
-    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Heading.z");
-    static const Dictionary::Key s_override =
-        keyedCRCEntry::s_dictionary.GetKey("OverrideFormation");
-    static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentFormation");
     PushCRCSection(block, s_section);
     SquadExtension::GetSyncToken(block);
     AddCRCValues(block, CRCField{s_recalc, m_needsRecalc}, CRCField{s_formTimer, m_formTimer},
                  CRCField{s_wantTimer, m_formWantTimer}, CRCField{s_preserve, m_preserveSpots},
-                 CRCField{s_angle, m_formationAngle}, CRCField{s_assigned, m_assignedSpots},
-                 CRCField{s_x, m_heading.x}, CRCField{s_z, m_heading.y});
-    if (m_override != nullptr)
-    {
-        AddCRCValue(block, s_override, m_override->GetID());
-    }
-    AddCRCValue(block, s_current, m_current != nullptr ? m_current->GetID() : kNoFormation);
+                 CRCField{s_angle, m_formationAngle}, CRCField{s_assigned, m_assignedSpots});
     PopCRCSection(block);
 }
 
@@ -794,7 +790,7 @@ void SquadFormationExt::OnEvent(const SimEvent& event)
             if (m_preserveSpots && GetFormation() != nullptr && IsSquadMoving(squad))
             {
                 const SquadStateMove* move = RunningMoveState(GetController());
-                if (move == nullptr || !move->GetDestinationFormation().HasEntities())
+                if (move == nullptr || !move->GetDestinationFormation().HasEntitiesToFace())
                 {
                     UpdateFormationAngle();
                 }

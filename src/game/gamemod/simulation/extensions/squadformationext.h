@@ -4,8 +4,8 @@
 //
 // The formation: the "formation_bag" of the squad's cover formation table entry for the cover
 // type most members stand in (chosen again each step after the tuning's wait times), unless a
-// formation blueprint overrides it (SetFormation, until ResetFormation). Its spot rows give the
-// offsets of each element's spots; a squad without a formation bag falls back to one fixed
+// formation blueprint is forced (SetForcedFormation, until ClearForcedFormation). Its spot rows
+// give the offsets of each element's spots; a squad without a formation bag falls back to one fixed
 // arrangement: slot 0 at the formation's point, slots 1, 2, ... in pairs behind it, left and
 // right by turns, 2 units apart across and 2 units back per pair.
 //
@@ -15,8 +15,8 @@
 // leaves, and at the next step after a change asks for it.
 //
 // The formation angle: while the formation keeps its spots (a formation blueprint overrides
-// the squad's own, SetFormation) and a member moves, it follows the squad heading each step in
-// steps of the formation's symmetry angle (a step renumbers the spots: preferred spots are
+// the squad's own, SetForcedFormation) and a member moves, it follows the squad heading each step
+// in steps of the formation's symmetry angle (a step renumbers the spots: preferred spots are
 // reset) and then turns towards it at most at the formation's turn rate. The same steps set
 // each member's spot speed multiplier from its distance to its preferred spot against the mean
 // (SumSpotDistances): a member far from its spot catches up, the squad's front leader slows.
@@ -27,9 +27,8 @@
 // the last of its element sends game event 49 (ElementLostGameEvent).
 //
 // Sync token: "Type: SquadFormationExt", the base's entries, then "needs recalc", "form timer",
-// "form want timer", "preserve formations spots", "formation angle", "assigned formation
-// spots", "Heading.x", "Heading.z", while an override is set "OverrideFormation" (the group's
-// id), and "CurrentFormation" (the group's id, 0xFFFFFFFF for none). Saved in the data chunk
+// "form want timer", "preserve formations spots", "formation angle" and "assigned formation
+// spots". Saved (so that a resumed game goes on as the uninterrupted one) in the data chunk
 // "SQFM" (version 4; version 1 has no override, version 2 none of the timers and the current
 // formation, versions 2 and 3 keep the formation angle only while overridden and no assigned
 // flag) with the same fields.
@@ -97,11 +96,12 @@ public:
     // The formation angle in radians (turned offsets: formationplacement.h).
     float GetFormationAngle() const { return m_formationAngle; }
 
-    // Overrides the formation with a formation blueprint and sends SimEvent::SE_FormationChanged;
-    // the override flag's change is handed to OnOverrideChanged.
-    void SetFormation(const PropertyBagGroup* formation);
-    // Back to the squad's own formation.
-    void ResetFormation();
+    // Forces a formation blueprint (null: clears it). Both ask for a new spread, free the form
+    // timer, take the heading's angle as the formation angle and send
+    // SimEvent::SE_FormationChanged; a change of the forced state goes to OnOverrideChanged.
+    void SetForcedFormation(const PropertyBagGroup* formation);
+    // Back to the squad's own formation, as above (also when none was forced).
+    void ClearForcedFormation();
     const PropertyBagGroup* GetOverrideFormation() const { return m_override; }
     bool IsOverridden() const { return m_override != nullptr; }
     // The override flag changed: the formation keeps its spots while overridden (preferred
@@ -119,6 +119,8 @@ public:
     const PropertyBagGroup* GetCurrentFormationGroup() const { return m_current; }
     // The formation group of the cover type (the override when set); null when none has a bag.
     const PropertyBagGroup* GetFormationGroupForCoverType(int32_t coverType) const;
+    // Its formation bag.
+    const FormationBag* GetFormationForCoverType(int32_t coverType) const;
     // The formation group for the area at a point: the cover type there (the installed cover
     // queries; none counts as the default cover type) chooses it, the override when set.
     const PropertyBagGroup* GetFormationGroupForArea(const Math::Vector2f& point) const;

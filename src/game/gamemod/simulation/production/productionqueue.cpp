@@ -68,7 +68,7 @@ void ProducibleListBuilder::SetInstance(ProducibleListBuilder* builder)
 
 ProductionQueue::ProductionQueue(const ConstOwnerPointer& owner) : m_owner(owner)
 {
-    BuildLists();
+    BuildLists(false);
 }
 
 const ProductionQueue::ItemList& ProductionQueue::GetProducible(ProductionItem::Kind kind) const
@@ -191,13 +191,13 @@ std::string ProductionQueue::GetDebugString() const
     return text + line;
 }
 
-void ProductionQueue::BuildLists()
+void ProductionQueue::BuildLists(bool withholdSpawnList)
 {
     for (int32_t kind = 0; kind < ProductionItem::kKindCount; ++kind)
     {
         ItemList& list = m_producible[static_cast<size_t>(kind)];
         list.clear();
-        if (kind == ProductionItem::PITEM_Spawn && m_spawnListWithheld)
+        if (kind == ProductionItem::PITEM_Spawn && withholdSpawnList)
         {
             continue;
         }
@@ -327,8 +327,20 @@ int32_t ProductionQueue::GetEnqueueResult(ProductionItem::Kind kind,
                                           const PropertyBagGroup* blueprint,
                                           const Player* issuer) const
 {
+    return GetEnqueueResultFor(FindProductionItem(kind, blueprint), blueprint, issuer);
+}
+
+int32_t ProductionQueue::GetEnqueueResultFor(const ProductionItem* item,
+                                             const PropertyBagGroup* blueprint,
+                                             const Player* issuer) const
+{
+    // Nobody to pay for it: answered as an order that cannot be afforded, before any check.
+    if (GetControllingContext(issuer).player == nullptr)
+    {
+        return PR_CannotAfford;
+    }
     ProductionReasonList reasons;
-    return CheckEnqueue(kind, blueprint, issuer, reasons) ? PR_Allowed : reasons.front();
+    return CheckEnqueueFor(item, blueprint, issuer, reasons) ? PR_Allowed : reasons.front();
 }
 
 void ProductionQueue::Pay(const ProductionItem& item, const ProductionOwner& controlling,
@@ -385,13 +397,14 @@ bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* 
                               const Player* issuer, int32_t now)
 {
     m_lastQueueAddTime = now;
-    ProductionReasonList reasons;
-    if (!CheckEnqueueItem(item, issuer, reasons))
+    const int32_t result =
+        GetEnqueueResultFor(item, item != nullptr ? item->GetBlueprint() : nullptr, issuer);
+    if (result != PR_Allowed)
     {
-        m_lastQueueAddResult = reasons.front();
+        m_lastQueueAddResult = result;
         if (item != nullptr)
         {
-            item->OnRejected(ProductionOwner::Of(m_owner), m_lastQueueAddResult);
+            item->OnRejected(ProductionOwner::Of(m_owner), result);
         }
         return false;
     }
@@ -472,7 +485,7 @@ int32_t ProductionQueue::Update()
     const int32_t id = head.itemId;
     const ProductionItem& item = *head.item;
     const ProductionOwner owner = head.owner;
-    if (!head.started)
+    if (head.timeLeft == head.totalTime)
     {
         if (!item.CheckRequirements(owner, ProductionItem::RR_Usage))
         {
@@ -488,9 +501,9 @@ int32_t ProductionQueue::Update()
             CancelItem(id);
             return 2;
         }
-        // Started once: its population is reserved this once, even when its time does not
-        // advance.
-        head.started = true;
+        // The start steps run in every update that finds the time not yet moved: an order
+        // whose time stands still reserves its population again each time, and gives all of it
+        // back when it leaves the queue.
         ReservePopulation(head);
         item.OnBegin(owner);
         if (!IsHead(id))
@@ -577,7 +590,7 @@ void ProductionQueue::RebuildProducibleLists()
     m_spawnListWithheld =
         entity == nullptr || !BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
                                  entity, kSpawnerEnableModifier, true);
-    BuildLists();
+    BuildLists(m_spawnListWithheld);
 }
 
 const ProductionItem* ProductionQueue::FindProductionItem(ProductionItem::Kind kind,
@@ -599,8 +612,17 @@ const ProductionItem* ProductionQueue::FindProductionItem(ProductionItem::Kind k
 
 void ProductionQueue::ResolveLoadedItems()
 {
-    BuildLists();
+    // The loaded queue holds nothing yet, so the rebuild gives nothing back.
     m_queued.clear();
+    if (m_loadedSpawnListState)
+    {
+        BuildLists(m_spawnListWithheld);
+    }
+    else
+    {
+        RebuildProducibleLists();
+    }
+    m_loadedSpawnListState = false;
     for (LoadedEntry& loaded : m_loaded)
     {
         const ProductionItem* item = FindLoadedItem(loaded);
@@ -655,9 +677,21 @@ constexpr uint32_t kQueueVersion = 2000;
 constexpr uint32_t kOldQueueVersion = 1;
 constexpr uint32_t kMaxSavedEntries = 1024;
 constexpr uint32_t kMaxNameLength = 260;
+// "PQUD": the last entry id.
+constexpr uint32_t kCountersBytes = 4;
 // An entry of "PQUC": kind, blueprint reference, id, two times, the location flag and point,
-// owner kind and id, player id, post count, reserved population and the started flag.
-constexpr uint64_t kSavedEntryBytes = 4 + kSavedGroupRefBytes + 4 + 8 + 1 + 12 + 5 + 4 + 12 + 1;
+// owner kind and id, player id.
+constexpr uint64_t kSavedEntryBytes = 4 + kSavedGroupRefBytes + 4 + 8 + 1 + 12 + 5 + 4;
+// The earlier layout of the same version: "PQUD" also held the last order's tick and result
+// and whether the spawn list was withheld; each entry also its post count, its reservation and
+// whether it had started.
+constexpr uint32_t kEarlierCountersBytes = kCountersBytes + 4 + 4 + 1;
+constexpr uint64_t kEarlierSavedEntryBytes = kSavedEntryBytes + 4 + 8 + 1;
+// "PQUR", after "PQUC": what a resumed game needs to go on as the uninterrupted one (the last
+// order's tick and result, whether the spawn list was withheld, and per entry its post count
+// and reservation).
+constexpr uint32_t kResumeVersion = 1;
+constexpr uint64_t kResumeEntryBytes = 4 + 8;
 // An entry of the older "PRQD": kind, an empty name (its length), id, two times, delay, state,
 // the location flag and point.
 constexpr uint64_t kOldSavedEntryBytes = 41;
@@ -672,9 +706,6 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
     chunky.WriteDataChunk("PQUD", kQueueVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     out.WriteInt32(m_lastItemId);
-    out.WriteInt32(m_lastQueueAddTime);
-    out.WriteInt32(m_lastQueueAddResult);
-    out.WriteBool(m_spawnListWithheld);
     chunky.PopChunk();
     chunky.WriteDataChunk("PQUC", kQueueVersion);
     const auto write = [&out, this](int32_t kind, int32_t blueprintType, uint32_t blueprintID,
@@ -691,10 +722,6 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
         out.WriteUInt8(static_cast<uint8_t>(m_owner.GetKind()));
         out.WriteUInt32(m_owner.GetID());
         out.WriteUInt32(playerID);
-        out.WriteInt32(entry.postDelay);
-        out.WriteInt32(entry.value0);
-        out.WriteInt32(entry.value1);
-        out.WriteBool(entry.started);
     };
     // Entries loaded and not yet attached to their items are saved as they were read.
     const bool loaded = m_queued.empty() && !m_loaded.empty();
@@ -717,29 +744,31 @@ void ProductionQueue::Save(fs::Chunky& chunky) const
               entry);
     }
     chunky.PopChunk();
+    chunky.WriteDataChunk("PQUR", kResumeVersion);
+    out.WriteInt32(m_lastQueueAddTime);
+    out.WriteInt32(m_lastQueueAddResult);
+    out.WriteBool(m_spawnListWithheld);
+    out.WriteUInt32(static_cast<uint32_t>(loaded ? m_loaded.size() : m_queued.size()));
+    const auto writeResume = [&out](const ProductionQueueEntry& entry)
+    {
+        out.WriteInt32(entry.postDelay);
+        out.WriteInt32(entry.value0);
+        out.WriteInt32(entry.value1);
+    };
+    if (loaded)
+    {
+        for (const LoadedEntry& entry : m_loaded)
+        {
+            writeResume(entry.entry);
+        }
+    }
+    for (const ProductionQueueEntry& entry : m_queued)
+    {
+        writeResume(entry);
+    }
+    chunky.PopChunk();
     chunky.PopChunk();
 }
-
-namespace
-{
-// Both forms open with a folder and a data chunk of one version holding the last order's id,
-// tick and result.
-ProductionQueue::SavedQueue ReadHead(fs::Chunky& chunky, fs::ChunkId folder, fs::ChunkId data,
-                                     uint32_t version, const char* what)
-{
-    if (chunky.ReadFolderChunk(folder, version).GetVersion() != version ||
-        chunky.ReadDataChunk(data, version).GetVersion() != version)
-    {
-        throw fs::Chunky::Exception(std::string(what) + ": unknown version");
-    }
-    fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    ProductionQueue::SavedQueue saved;
-    saved.lastItemId = in.ReadInt32();
-    saved.lastQueueAddTime = in.ReadInt32();
-    saved.lastQueueAddResult = in.ReadInt32();
-    return saved;
-}
-}  // namespace
 
 ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
 {
@@ -747,16 +776,39 @@ ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
     {
         return ReadOld(chunky);
     }
-    SavedQueue saved = ReadHead(chunky, "PQUE", "PQUD", kQueueVersion, "PQUE");
+    if (chunky.ReadFolderChunk("PQUE", kQueueVersion).GetVersion() != kQueueVersion ||
+        chunky.ReadDataChunk("PQUD", kQueueVersion).GetVersion() != kQueueVersion)
+    {
+        throw fs::Chunky::Exception("PQUE: unknown version");
+    }
+    // The two layouts of version 2000 differ in the counters' size.
+    const uint32_t countersBytes = chunky.GetCurrentChunk()->GetSize();
+    const bool earlier = countersBytes == kEarlierCountersBytes;
+    if (!earlier && countersBytes != kCountersBytes)
+    {
+        throw fs::Chunky::Exception("PQUD: unknown layout");
+    }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    saved.spawnListWithheld = in.ReadBool();
+    // Without "PQUR" the last order's tick and result stay the queue's own.
+    SavedQueue saved;
+    saved.lastQueueAddTime = m_lastQueueAddTime;
+    saved.lastQueueAddResult = m_lastQueueAddResult;
+    saved.lastItemId = in.ReadInt32();
+    if (earlier)
+    {
+        saved.lastQueueAddTime = in.ReadInt32();
+        saved.lastQueueAddResult = in.ReadInt32();
+        saved.hasSpawnListState = true;
+        saved.spawnListWithheld = in.ReadBool();
+    }
     chunky.PopChunk();
     if (chunky.ReadDataChunk("PQUC", kQueueVersion).GetVersion() != kQueueVersion)
     {
         throw fs::Chunky::Exception("PQUC: unknown version");
     }
     const uint32_t count =
-        ReadSavedCount(chunky, kSavedEntryBytes, kMaxSavedEntries, "PQUC: queued items");
+        ReadSavedCount(chunky, earlier ? kEarlierSavedEntryBytes : kSavedEntryBytes,
+                       kMaxSavedEntries, "PQUC: queued items");
     for (uint32_t i = 0; i < count; ++i)
     {
         LoadedEntry entry;
@@ -771,17 +823,28 @@ ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
         const uint8_t ownerKind = in.ReadUInt8();
         const uint32_t ownerID = in.ReadUInt32();
         entry.playerID = in.ReadUInt32();
-        entry.entry.postDelay = in.ReadInt32();
-        entry.entry.value0 = in.ReadInt32();
-        entry.entry.value1 = in.ReadInt32();
-        entry.entry.started = in.ReadBool();
-        if (kind < 0 || kind >= ProductionItem::kKindCount ||
-            !std::isfinite(entry.entry.timeLeft) || !std::isfinite(entry.entry.totalTime) ||
-            !(entry.entry.totalTime > 0.0f) || !IsFinitePoint(entry.entry.location) ||
-            entry.entry.value0 < 0 || entry.entry.value1 < 0 ||
-            (!entry.entry.started && (entry.entry.value0 != 0 || entry.entry.value1 != 0)))
+        bool damaged = kind < 0 || kind >= ProductionItem::kKindCount ||
+                       !std::isfinite(entry.entry.timeLeft) ||
+                       !std::isfinite(entry.entry.totalTime) || !(entry.entry.totalTime > 0.0f) ||
+                       !IsFinitePoint(entry.entry.location);
+        if (earlier)
         {
-            // Population is reserved only as an order starts.
+            entry.entry.postDelay = in.ReadInt32();
+            entry.entry.value0 = in.ReadInt32();
+            entry.entry.value1 = in.ReadInt32();
+            const bool started = in.ReadBool();
+            // Population was reserved only as an order started.
+            damaged = damaged || entry.entry.value0 < 0 || entry.entry.value1 < 0 ||
+                      (!started && (entry.entry.value0 != 0 || entry.entry.value1 != 0));
+        }
+        else
+        {
+            // Without "PQUR", a started order's share of the player's saved reservation is its
+            // own again, so that it is given back when the order leaves.
+            entry.holdsItemPopulation = entry.entry.HasStarted();
+        }
+        if (damaged)
+        {
             throw fs::Chunky::Exception("PQUC: a damaged queued item");
         }
         // Every entry is the queue's own owner's; the record only names it.
@@ -794,14 +857,46 @@ ProductionQueue::SavedQueue ProductionQueue::Read(fs::Chunky& chunky) const
         saved.entries.push_back(std::move(entry));
     }
     chunky.PopChunk();
+    if (!earlier && OpenOptionalDataChunk(chunky, "PQUR", kResumeVersion))
+    {
+        saved.lastQueueAddTime = in.ReadInt32();
+        saved.lastQueueAddResult = in.ReadInt32();
+        saved.hasSpawnListState = true;
+        saved.spawnListWithheld = in.ReadBool();
+        if (ReadSavedCount(chunky, kResumeEntryBytes, kMaxSavedEntries, "PQUR: queued items") !=
+            saved.entries.size())
+        {
+            throw fs::Chunky::Exception("PQUR: not one record per queued item");
+        }
+        for (LoadedEntry& entry : saved.entries)
+        {
+            entry.entry.postDelay = in.ReadInt32();
+            entry.entry.value0 = in.ReadInt32();
+            entry.entry.value1 = in.ReadInt32();
+            if (entry.entry.value0 < 0 || entry.entry.value1 < 0)
+            {
+                throw fs::Chunky::Exception("PQUR: a negative reservation");
+            }
+            entry.holdsItemPopulation = false;
+        }
+        chunky.PopChunk();
+    }
     chunky.PopChunk();
     return saved;
 }
 
 ProductionQueue::SavedQueue ProductionQueue::ReadOld(fs::Chunky& chunky)
 {
-    SavedQueue saved = ReadHead(chunky, "PRDQ", "PRQD", kOldQueueVersion, "PRDQ");
+    if (chunky.ReadFolderChunk("PRDQ", kOldQueueVersion).GetVersion() != kOldQueueVersion ||
+        chunky.ReadDataChunk("PRQD", kOldQueueVersion).GetVersion() != kOldQueueVersion)
+    {
+        throw fs::Chunky::Exception("PRDQ: unknown version");
+    }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    SavedQueue saved;
+    saved.lastItemId = in.ReadInt32();
+    saved.lastQueueAddTime = in.ReadInt32();
+    saved.lastQueueAddResult = in.ReadInt32();
     const uint32_t count =
         ReadSavedCount(chunky, kOldSavedEntryBytes, kMaxSavedEntries, "PRDQ: queued items");
     for (uint32_t i = 0; i < count; ++i)
@@ -831,8 +926,7 @@ ProductionQueue::SavedQueue ProductionQueue::ReadOld(fs::Chunky& chunky)
         }
         entry.kind = static_cast<ProductionItem::Kind>(kind);
         entry.blueprintName = std::move(name);
-        entry.entry.started = state == kOldRunningState;
-        entry.holdsItemPopulation = entry.entry.started;
+        entry.holdsItemPopulation = state == kOldRunningState;
         saved.entries.push_back(std::move(entry));
     }
     chunky.PopChunk();
@@ -845,6 +939,7 @@ void ProductionQueue::Restore(SavedQueue&& saved)
     m_lastItemId = saved.lastItemId;
     m_lastQueueAddTime = saved.lastQueueAddTime;
     m_lastQueueAddResult = saved.lastQueueAddResult;
+    m_loadedSpawnListState = saved.hasSpawnListState;
     m_spawnListWithheld = saved.spawnListWithheld;
     m_loaded = std::move(saved.entries);
     m_queued.clear();

@@ -51,8 +51,8 @@ public:
         uint32_t blueprintID = 0;
         std::string blueprintName;
         uint32_t playerID = 0xFFFFFFFFu;  // none: the owner's own
-        // A running entry of an older save, which kept no reservation of its own although the
-        // player's saved reservation holds its share: it holds its item's population cost.
+        // A running entry of a save that kept no reservation of its own although the player's
+        // saved reservation holds its share: it holds its item's population cost.
         bool holdsItemPopulation = false;
         ProductionQueueEntry entry;
     };
@@ -62,6 +62,8 @@ public:
         int32_t lastItemId = 0;
         int32_t lastQueueAddTime = 0;
         int32_t lastQueueAddResult = PR_NoValidOwner;
+        // The spawn list as it stood ("PQUR"); unknown in saves without it.
+        bool hasSpawnListState = false;
         bool spawnListWithheld = false;
         std::vector<LoadedEntry> entries;
     };
@@ -111,10 +113,13 @@ public:
     // The checks for the blueprint, whose item (null when this queue offers none) is given.
     bool CheckEnqueueFor(const ProductionItem* item, const PropertyBagGroup* blueprint,
                          const Player* issuer, ProductionReasonList& reasons) const;
-    // 15, or the first reason of CheckEnqueue; 14 without a controlling player, as
-    // CheckEnqueue reports it, so the HUD and the computer player read the same reason.
+    // 15, or the first reason of CheckEnqueue; 3 without a controlling player, without
+    // running the checks.
     int32_t GetEnqueueResult(ProductionItem::Kind kind, const PropertyBagGroup* blueprint,
                              const Player* issuer) const;
+    // The same for the item (null when this queue offers none) made from the blueprint.
+    int32_t GetEnqueueResultFor(const ProductionItem* item, const PropertyBagGroup* blueprint,
+                                const Player* issuer) const;
     // Checks the order (GetEnqueueResult on the item); a refused order is charged nothing and
     // changes nothing but the last queue-add result. Else the controlling player pays the
     // item's cost (and an owner squad its energy); an item without build time is produced at
@@ -130,9 +135,10 @@ public:
     // item's current cost, what it cost given back) and removed; nothing when none has it.
     void CancelItem(int32_t itemId);
     void CancelAll();
-    // One step of the head entry. It begins once, when its usage and produce requirements hold
-    // (an order whose usage requirements fail, or that the item refuses to begin, is cancelled
-    // with a refund; one short of produce requirements waits). It then loses the production
+    // One step of the head entry. While its time has not moved it begins again in each step,
+    // when its usage and produce requirements hold (an order whose usage requirements fail, or
+    // that the item refuses to begin, is cancelled with a refund; one short of produce
+    // requirements waits), reserving its population each time. It then loses the production
     // rate (GetProductionRate; all of its time under the player's fast-build cheat); once its
     // time is out it waits its post-production count of updates and then completes. A
     // completion that fails is retried in every further update (cancelled with a refund when
@@ -144,15 +150,22 @@ public:
     // Cancels everything, then builds the producible lists for the owner again; the spawn list
     // only for an entity whose "spawner_enable_modifier" is enabled.
     void RebuildProducibleLists();
-    // After a load: rebuilds the lists and attaches the loaded entries to their items (an entry
-    // whose item is no longer producible is dropped).
+    // After a load: rebuilds the lists (RebuildProducibleLists; as they stood at the save when
+    // it says so, so that an order the uninterrupted game would cancel with a refund is not
+    // dropped unpaid) and attaches the loaded entries to their items (an entry whose item is no
+    // longer producible is dropped).
     void ResolveLoadedItems();
     // The producible item of the kind made from the blueprint, or null.
     const ProductionItem* FindProductionItem(ProductionItem::Kind kind,
                                              const PropertyBagGroup* blueprint) const;
 
-    // Saved games: the folder "PQUE" holding "PQUD" (the counters) and "PQUC" (the entries,
-    // each with its owner and player); older saves' "PRDQ" with "PRQD" still load. Read takes
+    // Saved games: the folder "PQUE" holding "PQUD" (the last entry id), "PQUC" (the entries,
+    // each with its times, location, owner and player) and "PQUR" (the last order's tick and
+    // result, whether the spawn list was withheld, and each entry's post count and
+    // reservation, so that a resumed game goes on as
+    // the uninterrupted one; a save without it loads them as 0, a started entry holding its
+    // item's population). The earlier layout of "PQUE" with its counters and entry states and
+    // older saves' "PRDQ" with "PRQD" still load. Read takes
     // everything in without changing the queue and throws fs::Chunky::Exception for a bad
     // chunk; Restore keeps the entries until ResolveLoadedItems. Load is both.
     void Save(fs::Chunky& chunky) const;
@@ -180,7 +193,10 @@ private:
     int32_t m_lastQueueAddResult = PR_NoValidOwner;
     // The last rebuild left the spawn list empty ("spawner_enable_modifier" disabled).
     bool m_spawnListWithheld = false;
-    void BuildLists();
+    // The loaded save said how the spawn list stood: the lists are built so again.
+    bool m_loadedSpawnListState = false;
+    // The lists in kind order; the spawn list stays empty when withheld.
+    void BuildLists(bool withholdSpawnList);
     bool IsHead(int32_t itemId) const;
     // The ticks an order of the owner loses in one update: 1 through the owner entity's and
     // then the player's production-speed modifiers.

@@ -33,6 +33,8 @@ public:
     int32_t postDelay = 0;
     ProductionOwner owner;
     int32_t value2 = 0;
-    // It began (its population reserved, the item's OnBegin called).
-    bool started = false;
+
+    // It began (its population reserved, the item's OnBegin called): its time has moved. An
+    // entry whose time left is still its total begins again in each update.
+    bool HasStarted() const { return timeLeft != totalTime; }
 };

@@ -136,7 +136,10 @@ public:
     void EntityElementChange(Entity& entity, int32_t oldElement) override;
 
     // Members were assigned to it this tick or the one before.
-    bool HasEntities() const { return !GetCurrentGroup().empty() || !GetPreviousGroup().empty(); }
+    bool HasEntitiesToFace() const
+    {
+        return !GetCurrentGroup().empty() || !GetPreviousGroup().empty();
+    }
 
     bool HasWorkFor(const Entity& member) const override;
     void Enter() override;

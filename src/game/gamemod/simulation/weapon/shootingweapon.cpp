@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
+#include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
@@ -38,6 +39,7 @@
 #include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/weapon/hitresolution.h"
 #include "game/gamemod/simulation/weapon/weaponcoverlookups.h"
+#include "game/gamemod/simulation/weapon/weaponeffects.h"
 #include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 #include "game/gamemod/simulation/weapon/weaponservices.h"
 
@@ -490,6 +492,34 @@ void ShootingWeapon::ComputeRestAngles(float& horizontal, float& vertical) const
     }
     const Entity& owner = GetController().GetEntity();
     const Squad* squad = GetEntitySquad(owner);
+    // The nearest close enemy of the squad, the first found of equal distance, is watched.
+    const auto* controller = squad != nullptr
+                                 ? dynamic_cast<const ModSquadController*>(squad->GetController())
+                                 : nullptr;
+    if (controller != nullptr && g_World != nullptr)
+    {
+        const Entity* nearest = nullptr;
+        float best = 0.0f;
+        for (uint32_t id : controller->GetCloseEnemies().GetIDs())
+        {
+            const Entity* enemy = g_World->GetEntityFromID(id);
+            if (enemy == nullptr)
+            {
+                continue;
+            }
+            const float d = Math::LengthSq(enemy->GetPosition() - owner.GetPosition());
+            if (nearest == nullptr || d < best)
+            {
+                nearest = enemy;
+                best = d;
+            }
+        }
+        if (nearest != nullptr)
+        {
+            GetAimAngles(nearest->GetPosition(), horizontal, vertical);
+            return;
+        }
+    }
     float a = horizontal;
     if (squad != nullptr)
     {
@@ -514,9 +544,9 @@ void ShootingWeapon::ComputeRestAngles(float& horizontal, float& vertical) const
     }
     // The guide: where the owner's running move takes it.
     float b = horizontal;
-    const EntityController* controller = owner.GetController();
-    const auto* move = controller != nullptr && GetEntityStateID(owner) == ESID_Move
-                           ? static_cast<const StateMove*>(controller->QIState(ESID_Move))
+    const EntityController* ownController = owner.GetController();
+    const auto* move = ownController != nullptr && GetEntityStateID(owner) == ESID_Move
+                           ? static_cast<const StateMove*>(ownController->QIState(ESID_Move))
                            : nullptr;
     if (move != nullptr && move->GetMoveExitState() == StateMove::MES_Invalid &&
         move->GetTarget().IsSet())
@@ -822,10 +852,19 @@ void ShootingWeapon::StepTornDown()
     StepSetup();
 }
 
+void ShootingWeapon::PlayActionTargetFx() const
+{
+    Math::Vector3f aim;
+    GetTargetPoint(aim);
+    WeaponEffects::Instance().PlayWeaponActionTargetFx(GetController().GetEntity(), aim,
+                                                       *GetWeaponBag(), GetFx());
+}
+
 void ShootingWeapon::StartWindup()
 {
     m_windupTicks = GetWeaponBag()->windUp;
     UpdatePositionOnTarget(false);
+    PlayActionTargetFx();
     RequestAnimState(4);
     SetWeaponState(WS_Windup);
     StepWindup();
@@ -921,6 +960,7 @@ void ShootingWeapon::StepWindup()
         }
     }
     UpdatePositionOnTarget(false);
+    PlayActionTargetFx();
     RequestAnimState(4);
     SetWeaponState(WS_Firing);
 }

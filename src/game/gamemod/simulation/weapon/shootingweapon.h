@@ -121,6 +121,8 @@ private:
     void StepReload();
     void StepCooldown();
     void StartWindup();
+    // The wind-up's and the burst's aim effect at the current aim point.
+    void PlayActionTargetFx() const;
 
     int32_t m_burstHitPatternBracket = 0;
     int32_t m_trackingResult = TR_None;

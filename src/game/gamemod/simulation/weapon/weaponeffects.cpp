@@ -17,6 +17,12 @@ void WeaponEffects::PlayShotFx(const Entity&, const Math::Vector3f&, const Entit
     CountShot();
 }
 
+void WeaponEffects::PlayWeaponActionTargetFx(const Entity&, const Math::Vector3f&, const WeaponBag&,
+                                             const WeaponBag::Fx&)
+{
+    CountActionTarget();
+}
+
 void WeaponEffects::DoHitEffect(const Entity*, const Entity*, const Math::Vector3f*,
                                 const Math::Vector3f&, const WeaponBag&, const WeaponBag::Fx&, bool)
 {

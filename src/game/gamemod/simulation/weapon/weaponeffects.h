@@ -24,6 +24,10 @@ public:
     virtual void PlayShotFx(const Entity& shooter, const Math::Vector3f& aimPoint,
                             const Entity* target, const WeaponBag& weapon, const WeaponBag::Fx& fx,
                             float delaySeconds);
+    // The wind-up's and each burst's aim: the weapon's action-target effect placed at the aim
+    // point (`fx` as for the shot).
+    virtual void PlayWeaponActionTargetFx(const Entity& owner, const Math::Vector3f& aimPoint,
+                                          const WeaponBag& weapon, const WeaponBag::Fx& fx);
     // The impact at `hit` on `target` (null: the ground), coming from `origin` (null: above).
     virtual void DoHitEffect(const Entity* shooter, const Entity* target,
                              const Math::Vector3f* origin, const Math::Vector3f& hit,
@@ -33,6 +37,10 @@ public:
 
     uint64_t GetShotCount() const { return m_shots.load(std::memory_order_relaxed); }
     uint64_t GetHitEffectCount() const { return m_hits.load(std::memory_order_relaxed); }
+    uint64_t GetActionTargetFxCount() const
+    {
+        return m_actionTargets.load(std::memory_order_relaxed);
+    }
 
     // The installed effects (the counting default when none is installed).
     static WeaponEffects& Instance();
@@ -42,8 +50,10 @@ public:
 protected:
     void CountShot() { m_shots.fetch_add(1, std::memory_order_relaxed); }
     void CountHit() { m_hits.fetch_add(1, std::memory_order_relaxed); }
+    void CountActionTarget() { m_actionTargets.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     std::atomic<uint64_t> m_shots{0};
     std::atomic<uint64_t> m_hits{0};
+    std::atomic<uint64_t> m_actionTargets{0};
 };
