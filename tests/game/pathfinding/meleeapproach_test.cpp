@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
@@ -131,5 +135,23 @@ TEST_F(MeleeApproachWorld, SpotsOfFightersAsLargeAsTheAttackerAreRefused)
     obstacles.push_back(Math::Circlef{{4.5f, 0.0f}, 3.03f});
     EXPECT_FALSE(TryDirectApproach(*target, path, *attacker, params, attacker->GetPosition2D(),
                                    {-1.0f, 0.0f}, radii.attacker, radii.target, obstacles));
+}
+
+// A target moves on its own only while its Move state runs: dynamics under way for another
+// reason (a fight's approach, a push) leave its fighters' obstacles and allowance as they are.
+TEST_F(MeleeApproachWorld, ATargetMovesFreelyOnlyUnderItsMoveState)
+{
+    const PropertyBagGroup* small = Fighter("small", 1.35f);
+    Entity* target = sim.Spawn(small, simtest::kEnemy, 0.0f, 0.0f);
+    Entity* attacker = sim.Spawn(small, simtest::kPlayerA, 5.0f, 0.0f);
+    EXPECT_FALSE(IsTargetMovingFreely(*target, *attacker)) << "standing";
+    EntityController& controller = *target->GetController();
+    ASSERT_NE(controller.GetDynamics(), nullptr);
+    Target away;
+    away.SetPosition({-30.0f, 0.0f, 0.0f});
+    controller.GetDynamics()->RequestMove(away);
+    sim.world.Simulate();
+    ASSERT_EQ(controller.GetDynamics()->GetMoveResult(), EntityDynamics::MR_Moving);
+    EXPECT_FALSE(IsTargetMovingFreely(*target, *attacker)) << "under way without its Move state";
 }
 }  // namespace

@@ -25,6 +25,8 @@
 #include "game/gamemod/mod/startingunits.h"
 #include "game/gamemod/simulation/controllers/modcontroller.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
+#include "game/gamemod/simulation/dynamics/grounddynamics.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -326,6 +328,36 @@ void ModPlayer::SetAIBonusLevel(int32_t level)
     const AITuningInfo* tuning = GetAITuningInfo();
     SetAIBonus(level, tuning != nullptr ? tuning->GetResourceBonus(level)
                                         : ResourceAmount{1.0f, 1.0f, 1.0f, 1.0f});
+}
+
+void ModPlayer::SetSparseGridPlanes(int32_t mask)
+{
+    if (mask == m_sparseGridPlanes)
+    {
+        return;
+    }
+    if (g_World != nullptr)
+    {
+        for (Entity* entity : g_World->GetEntitiesInIdOrder())
+        {
+            GroundDynamics* dynamics = entity->GetOwnerID() == GetID()
+                                           ? GroundDynamicsUtils::GetEntityPathDynamics(*entity)
+                                           : nullptr;
+            if (dynamics == nullptr)
+            {
+                continue;
+            }
+            if (m_sparseGridPlanes != -1)
+            {
+                dynamics->RemovePassLayerBits(static_cast<uint32_t>(m_sparseGridPlanes));
+            }
+            if (mask != -1)
+            {
+                dynamics->AddPassLayerBits(static_cast<uint32_t>(mask));
+            }
+        }
+    }
+    m_sparseGridPlanes = mask;
 }
 
 void ModPlayer::SetRace(uint8_t raceId, bool keepState)

@@ -155,6 +155,15 @@ public:
     // A script's level; the entities given later choose their online-level attachments by it.
     void SetOnlineLevel(int32_t level) { m_onlineLevel = level; }
     int32_t GetAIBonusLevel() const { return m_aiBonusLevel; }
+    // The mood mode (0 to 2) scripts give the player's new squads; 0 at creation, not saved.
+    int32_t GetDefaultSquadMoodMode() const { return m_defaultSquadMoodMode; }
+    void SetDefaultSquadMoodMode(int32_t mode) { m_defaultSquadMoodMode = mode; }
+    // The sparse-grid planes (a mask of plane bits, -1 for none) applied to the movement
+    // dynamics of all the player's units. A new mask clears the old one's bits on every
+    // entity of the player with ground or flight dynamics (unless it was -1), then sets its
+    // own (unless it is -1); the same mask changes nothing.
+    int32_t GetSparseGridPlanes() const { return m_sparseGridPlanes; }
+    void SetSparseGridPlanes(int32_t mask);
     // Once when the match starts: start position, name, race, hero and flags from the set-up,
     // the starting units, the pending rally target and lock-out zones.
     virtual void InitFromGameSetup();
@@ -534,7 +543,8 @@ private:
     std::vector<LockoutZone> m_lockoutZones;
     std::vector<PendingLockoutZone> m_pendingLockoutZones;
     std::vector<ModNoBuildMarker> m_noBuildMarkers;
-    int32_t m_sparseGridPlanes = -1;    // no planes
+    int32_t m_sparseGridPlanes = -1;  // no planes
+    int32_t m_defaultSquadMoodMode = 0;
     uint32_t m_pendingRallyEntity = 0;  // Entity::InvalidID
     uint32_t m_pendingRallySquad = 0;   // Squad::InvalidID
     uint32_t m_uiFocusEntity = 0;

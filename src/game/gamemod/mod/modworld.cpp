@@ -729,6 +729,20 @@ void ModWorld::SetFogDisplaySink(FogDisplaySink sink)
 void ModWorld::OnSimulatePreEnd(bool newGame)
 {
     SimWorld::OnSimulatePreEnd(newGame);
+    // The slope facing of the cover spots, one code per precise-map cell.
+    if (const Pathfinder* pathfinder = GetPathfinder())
+    {
+        m_coverSpots.BuildSlopeFacingGrid(pathfinder->GetPreciseMap().GetWidth(),
+                                          pathfinder->GetPreciseMap().GetHeight(),
+                                          [this](float x, float z)
+                                          {
+                                              float height = 0.0f;
+                                              Math::Vector3f normal;
+                                              GetCollisionSystem().QueryTerrainHeightNormal(
+                                                  x, z, CollisionSystem::QT_All, height, normal);
+                                              return normal;
+                                          });
+    }
     m_fowRebuildPending = true;
     m_fowRestorePending = !newGame;
     // A saved game was saved after its last step's fog update: the rebuild expires the timed

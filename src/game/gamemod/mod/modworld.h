@@ -251,6 +251,12 @@ public:
     void ResetWargearDropsEnabled() { m_wargearDropMask = kAllWargearDrops; }
     void SetWargearDropsDisabled() { m_wargearDropMask = 0; }
 
+    // The boring-melee switch, off when the world is made; scenario scripts set and invert it.
+    // While it is on nobody charges, no knock-back starts and, outside the survival mode, melee
+    // special attacks have no chance.
+    bool IsBoringMeleeMode() const { return m_boringMelee; }
+    void SetBoringMeleeMode(bool on) { m_boringMelee = on; }
+
     // How often the game-over hook ran. Outside a campaign, game over reveals the whole map
     // to every player for ever and updates the fog of war of all players.
     int32_t GetGameOverCount() const { return m_gameOverCount; }
@@ -317,6 +323,7 @@ private:
     bool m_mapRevealed = false;
     bool m_allWeaponsAttackGround = false;
     uint32_t m_wargearDropMask = kAllWargearDrops;
+    bool m_boringMelee = false;
     uint32_t m_nextTerrainActionID = 0x80000000u;
 };
 

@@ -155,6 +155,18 @@ bool ModWorldRules::DoAllWeaponsAttackGround() const
     return world != nullptr && world->DoAllWeaponsAttackGround();
 }
 
+bool ModWorldRules::IsBoringMeleeMode() const
+{
+    const ModWorld* world = ModWorld::Instance();
+    return world != nullptr && world->IsBoringMeleeMode();
+}
+
+bool ModWorldRules::IsSurvivalModeActive() const
+{
+    const ModSetup* setup = ModSetup::Instance();
+    return setup != nullptr && setup->IsSurvivalModeActive();
+}
+
 int32_t ModWorldRules::GetGameTeamID(uint32_t playerID) const
 {
     const ModWorld* world = ModWorld::Instance();

@@ -29,6 +29,10 @@ public:
     bool AreCheatCommandsAllowed() const override;
     // The world's switch (off without a world).
     bool DoAllWeaponsAttackGround() const override;
+    // The world's boring-melee switch (off without a world).
+    bool IsBoringMeleeMode() const override;
+    // The match set-up's survival flag (off without a set-up).
+    bool IsSurvivalModeActive() const override;
     // The world's alliance (ModAlliance::kNoTeam without a world or team).
     int32_t GetGameTeamID(uint32_t playerID) const override;
     // The alliance's players at war with the player's game team (GetEnemyPlayerMask of the

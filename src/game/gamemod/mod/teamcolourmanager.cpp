@@ -1,6 +1,7 @@
 #include "game/gamemod/mod/teamcolourmanager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <memory>
 
@@ -442,6 +443,80 @@ std::vector<TeamColourManager::DefaultBadge> TeamColourManager::GetDefaultBadges
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_defaultBadges;
+}
+
+TeamColourManager::DefaultBadge TeamColourManager::GetDefaultBadge(int32_t index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (index >= 0 && static_cast<size_t>(index) < m_defaultBadges.size())
+    {
+        return m_defaultBadges[static_cast<size_t>(index)];
+    }
+    dbTracef(
+        "TeamColourManager::GetDefaultBadge -- failed to find badgeIndex[%d]. return the "
+        "empty badge.",
+        index);
+    DefaultBadge empty;
+    empty.path = Lower(ArmyColours::kNoBadge);
+    return empty;
+}
+
+int32_t TeamColourManager::GetDefaultBadgeIndex(std::string_view path) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto find = [this](const std::string& wanted)
+    {
+        for (size_t i = 0; i < m_defaultBadges.size(); ++i)
+        {
+            if (m_defaultBadges[i].path == wanted)
+            {
+                return static_cast<int32_t>(i);
+            }
+        }
+        return -1;
+    };
+    const int32_t index = find(Lower(path));
+    if (index >= 0)
+    {
+        return index;
+    }
+    dbTracef(
+        "TeamColourManager::GetDefaultBadgeIndex -- failed to find badge[%s]. return the "
+        "empty badge.",
+        std::string(path.substr(0, std::min<size_t>(path.size(), 255))).c_str());
+    return std::max(find(Lower(ArmyColours::kNoBadge)), 0);
+}
+
+void TeamColourManager::SetPlayerColoursByIndex(uint32_t playerId, int32_t primary,
+                                                int32_t secondary, int32_t tint, int32_t extra,
+                                                int32_t pattern, int32_t badge)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Chapter chapter;
+    chapter.paintIndex = {primary, secondary, tint, extra};
+    chapter.pattern = pattern;
+    const std::string path = GetDefaultBadge(badge).path;
+    chapter.badgePath = path.substr(0, std::min(path.size(), Chapter::kMaxPathLength));
+    m_playerChapters[playerId] = chapter;
+}
+
+void TeamColourManager::SetPlayerColoursByName(uint32_t playerId, std::string_view primary,
+                                               std::string_view secondary, std::string_view tint,
+                                               std::string_view extra, std::string_view badgePath,
+                                               const char* pattern)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    Chapter chapter;
+    chapter.paintIndex = {GetDefaultPaintIndex(primary), GetDefaultPaintIndex(secondary),
+                          GetDefaultPaintIndex(tint), GetDefaultPaintIndex(extra)};
+    // The leading number of the text as atoi reads it, held within 32 bits.
+    chapter.pattern = pattern != nullptr
+                          ? static_cast<int32_t>(std::clamp<long>(std::strtol(pattern, nullptr, 10),
+                                                                  INT32_MIN, INT32_MAX))
+                          : 0;
+    chapter.badgePath =
+        std::string(badgePath.substr(0, std::min(badgePath.size(), Chapter::kMaxPathLength)));
+    m_playerChapters[playerId] = chapter;
 }
 
 int32_t TeamColourManager::GetDefaultPaintIndex(std::string_view name) const

@@ -72,6 +72,12 @@ public:
     std::vector<DefaultBadge> GetDefaultBadges() const;
     // The index of the first paint of that name (first 63 characters); 0, traced, when none.
     int32_t GetDefaultPaintIndex(std::string_view name) const;
+    // The default badge at the index; beyond the list the empty badge (ArmyColours::kNoBadge),
+    // traced.
+    DefaultBadge GetDefaultBadge(int32_t index) const;
+    // The index of the default badge with that path (case ignored); an unknown path gives the
+    // empty badge's index (0 when the configuration lacks it), traced.
+    int32_t GetDefaultBadgeIndex(std::string_view path) const;
 
     // Chapters
     std::vector<Chapter> GetDefaultChapterList(uint8_t raceId) const;
@@ -115,6 +121,16 @@ public:
     // The record of a scheme, as the match set-up publishes it.
     ArmyColours ToColourRecord(const Chapter& chapter) const;
     void SetPlayerChapter(uint32_t playerId, const Chapter& chapter);
+    // The player's scheme of four paint indices, a pattern and the default badge of that index
+    // (its path cut to 255 characters).
+    void SetPlayerColoursByIndex(uint32_t playerId, int32_t primary, int32_t secondary,
+                                 int32_t tint, int32_t extra, int32_t pattern, int32_t badge);
+    // The player's scheme of four paints by name (GetDefaultPaintIndex), a badge path copied as
+    // given (at most 255 characters) and the pattern as decimal text (0 for none or empty).
+    void SetPlayerColoursByName(uint32_t playerId, std::string_view primary,
+                                std::string_view secondary, std::string_view tint,
+                                std::string_view extra, std::string_view badgePath,
+                                const char* pattern);
     // The player's scheme; without one, the first default chapter of the race (stored, traced).
     Chapter GetPlayerChapter(uint32_t playerId, uint8_t raceId);
     bool HasPlayerChapter(uint32_t playerId) const;

@@ -7,6 +7,7 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/velloc/luabinding.h"
 #include "engine/velloc/luastackguard.h"
 #include "engine/velloc/luax.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
@@ -301,6 +302,12 @@ void Call(const LuaBinding::StackVarFunction& function, typename K::Ref group, s
           typename K::Member* member, bool& answer)
 {
     lua_State* state = function.state;
+    if (LuaBinding::GetContext() != state)
+    {
+        ThrowLuaBindingException(
+            "ConvertToStack called with aStackVarFunction that has a "
+            "different lua_State than the passed in lua_State.");
+    }
     const LuaStackGuard guard(state);
     if (lua_type(state, function.index) != LUA_TFUNCTION)
     {

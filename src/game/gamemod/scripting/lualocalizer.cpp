@@ -52,7 +52,11 @@ LocString Format(int id, const Texts&... texts)
     ((list += " - '" + Narrow(texts) + "'"), ...);
     CheckArguments(id, static_cast<int>(sizeof...(Texts)), list);
     LocString out;
-    Localizer::FormatText(out, static_cast<uint32_t>(id), texts...);
+    if (!Localizer::FormatText(out, static_cast<uint32_t>(id), texts...))
+    {
+        Log(("Error formatting text '" + std::to_string(id) + "'" + list).c_str());
+        return LocString::EmptyString();
+    }
     return out;
 }
 

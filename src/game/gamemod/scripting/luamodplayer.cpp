@@ -1,7 +1,9 @@
 #include "game/gamemod/scripting/luamodplayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,14 @@
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/velloc/luabinding.h"
+#include "engine/velloc/luax.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/mod/visibilityhelpers.h"
 #include "game/gamemod/scripting/gameparmtraits.h"
@@ -607,6 +612,184 @@ void SetSimVariable(ModPlayer* player, unsigned key, float value)
     player->GetSimVars().GetOrInsert(key) = value;
 }
 
+void SetDefaultSquadMoodMode(ModPlayer* player, int mode)
+{
+    SimulationGuard::CheckChange("Player_SetDefaultSquadMoodMode");
+    if (mode >= 0 && mode <= 2)
+    {
+        player->SetDefaultSquadMoodMode(mode);
+    }
+}
+
+void AddSparseGridPlane(ModPlayer* player, int planes)
+{
+    SimulationGuard::CheckChange("Player_AddSparseGridPlane");
+    player->SetSparseGridPlanes(planes);
+}
+
+// Team colours: the match set-up keeps a colour record per slot, the player's slot being its
+// place in the world's player list; the team-colour manager (none without presentation, then
+// only the set-up changes) shows the scheme.
+int SetupSlotOf(const ModPlayer& player)
+{
+    const ModWorld& world = ScriptWorld();
+    for (size_t i = 0; i < world.GetPlayerCount(); ++i)
+    {
+        if (world.GetPlayerAt(i)->GetID() == player.GetID())
+        {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void StoreSetupColours(const ModPlayer& player, const ArmyColours& record)
+{
+    ModSetup* setup = ModSetup::Instance();
+    const int slot = SetupSlotOf(player);
+    if (setup != nullptr && slot >= 0)
+    {
+        setup->SetSlotLoadout(static_cast<size_t>(slot), record);
+    }
+}
+
+// A pattern given as decimal text: its leading number, 0 for none.
+int32_t PatternOfText(const char* text)
+{
+    return text != nullptr ? static_cast<int32_t>(std::clamp<long>(std::strtol(text, nullptr, 10),
+                                                                   INT32_MIN, INT32_MAX))
+                           : 0;
+}
+
+void SetTeamColour(ModPlayer* player, int primary, int secondary, int tint, int extra, int badge,
+                   int pattern)
+{
+    SimulationGuard::CheckChange("Player_SetTeamColour");
+    TeamColourManager* colours = TeamColourManager::Instance();
+    ArmyColours record;
+    record.paints = {static_cast<uint8_t>(primary), static_cast<uint8_t>(secondary),
+                     static_cast<uint8_t>(tint), static_cast<uint8_t>(extra),
+                     static_cast<uint8_t>(pattern)};
+    record.value = badge;
+    if (colours != nullptr)
+    {
+        record.badgeName = colours->GetDefaultBadge(badge).path;
+        record.value = colours->GetDefaultBadgeIndex(record.badgeName);
+    }
+    if (SetupSlotOf(*player) < 0)
+    {
+        return;
+    }
+    StoreSetupColours(*player, record);
+    if (colours != nullptr)
+    {
+        colours->SetPlayerColoursByIndex(player->GetID(), primary, secondary, tint, extra, pattern,
+                                         badge);
+    }
+}
+
+void SetTeamColourByName(ModPlayer* player, const char* primary, const char* secondary,
+                         const char* tint, const char* extra, const char* badge,
+                         const char* pattern)
+{
+    SimulationGuard::CheckChange("Player_SetTeamColourByName");
+    if (SetupSlotOf(*player) < 0)
+    {
+        return;
+    }
+    TeamColourManager* colours = TeamColourManager::Instance();
+    ArmyColours record;
+    const char* names[] = {primary, secondary, tint, extra};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        record.paints[i] =
+            static_cast<uint8_t>(colours != nullptr ? colours->GetDefaultPaintIndex(names[i]) : 0);
+    }
+    record.paints[4] = static_cast<uint8_t>(PatternOfText(pattern));
+    const std::string_view path(badge);
+    record.badgeName =
+        std::string(path.substr(0, std::min(path.size(), ArmyColours::kMaxBadgeNameLength)));
+    StoreSetupColours(*player, record);
+    if (colours != nullptr)
+    {
+        colours->SetPlayerColoursByName(player->GetID(), primary, secondary, tint, extra, badge,
+                                        pattern);
+    }
+}
+
+// Only the set-up's record changes: the chapter the manager finds for the name (its fallback
+// for an unknown one), with its badge's number.
+void SetTeamColourByChapter(ModPlayer* player, const char* /*unused*/, const char* chapter)
+{
+    SimulationGuard::CheckChange("Player_SetTeamColourByChapter");
+    TeamColourManager* colours = TeamColourManager::Instance();
+    if (colours == nullptr || SetupSlotOf(*player) < 0)
+    {
+        return;
+    }
+    const Chapter found = colours->FindChapter(chapter);
+    ArmyColours record = colours->ToColourRecord(found);
+    record.value = colours->GetDefaultBadgeIndex(found.badgePath);
+    StoreSetupColours(*player, record);
+}
+
+LuaBinding::StackVarTable NewTable()
+{
+    lua_State* state = LuaBinding::GetContext();
+    lua_newtable(state);
+    return LuaBinding::StackVarTable{state, lua_gettop(state)};
+}
+
+void SetField(const LuaBinding::StackVarTable& table, const char* key, int value)
+{
+    lua_pushnumber(table.state, value);
+    lua_setfield(table.state, table.index, key);
+}
+
+void SetField(const LuaBinding::StackVarTable& table, const char* key, const std::string& value)
+{
+    lua_pushstring(table.state, value.c_str());
+    lua_setfield(table.state, table.index, key);
+}
+
+LuaBinding::StackVarTable GetTeamColour(ModPlayer* player)
+{
+    const ModSetup* setup = ModSetup::Instance();
+    const ArmyColours record =
+        setup != nullptr ? setup->GetSlotLoadout(player->GetID()) : ArmyColours{};
+    const TeamColourManager* colours = TeamColourManager::Instance();
+    const LuaBinding::StackVarTable table = NewTable();
+    SetField(table, "primaryColourIndex", record.paints[0]);
+    SetField(table, "secondaryColourIndex", record.paints[1]);
+    SetField(table, "tintColourIndex", record.paints[2]);
+    SetField(table, "extraColourIndex", record.paints[3]);
+    SetField(table, "badgeColourIndex",
+             colours != nullptr ? colours->GetDefaultBadgeIndex(record.badgeName) : record.value);
+    SetField(table, "patternColourIndex", record.paints[4]);
+    return table;
+}
+
+// Without a team-colour manager the table is empty.
+LuaBinding::StackVarTable GetTeamColourName(ModPlayer* player)
+{
+    TeamColourManager* colours = TeamColourManager::Instance();
+    const LuaBinding::StackVarTable table = NewTable();
+    if (colours == nullptr)
+    {
+        return table;
+    }
+    const Chapter chapter = colours->GetPlayerChapter(player->GetID(), player->GetRaceID());
+    const char* keys[] = {"primaryColourName", "secondaryColourName", "tintColourName",
+                          "extraColourName"};
+    for (size_t i = 0; i < Chapter::kPaintSlots; ++i)
+    {
+        SetField(table, keys[i], colours->GetPaint(chapter.paintIndex[i]).paintName);
+    }
+    SetField(table, "patternColourName", std::to_string(chapter.pattern));
+    SetField(table, "badgeColourPath", chapter.badgePath);
+    return table;
+}
+
 void SetCommonRallyPointToSquad(ModPlayer* player, Squad* squad)
 {
     SimulationGuard::CheckChange("Player_SetCommonRallyPointToSquad");
@@ -712,6 +895,13 @@ bool LuaModPlayer::Register(Velloc& state)
     bind("Player_HasUpgrade", &HasUpgrade);
     bind("Player_GetSimVariable", &GetSimVariable);
     bind("Player_SetSimVariable", &SetSimVariable);
+    bind("Player_SetDefaultSquadMoodMode", &SetDefaultSquadMoodMode);
+    bind("Player_SetTeamColour", &SetTeamColour);
+    bind("Player_GetTeamColour", &GetTeamColour);
+    bind("Player_SetTeamColourByName", &SetTeamColourByName);
+    bind("Player_GetTeamColourName", &GetTeamColourName);
+    bind("Player_SetTeamColourByChapter", &SetTeamColourByChapter);
+    bind("Player_AddSparseGridPlane", &AddSparseGridPlane);
     bind("Player_SetCommonRallyPointToSquad", &SetCommonRallyPointToSquad);
     return true;
 }

@@ -877,15 +877,12 @@ void GroupSnapFacePosition(SGroupRef group, Math::Vector3f point)
     {
         return;
     }
-    Math::Matrix43f transform;
-    Math::BasisFromForwardAxis(Math::Vector3f{point.x - leaderAt.x, 0.0f, point.z - leaderAt.z},
-                               transform);
+    const Math::Vector2f heading{point.x - leaderAt.x, point.z - leaderAt.z};
     for (const Squad* squad : spawned)
     {
         for (Entity* member : Members(*squad, true))
         {
-            transform.SetRow(3, member->GetPosition());
-            member->SetTransform(transform);
+            ScriptEntity::SetHeadingOnTerrain(*member, heading);
         }
     }
 }

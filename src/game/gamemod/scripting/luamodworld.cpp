@@ -54,12 +54,13 @@ bool AreAllies(const ModWorld& world, const Player& a, const Player& b)
     return world.GetAlliance().GetRelationshipByID(a.GetID(), b.GetID()) == ModAlliance::R_ALLY;
 }
 
-Player* GetPlayerAt(int index)
+// Players count from 1.
+Player* GetPlayerAt(unsigned long index)
 {
     ModWorld& world = ScriptWorld();
-    if (index < 1 || static_cast<size_t>(index) > world.GetPlayerCount())
+    if (index < 1 || index > world.GetPlayerCount())
     {
-        return nullptr;
+        ThrowLuaBindingException("Invalid player index");
     }
     return world.GetPlayerAt(static_cast<size_t>(index - 1));
 }
@@ -517,6 +518,19 @@ Math::Vector3f GetSpawnablePosition(Math::Vector3f position, Entity* entity)
     return position;
 }
 
+void SetBoringMeleeMode(bool on)
+{
+    SimulationGuard::CheckChange("World_SetBoringMeleeMode");
+    ScriptWorld().SetBoringMeleeMode(on);
+}
+
+void ToggleBoringMeleeMode()
+{
+    SimulationGuard::CheckChange("World_ToggleBoringMeleeMode");
+    ModWorld& world = ScriptWorld();
+    world.SetBoringMeleeMode(!world.IsBoringMeleeMode());
+}
+
 // Deletes every live entity that is both a strategic point and a resource point.
 void RemoveAllResourcePoints()
 {
@@ -747,6 +761,8 @@ bool LuaModWorld::Register(Velloc& state)
     bind("World_GetSquadsNearMarker", &GetSquadsNearMarker);
     bind("World_GetEntitiesNearMarker", &GetEntitiesNearMarker);
     bind("World_GetNeutralEntitiesNearMarker", &GetNeutralEntitiesNearMarker);
+    bind("World_SetBoringMeleeMode", &SetBoringMeleeMode);
+    bind("World_ToggleBoringMeleeMode", &ToggleBoringMeleeMode);
     bind("World_GetSpawnablePosition", &GetSpawnablePosition);
     bind("World_RemoveAllResourcePoints", &RemoveAllResourcePoints);
     bind("World_GetEnviroCount", &GetEnviroCount);

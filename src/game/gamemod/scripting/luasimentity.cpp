@@ -167,20 +167,12 @@ void SetPosition(Entity* entity, Math::Vector3f position)
     ScriptArgs::RequireFinite("Entity_SetPosition", "the position", position);
     entity->SetPosition(InsideWorld("Entity_SetPosition", position));
 }
-// The ground heading (x, z); the entity keeps no tilt. A heading without a ground part
-// leaves the entity as it is.
+// The ground heading (x, z) on the terrain's tilt at the entity's position.
 void SetHeading(Entity* entity, Math::Vector3f heading)
 {
     SimulationGuard::CheckChange("Entity_SetHeading");
     ScriptArgs::RequireFinite("Entity_SetHeading", "the heading", heading);
-    if (heading.x == 0.0f && heading.z == 0.0f)
-    {
-        return;
-    }
-    Math::Matrix43f transform;
-    Math::BasisFromForwardAxis(Math::Vector3f{heading.x, 0.0f, heading.z}, transform);
-    transform.SetRow(3, entity->GetPosition());
-    entity->SetTransform(transform);
+    ScriptEntity::SetHeadingOnTerrain(*entity, Math::Vector2f{heading.x, heading.z});
 }
 float GetRadius(const Entity* entity)
 {

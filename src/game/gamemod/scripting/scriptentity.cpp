@@ -10,6 +10,7 @@
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/scripting/scriptworld.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -95,5 +96,19 @@ std::vector<Squad*> SpawnedSquads(const GMGroupBase& group)
         }
     }
     return squads;
+}
+
+void SetHeadingOnTerrain(Entity& entity, const Math::Vector2f& heading)
+{
+    if (heading.x == 0.0f && heading.y == 0.0f)
+    {
+        return;
+    }
+    const Math::Vector3f& position = entity.GetPosition();
+    float height = 0.0f;
+    Math::Vector3f up;
+    GroundDynamicsUtils::QueryTerrainHeightAndUp(position.x, position.z, height, up);
+    entity.SetTransform(
+        Entity::MakeTransform(position, Math::Vector3f{heading.x, 0.0f, heading.y}, up));
 }
 }  // namespace ScriptEntity

@@ -39,4 +39,7 @@ const PropertyBagGroup* FindBlueprint(int32_t groupType, int64_t id);
 // while one of its members is), in the group's order.
 std::vector<Entity*> SpawnedEntities(const GMGroupBase& group);
 std::vector<Squad*> SpawnedSquads(const GMGroupBase& group);
+// Turns the entity at once to the ground heading (x, z), standing on the terrain's tilt at its
+// position; a heading without a ground part leaves it as it is.
+void SetHeadingOnTerrain(Entity& entity, const Math::Vector2f& heading);
 }  // namespace ScriptEntity

@@ -309,6 +309,18 @@ TEST(WeaponBag, DamageRate)
         bag.rateOfFire = c.rateOfFire;
         EXPECT_FLOAT_EQ(bag.GetDamageRate(), c.rate) << c.what;
     }
+    // A melee weapon's rate is its damage over its swing cycle, times 10, in that order (1 / 3 x
+    // 10 rounds otherwise than 10 / 3); without a cycle, the damage.
+    WeaponBag melee;
+    melee.isMelee = true;
+    melee.damageHp = 1.0f;
+    melee.windUp = 1;
+    melee.cooldown = 2;
+    const float third = 1.0f / 3.0f;
+    EXPECT_EQ(melee.GetEffectiveDamageRate(), third * 10.0f);
+    melee.windUp = 0;
+    melee.cooldown = 0;
+    EXPECT_EQ(melee.GetEffectiveDamageRate(), 1.0f);
 }
 
 TEST_F(CombatBags, WeaponsReadTheirCycleInTicksAndBurstsOnlyWithATemplate)

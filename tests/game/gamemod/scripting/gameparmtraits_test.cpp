@@ -3,9 +3,11 @@
 // resource amounts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/debug/tracehandlers.h"
 #include "engine/localizer/localizer.h"
 #include "engine/localizer/stringtablesource.h"
 #include "engine/velloc/velloc.h"
@@ -232,6 +234,17 @@ TEST_F(LocalizerLibraryTest, TimesTextsAndMarks)
                                           "'b'"),
               std::string::npos)
         << m_state.GetLastError();
+    // A text the table lacks: logged, and the script goes on with the empty text.
+    std::vector<std::string> trace;
+    const auto handler = dbTrace::AddHandler([&](const char* line) { trace.emplace_back(line); });
+    EXPECT_EQ(Text("Loc_FormatText2(999, 'a', 'b')"), "");
+    dbTrace::RemoveHandler(handler);
+    EXPECT_NE(std::find_if(trace.begin(), trace.end(),
+                           [](const std::string& line) {
+                               return line.find("Error formatting text '999' - 'a' - 'b'") !=
+                                      std::string::npos;
+                           }),
+              trace.end());
 }
 
 // The answer depends on the machine's locale, so the scenario's library has no such function

@@ -19,6 +19,7 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
@@ -329,5 +330,86 @@ TEST_F(PlayerLibraryTest, BlueprintsByIdAndMenusByName)
     {
         FamilyManager::Destroy();
     }
+}
+// The default squad mood mode and the sparse-grid planes: values outside their range are
+// ignored, a mask replaces the one before and -1 is none.
+TEST_F(PlayerLibraryTest, MoodModeAndSparseGridPlanes)
+{
+    ModPlayer& player = At(kFirst);
+    EXPECT_EQ(player.GetDefaultSquadMoodMode(), 0);
+    EXPECT_EQ(player.GetSparseGridPlanes(), -1);
+    const struct
+    {
+        const char* text;
+        int32_t mood;
+        int32_t planes;
+    } steps[] = {
+        {"Player_SetDefaultSquadMoodMode(p, 2)", 2, -1},
+        {"Player_SetDefaultSquadMoodMode(p, 3)", 2, -1},
+        {"Player_SetDefaultSquadMoodMode(p, -1)", 2, -1},
+        {"Player_SetDefaultSquadMoodMode(p, 0)", 0, -1},
+        {"Player_AddSparseGridPlane(p, SGP_Underground + SGP_Flying)", 0, 5},
+        {"Player_AddSparseGridPlane(p, SGP_Campaign)", 0, 8},
+        {"Player_AddSparseGridPlane(p, -1)", 0, -1},
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_EQ(Error(step.text), "") << step.text;
+        EXPECT_EQ(player.GetDefaultSquadMoodMode(), step.mood) << step.text;
+        EXPECT_EQ(player.GetSparseGridPlanes(), step.planes) << step.text;
+    }
+    EXPECT_EQ(At(kSecond).GetDefaultSquadMoodMode(), 0) << "each player its own";
+}
+
+// Team colours: the set-up's record of the player's slot (its place in the world's player
+// list) and the manager's scheme, by index, by name and by chapter.
+TEST_F(PlayerLibraryTest, TeamColoursReachTheSetupAndTheManager)
+{
+    m_setup.SetSlotCount(3);
+    m_setup.SetPlayerMap({ModPlayerMapEntry{0, kFirst, 0}, ModPlayerMapEntry{1, kSecond, 0},
+                          ModPlayerMapEntry{2, kThird, 1}});
+    TeamColourManager::Create();
+    TeamColourManager& colours = *TeamColourManager::Instance();
+    const std::string config = std::string(AFL2_SAMPLE_DATA) + "/config/";
+    colours.LoadConfiguration(config + "armyPainterColours.lua",
+                              config + "defaultChapterColours.lua",
+                              [](std::string_view) { return uint8_t{0}; });
+    ASSERT_EQ(colours.GetDefaultBadges().size(), 3u);
+
+    ASSERT_EQ(Error("Player_SetTeamColour(ally, 1, 2, 3, 4, 2, 1)"), "");
+    ArmyColours record = m_setup.GetSlotLoadout(kSecond);
+    EXPECT_EQ(record.paints, (std::array<uint8_t, 5>{1, 2, 3, 4, 1}));
+    EXPECT_EQ(record.badgeName, "data:art\\badges\\units\\vendrake_claw");
+    EXPECT_EQ(record.value, 2);
+    EXPECT_EQ(m_setup.GetSlotLoadout(kFirst), ArmyColours{}) << "only the player's slot";
+    Chapter scheme = colours.GetPlayerChapter(kSecond, 0);
+    EXPECT_EQ(scheme.paintIndex, (std::array<int32_t, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(scheme.pattern, 1);
+    EXPECT_EQ(scheme.badgePath, record.badgeName);
+    Check({
+        {"Player_GetTeamColour(ally).tintColourIndex", "3"},
+        {"Player_GetTeamColour(ally).badgeColourIndex", "2"},
+        {"Player_GetTeamColour(ally).patternColourIndex", "1"},
+        {"Player_GetTeamColourName(ally).primaryColourName", "deep_blue"},
+        {"Player_GetTeamColourName(ally).patternColourName", "1"},
+    });
+
+    // By name: an unknown paint is paint 0, an empty pattern 0; the badge path as given.
+    ASSERT_EQ(Error("Player_SetTeamColourByName(enemy, 'brass', 'no_such_paint', 'soot', "
+                    "'moss', 'data:art\\\\badges\\\\units\\\\ordovar_crest', '')"),
+              "");
+    record = m_setup.GetSlotLoadout(kThird);
+    EXPECT_EQ(record.paints, (std::array<uint8_t, 5>{2, 0, 3, 4, 0}));
+    EXPECT_EQ(record.value, 0);
+    Check({{"Player_GetTeamColour(enemy).badgeColourIndex", "1"},
+           {"Player_GetTeamColourName(enemy).secondaryColourName", "ember_red"}});
+
+    // By chapter: only the set-up changes, to the chapter's colours and badge.
+    ASSERT_EQ(Error("Player_SetTeamColourByChapter(p, 'ignored', 'VENDRAKE_TIDE')"), "");
+    record = m_setup.GetSlotLoadout(kFirst);
+    EXPECT_EQ(record.chapterName, u"vendrake_tide");
+    EXPECT_EQ(record.value, 2);
+    EXPECT_FALSE(colours.HasPlayerChapter(kFirst));
+    TeamColourManager::Destroy();
 }
 }  // namespace

@@ -203,6 +203,30 @@ TEST_F(SquadLibraryTest, SimWorldRandomTerrainAndConcession)
 // Entities made by script: clamped into the world, looking toward the point (or along x when
 // the point is the position), the environment form on the ground and spawned; refused numbers
 // change nothing, and a destroyed entity's handle is an argument error.
+// A heading set by script stands the entity on the terrain's tilt where it is.
+TEST_F(SquadLibraryTest, ScriptHeadingsFollowTheTerrainsTilt)
+{
+    HeightField slope(129, 129, 1.0f, 0.0f);
+    for (int32_t row = 0; row < 129; ++row)
+    {
+        for (int32_t column = 0; column < 129; ++column)
+        {
+            slope.SetHeightAt(column, row, 0.5f * static_cast<float>(column));
+        }
+    }
+    m_world->SetHeightField(std::move(slope));
+    ASSERT_EQ(Run(R"(
+        ebp = World_GetPropertyBagGroupID('ebps\\vendrake\\cinder_raider')
+        e = Entity_Create(ebp, p, World_Pos(5, 0, 5), World_Pos(5, 0, 9))
+        Entity_SetHeading(e, World_Pos(0, 0, -1))
+    )"),
+              "");
+    const Entity& entity = *m_world->GetEntitiesInIdOrder().back();
+    const Math::Matrix43f transform = entity.GetTransform();
+    EXPECT_LT(transform.m[1][0], -0.3f) << "up leans away from the rising ground";
+    EXPECT_NEAR(transform.m[2][2], -1.0f, 1e-5f) << "still facing -z";
+}
+
 TEST_F(SquadLibraryTest, EntityCreationPositionAndHeading)
 {
     m_world->SetHeightField(HeightField(129, 129, 1.0f, 2.0f));

@@ -16,6 +16,7 @@
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {
@@ -164,6 +165,26 @@ TEST_F(ModWorldLibraryTest, WinConditionIndexByNameWithoutCase)
     EXPECT_EQ(LuaModWorld::FindWinConditionIndex(""), -1);
 }
 
+TEST_F(ModWorldLibraryTest, TheBoringMeleeSwitchIsTheWorldsAndTheMatchRulesAnswerIt)
+{
+    EXPECT_FALSE(m_world->IsBoringMeleeMode()) << "off when the world is made";
+    const struct
+    {
+        const char* text;
+        bool on;
+    } steps[] = {
+        {"World_ToggleBoringMeleeMode()", true},    {"World_ToggleBoringMeleeMode()", false},
+        {"World_SetBoringMeleeMode(true)", true},   {"World_SetBoringMeleeMode(true)", true},
+        {"World_SetBoringMeleeMode(false)", false},
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE(Run(step.text)) << step.text;
+        EXPECT_EQ(m_world->IsBoringMeleeMode(), step.on) << step.text;
+        EXPECT_EQ(ModMatchRules::Instance().IsBoringMeleeMode(), step.on) << step.text;
+    }
+}
+
 TEST_F(ModWorldLibraryTest, GameOverTwiceEndsTheGameOnce)
 {
     ASSERT_TRUE(Run("World_SetGameOver() World_SetGameOver()"));
@@ -184,7 +205,11 @@ TEST_F(ModWorldLibraryTest, PlayerLibraryReadsThePlayerByItsHandle)
         alive = Player_IsAlive(p)
         Player_Kill(p)
         dead = not Player_IsAlive(p)
-        past = World_GetPlayerAt(3) == nil
+        local pastOk, pastMessage = pcall(World_GetPlayerAt, 3)
+        local zeroOk, zeroMessage = pcall(World_GetPlayerAt, 0)
+        past = not pastOk and not zeroOk and string.find(pastMessage, "Invalid player index") ~= nil
+            and string.find(zeroMessage, "Invalid player index") ~= nil
+            and Player_GetID(World_GetPlayerAt(2)) == 1001
         ok, message = pcall(Player_FromId, 7)
     )"));
     Velloc& state = m_world->GetVesk()->GetState();

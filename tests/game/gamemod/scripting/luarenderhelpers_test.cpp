@@ -8,16 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "engine/corvane/collision/terraindeformmanager.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/debug/tracehandlers.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/luapathfindingdebug.h"
 #include "game/gamemod/scripting/scriptdebuglines.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
+#include "game/gamemod/simulation/actions/core/actionupdater.h"
+#include "game/gamemod/simulation/actions/core/actionworld.h"
 
 namespace
 {
@@ -131,6 +136,46 @@ TEST_F(RenderMiscStatesTest, MiscAndStateQueries)
     )"),
               "");
 }
+// A script's deformation takes its scales: the crater 2 x 2 of depth 1 made three times as
+// wide along x and twice as deep lands in the next step.
+TEST_F(RenderMiscStatesTest, ScriptDeformationsAreScaled)
+{
+    SimTerrain terrain{32, 32};
+    m_world->SetTerrain(terrain);
+    ModTerrainDeformation::Create();
+    TerrainDeformManager::Create();
+    TerrainDeformManager::i()->DefineShape("crater", {2.0f, 2.0f, 1.0f});
+    ASSERT_EQ(Error("ModMisc_ApplyDeformation('crater', 0, 0, 3, 1, 2)"), "");
+    EXPECT_NE(Error("ModMisc_ApplyDeformation('crater', 0, 0, 0/0, 1, 1)")
+                  .find("ModMisc_ApplyDeformation: a value is not finite"),
+              std::string::npos);
+    m_world->Simulate();
+    const HeightField& field = m_world->GetHeightField();
+    EXPECT_NEAR(field.GetInterpolatedHeight(0.0f, 0.0f), -2.0f, 0.01f);
+    EXPECT_LT(field.GetInterpolatedHeight(4.0f, 0.0f), -0.5f) << "wider along x";
+    EXPECT_EQ(field.GetInterpolatedHeight(0.0f, 3.0f), 0.0f) << "as long as before along z";
+    TerrainDeformManager::Destroy();
+    ModTerrainDeformation::Destroy();
+}
+
+// The single actions: nothing on an entity that is not alive and spawned; a dca trigger runs
+// on in the world's action updater.
+TEST_F(RenderMiscStatesTest, SingleActionsFromScripts)
+{
+    EXPECT_EQ(Error("ModMisc_MakeWreckAction(World_GetEntity(0)) "
+                    "ModMisc_OOCAction(World_GetEntity(0))"),
+              "");
+    ActionUpdater& updater = ActionWorld::Current()->GetUpdater();
+    const size_t before = updater.GetGroupCount() + updater.GetPendingGroupCount();
+    ASSERT_EQ(Error("ModMisc_TriggerDcaAction('dust_cloud', 0.05, {x = 1, y = 0, z = 2}, "
+                    "World_GetPlayerAt(1))"),
+              "");
+    EXPECT_EQ(updater.GetGroupCount() + updater.GetPendingGroupCount(), before + 1);
+    EXPECT_NE(Error("ModMisc_TriggerDcaAction('dust_cloud', 1e30, {x = 1, y = 0, z = 2}, "
+                    "World_GetPlayerAt(1))"),
+              "");
+}
+
 TEST_F(RenderMiscStatesTest, PathfindingDebugSwitches)
 {
     std::vector<std::string> trace;

@@ -148,6 +148,81 @@ std::vector<CoverSpot> FindObjectSpots(const CoverSpotManager& manager, Math::Ve
     return found;
 }
 
+// A slope faces the horizontal part of its normal once it leans more than 25 degrees; the codes
+// step 360 / 254 degrees clockwise from +x.
+TEST(SlopeFacing, CodesOfNormals)
+{
+    EXPECT_EQ(TerrainCoverSpots::kSlopeFacingCosLimit,
+              static_cast<float>(std::cos(0.43633230961859226)));
+    const float limit = TerrainCoverSpots::kSlopeFacingCosLimit;
+    const float side = std::sqrt(1.0f - limit * limit);
+    const struct
+    {
+        const char* what;
+        Math::Vector3f normal;
+        int code;
+    } cases[] = {
+        {"flat", {0.0f, 1.0f, 0.0f}, 255},
+        {"upside down", {0.0f, -1.0f, 0.0f}, 255},
+        {"just gentle", {0.43f, 0.9063079f, 0.0f}, 255},
+        {"just steep enough, facing -z", {0.0f, limit, -side}, 63},
+        {"facing -z", {0.0f, 0.0f, -1.0f}, 63},
+        {"facing -x", {-1.0f, 0.0f, 0.0f}, 127},
+        {"facing +z", {0.0f, 0.0f, 1.0f}, 190},
+        {"no horizontal part", {0.0f, 0.5f, 0.0f}, 255},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(TerrainCoverSpots::EncodeSlopeFacing(c.normal), c.code) << c.what;
+    }
+    const uint8_t east = TerrainCoverSpots::EncodeSlopeFacing({1.0f, 0.0f, 0.0f});
+    EXPECT_GE(east, 253) << "a full turn is the last code";
+    EXPECT_LE(east, 254);
+    // Decoding gives back the horizontal part, to within a step.
+    for (const Math::Vector3f& normal :
+         {Math::Vector3f{0.6f, 0.0f, -0.8f}, Math::Vector3f{-0.8f, 0.0f, 0.6f}})
+    {
+        const Math::Vector2f back =
+            TerrainCoverSpots::DecodeSlopeFacing(TerrainCoverSpots::EncodeSlopeFacing(normal));
+        EXPECT_NEAR(back.x * normal.x + back.y * normal.z, 1.0f, 0.0005f);
+    }
+}
+
+TEST(SlopeFacing, TheGridAnswersByCellAndFollowsRegionUpdates)
+{
+    TerrainCoverSpots spots([](const Math::Vector2f&) { return -1; });
+    Math::Vector2f direction;
+    EXPECT_FALSE(spots.GetSlopeFacing({0.0f, 0.0f}, direction)) << "no grid yet";
+    // East of x = 0 the ground slopes down towards -x; west of it, flat.
+    Math::Vector3f eastNormal{-1.0f, 0.0f, 0.0f};
+    std::vector<Math::Vector2f> asked;
+    spots.BuildSlopeFacingGrid(4, 4,
+                               [&](float x, float z)
+                               {
+                                   asked.push_back({x, z});
+                                   return x < 0.0f ? Math::Vector3f{0.0f, 1.0f, 0.0f} : eastNormal;
+                               });
+    ASSERT_EQ(asked.size(), 16u);
+    EXPECT_EQ(asked[0], (Math::Vector2f{-1.5f, -1.5f})) << "cell centres, row by row";
+    EXPECT_EQ(asked[1], (Math::Vector2f{-0.5f, -1.5f}));
+    EXPECT_TRUE(spots.GetSlopeFacing({-1.2f, 0.3f}, direction));
+    EXPECT_EQ(direction, (Math::Vector2f{0.0f, 0.0f})) << "flat: no facing";
+    EXPECT_TRUE(spots.GetSlopeFacing({1.2f, 0.3f}, direction));
+    EXPECT_NEAR(direction.x, -1.0f, 1e-4f);
+    EXPECT_FALSE(spots.GetSlopeFacing({2.1f, 0.0f}, direction)) << "outside";
+    EXPECT_FALSE(spots.GetSlopeFacing({0.0f, -2.1f}, direction));
+
+    // The ground east of x = 0 turns to face +z; only the region's cells are asked again.
+    eastNormal = Math::Vector3f{0.0f, 0.0f, 1.0f};
+    asked.clear();
+    spots.UpdateSlopeFacingRegion(0.0f, 1.0f, -9.0f, 9.0f);
+    EXPECT_EQ(asked.size(), 4u) << "one column, every row";
+    ASSERT_TRUE(spots.GetSlopeFacing({0.5f, 0.0f}, direction));
+    EXPECT_NEAR(direction.y, 1.0f, 1e-3f);
+    ASSERT_TRUE(spots.GetSlopeFacing({1.5f, 0.0f}, direction));
+    EXPECT_NEAR(direction.x, -1.0f, 1e-4f) << "beyond the region's end: as before";
+}
+
 TEST_F(CoverTest, AnObjectLaysOutItsSpotsAlongItsSidesInsideItsCoverRectangle)
 {
     // Half extents (2, 1.42: the least footprint), spacing 1, 0.1 from the sides: 5 spots

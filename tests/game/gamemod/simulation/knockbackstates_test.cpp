@@ -631,6 +631,12 @@ TEST_F(KnockbackStatesTest, KnockbackActionOriginsAndTheStraightUpThrow)
         KnockbackAction::FindOrigin(owner, aim, DefaultActionExecuteContext(), KnockbackSettings{});
     EXPECT_FLOAT_EQ(plain.z, -5.0f);
 
+    EXPECT_TRUE(CanBeKnockedBack(target, KnockbackSettings::KT_Weapon));
+    sim.rules.boringMelee = true;
+    EXPECT_FALSE(CanBeKnockedBack(target, KnockbackSettings::KT_Weapon))
+        << "no knock-back starts in boring melee";
+    sim.rules.boringMelee = false;
+
     // ExecuteOnTarget has no executer to knock towards: nothing happens.
     auto action = LoadAction("flight_distance = 4, specials = { knock_towards_executer = true }");
     EXPECT_EQ(action->ExecuteOnTarget(aim), nullptr);

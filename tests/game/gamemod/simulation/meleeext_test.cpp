@@ -204,6 +204,12 @@ TEST_F(MeleePairTest, WhoMayChargeWhom)
     }
     Melee(attacker).SetChargeRangeOverride(MeleeExt::kNoRangeOverride);
     EXPECT_EQ(Melee(attacker).GetChargeRange(), 20.0f) << "-1 restores the blueprint range";
+    infos["attacker"]->chargeIgnoreMeleeSkill = false;
+    target->SetPosition({10.0f, 0.0f, 0.0f});
+    sim.rules.boringMelee = true;
+    EXPECT_FALSE(Melee(attacker).CanChargeAt(target)) << "nobody charges in boring melee";
+    sim.rules.boringMelee = false;
+    EXPECT_TRUE(Melee(attacker).CanChargeAt(target));
 }
 
 TEST_F(MeleePairTest, AChargeEndsAtContactOrAfterFiftyTicks)

@@ -160,8 +160,12 @@ public:
     {
         retreatingKills.emplace_back(killerPlayerID, victim.GetID());
     }
+    bool IsBoringMeleeMode() const override { return boringMelee; }
+    bool IsSurvivalModeActive() const override { return survival; }
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
+    bool boringMelee = false;
+    bool survival = false;
     mutable std::vector<std::pair<uint32_t, uint32_t>> retreatingKills;
     mutable std::vector<std::pair<uint32_t, ResourceAmount>> paid;
     std::map<uint32_t, float> healthMultipliers;

@@ -1036,6 +1036,20 @@ TEST_F(WeaponTest, HitResolutionDrawsOnlyOnItsPaths)
     EXPECT_FLOAT_EQ(special.carriedSpecialChance, 15.0f);
     EXPECT_GE(special.specialAttack, 0);
     EXPECT_EQ(special.damage, 0.0f);
+    // The boring-melee switch leaves every special attack without a chance (both draws still
+    // made), except in the survival mode.
+    sim.rules.boringMelee = true;
+    for (const bool survival : {false, true})
+    {
+        sim.rules.survival = survival;
+        HitResult boring;
+        before = Draws();
+        RollSpecialAttack(25.0f, 90.0f, bag, boring);
+        EXPECT_EQ(Draws(), before + 2);
+        EXPECT_EQ(boring.specialAttack >= 0, survival) << "survival " << survival;
+    }
+    sim.rules.boringMelee = false;
+    sim.rules.survival = false;
 
     // The sync kill: 'MELE' only when not forced and with a positive chance.
     SyncKillInfo kill;

@@ -13,6 +13,7 @@
 #include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 
@@ -35,7 +36,7 @@ float Draw(float low, float high)
 bool CanBeKnockedBack(const Entity& entity, int32_t type)
 {
     const EntityController* controller = entity.GetController();
-    if (controller == nullptr)
+    if (ModMatchRules::Instance().IsBoringMeleeMode() || controller == nullptr)
     {
         return false;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/numbrel/detmath.h"
 #include "engine/util/scratchvector.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
@@ -221,4 +222,103 @@ bool TerrainCoverSpots::FindTerrainCoverSpots(const Math::Vector2f& centre, floa
     }
     RankCandidates(candidates, {}, pred, count, out);
     return !out.empty();
+}
+
+uint8_t TerrainCoverSpots::EncodeSlopeFacing(const Math::Vector3f& normal)
+{
+    if (normal.y > kSlopeFacingCosLimit || normal.y < -kSlopeFacingCosLimit)
+    {
+        return kNoFacing;
+    }
+    const float scale = 1.0f / std::sqrt(normal.x * normal.x + normal.z * normal.z);
+    const Math::Vector2f d{normal.x * scale, normal.z * scale};
+    const float lengthSq = d.x * d.x + d.y * d.y;
+    if (!(lengthSq >= 0.95f && lengthSq <= 1.05f))
+    {
+        return kNoFacing;
+    }
+    const float turn = Numbrel::Acos(std::clamp(d.x, -1.0f, 1.0f));
+    const float angle = d.y < 0.0f ? turn : 6.2831855f - turn;
+    return static_cast<uint8_t>(static_cast<int32_t>(angle * 57.29578f * 0.7055556f));
+}
+
+Math::Vector2f TerrainCoverSpots::DecodeSlopeFacing(uint8_t code)
+{
+    const float angle = static_cast<float>(code) * 1.4173229f * 0.017453292f;
+    return Math::Vector2f{Numbrel::Cos(angle), -Numbrel::Sin(angle)};
+}
+
+uint8_t TerrainCoverSpots::SlopeFacingOfCell(int32_t column, int32_t row) const
+{
+    const float x = static_cast<float>(column - m_facingWidth / 2) + 0.5f;
+    const float z = static_cast<float>(row - m_facingHeight / 2) + 0.5f;
+    return EncodeSlopeFacing(m_normalAt(x, z));
+}
+
+void TerrainCoverSpots::BuildSlopeFacingGrid(int32_t width, int32_t height, NormalAt normalAt)
+{
+    m_normalAt = std::move(normalAt);
+    m_facingWidth = std::max(width, 0);
+    m_facingHeight = std::max(height, 0);
+    m_slopeFacing.assign(static_cast<size_t>(m_facingWidth) * static_cast<size_t>(m_facingHeight),
+                         kNoFacing);
+    if (!m_normalAt)
+    {
+        return;
+    }
+    for (int32_t row = 0; row < m_facingHeight; ++row)
+    {
+        for (int32_t column = 0; column < m_facingWidth; ++column)
+        {
+            m_slopeFacing[static_cast<size_t>(column + row * m_facingWidth)] =
+                SlopeFacingOfCell(column, row);
+        }
+    }
+}
+
+void TerrainCoverSpots::UpdateSlopeFacingRegion(float minX, float maxX, float minZ, float maxZ)
+{
+    if (m_slopeFacing.empty() || !m_normalAt)
+    {
+        return;
+    }
+    const float halfWidth = static_cast<float>(m_facingWidth) * 0.5f;
+    const float halfHeight = static_cast<float>(m_facingHeight) * 0.5f;
+    const auto cell = [](float value, float half, int32_t count)
+    {
+        const float clamped = std::clamp(std::isnan(value) ? 0.0f : value, -half, half);
+        return std::clamp(static_cast<int32_t>(half + clamped), 0, count);
+    };
+    const int32_t firstColumn = cell(minX, halfWidth, m_facingWidth);
+    const int32_t endColumn = cell(maxX, halfWidth, m_facingWidth);
+    const int32_t firstRow = cell(minZ, halfHeight, m_facingHeight);
+    const int32_t endRow = cell(maxZ, halfHeight, m_facingHeight);
+    for (int32_t row = firstRow; row < endRow; ++row)
+    {
+        for (int32_t column = firstColumn; column < endColumn; ++column)
+        {
+            m_slopeFacing[static_cast<size_t>(column + row * m_facingWidth)] =
+                SlopeFacingOfCell(column, row);
+        }
+    }
+}
+
+bool TerrainCoverSpots::GetSlopeFacing(const Math::Vector2f& position,
+                                       Math::Vector2f& direction) const
+{
+    direction = Math::Vector2f{0.0f, 0.0f};
+    const float x = static_cast<float>(m_facingWidth) * 0.5f + position.x;
+    const float z = static_cast<float>(m_facingHeight) * 0.5f + position.y;
+    if (!(x >= 0.0f && z >= 0.0f && x < static_cast<float>(m_facingWidth) &&
+          z < static_cast<float>(m_facingHeight)))
+    {
+        return false;
+    }
+    const uint8_t code = m_slopeFacing[static_cast<size_t>(
+        static_cast<int32_t>(x) + static_cast<int32_t>(z) * m_facingWidth)];
+    if (code != kNoFacing)
+    {
+        direction = DecodeSlopeFacing(code);
+    }
+    return true;
 }

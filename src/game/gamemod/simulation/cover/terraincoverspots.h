@@ -35,7 +35,34 @@ public:
 
     static constexpr int32_t kBucketSize = 4;
 
+    // Slope facing: per precise-map cell the horizontal direction a steep slope of the terrain
+    // faces, as a code 0 .. 254 (254 steps round the circle), or kNoFacing.
+    static constexpr uint8_t kNoFacing = 255;
+    // cos 25 degrees: a terrain normal whose upward part is above it (or below its negative)
+    // leans too little to face anywhere.
+    static constexpr float kSlopeFacingCosLimit = 0.9063078f;
+    // The code of a terrain normal: kNoFacing for a gentle slope or a normal without a usable
+    // horizontal part; else the angle from (1, 0) to its normalised horizontal part (x, z),
+    // clockwise in [0, 2 pi), in steps of 360 / 254 degrees, truncated.
+    static uint8_t EncodeSlopeFacing(const Math::Vector3f& normal);
+    // The unit direction (x, z) of a code other than kNoFacing.
+    static Math::Vector2f DecodeSlopeFacing(uint8_t code);
+    // The terrain normal at a world position (x, z).
+    using NormalAt = std::function<Math::Vector3f(float x, float z)>;
+    // The codes of every cell of a grid of width x height cells centred on the origin, each from
+    // the normal at its centre ((column - width / 2) + 0.5, (row - height / 2) + 0.5, integer
+    // halves), row by row; the normal source is kept for region updates.
+    void BuildSlopeFacingGrid(int32_t width, int32_t height, NormalAt normalAt);
+    // After the terrain changed in the region: the codes of the cells from the minimum corner's
+    // up to, not including, the maximum corner's (corners clamped into the grid first).
+    void UpdateSlopeFacingRegion(float minX, float maxX, float minZ, float maxZ);
+    // False and (0, 0) outside the grid (or before it is built); true with (0, 0) for a cell
+    // without facing, else true with the cell's direction.
+    bool GetSlopeFacing(const Math::Vector2f& position, Math::Vector2f& direction) const;
+
 private:
+    uint8_t SlopeFacingOfCell(int32_t column, int32_t row) const;
+
     struct ObjectSpot
     {
         uint32_t entityID = 0;
@@ -55,4 +82,8 @@ private:
     float m_halfWidth = 0.0f;
     float m_halfLength = 0.0f;
     std::vector<std::vector<ObjectSpot>> m_buckets;  // column + row x columns
+    int32_t m_facingWidth = 0;
+    int32_t m_facingHeight = 0;
+    std::vector<uint8_t> m_slopeFacing;  // column + row x width
+    NormalAt m_normalAt;
 };

@@ -274,7 +274,8 @@ bool MeleeExt::CanChargeAt(const Entity* target) const
 {
     const Entity& self = GetEntity();
     const MeleeExtInfo* info = Info();
-    if (target == nullptr || info == nullptr || !CanCharge())
+    if (ModMatchRules::Instance().IsBoringMeleeMode() || target == nullptr || info == nullptr ||
+        !CanCharge())
     {
         return false;
     }

@@ -458,7 +458,7 @@ float WeaponBag::GetEffectiveDamageRate() const
         return GetDamageRate();
     }
     const int32_t cycle = windDown + windUp + cooldown;
-    return cycle > 0 ? damageHp * 10.0f / static_cast<float>(cycle) : damageHp;
+    return cycle > 0 ? damageHp / static_cast<float>(cycle) * 10.0f : damageHp;
 }
 
 float WeaponBag::GetSpecialAttackChance(size_t index, bool boringMelee) const

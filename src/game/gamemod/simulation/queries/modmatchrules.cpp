@@ -159,6 +159,16 @@ bool ModMatchRules::IsInfantryCrushSuppressed() const
     return false;
 }
 
+bool ModMatchRules::IsBoringMeleeMode() const
+{
+    return false;
+}
+
+bool ModMatchRules::IsSurvivalModeActive() const
+{
+    return false;
+}
+
 std::unique_ptr<AppliedModifierSet> ModMatchRules::ApplyModifiers(
     const std::vector<const Modifier*>&, Entity&) const
 {

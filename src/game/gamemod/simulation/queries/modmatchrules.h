@@ -128,6 +128,11 @@ public:
     virtual uint32_t GetEnemyPlayerMask(uint32_t playerID) const;
     // The match-wide switch that stops every infantry crush; off by default.
     virtual bool IsInfantryCrushSuppressed() const;
+    // The world's boring-melee switch: while it is on nobody charges, no knock-back starts and
+    // (outside the survival mode) melee special attacks have no chance. Off by default.
+    virtual bool IsBoringMeleeMode() const;
+    // Whether the survival mode runs; off by default.
+    virtual bool IsSurvivalModeActive() const;
     // Applies the modifiers to the entity (for no time limit) and returns the applications for
     // the caller to take back; null (nothing applied) by default.
     virtual std::unique_ptr<AppliedModifierSet> ApplyModifiers(

@@ -464,15 +464,17 @@ void RollSpecialAttack(float chance, float carried, const WeaponBag& bag, HitRes
         return;
     }
     result.carriedSpecialChance = s - 100.0f;
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const bool boringMelee = rules.IsBoringMeleeMode() && !rules.IsSurvivalModeActive();
     float total = 0.0f;
-    for (const WeaponBag::SpecialAttack& attack : bag.specialAttacks)
+    for (size_t i = 0; i < bag.specialAttacks.size(); ++i)
     {
-        total += attack.chance;
+        total += bag.GetSpecialAttackChance(i, boringMelee);
     }
     float x = g_World->GetRandRange(0.0f, total, FourLetterID("SATK"));
     for (size_t i = 0; i < bag.specialAttacks.size(); ++i)
     {
-        x -= bag.specialAttacks[i].chance;
+        x -= bag.GetSpecialAttackChance(i, boringMelee);
         if (x < 0.0f)
         {
             result.specialAttack = static_cast<int32_t>(i);

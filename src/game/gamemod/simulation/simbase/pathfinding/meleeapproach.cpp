@@ -46,16 +46,6 @@ float SignOf(float v)
     return v < 0.0f ? -1.0f : 1.0f;
 }
 
-// Its move is running towards its goal, and it is not fighting the attacker.
-bool IsTargetMovingFreely(const Entity& target, const Entity& attacker)
-{
-    const EntityDynamics* dynamics = GroundDynamicsUtils::GetEntityGroundDynamics(&target);
-    const MeleeRecord* melee = MeleeRecord::Of(target);
-    const bool fightsAttacker = melee != nullptr && melee->GetMeleeTarget() == &attacker;
-    return dynamics != nullptr && dynamics->IsMoving() &&
-           dynamics->GetMoveResult() == EntityDynamics::MR_Moving && !fightsAttacker;
-}
-
 void Merge(std::vector<uint32_t>& into, const std::vector<uint32_t>& ids)
 {
     for (uint32_t id : ids)

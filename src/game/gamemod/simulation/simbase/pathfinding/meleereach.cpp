@@ -12,6 +12,8 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/queries/meleerecord.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathgoal.h"
 
 namespace
@@ -37,13 +39,17 @@ const MeleeExtInfo* MeleeDataOf(const Entity& entity)
     return QueryMeleeExtInfo(*blueprint);
 }
 
-bool MovesFreely(const Entity& entity)
-{
-    const EntityDynamics* dynamics = GroundDynamicsUtils::GetEntityGroundDynamics(&entity);
-    return dynamics != nullptr && dynamics->IsMoving() &&
-           dynamics->GetMoveResult() == EntityDynamics::MR_Moving;
-}
 }  // namespace
+
+bool IsTargetMovingFreely(const Entity& entity, const Entity& attacker)
+{
+    if (!IsEntityMoving(&entity))
+    {
+        return false;
+    }
+    const MeleeRecord* melee = MeleeRecord::Of(entity);
+    return melee == nullptr || melee->GetMeleeTarget() != &attacker;
+}
 
 MeleeReachTuning MeleeReachTuning::FromTuning()
 {
@@ -175,7 +181,8 @@ bool IsInMeleeReach(const Entity* a, const Entity* b, const Math::Vector2f& poin
     }
     const MeleeReachParty first = GetMeleeReachParty(*a);
     const MeleeReachParty second = GetMeleeReachParty(*b);
-    return IsInMeleeReach(&first, &second, point, MovesFreely(*a), MeleeReachTuning::FromTuning());
+    return IsInMeleeReach(&first, &second, point, IsTargetMovingFreely(*a, *b),
+                          MeleeReachTuning::FromTuning());
 }
 
 bool IsInMeleeReach(const Entity* a, const ConstTarget& target, const Math::Vector2f& point)

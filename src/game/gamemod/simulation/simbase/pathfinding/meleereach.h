@@ -41,6 +41,9 @@ struct MeleeReachTuning
 // stored pathfinding footprint.
 Math::OBB2f GetEntityFootprintBox(const Entity& entity);
 MeleeReachParty GetMeleeReachParty(const Entity& entity);
+// The entity moves on its own with respect to the attacker: its Move state is active, its
+// dynamics are still under way (move result 0) and it is not fighting the attacker in melee.
+bool IsTargetMovingFreely(const Entity& entity, const Entity& attacker);
 // Only its melee data (hasMelee, meleeRadius), the rest left at the defaults: for a test that
 // reads no position, box or right of way (CombinedMeleeRadius), asked many times a step.
 MeleeReachParty GetMeleeReachRadius(const Entity& entity);
