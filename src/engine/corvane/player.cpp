@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/filesystem/chunky.h"
 #include "engine/util/crc/synccheck.h"
 
 Player::Player(uint32_t id) : m_id(id) {}
@@ -104,6 +105,43 @@ void Player::RestoreOutcome(bool killed, int32_t killType, bool won, bool outOfG
     m_killType = killed ? killType : -1;
     m_won = won;
     m_outOfGame = outOfGame;
+}
+
+namespace
+{
+constexpr fs::ChunkId kOutcomeChunk("PFLG");
+constexpr uint32_t kOutcomeVersion = 2000;
+}  // namespace
+
+void Player::Save(fs::Chunky& chunky) const
+{
+    chunky.WriteDataChunk(kOutcomeChunk, kOutcomeVersion);
+    fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    out.WriteBool(m_killed);
+    out.WriteInt32(m_killType);
+    out.WriteBool(m_won);
+    out.WriteBool(m_outOfGame);
+    chunky.PopChunk();
+}
+
+void Player::Load(fs::Chunky& chunky)
+{
+    fs::Chunky::ChunkHeader next;
+    if (!chunky.PeekNextChunk(next) || next.GetId() != kOutcomeChunk || next.IsFolder())
+    {
+        return;
+    }
+    if (chunky.ReadDataChunk(kOutcomeChunk, kOutcomeVersion).GetVersion() != kOutcomeVersion)
+    {
+        throw fs::Chunky::Exception("PFLG: unknown version");
+    }
+    fs::ByteStreamAdapter& in = chunky.GetAdapter();
+    const bool killed = in.ReadBool();
+    const int32_t killType = in.ReadInt32();
+    const bool won = in.ReadBool();
+    const bool outOfGame = in.ReadBool();
+    chunky.PopChunk();
+    RestoreOutcome(killed, killType, won, outOfGame);
 }
 
 void Player::GetSyncToken(CRCBlock& block) const

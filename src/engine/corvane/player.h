@@ -14,6 +14,11 @@ class CRCBlock;
 class Entity;
 class Squad;
 
+namespace fs
+{
+class Chunky;
+}
+
 class Player : public WorldCommandReceiver
 {
 public:
@@ -83,6 +88,13 @@ public:
     // The outcome as a saved game carries it back: killed (with its reason), won, out of the
     // game. Sets the flags only; nothing of the kill or the win runs again.
     void RestoreOutcome(bool killed, int32_t killType, bool won, bool outOfGame);
+
+    // The core player's chunk, data "PFLG": the outcome flags (killed, its reason, won, out of
+    // the game). The id, name, entities and squads travel in the world's player records.
+    void Save(fs::Chunky& chunky) const;
+    // Reads a "PFLG" chunk when it is next (an older save has none and changes nothing).
+    // Throws fs::Chunky::Exception for a version it does not know or a short chunk.
+    void Load(fs::Chunky& chunky);
 
     // The section "Player": "ID", "IsKilled", "HasWon". Derived players append after it.
     virtual void GetSyncToken(CRCBlock& block) const;

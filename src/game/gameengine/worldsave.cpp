@@ -59,7 +59,7 @@ constexpr fs::ChunkId kPlayerSquadsChunk("SGRP");
 constexpr fs::ChunkId kPlayerStateListChunk("EPLS");
 constexpr fs::ChunkId kPlayerStateChunk("EPIC");
 constexpr fs::ChunkId kPlayerStateIdChunk("PIDI");
-constexpr fs::ChunkId kPlayerOutcomeChunk("PFLG");
+constexpr fs::ChunkId kPlayerOutcomeChunk("PFLG");  // Player::Save's
 constexpr fs::ChunkId kSimWorldChunk("WRLD");
 constexpr fs::ChunkId kSimStateChunk("SIMS");
 constexpr fs::ChunkId kEntityControllersChunk("ECLS");
@@ -567,16 +567,14 @@ void WritePlayerState(fs::Chunky& chunky, const Player& player)
     chunky.WriteDataChunk(kPlayerStateIdChunk, kVersion);
     chunky.GetAdapter().WriteUInt32(player.GetID());
     chunky.PopChunk();
-    chunky.WriteDataChunk(kPlayerOutcomeChunk, kVersion);
-    fs::ByteStreamAdapter& out = chunky.GetAdapter();
-    out.WriteBool(player.IsKilled());
-    out.WriteInt32(player.GetKillType());
-    out.WriteBool(player.HasPlayerWon());
-    out.WriteBool(player.IsOutOfGame());
-    chunky.PopChunk();
+    // A game player writes the core player's chunk first in its own folder.
     if (const auto* modPlayer = dynamic_cast<const ModPlayer*>(&player))
     {
         modPlayer->Save(chunky);
+    }
+    else
+    {
+        player.Save(chunky);
     }
     chunky.PopChunk();
 }
@@ -588,23 +586,18 @@ void ReadPlayerState(fs::Chunky& chunky, World& world)
     const uint32_t id = chunky.GetAdapter().ReadUInt32();
     chunky.PopChunk();
     Player* player = world.GetPlayerFromID(id);
-    // The outcome flags: saves from before they were kept have none.
-    fs::Chunky::ChunkHeader next;
-    if (chunky.PeekNextChunk(next) && next.GetId() == kPlayerOutcomeChunk && !next.IsFolder())
+    // The core player's chunk outside the game player's folder: a plain player's, or a game
+    // player's in saves from before the folder held it (older still have none).
+    if (player != nullptr)
     {
-        worldchunk::ReadData(chunky, kPlayerOutcomeChunk, kVersion, kVersion);
-        fs::ByteStreamAdapter& in = chunky.GetAdapter();
-        const bool killed = in.ReadBool();
-        const int32_t killType = in.ReadInt32();
-        const bool won = in.ReadBool();
-        const bool outOfGame = in.ReadBool();
-        chunky.PopChunk();
-        if (player != nullptr)
-        {
-            player->RestoreOutcome(killed, killType, won, outOfGame);
-        }
+        player->Load(chunky);
     }
     // A record of an unknown player is skipped.
+    else if (fs::Chunky::ChunkHeader next;
+             chunky.PeekNextChunk(next) && next.GetId() == kPlayerOutcomeChunk)
+    {
+        chunky.SkipNextChunk();
+    }
     if (auto* modPlayer = dynamic_cast<ModPlayer*>(player))
     {
         modPlayer->Load(chunky);

@@ -2,9 +2,11 @@
 
 #include <memory>
 
+#include "game/gamemod/mod/modnisinterface.h"
 #include "game/gamemod/mod/modterrainactionposter.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/terrainactorqueue.h"
+#include "game/gamemod/mod/uiworld.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
@@ -14,9 +16,36 @@ std::unique_ptr<GameEventSys> g_events;
 std::unique_ptr<ModTerrainActionPoster> g_terrainPoster;
 }  // namespace
 
-ModGameInterface::ModGameInterface() : m_terrainActors(std::make_unique<TerrainActorQueue>()) {}
+ModGameInterface::ModGameInterface()
+    : m_nis(std::make_unique<ModNISInterface>()),
+      m_terrainActors(std::make_unique<TerrainActorQueue>())
+{
+}
 
 ModGameInterface::~ModGameInterface() = default;
+
+void ModGameInterface::AttachLocalPlayer(Player* player)
+{
+    m_localPlayer = player;
+    if (m_uiWorld != nullptr && m_uiWorld->GetLocalPlayer() == nullptr)
+    {
+        m_uiWorld->SetLocalPlayer(player);
+    }
+}
+
+UIWorld* ModGameInterface::CreateUIWorld()
+{
+    if (m_uiWorld == nullptr)
+    {
+        m_uiWorld = UIWorld::Create();
+    }
+    return m_uiWorld.get();
+}
+
+void ModGameInterface::DestroyUIWorld()
+{
+    m_uiWorld.reset();
+}
 
 ModGameInterface* ModGameInterface::Instance()
 {

@@ -3,8 +3,8 @@
 // The game-mod interface holder: one per match, linking the simulation to the session and the
 // presentation. Creating it creates the match's game event system; destroying it destroys
 // both. The session fills its pointers while it loads the match and clears them when it
-// stops. None of the pointers is owned; the terrain actor queue is. Main thread (the session's
-// load and stop).
+// stops. None of the pointers is owned; the cinematics' simulation side, the terrain actor
+// queue and the interface's mirror of the world are. Main thread (the session's load and stop).
 
 #include <memory>
 
@@ -12,12 +12,14 @@ class CommandInterface;
 class CorvaneInterface;
 class GameEngineDCAInterface;
 class GameEventSys;
+class ModNISInterface;
 class ModWorld;
 class Player;
 class SimTerrain;
 class TaskInterface;
 class TerrainActorQueue;
 class TerrainMaterialMap;
+class UIWorld;
 class WallSplineManager;
 class WaypointManager;
 
@@ -34,8 +36,9 @@ public:
     // The process-wide game world; null when none exists.
     static ModWorld* GetWorld();
 
-    // The local player
-    void AttachLocalPlayer(Player* player) { m_localPlayer = player; }
+    // The local player; attaching also makes it the interface mirror's local player when the
+    // mirror has none yet.
+    void AttachLocalPlayer(Player* player);
     void DetachLocalPlayer() { m_localPlayer = nullptr; }
     Player* GetLocalPlayer() const { return m_localPlayer; }
 
@@ -76,8 +79,19 @@ public:
     // The terrain actor queue, made and deleted with the holder.
     TerrainActorQueue& GetTerrainActorQueue() const { return *m_terrainActors; }
 
+    // The simulation side of the in-game cinematics, made first and deleted with the holder.
+    ModNISInterface& GetNISInterface() const { return *m_nis; }
+
+    // The interface's mirror of the world (UIWorld::Create's): null until made, made once
+    // (again only after it was destroyed), deleted with the holder.
+    UIWorld* CreateUIWorld();
+    void DestroyUIWorld();
+    UIWorld* GetUIWorld() const { return m_uiWorld.get(); }
+
 private:
+    std::unique_ptr<ModNISInterface> m_nis;
     std::unique_ptr<TerrainActorQueue> m_terrainActors;
+    std::unique_ptr<UIWorld> m_uiWorld;
     Player* m_localPlayer = nullptr;
     CorvaneInterface* m_engine = nullptr;
     const SimTerrain* m_terrain = nullptr;

@@ -1226,7 +1226,6 @@ ResourceAmount ModPlayer::GetIncome() const
 void ModPlayer::Simulate()
 {
     Player::Simulate();
-    CollectIncome();
     SimulateIncome();
     m_upgrades->Update();
 }
@@ -1254,26 +1253,36 @@ void ModPlayer::CollectIncome()
         }
         return count;
     };
+    // The allies' points by player (the player itself is its own ally), then by entity, both in
+    // id order: the sum's order is part of the result's bits.
     ResourceAmount total;
-    world->VisitEntitiesInIdOrder(
-        [&](Entity* entity)
+    for (size_t p = 0; p < world->GetPlayerCount(); ++p)
+    {
+        const Player* owner = world->GetPlayerAt(p);
+        if (owner == nullptr)
         {
-            const uint32_t ownerId = entity->GetOwnerID();
-            if (ownerId == Player::InvalidID || entity->GetBlueprint() == nullptr)
+            continue;
+        }
+        const uint32_t ownerId = owner->GetID();
+        const bool own = ownerId == GetID();
+        if (!own && alliance.GetRelationshipByID(GetID(), ownerId) != ModAlliance::R_ALLY)
+        {
+            continue;
+        }
+        std::vector<uint32_t> entities = owner->GetEntities();
+        std::sort(entities.begin(), entities.end());
+        for (const uint32_t id : entities)
+        {
+            Entity* entity = world->GetEntityFromID(id);
+            if (entity == nullptr || entity->GetBlueprint() == nullptr)
             {
-                return;
+                continue;
             }
             ResourceExt* point = GetEntityResourceExt(*entity);
             const ResourceExtInfo* info = QueryResourceExtInfo(*entity->GetBlueprint());
-            if (point == nullptr || info == nullptr)
+            if (point == nullptr || info == nullptr || (!own && !info->shareWithAllies))
             {
-                return;
-            }
-            const bool own = ownerId == GetID();
-            if (!own && (!info->shareWithAllies ||
-                         alliance.GetRelationshipByID(GetID(), ownerId) != ModAlliance::R_ALLY))
-            {
-                return;
+                continue;
             }
             ResourceExt::Amounts yield{};
             point->GetAvailable(yield, teamPlayers(ownerId));
@@ -1282,15 +1291,19 @@ void ModPlayer::CollectIncome()
             {
                 total[kind] += yield[kind];
             }
-        });
+        }
+    }
     m_generated = total;
 }
 
 void ModPlayer::SimulateIncome()
 {
-    // Gathering from resource points fills `m_generated` (the resource extension's); a player
-    // without a race gathers nothing.
-    if (!m_hasResourceTable)
+    // A player without a race gathers nothing and takes nothing from its points.
+    if (m_hasResourceTable)
+    {
+        CollectIncome();
+    }
+    else
     {
         m_generated = {};
     }
@@ -1350,9 +1363,13 @@ void ModPlayer::SendModEventToEntities(const Player& player, const ModEvent& eve
     {
         return;
     }
-    for (Entity* entity : g_World->GetEntitiesInIdOrder())
+    // The player's list as it stands (a body keeps its owner id but is off the list); a
+    // receiver may change the list.
+    const std::vector<uint32_t> entities = player.GetEntities();
+    for (const uint32_t id : entities)
     {
-        if (entity->GetOwnerID() == player.GetID() && entity->GetController() != nullptr)
+        Entity* entity = g_World->GetEntityFromID(id);
+        if (entity != nullptr && entity->GetController() != nullptr)
         {
             entity->GetController()->SendModEvent(event);
         }
@@ -1365,9 +1382,11 @@ void ModPlayer::SendModEventToSquads(const Player& player, const ModEvent& event
     {
         return;
     }
-    for (Squad* squad : g_World->GetSquadsInIdOrder())
+    const std::vector<uint32_t> squads = player.GetSquads();
+    for (const uint32_t id : squads)
     {
-        if (squad->GetOwnerID() == player.GetID() && squad->GetController() != nullptr)
+        Squad* squad = g_World->GetSquadFromID(id);
+        if (squad != nullptr && squad->GetController() != nullptr)
         {
             squad->GetController()->SendModEvent(event);
         }
@@ -1463,6 +1482,7 @@ void ModPlayer::SetUIFocusEntity(uint32_t entityId)
 void ModPlayer::Save(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("SIGP", 2000);
+    Player::Save(chunky);
 
     chunky.WriteDataChunk("SIPD", kPlayerDataVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
@@ -2019,6 +2039,7 @@ void ModPlayer::LoadModifierTables(fs::Chunky& chunky)
 void ModPlayer::Load(fs::Chunky& chunky)
 {
     chunky.ReadFolderChunk("SIGP", 2000);
+    Player::Load(chunky);  // older saves hold it outside the folder
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
 
     const uint32_t sipd = chunky.ReadDataChunk("SIPD", kPlayerDataVersion).GetVersion();
@@ -2208,6 +2229,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
     {
         return;
     }
+    // The basic entries.
     PushCRCSection(block, s_resources);
     const ResourceAmount resources = GetResources();
     for (const float value :
@@ -2216,7 +2238,6 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_resource, value);
     }
     PopCRCSection(block);
-    m_abilities.GetSyncToken(block);
     PushCRCSection(block, s_population);
     const PopulationPair current = GetCurrentPopulation();
     const PopulationPair max = GetMaxPopulation();
@@ -2224,16 +2245,15 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
                  CRCField{s_current, current.vehicle}, CRCField{s_max, max.vehicle});
     PopCRCSection(block);
     AddCRCValue(block, s_health, m_difficultyHealthMultiplier);
-    m_simVars.AddToSyncToken(block);
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
     if (level != SimManager::SCL_High)
     {
         return;
     }
-    AddCRCValue(block, s_aiBonus, m_aiBonusLevel);
-    static const Dictionary::Key s_revealRequests = key("RevealRequestsEnabled");
-    AddCRCValues(block, CRCField{s_revealRequests, m_revealRequestsEnabled},
+    // The detailed entries.
+    m_constructionPlans->GetSyncToken(block);
+    AddCRCValues(block, CRCField{s_aiBonus, m_aiBonusLevel},
                  CRCField{s_captured, CountCapturedPoints()});
     PushCRCSection(block, s_fow);
     PopCRCSection(block);
@@ -2248,6 +2268,7 @@ void ModPlayer::GetSyncToken(CRCBlock& block) const
         }
         PopCRCSection(block);
     }
+    m_simVars.AddToSyncToken(block);
 }
 
 void ModPlayer::DisableRetreat(uint32_t squadBlueprintID)

@@ -210,6 +210,10 @@ public:
     // Throws fs::Chunky::Exception for another chunk, an unsupported version or a count the
     // chunk's bytes cannot hold; the zones and rally target are resolved at the match start.
     virtual void Load(fs::Chunky& chunky);
+    // The core player's entries, then by the world's sync level: at 0 the resources, the
+    // population, the health multiplier and the (empty) fog section; at 1 those, then the
+    // construction plans, "AIBonus", "CapturedPoints", the fog section again, the blueprint
+    // modifier tables and the sim variables; at other levels nothing more.
     void GetSyncToken(CRCBlock& block) const override;
     // The local interface's entity written into every player's save (read back on load).
     static void SetUIFocusEntity(uint32_t entityId);
@@ -365,6 +369,8 @@ public:
     // ally's only where its bag shares with allies) into what the player generated, recording
     // each collection on its point. Players and entities are visited in id order.
     void CollectIncome();
+    // The income step: gathering (none without a race), the capped income, then the
+    // availability caps, abilities, production queue, slot items and construction plans.
     virtual void SimulateIncome();
     // The player's part of every step: its income.
     void Simulate() override;

@@ -267,6 +267,22 @@ uint32_t ModSetup::GetWinConditionId(int32_t index) const
     return m_winConditions[static_cast<size_t>(index)].id;
 }
 
+int32_t ModSetup::GetWinConditionKind(int32_t index) const
+{
+    constexpr size_t kMaxName = 255;
+    if (index < 0 || static_cast<size_t>(index) >= m_winConditions.size())
+    {
+        return 0;
+    }
+    const std::string name = base::ToLowerAscii(
+        std::string_view(m_winConditions[static_cast<size_t>(index)].name).substr(0, kMaxName));
+    if (name.find("ffa") != std::string::npos)
+    {
+        return name.find("solo") != std::string::npos ? 2 : 3;
+    }
+    return name.find("vp") != std::string::npos ? 0 : 1;
+}
+
 void ModSetup::GetWinConditionDisplayName(std::u16string& out, int32_t index) const
 {
     out.clear();

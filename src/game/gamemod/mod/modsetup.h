@@ -187,6 +187,9 @@ public:
     uint32_t GetWinConditionId(int32_t index) const;
     void GetWinConditionDisplayName(std::u16string& out, int32_t index) const;
     size_t GetWinConditionCount() const { return m_winConditions.size(); }
+    // The kind its name gives (first 255 characters, ignoring case): "ffa" with "solo" 2,
+    // "ffa" alone 3, else "vp" 0, else 1; 0 for an index outside the list.
+    int32_t GetWinConditionKind(int32_t index) const;
 
     // The set-up record
     // Replaces the set-up record with a fresh one, every option at its default.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/crc.h"
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -66,6 +67,7 @@
 #include "game/gamemod/simulation/prerequisites/prerequisitecheckcounts.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queries/unitclassifiers.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
@@ -760,6 +762,20 @@ void ModWorld::OnAddEntity(Entity& entity)
         blueprint->GetType() == TypeExtInfo::kGroupType && IsHeroEntity(&entity))
     {
         m_heroes.Add(&entity);
+    }
+}
+
+void ModWorld::OnRestoreEntity(Entity& entity)
+{
+    SimWorld::OnRestoreEntity(entity);
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const StructureExtInfo* structure =
+        blueprint != nullptr ? QueryStructureExtInfo(*blueprint) : nullptr;
+    if (structure != nullptr && structure->snapToTerrain)
+    {
+        Math::Vector3f position = entity.GetPosition();
+        position.y = GetCollisionSystem().QueryTerrainHeight(position.x, position.z, 3);
+        entity.SetPosition(position);
     }
 }
 

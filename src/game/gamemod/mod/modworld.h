@@ -202,6 +202,9 @@ public:
     void OnSimulatePreEnd(bool newGame) override;
     // A new entity with a controller whose type lists "hero" joins the hero group.
     void OnAddEntity(Entity& entity) override;
+    // SimWorld's; then a loaded structure whose "structure_ext" snaps to the terrain stands at
+    // the terrain's height under it.
+    void OnRestoreEntity(Entity& entity) override;
     // The scenario's rules stop.
     void OnPreDestroyWorld() override;
     // The players' views let go of the fog grid, the grid goes, then the movement world's

@@ -84,11 +84,11 @@ void PlayerCommandServices::ProduceUpgrade(ModPlayer& player, const PropertyBagG
     const ProductionOwner owner = queue->GetControllingContext(&player);
     if (offered != nullptr)
     {
-        ProduceInstantly(*offered, owner);
+        InstantProduce(*offered, owner);
     }
     else if (allowUnoffered)
     {
-        ProduceInstantly(PlayerUpgradeProductionItem(&upgrade), owner);
+        InstantProduce(PlayerUpgradeProductionItem(&upgrade), owner);
     }
 }
 

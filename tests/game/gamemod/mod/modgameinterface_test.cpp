@@ -1,7 +1,12 @@
-// The game-mod interface holder owns the match's game event system.
+// The game-mod interface holder owns the match's game event system, the cinematics' simulation
+// side and the interface's mirror of the world.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "engine/corvane/player.h"
 #include "game/gamemod/mod/modgameinterface.h"
+#include "game/gamemod/mod/uiworld.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
 namespace
@@ -19,5 +24,50 @@ TEST(ModGameInterface, OwnsTheMatchEventSystem)
     EXPECT_EQ(GameEventSys::Instance(), nullptr);
     EXPECT_EQ(ModGameInterface::Instance(), nullptr);
     DestroyModGameInterface();  // nothing left: nothing happens
+}
+
+// An interface's own mirror, counting how it is told of the local player.
+struct CountingUIWorld : UIWorld
+{
+    void SetLocalPlayer(Player* player) override
+    {
+        ++s_told;
+        UIWorld::SetLocalPlayer(player);
+    }
+    static inline int s_told = 0;
+};
+
+TEST(ModGameInterface, TheInterfaceMirrorIsMadeOnceAndTakesTheFirstLocalPlayer)
+{
+    Player first(Player::Base_PlayerID);
+    Player second(Player::Base_PlayerID + 1);
+    ModGameInterface& holder = CreateModGameInterface();
+    (void)holder.GetNISInterface();  // made with the holder
+    EXPECT_EQ(holder.GetUIWorld(), nullptr);
+    holder.AttachLocalPlayer(&first);  // no mirror yet: only the holder's player
+    EXPECT_EQ(holder.GetLocalPlayer(), &first);
+
+    // Without an installed creator the plain mirror; it takes the player attached next.
+    UIWorld* plain = holder.CreateUIWorld();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(holder.CreateUIWorld(), plain) << "made once";
+    EXPECT_EQ(plain->GetLocalPlayer(), nullptr);
+    holder.AttachLocalPlayer(&second);
+    EXPECT_EQ(plain->GetLocalPlayer(), &second);
+    holder.AttachLocalPlayer(&first);
+    EXPECT_EQ(plain->GetLocalPlayer(), &second) << "only when it has none";
+    EXPECT_EQ(holder.GetLocalPlayer(), &first);
+    holder.DestroyUIWorld();
+    EXPECT_EQ(holder.GetUIWorld(), nullptr);
+
+    // An installed creator's mirror.
+    UIWorld::SetCreator([]() -> std::unique_ptr<UIWorld>
+                        { return std::make_unique<CountingUIWorld>(); });
+    ASSERT_NE(dynamic_cast<CountingUIWorld*>(holder.CreateUIWorld()), nullptr);
+    holder.AttachLocalPlayer(&second);
+    holder.AttachLocalPlayer(&first);
+    EXPECT_EQ(CountingUIWorld::s_told, 1);
+    UIWorld::SetCreator(nullptr);
+    DestroyModGameInterface();  // deletes the mirror with the holder
 }
 }  // namespace

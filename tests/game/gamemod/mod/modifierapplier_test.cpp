@@ -954,10 +954,10 @@ TEST_F(ModifierTest, SavedTablesAndApplicationsComeBackAndEveryCutChangesNothing
 }
 }  // namespace
 
-// A change of an entity table reaches every entity of the player (other blueprints too, which
-// ignore it by their own checks), a squad table every squad; upgrade and ability tables, other
-// players' units and a player without units hear nothing. An observer that detaches itself
-// hears no more, and the others of the same send are still called.
+// A change of an entity table reaches every entity of the player's list (other blueprints too,
+// which ignore it by their own checks), a squad table every squad; upgrade and ability tables,
+// other players' units, a body off the list and a player without units hear nothing. An observer
+// that detaches itself hears no more, and the others of the same send are still called.
 TEST_F(ModifierTest, ModifierChangesReachThePlayersEntitiesOrSquadsOnly)
 {
     class Counter : public ModEventObserver
@@ -1021,6 +1021,14 @@ TEST_F(ModifierTest, ModifierChangesReachThePlayersEntitiesOrSquadsOnly)
     ModPlayer::SendModEventToEntities(nobody, ModEvent(ModEvent_ModifiersChanged));
     ModPlayer::SendModEventToSquads(nobody, ModEvent(ModEvent_ModifiersChanged));
     EXPECT_EQ(onMineAfter.heard + onOther.heard + onTheirs.heard + onSquad.heard, before);
+
+    // A body keeps its owner's id but has left the owner's list.
+    ASSERT_TRUE(Player().RemoveEntity(*mineOther));
+    ASSERT_EQ(mineOther->GetOwnerID(), kModPlayer);
+    const int otherBefore = onOther.heard;
+    Player().ApplyBlueprintModifier(ModPlayer::BM_Entity, sight.get(), unit->GetID());
+    EXPECT_EQ(onMineAfter.heard, 3);
+    EXPECT_EQ(onOther.heard, otherBefore) << "off the list";
 
     for (Entity* entity : {mine, mineOther, theirs})
     {

@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
+#include "game/gamemod/simulation/extensions/resourceext.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/resourceextinfo.h"
 #include "game/gamemod/simulation/states/statecreators.h"
@@ -420,7 +421,8 @@ TEST(ModTeamResources, SaveAndLoadKeepTheRecordsAndRefuseDamage)
 namespace
 {
 // Every world step collects the yield of the player's resource points, of an ally's that
-// shares, and of no enemy's, and turns it into income.
+// shares, and of no enemy's, and turns it into income. A player without a race gathers
+// nothing, not even from its own points.
 TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
 {
     RegisterExtensionCreators();
@@ -460,10 +462,11 @@ TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
         {
             Entity* entity = world.CreateEntity(blueprint, owner, {0.0f, 0.0f, 0.0f});
             world.SpawnEntity(*entity, {0.0f, 0.0f, 0.0f});
+            return entity;
         };
         place(point("own", 1.5f, 0.5f, false), kBase);
-        place(point("ally_shared", 0.5f, 0.5f, true), kBase + 1);
-        place(point("ally_own", 8.0f, 8.0f, false), kBase + 1);
+        Entity* allyShared = place(point("ally_shared", 0.5f, 0.5f, true), kBase + 1);
+        Entity* allyOwn = place(point("ally_own", 8.0f, 8.0f, false), kBase + 1);
         place(point("enemy", 8.0f, 8.0f, true), kBase + 2);
         place(point("unowned", 8.0f, 8.0f, true), Player::InvalidID);
         for (int i = 0; i < 3; ++i)
@@ -471,6 +474,13 @@ TEST(ModPlayerResources, EveryWorldStepRunsThePlayersIncome)
             world.Simulate();
         }
         EXPECT_EQ(player.GetResources(), (ResourceAmount{3.0f, 1.5f, 0.0f, 0.0f}));
+        // The raceless ally took nothing: its own point is whole, the shared one lost only
+        // what the player took.
+        ResourceAmount remaining;
+        ASSERT_TRUE(GetEntityResourceExt(*allyOwn)->GetRemaining(remaining));
+        EXPECT_EQ(remaining.requisition, 1000.0f);
+        ASSERT_TRUE(GetEntityResourceExt(*allyShared)->GetRemaining(remaining));
+        EXPECT_EQ(remaining.requisition, 1000.0f - 3 * 0.25f);
     }
     ModSetup::SetInstance(nullptr);
     UnregisterStateCreators();

@@ -161,6 +161,38 @@ TEST_F(ModPlayerSaveTest, OlderChunkVersions)
     EXPECT_EQ(P(1).GetLoadedUIFocusEntity(), 0u);
 }
 
+// The core player's outcome flags lead the folder and come back; a folder from before it held
+// them leaves them as they are, and an unknown version of their chunk is refused.
+TEST_F(ModPlayerSaveTest, TheCorePlayersOutcomeLeadsTheFolder)
+{
+    P(0).RestoreOutcome(true, 3, false, true);
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { P(0).Save(out); });
+    Read(bytes, P(1));
+    EXPECT_TRUE(P(1).IsKilled());
+    EXPECT_EQ(P(1).GetKillType(), 3);
+    EXPECT_FALSE(P(1).HasPlayerWon());
+    EXPECT_TRUE(P(1).IsOutOfGame());
+    EXPECT_EQ(Write([&](fs::Chunky& out) { P(1).Save(out); }), bytes);
+
+    Read(OldSave(2001, 2003, 0), P(1));
+    EXPECT_TRUE(P(1).IsKilled()) << "an older folder has no outcome";
+
+    const std::vector<uint8_t> newer = Write(
+        [&](fs::Chunky& out)
+        {
+            out.WriteFolderChunk("SIGP", 2000);
+            out.WriteDataChunk("PFLG", 2001);
+            out.GetAdapter().WriteBool(false);
+            out.GetAdapter().WriteInt32(-1);
+            out.GetAdapter().WriteBool(false);
+            out.GetAdapter().WriteBool(false);
+            out.PopChunk();
+            out.PopChunk();
+        });
+    EXPECT_THROW(Read(newer, P(1)), fs::Chunky::Exception);
+    EXPECT_TRUE(P(1).IsKilled());
+}
+
 // The cheat switches travel with the player; a save from before they were kept turns them off,
 // and a switch that is neither 0 nor 1, or a newer version, is refused and leaves them alone.
 TEST_F(ModPlayerSaveTest, TheCheatSwitchesComeBackAndOlderSavesTurnThemOff)
@@ -295,18 +327,23 @@ TEST_F(ModPlayerSaveTest, TheModifierTablesComeBackAndACutLeavesThemAlone)
 }
 
 // The player's simulation variables come back with the same bytes saved again, enter its sync
-// token from the normal level up, and an older save without them leaves them as they are.
+// token at the detailed level only, and an older save without them leaves them as they are.
 TEST_F(ModPlayerSaveTest, SimulationVariablesComeBackAndAreChecked)
 {
-    m_world.SetSyncCheckingLevel(SimManager::SCL_Normal);
     ModPlayer& source = P(0);
-    CRCBlock before;
-    source.GetSyncToken(before);
+    const auto crc = [&](int32_t level)
+    {
+        m_world.SetSyncCheckingLevel(level);
+        CRCBlock block;
+        source.GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    const uint32_t normal = crc(SimManager::SCL_Normal);
+    const uint32_t high = crc(SimManager::SCL_High);
     source.GetSimVars().GetOrInsert(3) = 12.5f;
     source.GetSimVars().AppendUnsorted(1, -1.0f);
-    CRCBlock after;
-    source.GetSyncToken(after);
-    EXPECT_NE(after.GetCRCValue(), before.GetCRCValue());
+    EXPECT_EQ(crc(SimManager::SCL_Normal), normal);
+    EXPECT_NE(crc(SimManager::SCL_High), high);
     const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { source.Save(out); });
 
     ModPlayer& copy = P(1);
@@ -354,6 +391,36 @@ TEST_F(ModPlayerSaveTest, SyncEntriesByLevel)
         EXPECT_EQ(std::count(names.begin(), names.end(), "Resource"), c.resources ? 4 : 0);
         EXPECT_EQ(names.front(), "Player");
     }
+
+    // The order of the sections: the basic ones end with the fog section; the detailed ones
+    // go on with the construction plans, the AI level, the captured points, the fog section
+    // again, the four modifier tables and last the sim variables.
+    const auto at = [](const std::vector<std::string>& names, const char* name, size_t from = 0) {
+        return std::find(names.begin() + static_cast<long>(from), names.end(), name) -
+               names.begin();
+    };
+    m_world.SetSyncCheckingLevel(SimManager::SCL_Normal);
+    const std::vector<std::string> basic = EntryNames(P(0));
+    EXPECT_EQ(basic.back(), "Player FOW CRC");
+    EXPECT_LT(at(basic, "Resources"), at(basic, "Population"));
+    EXPECT_LT(at(basic, "Population"), at(basic, "m_difficultyHealthMultiplier"));
+    EXPECT_EQ(at(basic, "SimVarCont"), static_cast<long>(basic.size()));
+    EXPECT_EQ(at(basic, "ConstructionPlans"), static_cast<long>(basic.size()));
+    m_world.SetSyncCheckingLevel(SimManager::SCL_High);
+    const std::vector<std::string> detailed = EntryNames(P(0));
+    ASSERT_GT(detailed.size(), basic.size());
+    EXPECT_TRUE(std::equal(basic.begin(), basic.end(), detailed.begin()));
+    const std::vector<long> order = {at(detailed, "ConstructionPlans", basic.size()),
+                                     at(detailed, "AIBonus"),
+                                     at(detailed, "CapturedPoints"),
+                                     at(detailed, "Player FOW CRC", basic.size()),
+                                     at(detailed, "Entity Modifiers"),
+                                     at(detailed, "Squad Modifiers"),
+                                     at(detailed, "Upgrade Modifiers"),
+                                     at(detailed, "Ability Modifiers"),
+                                     at(detailed, "SimVarCont")};
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_LT(order.back(), static_cast<long>(detailed.size()));
 
     // The interface's entity is saved but never checked: two players differing only in it
     // have the same entries.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/corvane/player.h"
@@ -147,6 +149,24 @@ TEST(ModSetup, WinConditionLookups)
     EXPECT_EQ(name, u"");
     mod.GetWinConditionDisplayName(name, 0);
     EXPECT_EQ(name, u"Annihilation");
+}
+
+TEST(ModSetup, WinConditionKindsFollowTheirNames)
+{
+    ModSetup mod;
+    const std::pair<const char*, int32_t> cases[] = {
+        {"ffa_solo_annihilate", 2}, {"FFA_Team", 3}, {"vp_control", 0}, {"annihilation", 1}};
+    for (const auto& [name, kind] : cases)
+    {
+        mod.AddWinCondition(ModWinCondition{0, name, {}});
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        EXPECT_EQ(mod.GetWinConditionKind(static_cast<int32_t>(i)), cases[i].second)
+            << cases[i].first;
+    }
+    EXPECT_EQ(mod.GetWinConditionKind(-1), 0);
+    EXPECT_EQ(mod.GetWinConditionKind(4), 0);
 }
 
 // The start-position assignment over positions given directly.

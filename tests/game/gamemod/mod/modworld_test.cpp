@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/scopedfamilies.h"
@@ -606,5 +607,37 @@ TEST(ModWorldHeroesTest, HeroesWithAControllerJoinTheWorldsHeroGroupAndLeaveWhen
     }
     ModSetup::SetInstance(nullptr);
     UnregisterExtensionCreators();
+}
+// A loaded structure that snaps to the terrain stands on it again; one that does not, and an
+// entity that is no structure, keep the height they were read with.
+TEST_F(ModWorldTest, RestoredStructuresThatSnapStandOnTheTerrain)
+{
+    simtest::TestBlueprints blueprints;
+    const auto structure = [&](const char* name, bool snap)
+    {
+        const PropertyBagGroup* blueprint = blueprints.Make(name, {"structure_ext"});
+        auto info = std::make_unique<StructureExtInfo>();
+        info->snapToTerrain = snap;
+        const_cast<PropertyBagGroup*>(blueprint)->AddBag(StructureExtInfo::kKey, std::move(info));
+        return blueprint;
+    };
+    ModWorld world;
+    const float ground = world.GetCollisionSystem().QueryTerrainHeight(3.0f, 4.0f, 3);
+    struct Case
+    {
+        const PropertyBagGroup* blueprint;
+        float height;
+    };
+    for (const Case& c :
+         {Case{structure("snaps", true), ground}, Case{structure("stays", false), ground + 5.0f},
+          Case{blueprints.Make("unit", {}), ground + 5.0f}})
+    {
+        Entity* entity = world.CreateEntity(c.blueprint, Player::InvalidID, {});
+        ASSERT_NE(entity, nullptr);
+        entity->SetPosition({3.0f, ground + 5.0f, 4.0f});
+        world.OnRestoreEntity(*entity);
+        EXPECT_EQ(entity->GetPosition().y, c.height) << c.blueprint->GetFilename();
+        EXPECT_EQ(entity->GetPosition().x, 3.0f);
+    }
 }
 }  // namespace

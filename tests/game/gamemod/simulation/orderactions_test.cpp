@@ -49,8 +49,10 @@
 #include "game/gamemod/simulation/extensions/squaduiext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/player/hotkeygroups.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/squadstatejump.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -98,11 +100,16 @@ public:
     {
         return player == kPlayerA ? reinforcePoint : nullptr;
     }
-    bool CanPlayerAfford(uint32_t, const ResourceAmount&) const override { return affordable; }
+    bool CanPlayerAfford(uint32_t, const ResourceAmount& cost) const override
+    {
+        asked = cost;
+        return affordable;
+    }
     mutable std::vector<Reveal> reveals;
     mutable std::vector<std::tuple<uint32_t, uint32_t, bool>> retreat;
     Entity* reinforcePoint = nullptr;
     bool affordable = true;
+    mutable ResourceAmount asked;  // the last cost asked about
 };
 
 class OrderActions : public ::testing::Test
@@ -704,6 +711,14 @@ TEST_F(OrderActions, AReplacedSquadTakesOverTheHotkeyGroupOfItsMembers)
 TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
 {
     sim.blueprints.SetSquadLoadout(line, {{3, 3, walker}});
+    // A member costs 40 requisition; the squad reinforces at half of it.
+    auto cost = std::make_unique<CostExtInfo>();
+    cost->cost.requisition = 40.0f;
+    const_cast<PropertyBagGroup*>(walker)->AddBag(CostExtInfo::kKey, std::move(cost));
+    auto reinforceInfo = std::make_unique<SquadReinforceExtInfo>();
+    reinforceInfo->costPercentage = 0.5f;
+    const_cast<PropertyBagGroup*>(line)->AddBag(SquadReinforceExtInfo::kKey,
+                                                std::move(reinforceInfo));
     Squad* squad = sim.SpawnSquad(line, walker, kPlayerA, 3, 0.0f, 0.0f, 2.0f);
     squad->GetController()->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));  // as spawned
     const PropertyBagGroup* depotBlueprint = sim.blueprints.Make("ebps\\depot", {});
@@ -743,6 +758,7 @@ TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
         EXPECT_EQ(reinforce->CheckTarget(owner, *c.target), c.accepted) << c.name;
         reinforce->Execute(owner, *c.target, DefaultActionExecuteContext());
     }
+    EXPECT_EQ(rules.asked, (ResourceAmount{20.0f, 0.0f, 0.0f, 0.0f})) << "the squad's share";
     rules.reinforcePoint = depot;
     ASSERT_EQ(squad->GetMemberCount(), 2u) << "the refused ones add nobody";
     reinforce->Execute(owner, target, DefaultActionExecuteContext());

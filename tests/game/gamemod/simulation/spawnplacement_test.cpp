@@ -167,9 +167,9 @@ TEST_F(SpawnPlacementTest, ACompletedOrderSpawnsTheSquadAtTheMarker)
     needs.requirements = {requirement};
     UnlockRules rules;
     ModMatchRules::SetInstance(&rules);
-    EXPECT_FALSE(ProduceInstantly(item, owner));
+    EXPECT_FALSE(InstantProduce(item, owner));
     rules.unlocked = vehicles;
-    const bool made = ProduceInstantly(item, owner);
+    const bool made = InstantProduce(item, owner);
     ModMatchRules::SetInstance(&sim.rules);
     ASSERT_TRUE(made);
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_BuildSquadComplete), before + 1);

@@ -75,7 +75,10 @@ bool Plan(const ConstOwnerPointer& owner, const Target& target, Reinforcement& o
         return false;
     }
     if (squad.GetOwnerID() != Player::InvalidID &&
-        !rules.CanPlayerAfford(squad.GetOwnerID(), GetSquadReinforceCost(squad.GetBlueprint())))
+        !rules.CanPlayerAfford(
+            squad.GetOwnerID(),
+            GetSquadReinforceCost(squad.GetBlueprint(),
+                                  g_World->GetPlayerFromID(squad.GetOwnerID()), &squad)))
     {
         return false;
     }

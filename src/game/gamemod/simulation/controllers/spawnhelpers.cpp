@@ -24,6 +24,10 @@
 #include "game/gamemod/simulation/player/playerunitarrivals.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadreinforceextinfo.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
 namespace
@@ -595,27 +599,51 @@ const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity)
 
 // ---- costs ----
 
-ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint)
+const PropertyBagGroup* GetSquadReinforceEBP(const PropertyBagGroup* squadBlueprint)
 {
-    ResourceAmount total;
-    if (squadBlueprint == nullptr || squadBlueprint->GetType() != BGT_Squad ||
-        !squadBlueprint->IsLoadComplete() ||
-        !BlueprintAccess::Instance().HasBag(squadBlueprint, "squad_reinforce_ext"))
+    if (squadBlueprint == nullptr)
     {
-        return total;
+        return nullptr;
     }
-    const SquadLoadoutExtInfo* loadout = Query<SquadLoadoutExtInfo>(*squadBlueprint);
-    const PropertyBagGroup* member = loadout != nullptr ? loadout->GetReinforceEBP() : nullptr;
-    const CostExtInfo* cost =
-        member != nullptr && member->GetType() == BGT_Entity && member->IsLoadComplete()
-            ? Query<CostExtInfo>(*member)
-            : nullptr;
-    if (cost != nullptr)
+    if (const auto* loadout = QueryOfGroupType<SquadLoadoutExtInfo>(squadBlueprint))
     {
-        for (size_t kind = 0; kind < 4; ++kind)
+        return loadout->GetReinforceEBP();
+    }
+    for (const SquadLoadoutEntry& entry :
+         BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
+    {
+        if (entry.entityBlueprint != nullptr)
         {
-            total[kind] = cost->cost[kind];
+            return entry.entityBlueprint;
         }
     }
-    return total;
+    return nullptr;
+}
+
+ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint, const Player* player,
+                                     const Squad* squad)
+{
+    // The squad modifiers of the reinforcement's requisition and power.
+    constexpr uint32_t kReinforceRequisitionModifier = 22;
+    constexpr uint32_t kReinforcePowerModifier = 23;
+    const auto* reinforce = QueryOfGroupType<SquadReinforceExtInfo>(squadBlueprint);
+    const PropertyBagGroup* unit =
+        reinforce != nullptr ? GetSquadReinforceEBP(squadBlueprint) : nullptr;
+    const CostExtInfo* cost = QueryOfGroupType<CostExtInfo>(unit);
+    if (cost == nullptr)
+    {
+        return {};
+    }
+    ResourceAmount amount = cost->GetCostForPlayer(*unit, player);
+    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
+    {
+        amount[kind] *= reinforce->costPercentage;
+    }
+    if (squad != nullptr)
+    {
+        const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+        amount[0] = modifiers.ModifySquadValue(amount[0], squad, kReinforceRequisitionModifier);
+        amount[1] = modifiers.ModifySquadValue(amount[1], squad, kReinforcePowerModifier);
+    }
+    return amount;
 }

@@ -4,11 +4,11 @@
 // on the ground, the squad's spawn point searched for room, the members placed in formation
 // slots around it on free cells, facing the given point. Also the squad's loadout cost.
 //
-// The formation is a stand-in until the formation subsystem arrives: rows of up to
-// ceil(sqrt(n)) members, `spacing` apart, the first row at the spawn point and the others
-// behind it along the facing. Content problems of a squad blueprint (an empty or broken unit
-// list, a unit without "moving_ext", negative counts) are traced once per blueprint and spawn
-// nothing. Simulation thread.
+// The squad's formation places the members by its elements; a squad without a formation bag
+// stands in rows of up to ceil(sqrt(n)) members (FormationSlots), the first row at the spawn
+// point and the others behind it along the facing. Content problems of a squad blueprint (an empty
+// or broken unit list, a unit without "moving_ext", negative counts) are traced once per blueprint
+// and spawn nothing. Simulation thread.
 
 #include <cstdint>
 #include <vector>
@@ -115,7 +115,11 @@ const HealthExtInfo* GetEntityHealthExtInfo(const Entity* entity);
 const EntityExtInfo* GetEntityEntityExtInfo(const Entity* entity);
 
 // Costs (GetSquadLoadoutCost is costextinfo.h's)
-// What one more member costs: zero without "squad_reinforce_ext"; otherwise the "cost_ext" of the
-// loadout's reinforcing blueprint (its first valid entry without a leader bag). The reinforce
-// bag carries no cost factor of its own yet, so the factor is 1.
-ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint);
+// The entity blueprint that reinforces squads of the blueprint: the loadout's first entry that
+// may reinforce (a leader only when its leader bag allows it); null for none.
+const PropertyBagGroup* GetSquadReinforceEBP(const PropertyBagGroup* squadBlueprint);
+// What one more member costs: the reinforcing blueprint's cost for the player times the squad
+// blueprint's "cost_percentage"; with a squad, requisition and power then through its
+// reinforce-cost modifiers. Zero without "squad_reinforce_ext" or a reinforcing blueprint.
+ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint, const Player* player,
+                                     const Squad* squad);

@@ -165,7 +165,7 @@ bool ProductionQueueExt::HandleBuild(const WorldCommand& command)
         else
         {
             // Made for the producer's own player, whoever sent the command.
-            ProduceInstantly(*item, GetControllingContext(nullptr));
+            InstantProduce(*item, GetControllingContext(nullptr));
         }
     }
     UpdateExecuteState();

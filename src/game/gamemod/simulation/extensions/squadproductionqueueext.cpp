@@ -191,11 +191,11 @@ bool SquadProductionQueueExt::HandleUpgrade(const WorldCommand& command, bool in
     const ProductionOwner owner = GetControllingContext(nullptr);
     if (item != nullptr)
     {
-        ProduceInstantly(*item, owner);
+        InstantProduce(*item, owner);
     }
     else if (upgrade->IsLoadComplete() && QueryOfGroupType<UpgradeBag>(upgrade) != nullptr)
     {
-        ProduceInstantly(SquadUpgradeProductionItem(upgrade), owner);
+        InstantProduce(SquadUpgradeProductionItem(upgrade), owner);
     }
     return true;
 }

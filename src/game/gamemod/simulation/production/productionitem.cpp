@@ -42,7 +42,7 @@ const Player* ResolveControllingPlayer(const ConstOwnerPointer& owner, const Pla
                : nullptr;
 }
 
-bool ProduceInstantly(const ProductionItem& item, const ProductionOwner& owner)
+bool InstantProduce(const ProductionItem& item, const ProductionOwner& owner)
 {
     return item.CanProduce(owner, true) == PR_Allowed && CompleteInstantly(item, owner, nullptr);
 }

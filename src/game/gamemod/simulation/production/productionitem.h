@@ -130,7 +130,7 @@ public:
     virtual const UIInfoData* GetUIInfo() const { return nullptr; }
 
     // The queue's checks and hand-offs, each answering a production result where it answers.
-    // `instant` is set during an instant production (ProduceInstantly). By default an item may
+    // `instant` is set during an instant production (InstantProduce). By default an item may
     // be produced and begun at once and needs nothing done.
     virtual int32_t CanProduce(const ProductionOwner& /*owner*/, bool /*instant*/) const
     {
@@ -165,7 +165,7 @@ public:
 
 // Produces the item at once, outside any queue and without payment: CanProduce (nothing
 // happens when it refuses), then CompleteInstantly without a location.
-bool ProduceInstantly(const ProductionItem& item, const ProductionOwner& owner);
+bool InstantProduce(const ProductionItem& item, const ProductionOwner& owner);
 // OnQueued, CanBegin and, when that allows it, Complete at the location (OnCompleteFailed when
 // it fails), then OnRemoved; every call as an instant production. True only when Complete
 // answered 15.

@@ -413,7 +413,7 @@ bool ProductionQueue::Enqueue(const ProductionItem* item, const Math::Vector3f* 
     if (item->GetBuildTime(owner) <= 0)
     {
         // Produced at once: it never becomes an entry. What it failed to make is given back.
-        const bool done = ProduceInstantly(*item, owner);
+        const bool done = InstantProduce(*item, owner);
         if (!done)
         {
             Pay(*item, owner, 1.0f);

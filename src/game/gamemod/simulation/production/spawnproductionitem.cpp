@@ -51,10 +51,15 @@ const Entity* Producer(const ProductionOwner& owner)
 
 int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner& owner) const
 {
+    return GetSquadBuildTime(owner.player, m_squadBlueprint);
+}
+
+int32_t GetSquadBuildTime(const Player* player, const PropertyBagGroup* squadBlueprint)
+{
     const BlueprintAccess& access = BlueprintAccess::Instance();
     const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
     int32_t ticks = 0;
-    for (const SquadLoadoutEntry& entry : access.GetSquadLoadout(m_squadBlueprint))
+    for (const SquadLoadoutEntry& entry : access.GetSquadLoadout(squadBlueprint))
     {
         if (entry.entityBlueprint == nullptr || entry.num <= 0 ||
             !access.HasBag(entry.entityBlueprint, "cost_ext"))
@@ -62,19 +67,18 @@ int32_t SpawnProductionItem::GetBuildTime(const ProductionOwner& owner) const
             continue;
         }
         const float time = modifiers.ModifyPlayerProductionCost(
-            kUnitBuildTimeModifier, owner.player, entry.entityBlueprint->GetID(),
+            kUnitBuildTimeModifier, player, entry.entityBlueprint->GetID(),
             access.GetValue(entry.entityBlueprint, "cost_ext", "time", 0.0f));
         ticks += ClampToTicks(time * static_cast<float>(entry.num));
     }
-    if (const auto* upgrades = QueryOfGroupType<SquadUpgradeExtInfo>(m_squadBlueprint))
+    if (const auto* upgrades = QueryOfGroupType<SquadUpgradeExtInfo>(squadBlueprint))
     {
         for (const PropertyBagGroup* upgrade : upgrades->defaults)
         {
             if (const UpgradeBag* bag = QueryOfGroupType<UpgradeBag>(upgrade))
             {
                 ticks += ClampToTicks(modifiers.ModifyPlayerUpgradeCost(
-                    kUpgradeTimeModifier, owner.player, upgrade->GetID(),
-                    static_cast<float>(bag->time)));
+                    kUpgradeTimeModifier, player, upgrade->GetID(), static_cast<float>(bag->time)));
             }
         }
     }

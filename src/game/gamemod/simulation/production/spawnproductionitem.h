@@ -15,7 +15,14 @@
 #include "game/gamemod/simulation/production/productionitem.h"
 
 class Entity;
+class Player;
 class Squad;
+
+// The ticks a squad of the blueprint takes to build: per loadout entry with "cost_ext" its
+// time through the player's unit build-time modifier times "num", truncated, plus each
+// default upgrade's time through the player's upgrade-time modifier, truncated (no player: no
+// modifiers).
+int32_t GetSquadBuildTime(const Player* player, const PropertyBagGroup* squadBlueprint);
 
 class SpawnProductionItem final : public ProductionItem
 {

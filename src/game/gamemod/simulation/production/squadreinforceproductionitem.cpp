@@ -45,9 +45,6 @@ uint32_t s_reinforcementsCompleted = 0;
 
 // The player's production-cost entry of a unit's build time.
 constexpr uint32_t kBuildTimeModifier = 4;
-// The squad's modifiers of the reinforcement cost.
-constexpr uint32_t kReinforceRequisitionModifier = 22;
-constexpr uint32_t kReinforcePowerModifier = 23;
 constexpr float kArrivalDistance = 1.5f;
 constexpr float kMinMoveDistance = 2.0f;
 constexpr float kMaxMoveDistance = 5.0f;
@@ -300,52 +297,6 @@ void SquadReinforceProductionItem::OnCompleteFailed(const ProductionOwner& owner
         const int32_t capType = FindPopulationOverflow(owner.player, GetPopulationCost(owner));
         events->SendEvent(PopulationCapReachedEvent(owner.player, 0u, capType < 0 ? 0 : capType));
     }
-}
-
-const PropertyBagGroup* GetSquadReinforceEBP(const PropertyBagGroup* squadBlueprint)
-{
-    if (squadBlueprint == nullptr)
-    {
-        return nullptr;
-    }
-    if (const auto* loadout = QueryOfGroupType<SquadLoadoutExtInfo>(squadBlueprint))
-    {
-        return loadout->GetReinforceEBP();
-    }
-    for (const SquadLoadoutEntry& entry :
-         BlueprintAccess::Instance().GetSquadLoadout(squadBlueprint))
-    {
-        if (entry.entityBlueprint != nullptr)
-        {
-            return entry.entityBlueprint;
-        }
-    }
-    return nullptr;
-}
-
-ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint, const Player* player,
-                                     const Squad* squad)
-{
-    const PropertyBagGroup* unit = GetSquadReinforceEBP(squadBlueprint);
-    const CostExtInfo* cost = QueryOfGroupType<CostExtInfo>(unit);
-    if (cost == nullptr)
-    {
-        return {};
-    }
-    ResourceAmount amount = cost->GetCostForPlayer(*unit, player);
-    const SquadReinforceExtInfo* reinforce = ReinforceOf(squadBlueprint);
-    const float percentage = reinforce != nullptr ? reinforce->costPercentage : 1.0f;
-    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
-    {
-        amount[kind] *= percentage;
-    }
-    if (squad != nullptr)
-    {
-        const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
-        amount[0] = modifiers.ModifySquadValue(amount[0], squad, kReinforceRequisitionModifier);
-        amount[1] = modifiers.ModifySquadValue(amount[1], squad, kReinforcePowerModifier);
-    }
-    return amount;
 }
 
 int32_t CountLoadoutMembers(const Squad& squad)

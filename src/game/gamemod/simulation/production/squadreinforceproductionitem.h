@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/production/productionitem.h"
 
@@ -67,13 +68,7 @@ private:
     const PropertyBagGroup* m_squadBlueprint;
 };
 
-// The entity blueprint that reinforces squads of the blueprint: the loadout's first entry that
-// may reinforce (a leader only when its leader bag allows it); null for none.
-const PropertyBagGroup* GetSquadReinforceEBP(const PropertyBagGroup* squadBlueprint);
-// One reinforce entity's cost for the player times the squad blueprint's "cost_percentage";
-// with a squad, requisition and power then through its modifiers 22 and 23.
-ResourceAmount GetSquadReinforceCost(const PropertyBagGroup* squadBlueprint, const Player* player,
-                                     const Squad* squad);
+// GetSquadReinforceEBP and GetSquadReinforceCost are spawnhelpers.h's.
 // The squad's members whose blueprint is a loadout entry's, once per matching entry.
 int32_t CountLoadoutMembers(const Squad& squad);
 

@@ -293,7 +293,7 @@ const ActionExecuteContext& DefaultActionExecuteContext()
     return context;
 }
 
-bool ExecuteActionInfoStep(ActionRunRecord& record, const ActionInfo& info)
+bool ExecuteActionRequest(ActionRunRecord& record, const ActionInfo& info)
 {
     if (!record.target.IsSet() || (info.GetExecutionMask() & record.flags) == 0)
     {
@@ -312,14 +312,13 @@ bool ExecuteActionInfoStep(ActionRunRecord& record, const ActionInfo& info)
     }
     if (running != nullptr)
     {
-        HandOverRunningAction(record.updater, std::move(running), record.handle,
-                              info.IsTargetAction());
+        RunActionState(record.updater, std::move(running), record.handle, info.IsTargetAction());
     }
     return true;
 }
 
-void HandOverRunningAction(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
-                           bool detached)
+void RunActionState(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
+                    bool detached)
 {
     if (detached)
     {
@@ -342,7 +341,7 @@ bool RunActionList(ActionRunRecord& record, const ActionList& list)
     {
         if (info != nullptr)
         {
-            executed = ExecuteActionInfoStep(record, *info) || executed;
+            executed = ExecuteActionRequest(record, *info) || executed;
         }
     }
     return executed;

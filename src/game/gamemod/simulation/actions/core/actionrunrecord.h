@@ -1,7 +1,7 @@
 #pragma once
 
 // One run of an action list: who receives the running actions, under which group, and what the
-// descriptions are run with. ExecuteActionInfoStep runs one description of the list:
+// descriptions are run with. ExecuteActionRequest runs one description of the list:
 //   - nothing when the target is none or gone, or the description's execution mask shares no
 //     bit with the flags;
 //   - with an owner, Execute (ExecuteWithFlags for a non-zero extra value); without one,
@@ -32,11 +32,11 @@ struct ActionRunRecord
 };
 
 // True when the description ran.
-bool ExecuteActionInfoStep(ActionRunRecord& record, const ActionInfo& info);
+bool ExecuteActionRequest(ActionRunRecord& record, const ActionInfo& info);
 // Where a running action of a list run goes: `detached` to the world's updater in a group of
 // its own; else into the group `handle` of the updater, or without one to the world's
 // updater wrapped in an IsAliveAction.
-void HandOverRunningAction(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
-                           bool detached);
+void RunActionState(ActionUpdater* updater, std::unique_ptr<Action> action, int32_t handle,
+                    bool detached);
 // Every description of the list, in order; true when any ran.
 bool RunActionList(ActionRunRecord& record, const ActionList& list);
