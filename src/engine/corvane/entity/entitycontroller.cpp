@@ -1,7 +1,6 @@
 #include "engine/corvane/entity/entitycontroller.h"
 
 #include "engine/corvane/controller/entityextension.h"
-#include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitydynamics.h"
 #include "engine/corvane/simmanager.h"
@@ -37,7 +36,6 @@ void EntityController::Simulate()
         return;
     }
     m_dynamics->Simulate();
-    SendModEvent(ModEvent(ModEvent::ModEvent_DynamicsComplete));
 }
 
 bool EntityController::NeedsSimulate() const

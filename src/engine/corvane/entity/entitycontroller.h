@@ -3,8 +3,8 @@
 // The controller of one entity: its extensions and states (ControllerBase) and its movement
 // dynamics, owned for the entity's life and deleted before the rest of the controller.
 //
-// Its part of the step: the dynamics when NeedsSimulate (then ModEvent_DynamicsComplete), the
-// execution event, then state processing.
+// Its part of the step: the dynamics when NeedsSimulate (the game's controller then tells its
+// observers, ModEvent_DynamicsComplete), the execution event, then state processing.
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +30,7 @@ public:
     uint32_t GetID() const override;
 
     // Dynamics hooks
-    // One dynamics step, then ModEvent_DynamicsComplete; nothing without a dynamics.
+    // One dynamics step; nothing without a dynamics.
     virtual void Simulate();
     // True only with a dynamics that needs stepping.
     virtual bool NeedsSimulate() const;

@@ -1143,6 +1143,11 @@ bool ModPlayer::AddSquad(Squad& squad)
     return Player::AddSquad(squad);
 }
 
+void ModPlayer::NotifySquadAdded(Squad& squad)
+{
+    Notify([&](IModPlayerObserver& observer) { observer.OnSquadAdded(*this, squad); });
+}
+
 bool ModPlayer::RemoveSquad(Squad& squad)
 {
     if (!OwnsSquad(squad.GetID()))

@@ -287,6 +287,9 @@ public:
     // (OnSquadRemoved) before the list changes.
     bool AddSquad(Squad& squad) override;
     bool RemoveSquad(Squad& squad) override;
+    // Tells the observers that the player gained a finished squad (OnSquadAdded); ownership
+    // does not change.
+    void NotifySquadAdded(Squad& squad);
     // The heir of a killed player takes its squads (from the last that joined; none under the
     // survival mode), then its entities (from the last; under the survival mode only those in
     // no squad, in the order they joined) and its construction plans.

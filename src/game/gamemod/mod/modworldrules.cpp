@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/reinforcementqueries.h"
 #include "game/gamemod/mod/retreatpoints.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
+#include "game/gamemod/mod/teamcolourmanager.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
@@ -129,6 +130,22 @@ bool ModWorldRules::IsPlayerSelfInvulnerable(uint32_t playerID) const
 {
     const ModPlayer* player = FindModPlayer(playerID);
     return player != nullptr && player->IsBastionInvulnerable();
+}
+
+void ModWorldRules::NotifySquadAdded(Squad& squad) const
+{
+    if (ModPlayer* owner = ModPlayerOf(squad.GetOwnerID()))
+    {
+        owner->NotifySquadAdded(squad);
+    }
+}
+
+void ModWorldRules::ApplyEntityTeamColours(const Entity& entity) const
+{
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->ApplyEntityColours(entity);
+    }
 }
 
 bool ModWorldRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const

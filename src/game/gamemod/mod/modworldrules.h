@@ -22,6 +22,10 @@ public:
     float GetPlayerHealthMultiplier(uint32_t playerID) const override;
     // The player's survival-mode invulnerability switch (off without a player).
     bool IsPlayerSelfInvulnerable(uint32_t playerID) const override;
+    // The owner's ModPlayer::NotifySquadAdded (nothing for a squad without one).
+    void NotifySquadAdded(Squad& squad) const override;
+    // The team-colour manager's colouring of the entity (nothing without the manager).
+    void ApplyEntityTeamColours(const Entity& entity) const override;
     // The player's control test (ModPlayer::CanControlEntity, retreat not ignored); false
     // without a player.
     bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const override;

@@ -9,13 +9,19 @@
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/world.h"
 #include "engine/debug/format.h"
 #include "engine/debug/trace.h"
 #include "engine/util/dcakey.h"
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
+#include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {
@@ -1028,6 +1034,29 @@ void TeamColourManager::SetTeamNumber(ModActor& actor, uint32_t playerId, size_t
                            : static_cast<float>(static_cast<int64_t>(playerId) -
                                                 static_cast<int64_t>(Player::Base_PlayerID) + 1);
     actor.SetVariable("Team", team);
+}
+
+void TeamColourManager::ApplyEntityColours(const Entity& entity)
+{
+    ModActor* actor = ModActor::Of(entity);
+    const auto* owner =
+        g_World != nullptr
+            ? dynamic_cast<const ModPlayer*>(g_World->GetPlayerFromID(entity.GetOwnerID()))
+            : nullptr;
+    if (actor == nullptr || owner == nullptr)
+    {
+        return;
+    }
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    const int32_t team = rules.GetGameTeamID(owner->GetID());
+    if (team == ModAlliance::kReservedTeam ||
+        ((rules.GetGameType() & ModSetup::kSurvivalTypes) != 0 && team != 0))
+    {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    SetTeamNumber(*actor, owner->GetID(), g_World->GetPlayerCount());
+    ApplyChapterToActor(*actor, GetPlayerChapter(owner->GetID(), owner->GetRaceID()));
 }
 
 std::vector<std::string> TeamColourManager::CampaignChapterNames(

@@ -19,6 +19,7 @@
 #include "game/gamemod/mod/armycolours.h"
 #include "game/gamemod/mod/teamcolourchapter.h"
 
+class Entity;
 class ModActor;
 class Velloc;
 
@@ -153,6 +154,10 @@ public:
     void ApplyChapterToActor(ModActor& actor, const Chapter& chapter) const;
     // "Team": 0 in a match of one player, else player id - Base_PlayerID + 1.
     static void SetTeamNumber(ModActor& actor, uint32_t playerId, size_t playerCount);
+    // Colours the entity's actor with its owner's scheme and team number (an entity override
+    // is not consulted). Nothing without an owner or an actor, for an owner of the reserved
+    // game team 10001, or, in the survival game types, of a game team other than 0.
+    void ApplyEntityColours(const Entity& entity);
 
     // A match's start and end. OnSimStart gives every player without a scheme its race's
     // first default chapter; SimShutdown drops the match schemes and overrides and removes the

@@ -306,6 +306,35 @@ TEST_F(ModPlayerTest, AnHeirTakesTheSquadsThenTheEntitiesFromTheLastThatJoined)
     m_setup.SetSurvivalModeActive(false);
 }
 
+// A finished squad is announced to its owner's observers through the world's rules, without
+// changing hands; a squad without owner is announced to nobody.
+TEST_F(ModPlayerTest, AFinishedSquadIsAnnouncedToItsOwnersObservers)
+{
+    struct Arrivals : IModPlayerObserver
+    {
+        std::vector<uint32_t> squads;
+        void OnSquadAdded(ModPlayer&, Squad& squad) override { squads.push_back(squad.GetID()); }
+        void OnSquadOwnerChanged(ModPlayer&, Squad&) override { ++ownerChanges; }
+        int ownerChanges = 0;
+    };
+    AddPlayers(2);
+    Arrivals first;
+    Arrivals second;
+    P(0)->AddObserver(&first);
+    P(1)->AddObserver(&second);
+    Squad* squad = m_world->CreateSquad(nullptr, kBase);
+    Squad* unowned = m_world->CreateSquad(nullptr, Player::InvalidID);
+    const int changesBefore = first.ownerChanges;
+    ModMatchRules::Instance().NotifySquadAdded(*squad);
+    ModMatchRules::Instance().NotifySquadAdded(*unowned);
+    P(0)->RemoveObserver(&first);
+    P(1)->RemoveObserver(&second);
+    EXPECT_EQ(first.squads, std::vector<uint32_t>{squad->GetID()});
+    EXPECT_TRUE(second.squads.empty());
+    EXPECT_EQ(first.ownerChanges, changesBefore);
+    EXPECT_EQ(P(0)->GetSquads(), std::vector<uint32_t>{squad->GetID()});
+}
+
 // The end of a player is told once to its observers (OnPlayerCode) and to the rules: game
 // event 70 with the kill type, or 71 once a concession has a winner. The match ends for kill
 // types other than 0 and 3 when no human team mate carries on (kill type 2 hands nothing over,

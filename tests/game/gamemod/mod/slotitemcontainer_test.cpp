@@ -160,8 +160,8 @@ TEST_F(SlotItemContainerTest, UsingSpendsTheIndexedRecordAndRecharges)
     EXPECT_TRUE(horns.IsItemReady(Item("horn")));
     EXPECT_NE(horns.GetDebugString().find("remaining: <infinity>"), std::string::npos);
 
-    // Two pouches: the first recharging does not stop the second from being spent, and a
-    // recharging record is never spent through its index.
+    // Two pouches: while the first recharges the item is not ready and neither is spent; once
+    // it is ready again either may be, and a recharging record is never spent through its index.
     SlotItemContainer pouches = Container(4);
     ASSERT_TRUE(pouches.AddItemDirect(Item("pouch")));
     ASSERT_TRUE(pouches.AddItemDirect(Item("pouch")));
@@ -169,6 +169,15 @@ TEST_F(SlotItemContainerTest, UsingSpendsTheIndexedRecordAndRecharges)
     pouches.UseItem(1);
     pouches.UseItem(0);
     EXPECT_EQ(pouches.GetItems()[0].remainingUses, 1);
+    EXPECT_EQ(pouches.GetItems()[1].remainingUses, 2);
+    for (int tick = 0; tick < 100 && !pouches.IsItemReady(Item("pouch")); ++tick)
+    {
+        pouches.Update();
+    }
+    ASSERT_TRUE(pouches.IsItemReady(Item("pouch")));
+    pouches.UseItem(1);
+    EXPECT_EQ(pouches.GetItems()[1].remainingUses, 1);
+    pouches.UseItem(1);  // recharging itself: nothing
     EXPECT_EQ(pouches.GetItems()[1].remainingUses, 1);
     pouches.UseItem(9);  // out of range: nothing
     SlotItemContainer empty = Container(4);

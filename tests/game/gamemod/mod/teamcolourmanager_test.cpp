@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,12 @@
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/modmanagers.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
 
@@ -300,6 +304,68 @@ TEST_F(TeamColourManagerTest, ActorsAndTheMatchEnd)
     EXPECT_FALSE(m_manager.HasPlayerChapter(Player::Base_PlayerID + 2));
 }
 }  // namespace
+
+// An entity takes its owner's scheme and team number from the world's players, unless its owner
+// plays for the reserved team 10001 or, in the survival modes, for a game team other than 0.
+class ColourRules final : public ModMatchRules
+{
+public:
+    uint32_t GetGameType() const override { return gameType; }
+    int32_t GetGameTeamID(uint32_t) const override { return team; }
+    uint32_t gameType = 4;
+    int32_t team = 0;
+};
+
+TEST_F(TeamColourManagerTest, AnEntityTakesItsOwnersSchemeUnlessItsTeamIsLeftUncoloured)
+{
+    ModWorld world;
+    world.AddPlayer(world.CreateModPlayer(Player::Base_PlayerID));
+    world.AddPlayer(world.CreateModPlayer(Player::Base_PlayerID + 1));
+    ColourRules rules;
+    ModMatchRules::SetInstance(&rules);
+    m_manager.SetPlayerChapter(Player::Base_PlayerID + 1, m_manager.FindChapter("vendrake_tide"));
+    const Chapter scheme = m_manager.GetPlayerChapter(Player::Base_PlayerID + 1, 1);
+    struct Case
+    {
+        const char* what;
+        uint32_t gameType;
+        int32_t team;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"skirmish", 4, 3, true},
+        {"reserved team", 4, 10001, false},
+        {"survival, team 0", 32, 0, true},
+        {"survival, another team", 64, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        rules.gameType = c.gameType;
+        rules.team = c.team;
+        Entity entity(42, nullptr);
+        entity.SetOwnerID(Player::Base_PlayerID + 1);
+        entity.SetActor(std::make_unique<ModActor>(nullptr, entity));
+        m_manager.ApplyEntityColours(entity);
+        const ModActor& actor = *ModActor::Of(entity);
+        ASSERT_EQ(actor.FindKeyVariable("badge") != nullptr, c.coloured);
+        if (c.coloured)
+        {
+            EXPECT_EQ(*actor.FindKeyVariable("badge"), scheme.badgePath);
+            EXPECT_EQ(*actor.FindVariable("Team"), 2.0f);
+        }
+    }
+    // No owner among the players, or no actor: nothing happens.
+    Entity stray(43, nullptr);
+    stray.SetOwnerID(Player::Base_PlayerID + 7);
+    stray.SetActor(std::make_unique<ModActor>(nullptr, stray));
+    m_manager.ApplyEntityColours(stray);
+    EXPECT_EQ(ModActor::Of(stray)->FindKeyVariable("badge"), nullptr);
+    Entity bare(44, nullptr);
+    bare.SetOwnerID(Player::Base_PlayerID);
+    m_manager.ApplyEntityColours(bare);
+    ModMatchRules::SetInstance(nullptr);
+}
 
 // The session's hand-off sink records a simulation action's colour scheme and makes it the
 // entity's override (an unknown name the first default scheme); without a manager it records.

@@ -86,4 +86,21 @@ TEST(TypeExtTest, CopiesTheBlueprintTypes)
         EXPECT_EQ(type->HasUnitTypeIndex(c.index), c.has) << c.index;
     }
 }
+
+// An armour type an action changed for good survives a saved game.
+TEST(TypeExtTest, AChangedArmourTypeSurvivesASavedGame)
+{
+    simtest::SimWorld sim;
+    const PropertyBagGroup* tank = sim.blueprints.Make("tank", {"type_ext"});
+    sim.blueprints.SetValue(tank, "type_ext", "armor_type", 3.0f);
+    auto type = [](const Entity& entity)
+    { return static_cast<TypeExt*>(entity.GetController()->QI(EXTID_Type)); };
+    Entity* entity = sim.Spawn(tank, kPlayerA, 0.0f, 0.0f);
+    type(*entity)->SetArmorType(1);
+    const std::vector<uint8_t> saved = simtest::SaveBytes(*entity->GetController());
+    Entity* loaded = sim.Spawn(tank, kPlayerA, 3.0f, 0.0f);
+    ASSERT_TRUE(simtest::LoadBytes(*loaded->GetController(), saved));
+    EXPECT_EQ(type(*loaded)->GetArmorType(), 1u);
+    EXPECT_EQ(simtest::SaveBytes(*loaded->GetController()), saved);
+}
 }  // namespace

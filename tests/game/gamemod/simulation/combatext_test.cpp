@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,8 +31,11 @@
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/meleeweaponvalue.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/healthextinfo.h"
@@ -167,6 +171,75 @@ TEST_F(CombatTest, TheSquadsStanceMarksTheWeaponItFightsWith)
         EXPECT_EQ(combat.GetRangedWeapon()->IsStanceWeapon(), wanted == 0);
         EXPECT_EQ(GetEntityCurrentWeapon(member),
                   wanted == 1 ? combat.GetMeleeWeapon() : combat.GetRangedWeapon());
+    }
+}
+
+// The melee order reads the damage of the first enabled melee weapon a hardpoint has made.
+TEST_F(CombatTest, TheMeleeWeaponValueIsTheFirstEnabledMeleeWeaponsDamage)
+{
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 15.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* axe =
+        weapons.Make("weapons\\axe", 40.0f, 5, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* duelist = simtest::MakeCombatUnit(sim.blueprints, "duelist", 100.0f,
+                                                              {{TestWeaponBlueprints::Entry(rifle)},
+                                                               {TestWeaponBlueprints::Entry(blade)},
+                                                               {TestWeaponBlueprints::Entry(axe)}});
+    Entity* member = Member(sim.SpawnSquad(squadBlueprint, duelist, kPlayerA, 1, 0.0f, 0.0f));
+    Entity* rifleman = Member(sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 4.0f, 0.0f));
+    CombatExt& combat = Combat(*member);
+    EXPECT_EQ(GetMeleeWeaponBlueprintValue(combat), 15.0f);
+    combat.FindHardpoint(1)->GetCurrentWeapon()->SetEnabled(false);
+    EXPECT_EQ(GetMeleeWeaponBlueprintValue(combat), 40.0f);
+    EXPECT_EQ(GetMeleeWeaponBlueprintValue(Combat(*rifleman)), 0.0f);
+}
+
+// With the moving data's switch a squad target sitting in a hold is faced at its first member,
+// not at the members' mean; without it, or outside a hold, at the mean.
+TEST_F(CombatTest, TheAutoFaceTurnsToAHeldSquadsFirstMemberWithTheMovingSwitch)
+{
+    WeaponBag& arc = const_cast<WeaponBag&>(*RequireWeaponBag(*rifle));
+    arc.tracking.maxLeft = -20.0f;
+    arc.tracking.maxRight = 20.0f;
+    arc.fireConeHalfAngle = 0.0f;
+    struct Case
+    {
+        bool inHold;
+        bool occupantSwitch;
+        float facedX;
+    };
+    const Case cases[] = {{false, true, 1.0f}, {true, false, 1.0f}, {true, true, -2.0f}};
+    std::vector<Entity*> shooters;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        shooters.push_back(Member(
+            sim.SpawnSquad(squadBlueprint, gunner, kPlayerA, 1, 0.0f, static_cast<float>(i))));
+        shooters.back()->GetController()->RefreshStateProcessingRequired();
+    }
+    // Members at x -2 and 4: the squad's mean lies at x 1.
+    Squad* held = sim.SpawnSquad(sim.SquadBlueprint("held", {"squad_holdable_ext"}), gunner, kEnemy,
+                                 2, -2.0f, -8.0f, 6.0f);
+    Entity* bunker = sim.Spawn(sim.blueprints.Make("bunker", {"hold_ext"}), kEnemy, 0.0f, -8.0f);
+    sim.world.Simulate();  // the idle state starts
+    auto* holdable = static_cast<SquadHoldableExt*>(held->GetController()->QI(SEXTID_Holdable));
+    ASSERT_NE(holdable, nullptr);
+    Target squadTarget;
+    squadTarget.SetSquad(*held);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << c.inHold << " " << c.occupantSwitch);
+        Entity& shooter = *shooters[i];
+        ASSERT_TRUE(IsEntityInState(&shooter, 2));
+        Combat(shooter).PerformCommand(*Order(CMD_AttackForced, shooter, squadTarget));
+        holdable->SetHold(c.inHold ? bunker->GetID() : 0u, 2);
+        ASSERT_EQ(IsSquadInHold(held), c.inHold);
+        ASSERT_TRUE(AutoFaceWeaponTarget(shooter, c.occupantSwitch));
+        const WorldCommand* face = sim.world.FindStepCommand(*shooter.GetController());
+        ASSERT_NE(face, nullptr);
+        SingleTargetData data;
+        ASSERT_TRUE(SingleTargetData::Read(*face, data));
+        EXPECT_EQ(data.GetTarget().GetPosition().x, c.facedX);
     }
 }
 

@@ -322,6 +322,29 @@ TEST_F(HealthTest, ASyncKillHitNeverKills)
     }
 }
 
+// The destruction state by the health ratio: light damage at 0.66 and below, heavy damage at
+// 0.33 and below, the wreck at 0.
+TEST_F(HealthTest, TheDestructionStateFollowsTheHealthRatioThresholds)
+{
+    struct Case
+    {
+        float health;
+        int32_t state;
+    };
+    const Case cases[] = {{100.0f, HealthExt::DS_Healthy},    {67.0f, HealthExt::DS_Healthy},
+                          {66.0f, HealthExt::DS_LightDamage}, {34.0f, HealthExt::DS_LightDamage},
+                          {33.0f, HealthExt::DS_HeavyDamage}, {0.5f, HealthExt::DS_HeavyDamage},
+                          {0.0f, HealthExt::DS_Wreck}};
+    const PropertyBagGroup* unit = Unit("unit", 100.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.health);
+        HealthExt& health = Health(*sim.Spawn(unit, kEnemy, 0.0f, 0.0f));
+        health.SetHealth(c.health);
+        EXPECT_EQ(health.GetDestructionState(), c.state);
+    }
+}
+
 TEST_F(HealthTest, ASquadSittingInAHoldTakesTheHoldsShare)
 {
     const PropertyBagGroup* bunkerBlueprint = sim.blueprints.Make("bunker", {"hold_ext"});

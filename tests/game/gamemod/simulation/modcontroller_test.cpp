@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/corvane/controller/extension.h"
+#include "engine/corvane/controller/modevent.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -26,6 +27,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/statedead.h"
 
 namespace
 {
@@ -523,6 +525,9 @@ TEST(ModControllerKillTest, TheDeathCommandGoesOutUnlessAKnockbackRuns)
         Entity* entity = sim.Spawn(sim.blueprints.Make("e", {}), kPlayerA, 0.0f, 0.0f);
         entity->SetEntityFlag(Entity::EF_Selectable);
         EntityController& controller = *entity->GetController();
+        auto* dead = dynamic_cast<StateDead*>(controller.QIState(ModController::kStateDead));
+        ASSERT_NE(dead, nullptr);
+        dead->SetActiveForCommands(false);
         CommandRecorder recorder;
         controller.AddCommandReceiver(&recorder);
         if (c.knockback)
@@ -539,6 +544,8 @@ TEST(ModControllerKillTest, TheDeathCommandGoesOutUnlessAKnockbackRuns)
         }
         EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Selectable));
         EXPECT_FALSE(entity->HasEntityFlag(Entity::EF_Alive));
+        // From the kill on the dead state takes the death orders and every later one.
+        EXPECT_TRUE(dead->EverAcceptsCommands());
     }
 }
 
@@ -561,6 +568,37 @@ TEST(ModControllerKillTest, AStrategicPointWithAHoldKeepsItsPointAndSelection)
     EXPECT_FALSE(plain->GetController()->IsEnabledExtension(EXTID_StrategicPoint));
 }
 
+// The entity's observers hear of every completed dynamics step; an entity without dynamics has
+// no step and tells nothing.
+TEST(ModControllerEventTest, ADynamicsStepIsFollowedByItsCompletionNotice)
+{
+    struct Completions : ModEventObserver
+    {
+        void OnModEvent(const ModEvent& event) override
+        {
+            count += event.kind == ModEvent::ModEvent_DynamicsComplete ? 1 : 0;
+        }
+        int count = 0;
+    };
+    simtest::SimWorld sim;
+    Entity* mover = sim.Spawn(sim.blueprints.Make("mover", {"moving_ext"}), kPlayerA, 0.0f, 0.0f);
+    Entity* rock = sim.Spawn(sim.blueprints.Make("rock", {}), kPlayerA, 5.0f, 0.0f);
+    ASSERT_NE(mover->GetController()->GetDynamics(), nullptr);
+    ASSERT_EQ(rock->GetController()->GetDynamics(), nullptr);
+    Completions moved;
+    Completions still;
+    mover->GetController()->AttachModObserver(&moved, ModEvent::ModEvent_DynamicsComplete);
+    rock->GetController()->AttachModObserver(&still, ModEvent::ModEvent_DynamicsComplete);
+    mover->GetController()->Simulate();
+    rock->GetController()->Simulate();
+    sim.world.Simulate();
+    EXPECT_EQ(moved.count, 2);
+    EXPECT_EQ(still.count, 0);
+    EXPECT_FALSE(rock->GetController()->NeedsSimulate());
+    mover->GetController()->DetachModObserver(&moved);
+    rock->GetController()->DetachModObserver(&still);
+}
+
 TEST(ModControllerEventTest, OwnerNoticesBecomeGameEvents)
 {
     simtest::SimWorld sim;
@@ -574,6 +612,8 @@ TEST(ModControllerEventTest, OwnerNoticesBecomeGameEvents)
         entity->GetController()->SendEvent(event);
     }
     ASSERT_EQ(sim.events.events.size(), 2u);
+    // Only the applied notice colours the entity with its owner's team colours.
+    EXPECT_EQ(sim.rules.coloured, std::vector<uint32_t>{entity->GetID()});
     EXPECT_EQ(sim.events.events[0].id, GameEventSys::GE_OwnerNotice);
     EXPECT_EQ(sim.events.events[0].value, 7u);
     EXPECT_EQ(sim.events.events[1].id, GameEventSys::GE_OwnerNoticeApplied);
@@ -592,6 +632,11 @@ TEST(ModControllerEventTest, SquadCreatedAndControllerGoneEvents)
     squad->GetController()->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadCreated), 1u);
     EXPECT_EQ(sim.events.events.back().squadID, id);
+    // The owner hears of the finished squad, and again of each squad a saved game brings back.
+    EXPECT_EQ(sim.rules.announced, std::vector<uint32_t>{id});
+    squad->GetController()->SendEvent(SimEvent(SimEvent::SE_GameLoaded));
+    EXPECT_EQ(sim.rules.announced, (std::vector<uint32_t>{id, id}));
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadCreated), 1u);
     sim.world.DeleteSquad(id);
     sim.world.Simulate();
     EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadControllerGone), 1u);

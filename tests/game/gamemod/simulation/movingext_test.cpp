@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -161,6 +162,49 @@ TEST_F(MovingExtTest, ARetreatingSquadIgnoresRightOfWaySlowdownsAndTakesTheRetre
     Moving(*entity).SetCapability(MovingExt::CAP_Immobile);
     sim.world.Simulate();
     EXPECT_EQ(Dynamics(*entity).GetRightOfWayPriority(), MovingExt::kImmovablePriority);
+}
+
+// An entity's own speed modifiers: twice the speed, three times in retreat, half the rotation.
+class SpeedModifiers final : public BlueprintCostModifiers
+{
+public:
+    float ModifyEntityValue(float value, const Entity* entity, uint32_t index) const override
+    {
+        if (entity == nullptr)
+        {
+            return value;
+        }
+        return index == 6   ? 2.0f * value
+               : index == 7 ? 3.0f * value
+               : index == 9 ? 0.5f * value
+                            : value;
+    }
+};
+
+TEST_F(MovingExtTest, SpeedRetreatSpeedAndRotationGoThroughTheEntityModifiers)
+{
+    SpeedModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    Entity* entity = SpawnMover(4.0f);
+    // The dynamics start from the blueprint speed, the rotation already modified.
+    EXPECT_EQ(Dynamics(*entity).GetSpeed(), 4.0f);
+    EXPECT_EQ(Dynamics(*entity).GetRotationRate(), 1.0f);
+    EXPECT_EQ(Moving(*entity).GetMaxSpeed(), 8.0f);
+    Dynamics(*entity).SetRotationRate(2.0f);
+    sim.world.Simulate();
+    EXPECT_EQ(Dynamics(*entity).GetRotationRate(), 1.0f);
+
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
+    squad->AddEntity(*entity);
+    auto* retreat = new simtest::RunningState(kSquadStateRetreat);
+    squad->GetController()->AddState(retreat, true);
+    squad->GetController()->SetActiveState(retreat);
+    EXPECT_EQ(Moving(*entity).GetMaxSpeed(), 12.0f);
+    // A rotation override is taken as it is.
+    Moving(*entity).SetRotationRateOverride(true, 3.0f);
+    Moving(*entity).ApplyTurnRateOverride();
+    EXPECT_EQ(Dynamics(*entity).GetRotationRate(), 3.0f);
+    BlueprintCostModifiers::Install(nullptr);
 }
 
 TEST_F(MovingExtTest, ASquadWithAMemberThatCannotMoveOrMustSetUpHasTheRightOfWay)

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -70,6 +71,17 @@ TEST(SightExtRadius, TheBlueprintRadiusIsClampedAndTheDeadSeeLittle)
     Entity* neutral = sim.Spawn(watcher, Player::InvalidID, 5.0f, 0.0f);
     EXPECT_FALSE(neutral->GetController()->IsExtensionExecuteEnabled(EXTID_Sight))
         << "nobody's eyes: no execution";
+    // An owner change switches the execution, but not while a saved game loads.
+    for (const bool loading : {true, false})
+    {
+        sim.world.SetLoading(loading);
+        neutral->SetOwnerID(simtest::kPlayerA);
+        neutral->GetController()->SendEvent(SimEvent(SimEvent::SE_OwnerChanged));
+        EXPECT_EQ(neutral->GetController()->IsExtensionExecuteEnabled(EXTID_Sight), !loading)
+            << loading;
+        neutral->SetOwnerID(Player::InvalidID);
+        neutral->GetController()->SendEvent(SimEvent(SimEvent::SE_OwnerChanged));
+    }
 }
 
 // Keeps each area reveal it is asked for.

@@ -162,6 +162,14 @@ public:
     }
     bool IsBoringMeleeMode() const override { return boringMelee; }
     bool IsSurvivalModeActive() const override { return survival; }
+    // The entities coloured and the squads announced to their owners, in order.
+    void ApplyEntityTeamColours(const Entity& entity) const override
+    {
+        coloured.push_back(entity.GetID());
+    }
+    void NotifySquadAdded(Squad& squad) const override { announced.push_back(squad.GetID()); }
+    mutable std::vector<uint32_t> coloured;
+    mutable std::vector<uint32_t> announced;
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
     bool boringMelee = false;

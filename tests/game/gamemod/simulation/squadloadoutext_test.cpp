@@ -8,6 +8,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/tracecapture.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -62,6 +63,38 @@ TEST_F(SquadLoadoutExtTest, RecordsTheLargestCounts)
     EXPECT_EQ(Loadout().GetLoadoutLimit(2), 0);
     EXPECT_EQ(Loadout().GetTotalLoadoutLimit(), 5);
     EXPECT_NE(Loadout().GetDebugString().find("0 : rifleman max:4\n"), std::string::npos);
+}
+
+// Leaders' entries take max_entity_loadout_leaders (20), the others
+// max_entity_loadout_nonleaders (21): here twice the leaders and two more of the others.
+class LoadoutModifiers final : public BlueprintCostModifiers
+{
+public:
+    float ModifySquadValue(float value, const Squad*, uint32_t index) const override
+    {
+        return index == 20 ? 2.0f * value : index == 21 ? value + 2.0f : value;
+    }
+};
+
+TEST_F(SquadLoadoutExtTest, ModifiedLimitsReplaceTheRecordedMaximaForGood)
+{
+    const PropertyBagGroup* captain = sim.blueprints.Make("captain", {"leader_ext"});
+    sim.blueprints.SetSquadLoadout(squadBlueprint, {{4, 4, rifleman}, {1, 1, captain}});
+    squad = sim.world.CreateSquad(squadBlueprint, simtest::kPlayerA);
+    Add(rifleman, 2);
+    Add(captain, 1);
+    Recount();
+    EXPECT_EQ(Loadout().GetLoadoutLimit(0), 2);
+    EXPECT_EQ(Loadout().GetLoadoutLimit(1), 1);
+    LoadoutModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    EXPECT_EQ(Loadout().GetLoadoutLimit(0), 6);
+    EXPECT_EQ(Loadout().GetLoadoutLimit(1), 2);
+    BlueprintCostModifiers::Install(nullptr);
+    // Once modified, the blueprint's max (never below the members present) stands.
+    EXPECT_EQ(Loadout().GetLoadoutLimit(0), 4);
+    EXPECT_EQ(Loadout().GetLoadoutLimit(1), 1);
+    EXPECT_EQ(Loadout().GetTotalLoadoutLimit(), 5);
 }
 
 TEST_F(SquadLoadoutExtTest, SaveLoadSaveAndForeignCounts)

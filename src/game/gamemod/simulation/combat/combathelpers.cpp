@@ -14,7 +14,9 @@
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/meleeweaponvalue.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -98,8 +100,14 @@ bool HasMeleeBag(const Entity& entity)
     return BlueprintAccess::Instance().HasBag(entity.GetBlueprint(), "melee_ext");
 }
 
+// The melee weapon's blueprint value of a combat extension; a record without one (a stand-in)
+// gives its melee weapon's damage.
 float MeleeDamage(const CombatWeaponsRecord& weapons)
 {
+    if (const auto* combat = dynamic_cast<const CombatExt*>(&weapons))
+    {
+        return GetMeleeWeaponBlueprintValue(*combat);
+    }
     const WeaponRecord* melee = weapons.GetMeleeWeapon();
     return melee != nullptr ? melee->GetDamageHp() : 0.0f;
 }

@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {
@@ -167,7 +168,14 @@ bool EntityDynamicsFactory::IsGroundDynamicsEnabled()
 
 std::unique_ptr<EntityDynamics> EntityDynamicsFactory::CreateEntityDynamics(Entity& entity)
 {
-    const DynamicsPlan plan = DynamicsPlan::Select(entity.GetBlueprint());
+    DynamicsPlan plan = DynamicsPlan::Select(entity.GetBlueprint());
+    if (plan.kind == DynamicsPlan::DK_Ground || plan.kind == DynamicsPlan::DK_Flight)
+    {
+        // The speed is modified for no entity: the entity's own and its squad's modifiers reach
+        // the dynamics through the moving extension every step.
+        plan.speed = ModifyEntitySpeed(nullptr, plan.speed);
+        plan.rotationRate = ModifyEntityRotationRate(&entity, plan.rotationRate);
+    }
     switch (plan.kind)
     {
         case DynamicsPlan::DK_Ground:

@@ -18,10 +18,11 @@
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/modcommandprioritizer.h"
 #include "game/gamemod/simulation/states/statecreatorregistry.h"
+#include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateknockback.h"
 
 ModController::ModController(Entity& entity, std::unique_ptr<EntityDynamics> dynamics)
-    : EntityController(entity, std::move(dynamics))
+    : SimController(entity, std::move(dynamics))
 {
     // Room for every extension and state the registries can give: the lists of all entities
     // then take blocks of one size each, so that those a deleted entity gives back (a fallen
@@ -106,9 +107,11 @@ void ModController::ClearDeathFlags()
 
 void ModController::OnKilled(const SimEvent& event)
 {
-    if (QIState(kStateDead) != nullptr)
+    if (auto* dead = dynamic_cast<StateDead*>(QIState(kStateDead)))
     {
-        // The dead state takes over at the next state processing.
+        // The dead state takes the death orders and every later one, from the next state
+        // processing on.
+        dead->SetActiveForCommands(true);
         RefreshStateProcessingRequired();
     }
     if (BaseState* running = IsStateActive(kStateKnockback))
@@ -163,7 +166,7 @@ void ModController::OnEvent(const SimEvent& event)
             SendEntityGameEvent(GameEventSys::GE_OwnerNotice, event.values[0]);
             break;
         case SimEvent::SE_OwnerNoticeApplied:
-            // The new owner's team colours are applied by the presentation once it has them.
+            ModMatchRules::Instance().ApplyEntityTeamColours(GetEntity());
             SendEntityGameEvent(GameEventSys::GE_OwnerNoticeApplied, event.values[0]);
             break;
         default:

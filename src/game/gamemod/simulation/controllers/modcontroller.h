@@ -1,16 +1,16 @@
 #pragma once
 
-// The game's controller of an entity: the core's entity controller with the extensions its
-// blueprint asks for (built from the entity extension registry in id order) and the game's
-// command filter.
+// The game's controller of an entity: the game's entity controller base (the entity's
+// dynamics) with the extensions its blueprint asks for (built from the entity extension
+// registry in id order) and the game's command filter.
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "engine/corvane/entity/entitycontroller.h"
+#include "game/gamemod/simulation/controllers/simcontroller.h"
 
-class ModController : public EntityController
+class ModController : public SimController
 {
 public:
     // Entity state ids the controller looks for.
@@ -25,10 +25,11 @@ public:
     // world takes nothing; then the core's receivers; CMD_Destroy refunds its owner
     // (destroyrefund.h) and kills the entity.
     bool AcceptCommand(const WorldCommand& command) override;
-    // Killed: the dead state is due, the death command goes out unless a knock-back runs, the
-    // death flags are cleared (a strategic point with a hold keeps them and its point), the
-    // collision proxy follows. Owner changed (not while loading): the collision proxy
-    // follows. Owner notices 18 and 19: game events GE_OwnerNotice and GE_OwnerNoticeApplied.
+    // Killed: the dead state takes commands and is due, the death command goes out unless a
+    // knock-back runs (which then owes the death), the death flags are cleared (a strategic
+    // point with a hold keeps them and its point), the collision proxy follows. Owner changed
+    // (not while loading): the collision proxy follows. Owner notice 18: game event
+    // GE_OwnerNotice; 19: the owner's team colours on the actor, then GE_OwnerNoticeApplied.
     void OnEvent(const SimEvent& event) override;
     // The entity command prioritiser's idle state; none while the entity has no idle state.
     BaseState* GetDefaultState() override;

@@ -253,10 +253,12 @@ void ModSquadController::OnEvent(const SimEvent& event)
     }
     else if (event.code == SimEvent::SE_CreationFinished)
     {
+        ModMatchRules::Instance().NotifySquadAdded(GetSquad());
         SendGameEvent(GameEventSys::GE_SquadCreated, GetSquad(), 0);
     }
     else if (event.code == SimEvent::SE_GameLoaded)
     {
+        ModMatchRules::Instance().NotifySquadAdded(GetSquad());
         ResolveGroup(m_loadedEnemies, m_closeEnemies);
         ResolveGroup(m_loadedAllies, m_closeAllies);
     }

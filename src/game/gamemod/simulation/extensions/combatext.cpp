@@ -33,6 +33,7 @@
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/meleeweaponvalue.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -43,6 +44,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
 #include "game/gamemod/simulation/propertybags/fogofwarinfo.h"
+#include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/synckillextinfo.h"
@@ -687,6 +689,21 @@ void CombatExt::Resume()
     SetExecuteEnabled(m_enableExecute);
 }
 
+float GetMeleeWeaponBlueprintValue(const CombatExt& combat)
+{
+    for (size_t index = 0; index < combat.GetHardpointCount(); ++index)
+    {
+        for (const auto& weapon : combat.GetHardpointAt(index)->GetWeapons())
+        {
+            if (weapon->IsEnabled() && weapon->IsMelee())
+            {
+                return weapon->GetDamageHp();
+            }
+        }
+    }
+    return 0.0f;
+}
+
 float CombatExt::GetSyncKillChance() const
 {
     const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
@@ -919,8 +936,11 @@ void CombatExt::OnExecute()
     const uint32_t tick = g_World != nullptr ? g_World->GetTick() : 0;
     if ((entity.GetID() + tick) % kAutoFacePeriod == 0)
     {
-        // The moving bag's hold-occupant flag arrives with the holds.
-        AutoFaceWeaponTarget(entity, false);
+        const PropertyBagGroup* blueprint = entity.GetBlueprint();
+        const MovingExtInfo* moving =
+            blueprint != nullptr ? QueryMovingExtInfo(*blueprint) : nullptr;
+        AutoFaceWeaponTarget(entity,
+                             moving != nullptr && moving->combatHackAvoidFacingAverageSquadPos);
     }
 }
 
@@ -1116,14 +1136,22 @@ uint32_t CombatExt::DefaultCommand(const Entity* entity, const Math::Vector3f&) 
 
 bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant)
 {
-    (void)holdOccupant;  // a target inside a hold is its hold until holds carry occupants
     const CombatExt* combat = CombatExt::Of(entity);
     const Weapon* weapon = combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
     if (weapon == nullptr || g_World == nullptr)
     {
         return false;
     }
-    const Target target = weapon->GetTarget();
+    Target target = weapon->GetTarget();
+    const Squad* held = holdOccupant ? target.GetSquad() : nullptr;
+    if (held != nullptr && IsSquadInHold(held) && held->GetMemberCount() != 0)
+    {
+        // The squad's place is its members' mean, which a hold scatters: face the occupant.
+        if (const Entity* occupant = g_World->GetEntityFromID(held->GetMemberIDs().front()))
+        {
+            target.SetEntity(*occupant);
+        }
+    }
     const Target::Kind kind = target.GetKind();
     if (kind == Target::TK_None || kind == Target::TK_Invalid || kind == Target::TK_Direction ||
         kind == Target::TK_Player)

@@ -242,8 +242,9 @@ void NotifyGroupSetupWeapons(const std::vector<Entity*>& entities, bool setUp, b
 // Whether the posture and pace (PostureExt's numbers) let an entity fire.
 bool CanFireInPostureAndPace(uint32_t posture, uint32_t pace);
 // The face order of the auto-face step, queued with the world when the entity's current weapon
-// cannot fire at its target from where it faces; `holdOccupant` lets a target inside a hold
-// stand for the hold. True when an order was queued.
+// cannot fire at its target from where it faces; with `holdOccupant` (the moving data's
+// "combat_hack_avoid_facing_average_squad_pos") a squad target sitting in a hold is faced at
+// its first member. True when an order was queued.
 bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant);
 
 // A shot of `shooter` at `target` (owned by `targetPlayer`, null for none): when that player's

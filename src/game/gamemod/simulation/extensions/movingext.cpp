@@ -146,8 +146,10 @@ int32_t MovingExt::GetDefaultPassType() const
 
 void MovingExt::UpdateRotationRate(StraightLineDynamics& dynamics) const
 {
-    dynamics.SetRotationRate(m_rotationRateOverride ? m_rotationRateOverrideValue
-                                                    : GetBlueprintValue("rotation_rate", 0.0f));
+    dynamics.SetRotationRate(
+        m_rotationRateOverride
+            ? m_rotationRateOverrideValue
+            : ModifyEntityRotationRate(&GetEntity(), GetBlueprintValue("rotation_rate", 0.0f)));
 }
 
 bool MovingExt::AllowsCombatTurn() const

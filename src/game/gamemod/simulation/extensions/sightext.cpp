@@ -139,8 +139,15 @@ void SightExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Placed:
-        case SimEvent::SE_OwnerChanged:
             RefreshExecution();
+            break;
+        case SimEvent::SE_OwnerChanged:
+            // A loading game keeps the saved switch; a building site waits for its completion.
+            if ((g_World == nullptr || !g_World->IsLoading()) &&
+                !IsEntityUnderConstruction(GetEntity()))
+            {
+                RefreshExecution();
+            }
             break;
         case SimEvent::SE_Removed:
             UpdateSightRadius();

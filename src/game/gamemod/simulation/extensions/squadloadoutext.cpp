@@ -13,6 +13,14 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
+#include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+
+namespace
+{
+constexpr uint32_t kLoadoutLeadersModifier = 20;     // max_entity_loadout_leaders
+constexpr uint32_t kLoadoutNonLeadersModifier = 21;  // max_entity_loadout_nonleaders
+}  // namespace
 
 SquadLoadoutExt::SquadLoadoutExt(SquadController& controller)
     : SquadExtension(controller, EXTF_None),
@@ -88,8 +96,14 @@ int32_t SquadLoadoutExt::GetLoadoutLimit(size_t index) const
         return 0;
     }
     const SquadLoadoutEntry& entry = m_loadout[index];
-    // The loadout modifiers come with the modifier manager; until then the limit is the max.
-    const int32_t limit = entry.max;
+    const bool leader =
+        BlueprintAccess::Instance().HasBag(entry.entityBlueprint, LeaderExtInfo::kKey.text);
+    const float modified = BlueprintCostModifiers::Instance().ModifySquadValue(
+        static_cast<float>(entry.max), &GetSquad(),
+        leader ? kLoadoutLeadersModifier : kLoadoutNonLeadersModifier);
+    // Truncated toward zero; NaN counts as 0 and the range stays that of a count.
+    const int32_t limit =
+        modified == modified ? static_cast<int32_t>(std::clamp(modified, -1.0e9f, 1.0e9f)) : 0;
     if (limit == entry.max && !m_limitsModified)
     {
         return m_maxLoadout[index];

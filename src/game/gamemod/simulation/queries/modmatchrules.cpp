@@ -58,6 +58,10 @@ bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
 
 void ModMatchRules::CheckRetreatingKillAchievement(uint32_t, const Entity&) const {}
 
+void ModMatchRules::ApplyEntityTeamColours(const Entity&) const {}
+
+void ModMatchRules::NotifySquadAdded(Squad&) const {}
+
 bool ModMatchRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
 {
     return entity.GetOwnerID() == playerID;

@@ -77,6 +77,11 @@ public:
     // back; nothing by default.
     virtual void CheckRetreatingKillAchievement(uint32_t killerPlayerID,
                                                 const Entity& victim) const;
+    // Tells the observers of the squad's owner that it gained the squad; nothing by default.
+    virtual void NotifySquadAdded(Squad& squad) const;
+    // Colours the entity's actor with its owner's team colours (the team-colour manager's
+    // rules); nothing by default.
+    virtual void ApplyEntityTeamColours(const Entity& entity) const;
     // Whether the player may give orders to the entity; by default only to its own.
     virtual bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const;
     // Whether the match lets its players run cheat commands; false by default.

@@ -1,5 +1,6 @@
 #include "game/gamemod/simulation/queries/movementqueries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,8 +20,9 @@
 
 namespace
 {
-constexpr uint32_t kSpeedMaximumModifier = 6;         // speed_maximum_modifier
-constexpr uint32_t kSpeedMaximumRetreatModifier = 7;  // speed_maximum_retreat_modifier
+constexpr uint32_t kSpeedMaximumModifier = 6;          // speed_maximum_modifier
+constexpr uint32_t kSpeedMaximumRetreatModifier = 7;   // speed_maximum_retreat_modifier
+constexpr uint32_t kRotationSpeedMaximumModifier = 9;  // rotation_speed_maximum_modifier
 }  // namespace
 
 Squad* GetEntitySquad(const Entity& entity)
@@ -128,6 +130,23 @@ float GetEntityMaxSpeed(const Entity& entity)
     const float speed =
         BlueprintCostModifiers::Instance().ModifyEntityValue(speedMax, &entity, modifier);
     return speed > 0.0f ? speed : 0.0f;
+}
+
+float ModifyEntitySpeed(const Entity* entity, float speed)
+{
+    if (!(speed > 0.0f))
+    {
+        return 0.0f;
+    }
+    return std::max(
+        BlueprintCostModifiers::Instance().ModifyEntityValue(speed, entity, kSpeedMaximumModifier),
+        0.0f);
+}
+
+float ModifyEntityRotationRate(const Entity* entity, float rate)
+{
+    return BlueprintCostModifiers::Instance().ModifyEntityValue(rate, entity,
+                                                                kRotationSpeedMaximumModifier);
 }
 
 void TakeEntityOutOfPathfinding(Entity& entity)

@@ -37,6 +37,11 @@ bool IsSquadMobile(const Squad* squad, bool checkHold = false);
 // retreat one while its squad retreats); 0 when speed_max is not above 0 or the result is
 // negative.
 float GetEntityMaxSpeed(const Entity& entity);
+// The speed through speed_maximum_modifier of the entity (none: no holder applies), floored at
+// 0; 0 when the speed is not above 0.
+float ModifyEntitySpeed(const Entity* entity, float speed);
+// The rotation rate (radians per second) through the entity's rotation_speed_maximum_modifier.
+float ModifyEntityRotationRate(const Entity* entity, float rate);
 
 // Out of the world's pathfinding maps and no obstacle until it comes back (a dead unit for good,
 // a held one while inside its hold). The obstacle flag is saved with the entity, so a loaded

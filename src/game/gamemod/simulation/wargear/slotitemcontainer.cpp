@@ -432,8 +432,9 @@ void SlotItemContainer::UseItem(size_t index)
         return;
     }
     ItemRecord& record = m_items[index];
-    // The record that is spent must itself be ready, not merely the first of its blueprint.
-    if (record.rechargeTicks != 0 || record.remainingUses == 0)
+    // The first record of the blueprint decides whether the item may be used; the record that
+    // is spent must be ready too, so that a recharging copy is never spent through its index.
+    if (!IsItemReady(record.item) || record.rechargeTicks != 0 || record.remainingUses == 0)
     {
         return;
     }
