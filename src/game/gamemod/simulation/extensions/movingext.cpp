@@ -53,13 +53,26 @@ float MovingExt::GetBlueprintValue(const char* field, float fallback) const
                                                 fallback);
 }
 
+float MovingExt::GetEntityMaxSpeedOnce() const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const BlueprintAccess* access = &BlueprintAccess::Instance();
+    if (blueprint != m_speedBlueprint || access != m_speedAccess)
+    {
+        m_blueprintSpeedMax = ReadBlueprintMaxSpeed(blueprint);
+        m_speedBlueprint = blueprint;
+        m_speedAccess = access;
+    }
+    return GetEntityMaxSpeed(GetEntity(), m_blueprintSpeedMax);
+}
+
 float MovingExt::GetMaxSpeed() const
 {
     if (m_ignoreSpeed)
     {
         return 0.0f;
     }
-    float speed = GetEntityMaxSpeed(GetEntity());
+    float speed = GetEntityMaxSpeedOnce();
     for (const auto& [key, multiplier] : m_speedMultipliers)
     {
         speed *= multiplier;
@@ -157,7 +170,7 @@ bool MovingExt::AllowsCombatTurn() const
 
 bool MovingExt::IsImmovable() const
 {
-    if (m_capability != CAP_Mobile || GetEntityMaxSpeed(GetEntity()) <= 0.0f)
+    if (m_capability != CAP_Mobile || GetEntityMaxSpeedOnce() <= 0.0f)
     {
         return true;
     }

@@ -530,8 +530,7 @@ void PathSectorGen::Compact()
         if (Plat::Options::Exist("TimePathfinding"))
         {
             dbTracef("    Compacting Sectors from %d to %d took %f seconds.",
-                     static_cast<int>(count), static_cast<int>(records.size()),
-                     timer.GetSeconds());
+                     static_cast<int>(count), static_cast<int>(records.size()), timer.GetSeconds());
         }
     };
     // When every sector is live and carries its own index the renumbering is the identity:
