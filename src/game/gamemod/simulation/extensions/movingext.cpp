@@ -7,6 +7,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -57,11 +58,13 @@ float MovingExt::GetEntityMaxSpeedOnce() const
 {
     const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
     const BlueprintAccess* access = &BlueprintAccess::Instance();
-    if (blueprint != m_speedBlueprint || access != m_speedAccess)
+    const uint32_t content = blueprint != nullptr ? blueprint->GetContentChecksum() : 0;
+    if (blueprint != m_speedBlueprint || access != m_speedAccess || content != m_speedContent)
     {
         m_blueprintSpeedMax = ReadBlueprintMaxSpeed(blueprint);
         m_speedBlueprint = blueprint;
         m_speedAccess = access;
+        m_speedContent = content;
     }
     return GetEntityMaxSpeed(GetEntity(), m_blueprintSpeedMax);
 }
