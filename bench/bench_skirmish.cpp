@@ -8,7 +8,10 @@
 // second), the shares of the step spent in movement and pathfinding, in the extensions (combat
 // and weapons), in the state machines and in the sync token, heap allocations per frame in
 // each of those phases, and heap bytes per entity. The scene runs with 1, 2, 4 and 6 players'
-// armies (the sample map has six start positions), so the table shows how the cost grows.
+// armies (the sample map has six start positions), so the table shows how the cost grows, and
+// a line fitted through those four scenes parts the cost of a frame that does not depend on
+// the armies from the cost of each entity. A larger battle follows: six armies of thirty
+// squads (some 900 entities), in groups of ten side by side.
 // Goals: at least 50 times real time on one core, the sync token under 5% of the step, and no
 // heap allocation per frame in movement and combat after the warm-up. The pools of lent lists
 // and recycled blocks reach their working size only when the armies first meet and fight (the
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/support/ashfieldsstart.h"
@@ -54,6 +58,8 @@ constexpr int kOrderPeriod = 300;
 constexpr int kSettlingFrames = 1000;
 constexpr double kSettled = kMeasuredFrames - kSettlingFrames;
 constexpr int kSquadsPerPlayer = 10;
+// The larger battle: six armies of this many squads (some 900 entities).
+constexpr int kLargeSquadsPerPlayer = 30;
 constexpr double kFramesPerSecond = 10.0;
 
 const std::array<const char*, 3> kVendrakeSquads = {"sbps\\vendrake\\ember_line",
@@ -71,6 +77,7 @@ struct SceneResult
 {
     bool loaded = false;
     size_t players = 0;
+    int squadsPerPlayer = kSquadsPerPlayer;
     size_t squads = 0;
     size_t entities = 0;
     size_t squadMembersAtEnd = 0;  // members alive after the measured frames
@@ -101,8 +108,9 @@ std::vector<Math::Vector3f> StartPositions(const ModWorld& world, size_t players
     return positions;
 }
 
-// Ten squads per player in two rows of five beside its start position, facing the centre.
-void SpawnArmies(ModWorld& world, size_t players)
+// The squads of each player in rows of five beside its start position (rows of ten side by
+// side, from the front back), facing the centre.
+void SpawnArmies(ModWorld& world, size_t players, int squadsPerPlayer)
 {
     const std::vector<Math::Vector3f> starts = StartPositions(world, players);
     for (size_t p = 0; p < starts.size(); ++p)
@@ -110,7 +118,7 @@ void SpawnArmies(ModWorld& world, size_t players)
         const Player* player = world.GetPlayerAt(p);
         const Math::Vector3f start = starts[p];
         const Math::Vector3f centre{0.0f, 0.0f, 0.0f};
-        for (int s = 0; s < kSquadsPerPlayer; ++s)
+        for (int s = 0; s < squadsPerPlayer; ++s)
         {
             const char* name = p % 2 == 0 ? kVendrakeSquads[s % kVendrakeSquads.size()]
                                           : kOrdovarSquads[s % kOrdovarSquads.size()];
@@ -119,8 +127,13 @@ void SpawnArmies(ModWorld& world, size_t players)
             {
                 continue;
             }
-            const float dx = static_cast<float>(s % 5 - 2) * 6.0f;
-            const float dz = static_cast<float>(s / 5) * 6.0f;
+            // Each group of ten squads beside the last: the first in the middle, then to the
+            // left and the right of it, then further out.
+            const int group = s / 10;
+            const float side = group % 2 == 1 ? -1.0f : 1.0f;
+            const float dx = static_cast<float>(s % 5 - 2) * 6.0f +
+                             side * static_cast<float>((group + 1) / 2) * 32.0f;
+            const float dz = static_cast<float>(s / 5 % 2) * 6.0f;
             const Math::Vector3f at{start.x + dx, start.y, start.z + (start.z > 0 ? -dz : dz)};
             SpawnSquadAt(blueprint, player->GetID(), 0, at, centre, nullptr,
                          BlueprintAccess::Instance().GetSquadLoadout(blueprint), false);
@@ -166,10 +179,11 @@ void OrderArmies(ModWorld& world, size_t players, int round)
     }
 }
 
-SceneResult RunScene(size_t players)
+SceneResult RunScene(size_t players, int squadsPerPlayer)
 {
     SceneResult result;
     result.players = players;
+    result.squadsPerPlayer = squadsPerPlayer;
     const testsupport::AshFieldsMatch match(AFL2_SAMPLE_DATA, players);
     ModWorld* world = match.GetWorld();
     if (world == nullptr)
@@ -181,7 +195,7 @@ SceneResult RunScene(size_t players)
     world->Simulate();
     const size_t heapBefore = HeapBytes();
     const size_t entitiesBefore = world->GetEntityCount();
-    SpawnArmies(*world, players);
+    SpawnArmies(*world, players, squadsPerPlayer);
     result.squads = world->GetSquadCount();
     result.entities = world->GetEntityCount();
     const size_t spawned = result.entities - entitiesBefore;
@@ -271,26 +285,51 @@ SceneResult RunScene(size_t players)
 }
 }  // namespace
 
-// Arguments, if any, are the army counts to run (1 to 6); by default 1, 2, 4 and 6.
+// Arguments, if any, are the scenes to run: an army count (1 to 6) of ten squads each, or
+// "<armies>x<squads>" (up to 30 squads); by default 1, 2, 4 and 6 armies of ten, then the
+// larger battle of 6 armies of 30.
+namespace
+{
+struct Scene
+{
+    size_t players = 0;
+    int squads = kSquadsPerPlayer;
+};
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    std::vector<size_t> scenes;
+    std::vector<Scene> scenes;
     for (int i = 1; i < argc; ++i)
     {
-        const long players = std::strtol(argv[i], nullptr, 10);
-        if (players < 1 || players > 6)
+        char* end = nullptr;
+        const long players = std::strtol(argv[i], &end, 10);
+        long squads = kSquadsPerPlayer;
+        if (end != nullptr && *end == 'x')
         {
-            std::fprintf(stderr, "bench_skirmish: an army count is 1 to 6, not '%s'\n", argv[i]);
+            squads = std::strtol(end + 1, &end, 10);
+        }
+        if (players < 1 || players > 6 || squads < 1 || squads > kLargeSquadsPerPlayer ||
+            end == nullptr || *end != '\0')
+        {
+            std::fprintf(stderr,
+                         "bench_skirmish: a scene is an army count of 1 to 6, or <armies>x<squads> "
+                         "with 1 to %d squads, not '%s'\n",
+                         kLargeSquadsPerPlayer, argv[i]);
             return 2;
         }
-        scenes.push_back(static_cast<size_t>(players));
+        scenes.push_back({static_cast<size_t>(players), static_cast<int>(squads)});
     }
     if (scenes.empty())
     {
-        scenes = {1, 2, 4, 6};
+        scenes = {{1, kSquadsPerPlayer},
+                  {2, kSquadsPerPlayer},
+                  {4, kSquadsPerPlayer},
+                  {6, kSquadsPerPlayer},
+                  {6, kLargeSquadsPerPlayer}};
     }
     std::printf(
-        "Headless skirmish on ash_fields: %d squads a player, %d frames after %d of "
+        "Headless skirmish on ash_fields: %d squads a player unless said, %d frames after %d of "
         "warm-up, attack-moves every %d frames\n",
         kSquadsPerPlayer, kMeasuredFrames, kWarmUpFrames, kOrderPeriod);
     std::printf("%7s %6s %8s %9s %8s %9s %10s %8s %7s %14s %10s\n", "players", "squads", "entities",
@@ -298,9 +337,12 @@ int main(int argc, char** argv)
                 "bytes/ent");
     bool ok = true;
     double first = 0.0;
-    for (size_t players : scenes)
+    // The scenes of ten squads a player: entities against microseconds a frame, for the fit.
+    std::vector<std::pair<double, double>> points;
+    for (const Scene& scene : scenes)
     {
-        const SceneResult r = RunScene(players);
+        const SceneResult r = RunScene(scene.players, scene.squads);
+        const size_t players = scene.players;
         if (!r.loaded)
         {
             std::printf("%7zu: the sample match did not load\n", players);
@@ -333,6 +375,14 @@ int main(int argc, char** argv)
             static_cast<double>(r.settledPhaseAllocations[StepPhaseTimers::kStates]) / kSettled,
             static_cast<double>(r.settledSyncAllocations) / kSettled, r.tokenEntries, r.tokenBytes,
             1e6 * r.syncSeconds / kMeasuredFrames);
+        const double micros = 1e6 * r.seconds / kMeasuredFrames;
+        std::printf("        %d squads a player: %.1f us a frame, %.3f us a frame per entity\n",
+                    r.squadsPerPlayer, micros, micros / static_cast<double>(r.entities));
+        if (r.squadsPerPlayer != kSquadsPerPlayer)
+        {
+            continue;
+        }
+        points.emplace_back(static_cast<double>(r.entities), micros);
         if (first == 0.0)
         {
             first = r.seconds;
@@ -342,8 +392,37 @@ int main(int argc, char** argv)
             std::printf("        cost against one army: %.2fx\n", r.seconds / first);
         }
     }
+    // A least-squares line through the scenes of ten squads: the cost of a frame that does not
+    // depend on the armies, and the cost of each entity on top.
+    if (points.size() >= 2)
+    {
+        double sx = 0.0;
+        double sy = 0.0;
+        double sxx = 0.0;
+        double sxy = 0.0;
+        for (const auto& [x, y] : points)
+        {
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double n = static_cast<double>(points.size());
+        const double denominator = n * sxx - sx * sx;
+        if (denominator != 0.0)
+        {
+            const double slope = (n * sxy - sx * sy) / denominator;
+            const double fixed = (sy - slope * sx) / n;
+            std::printf(
+                "Fit over the %zu scenes of %d squads a player: %.1f us a frame fixed, %.3f us "
+                "per entity\n",
+                points.size(), kSquadsPerPlayer, fixed, slope);
+        }
+    }
     std::printf(
         "Goals: at least 50x real time, the sync token under 5%% of the step, no "
-        "allocation per frame in movement and combat.\n");
+        "allocation per frame in movement and combat; the larger battle no dearer per entity "
+        "than 6 armies of %d.\n",
+        kSquadsPerPlayer);
     return ok ? 0 : 1;
 }

@@ -63,6 +63,21 @@ TEST_F(MovingExtTest, CapabilityFollowsTheBlueprintSpeed)
     }
 }
 
+// The extension keeps the top speed it read from the blueprint: it reads it again when the
+// entity takes another blueprint or its blueprint was reloaded with other content.
+TEST_F(MovingExtTest, TheTopSpeedFollowsAChangedOrReloadedBlueprint)
+{
+    Entity* entity = SpawnMover(4.0f);
+    EXPECT_EQ(Moving(*entity).GetMaxSpeed(), 4.0f);
+    const PropertyBagGroup* faster = sim.blueprints.Make("faster", {"moving_ext"});
+    sim.blueprints.SetValue(faster, "moving_ext", "speed_max", 6.0f);
+    entity->SetBlueprint(faster);
+    EXPECT_EQ(Moving(*entity).GetMaxSpeed(), 6.0f);
+    sim.blueprints.SetValue(faster, "moving_ext", "speed_max", 8.0f);
+    const_cast<PropertyBagGroup*>(faster)->SetContentChecksum(faster->GetContentChecksum() + 1);
+    EXPECT_EQ(Moving(*entity).GetMaxSpeed(), 8.0f);
+}
+
 TEST_F(MovingExtTest, RightOfWaySlowdownsKeepOneMultiplierAndRestartTheCount)
 {
     sim.blueprints.SetTuning("pathfinding", "right_of_way_slowdown_multiplier", 0.5f);

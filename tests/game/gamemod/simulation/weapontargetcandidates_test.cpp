@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/weapon/rangedweapon.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 #include "game/gamemod/simulation/weapon/weapontargetcandidates.h"
 #include "support/tracecapture.h"
 
@@ -359,5 +360,48 @@ TEST_F(WeaponTargetTest, RangeTests)
     EXPECT_FALSE(IsWithinDistanceOfTarget(none, first, 1000.0f));
     EXPECT_TRUE(IsCurrentWeaponTargetInRange(first));  // no target
     EXPECT_TRUE(IsCurrentWeaponTargetInRange(nullptr));
+}
+// The automatic scan of an idle weapon asks the collision grid for what stands in reach: it must
+// find what a walk over every entity finds, whether the grid hands over its proxies (few
+// entities) or walks its crowded cells (many), and follow entities that moved or went.
+TEST_F(WeaponTargetTest, TheAutomaticScanTakesTheNearestInReachThenTheLowestId)
+{
+    const Entity* holder = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+    const auto scan = [&]() -> const Entity*
+    {
+        Target found;
+        return ScanForWeaponTarget(*WeaponOf(*holder), Target{}, found) ? found.GetEntity()
+                                                                        : nullptr;
+    };
+    // Few entities: the grid hands over its proxies.
+    sim.Spawn(unit, kEnemy, 0.0f, 30.01f);  // just beyond the reach of 30
+    EXPECT_EQ(scan(), nullptr);
+    const Entity* rim = sim.Spawn(unit, kEnemy, -30.0f, 0.0f);  // on the rim: in reach
+    EXPECT_EQ(scan(), rim);
+    Entity* south = sim.Spawn(unit, kEnemy, 0.0f, -20.0f);
+    Entity* east = sim.Spawn(unit, kEnemy, 20.0f, 0.0f);  // as near as south, a higher id
+    EXPECT_EQ(scan(), south);
+    sim.Spawn(unit, kPlayerA, 1.0f, 1.0f);  // a friend, however near, is no target
+    EXPECT_EQ(scan(), south);
+
+    // A crowd out of reach in the cells the query reads: the grid walks its buckets.
+    for (int i = 0; i < 300; ++i)
+    {
+        sim.Spawn(unit, kEnemy, 31.0f + static_cast<float>(i % 20) * 1.5f,
+                  -30.0f + static_cast<float>(i / 20) * 4.0f);
+    }
+    EXPECT_EQ(scan(), south);
+    // Spawned far off, then walked up close: the grid follows it; despawned, it is gone.
+    Entity* walker = sim.Spawn(unit, kEnemy, -60.0f, -60.0f);
+    EXPECT_EQ(scan(), south);
+    walker->SetPosition({3.0f, 0.0f, 4.0f});
+    EXPECT_EQ(scan(), walker);
+    sim.world.DespawnEntity(*walker);
+    EXPECT_EQ(scan(), south);
+    // A dead one is no target; one that walked out of reach neither.
+    south->ClearEntityFlag(Entity::EF_Alive);
+    EXPECT_EQ(scan(), east);
+    east->SetPosition({0.0f, 0.0f, 40.0f});
+    EXPECT_EQ(scan(), rim);
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/simconversions.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/filesystem/bytestreamadapter.h"
@@ -53,13 +54,28 @@ float MovingExt::GetBlueprintValue(const char* field, float fallback) const
                                                 fallback);
 }
 
+float MovingExt::GetEntityMaxSpeedOnce() const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const BlueprintAccess* access = &BlueprintAccess::Instance();
+    const uint32_t content = blueprint != nullptr ? blueprint->GetContentChecksum() : 0;
+    if (blueprint != m_speedBlueprint || access != m_speedAccess || content != m_speedContent)
+    {
+        m_blueprintSpeedMax = ReadBlueprintMaxSpeed(blueprint);
+        m_speedBlueprint = blueprint;
+        m_speedAccess = access;
+        m_speedContent = content;
+    }
+    return GetEntityMaxSpeed(GetEntity(), m_blueprintSpeedMax);
+}
+
 float MovingExt::GetMaxSpeed() const
 {
     if (m_ignoreSpeed)
     {
         return 0.0f;
     }
-    float speed = GetEntityMaxSpeed(GetEntity());
+    float speed = GetEntityMaxSpeedOnce();
     for (const auto& [key, multiplier] : m_speedMultipliers)
     {
         speed *= multiplier;
@@ -159,7 +175,7 @@ bool MovingExt::AllowsCombatTurn() const
 
 bool MovingExt::IsImmovable() const
 {
-    if (m_capability != CAP_Mobile || GetEntityMaxSpeed(GetEntity()) <= 0.0f)
+    if (m_capability != CAP_Mobile || GetEntityMaxSpeedOnce() <= 0.0f)
     {
         return true;
     }

@@ -14,6 +14,9 @@
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
 
+class BlueprintAccess;
+class PropertyBagGroup;
+
 class StraightLineDynamics;
 
 class MovingExt : public EntityExtension
@@ -88,6 +91,10 @@ private:
     bool IsImmovable() const;
     void UpdateRightOfWay(StraightLineDynamics& dynamics) const;
     void UpdateBrakingAnimation(const StraightLineDynamics& dynamics);
+    // The entity's maximum speed through its modifiers, from the blueprint's speed_max as read
+    // for the blueprint (its content, and the blueprint access) the entity had when last asked:
+    // the value is read again only when one of them changed (a reloaded blueprint too).
+    float GetEntityMaxSpeedOnce() const;
 
     int32_t m_capability;
     int32_t m_defaultCapability;
@@ -98,4 +105,9 @@ private:
     bool m_wasBraking = false;
     bool m_rotationRateOverride = false;
     float m_rotationRateOverrideValue = 0.0f;
+    // What GetEntityMaxSpeedOnce read, and for which blueprint, content and blueprint access.
+    mutable const PropertyBagGroup* m_speedBlueprint = nullptr;
+    mutable const BlueprintAccess* m_speedAccess = nullptr;
+    mutable uint32_t m_speedContent = 0;
+    mutable float m_blueprintSpeedMax = 0.0f;
 };

@@ -275,9 +275,10 @@ bool FindBagValue(const PropertyBagGroup* blueprint, std::string_view bagKey,
     {
         return false;
     }
+    const PropertyBagKey* const type = &bag->GetTypeKey();
     for (const NamedBagValue& value : NamedBagValues())
     {
-        if (&bag->GetTypeKey() == value.bag && field == value.field)
+        if (type == value.bag && field == value.field)
         {
             out = value.get(*bag);
             return true;

@@ -117,10 +117,18 @@ bool IsSquadMobile(const Squad* squad, bool checkHold)
     return true;
 }
 
+float ReadBlueprintMaxSpeed(const PropertyBagGroup* blueprint)
+{
+    return BlueprintAccess::Instance().GetValue(blueprint, "moving_ext", "speed_max", 0.0f);
+}
+
 float GetEntityMaxSpeed(const Entity& entity)
 {
-    const float speedMax = BlueprintAccess::Instance().GetValue(entity.GetBlueprint(), "moving_ext",
-                                                                "speed_max", 0.0f);
+    return GetEntityMaxSpeed(entity, ReadBlueprintMaxSpeed(entity.GetBlueprint()));
+}
+
+float GetEntityMaxSpeed(const Entity& entity, float speedMax)
+{
     if (!(speedMax > 0.0f))
     {
         return 0.0f;

@@ -10,6 +10,7 @@
 #include "engine/math/vector.h"
 
 class Entity;
+class PropertyBagGroup;
 class Squad;
 class Target;
 
@@ -37,6 +38,9 @@ bool IsSquadMobile(const Squad* squad, bool checkHold = false);
 // retreat one while its squad retreats); 0 when speed_max is not above 0 or the result is
 // negative.
 float GetEntityMaxSpeed(const Entity& entity);
+// The same from the blueprint's speed_max read beforehand (ReadBlueprintMaxSpeed).
+float GetEntityMaxSpeed(const Entity& entity, float blueprintSpeedMax);
+float ReadBlueprintMaxSpeed(const PropertyBagGroup* blueprint);
 // The speed through speed_maximum_modifier of the entity (none: no holder applies), floored at
 // 0; 0 when the speed is not above 0.
 float ModifyEntitySpeed(const Entity* entity, float speed);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squad.h"
@@ -36,28 +37,43 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target
     const float range = weapon.GetMaxRange();
     Entity* best = nullptr;
     float bestDistance = 0.0f;
-    g_World->VisitEntitiesInIdOrder(
-        [&](Entity* entity)
+    // The candidates in id order; the checks run for each one in range that is nearer than the
+    // best so far, so the nearest (then lowest id) that passes them wins, and the checks (which
+    // write the control log) run in the same order whichever walk hands them the candidates.
+    const auto consider = [&](Entity* entity)
+    {
+        if (entity == &owner || !entity->IsAliveAndSpawned())
         {
-            if (entity == &owner || !entity->IsAliveAndSpawned())
-            {
-                return;
-            }
-            const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
-            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (distance > range * range || (best != nullptr && distance >= bestDistance) ||
-                !IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
-            {
-                return;
-            }
-            Target candidate;
-            candidate.SetEntity(*entity);
-            if (weapon.CheckTarget(candidate) == WeaponRecord::AT_CanAttack)
-            {
-                best = entity;
-                bestDistance = distance;
-            }
-        });
+            return;
+        }
+        const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (distance > range * range || (best != nullptr && distance >= bestDistance) ||
+            !IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
+        {
+            return;
+        }
+        Target candidate;
+        candidate.SetEntity(*entity);
+        if (weapon.CheckTarget(candidate) == WeaponRecord::AT_CanAttack)
+        {
+            best = entity;
+            bestDistance = distance;
+        }
+    };
+    if (std::isfinite(range))
+    {
+        // Every spawned entity has its box in the collision grid, and an entity whose position
+        // lies in range has its box meet the sphere; the margin keeps rounding in the box test
+        // from dropping one on the rim.
+        const float radius = std::fabs(range) * 1.0001f + 0.01f;
+        g_World->GetCollisionSystem().VisitEntitiesById(Math::Spheref{owner.GetPosition(), radius},
+                                                        CollisionSystem::kAllAttributes, consider);
+    }
+    else
+    {
+        g_World->VisitEntitiesInIdOrder(consider);
+    }
     if (best == nullptr)
     {
         return false;

@@ -524,6 +524,28 @@ void PathSectorGen::Compact()
     timer.Start();
     auto& records = m_map.GetRecords();
     const size_t count = records.size();
+    const auto report = [&]
+    {
+        timer.Stop();
+        if (Plat::Options::Exist("TimePathfinding"))
+        {
+            dbTracef("    Compacting Sectors from %d to %d took %f seconds.",
+                     static_cast<int>(count), static_cast<int>(records.size()), timer.GetSeconds());
+        }
+    };
+    // When every sector is live and carries its own index the renumbering is the identity:
+    // the grid, the records and the links stay as they are, only the free ids are rebuilt.
+    bool identity = true;
+    for (size_t i = 0; i < count && identity; ++i)
+    {
+        identity = records[i]->id == i && (i < PathSectorMap::kFirstId || records[i]->active);
+    }
+    if (identity)
+    {
+        m_map.RebuildFreeIds();
+        report();
+        return;
+    }
     std::vector<uint16_t>& newIds = m_compactIds;  // kept between calls: no allocation
     newIds.assign(count, PathSectorMap::kBlobMark);
     uint32_t next = PathSectorMap::kFirstId;
@@ -571,10 +593,5 @@ void PathSectorGen::Compact()
     }
     records.resize(kept);
     m_map.RebuildFreeIds();
-    timer.Stop();
-    if (Plat::Options::Exist("TimePathfinding"))
-    {
-        dbTracef("    Compacting Sectors from %d to %d took %f seconds.", static_cast<int>(count),
-                 static_cast<int>(records.size()), timer.GetSeconds());
-    }
+    report();
 }
