@@ -22,6 +22,10 @@ public:
     float GetPlayerHealthMultiplier(uint32_t playerID) const override;
     // The player's survival-mode invulnerability switch (off without a player).
     bool IsPlayerSelfInvulnerable(uint32_t playerID) const override;
+    // ModPlayer::GetStartingPosition; false without the player.
+    bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const override;
+    // The attribute of the terrain material map the game interface holds (0 without one).
+    uint8_t GetTerrainAttribute(float x, float z) const override;
     // The player's control test (ModPlayer::CanControlEntity, retreat not ignored); false
     // without a player.
     bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const override;

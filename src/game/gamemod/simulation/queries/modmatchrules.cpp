@@ -58,6 +58,16 @@ bool ModMatchRules::IsPlayerSelfInvulnerable(uint32_t) const
 
 void ModMatchRules::CheckRetreatingKillAchievement(uint32_t, const Entity&) const {}
 
+bool ModMatchRules::GetPlayerStartingPosition(uint32_t, Math::Vector3f&) const
+{
+    return false;
+}
+
+uint8_t ModMatchRules::GetTerrainAttribute(float, float) const
+{
+    return 0;
+}
+
 bool ModMatchRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
 {
     return entity.GetOwnerID() == playerID;

@@ -77,6 +77,10 @@ public:
     // back; nothing by default.
     virtual void CheckRetreatingKillAchievement(uint32_t killerPlayerID,
                                                 const Entity& victim) const;
+    // The starting position the player's record keeps; false (out unchanged) by default.
+    virtual bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const;
+    // The terrain attribute at (x, z) (4 is water); 0 by default.
+    virtual uint8_t GetTerrainAttribute(float x, float z) const;
     // Whether the player may give orders to the entity; by default only to its own.
     virtual bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const;
     // Whether the match lets its players run cheat commands; false by default.
