@@ -40,6 +40,18 @@ float ModBlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer* weap
     return ::ModifyWeaponValue(weaponTable, kind, value, entity, index);
 }
 
+float ModBlueprintCostModifiers::ModifyEntityWeaponDamage(int32_t kind, float value,
+                                                          const Entity* entity) const
+{
+    return ::ModifyEntityWeaponDamage(kind, value, entity);
+}
+
+float ModBlueprintCostModifiers::ModifySquadWeaponDamage(const Squad* squad, int32_t kind,
+                                                         float value) const
+{
+    return ::ModifySquadWeaponDamage(squad, kind, value);
+}
+
 float ModBlueprintCostModifiers::SumWeaponModifierEnableCount(const Entity* entity,
                                                               uint32_t index) const
 {

@@ -19,6 +19,8 @@ public:
     float ModifyPlayerValue(float value, const Player* player, uint32_t index) const override;
     float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                             const Entity* entity, uint32_t index) const override;
+    float ModifyEntityWeaponDamage(int32_t kind, float value, const Entity* entity) const override;
+    float ModifySquadWeaponDamage(const Squad* squad, int32_t kind, float value) const override;
     float SumWeaponModifierEnableCount(const Entity* entity, uint32_t index) const override;
     bool IsEntityModifierEnabled(const Entity* entity, uint32_t index,
                                  bool allowZero) const override;

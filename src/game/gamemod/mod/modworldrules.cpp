@@ -8,6 +8,7 @@
 #include "game/gamemod/mod/appliedmodifierlist.h"
 #include "game/gamemod/mod/constructionchecks.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modifierapplier.h"
 #include "game/gamemod/mod/modifiertargetvalidate.h"
 #include "game/gamemod/mod/modplayer.h"
@@ -18,6 +19,7 @@
 #include "game/gamemod/mod/retreatpoints.h"
 #include "game/gamemod/mod/squadavailabilitytracker.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
+#include "game/gamemod/mod/terrainmaterialmap.h"
 #include "game/gamemod/simulation/actions/squadpopulation.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathhigh.h"
@@ -146,6 +148,24 @@ void ModWorldRules::ApplyEntityTeamColours(const Entity& entity) const
     {
         colours->ApplyEntityColours(entity);
     }
+}
+
+bool ModWorldRules::GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const
+{
+    const ModPlayer* player = FindModPlayer(playerID);
+    if (player == nullptr)
+    {
+        return false;
+    }
+    out = player->GetStartingPosition();
+    return true;
+}
+
+uint8_t ModWorldRules::GetTerrainAttribute(float x, float z) const
+{
+    const ModGameInterface* game = ModGameInterface::Instance();
+    const TerrainMaterialMap* materials = game != nullptr ? game->GetTerrainMaterials() : nullptr;
+    return materials != nullptr ? materials->GetAttribute(x, z) : 0;
 }
 
 bool ModWorldRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const

@@ -153,10 +153,27 @@ TEST_F(ArtilleryTest, RangeTestAndSquadOwners)
                             DefaultActionExecuteContext()),
               nullptr);  // only an entity fires
 
-    ActionRangeQuery range;
-    range.result = 100.0f;
-    EXPECT_TRUE(info->Gather(ConstOwnerPointer(squad), AQ_Range, &range, AGM_All));
-    EXPECT_FLOAT_EQ(range.result, 60.0f);
+    // The range queries: the maximum range lowers the value, the minimum range raises it.
+    const struct
+    {
+        int32_t kind;
+        float start;
+        bool taken;
+        float result;
+    } queries[] = {
+        {AQ_Range, 100.0f, true, 60.0f},
+        {AQ_MinRange, 0.0f, true, 5.0f},
+        {AQ_MinRange, 8.0f, true, 8.0f},
+        {AQ_Refusal, 0.0f, false, 0.0f},
+    };
+    for (const auto& q : queries)
+    {
+        ActionRangeQuery range;
+        range.result = q.start;
+        EXPECT_EQ(info->Gather(ConstOwnerPointer(squad), q.kind, &range, AGM_All), q.taken)
+            << q.kind;
+        EXPECT_FLOAT_EQ(range.result, q.result) << q.kind;
+    }
 }
 
 // The barrage: the weapon goes into manual fire at the target for the salvos; a shot with

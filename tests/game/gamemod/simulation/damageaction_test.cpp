@@ -17,10 +17,17 @@
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadlevelingext.h"
+#include "game/gamemod/simulation/propertybags/attributepoints.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/extremedeathextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelingextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
+#include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
 #include "support/contentcapture.h"
 #include "support/probeactions.h"
 
@@ -349,5 +356,154 @@ TEST_F(DamageActionTest, AKillingHitEndsInTheExtremeKillOfItsList)
         EXPECT_EQ(testsupport::Probes().Times("shatter", "execute").size(), c.shattered)
             << c.damage;
     }
+}
+
+// The owners' weapon-kind damage modifiers: an entity's melee hit x2, its ranged hit x3, a
+// squad's hit + 5, each then plus `addition`; the kind asked for is kept.
+class WeaponKindModifiers final : public BlueprintCostModifiers
+{
+public:
+    float ModifyEntityWeaponDamage(int32_t kind, float value, const Entity*) const override
+    {
+        asked = kind;
+        return value * (kind == 0 ? 2.0f : 3.0f) + addition;
+    }
+    float ModifySquadWeaponDamage(const Squad*, int32_t kind, float value) const override
+    {
+        asked = kind;
+        return value + 5.0f + addition;
+    }
+    float addition = 0.0f;
+    mutable int32_t asked = -1;
+};
+
+// A simulated hit with a levelling weapon type passes through the owner's damage modifiers of
+// that kind (its squad's for a squad owner); a result below 0 does no harm. Without an owner,
+// without the type or for another application nothing is modified.
+TEST_F(DamageActionTest, AWeaponKindHitTakesTheOwnersDamageModifiers)
+{
+    WeaponKindModifiers modifiers;
+    BlueprintCostModifiers::Install(&modifiers);
+    testsupport::ContentCapture content;  // no damage type
+    Squad* owners = sim.SpawnSquad(sim.SquadBlueprint("sbps\\owners"), attacker->GetBlueprint(),
+                                   simtest::kEnemy, 1, 0.0f, -6.0f);
+    const struct
+    {
+        const char* application;
+        const char* weaponType;
+        OwnerPointer owner;
+        float addition;
+        float after;
+        int32_t asked;
+    } cases[] = {
+        {"'simulate_weapon_hit'", "'melee'", OwnerPointer(attacker), 0.0f, 60.0f, 0},
+        {"'simulate_weapon_hit'", "'range'", OwnerPointer(attacker), 0.0f, 40.0f, 1},
+        {"'simulate_weapon_hit'", "'melee'", OwnerPointer(owners), 0.0f, 75.0f, 0},
+        {"'simulate_weapon_hit'", "'range'", OwnerPointer(attacker), -100.0f, 100.0f, 1},
+        {"'simulate_weapon_hit'", "'melee'", OwnerPointer(), 0.0f, 80.0f, -1},
+        {"'simulate_weapon_hit'", "'unapplicable'", OwnerPointer(attacker), 0.0f, 80.0f, -1},
+        {"'apply_damage'", "'melee'", OwnerPointer(attacker), 0.0f, 80.0f, -1},
+    };
+    for (const auto& c : cases)
+    {
+        const DamageAction* info = ReadDamage({{"damage", "20"},
+                                               {"application_type", c.application},
+                                               {"leveling_weapon_type_damage", c.weaponType}});
+        ASSERT_NE(info, nullptr);
+        modifiers.addition = c.addition;
+        modifiers.asked = -1;
+        Health(Member(0)).SetHealth(100.0f);
+        info->Execute(c.owner, Of(Member(0)), DefaultActionExecuteContext());
+        EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), c.after)
+            << c.application << " " << c.weaponType << " " << c.addition;
+        EXPECT_EQ(modifiers.asked, c.asked) << c.application << " " << c.weaponType;
+    }
+    BlueprintCostModifiers::Install(nullptr);
+}
+
+// Then the owner's level multiplies the hit: its melee or ranged damage modifier.
+TEST_F(DamageActionTest, AWeaponKindHitTakesTheOwnersLevelMultiplier)
+{
+    const PropertyBagGroup* hero = sim.blueprints.Make("ebps\\hero", {"leveling_ext"});
+    auto rows = std::make_unique<LevelingExtInfo>();
+    rows->rows.clear();
+    for (float modifier : {1.0f, 1.5f, 2.0f})
+    {
+        AttribLevelRow row;
+        row.meleeDamageModifier = modifier;
+        row.rangedDamageModifier = modifier + 2.0f;
+        rows->rows.push_back(row);
+    }
+    const_cast<PropertyBagGroup&>(*hero).AddBag(LevelingExtInfo::kKey, std::move(rows));
+    const PropertyBagGroup* heroes = sim.blueprints.Make(
+        "sbps\\heroes",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_leveling_ext"}, 1);
+    auto tables = std::make_unique<SquadLevelingExtInfo>();
+    tables->overrideTables = std::make_unique<LevelXPTableSet>();
+    std::vector<LevelXPTable::Row>& levels = tables->overrideTables->rows.Rows();
+    levels.clear();
+    for (float xp : {0.0f, 100.0f, 300.0f, 600.0f})
+    {
+        levels.push_back({xp, static_cast<uint32_t>(levels.size()), 1.0f, 1.0f});
+    }
+    tables->maxLevel = 3;
+    const_cast<PropertyBagGroup&>(*heroes).AddBag(SquadLevelingExtInfo::kKey, std::move(tables));
+    Squad* owners = sim.SpawnSquad(heroes, hero, simtest::kEnemy, 1, 0.0f, -6.0f);
+    SquadLevelingExt* leveling = FindSquadLevelingExt(owners);
+    ASSERT_NE(leveling, nullptr);
+    leveling->GrantExperience(650.0f);
+    leveling->AddBonusAttributePoints(AttributePoints::kMelee, 2);  // melee row 2, ranged row 0
+    const Entity* owner = sim.world.GetEntityFromID(owners->GetMemberIDs().front());
+    testsupport::ContentCapture content;  // no damage type
+    const struct
+    {
+        const char* weaponType;
+        float after;
+    } cases[] = {{"'melee'", 80.0f}, {"'range'", 70.0f}, {"'unapplicable'", 90.0f}};
+    for (const auto& c : cases)
+    {
+        const DamageAction* info = ReadDamage({{"damage", "10"},
+                                               {"application_type", "'simulate_weapon_hit'"},
+                                               {"leveling_weapon_type_damage", c.weaponType}});
+        ASSERT_NE(info, nullptr);
+        Health(Member(0)).SetHealth(100.0f);
+        info->Execute(OwnerPointer(owner), Of(Member(0)), DefaultActionExecuteContext());
+        EXPECT_FLOAT_EQ(Health(Member(0)).GetHealth(), c.after) << c.weaponType;
+    }
+}
+
+// An owner's hit marks the victim in combat and attacked now, also when it heals; a projectile
+// owner's hit is recorded as its shooter's. Without an owner nothing is marked.
+TEST_F(DamageActionTest, AnOwnersHitMarksTheVictimAndAProjectileNamesItsShooter)
+{
+    const DamageAction* heal = ReadDamage({{"damage", "-10"}});
+    ASSERT_NE(heal, nullptr);
+    sim.world.Simulate();
+    sim.world.Simulate();
+    sim.world.UnLockRandom();
+    const auto now = static_cast<int32_t>(sim.world.GetTick());
+    ASSERT_GT(now, 0);
+    HealthExt& victim = Health(Member(0));
+    victim.SetHealth(50.0f);
+    const int32_t before = victim.GetInCombatTime();
+    heal->ExecuteOnTarget(Of(Member(0)));
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 60.0f);
+    EXPECT_EQ(victim.GetInCombatTime(), before);
+    heal->Execute(OwnerPointer(attacker), Of(Member(0)), DefaultActionExecuteContext());
+    EXPECT_FLOAT_EQ(victim.GetHealth(), 70.0f);
+    EXPECT_EQ(victim.GetInCombatTime(), now);
+    EXPECT_EQ(victim.GetBeAttackedTick(), now);
+    EXPECT_EQ(victim.GetLastAttackerID(), attacker->GetID());
+
+    const PropertyBagGroup* shellBlueprint = sim.blueprints.Make("ebps\\shell", {"projectile_ext"});
+    const_cast<PropertyBagGroup&>(*shellBlueprint)
+        .AddBag(ProjectileExtInfo::kKey, std::make_unique<ProjectileExtInfo>());
+    Entity* shell = sim.Spawn(shellBlueprint, simtest::kEnemy, 0.0f, 3.0f);
+    ProjectileExt* projectile = ProjectileExt::Of(*shell);
+    ASSERT_NE(projectile, nullptr);
+    Entity* shooter = sim.Spawn(attacker->GetBlueprint(), simtest::kEnemy, 0.0f, -3.0f);
+    projectile->SetShooter(sim.world.GetPlayerFromID(simtest::kEnemy), shooter);
+    heal->Execute(OwnerPointer(shell), Of(Member(1)), DefaultActionExecuteContext());
+    EXPECT_EQ(Health(Member(1)).GetLastAttackerID(), shooter->GetID());
 }
 }  // namespace

@@ -138,6 +138,12 @@ TEST_F(DamageResistanceActionTest, Targets)
     EXPECT_FALSE(timed->CheckTarget(by, position));
     EXPECT_FALSE(timed->CheckTarget(by, Target()));
     EXPECT_EQ(timed->ExecuteOnTarget(Of(*squad)), nullptr);
+    // An owner that is gone is no valid owner.
+    Entity* doomed = sim.Spawn(owner->GetBlueprint(), simtest::kPlayerA, 9.0f, 0.0f);
+    const ConstOwnerPointer gone(doomed);
+    sim.world.DespawnEntity(*doomed);
+    ASSERT_TRUE(sim.world.DeleteEntity(doomed->GetID()));
+    EXPECT_FALSE(timed->CheckTarget(gone, Of(*squad)));
     std::unique_ptr<Action> state = timed->Execute(by, player, DefaultActionExecuteContext());
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(std::string(state->GetName()), "DamageResistanceCommandState");

@@ -153,6 +153,30 @@ TEST_F(DirectFire, PlacingActivatesAndPutsTheHardpointUnderManualFire)
     EXPECT_FALSE(IsEntityInDirectFireMode(*shy));
 }
 
+// The controller's events switch direct fire: 0 and 12 on (for a living, spawned entity), 2
+// and 13 off; other events leave it as it is.
+TEST_F(DirectFire, TheControllersEventsSwitchItOnAndOff)
+{
+    DirectFireExt& ext = *DirectFireExt::Of(*SpawnGunner());
+    const struct
+    {
+        SimEvent::Code code;
+        bool active;
+    } cases[] = {
+        {SimEvent::SE_CollisionChangedToo, false},
+        {SimEvent::SE_CollisionChanged, true},
+        {SimEvent::SE_Killed, false},
+        {SimEvent::SE_OwnerChanged, false},
+        {SimEvent::SE_Placed, true},
+        {SimEvent::SE_OwnerChanged, true},
+    };
+    for (const auto& c : cases)
+    {
+        ext.OnEvent(SimEvent(c.code));
+        EXPECT_EQ(ext.IsActive(), c.active) << c.code;
+    }
+}
+
 TEST_F(DirectFire, HeatOverheatsAndCoolsOnlyAfterTheRecoveryDelay)
 {
     DirectFireExt& ext = *DirectFireExt::Of(*SpawnGunner());

@@ -26,6 +26,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
@@ -386,6 +387,15 @@ TEST_F(FunctionalActionTest, TeleportsAndTheirMessages)
     back->Execute(ConstOwnerPointer(own), Of(*lone), original);
     EXPECT_FALSE(CanTeleport(Target()));
     EXPECT_TRUE(CanTeleport(there));
+    // A squad's teleport counts as its jump: the melee history starts again.
+    Squad* jumpers =
+        sim.SpawnSquad(sim.SquadBlueprint("sbps\\jumpers", {"squad_combat_behaviour_ext"}), unit,
+                       simtest::kPlayerA, 2, -6.0f, 0.0f);
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(jumpers);
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetLastJumpTime(), -1);
+    TeleportTarget(Of(*jumpers), there);  // members without dynamics stay where they are
+    EXPECT_EQ(behaviour->GetLastJumpTime(), static_cast<int32_t>(sim.world.GetTick()));
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/actions/probabilityactioninfo.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "support/contentcapture.h"
 
@@ -118,6 +119,35 @@ TEST_F(HealActionTest, HealsPerTickUntilFullAndBoostsOnce)
     state = boost->Execute(ConstOwnerPointer(), Of(*healer), DefaultActionExecuteContext());
     EXPECT_FALSE(state->Update());
     EXPECT_FLOAT_EQ(Health(*healer).GetHealth(), 60.0f);
+}
+
+// A strategic point is healed with the finished structures securing it, in their order.
+TEST_F(HealActionTest, APointIsHealedWithTheStructuresSecuringIt)
+{
+    const PropertyBagGroup* pointBlueprint =
+        sim.blueprints.Make("ebps\\point", {"health_ext", "strategic_point_ext"});
+    sim.blueprints.SetValue(pointBlueprint, "health_ext", "hitpoints", 100.0f);
+    const PropertyBagGroup* towerBlueprint = sim.blueprints.Make("ebps\\tower", {"health_ext"});
+    sim.blueprints.SetValue(towerBlueprint, "health_ext", "hitpoints", 100.0f);
+    Entity* point = sim.Spawn(pointBlueprint, simtest::kPlayerA, 20.0f, 0.0f);
+    Entity* tower = sim.Spawn(towerBlueprint, simtest::kPlayerA, 21.0f, 0.0f);
+    auto* ext = dynamic_cast<StrategicPointExt*>(point->GetController()->QI(EXTID_StrategicPoint));
+    ASSERT_NE(ext, nullptr);
+    ext->AddStructure(*tower);
+    sim.world.Simulate();
+    sim.world.UnLockRandom();
+    ASSERT_EQ(ext->GetSecureEntityIDs(), std::vector<uint32_t>{tower->GetID()});
+    Health(*point).SetHealth(50.0f);
+    Health(*tower).SetHealth(40.0f);
+    const HealAction* boost = ReadHeal("health_boost_fixed", "30");
+    ASSERT_NE(boost, nullptr);
+    EXPECT_EQ(CollectHealTargets(Of(*point), ConstOwnerPointer(healer), nullptr, boost->settings),
+              (std::vector<Entity*>{point, tower}));
+    std::unique_ptr<Action> state =
+        boost->Execute(ConstOwnerPointer(healer), Of(*point), DefaultActionExecuteContext());
+    EXPECT_FALSE(state->Update());
+    EXPECT_FLOAT_EQ(Health(*point).GetHealth(), 80.0f);
+    EXPECT_FLOAT_EQ(Health(*tower).GetHealth(), 70.0f);
 }
 
 // Probability 100 always runs the sub-actions, 0 practically never; each run draws once and

@@ -18,6 +18,7 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "game/gamemod/simulation/actions/core/actionworld.h"
 #include "game/gamemod/simulation/actions/garrisonsquadaction.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -34,6 +35,7 @@
 #include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/propertybags/structureextinfo.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -325,6 +327,54 @@ TEST_F(HoldExtTest, AnOccupiedEnemyHoldIsHostileOnlyWhileAnOccupantIsSeen)
     sight.hidden.clear();
     EXPECT_TRUE(IsEntityHostileToPlayer(bunker, enemy));
     EXPECT_FALSE(IsEntityHostileToPlayer(bunker, ally));
+}
+
+// The match rules say who controls an entity (a hold carrying a player's squad is that
+// player's to command): such a player is never hostile to it and counts as its ally.
+TEST_F(HoldExtTest, APlayerWhoControlsTheHoldIsNotItsEnemy)
+{
+    struct Control final : simtest::TestRules
+    {
+        bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const override
+        {
+            return entity.GetOwnerID() == playerID || controlled.count(entity.GetID()) > 0;
+        }
+        std::set<uint32_t> controlled;
+    } rules;
+    ModMatchRules::SetInstance(&rules);
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    const Player* enemy = sim.world.GetPlayerFromID(kEnemy);
+    EXPECT_TRUE(IsEntityHostileToPlayer(bunker, enemy));
+    EXPECT_FALSE(IsEntityOwnedOrAllied(enemy, bunker));
+    rules.controlled.insert(bunker->GetID());
+    EXPECT_FALSE(IsEntityHostileToPlayer(bunker, enemy));
+    EXPECT_TRUE(IsEntityOwnedOrAllied(enemy, bunker));
+    ModMatchRules::SetInstance(&sim.rules);
+}
+
+// "is_in_hold": a held squad and its members; a squad that leaves its hold while the hold still
+// lists it; not a squad on its way in that the hold does not list yet.
+TEST_F(HoldExtTest, IsInHoldTakesTheSquadsTheirHoldsList)
+{
+    Entity* bunker = sim.Spawn(HoldBlueprint("bunker", nullptr), kPlayerA, 0.0f, 0.0f);
+    Squad* squad = MakeSquad(kPlayerA);
+    const std::unique_ptr<TargetValidation> inHold = CreateTargetValidation(TV_IsInHold);
+    const ConstOwnerPointer owner(sim.world.GetPlayerFromID(kEnemy));
+    Target squadTarget;
+    squadTarget.SetSquad(*squad);
+    Target memberTarget;
+    memberTarget.SetEntity(*sim.world.GetEntityFromID(squad->GetMemberIDs().front()));
+    EXPECT_FALSE(inHold->Check(owner, squadTarget));
+    GetSquadHoldableExtMutable(squad)->SetHold(bunker->GetID(), SquadHoldableExt::HS_Loading);
+    EXPECT_FALSE(inHold->Check(owner, squadTarget)) << "entering, not listed";
+    Ext(bunker).LoadSquadImmediately(*squad, false, false);
+    ASSERT_TRUE(Ext(bunker).IsSquadHeld(*squad));
+    EXPECT_TRUE(inHold->Check(owner, squadTarget));
+    EXPECT_TRUE(inHold->Check(owner, memberTarget));
+    GetSquadHoldableExtMutable(squad)->SetHold(bunker->GetID(), SquadHoldableExt::HS_Unloading);
+    ASSERT_FALSE(IsSquadInHold(squad));
+    EXPECT_TRUE(IsSquadListedInItsHold(squad));
+    EXPECT_TRUE(inHold->Check(owner, squadTarget)) << "leaving, still listed";
 }
 
 TEST_F(HoldExtTest, ANeutralHoldWithRevertOwnershipIsTakenAndGivenBack)

@@ -419,6 +419,29 @@ TEST_F(OrderActions, AJumpIsOrderedOnceAndLandsShortByTheRunsDirection)
     EXPECT_FALSE(jump->CheckTarget(owner, outside));
     EXPECT_FALSE(jump->CheckTarget(owner, direction));
 
+    // The range queries: the maximum lowered to jump_distance_max, the minimum raised to 3 for a
+    // squad that jumps.
+    const struct
+    {
+        int32_t kind;
+        ConstOwnerPointer owner;
+        float start;
+        float result;
+    } queries[] = {
+        {AQ_Range, owner, 40.0f, 15.0f},
+        {AQ_Range, owner, 10.0f, 10.0f},
+        {AQ_MinRange, owner, 1.0f, 3.0f},
+        {AQ_MinRange, owner, 5.0f, 5.0f},
+        {AQ_MinRange, ConstOwnerPointer(walkers), 1.0f, 1.0f},
+    };
+    for (const auto& q : queries)
+    {
+        ActionRangeQuery range;
+        range.result = q.start;
+        EXPECT_TRUE(jump->Gather(q.owner, q.kind, &range, AGM_All)) << q.kind;
+        EXPECT_FLOAT_EQ(range.result, q.result) << q.kind << " " << q.start;
+    }
+
     const ActionExecuteContext withDirection(nullptr, direction, Target{});
     jump->Execute(owner, landing, withDirection);
     const WorldCommandQueue& queue = squad->GetController()->GetCommandQueue();
@@ -783,7 +806,8 @@ TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
     }
 }
 
-TEST_F(OrderActions, AMemberThatFellToASynchronisedKillIsReplacedDead)
+// A member lying unconscious is struck down in its new form; a former sync-kill victim is not.
+TEST_F(OrderActions, AMemberLyingUnconsciousIsReplacedStruckDown)
 {
     const PropertyBagGroup* soldier =
         sim.blueprints.Make("ebps\\soldier", {"moving_ext", "health_ext"});
@@ -796,10 +820,13 @@ TEST_F(OrderActions, AMemberThatFellToASynchronisedKillIsReplacedDead)
     Squad* squad = sim.SpawnSquad(line, soldier, kPlayerA, 2, 0.0f, 0.0f, 2.0f);
     auto healthOf = [](const Entity& entity)
     { return dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health)); };
-    HealthExt* victim = healthOf(*GetSquadMembers(squad, false)[1]);
-    victim->SetSyncKillRunning(true);
-    victim->SetSyncKillRunning(false);
-    ASSERT_TRUE(victim->WasSyncKillVictim());
+    HealthExt* syncVictim = healthOf(*GetSquadMembers(squad, false)[0]);
+    syncVictim->SetSyncKillRunning(true);
+    syncVictim->SetSyncKillRunning(false);
+    HealthExt* downed = healthOf(*GetSquadMembers(squad, false)[1]);
+    downed->SetUnconsciousEnabled(true);
+    downed->Kill(0, nullptr, nullptr, true, false);
+    ASSERT_TRUE(downed->IsUnconscious());
     auto* replace =
         static_cast<ReplaceSquadAction*>(Read(R"(<actions\upgrade\replace_squad_action> {})"));
     replace->squadToCreate = veterans;
@@ -807,8 +834,8 @@ TEST_F(OrderActions, AMemberThatFellToASynchronisedKillIsReplacedDead)
     ASSERT_NE(fresh, nullptr);
     const std::vector<Entity*> members = GetSquadMembers(fresh, false);
     ASSERT_EQ(members.size(), 2u);
-    EXPECT_TRUE(members[0]->HasEntityFlag(Entity::EF_Alive));
-    EXPECT_FALSE(members[1]->HasEntityFlag(Entity::EF_Alive)) << "killed in its new form";
+    EXPECT_TRUE(members[0]->HasEntityFlag(Entity::EF_Alive)) << "a sync-kill victim lives on";
+    EXPECT_FALSE(members[1]->HasEntityFlag(Entity::EF_Alive)) << "struck down in its new form";
 }
 }  // namespace
 

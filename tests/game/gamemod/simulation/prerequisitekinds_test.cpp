@@ -45,10 +45,12 @@
 #include "game/gamemod/simulation/prerequisites/squadtypeprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/unaryexprprerequisite.h"
 #include "game/gamemod/simulation/prerequisites/wargeartagprerequisite.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
 #include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "shared/network/core/achievementinterface.h"
@@ -1037,6 +1039,48 @@ TEST(SquadTypePrerequisite, ListedTypesOfTheSquadBlueprint)
     EXPECT_FALSE(elite->IsSatisfiedByRecord(record, -1, nullptr));
     EXPECT_TRUE(unknown->IsSatisfiedByRecord(record, -1, nullptr));
     EXPECT_FALSE(Record(*elite));  // no blueprint
+    FamilyManager::Destroy();
+}
+
+// The failure text names the listed types by the squad tuning's names, in list order, with the
+// separator (string 38071 and a blank) between two names; the restricted form writes only the
+// types of the given set.
+TEST(SquadTypePrerequisite, TheTextNamesTheListedTypes)
+{
+    testsupport::BlueprintFolder folder;
+    folder.Write("attributes.attr", "squad_type = { \"line\", \"elite\", \"hero\" }\n");
+    folder.Write("Tuning/tuning.attr", "squad = {}\n");
+    ASSERT_TRUE(FamilyManager::Create(GameBlueprints::kBasePath));
+    folder.Load();
+    // The squad tuning's names by type index (set here: the fixture's string table is empty).
+    const PropertyBagGroup* tuning = GetTuningGroup();
+    ASSERT_NE(tuning, nullptr);
+    auto* names = const_cast<ModTuning::SquadInfo*>(Query<ModTuning::SquadInfo>(*tuning));
+    ASSERT_NE(names, nullptr);
+    names->squadTypeNames = {Localizer::GetString(12001), Localizer::GetString(12002),
+                             Localizer::GetString(12003)};
+    const auto loaded = LoadOne(R"(<requirements\required_squad_type> {
+        type_list = { "hero", "line", "elite" } })");
+    const auto& listed = dynamic_cast<const SquadTypePrerequisite&>(*loaded);
+    const std::u16string separator = Localizer::GetString(38071).GetText() + u" ";
+    const auto name = [](uint32_t id) { return Localizer::GetString(id).GetText(); };
+    LocString text;
+    listed.GetFailureText(text, ConstOwnerPointer());
+    EXPECT_EQ(text.GetText(), name(12003) + separator + name(12001) + separator + name(12002));
+    const struct
+    {
+        std::vector<int32_t> shown;
+        std::u16string text;
+    } cases[] = {
+        {{1, 0}, name(12001) + separator + name(12002)},
+        {{2}, name(12003)},
+        {{}, u""},
+    };
+    for (const auto& c : cases)
+    {
+        listed.GetRestrictedTypeText(text, c.shown);
+        EXPECT_EQ(text.GetText(), c.text) << c.shown.size();
+    }
     FamilyManager::Destroy();
 }
 

@@ -27,6 +27,7 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/blueprintfolder.h"
+#include "game/gamemod/simulation/controllers/modprerequisiteownerqueries.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -189,6 +190,25 @@ protected:
     uint32_t crewIndex = 0;
     uint32_t heroIndex = 0;
 };
+
+// The squad caps count the spawn orders of the blueprint waiting in every producer the player
+// owns, not those of another player or of another blueprint.
+TEST_F(ProductionQueueExtTest, TheSquadsQueuedByAPlayerAreCounted)
+{
+    Entity& first = Producer(kPlayerA);
+    Entity& second = Producer(kPlayerA, {}, 0, {crew, hero});
+    Entity& foreign = Producer(kEnemy);
+    ASSERT_TRUE(Build(first, kPlayerA, crewIndex));
+    ASSERT_TRUE(Build(first, kPlayerA, crewIndex));
+    ASSERT_TRUE(Build(second, kPlayerA, crewIndex));
+    ASSERT_TRUE(Build(second, kPlayerA, heroIndex));
+    ASSERT_TRUE(Build(foreign, kEnemy, crewIndex));
+    const ModPrerequisiteOwnerQueries& queries = ModPrerequisiteOwnerQueries::Get();
+    const Player& player = *sim.world.GetPlayerFromID(kPlayerA);
+    EXPECT_EQ(queries.CountQueuedSquads(player, *crew), 3);
+    EXPECT_EQ(queries.CountQueuedSquads(player, *hero), 1);
+    EXPECT_EQ(queries.CountQueuedSquads(*sim.world.GetPlayerFromID(kEnemy), *hero), 0);
+}
 
 // The order of a player let through is that player's: it pays for it and gets the squad, even on
 // a producer another player owns.

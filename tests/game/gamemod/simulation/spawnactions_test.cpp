@@ -304,7 +304,17 @@ TEST_F(SpawnActionTest, ATimedSpawnIsSavedWithItsTicksAndEntity)
                  fs::Chunky::Exception);
 }
 
-TEST_F(SpawnActionTest, AWreckIsChosenForTheDeadStateAndASyncKillVictimDies)
+// Terrain attribute 2 everywhere.
+class AttributeTwoRules final : public simtest::TestRules
+{
+public:
+    uint8_t GetTerrainAttribute(float, float) const override { return 2; }
+};
+
+// The wreck becomes the dead state's choice; an unconscious unit (whose unconscious mode no
+// longer holds it) is killed first, a living or sync-killed one is not; ground of terrain
+// attribute 2 takes no wreck unless the entity is a walkable surface.
+TEST_F(SpawnActionTest, AWreckIsChosenForTheDeadStateAndAnUnconsciousUnitDies)
 {
     const PropertyBagGroup* wreck = sim.blueprints.Make("ebps\\hulk", {});
     const PropertyBagGroup* tank = sim.blueprints.Make("ebps\\tank", {"health_ext"});
@@ -317,34 +327,50 @@ TEST_F(SpawnActionTest, AWreckIsChosenForTheDeadStateAndASyncKillVictimDies)
     const auto deadState = [](Entity& entity) {
         return dynamic_cast<StateDead*>(entity.GetController()->QIState(ModController::kStateDead));
     };
+    const auto healthOf = [](Entity& entity)
+    { return dynamic_cast<HealthExt*>(entity.GetController()->QI(EXTID_Health)); };
     ASSERT_NE(deadState(*alive), nullptr);
     Run(make, ConstOwnerPointer(), Of(*alive));
     EXPECT_EQ(deadState(*alive)->GetWreckBlueprint(), wreck);
     EXPECT_TRUE(alive->HasEntityFlag(Entity::EF_Alive)) << "a living unit is not killed";
 
-    Entity* victim = sim.Spawn(tank, kPlayerA, 20.0f, 10.0f);
-    auto* health = dynamic_cast<HealthExt*>(victim->GetController()->QI(EXTID_Health));
-    ASSERT_NE(health, nullptr);
-    health->SetSyncKillRunning(true);
-    health->SetSyncKillRunning(false);
-    Run(make, ConstOwnerPointer(), Of(*victim));
-    EXPECT_EQ(health->GetHealth(), 0.0f) << "the victim of a synchronised kill dies";
-    EXPECT_EQ(deadState(*victim)->GetWreckBlueprint(), wreck);
-    // and, unlike such a victim otherwise, leaves the wreck when its corpse is finished.
-    const uint32_t next = sim.world.GetNextEntityID();
-    for (int tick = 0; tick < 3; ++tick)
-    {
-        sim.world.Simulate();
-    }
-    const Entity* left = sim.world.GetEntityFromID(next);
-    ASSERT_NE(left, nullptr);
-    EXPECT_EQ(left->GetBlueprint(), wreck);
-    EXPECT_FLOAT_EQ(left->GetPosition().x, 20.0f);
+    Entity* syncVictim = sim.Spawn(tank, kPlayerA, 20.0f, 10.0f);
+    healthOf(*syncVictim)->SetSyncKillRunning(true);
+    healthOf(*syncVictim)->SetSyncKillRunning(false);
+    Run(make, ConstOwnerPointer(), Of(*syncVictim));
+    EXPECT_GT(healthOf(*syncVictim)->GetHealth(), 0.0f) << "a sync-kill victim is not killed";
+
+    Entity* downed = sim.Spawn(tank, kPlayerA, 30.0f, 10.0f);
+    HealthExt* health = healthOf(*downed);
+    health->SetUnconsciousEnabled(true);
+    health->Kill(0, nullptr, nullptr, true, false);
+    ASSERT_TRUE(health->IsUnconscious());
+    ASSERT_TRUE(health->GetDeathKinds().empty());
+    health->SetUnconsciousEnabled(false);
+    Run(make, ConstOwnerPointer(), Of(*downed));
+    EXPECT_EQ(health->GetDeathKinds().size(), 1u) << "the unconscious unit died";
+    EXPECT_EQ(deadState(*downed)->GetWreckBlueprint(), wreck);
 
     // A blueprint that names no wreck leaves the dead state's choice alone.
     Entity* plain = Member(0);
     Run(make, ConstOwnerPointer(), Of(*plain));
     EXPECT_EQ(deadState(*plain)->GetWreckBlueprint(), nullptr);
+
+    const PropertyBagGroup* bridge =
+        sim.blueprints.Make("ebps\\bridge", {"health_ext", "walkable_surface_ext"});
+    sim.blueprints.SetNamedBlueprint(bridge, "health_ext", "wreck_entity", wreck);
+    sim.blueprints.SetValue(bridge, "walkable_surface_ext", "model_resource_valid", 1.0f);
+    AttributeTwoRules rules;
+    ModMatchRules::SetInstance(&rules);
+    const ContentCapture capture;  // the bridge has no walkable mesh
+    Entity* stranded = sim.Spawn(tank, kPlayerA, 40.0f, 10.0f);
+    Entity* surface = sim.Spawn(bridge, kPlayerA, 50.0f, 10.0f);
+    ASSERT_NE(surface->GetController()->QI(EXTID_WalkableSurface), nullptr);
+    Run(make, ConstOwnerPointer(), Of(*stranded));
+    Run(make, ConstOwnerPointer(), Of(*surface));
+    EXPECT_EQ(deadState(*stranded)->GetWreckBlueprint(), nullptr);
+    EXPECT_EQ(deadState(*surface)->GetWreckBlueprint(), wreck);
+    ModMatchRules::SetInstance(&sim.rules);
 }
 
 TEST_F(SpawnActionTest, SwapGivesEntitiesAnotherBlueprintInPlace)

@@ -513,9 +513,40 @@ TEST_F(StatusActionTest, SpawnSquadForTheOwnersPlayer)
     EXPECT_EQ(made->GetOwnerID(), simtest::kPlayerA);
     EXPECT_EQ(made->GetMemberIDs().size(), 3u);
     EXPECT_NEAR(Of(*made).GetPosition().x, 10.5f, 3.0f);
-    Target player;
-    player.SetPlayer(*sim.world.GetPlayerFromID(simtest::kEnemy));
-    spawn.Execute(ConstOwnerPointer(own), player, DefaultActionExecuteContext());
-    EXPECT_EQ(sim.world.GetSquadCount(), before + 1);  // a player has no position here
+    // A player target spawns at that player's starting position, any other target at the
+    // origin.
+    struct Starts final : simtest::TestRules
+    {
+        bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const override
+        {
+            if (playerID != simtest::kEnemy)
+            {
+                return false;
+            }
+            out = {-12.0f, 0.0f, 12.0f};
+            return true;
+        }
+    } starts;
+    ModMatchRules::SetInstance(&starts);
+    Target enemyPlayer;
+    enemyPlayer.SetPlayer(*sim.world.GetPlayerFromID(simtest::kEnemy));
+    const struct
+    {
+        Target target;
+        Math::Vector3f at;
+    } cases[] = {
+        {enemyPlayer, {-12.0f, 0.0f, 12.0f}},
+        {Target(), {0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        spawn.Execute(ConstOwnerPointer(own), c.target, DefaultActionExecuteContext());
+        ASSERT_EQ(sim.world.GetSquadCount(), before + 1 + static_cast<size_t>(&c - cases + 1));
+        const Squad* at = sim.world.GetSquadsInIdOrder().back();
+        EXPECT_NEAR(Of(*at).GetPosition().x, c.at.x, 3.0f) << static_cast<int>(c.target.GetKind());
+        EXPECT_NEAR(Of(*at).GetPosition().z, c.at.z, 3.0f) << static_cast<int>(c.target.GetKind());
+        EXPECT_EQ(at->GetOwnerID(), simtest::kPlayerA);
+    }
+    ModMatchRules::SetInstance(&sim.rules);
 }
 }  // namespace

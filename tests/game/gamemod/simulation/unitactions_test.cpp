@@ -419,6 +419,12 @@ TEST_F(UnitActions, AThreeManSquadBecomesASquadOfTheOneEntryBlueprint)
     {
         dynamic_cast<HealthExt*>(member->GetController()->QI(EXTID_Health))->SetHealth(25.0f);
     }
+    // The second member lies unconscious: its replacement is struck down too.
+    HealthExt* downed = dynamic_cast<HealthExt*>(
+        GetSquadMembers(squad, false)[1]->GetController()->QI(EXTID_Health));
+    downed->SetUnconsciousEnabled(true);
+    downed->Kill(0, nullptr, nullptr, true, false);
+    ASSERT_TRUE(downed->IsUnconscious());
     testsupport::ContentCapture content;
     auto* replace = static_cast<ReplaceSquadAction*>(reader.Read(
         R"(<actions\upgrade\replace_squad_action> { health_change_type = "Proportional" })"));
@@ -444,9 +450,10 @@ TEST_F(UnitActions, AThreeManSquadBecomesASquadOfTheOneEntryBlueprint)
     {
         EXPECT_EQ(members[i]->GetBlueprint(), veteran);
         EXPECT_FLOAT_EQ(members[i]->GetPosition().x, 2.0f + 2.0f * static_cast<float>(i));
-        EXPECT_FLOAT_EQ(
-            dynamic_cast<HealthExt*>(members[i]->GetController()->QI(EXTID_Health))->GetHealth(),
-            50.0f);
+        const HealthExt& health =
+            *dynamic_cast<HealthExt*>(members[i]->GetController()->QI(EXTID_Health));
+        EXPECT_FLOAT_EQ(health.GetHealth(), i == 1 ? 0.0f : 50.0f) << i;
+        EXPECT_EQ(health.GetDeathKinds().size(), i == 1 ? 1u : 0u) << i;
     }
 }
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/corvane/simconversions.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 
 namespace
@@ -58,7 +59,7 @@ bool ApplyModifiersAction::CheckTarget(const ConstOwnerPointer& owner, const Tar
     {
         return false;
     }
-    return owner.GetKind() != OwnerPointer::OP_None;
+    return IsOwnerValid(owner);
 }
 
 bool ApplyModifiersAction::Gather(const ConstOwnerPointer&, int32_t queryKind,

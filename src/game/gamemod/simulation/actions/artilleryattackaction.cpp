@@ -53,7 +53,8 @@ bool ArtilleryAttackAction::CheckTarget(const ConstOwnerPointer& owner, const Ta
 bool ArtilleryAttackAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
                                    const ActionQueryOutput& output, int32_t) const
 {
-    if (queryKind != AQ_Range || !std::holds_alternative<ActionRangeQuery*>(output))
+    if ((queryKind != AQ_Range && queryKind != AQ_MinRange) ||
+        !std::holds_alternative<ActionRangeQuery*>(output))
     {
         return false;
     }
@@ -76,7 +77,8 @@ bool ArtilleryAttackAction::Gather(const ConstOwnerPointer& owner, int32_t query
         const Weapon* weapon = FindArtilleryWeapon(*caster, hardpointNumber);
         if (weapon != nullptr && weapon->GetWeaponGroup() != nullptr && query != nullptr)
         {
-            query->result = std::min(query->result, weapon->GetMaxRange());
+            query->result = queryKind == AQ_Range ? std::min(query->result, weapon->GetMaxRange())
+                                                  : std::max(query->result, weapon->GetMinRange());
             taken = true;
         }
     }

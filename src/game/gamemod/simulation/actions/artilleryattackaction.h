@@ -32,7 +32,8 @@ public:
     bool CheckOwner(const ConstOwnerPointer& owner) const override;
     bool CheckTarget(const ConstOwnerPointer& owner, const Target& target) const override;
     // AQ_Range: the result lowered to the artillery weapon's maximum range (for a squad the
-    // smallest over the members that have one); false when nothing was taken.
+    // smallest over the members that have one); AQ_MinRange: raised to its minimum range (the
+    // largest); false when nothing was taken.
     bool Gather(const ConstOwnerPointer& owner, int32_t queryKind, const ActionQueryOutput& output,
                 int32_t mode) const override;
     // An ArtilleryAttackActionState for an entity owner with an artillery weapon on the chosen

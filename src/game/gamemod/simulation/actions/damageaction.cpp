@@ -1,6 +1,8 @@
 #include "game/gamemod/simulation/actions/damageaction.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <string>
 
 #include "engine/corvane/controller/extension.h"
@@ -18,15 +20,20 @@
 #include "engine/util/attrib/propreaders.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/hitdamagerecord.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/weapon/levelmodifier.h"
+#include "game/gamemod/simulation/weapon/weaponrecord.h"
 
 namespace
 {
@@ -159,11 +166,25 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
             courage *= behaviour->startingCourage;
         }
     }
+    const bool ownerValid = IsOwnerValid(owner);
     if (applicationType == AT_SimulateWeaponHit && levelingWeaponType != LW_Unapplicable &&
-        owner.GetKind() != OwnerPointer::OP_None && hit < 0.0f)
+        ownerValid)
     {
-        // A weapon-kind hit never heals.
-        hit = 0.0f;
+        // The owner's weapon-kind damage modifiers (a weapon-kind hit never heals), then its
+        // level's melee or ranged damage multiplier.
+        const bool melee = levelingWeaponType == LW_Melee;
+        const int32_t kind = melee ? WeaponRecord::WK_Melee : WeaponRecord::WK_Ranged;
+        const BlueprintCostModifiers& modifiers = BlueprintCostModifiers::Instance();
+        if (const Squad* squad = owner.GetSquad())
+        {
+            hit = modifiers.ModifySquadWeaponDamage(squad, kind, hit);
+        }
+        else if (const Entity* entity = owner.GetEntity())
+        {
+            hit = modifiers.ModifyEntityWeaponDamage(kind, hit, entity);
+        }
+        hit = std::max(hit, 0.0f);
+        hit *= GetEntityLevelModifier(owner.GetEntity(), melee);
     }
     else if (applicationType == AT_SetHpDamage && health != nullptr)
     {
@@ -171,10 +192,7 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
         courage = 0.0f;
     }
     // The health chain records its attacker, so the world's own (mutable) entity is handed on.
-    const Entity* owning = owner.GetKind() != OwnerPointer::OP_None ? owner.GetEntity() : nullptr;
-    Entity* attacker = owning != nullptr && g_World != nullptr
-                           ? g_World->GetEntityFromID(owning->GetID())
-                           : nullptr;
+    Entity* attacker = ownerValid ? owner.GetEntity() : nullptr;
     HitDamageRecord record = BuildDamageRecord(
         damageBag, hit, courage, applicationType == AT_SimulateWeaponHit, attacker, extremeKills);
     if (applicationType != AT_SetHpDamage && Player::IsValidID(victim->GetOwnerID()))
@@ -182,12 +200,21 @@ void DamageAction::DamageEntity(Entity* victim, const ConstOwnerPointer& owner) 
         record.damage *=
             ModMatchRules::Instance().GetDamageReceivedMultiplier(victim->GetOwnerID());
     }
-    if (health != nullptr && attacker != nullptr)
+    if (health != nullptr && ownerValid)
     {
-        // The shooter of a projectile comes with the projectile extension; until then the
-        // owner's entity is the attacker.
-        health->SetLastAttacker(attacker);
+        health->MarkAttackedNow();
+        if (attacker != nullptr)
+        {
+            // A projectile's hit is the shooter's.
+            const ProjectileExt* projectile = ProjectileExt::Of(*attacker);
+            if (Entity* shooter = projectile != nullptr ? projectile->GetShooter() : nullptr)
+            {
+                attacker = shooter;
+            }
+            health->SetLastAttacker(attacker);
+        }
     }
+    record.attacker = attacker;
     const float draw = g_World != nullptr ? g_World->GetRand(kDeathDraw) : 0.0f;
     const float dealt = ApplyDamageRecord(record, *victim, DeathKindOf(draw));
     if (showHealthKicker)

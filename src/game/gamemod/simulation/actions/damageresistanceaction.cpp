@@ -11,6 +11,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/damageresistancecommandstate.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -69,7 +70,7 @@ bool DamageResistanceAction::CheckTarget(const ConstOwnerPointer& owner, const T
     {
         return false;
     }
-    return owner.GetKind() != OwnerPointer::OP_None;
+    return IsOwnerValid(owner);
 }
 
 void DamageResistanceAction::CollectDependencies(IPBGDependencyCollector& collector) const

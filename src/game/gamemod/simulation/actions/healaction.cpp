@@ -16,6 +16,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 
@@ -66,8 +67,24 @@ std::vector<Entity*> CollectHealTargets(const Target& target, const ConstOwnerPo
     switch (target.GetKind())
     {
         case Target::TK_Entity:
-            add(target.GetEntity());
+        {
+            Entity* entity = target.GetEntity();
+            add(entity);
+            // A strategic point is healed with the structures securing it.
+            EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+            const auto* point =
+                controller != nullptr
+                    ? ExtensionCast<StrategicPointExt*>(controller->QI(EXTID_StrategicPoint))
+                    : nullptr;
+            if (point != nullptr && g_World != nullptr)
+            {
+                for (uint32_t id : point->GetSecureEntityIDs())
+                {
+                    add(g_World->GetEntityFromID(id));
+                }
+            }
             break;
+        }
         case Target::TK_Squad:
             for (Entity* member : GetSquadMembers(target.GetSquad(), false))
             {
@@ -77,13 +94,9 @@ std::vector<Entity*> CollectHealTargets(const Target& target, const ConstOwnerPo
         case Target::TK_Player:
             if (g_World != nullptr && target.GetPlayer() != nullptr)
             {
-                const uint32_t player = target.GetPlayer()->GetID();
-                for (Entity* entity : g_World->GetEntitiesInIdOrder())
+                for (uint32_t id : target.GetPlayer()->GetEntities())
                 {
-                    if (entity->GetOwnerID() == player)
-                    {
-                        add(entity);
-                    }
+                    add(g_World->GetEntityFromID(id));
                 }
             }
             break;

@@ -66,12 +66,13 @@ bool JumpAction::Gather(const ConstOwnerPointer& owner, int32_t queryKind,
         query->result = std::min(query->result, jumpInfo.jumpDistanceMax);
         return true;
     }
-    if (queryKind == 2 && std::holds_alternative<int32_t*>(output))
+    if (queryKind == AQ_MinRange && std::holds_alternative<ActionRangeQuery*>(output))
     {
-        if (SquadJumpExt::OfSquad(owner.GetSquad()) != nullptr)
+        // A squad that jumps needs at least 3 metres.
+        ActionRangeQuery* query = std::get<ActionRangeQuery*>(output);
+        if (query != nullptr && SquadJumpExt::OfSquad(owner.GetSquad()) != nullptr)
         {
-            int32_t* answer = std::get<int32_t*>(output);
-            *answer = std::max(*answer, 3);
+            query->result = std::max(query->result, 3.0f);
         }
         return true;
     }

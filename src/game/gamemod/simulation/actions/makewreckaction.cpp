@@ -7,6 +7,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statedead.h"
 
 bool MakeWreckAction::CheckTarget(const ConstOwnerPointer&, const Target& target) const
@@ -25,15 +26,18 @@ std::unique_ptr<Action> MakeWreckAction::Execute(const ConstOwnerPointer& owner,
         return nullptr;
     }
     if (auto* health = ExtensionCast<HealthExt*>(controller->QI(EXTID_Health));
-        health != nullptr &&
-        (health->WasSyncKillVictim() || !entity->HasEntityFlag(Entity::EF_Alive)))
+        health != nullptr && (health->IsUnconscious() || !entity->HasEntityFlag(Entity::EF_Alive)))
     {
         health->Kill(0, nullptr, nullptr, true, false);
     }
     const PropertyBagGroup* wreck = BlueprintAccess::Instance().GetNamedBlueprint(
         entity->GetBlueprint(), "health_ext", "wreck_entity");
+    if (wreck == nullptr || IsEntityOnTerrainAttributeTwo(entity))
+    {
+        return nullptr;
+    }
     auto* dead = ExtensionCast<StateDead*>(controller->QIState(ModController::kStateDead));
-    if (wreck != nullptr && dead != nullptr)
+    if (dead != nullptr)
     {
         dead->SetWreckBlueprint(wreck);
     }

@@ -1,12 +1,11 @@
 #pragma once
 
 // Turns an entity into its wreck when it dies: the wreck its blueprint's health data name
-// ("wreck_entity") becomes the blueprint its dead state leaves behind. A unit that fell to a
-// synchronised kill, or one no longer alive, is killed first (without a killer).
+// ("wreck_entity") becomes the blueprint its dead state leaves behind. An unconscious unit, or
+// one no longer alive, is killed first (without a killer). Ground of terrain attribute 2 takes
+// no wreck unless the entity is a walkable surface.
 //
 //   <actions\critical\make_wreck_action> {},
-//
-// The terrain keeps no attributes here, so no ground refuses the wreck.
 
 #include <memory>
 

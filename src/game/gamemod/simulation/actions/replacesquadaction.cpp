@@ -200,8 +200,8 @@ Squad* ReplaceSquadAction::Replace(Squad& old) const
         {
             newHealth->SetHealth(CarryHealth(healthRule, oldHealth->GetHealth(),
                                              oldHealth->GetMaxHealth(), newHealth->GetMaxHealth()));
-            // A member that fell to a synchronised kill stays dead in its new form.
-            if (oldHealth->WasSyncKillVictim())
+            // A member lying unconscious is struck down in its new form too.
+            if (oldHealth->IsUnconscious())
             {
                 newHealth->Kill(0, nullptr, nullptr, true, false);
             }

@@ -5,6 +5,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/requirementactionstate.h"
+#include "game/gamemod/simulation/actions/targetvalidation.h"
 
 bool TargetKindAsOwner(const Target& target, ConstOwnerPointer& owner)
 {
@@ -64,7 +65,7 @@ bool RequirementAction::RequirementsMet(const ConstOwnerPointer& owner, const Ta
 
 bool RequirementAction::CheckOwner(const ConstOwnerPointer& owner) const
 {
-    if (owner.GetKind() == OwnerPointer::OP_None)
+    if (!IsOwnerValid(owner))
     {
         return false;
     }
@@ -77,7 +78,7 @@ bool RequirementAction::CheckOwner(const ConstOwnerPointer& owner) const
 
 bool RequirementAction::CheckTarget(const ConstOwnerPointer& owner, const Target& target) const
 {
-    if (owner.GetKind() == OwnerPointer::OP_None || target.GetKind() == Target::TK_None ||
+    if (!IsOwnerValid(owner) || target.GetKind() == Target::TK_None ||
         target.GetKind() == Target::TK_Invalid)
     {
         return false;

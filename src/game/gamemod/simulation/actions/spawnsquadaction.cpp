@@ -113,13 +113,30 @@ std::unique_ptr<Action> SpawnSquadAction::Execute(const ConstOwnerPointer& owner
                                                   const ActionExecuteContext& context) const
 {
     const Player* player = owner.GetOwningPlayer();
-    const Target::Kind kind = target.GetKind();
-    if (!CheckOwner(owner) ||
-        (kind != Target::TK_Position && kind != Target::TK_Entity && kind != Target::TK_Squad))
+    if (!CheckOwner(owner))
     {
         return nullptr;
     }
-    const Math::Vector3f at = target.GetPosition();
+    // A position, entity or squad target gives its position, a player target its record's
+    // starting position; anything else the origin.
+    Math::Vector3f at{0.0f, 0.0f, 0.0f};
+    switch (target.GetKind())
+    {
+        case Target::TK_Position:
+        case Target::TK_Entity:
+        case Target::TK_Squad:
+            at = target.GetPosition();
+            break;
+        case Target::TK_Player:
+            if (target.GetPlayer() != nullptr)
+            {
+                ModMatchRules::Instance().GetPlayerStartingPosition(target.GetPlayer()->GetID(),
+                                                                    at);
+            }
+            break;
+        default:
+            break;
+    }
     const SquadLoadoutExtInfo* loadout = LoadoutOf(squadBlueprint);
     const int32_t count = loadout != nullptr ? MemberCount(spawnCount, loadout->GetMaxCount()) : 0;
     Squad* squad = SpawnSquadAt(squadBlueprint, player->GetID(), count, at, at, nullptr,

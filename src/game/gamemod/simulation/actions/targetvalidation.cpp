@@ -15,7 +15,7 @@
 #include "game/gamemod/simulation/actions/core/blueprintnames.h"
 #include "game/gamemod/simulation/actions/typetargetvalidation.h"
 #include "game/gamemod/simulation/extensionids.h"
-#include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
@@ -97,16 +97,6 @@ const Squad* SquadOf(const ConstTarget& target)
     }
     const Entity* entity = target.GetEntity();
     return entity != nullptr ? GetEntitySquad(*entity) : nullptr;
-}
-
-// A squad in a hold: its holdable extension names a hold entity and it is neither loading nor
-// unloading. (The shared-hold lists and the hold's own squad list join with the holds.)
-bool IsSquadInHold(const Squad* squad)
-{
-    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
-    return holdable != nullptr && holdable->HasHoldEntity() &&
-           holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
-           holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading;
 }
 
 bool IsConscious(const Entity* entity)
@@ -316,7 +306,13 @@ bool TargetValidation::Check(const ConstOwnerPointer& owner, const ConstTarget& 
             }
             return false;
         case TV_IsInHold:
-            return (entity != nullptr || squad != nullptr) && IsSquadInHold(SquadOf(target));
+        {
+            // Held, kept by a shared hold, or listed by its hold while it enters or leaves.
+            const Squad* held = SquadOf(target);
+            return (entity != nullptr || squad != nullptr) &&
+                   (IsSquadInHold(held) || FindSharedHoldOwner(held) != nullptr ||
+                    IsSquadListedInItsHold(held));
+        }
         default:  // never, and the subclass types a plain object does not answer
             return false;
     }

@@ -12,6 +12,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/actions/core/actionexecutecontext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
@@ -120,6 +121,11 @@ bool TeleportTarget(const Target& what, const Target& where)
     if (squad == nullptr)
     {
         return false;
+    }
+    // A teleport counts as a jump: the melee history starts again.
+    if (SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(squad))
+    {
+        behaviour->RecordJump();
     }
     bool moved = false;
     for (const uint32_t id : squad->GetMemberIDs())

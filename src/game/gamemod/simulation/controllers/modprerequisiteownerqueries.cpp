@@ -10,6 +10,7 @@
 #include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/actions/setsimvaractioninfo.h"
 #include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/cover/coverext.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -18,12 +19,14 @@
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
+#include "game/gamemod/simulation/extensions/productionqueueext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/hold/holdqueries.h"
+#include "game/gamemod/simulation/production/productionitem.h"
 #include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/relationshipqueries.h"
@@ -246,25 +249,39 @@ PrerequisiteOwnerQueries::SquadActivity ModPrerequisiteOwnerQueries::GetSquadAct
 
 bool ModPrerequisiteOwnerQueries::IsSquadInBuilding(const Squad& squad) const
 {
-    if (IsSquadInHold(&squad) || FindSharedHoldOwner(&squad) != nullptr)
+    return IsSquadInHold(&squad) || FindSharedHoldOwner(&squad) != nullptr ||
+           IsSquadListedInItsHold(&squad);
+}
+
+int32_t ModPrerequisiteOwnerQueries::CountQueuedSquads(const Player& player,
+                                                       const PropertyBagGroup& squad) const
+{
+    if (g_World == nullptr)
     {
-        return true;
+        return 0;
     }
-    const SquadHoldableExt* holdable = GetSquadHoldableExt(&squad);
-    const Entity* hold = holdable != nullptr ? holdable->GetHoldEntity() : nullptr;
-    const HoldExt* holdExt = hold != nullptr ? GetEntityHoldExt(hold) : nullptr;
-    if (holdExt == nullptr)
+    int32_t count = 0;
+    for (uint32_t id : player.GetEntities())
     {
-        return false;
-    }
-    for (uint32_t id : holdExt->GetHeldSquadIDs())
-    {
-        if (id == squad.GetID())
+        const Entity* entity = g_World->GetEntityFromID(id);
+        const auto* queue =
+            entity != nullptr
+                ? ExtensionCast<const ProductionQueueExt*>(GetEntityProductionQueueExt(entity))
+                : nullptr;
+        if (queue == nullptr)
         {
-            return true;
+            continue;
+        }
+        for (const ProductionQueueEntry& entry : queue->GetQueued())
+        {
+            if (entry.item != nullptr && entry.item->GetKind() == ProductionItem::PITEM_Spawn &&
+                entry.item->GetBlueprint() == &squad)
+            {
+                ++count;
+            }
         }
     }
-    return false;
+    return count;
 }
 
 bool ModPrerequisiteOwnerQueries::IsPlayerHeroInSharedHold(const Player& player) const

@@ -41,6 +41,9 @@ public:
     bool IsSquadInBuilding(const Squad& squad) const override;
     bool IsPlayerHeroInSharedHold(const Player& player) const override;
     const PropertyBagGroup* GetPlayerRace(const Player& player) const override;
+    // Spawn orders of the squad blueprint in the production queues of the player's entities, in
+    // entity order.
+    int32_t CountQueuedSquads(const Player& player, const PropertyBagGroup& squad) const override;
     std::optional<int32_t> GetHeldSlotItemCount(const ConstOwnerPointer& owner,
                                                 const PropertyBagGroup& item) const override;
 

@@ -174,6 +174,7 @@ void DirectFireExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Placed:
+        case SimEvent::SE_CollisionChanged:
             if (GetEntity().IsAliveAndSpawned())
             {
                 EnableDirectFire(true);
@@ -186,6 +187,7 @@ void DirectFireExt::OnEvent(const SimEvent& event)
             }
             break;
         case SimEvent::SE_Killed:
+        case SimEvent::SE_CollisionChangedToo:
             DisableDirectFire();
             break;
         case SimEvent::SE_CreationFinished:

@@ -259,6 +259,12 @@ Squad* HealthExt::GetSquad() const
     return FindSquad(GetEntity().GetSquadID());
 }
 
+void HealthExt::MarkAttackedNow()
+{
+    m_inCombatTime = Now();
+    m_beAttackedTime = Now();
+}
+
 int32_t HealthExt::Now() const
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
@@ -590,8 +596,7 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     {
         protect("damage_taken_during_special_attacks");
     }
-    m_inCombatTime = Now();
-    m_beAttackedTime = Now();
+    MarkAttackedNow();
     damage = AbsorbWithEnergy(damage);
 
     const float applied = std::min({damage, before, m_health});

@@ -132,6 +132,9 @@ public:
     // Oldest first; the one that attacked last at the end.
     const std::vector<uint32_t>& GetAttackerSquads() const { return m_attackerSquads; }
     int32_t GetInCombatTime() const { return m_inCombatTime; }
+    // An attack reached the entity now ("InCombatTime" and "BeAttackedTime"), also one that
+    // heals or does no damage.
+    void MarkAttackedNow();
 
     // Construction
     bool IsUnderConstruction() const { return m_underConstruction; }

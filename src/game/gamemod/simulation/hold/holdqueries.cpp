@@ -82,6 +82,14 @@ bool IsSquadLoadingIntoItsHold(const Squad* squad)
     return hold != nullptr && !hold->IsSquadHeld(*squad) && hold->IsSquadLoading(*squad);
 }
 
+bool IsSquadListedInItsHold(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    const HoldExt* hold =
+        holdable != nullptr ? GetEntityHoldExt(holdable->GetHoldEntity()) : nullptr;
+    return hold != nullptr && hold->IsSquadHeld(*squad);
+}
+
 bool IsHoldUsable(const Entity* entity)
 {
     return IsEntityAliveAndSpawned(entity) &&

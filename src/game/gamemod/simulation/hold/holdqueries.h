@@ -32,6 +32,8 @@ bool IsSquadHeldBy(const Squad* squad, const Entity* hold);
 bool IsEntitySquadHeldBy(const Entity* entity, const Entity* hold);
 // It names a hold entity that does not hold it and lists it as loading.
 bool IsSquadLoadingIntoItsHold(const Squad* squad);
+// It names a hold entity whose list of held squads has it, whatever its holdable state.
+bool IsSquadListedInItsHold(const Squad* squad);
 // The hold entity of the entity's squad; null when it is in none (or the hold is entering or
 // leaving: the holdable states 1 and 3).
 Entity* GetEntityHolderEntity(const Entity& entity);

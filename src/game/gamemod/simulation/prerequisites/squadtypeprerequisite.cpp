@@ -9,13 +9,16 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
 #include "game/gamemod/simulation/prerequisites/prerequisiteownerqueries.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/squadinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadoutextinfo.h"
 
 namespace
 {
 constexpr size_t kMaxNameLength = 255;
 constexpr uint32_t kRecordTextID = 9105436;
+constexpr uint32_t kSeparatorTextID = 38071;
 }  // namespace
 
 SquadTypePrerequisite::SquadTypePrerequisite(AttributesInterface& attributes)
@@ -40,6 +43,44 @@ SquadTypePrerequisite::SquadTypePrerequisite(AttributesInterface& attributes)
         m_types.push_back(std::max(type, 0));
     }
     attributes.LeaveTable();
+    m_text = BuildTypeText(nullptr);
+}
+
+LocString SquadTypePrerequisite::BuildTypeText(const std::span<const int32_t>* shown) const
+{
+    const PropertyBagGroup* tuning = GetTuningGroup();
+    const ModTuning::SquadInfo* names =
+        tuning != nullptr ? Query<ModTuning::SquadInfo>(*tuning) : nullptr;
+    if (names == nullptr)
+    {
+        return {};
+    }
+    std::u16string text;
+    bool first = true;
+    for (int32_t type : m_types)
+    {
+        if (shown != nullptr && std::find(shown->begin(), shown->end(), type) == shown->end())
+        {
+            continue;
+        }
+        if (!first)
+        {
+            text += Localizer::GetString(kSeparatorTextID).GetText();
+            text += u' ';
+        }
+        first = false;
+        if (static_cast<size_t>(type) < names->GetSquadTypeCount())
+        {
+            text += names->GetSquadTypeName(static_cast<size_t>(type)).GetText();
+        }
+    }
+    return LocString(text);
+}
+
+void SquadTypePrerequisite::GetRestrictedTypeText(LocString& out,
+                                                  std::span<const int32_t> shown) const
+{
+    out = BuildTypeText(&shown);
 }
 
 bool SquadTypePrerequisite::IsListed(const PropertyBagGroup* squadBlueprint) const
@@ -71,5 +112,5 @@ bool SquadTypePrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& owner,
 
 void SquadTypePrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const
 {
-    out.Clear();
+    out = m_text;
 }

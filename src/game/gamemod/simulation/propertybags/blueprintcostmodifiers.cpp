@@ -52,6 +52,16 @@ float BlueprintCostModifiers::ModifyWeaponValue(const ModifierContainer*, int32_
     return value;
 }
 
+float BlueprintCostModifiers::ModifyEntityWeaponDamage(int32_t, float value, const Entity*) const
+{
+    return value;
+}
+
+float BlueprintCostModifiers::ModifySquadWeaponDamage(const Squad*, int32_t, float value) const
+{
+    return value;
+}
+
 float BlueprintCostModifiers::SumWeaponModifierEnableCount(const Entity*, uint32_t) const
 {
     return 0.0f;

@@ -40,6 +40,10 @@ public:
     // entity's weapon tables; `kind` tells melee (0), ranged (1) and projectile (2) weapons.
     virtual float ModifyWeaponValue(const ModifierContainer* weaponTable, int32_t kind, float value,
                                     const Entity* entity, uint32_t index) const;
+    // damage_weapon_modifier (7) of the weapon kind over the entity's and its squad's weapon
+    // tables, or over the squad's alone.
+    virtual float ModifyEntityWeaponDamage(int32_t kind, float value, const Entity* entity) const;
+    virtual float ModifySquadWeaponDamage(const Squad* squad, int32_t kind, float value) const;
     // The enable counts of weapon modifier `index` summed over the entity's and its squad's
     // weapon tables (the weapon adds its own).
     virtual float SumWeaponModifierEnableCount(const Entity* entity, uint32_t index) const;

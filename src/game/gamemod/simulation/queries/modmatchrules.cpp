@@ -62,6 +62,16 @@ void ModMatchRules::ApplyEntityTeamColours(const Entity&) const {}
 
 void ModMatchRules::NotifySquadAdded(Squad&) const {}
 
+bool ModMatchRules::GetPlayerStartingPosition(uint32_t, Math::Vector3f&) const
+{
+    return false;
+}
+
+uint8_t ModMatchRules::GetTerrainAttribute(float, float) const
+{
+    return 0;
+}
+
 bool ModMatchRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
 {
     return entity.GetOwnerID() == playerID;

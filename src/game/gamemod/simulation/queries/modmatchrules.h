@@ -82,6 +82,10 @@ public:
     // Colours the entity's actor with its owner's team colours (the team-colour manager's
     // rules); nothing by default.
     virtual void ApplyEntityTeamColours(const Entity& entity) const;
+    // The starting position the player's record keeps; false (out unchanged) by default.
+    virtual bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const;
+    // The terrain attribute at (x, z) (4 is water); 0 by default.
+    virtual uint8_t GetTerrainAttribute(float x, float z) const;
     // Whether the player may give orders to the entity; by default only to its own.
     virtual bool CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const;
     // Whether the match lets its players run cheat commands; false by default.

@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queries/combatrecord.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
@@ -412,6 +413,18 @@ bool IsEntityPostureMover(const Entity* entity)
 bool SquadHasPostureMover(const Squad* squad)
 {
     return AnyMember(squad, false, [](const Entity* e) { return IsEntityPostureMover(e); });
+}
+
+bool IsEntityOnTerrainAttributeTwo(const Entity* entity)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    const Math::Vector3f& position = entity->GetPosition();
+    const EntityController* controller = entity->GetController();
+    return ModMatchRules::Instance().GetTerrainAttribute(position.x, position.z) == 2 &&
+           (controller == nullptr || controller->QI(EXTID_WalkableSurface) == nullptr);
 }
 
 // ---- invincibility ----

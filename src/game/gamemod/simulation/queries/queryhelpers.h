@@ -138,6 +138,8 @@ bool SquadHasMemberWithoutPostureOrStructure(const Squad* squad);  // all member
 // In a squad, with "posture_ext" and "moving_ext" and without "structure_ext".
 bool IsEntityPostureMover(const Entity* entity);
 bool SquadHasPostureMover(const Squad* squad);  // all members
+// The terrain attribute at its position is 2 and it has no walkable-surface extension.
+bool IsEntityOnTerrainAttributeTwo(const Entity* entity);
 
 // Invincibility
 // True for null, no controller or no health; true when the blueprint is invincible or the

@@ -8,6 +8,7 @@
 #include "engine/corvane/world.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/hold/hold.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
 {
@@ -31,7 +32,8 @@ bool RelatedBothWays(const Player* a, const Player* b, int32_t relationship)
 
 bool CanPlayerControlEntity(const Player* player, const Entity* entity)
 {
-    return player != nullptr && entity != nullptr && entity->GetOwnerID() == player->GetID();
+    return player != nullptr && entity != nullptr &&
+           ModMatchRules::Instance().CanPlayerControlEntity(player->GetID(), *entity);
 }
 
 bool CanPlayerControlSquad(const Player* player, const Squad* squad)
@@ -41,7 +43,7 @@ bool CanPlayerControlSquad(const Player* player, const Squad* squad)
 
 bool IsEntityOwnedOrAllied(const Player* player, const Entity* entity)
 {
-    if (player == nullptr || entity == nullptr)
+    if (player == nullptr || entity == nullptr || entity->GetOwnerID() == Player::InvalidID)
     {
         return false;
     }

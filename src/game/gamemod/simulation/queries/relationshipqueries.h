@@ -10,7 +10,10 @@ class Entity;
 class Player;
 class Squad;
 
+// The match rules' control test (ModPlayer::CanControlEntity: among others the player's own
+// entity, or a hold that carries one of its squads). False for null arguments.
 bool CanPlayerControlEntity(const Player* player, const Entity* entity);
+// The player's own squad. False for null arguments.
 bool CanPlayerControlSquad(const Player* player, const Squad* squad);
 
 // The player controls it, or its owner and the player are allies both ways; false for an

@@ -51,7 +51,8 @@ MemPool* GetActionInfoPool();
 enum ActionQueryKind : int32_t
 {
     AQ_Item = 0,        // const PropertyBagGroup*: the slot item the action uses
-    AQ_Range = 1,       // ActionRangeQuery
+    AQ_Range = 1,       // ActionRangeQuery: the smallest maximum range
+    AQ_MinRange = 2,    // ActionRangeQuery: the largest minimum range
     AQ_Refusal = 3,     // int32_t: whether the owner may use the action (0: refused)
     AQ_Population = 4,  // PopulationPair, or ActionSpawnQuery to list what is spawned too
     AQ_UseCount = 5,    // RunningMinimum
