@@ -160,6 +160,12 @@ public:
     {
         retreatingKills.emplace_back(killerPlayerID, victim.GetID());
     }
+    // The requisition every player holds.
+    bool CanPlayerAfford(uint32_t, const ResourceAmount& cost) const override
+    {
+        return cost.requisition <= requisition;
+    }
+    float requisition = 1.0e9f;
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
     mutable std::vector<std::pair<uint32_t, uint32_t>> retreatingKills;

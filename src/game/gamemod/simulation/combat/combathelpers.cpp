@@ -13,9 +13,14 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -26,8 +31,12 @@
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/wargearrecord.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 #include "game/gamemod/simulation/weapon/weaponrecord.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {
@@ -351,7 +360,12 @@ float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities)
 bool CanEntityWeaponTarget(const Entity* entity, const Entity* target)
 {
     const CombatWeaponsRecord* weapons = WeaponsOf(entity);
-    const WeaponRecord* weapon = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr;
+    const WeaponRecord* weapon = nullptr;
+    if (weapons != nullptr)
+    {
+        weapon = IsSquadInMeleeStance(GetEntitySquad(*entity)) ? weapons->GetMeleeWeapon()
+                                                               : weapons->GetCurrentWeapon();
+    }
     return weapon != nullptr && target != nullptr && weapon->AcceptsTarget(*target);
 }
 
@@ -411,10 +425,57 @@ bool DoesSquadHaveMeleeMember(const Squad* squad)
                             { return member != nullptr && MeleeRecord::Of(*member) != nullptr; });
 }
 
-bool SquadCanFireRanged(const Squad* squad)
+bool CanEntityFireRanged(const Entity* entity)
 {
-    return AnySpawnedMember(squad,
-                            [](const Entity* member) { return EntityHasRangedWeapon(member); });
+    const CombatWeaponsRecord* weapons = WeaponsOf(entity);
+    return weapons != nullptr && weapons->GetRangedWeapon() != nullptr &&
+           !CannotShootFromCover(*entity);
+}
+
+bool CanSquadFireRanged(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member) { return CanEntityFireRanged(member); });
+}
+
+bool SquadHasPrimaryWeaponMember(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member) { return EntityHasPrimaryWeapon(member); });
+}
+
+bool CanEntityAttackGround(const Entity* entity)
+{
+    const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
+    const WeaponHardPoint* ranged = combat != nullptr ? combat->FindRangedHardpoint() : nullptr;
+    if (ranged == nullptr)
+    {
+        return false;
+    }
+    return std::any_of(ranged->GetWeapons().begin(), ranged->GetWeapons().end(),
+                       [](const std::unique_ptr<Weapon>& weapon)
+                       {
+                           const WeaponBag* bag = weapon->GetWeaponBag();
+                           return bag != nullptr &&
+                                  bag->GetWeaponKind() != WeaponRecord::WK_Projectile &&
+                                  weapon->CanAttackGround();
+                       });
+}
+
+bool CanSquadAttackGround(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member) { return CanEntityAttackGround(member); });
+}
+
+bool SquadHasCurrentRangeWeaponMember(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member)
+                          {
+                              const CombatExt* combat = CombatExt::Of(*member);
+                              return combat != nullptr && combat->GetRangedWeapon() != nullptr;
+                          });
 }
 
 float ComputeArmourMitigation(int32_t defence, int32_t piercing, float maximumMitigation,
@@ -452,6 +513,31 @@ float GetArmourMitigation(const Entity* entity, int32_t piercing)
 }
 
 // ---- attack targets ----
+
+Entity* GetStrategicPointCapturer(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    const auto* point =
+        controller != nullptr
+            ? ExtensionCast<const StrategicPointExt*>(controller->QI(EXTID_StrategicPoint))
+            : nullptr;
+    if (point == nullptr || g_World == nullptr || !point->HasCapturers())
+    {
+        return nullptr;
+    }
+    const Squad* first = g_World->GetSquadFromID(point->GetCapturerIDs().front());
+    return first != nullptr ? GetSquadMemberAt(first, 0, true) : nullptr;
+}
+
+bool IsTargetExcludedBySquad(const Squad* squad, const Target& target)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    const auto* behaviour =
+        controller != nullptr
+            ? ExtensionCast<const SquadCombatBehaviourExt*>(controller->QI(SEXTID_CombatBehaviour))
+            : nullptr;
+    return behaviour != nullptr && behaviour->IsExcludedByExclusiveTarget(target);
+}
 
 bool IsEntityAttackableStructureKind(const Entity* entity)
 {
@@ -830,7 +916,7 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
     return MeleeGoesBeforeSized(entity, other, MeleeBaseSize(*entity), MeleeBaseSize(*other));
 }
 
-int32_t GetMeleeRelation(const Entity* target, const Entity* attacker)
+int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
 {
     if (target == nullptr)
     {
@@ -856,17 +942,17 @@ int32_t GetMeleeRelation(const Entity* target, const Entity* attacker)
     return IsMeleeable(*target) ? MT_CanMelee : MT_Refused;
 }
 
-bool IsEntityMeleeableBySquad(const Entity* target, const Squad* squad)
+bool CanSquadMeleeEntity(const Entity* target, const Squad* squad)
 {
     return DoesSquadHaveMeleeMember(squad) &&
            AnySpawnedMember(squad, [target](const Entity* member)
-                            { return GetMeleeRelation(target, member) == MT_CanMelee; });
+                            { return CanMeleeTarget(target, member) == MT_CanMelee; });
 }
 
 bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad)
 {
-    return AnySpawnedMember(targetSquad, [squad](const Entity* member)
-                            { return IsEntityMeleeableBySquad(member, squad); });
+    return AnySpawnedMember(
+        targetSquad, [squad](const Entity* member) { return CanSquadMeleeEntity(member, squad); });
 }
 
 bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
@@ -875,7 +961,7 @@ bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
     switch (target.GetKind())
     {
         case Target::TK_Entity:
-            return IsEntityMeleeableBySquad(target.GetEntity(), squad);
+            return CanSquadMeleeEntity(target.GetEntity(), squad);
         case Target::TK_Squad:
             return CanSquadMeleeSquad(squad, target.GetSquad());
         default:
@@ -927,6 +1013,34 @@ bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& block
         return true;
     }
     return false;
+}
+
+bool IsSquadInMeleeMode(const Squad* squad)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    const auto* stance =
+        controller != nullptr
+            ? ExtensionCast<const SquadCombatStanceExt*>(controller->QI(SEXTID_CombatStance))
+            : nullptr;
+    return stance != nullptr && !CanSquadFireRanged(squad) &&
+           stance->GetEffectiveRangeStance() == 1 && DoesSquadHaveMeleeMember(squad);
+}
+
+bool IsEntityApproachingOther(const Entity* entity, const Entity* other)
+{
+    if (!IsEntityMoving(entity))
+    {
+        return false;
+    }
+    const MeleeRecord* melee = MeleeRecord::Of(*entity);
+    return melee == nullptr || melee->GetMeleeTarget() != other;
+}
+
+bool YieldsMeleePathTo(const Entity* entity, const Entity* other)
+{
+    return entity != nullptr && other != nullptr && !HasMeleeBag(*other) &&
+           GroundDynamicsUtils::GetEntityMovementClass(entity) <
+               GroundDynamicsUtils::GetEntityMovementClass(other);
 }
 
 float GetEntityMeleeSkill(const Entity* entity)
