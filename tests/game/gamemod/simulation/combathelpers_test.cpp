@@ -556,6 +556,30 @@ TEST_F(CombatHelpersTest, MatesOfMixedBlueprintsBlockByTheirOwnBagAndBase)
     EXPECT_EQ(blocker, nullptr);
 }
 
+TEST_F(CombatHelpersTest, ASquadKeepingAnExclusiveTargetAttacksNothingElse)
+{
+    const PropertyBagGroup* troop = sim.SquadBlueprint("troop", {"squad_combat_behaviour_ext"});
+    Squad* squad = sim.world.CreateSquad(troop, simtest::kPlayerA);
+    squad->AddEntity(*Fighter(simtest::kPlayerA, 0.0f));
+    Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+    Entity* chosen = Fighter(simtest::kEnemy, 4.0f);
+    Entity* other = Fighter(simtest::kEnemy, 8.0f);
+    auto* behaviour =
+        dynamic_cast<SquadCombatBehaviourExt*>(squad->GetController()->QI(SEXTID_CombatBehaviour));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_TRUE(IsValidAttackTarget(other, member, true, false, false));
+    Target exclusive;
+    exclusive.SetEntity(*chosen);
+    behaviour->SetExclusiveTarget(exclusive);
+    Target aimed;
+    aimed.SetEntity(*other);
+    EXPECT_TRUE(IsTargetExcludedBySquad(squad, aimed));
+    EXPECT_FALSE(IsTargetExcludedBySquad(squad, exclusive));
+    EXPECT_FALSE(IsValidAttackTarget(other, member, true, false, false));
+    EXPECT_TRUE(IsValidAttackTarget(chosen, member, true, false, false));
+    EXPECT_FALSE(CanSquadAttackEntity(squad, other, true, false, false));
+}
+
 TEST_F(CombatHelpersTest, RangedFireNeedsAnEnabledRangedWeaponOutOfBlockingCover)
 {
     Entity* gunner = Fighter(simtest::kPlayerA, 0.0f);

@@ -21,6 +21,7 @@
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -296,7 +297,11 @@ bool IsSquadSetupWeaponDeployed(const Squad* squad)
 
 bool CanEntityFireWithoutSetup(const Entity* entity, bool transition, bool strict)
 {
-    // A squad inside a hold fires as it is; holds come with the hold extensions.
+    // A squad inside a hold fires as it is.
+    if (IsEntitySquadInHold(entity))
+    {
+        return true;
+    }
     return !AnyWeapon(
         entity, [entity, transition, strict](const WeaponRecord& weapon)
         { return IsWeaponSetUp(weapon, transition) && (strict || HasSetupDelay(weapon, entity)); });
@@ -548,9 +553,8 @@ bool IsEntityAttackableStructureKind(const Entity* entity)
     }
     const auto* construction =
         ExtensionCast<const ConstructionExt*>(controller->QI(EXTID_Construction));
-    // Shared holds count too once holds exist.
     return (construction != nullptr && !construction->HasConstructionLeft()) ||
-           controller->QI(EXTID_Combat) != nullptr || IsEntityHQ(entity);
+           controller->QI(EXTID_Combat) != nullptr || IsSharedHold(entity) || IsEntityHQ(entity);
 }
 
 bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
@@ -585,14 +589,25 @@ bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
 bool IsEntityAttackableBy(const Entity* target, const Player* player, bool checkRelationship,
                           bool useFogOfWar, bool checkVisibility)
 {
-    // The fog of war and visibility tests join when the visibility helpers exist; strategic
-    // points hand over to their capturer once they carry capture lists.
+    // The fog-of-war and visibility step is still to come: the sample match's scans would
+    // change with it.
     (void)useFogOfWar;
     (void)checkVisibility;
-    if (target == nullptr || !IsEntityAliveAndSpawned(target) ||
-        !HasExtension(target, EXTID_Health) || !HasExtension(target, EXTID_Type) ||
+    if (target == nullptr)
+    {
+        return false;
+    }
+    // A strategic point being captured stands for its capturer; the point's own modifier
+    // decides whether it may be aimed at.
+    const Entity* aimed = target;
+    if (const Entity* capturer = GetStrategicPointCapturer(target))
+    {
+        target = capturer;
+    }
+    if (!IsEntityAliveAndSpawned(target) || !HasExtension(target, EXTID_Health) ||
+        !HasExtension(target, EXTID_Type) ||
         !BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
-            target, kTargetableEnableModifier, true))
+            aimed, kTargetableEnableModifier, true))
     {
         return false;
     }
@@ -615,9 +630,23 @@ bool IsValidAttackTargetExempted(const Entity* target, const Entity* attacker,
     {
         return false;
     }
+    const Entity* capturer = GetStrategicPointCapturer(target);
+    if (capturer == attacker)
+    {
+        return false;
+    }
+    if (const Squad* squad = GetEntitySquad(*attacker))
+    {
+        Target aimed;
+        aimed.SetEntity(capturer != nullptr ? *capturer : *target);
+        if (IsTargetExcludedBySquad(squad, aimed))
+        {
+            return false;
+        }
+    }
     return IsEntityAttackableBy(target, OwnerOf(*attacker), checkRelationship, useFogOfWar,
                                 checkVisibility) &&
-           CanAttackTargetKind(target, attacker);
+           CanAttackTargetKind(capturer != nullptr ? capturer : target, attacker);
 }
 }  // namespace
 
