@@ -29,6 +29,7 @@
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadout.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queries/combatrecord.h"
@@ -251,6 +252,14 @@ bool SquadHasHunkeringUnconsciousMember(const Squad* squad)
 
 bool IsEntityUnconsciousOnDeath(const Entity* entity)
 {
+    // The flag sits inside the bag's "unconscious_on_death" table, which the named values do
+    // not reach: the health bag answers, where the blueprint has one.
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    if (const HealthExtInfo* health =
+            blueprint != nullptr ? QueryHealthExtInfo(*blueprint) : nullptr)
+    {
+        return health->unconsciousEnabled;
+    }
     return BagFlag(entity, "health_ext", "unconscious_on_death");
 }
 
