@@ -78,29 +78,6 @@ TEST_F(SquadQueriesTest, NameLoadoutAndAbilities)
     });
 }
 
-// The revive cost sums the unconscious members only, by resource index.
-TEST_F(SquadQueriesTest, ResurrectionCost)
-{
-    ASSERT_EQ(Run("w = Squad_CreateAndSpawn("
-                  "World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ford_warden'), p, 0, "
-                  "World_Pos(0, 0, 0)) "
-                  "assert(Squad_GetResurrectionCost(w, 0) == 0) "
-                  "Entity_Kill(Squad_EntityAt(w, 0))"),
-              "");
-    const Squad* warden = m_world->GetSquadsInIdOrder().back();
-    const Entity* fainted = m_world->GetEntityFromID(warden->GetMemberIDs().front());
-    const HealthExt* health = ScriptEntity::HealthOf(*fainted);
-    ASSERT_TRUE(health != nullptr && health->IsUnconscious());
-    const ResourceAmount cost = health->GetResurrectCost();
-    ASSERT_GT(cost.Sum(), 0.0f) << "the sample warden has a revive cost";
-    RunCases({
-        {"assert(Squad_GetResurrectionCost(w, 0) == " + std::to_string(cost[0]) + ")", ""},
-        {"assert(Squad_GetResurrectionCost(w, 3) == " + std::to_string(cost[3]) + ")", ""},
-        {"Squad_GetResurrectionCost(w, 4)", "Squad_GetResurrectionCost: index 4 out of range"},
-        {"Squad_GetResurrectionCost(w, -1)", "Squad_GetResurrectionCost: index -1 out of range"},
-    });
-}
-
 // A concealed camouflage infiltrates; the all and partly forms ask every spawned member, and a
 // squad with nobody spawned answers them true. A squad without camouflage is never infiltrated.
 TEST_F(SquadQueriesTest, Infiltration)
@@ -271,6 +248,30 @@ protected:
     static void SetUpTestSuite() { s_withFamilies = true; }
     static void TearDownTestSuite() { s_withFamilies = false; }
 };
+
+// The revive cost sums the unconscious members of a revivable kind (a hero: the unit types come
+// with the family tables) only, by resource index.
+TEST_F(SquadFamiliesTest, ResurrectionCost)
+{
+    ASSERT_EQ(Run("w = Squad_CreateAndSpawn("
+                  "World_GetPropertyBagGroupID('sbps\\\\vendrake\\\\ford_warden'), p, 0, "
+                  "World_Pos(0, 0, 0)) "
+                  "assert(Squad_GetResurrectionCost(w, 0) == 0) "
+                  "Entity_Kill(Squad_EntityAt(w, 0))"),
+              "");
+    const Squad* warden = m_world->GetSquadsInIdOrder().back();
+    const Entity* fainted = m_world->GetEntityFromID(warden->GetMemberIDs().front());
+    const HealthExt* health = ScriptEntity::HealthOf(*fainted);
+    ASSERT_TRUE(health != nullptr && health->IsUnconscious());
+    const ResourceAmount cost = health->GetResurrectCost();
+    ASSERT_GT(cost.Sum(), 0.0f) << "the sample warden has a revive cost";
+    RunCases({
+        {"assert(Squad_GetResurrectionCost(w, 0) == " + std::to_string(cost[0]) + ")", ""},
+        {"assert(Squad_GetResurrectionCost(w, 3) == " + std::to_string(cost[3]) + ")", ""},
+        {"Squad_GetResurrectionCost(w, 4)", "Squad_GetResurrectionCost: index 4 out of range"},
+        {"Squad_GetResurrectionCost(w, -1)", "Squad_GetResurrectionCost: index -1 out of range"},
+    });
+}
 
 // The player's hero group holds the squads of its hero entities, refilled on every call.
 TEST_F(SquadFamiliesTest, PlayerHeroGroup)

@@ -459,9 +459,9 @@ TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
         {
             simtest::Install<simtest::FakeHealth>(*target->GetController()).unconscious = true;
         }
-        EXPECT_EQ(GetMeleeRelation(target, brawler), c.answer) << c.name;
-        EXPECT_EQ(GetMeleeRelation(target, gunman), MT_NoMelee) << c.name;
-        EXPECT_EQ(IsEntityMeleeableBySquad(target, squad), c.answer == MT_CanMelee) << c.name;
+        EXPECT_EQ(CanMeleeTarget(target, brawler), c.answer) << c.name;
+        EXPECT_EQ(CanMeleeTarget(target, gunman), MT_NoMelee) << c.name;
+        EXPECT_EQ(CanSquadMeleeEntity(target, squad), c.answer == MT_CanMelee) << c.name;
         Target asTarget;
         asTarget.SetEntity(*target);
         EXPECT_EQ(CanSquadMeleeTarget(asTarget, squad), c.answer == MT_CanMelee) << c.name;
@@ -469,13 +469,13 @@ TEST_F(CombatHelpersTest, WhoCanBeFoughtInMelee)
     Entity* foe = Fighter(simtest::kEnemy, 3.0f);
     EXPECT_TRUE(CanAnyEntityWeaponTarget({gunman, brawler}, foe));
     WeaponOf(brawler).accepts = false;  // its weapon refuses the foe
-    EXPECT_EQ(GetMeleeRelation(foe, brawler), MT_Refused);
+    EXPECT_EQ(CanMeleeTarget(foe, brawler), MT_Refused);
     EXPECT_FALSE(CanEntityWeaponTarget(brawler, foe));
     EXPECT_TRUE(CanAnyEntityWeaponTarget({brawler, gunman}, foe));
     WeaponOf(gunman).accepts = false;
     EXPECT_FALSE(CanAnyEntityWeaponTarget({brawler, gunman}, foe));
-    EXPECT_EQ(GetMeleeRelation(nullptr, brawler), MT_NoTarget);
-    EXPECT_EQ(GetMeleeRelation(gunman, nullptr), MT_NoMelee);
+    EXPECT_EQ(CanMeleeTarget(nullptr, brawler), MT_NoTarget);
+    EXPECT_EQ(CanMeleeTarget(gunman, nullptr), MT_NoMelee);
     EXPECT_TRUE(EntityHasMeleeWeapon(brawler));
     EXPECT_FALSE(EntityHasRangedWeapon(brawler));
     EXPECT_TRUE(EntityHasRangedWeapon(gunman));
@@ -554,6 +554,64 @@ TEST_F(CombatHelpersTest, MatesOfMixedBlueprintsBlockByTheirOwnBagAndBase)
     EXPECT_EQ(blocker, mates[3]);
     EXPECT_FALSE(FindMeleeBlocker(mover, mates[3], blocker, 0.0f));
     EXPECT_EQ(blocker, nullptr);
+}
+
+TEST_F(CombatHelpersTest, ASquadKeepingAnExclusiveTargetAttacksNothingElse)
+{
+    const PropertyBagGroup* troop = sim.SquadBlueprint("troop", {"squad_combat_behaviour_ext"});
+    Squad* squad = sim.world.CreateSquad(troop, simtest::kPlayerA);
+    squad->AddEntity(*Fighter(simtest::kPlayerA, 0.0f));
+    Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+    Entity* chosen = Fighter(simtest::kEnemy, 4.0f);
+    Entity* other = Fighter(simtest::kEnemy, 8.0f);
+    auto* behaviour =
+        dynamic_cast<SquadCombatBehaviourExt*>(squad->GetController()->QI(SEXTID_CombatBehaviour));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_TRUE(IsValidAttackTarget(other, member, true, false, false));
+    Target exclusive;
+    exclusive.SetEntity(*chosen);
+    behaviour->SetExclusiveTarget(exclusive);
+    Target aimed;
+    aimed.SetEntity(*other);
+    EXPECT_TRUE(IsTargetExcludedBySquad(squad, aimed));
+    EXPECT_FALSE(IsTargetExcludedBySquad(squad, exclusive));
+    EXPECT_FALSE(IsValidAttackTarget(other, member, true, false, false));
+    EXPECT_TRUE(IsValidAttackTarget(chosen, member, true, false, false));
+    EXPECT_FALSE(CanSquadAttackEntity(squad, other, true, false, false));
+}
+
+TEST_F(CombatHelpersTest, RangedFireNeedsAnEnabledRangedWeaponOutOfBlockingCover)
+{
+    Entity* gunner = Fighter(simtest::kPlayerA, 0.0f);
+    FakeWeapon& weapon = WeaponOf(gunner);
+    struct Case
+    {
+        bool melee;
+        bool enabled;
+        bool fires;
+    };
+    // A disabled rifle is still carried, but fires nothing.
+    const Case cases[] = {{false, true, true}, {true, true, false}, {false, false, false}};
+    for (const Case& c : cases)
+    {
+        weapon.melee = c.melee;
+        weapon.enabled = c.enabled;
+        EXPECT_EQ(CanEntityFireRanged(gunner), c.fires) << c.melee << c.enabled;
+        EXPECT_EQ(EntityHasRangedWeapon(gunner), !c.melee) << c.melee << c.enabled;
+    }
+    EXPECT_FALSE(CanEntityFireRanged(nullptr));
+    EXPECT_FALSE(CanSquadFireRanged(nullptr));
+    EXPECT_FALSE(SquadHasPrimaryWeaponMember(nullptr));
+    // Without a combat extension of the game's own: no ground attack.
+    EXPECT_FALSE(CanEntityAttackGround(gunner));
+    EXPECT_EQ(GetStrategicPointCapturer(gunner), nullptr);
+    Target target;
+    target.SetEntity(*gunner);
+    EXPECT_FALSE(IsTargetExcludedBySquad(nullptr, target));
+    // A melee fighter never yields its path to another with a melee bag.
+    EXPECT_FALSE(YieldsMeleePathTo(gunner, Fighter(simtest::kPlayerA, 4.0f)));
+    EXPECT_FALSE(YieldsMeleePathTo(nullptr, gunner));
+    EXPECT_FALSE(IsSquadInMeleeMode(nullptr));
 }
 
 TEST(ArmourMitigation, TheCurveAsTuned)

@@ -137,7 +137,7 @@ TEST_F(DirectFire, PlacingActivatesAndPutsTheHardpointUnderManualFire)
     EXPECT_EQ(activated.runs, 1);
     EXPECT_TRUE(Rifle(*entity).IsManualFire());
     EXPECT_TRUE(Rifle(*entity).IsHoldingFire());
-    EXPECT_TRUE(IsEntityInDirectFireMode(*entity));
+    EXPECT_TRUE(CanWeaponEntityUseDirectFire(*entity));
 
     // Leaving manual fire while the extension is on puts the rifle back into it.
     Rifle(*entity).ExitManualFire();
@@ -150,7 +150,7 @@ TEST_F(DirectFire, PlacingActivatesAndPutsTheHardpointUnderManualFire)
     EXPECT_FALSE(shy->GetController()->IsEnabledExtension(EXTID_DirectFire));
     EXPECT_FALSE(off->IsActive());
     EXPECT_FALSE(Rifle(*shy).IsManualFire());
-    EXPECT_FALSE(IsEntityInDirectFireMode(*shy));
+    EXPECT_FALSE(CanWeaponEntityUseDirectFire(*shy));
 }
 
 // The controller's events switch direct fire: 0 and 12 on (for a living, spawned entity), 2

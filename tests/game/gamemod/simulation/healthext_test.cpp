@@ -756,6 +756,81 @@ TEST_F(HealthTest, TheReviveCostDepreciatesWhileUnconscious)
     EXPECT_TRUE(health.IsAboveReviveRatio());
 }
 
+TEST_F(HealthTest, ReviveInvincibilityAndDamageHistoryQueries)
+{
+    const simtest::ScopedFamilies families("ReviveTest",
+                                           "attrib 1\ntype_unit_class = { \"line\", \"hero\" }\n");
+    ASSERT_TRUE(families.IsLoaded());
+    // A hero that goes down with a revive cost of 500, struck by a rifle squad of player A.
+    const PropertyBagGroup* hero = Unit("hero", 100.0f,
+                                        [](HealthExtInfo& i)
+                                        {
+                                            i.unconsciousEnabled = true;
+                                            i.timeUntilDeath = 1000;
+                                            i.maxResurrectCost.requisition = 500.0f;
+                                            i.minResurrectCost.requisition = 500.0f;
+                                        });
+    sim.blueprints.SetValue(hero, "health_ext", "unconscious_on_death", 1.0f);
+    auto type = std::make_unique<TypeExtInfo>();
+    type->unitTypes.push_back(1);  // "hero"
+    Mutable(hero).AddBag(TypeExtInfo::kKey, std::move(type));
+    const PropertyBagGroup* rifle = Unit("rifle", 100.0f, nullptr, {"combat_ext"});
+    Squad* rifles = SquadOf(rifle, kPlayerA, 1, 5.0f);
+    Squad* heroes = SquadOf(hero, kEnemy, 1, 0.0f);
+    Entity* attacker = Member(rifles, 0);
+    Entity* entity = Member(heroes, 0);
+    EXPECT_FALSE(CanReviveEntity(entity, false)) << "conscious";
+    EXPECT_EQ(GetEntityReviveCost(entity), ResourceAmount{});
+    EXPECT_FALSE(IsEntityInvincible(entity));
+    EXPECT_FALSE(WasEntityDamagedBySquadRecently(entity, rifles));
+
+    Health(*entity).ApplyDamage(100.0f, 0, attacker, nullptr);
+    ASSERT_TRUE(Health(*entity).IsUnconscious());
+    EXPECT_TRUE(IsEntityInvincible(entity)) << "going down";
+    EXPECT_FALSE(CanReviveEntity(entity, false)) << "going down";
+    // The rifleman's hit is recent for 10 ticks; the player's for the window asked.
+    const Player* playerA = sim.world.GetPlayerFromID(kPlayerA);
+    const Player* enemy = sim.world.GetPlayerFromID(kEnemy);
+    EXPECT_TRUE(WasEntityDamagedBySquadRecently(entity, rifles));
+    EXPECT_FALSE(WasEntityDamagedBySquadRecently(entity, heroes));
+    EXPECT_TRUE(WasEntityDamagedByPlayerWithin(entity, playerA, 0));
+    EXPECT_FALSE(WasEntityDamagedByPlayerWithin(entity, enemy, 100));
+    for (int i = 0; i < 10; ++i)
+    {
+        sim.world.Simulate();
+    }
+    EXPECT_TRUE(WasEntityDamagedBySquadRecently(entity, rifles));
+    EXPECT_FALSE(WasEntityDamagedByPlayerWithin(entity, playerA, 9));
+    sim.world.Simulate();
+    EXPECT_FALSE(WasEntityDamagedBySquadRecently(entity, rifles));
+    EXPECT_TRUE(WasEntityDamagedByPlayerWithin(entity, playerA, 11));
+
+    // Laid down: revivable, at its cost, when the owner can pay.
+    ASSERT_TRUE(Health(*entity).IsUnconscious());
+    EXPECT_FALSE(IsEntityInvincible(entity));
+    EXPECT_TRUE(CanReviveEntity(entity, false));
+    EXPECT_TRUE(CanReviveAnySquadMember(heroes, true));
+    EXPECT_FLOAT_EQ(GetEntityReviveCost(entity).requisition, 500.0f);
+    EXPECT_FLOAT_EQ(GetSquadReviveCost(heroes).requisition, 500.0f);
+    sim.rules.requisition = 499.0f;
+    EXPECT_FALSE(CanReviveEntity(entity, true)) << "the owner cannot pay";
+    EXPECT_TRUE(CanReviveEntity(entity, false));
+
+    // Without the hero type nothing is revived and nothing costs.
+    const PropertyBagGroup* trooper = Unit("trooper", 100.0f,
+                                           [](HealthExtInfo& i)
+                                           {
+                                               i.unconsciousEnabled = true;
+                                               i.timeUntilDeath = 1000;
+                                               i.maxResurrectCost.requisition = 500.0f;
+                                           });
+    Squad* troopers = SquadOf(trooper, kEnemy, 1, 9.0f);
+    Health(*Member(troopers, 0)).ApplyDamage(100.0f, 0, attacker, nullptr);
+    ASSERT_TRUE(Health(*Member(troopers, 0)).IsUnconscious());
+    EXPECT_FALSE(CanReviveAnySquadMember(troopers, false));
+    EXPECT_EQ(GetSquadReviveCost(troopers), ResourceAmount{});
+}
+
 TEST_F(HealthTest, GoingDownWithoutTimeUntilDeathGrantsTheRewardsAtOnce)
 {
     Entity* entity = DownedHero(0).first;

@@ -174,6 +174,41 @@ TEST_F(KnockbackStatesTest, FlightTicksFollowTheApexAndHoldBadHeights)
     EXPECT_GT(flying.slideTarget.GetPosition().x, 5.0f);
 }
 
+TEST_F(KnockbackStatesTest, WhoCanBeKnockedBackByWhichForce)
+{
+    const PropertyBagGroup* rock = Blueprint("rock", {}, [](HealthExtInfo&) {});
+    sim.blueprints.SetValue(rock, "knockback_ext", KnockbackExtInfo::GetChanceKey(1), 0.0f);
+    Squad* squad = sim.SpawnSquad(sim.SquadBlueprint("line"), soldier, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& plain = *sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+    plain.GetController()->RefreshStateProcessingRequired();
+    Entity& immune = Spawn(rock, 6.0f, 0.0f);
+    Entity& downed = Spawn(hero, -6.0f, 0.0f);
+    Step(1);
+    Health(downed).ApplyDamage(100.0f, 0, nullptr, nullptr);
+    ASSERT_TRUE(Health(downed).IsUnconscious());
+    struct Case
+    {
+        const Entity* entity;
+        int32_t force;
+        bool knocked;
+    };
+    const Case cases[] = {
+        {&plain, 0, true},  {&plain, 4, true},   {&plain, 5, false},  {&plain, -1, false},
+        {&immune, 0, true}, {&immune, 1, false}, {&downed, 0, false}, {nullptr, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.entity != nullptr ? c.entity->GetID() : 0u) << " force " << c.force);
+        EXPECT_EQ(CanEntityBeKnockedBack(c.entity, c.force), c.knocked);
+    }
+    EXPECT_FALSE(IsAnySquadMemberInKnockback(squad));
+    ASSERT_TRUE(Throw(plain, {5.0f, 0.0f, 0.0f}));
+    Step(1);
+    EXPECT_TRUE(IsAnySquadMemberInKnockback(squad));
+    EXPECT_FALSE(IsAnySquadMemberInKnockback(nullptr));
+}
+
 TEST_F(KnockbackStatesTest, KnockbackDataIsRefusedWhenNotFiniteAndClampedIntoTheWorld)
 {
     KnockbackData data;

@@ -98,7 +98,7 @@ SwingRun Fight()
         {
             run.swingsBeforeSpecial =
                 sword != nullptr ? static_cast<int>(sword->GetStrikeCount()) : -1;
-            run.busyWhileSpecial = IsEntityMeleeBusy(*attacker);
+            run.busyWhileSpecial = IsEntityInMeleeSpecialAttack(*attacker);
             while (state != nullptr && state->GetCurrentState() == StateMelee::STATE_SPECIAL &&
                    run.specialTicks < 20)
             {

@@ -170,6 +170,12 @@ public:
     void NotifySquadAdded(Squad& squad) const override { announced.push_back(squad.GetID()); }
     mutable std::vector<uint32_t> coloured;
     mutable std::vector<uint32_t> announced;
+    // The requisition every player holds.
+    bool CanPlayerAfford(uint32_t, const ResourceAmount& cost) const override
+    {
+        return cost.requisition <= requisition;
+    }
+    float requisition = 1.0e9f;
     uint32_t gameType = 0;
     float damageReceived = 1.0f;
     bool boringMelee = false;

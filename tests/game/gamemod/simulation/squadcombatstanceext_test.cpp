@@ -177,7 +177,7 @@ TEST_F(StanceTest, TheEffectiveStanceFollowsWhatTheSquadCanDo)
         const SquadWeaponSummary summary = SummariseSquadWeapons(squad);
         EXPECT_EQ(summary.meleeMember, DoesSquadHaveMeleeMember(squad)) << c.name;
         EXPECT_EQ(summary.enabledWeapon, !SquadHasNoEnabledWeapon(squad)) << c.name;
-        EXPECT_EQ(summary.rangedWeapon, SquadCanFireRanged(squad)) << c.name;
+        EXPECT_EQ(summary.rangedWeapon, CanSquadFireRanged(squad)) << c.name;
         EXPECT_EQ(summary.rangedWeapon, c.rifle) << c.name;
         EXPECT_EQ(summary.setupWeapon, SquadHasSetupWeapon(squad)) << c.name;
     }

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/states/modsquadstate.h"
 #include "game/gamemod/simulation/states/squadstatemove.h"
 #include "game/gamemod/simulation/states/squadstateweapontransition.h"
+#include "game/gamemod/simulation/states/statecreatorregistrations.h"
 #include "game/gamemod/simulation/states/statecreators.h"
 
 namespace
@@ -91,6 +92,54 @@ TEST(StateCreatorRegistry, RegistrationsAreCountedPerCreator)
     EXPECT_TRUE(StateCreatorRegistry::GetSquadCreators().empty());
     UnregisterStateCreators();  // one too many changes nothing
     EXPECT_EQ(StateCreatorRegistry::GetUseCount(move), 0);
+}
+
+TEST(StateCreatorRegistry, SingleRegistrationsAppendOnceAndCount)
+{
+    struct Case
+    {
+        void (*registration)();
+        EntityStateID entity;
+        SquadStateID squad;
+    };
+    constexpr auto kNone = static_cast<SquadStateID>(-1);
+    const Case cases[] = {
+        {&RegisterStateDeadCreator, ESID_Dead, kNone},
+        {&RegisterStateKnockbackCreator, ESID_Knockback, kNone},
+        {&RegisterStateGarrisonCreator, ESID_Garrison, kNone},
+        {&RegisterStateMeleeCreator, ESID_Melee, kNone},
+        {&RegisterStateMoveCreator, ESID_Move, kNone},
+        {&RegisterStateOutOfControlCreator, ESID_OutOfControl, kNone},
+        {&RegisterStateUnconsciousCreator, ESID_Unconscious, kNone},
+        {&RegisterStateAbilityCreator, ESID_Ability, kNone},
+        {&RegisterSquadStateCombatCreator, ESID_Count, SSID_Combat},
+        {&RegisterSquadStateAbilityCreator, ESID_Count, SSID_Ability},
+    };
+    for (const Case& c : cases)
+    {
+        c.registration();
+        c.registration();
+        if (c.squad != kNone)
+        {
+            const SquadStateCreator& creator = GetSquadStateCreator(c.squad);
+            EXPECT_EQ(StateCreatorRegistry::GetUseCount(creator), 2) << creator.name;
+            EXPECT_EQ(StateCreatorRegistry::GetSquadCreators(),
+                      std::vector<const SquadStateCreator*>{&creator});
+            StateCreatorRegistry::UnregisterStateCreator(creator);
+            StateCreatorRegistry::UnregisterStateCreator(creator);
+        }
+        else
+        {
+            const EntityStateCreator& creator = GetEntityStateCreator(c.entity);
+            EXPECT_EQ(StateCreatorRegistry::GetUseCount(creator), 2) << creator.name;
+            EXPECT_EQ(StateCreatorRegistry::GetEntityCreators(),
+                      std::vector<const EntityStateCreator*>{&creator});
+            StateCreatorRegistry::UnregisterStateCreator(creator);
+            StateCreatorRegistry::UnregisterStateCreator(creator);
+        }
+        EXPECT_TRUE(StateCreatorRegistry::GetEntityCreators().empty());
+        EXPECT_TRUE(StateCreatorRegistry::GetSquadCreators().empty());
+    }
 }
 
 TEST(SquadStates, EverySquadGetsTheRegisteredStates)

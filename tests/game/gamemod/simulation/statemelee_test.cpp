@@ -87,7 +87,7 @@ struct StateMeleeTest : simtest::MeleeFixture
         // The stop switched the blade off for the rest of the swing; it is the entity's melee
         // weapon again for the next order.
         EXPECT_NE(Combat().GetMeleeWeapon(), nullptr) << what;
-        EXPECT_EQ(GetMeleeRelation(victim, attacker), MT_CanMelee) << what;
+        EXPECT_EQ(CanMeleeTarget(victim, attacker), MT_CanMelee) << what;
     }
     // The labels of the state's token, space-separated.
     std::string Token() const
@@ -242,15 +242,15 @@ TEST_F(StateMeleeTest, TheMeleeQueriesFollowThePhases)
     ASSERT_EQ(Internal(), StateMelee::STATE_ATTACK);
     EXPECT_TRUE(IsEntityInMeleeStrike(*attacker));
     EXPECT_FALSE(IsEntityInMeleeStrikeOrDowning(*attacker));
-    EXPECT_FALSE(IsEntityMeleeBusy(*attacker));
+    EXPECT_FALSE(IsEntityInMeleeSpecialAttack(*attacker));
     ASSERT_TRUE(StateMelee::StartSpecialAttack(*attacker, 1, blade));
-    EXPECT_TRUE(IsEntityMeleeBusy(*attacker)) << "chosen";
+    EXPECT_TRUE(IsEntityInMeleeSpecialAttack(*attacker)) << "chosen";
     Step();
     ASSERT_EQ(Internal(), StateMelee::STATE_SPECIAL);
-    EXPECT_TRUE(IsEntityMeleeBusy(*attacker)) << "running";
+    EXPECT_TRUE(IsEntityInMeleeSpecialAttack(*attacker)) << "running";
     EXPECT_FALSE(IsEntityInMeleeStrike(*attacker));
     Step(4);
-    EXPECT_FALSE(IsEntityMeleeBusy(*attacker)) << "over";
+    EXPECT_FALSE(IsEntityInMeleeSpecialAttack(*attacker)) << "over";
 
     Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, 1.0f);
     Step();

@@ -13,11 +13,16 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/numbrel/detmath.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/meleeweaponvalue.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
+#include "game/gamemod/simulation/extensions/strategicpointext.h"
+#include "game/gamemod/simulation/hold/holdqueries.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -28,8 +33,12 @@
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/wargearrecord.h"
+#include "game/gamemod/simulation/states/meleeopponents.h"
 #include "game/gamemod/simulation/weapon/combatweaponsrecord.h"
+#include "game/gamemod/simulation/weapon/weapon.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 #include "game/gamemod/simulation/weapon/weaponrecord.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {
@@ -295,7 +304,11 @@ bool IsSquadSetupWeaponDeployed(const Squad* squad)
 
 bool CanEntityFireWithoutSetup(const Entity* entity, bool transition, bool strict)
 {
-    // A squad inside a hold fires as it is; holds come with the hold extensions.
+    // A squad inside a hold fires as it is.
+    if (IsEntitySquadInHold(entity))
+    {
+        return true;
+    }
     return !AnyWeapon(
         entity, [entity, transition, strict](const WeaponRecord& weapon)
         { return IsWeaponSetUp(weapon, transition) && (strict || HasSetupDelay(weapon, entity)); });
@@ -359,7 +372,12 @@ float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities)
 bool CanEntityWeaponTarget(const Entity* entity, const Entity* target)
 {
     const CombatWeaponsRecord* weapons = WeaponsOf(entity);
-    const WeaponRecord* weapon = weapons != nullptr ? weapons->GetCurrentWeapon() : nullptr;
+    const WeaponRecord* weapon = nullptr;
+    if (weapons != nullptr)
+    {
+        weapon = IsSquadInMeleeStance(GetEntitySquad(*entity)) ? weapons->GetMeleeWeapon()
+                                                               : weapons->GetCurrentWeapon();
+    }
     return weapon != nullptr && target != nullptr && weapon->AcceptsTarget(*target);
 }
 
@@ -419,10 +437,57 @@ bool DoesSquadHaveMeleeMember(const Squad* squad)
                             { return member != nullptr && MeleeRecord::Of(*member) != nullptr; });
 }
 
-bool SquadCanFireRanged(const Squad* squad)
+bool CanEntityFireRanged(const Entity* entity)
 {
-    return AnySpawnedMember(squad,
-                            [](const Entity* member) { return EntityHasRangedWeapon(member); });
+    const CombatWeaponsRecord* weapons = WeaponsOf(entity);
+    return weapons != nullptr && weapons->GetRangedWeapon() != nullptr &&
+           !CannotShootFromCover(*entity);
+}
+
+bool CanSquadFireRanged(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member) { return CanEntityFireRanged(member); });
+}
+
+bool SquadHasPrimaryWeaponMember(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member) { return EntityHasPrimaryWeapon(member); });
+}
+
+bool CanEntityAttackGround(const Entity* entity)
+{
+    const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
+    const WeaponHardPoint* ranged = combat != nullptr ? combat->FindRangedHardpoint() : nullptr;
+    if (ranged == nullptr)
+    {
+        return false;
+    }
+    return std::any_of(ranged->GetWeapons().begin(), ranged->GetWeapons().end(),
+                       [](const std::unique_ptr<Weapon>& weapon)
+                       {
+                           const WeaponBag* bag = weapon->GetWeaponBag();
+                           return bag != nullptr &&
+                                  bag->GetWeaponKind() != WeaponRecord::WK_Projectile &&
+                                  weapon->CanAttackGround();
+                       });
+}
+
+bool CanSquadAttackGround(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member) { return CanEntityAttackGround(member); });
+}
+
+bool SquadHasCurrentRangeWeaponMember(const Squad* squad)
+{
+    return AnySquadMember(squad, false,
+                          [](const Entity* member)
+                          {
+                              const CombatExt* combat = CombatExt::Of(*member);
+                              return combat != nullptr && combat->GetRangedWeapon() != nullptr;
+                          });
 }
 
 float ComputeArmourMitigation(int32_t defence, int32_t piercing, float maximumMitigation,
@@ -461,6 +526,31 @@ float GetArmourMitigation(const Entity* entity, int32_t piercing)
 
 // ---- attack targets ----
 
+Entity* GetStrategicPointCapturer(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    const auto* point =
+        controller != nullptr
+            ? ExtensionCast<const StrategicPointExt*>(controller->QI(EXTID_StrategicPoint))
+            : nullptr;
+    if (point == nullptr || g_World == nullptr || !point->HasCapturers())
+    {
+        return nullptr;
+    }
+    const Squad* first = g_World->GetSquadFromID(point->GetCapturerIDs().front());
+    return first != nullptr ? GetSquadMemberAt(first, 0, true) : nullptr;
+}
+
+bool IsTargetExcludedBySquad(const Squad* squad, const Target& target)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    const auto* behaviour =
+        controller != nullptr
+            ? ExtensionCast<const SquadCombatBehaviourExt*>(controller->QI(SEXTID_CombatBehaviour))
+            : nullptr;
+    return behaviour != nullptr && behaviour->IsExcludedByExclusiveTarget(target);
+}
+
 bool IsEntityAttackableStructureKind(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
@@ -470,9 +560,8 @@ bool IsEntityAttackableStructureKind(const Entity* entity)
     }
     const auto* construction =
         ExtensionCast<const ConstructionExt*>(controller->QI(EXTID_Construction));
-    // Shared holds count too once holds exist.
     return (construction != nullptr && !construction->HasConstructionLeft()) ||
-           controller->QI(EXTID_Combat) != nullptr || IsEntityHQ(entity);
+           controller->QI(EXTID_Combat) != nullptr || IsSharedHold(entity) || IsEntityHQ(entity);
 }
 
 bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
@@ -507,14 +596,25 @@ bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
 bool IsEntityAttackableBy(const Entity* target, const Player* player, bool checkRelationship,
                           bool useFogOfWar, bool checkVisibility)
 {
-    // The fog of war and visibility tests join when the visibility helpers exist; strategic
-    // points hand over to their capturer once they carry capture lists.
+    // The fog-of-war and visibility step is still to come: the sample match's scans would
+    // change with it.
     (void)useFogOfWar;
     (void)checkVisibility;
-    if (target == nullptr || !IsEntityAliveAndSpawned(target) ||
-        !HasExtension(target, EXTID_Health) || !HasExtension(target, EXTID_Type) ||
+    if (target == nullptr)
+    {
+        return false;
+    }
+    // A strategic point being captured stands for its capturer; the point's own modifier
+    // decides whether it may be aimed at.
+    const Entity* aimed = target;
+    if (const Entity* capturer = GetStrategicPointCapturer(target))
+    {
+        target = capturer;
+    }
+    if (!IsEntityAliveAndSpawned(target) || !HasExtension(target, EXTID_Health) ||
+        !HasExtension(target, EXTID_Type) ||
         !BlueprintCostModifiers::Instance().IsEntityModifierEnabled(
-            target, kTargetableEnableModifier, true))
+            aimed, kTargetableEnableModifier, true))
     {
         return false;
     }
@@ -537,9 +637,23 @@ bool IsValidAttackTargetExempted(const Entity* target, const Entity* attacker,
     {
         return false;
     }
+    const Entity* capturer = GetStrategicPointCapturer(target);
+    if (capturer == attacker)
+    {
+        return false;
+    }
+    if (const Squad* squad = GetEntitySquad(*attacker))
+    {
+        Target aimed;
+        aimed.SetEntity(capturer != nullptr ? *capturer : *target);
+        if (IsTargetExcludedBySquad(squad, aimed))
+        {
+            return false;
+        }
+    }
     return IsEntityAttackableBy(target, OwnerOf(*attacker), checkRelationship, useFogOfWar,
                                 checkVisibility) &&
-           CanAttackTargetKind(target, attacker);
+           CanAttackTargetKind(capturer != nullptr ? capturer : target, attacker);
 }
 }  // namespace
 
@@ -838,7 +952,7 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other)
     return MeleeGoesBeforeSized(entity, other, MeleeBaseSize(*entity), MeleeBaseSize(*other));
 }
 
-int32_t GetMeleeRelation(const Entity* target, const Entity* attacker)
+int32_t CanMeleeTarget(const Entity* target, const Entity* attacker)
 {
     if (target == nullptr)
     {
@@ -864,17 +978,17 @@ int32_t GetMeleeRelation(const Entity* target, const Entity* attacker)
     return IsMeleeable(*target) ? MT_CanMelee : MT_Refused;
 }
 
-bool IsEntityMeleeableBySquad(const Entity* target, const Squad* squad)
+bool CanSquadMeleeEntity(const Entity* target, const Squad* squad)
 {
     return DoesSquadHaveMeleeMember(squad) &&
            AnySpawnedMember(squad, [target](const Entity* member)
-                            { return GetMeleeRelation(target, member) == MT_CanMelee; });
+                            { return CanMeleeTarget(target, member) == MT_CanMelee; });
 }
 
 bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad)
 {
-    return AnySpawnedMember(targetSquad, [squad](const Entity* member)
-                            { return IsEntityMeleeableBySquad(member, squad); });
+    return AnySpawnedMember(
+        targetSquad, [squad](const Entity* member) { return CanSquadMeleeEntity(member, squad); });
 }
 
 bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
@@ -883,7 +997,7 @@ bool CanSquadMeleeTarget(const Target& target, const Squad* squad)
     switch (target.GetKind())
     {
         case Target::TK_Entity:
-            return IsEntityMeleeableBySquad(target.GetEntity(), squad);
+            return CanSquadMeleeEntity(target.GetEntity(), squad);
         case Target::TK_Squad:
             return CanSquadMeleeSquad(squad, target.GetSquad());
         default:
@@ -935,6 +1049,34 @@ bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& block
         return true;
     }
     return false;
+}
+
+bool IsSquadInMeleeMode(const Squad* squad)
+{
+    const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
+    const auto* stance =
+        controller != nullptr
+            ? ExtensionCast<const SquadCombatStanceExt*>(controller->QI(SEXTID_CombatStance))
+            : nullptr;
+    return stance != nullptr && !CanSquadFireRanged(squad) &&
+           stance->GetEffectiveRangeStance() == 1 && DoesSquadHaveMeleeMember(squad);
+}
+
+bool IsEntityApproachingOther(const Entity* entity, const Entity* other)
+{
+    if (!IsEntityMoving(entity))
+    {
+        return false;
+    }
+    const MeleeRecord* melee = MeleeRecord::Of(*entity);
+    return melee == nullptr || melee->GetMeleeTarget() != other;
+}
+
+bool YieldsMeleePathTo(const Entity* entity, const Entity* other)
+{
+    return entity != nullptr && other != nullptr && !HasMeleeBag(*other) &&
+           GroundDynamicsUtils::GetEntityMovementClass(entity) <
+               GroundDynamicsUtils::GetEntityMovementClass(other);
 }
 
 float GetEntityMeleeSkill(const Entity* entity)

@@ -34,7 +34,7 @@ enum AttackStatus : int32_t
     AS_CanAttack = 8,
 };
 
-// Answers of GetMeleeRelation.
+// Answers of CanMeleeTarget.
 enum MeleeTargetAnswer : int32_t
 {
     MT_NoTarget = 1,
@@ -92,8 +92,8 @@ bool IsTargetOutsideSquadSetupArcs(const Squad* squad, const Target& target);
 float GetMaxWeaponRange(const std::vector<Entity*>& entities);
 // The smallest; the largest finite float when no member has a combat extension.
 float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities);
-// The entity's current weapon accepts the target entity (the melee weapon once squads keep a
-// melee stance).
+// The entity's current weapon, or its melee hardpoint's weapon while its squad is in the melee
+// stance, accepts the target entity.
 bool CanEntityWeaponTarget(const Entity* entity, const Entity* target);
 bool CanAnyEntityWeaponTarget(const std::vector<Entity*>& entities, const Entity* target);
 bool EntityHasMeleeWeapon(const Entity* entity);
@@ -102,8 +102,18 @@ bool EntityHasRangedWeapon(const Entity* entity);
 // The first hardpoint of slot value 0 carries a weapon.
 bool EntityHasPrimaryWeapon(const Entity* entity);
 bool DoesSquadHaveMeleeMember(const Squad* squad);
-// Some spawned member carries a ranged weapon.
-bool SquadCanFireRanged(const Squad* squad);
+// The ranged hardpoint (the first with an enabled weapon that is not melee) carries a weapon,
+// and the entity does not sit in object cover that forbids shooting from it.
+bool CanEntityFireRanged(const Entity* entity);
+// Any of all members.
+bool CanSquadFireRanged(const Squad* squad);
+bool SquadHasPrimaryWeaponMember(const Squad* squad);  // any of all members
+// The ranged hardpoint holds a weapon that is not a projectile weapon and may take a position
+// target ("attack_ground", or the match's switch that lets every weapon).
+bool CanEntityAttackGround(const Entity* entity);
+bool CanSquadAttackGround(const Squad* squad);  // any of all members
+// One of all members' combat extension holds a current range weapon.
+bool SquadHasCurrentRangeWeaponMember(const Squad* squad);
 // False while the squad runs no state; otherwise any of all members has such a weapon.
 bool SquadHasMeleeWeaponMember(const Squad* squad);
 bool SquadHasRangedWeaponMember(const Squad* squad);
@@ -117,6 +127,10 @@ float ComputeArmourMitigation(int32_t defence, int32_t piercing, float maximumMi
                               int32_t maximumEffectiveDefence, float curveFactor);
 
 // Attack targets
+// For a strategic point: the first spawned member of its first capturing squad; else null.
+Entity* GetStrategicPointCapturer(const Entity* entity);
+// The squad's combat behaviour keeps another target exclusively; false without one.
+bool IsTargetExcludedBySquad(const Squad* squad, const Target& target);
 // A built structure, or one with a combat extension, or an HQ.
 bool IsEntityAttackableStructureKind(const Entity* entity);
 // The attacker has a combat extension and the target health; a structure of another kind
@@ -167,10 +181,10 @@ bool MeleeGoesBefore(const Entity* entity, const Entity* other);
 // Whether the attacker may fight the target in melee (MeleeTargetAnswer): its melee weapon
 // accepts it, it is a valid attack target, not unconscious, a structure only for a building
 // melee weapon unless of an attackable kind, and its health bag lets it be meleed.
-int32_t GetMeleeRelation(const Entity* target, const Entity* attacker);
+int32_t CanMeleeTarget(const Entity* target, const Entity* attacker);
 // The squad has a melee member and one spawned member can melee the target.
-bool IsEntityMeleeableBySquad(const Entity* target, const Squad* squad);
-// Some spawned member of the target squad passes IsEntityMeleeableBySquad.
+bool CanSquadMeleeEntity(const Entity* target, const Squad* squad);
+// Some spawned member of the target squad passes CanSquadMeleeEntity.
 bool CanSquadMeleeSquad(const Squad* squad, const Squad* targetSquad);
 // An entity or squad target as above; other kinds false.
 bool CanSquadMeleeTarget(const Target& target, const Squad* squad);
@@ -181,5 +195,13 @@ bool CanSquadMeleeTarget(const Target& target, const Squad* squad);
 // candidates once melee and hold extensions keep them.
 bool FindMeleeBlocker(const Entity* entity, const Entity* ignore, Entity*& blocker,
                       float allowance);
+// It has the combat stance extension, no member can fire ranged, the effective stance is the
+// melee stance and a member has a melee extension.
+bool IsSquadInMeleeMode(const Squad* squad);
+// Its Move state runs without a movement result, and its melee target is not the other (true
+// without a melee extension).
+bool IsEntityApproachingOther(const Entity* entity, const Entity* other);
+// The other's blueprint has no melee bag and the entity's movement class is below the other's.
+bool YieldsMeleePathTo(const Entity* entity, const Entity* other);
 // The weapon skill through modifier 47; 1 without melee.
 float GetEntityMeleeSkill(const Entity* entity);

@@ -43,6 +43,34 @@ const DirectFireExtInfo* InfoOf(const Entity& entity)
 }
 }  // namespace
 
+bool CanEntityUseDirectFire(const Entity* entity, bool checkSquad)
+{
+    if (entity == nullptr)
+    {
+        return false;
+    }
+    if (checkSquad && entity->GetSquadID() != Squad::InvalidID && g_World != nullptr)
+    {
+        const Squad* squad = g_World->GetSquadFromID(entity->GetSquadID());
+        if (squad != nullptr && !CanSquadUseDirectFire(squad))
+        {
+            return false;
+        }
+    }
+    return IsEntityInDirectFireState(*entity);
+}
+
+bool SquadHasDirectFireMember(const Squad* squad)
+{
+    return CanSquadUseDirectFire(squad) &&
+           AnySquadMember(squad, true,
+                          [](const Entity* member)
+                          {
+                              return member->GetController() != nullptr &&
+                                     member->GetController()->QI(EXTID_DirectFire) != nullptr;
+                          });
+}
+
 bool IsEntityInDirectFireState(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
@@ -60,7 +88,7 @@ bool IsEntityInDirectFireState(const Entity& entity)
     return false;
 }
 
-bool CanSquadTakeManualOrders(const Squad* squad)
+bool CanSquadUseDirectFire(const Squad* squad)
 {
     const SquadController* controller = squad != nullptr ? squad->GetController() : nullptr;
     if (controller == nullptr)
@@ -163,8 +191,7 @@ bool DirectFireExt::CanAct() const
     const Squad* squad = g_World != nullptr && entity.GetSquadID() != Squad::InvalidID
                              ? g_World->GetSquadFromID(entity.GetSquadID())
                              : nullptr;
-    return (squad == nullptr || CanSquadTakeManualOrders(squad)) &&
-           IsEntityInDirectFireState(entity);
+    return (squad == nullptr || CanSquadUseDirectFire(squad)) && IsEntityInDirectFireState(entity);
 }
 
 // Events

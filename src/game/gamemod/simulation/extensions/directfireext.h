@@ -111,6 +111,11 @@ private:
 // The squad may take manual orders: in its ability state only when the ability allows direct
 // fire and every member is in a free entity state; otherwise in its idle, move, combat or
 // capture state. False for null or a squad without controller.
-bool CanSquadTakeManualOrders(const Squad* squad);
+bool CanSquadUseDirectFire(const Squad* squad);
 // One of the entity states ability, idle, move, capture or melee is active.
 bool IsEntityInDirectFireState(const Entity& entity);
+// False for null and, with `checkSquad`, for an entity whose squad may not use direct fire;
+// otherwise IsEntityInDirectFireState.
+bool CanEntityUseDirectFire(const Entity* entity, bool checkSquad);
+// The squad may use direct fire and one of its spawned members has a direct-fire extension.
+bool SquadHasDirectFireMember(const Squad* squad);

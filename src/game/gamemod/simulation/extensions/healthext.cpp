@@ -446,28 +446,6 @@ void HealthExt::RecordRebuild()
     }
 }
 
-ResourceAmount GetSquadReviveCost(const Squad* squad)
-{
-    ResourceAmount total;
-    if (squad == nullptr)
-    {
-        return total;
-    }
-    for (uint32_t id : squad->GetMemberIDs())
-    {
-        const Entity* member = FindEntity(id);
-        const EntityController* controller = member != nullptr ? member->GetController() : nullptr;
-        const auto* health = controller != nullptr
-                                 ? ExtensionCast<const HealthExt*>(controller->QI(EXTID_Health))
-                                 : nullptr;
-        if (health != nullptr && health->IsUnconscious() && member->IsAliveAndSpawned())
-        {
-            total = total + health->GetResurrectCost();
-        }
-    }
-    return total;
-}
-
 void RunPendingEntityRebuilds(World& world)
 {
     std::vector<PendingRebuild> pending;
@@ -592,7 +570,7 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     {
         protect("damage_taken_during_sync_kills");
     }
-    if (IsEntityMeleeBusy(GetEntity()))
+    if (IsEntityInMeleeSpecialAttack(GetEntity()))
     {
         protect("damage_taken_during_special_attacks");
     }

@@ -323,7 +323,4 @@ private:
 // is deleted and its replacement created, spawned and finished; an old entity gone meanwhile
 // is skipped. Called by the game world after the step's object walk.
 void RunPendingEntityRebuilds(World& world);
-// The summed revive cost of the squad's unconscious members that are alive and spawned; zero
-// for a null squad.
-ResourceAmount GetSquadReviveCost(const Squad* squad);
 size_t GetPendingEntityRebuildCount();

@@ -17,20 +17,29 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/util/attrib/attributesinterface.h"
+#include "game/gamemod/simulation/combat/combathelpers.h"
+#include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/knockbackext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/extensions/squadloadoutext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
+#include "game/gamemod/simulation/propertybags/healthextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadloadout.h"
 #include "game/gamemod/simulation/propertybags/typeextinfo.h"
 #include "game/gamemod/simulation/queries/combatrecord.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/squadscanrecord.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
+#include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
 {
@@ -243,6 +252,14 @@ bool SquadHasHunkeringUnconsciousMember(const Squad* squad)
 
 bool IsEntityUnconsciousOnDeath(const Entity* entity)
 {
+    // The flag sits inside the bag's "unconscious_on_death" table, which the named values do
+    // not reach: the health bag answers, where the blueprint has one.
+    const PropertyBagGroup* blueprint = entity != nullptr ? entity->GetBlueprint() : nullptr;
+    if (const HealthExtInfo* health =
+            blueprint != nullptr ? QueryHealthExtInfo(*blueprint) : nullptr)
+    {
+        return health->unconsciousEnabled;
+    }
     return BagFlag(entity, "health_ext", "unconscious_on_death");
 }
 
@@ -298,6 +315,83 @@ bool IsEntityMobile(const Entity* entity)
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     const EntityDynamics* dynamics = controller != nullptr ? controller->GetDynamics() : nullptr;
     return dynamics != nullptr && dynamics->GetDynamicsType() != EntityDynamics::DT_Building;
+}
+
+namespace
+{
+// The phase of the running Move state; -1 when it is not the current, active state.
+int32_t MovePhaseOf(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    const BaseState* move =
+        controller != nullptr ? controller->IsStateActive(kEntityStateMove) : nullptr;
+    return move != nullptr && IsEntityInState(entity, kEntityStateMove) ? move->GetCurrentState()
+                                                                        : -1;
+}
+}  // namespace
+
+bool IsEntityMovingNotTurning(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    const BaseState* move =
+        controller != nullptr ? controller->IsStateActive(kEntityStateMove) : nullptr;
+    return IsEntityMoving(entity) && move->GetCurrentState() != StateMove::STATE_FACE_TARGET;
+}
+
+bool IsAnySquadMemberInMovePhase(const Squad* squad)
+{
+    return AnyMember(squad, true,
+                     [](const Entity* member)
+                     { return MovePhaseOf(member) == StateMove::STATE_MOVETO_TARGET; });
+}
+
+bool IsAnySquadMemberInKnockback(const Squad* squad)
+{
+    return AnyMember(squad, true,
+                     [](const Entity* member) { return IsEntityInKnockback(*member); });
+}
+
+bool CanEntityBeKnockedBack(const Entity* entity, int32_t force)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    if (controller == nullptr)
+    {
+        return false;
+    }
+    const EntityDynamics* dynamics = controller->GetDynamics();
+    if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
+                                dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
+    {
+        return false;
+    }
+    const StraightLineDynamics* mover = StraightLineDynamics::OfMover(*controller);
+    if (mover != nullptr && mover->GetInstalledOverride() != nullptr)
+    {
+        return false;
+    }
+    const auto* knockback = ExtensionCast<const KnockbackExt*>(controller->QI(EXTID_Knockback));
+    if (knockback == nullptr || KnockbackExtInfo::GetChanceKey(force) == nullptr ||
+        knockback->IsImmune(force))
+    {
+        return false;
+    }
+    if (IsEntityInMeleeSpecialAttack(*entity) || IsEntityUnconscious(entity))
+    {
+        return false;
+    }
+    const Squad* squad = GetEntitySquad(*entity);
+    const auto* holdable = ExtensionCast<const SquadHoldableExt*>(SquadExt(squad, SEXTID_Holdable));
+    if (holdable != nullptr && holdable->HasHoldEntity())
+    {
+        return false;
+    }
+    if (IsEntityInMeleeStrikeOrDowning(*entity))
+    {
+        return false;
+    }
+    const BaseState* current = CurrentState(controller);
+    return current != nullptr && current->GetStateID() != ESID_Garrison &&
+           controller->QIState(kEntityStateKnockback) != nullptr;
 }
 
 bool AreAllEntitySquadsRetreating(const std::vector<Entity*>& entities)
@@ -444,8 +538,7 @@ bool IsEntityInvincible(const Entity* entity)
     {
         return true;
     }
-    // Melee strikes and downings come with the melee state.
-    return IsEntityOutOfControl(entity);
+    return IsEntityInMeleeStrikeOrDowning(*entity) || IsEntityOutOfControl(entity);
 }
 
 bool IsEntityInvincibleToTeamWeapons(const Entity* entity)
@@ -459,6 +552,46 @@ bool IsEntityRevivableKind(const Entity* entity)
     const TypeExtInfo* type = TypeInfoOf(entity);
     return IsEntityUnconsciousOnDeath(entity) && Player::IsValidID(entity->GetOwnerID()) &&
            type != nullptr && type->IsHero();
+}
+
+ResourceAmount GetEntityReviveCost(const Entity* entity)
+{
+    const auto* health = ExtensionCast<const HealthExt*>(EntityExt(entity, EXTID_Health));
+    if (health == nullptr || !health->IsUnconscious() || !IsEntityRevivableKind(entity))
+    {
+        return {};
+    }
+    return health->GetResurrectCost();
+}
+
+ResourceAmount GetSquadReviveCost(const Squad* squad)
+{
+    ResourceAmount total;
+    ForEachSquadMember(squad, true,
+                       [&total](const Entity* member) { total += GetEntityReviveCost(member); });
+    return total;
+}
+
+bool CanReviveEntity(const Entity* entity, bool checkCost)
+{
+    if (!IsEntityRevivableKind(entity) || !IsEntityUnconscious(entity) ||
+        IsEntityInMeleeStrikeOrDowning(*entity) || IsEntityInKnockback(*entity))
+    {
+        return false;
+    }
+    if (!checkCost)
+    {
+        return true;
+    }
+    return ModMatchRules::Instance().CanPlayerAfford(entity->GetOwnerID(),
+                                                     GetEntityReviveCost(entity));
+}
+
+bool CanReviveAnySquadMember(const Squad* squad, bool checkCost)
+{
+    return AnyMember(squad, true,
+                     [checkCost](const Entity* member)
+                     { return CanReviveEntity(member, checkCost); });
 }
 
 // ---- health ----
@@ -625,6 +758,107 @@ bool IsEntityInCombatWithin(int32_t window, const Entity* entity)
         return IsSquadInCombatWithin(squad, window);
     }
     return WasEntityAttackedWithin(entity, window) || DidEntityAttackWithin(entity, window);
+}
+
+bool IsEntityThreatenedWithin(int32_t window, const Entity* entity, float radius)
+{
+    if (IsEntityInCombatWithin(window, entity))
+    {
+        return true;
+    }
+    const Squad* squad = entity != nullptr && radius > 0.0f ? GetEntitySquad(*entity) : nullptr;
+    const SquadScanRecord* scan = squad != nullptr ? SquadScanRecord::Of(*squad) : nullptr;
+    if (scan == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    const Math::Vector3f& at = entity->GetPosition();
+    for (uint32_t id : scan->GetCloseEnemies().GetIDs())
+    {
+        const Entity* enemy = g_World->GetEntityFromID(id);
+        if (enemy == nullptr)
+        {
+            continue;
+        }
+        const float dx = enemy->GetPosition().x - at.x;
+        const float dz = enemy->GetPosition().z - at.z;
+        if (dx * dx + dz * dz <= radius * radius && CanEntityWeaponTarget(enemy, entity))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace
+{
+constexpr int32_t kRecentDamageTicks = 10;
+
+// A record of the entity's damage history passes the test; false without a history.
+template <typename Test>
+bool AnyDamageRecord(const Entity* entity, Test&& test)
+{
+    const auto* health = ExtensionCast<const HealthExt*>(EntityExt(entity, EXTID_Health));
+    if (health == nullptr || !health->HasDamageHistory())
+    {
+        return false;
+    }
+    const std::vector<DamageRecord>& history = health->GetDamageHistory();
+    return std::any_of(history.begin(), history.end(), test);
+}
+}  // namespace
+
+bool WasEntityDamagedBySquadRecently(const Entity* entity, const Squad* squad)
+{
+    return squad != nullptr &&
+           AnyDamageRecord(entity,
+                           [squad](const DamageRecord& record)
+                           {
+                               return record.attackerSquadID == squad->GetID() &&
+                                      IsTickWithinWindow(record.time, kRecentDamageTicks);
+                           });
+}
+
+bool WasEntityDamagedByPlayerWithin(const Entity* entity, const Player* player, int32_t window)
+{
+    if (player == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    return AnyDamageRecord(entity,
+                           [player, window](const DamageRecord& record)
+                           {
+                               if (!IsTickWithinWindow(record.time, window))
+                               {
+                                   return false;
+                               }
+                               const Entity* attacker =
+                                   g_World->GetEntityFromID(record.attackerEntityID);
+                               if (attacker != nullptr)
+                               {
+                                   return attacker->GetOwnerID() == player->GetID();
+                               }
+                               const Squad* squad = g_World->GetSquadFromID(record.attackerSquadID);
+                               return squad != nullptr && squad->GetOwnerID() == player->GetID();
+                           });
+}
+
+bool SquadRemembersSquad(const Squad* squad, const Squad* other)
+{
+    const SquadCombatBehaviourExt* combat = CombatBehaviourOf(squad);
+    if (combat == nullptr || other == nullptr || g_World == nullptr)
+    {
+        return false;
+    }
+    const auto since = static_cast<int32_t>(g_World->GetTick()) - kRecentDamageTicks;
+    for (uint32_t id : other->GetMemberIDs())
+    {
+        if (combat->GetAttackMemory().HaveMemory(id, since))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsSquadInCombatNearby(const Squad* squad)

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "engine/util/scratchvector.h"
+#include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AttributesInterface;
 class BaseState;
 class Entity;
 class MeleeExtInfo;
+class Player;
 class SpawnerExtInfo;
 class SquadCombatBehaviourExtInfo;
 class Extension;
@@ -113,6 +115,18 @@ bool IsSquadMoving(const Squad* squad);
 // Dynamics of a type other than building.
 bool IsEntityMobile(const Entity* entity);
 // IsSquadMobile and IsSquadRetreating are in movementqueries.h.
+// Moving as above and the Move state is not turning to face its way.
+bool IsEntityMovingNotTurning(const Entity* entity);
+// A spawned member runs the Move state in the phase that heads for its target position.
+bool IsAnySquadMemberInMovePhase(const Squad* squad);
+// IsEntityInKnockback (weaponservices.h) answers for one entity; false for an empty squad.
+bool IsAnySquadMemberInKnockback(const Squad* squad);
+// A knock-back of the force (a knock-back kind) may take the entity: it has ground or flight
+// dynamics without an installed override, its knock-back extension is not
+// immune to the force, it is in no special attack, not unconscious, its squad is not held, it
+// is in no melee strike or downing, its current state is not the garrison, and it has a
+// knock-back state. Nothing is drawn.
+bool CanEntityBeKnockedBack(const Entity* entity, int32_t force);
 // The moving extension's default capability is 1.
 bool IsEntityDefaultCapabilityOne(const Entity* entity);
 bool SquadHasDefaultCapabilityOne(const Squad* squad);  // all members
@@ -142,12 +156,21 @@ bool SquadHasPostureMover(const Squad* squad);  // all members
 bool IsEntityOnTerrainAttributeTwo(const Entity* entity);
 
 // Invincibility
-// True for null, no controller or no health; true when the blueprint is invincible or the
-// health's invulnerability is set; otherwise whether it is out of control.
+// True for null, no controller or no health; true when the blueprint is invincible, the
+// health's invulnerability is set or a melee strike or downing is under way; otherwise whether
+// it is out of control.
 bool IsEntityInvincible(const Entity* entity);
 bool IsEntityInvincibleToTeamWeapons(const Entity* entity);
 // Unconscious on death, owned, and of the "hero" type.
 bool IsEntityRevivableKind(const Entity* entity);
+// A revivable kind lying unconscious, in no melee strike or downing and no knock-back; with
+// `checkCost` its owner can pay GetEntityReviveCost in each resource.
+bool CanReviveEntity(const Entity* entity, bool checkCost);
+bool CanReviveAnySquadMember(const Squad* squad, bool checkCost);
+// The health's resurrection cost of a revivable kind lying unconscious; zero otherwise.
+ResourceAmount GetEntityReviveCost(const Entity* entity);
+// Summed over the spawned members; zero for a null squad.
+ResourceAmount GetSquadReviveCost(const Squad* squad);
 
 // Health
 // Hit points over the current maximum; 0 without health or without a positive maximum.
@@ -170,6 +193,16 @@ bool DidSquadAttackWithin(const Squad* squad, int32_t window);
 bool IsSquadInCombatWithin(const Squad* squad, int32_t window);
 // Its squad's answer; without squad, the entity's own attacks.
 bool IsEntityInCombatWithin(int32_t window, const Entity* entity);
+// In combat within the window, or (radius above 0, in a squad) one of its squad's close enemies
+// within `radius` in the ground plane can aim its current weapon at the entity.
+bool IsEntityThreatenedWithin(int32_t window, const Entity* entity, float radius);
+// The damage history holds a hit by the squad not older than 10 ticks.
+bool WasEntityDamagedBySquadRecently(const Entity* entity, const Squad* squad);
+// The damage history holds a hit by one of the player's entities or squads (as they are owned
+// now) within the window.
+bool WasEntityDamagedByPlayerWithin(const Entity* entity, const Player* player, int32_t window);
+// The squad's attack memory holds a member of the other squad from the last 10 ticks.
+bool SquadRemembersSquad(const Squad* squad, const Squad* other);
 // The squad's Combat state (3) is active, or it fought less than 16 ticks ago, or an entity of
 // detection class 0x80 stands within 45 units of its spawned members' centre.
 bool IsSquadInCombatNearby(const Squad* squad);

@@ -64,7 +64,7 @@ bool IsCandidate(const Entity& member, const Entity* candidate, const Entity* me
     const MeleeExt* melee = MeleeExt::Of(member);
     return candidate != nullptr && candidate != &member && candidate->IsAliveAndSpawned() &&
            (melee == nullptr || !melee->IsIgnoredTarget(candidate->GetID())) &&
-           (candidate == meleeable || GetMeleeRelation(candidate, &member) == MT_CanMelee);
+           (candidate == meleeable || CanMeleeTarget(candidate, &member) == MT_CanMelee);
 }
 
 // The attackers of `candidate` other than `member`.

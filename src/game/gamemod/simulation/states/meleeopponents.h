@@ -32,7 +32,7 @@ bool IsMeleePathBlocked(const Entity& member);
 // still a candidate, else takes the nearest; a standing squad is shared out: the candidate with
 // the fewest other attackers, then the nearest, the opponent it has staying while no other has
 // fewer. False (and null) for none. `meleeable`, when given, is an entity the caller has just
-// found the member can melee (GetMeleeRelation): that test is not asked of it again.
+// found the member can melee (CanMeleeTarget): that test is not asked of it again.
 bool PickOpponentInSquad(bool targetSquadMoving, const Entity& member, Entity*& opponent,
                          const std::vector<Entity*>& targetMembers,
                          const Entity* meleeable = nullptr);

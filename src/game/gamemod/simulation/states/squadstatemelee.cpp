@@ -184,7 +184,7 @@ uint32_t SquadStateMelee::DefaultCommand(const Entity* target,
     {
         return 0;
     }
-    return IsEntityMeleeableBySquad(target, &GetSquad()) ? static_cast<uint32_t>(SCMD_Melee) : 0u;
+    return CanSquadMeleeEntity(target, &GetSquad()) ? static_cast<uint32_t>(SCMD_Melee) : 0u;
 }
 
 bool SquadStateMelee::AcceptsCommand(const WorldCommand* command) const
@@ -476,7 +476,7 @@ void SquadStateMelee::UpdateMeleeTargets()
         Entity* opponent = melee->GetTarget();
         // An opponent it may no longer fight, or cannot walk to, is excluded for this choice.
         if (opponent != nullptr &&
-            (GetMeleeRelation(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
+            (CanMeleeTarget(opponent, member) != MT_CanMelee || IsMeleePathBlocked(*member)))
         {
             melee->AddIgnoredTarget(*opponent);
             opponent = nullptr;

@@ -106,7 +106,7 @@ public:
             std::find(m_out.begin(), m_out.end(), entity) != m_out.end() ||
             !CanSquadAttackEntity(m_squad, *entity) || !CanMembersDamage(*entity) ||
             !HasLineOfFire(*entity) ||
-            (m_flags == kTargetMelee && !IsEntityMeleeableBySquad(entity, &m_squad)))
+            (m_flags == kTargetMelee && !CanSquadMeleeEntity(entity, &m_squad)))
         {
             return;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -38,6 +39,7 @@
 #include "game/gamemod/simulation/states/stateanimatorkeys.h"
 #include "game/gamemod/simulation/states/statecapture.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
+#include "game/gamemod/simulation/states/statecreatorregistrations.h"
 #include "game/gamemod/simulation/states/statedead.h"
 #include "game/gamemod/simulation/states/stateevacuate.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
@@ -205,15 +207,100 @@ const Creator& FindByName(const std::array<const Creator*, N>& list, const char*
 }
 }  // namespace
 
+namespace
+{
+using SingleRegistration = void (*)();
+// The single registrations, by the creator they register.
+const std::array<std::pair<const EntityStateCreator*, SingleRegistration>, 8> kEntityRegistrations{
+    {{&kStateDead, &RegisterStateDeadCreator},
+     {&kStateKnockback, &RegisterStateKnockbackCreator},
+     {&kStateGarrison, &RegisterStateGarrisonCreator},
+     {&kStateMelee, &RegisterStateMeleeCreator},
+     {&kStateMove, &RegisterStateMoveCreator},
+     {&kStateOutOfControl, &RegisterStateOutOfControlCreator},
+     {&kStateUnconscious, &RegisterStateUnconsciousCreator},
+     {&kStateAbility, &RegisterStateAbilityCreator}}};
+const std::array<std::pair<const SquadStateCreator*, SingleRegistration>, 2> kSquadRegistrations{
+    {{&kSquadStateCombat, &RegisterSquadStateCombatCreator},
+     {&kSquadStateAbility, &RegisterSquadStateAbilityCreator}}};
+
+template <typename Creator, size_t N>
+void RegisterInPlace(const Creator& creator,
+                     const std::array<std::pair<const Creator*, SingleRegistration>, N>& single)
+{
+    const auto found = std::find_if(single.begin(), single.end(),
+                                    [&creator](const auto& registration)
+                                    { return registration.first == &creator; });
+    if (found != single.end())
+    {
+        found->second();
+    }
+    else
+    {
+        StateCreatorRegistry::RegisterStateCreator(creator);
+    }
+}
+}  // namespace
+
+void RegisterStateDeadCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateDead);
+}
+
+void RegisterStateKnockbackCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateKnockback);
+}
+
+void RegisterStateGarrisonCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateGarrison);
+}
+
+void RegisterStateMeleeCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateMelee);
+}
+
+void RegisterStateMoveCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateMove);
+}
+
+void RegisterStateOutOfControlCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateOutOfControl);
+}
+
+void RegisterStateUnconsciousCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateUnconscious);
+}
+
+void RegisterStateAbilityCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kStateAbility);
+}
+
+void RegisterSquadStateCombatCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kSquadStateCombat);
+}
+
+void RegisterSquadStateAbilityCreator()
+{
+    StateCreatorRegistry::RegisterStateCreator(kSquadStateAbility);
+}
+
 void RegisterStateCreators()
 {
     for (const EntityStateCreator* creator : kEntityCreators)
     {
-        StateCreatorRegistry::RegisterStateCreator(*creator);
+        RegisterInPlace(*creator, kEntityRegistrations);
     }
     for (const SquadStateCreator* creator : kSquadCreators)
     {
-        StateCreatorRegistry::RegisterStateCreator(*creator);
+        RegisterInPlace(*creator, kSquadRegistrations);
     }
     StateAnimatorKeys::Intern();
     AnimatorVariableKeys::Intern();

@@ -542,7 +542,7 @@ int32_t StateMelee::UpdateAttack()
         aimed.SetEntity(*opponent);
     }
     if (opponent != nullptr && combat != nullptr && combat->GetPrimaryTarget() == aimed &&
-        GetMeleeRelation(opponent, &GetEntity()) == MT_CanMelee)
+        CanMeleeTarget(opponent, &GetEntity()) == MT_CanMelee)
     {
         KeepFacing(*opponent);
         return NO_TRANSITION;

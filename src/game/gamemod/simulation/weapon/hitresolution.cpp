@@ -607,7 +607,7 @@ void ResolveHit(const HitRequest& request, HitResult& result)
     result.reserved = false;
     // 7. Special attack
     result.specialAttack = -1;
-    if (bag != nullptr && bag->isMelee && result.hit && !IsEntityMeleeBusy(*target) &&
+    if (bag != nullptr && bag->isMelee && result.hit && !IsEntityInMeleeSpecialAttack(*target) &&
         attacker != nullptr && IsEntityInMeleeStrike(*attacker) && !IsInHold(target) &&
         SquadHasMovingPostureMember(GetEntitySquad(*target)))
     {

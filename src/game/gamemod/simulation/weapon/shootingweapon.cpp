@@ -702,7 +702,7 @@ void ShootingWeapon::Update()
         float h = 0.0f;
         float v = 0.0f;
         int32_t result = ComputeTrackingResult(h, v);
-        if (IsEntityInDirectFireMode(owner))
+        if (CanWeaponEntityUseDirectFire(owner))
         {
             result = RotateToward(h, v);
         }
@@ -1041,7 +1041,7 @@ void ShootingWeapon::StepWinddown()
         return;
     }
     const Entity& owner = GetController().GetEntity();
-    if (IsHoldingFire() && !IsEntityInDirectFireMode(owner))
+    if (IsHoldingFire() && !CanWeaponEntityUseDirectFire(owner))
     {
         ReturnToRest();
         SetWeaponState(WS_HoldingFire);
@@ -1080,7 +1080,7 @@ void ShootingWeapon::StepWinddown()
 
 void ShootingWeapon::StepReload()
 {
-    if (IsHoldingFire() && !IsEntityInDirectFireMode(GetController().GetEntity()))
+    if (IsHoldingFire() && !CanWeaponEntityUseDirectFire(GetController().GetEntity()))
     {
         m_winddownEndTime = 0;
         m_reloadEndTime = 0;
@@ -1123,7 +1123,7 @@ void ShootingWeapon::StepCooldown()
         }
     }
     const bool running = now < m_coolDownEndTime;
-    if (IsHoldingFire() && !(IsEntityInDirectFireMode(GetController().GetEntity()) && running))
+    if (IsHoldingFire() && !(CanWeaponEntityUseDirectFire(GetController().GetEntity()) && running))
     {
         m_winddownEndTime = 0;
         m_reloadEndTime = 0;

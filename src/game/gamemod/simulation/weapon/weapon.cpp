@@ -485,7 +485,7 @@ void Weapon::ReturnToRest()
         const Entity& owner = m_controller.GetEntity();
         const bool tracking =
             m_weaponBag != nullptr && m_weaponBag->trackWhenIdle && IsEntityMoveStateRunning(owner);
-        state = IsEntityInDirectFireMode(owner) || tracking ? 6 : 3;
+        state = CanWeaponEntityUseDirectFire(owner) || tracking ? 6 : 3;
     }
     RequestAnimState(state);
 }

@@ -24,7 +24,7 @@ bool SquadHasNoEnabledWeapon(const Squad* squad);
 // every member's current weapon each step): a spawned member with a melee record, any member
 // (spawned or not) with an enabled weapon, a spawned member with a ranged weapon, a spawned
 // member with a weapon that sets up. Each equals its own helper's answer
-// (DoesSquadHaveMeleeMember, !SquadHasNoEnabledWeapon, SquadCanFireRanged, SquadHasSetupWeapon).
+// (DoesSquadHaveMeleeMember, !SquadHasNoEnabledWeapon, CanSquadFireRanged, SquadHasSetupWeapon).
 struct SquadWeaponSummary
 {
     bool meleeMember = false;

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/statemelee.h"
+#include "game/gamemod/simulation/states/stateunconscious.h"
 #include "game/gamemod/simulation/weapon/hitresolution.h"
 #include "game/gamemod/simulation/weapon/weapon.h"
 
@@ -103,7 +104,7 @@ bool IsEntityMoveStateRunning(const Entity& entity)
     return IsEntityMoving(&entity);
 }
 
-bool IsEntityInDirectFireMode(const Entity& entity)
+bool CanWeaponEntityUseDirectFire(const Entity& entity)
 {
     const EntityController* controller = entity.GetController();
     if (controller == nullptr || controller->QI(EXTID_DirectFire) == nullptr ||
@@ -114,7 +115,7 @@ bool IsEntityInDirectFireMode(const Entity& entity)
     const Squad* squad = entity.GetSquadID() != Squad::InvalidID && g_World != nullptr
                              ? g_World->GetSquadFromID(entity.GetSquadID())
                              : nullptr;
-    return squad == nullptr || CanSquadTakeManualOrders(squad);
+    return squad == nullptr || CanSquadUseDirectFire(squad);
 }
 
 bool CannotShootFromCover(const Entity& entity)
@@ -149,10 +150,17 @@ bool IsEntityInMeleeStrikeOrDowning(const Entity& entity)
         entity.GetController() != nullptr
             ? ExtensionCast<const HealthExt*>(entity.GetController()->QI(EXTID_Health))
             : nullptr;
-    return health != nullptr && health->IsUnconscious();
+    if (health == nullptr || !health->IsUnconscious() || !IsEntityUnconsciousOnDeath(&entity))
+    {
+        return false;
+    }
+    // Going down: the unconscious state has not laid it down yet.
+    const BaseState* unconscious = entity.GetController()->IsStateActive(ESID_Unconscious);
+    return unconscious != nullptr &&
+           unconscious->GetCurrentState() == StateUnconscious::STATE_DISABLING;
 }
 
-bool IsEntityMeleeBusy(const Entity& entity)
+bool IsEntityInMeleeSpecialAttack(const Entity& entity)
 {
     const StateMelee* melee = StateMelee::OfRunning(entity);
     return melee != nullptr && (melee->GetCurrentState() == StateMelee::STATE_SPECIAL ||

@@ -45,16 +45,17 @@ bool IsEntityMoveStateRunning(const Entity& entity);
 
 // The entity's direct-fire mode (the player aims its weapons): it has a direct-fire extension,
 // is in a state that allows manual orders, and its squad (if any) takes them.
-bool IsEntityInDirectFireMode(const Entity& entity);
+bool CanWeaponEntityUseDirectFire(const Entity& entity);
 
 // The melee state's questions. In a melee strike: its melee state runs the strike (the attack
 // phase, where swings may turn into special attacks and sync kills). In a strike or going
 // down: a sync kill under way on either side of it (the killer's melee state in its sync kill,
-// the victim marked in one), or the unit going down unconscious. Melee-busy: a special attack
-// chosen or running.
+// the victim marked in one), or, for a blueprint that is unconscious on death, the unit going
+// down: unconscious while its unconscious state still lays it down. In a special attack: a special
+// attack chosen or running.
 bool IsEntityInMeleeStrike(const Entity& entity);
 bool IsEntityInMeleeStrikeOrDowning(const Entity& entity);
-bool IsEntityMeleeBusy(const Entity& entity);
+bool IsEntityInMeleeSpecialAttack(const Entity& entity);
 // A melee weapon's resolved swing handed to the owner's running melee state: a chosen sync kill
 // starts it, else a chosen special attack starts that attack (of the weapon blueprint). True
 // when a special attack started, whose strike lands at once; false without a running melee
