@@ -130,18 +130,7 @@ void SpeechGeneratorOC::OnSquadCommand(const QueuedGameEvent& event)
                     break;
                 }
             }
-            const Entity* named = event.target.GetEntity();
-            const Squad* unloaded =
-                named != nullptr ? world->GetSquadFromID(named->GetSquadID()) : nullptr;
-            if (unloaded == nullptr)
-            {
-                unloaded = event.target.GetSquad();
-            }
-            if (unloaded == nullptr)
-            {
-                unloaded = FirstHeldSquad(transport);
-            }
-            OnLoadCommand(transport, unloaded, false);
+            OnLoadCommand(transport, NamedOrHeldSquad(event.target, transport), false);
             break;
         }
         case SCMD_Retreat:
@@ -239,18 +228,7 @@ void SpeechGeneratorOC::OnEntityCommand(const QueuedGameEvent& event)
             {
                 break;
             }
-            const Entity* named = event.target.GetEntity();
-            const Squad* unloaded =
-                named != nullptr ? world->GetSquadFromID(named->GetSquadID()) : nullptr;
-            if (unloaded == nullptr)
-            {
-                unloaded = event.target.GetSquad();
-            }
-            if (unloaded == nullptr)
-            {
-                unloaded = FirstHeldSquad(entity);
-            }
-            OnLoadCommand(entity, unloaded, false);
+            OnLoadCommand(entity, NamedOrHeldSquad(event.target, entity), false);
             break;
         }
         default:
@@ -288,6 +266,18 @@ const Squad* SpeechGeneratorOC::FirstHeldSquad(const Entity* entity) const
     }
     const std::vector<uint32_t> held = hold->GetHeldSquadIDs();
     return held.empty() ? nullptr : m_manager.GetWorld()->GetSquadFromID(held.front());
+}
+
+const Squad* SpeechGeneratorOC::NamedOrHeldSquad(const Target& target, const Entity* holder) const
+{
+    const Entity* named = target.GetEntity();
+    const Squad* squad =
+        named != nullptr ? m_manager.GetWorld()->GetSquadFromID(named->GetSquadID()) : nullptr;
+    if (squad == nullptr)
+    {
+        squad = target.GetSquad();
+    }
+    return squad != nullptr ? squad : FirstHeldSquad(holder);
 }
 
 void SpeechGeneratorOC::OnBuildOrder(const Squad* squad, uint32_t blueprintID)

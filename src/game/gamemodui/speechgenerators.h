@@ -49,6 +49,9 @@ private:
     void OnLoadCommand(const Entity* transport, const Squad* squad, bool load);
     // The first squad the entity's hold holds; null without hold or squad.
     const Squad* FirstHeldSquad(const Entity* entity) const;
+    // The squad an order names: the squad of its target entity, else its target squad, else
+    // the first squad the holder's hold holds.
+    const Squad* NamedOrHeldSquad(const Target& target, const Entity* holder) const;
     // The acknowledging-squad rule: another squad spoke the last selection line.
     bool IsBlocked(const Squad* squad) const;
 };

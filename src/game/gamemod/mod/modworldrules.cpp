@@ -112,25 +112,15 @@ bool ModWorldRules::ReleaseSquadReservation(uint32_t playerID,
     return true;
 }
 
-namespace
-{
-const ModPlayer* FindModPlayer(uint32_t playerID)
-{
-    ModWorld* world = ModWorld::Instance();
-    return world != nullptr ? dynamic_cast<const ModPlayer*>(world->GetPlayerFromID(playerID))
-                            : nullptr;
-}
-}  // namespace
-
 float ModWorldRules::GetPlayerHealthMultiplier(uint32_t playerID) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr ? player->GetDifficultyHealthMultiplier() : 1.0f;
 }
 
 bool ModWorldRules::IsPlayerSelfInvulnerable(uint32_t playerID) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr && player->IsBastionInvulnerable();
 }
 
@@ -152,7 +142,7 @@ void ModWorldRules::ApplyEntityTeamColours(const Entity& entity) const
 
 bool ModWorldRules::GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     if (player == nullptr)
     {
         return false;
@@ -170,13 +160,13 @@ uint8_t ModWorldRules::GetTerrainAttribute(float x, float z) const
 
 bool ModWorldRules::CanPlayerControlEntity(uint32_t playerID, const Entity& entity) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr && player->CanControlEntity(&entity, false);
 }
 
 float ModWorldRules::GetDamageReceivedMultiplier(uint32_t playerID) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr ? player->GetDifficultyDamageReceivedMultiplier() : 1.0f;
 }
 
@@ -218,13 +208,13 @@ uint32_t ModWorldRules::GetEnemyPlayerMask(uint32_t playerID) const
 
 bool ModWorldRules::IsRetreatAllowed(uint32_t playerID, uint32_t squadBlueprintID) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player == nullptr || player->IsRetreatAllowed(squadBlueprintID);
 }
 
 void ModWorldRules::DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const
 {
-    if (const ModPlayer* player = FindModPlayer(playerID))
+    if (const ModPlayer* player = ModPlayerOf(playerID))
     {
         const_cast<ModPlayer*>(player)->DisableRetreat(squadBlueprintID);
     }
@@ -233,18 +223,18 @@ void ModWorldRules::DisableRetreat(uint32_t playerID, uint32_t squadBlueprintID)
 Entity* ModWorldRules::FindAlliedReinforcePoint(uint32_t playerID, const Math::Vector3f& position,
                                                 const PropertyBagGroup* squadBlueprint) const
 {
-    return ::FindAlliedReinforcePoint(FindModPlayer(playerID), position, false, squadBlueprint);
+    return ::FindAlliedReinforcePoint(ModPlayerOf(playerID), position, false, squadBlueprint);
 }
 
 bool ModWorldRules::CanPlayerAfford(uint32_t playerID, const ResourceAmount& cost) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player == nullptr || player->CanAfford(cost);
 }
 
 void ModWorldRules::EnableRetreat(uint32_t playerID, uint32_t squadBlueprintID) const
 {
-    if (const ModPlayer* player = FindModPlayer(playerID))
+    if (const ModPlayer* player = ModPlayerOf(playerID))
     {
         const_cast<ModPlayer*>(player)->EnableRetreat(squadBlueprintID);
     }
@@ -257,13 +247,13 @@ bool ModWorldRules::FindRetreatTarget(const Squad& squad, Target& target, bool p
 
 Target* ModWorldRules::GetCommonRallyTarget(uint32_t playerID) const
 {
-    ModPlayer* player = const_cast<ModPlayer*>(FindModPlayer(playerID));
+    ModPlayer* player = const_cast<ModPlayer*>(ModPlayerOf(playerID));
     return player != nullptr ? &player->GetRallyTarget() : nullptr;
 }
 
 bool ModWorldRules::HasFogOfWarView(uint32_t playerID) const
 {
-    return FindModPlayer(playerID) != nullptr;
+    return ModPlayerOf(playerID) != nullptr;
 }
 
 namespace
@@ -436,34 +426,34 @@ bool ModWorldRules::CheckSquadConstruction(const Squad& squad, const PropertyBag
 int32_t ModWorldRules::GetProductionAvailability(uint32_t playerID,
                                                  const PropertyBagGroup* blueprint) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr ? player->GetBlueprintAvailability(blueprint)
                              : ModPlayer::kAvailabilityDefault;
 }
 
 const PropertyBagGroup* ModWorldRules::GetPlayerRace(uint32_t playerID) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr ? player->GetRaceGroup() : nullptr;
 }
 
 int32_t ModWorldRules::GetSquadAvailabilityLeft(uint32_t playerID,
                                                 const PropertyBagGroup* squadBlueprint) const
 {
-    const ModPlayer* player = FindModPlayer(playerID);
+    const ModPlayer* player = ModPlayerOf(playerID);
     return player != nullptr ? player->GetSquadAvailability().GetRemaining(squadBlueprint)
                              : SquadAvailabilityTracker::kUnlimited;
 }
 
 bool ModWorldRules::IsSquadAtAlliedReinforcePoint(const Squad& squad, uint32_t playerID) const
 {
-    return CanPlayerReinforceSquadHere(&squad, FindModPlayer(playerID));
+    return CanPlayerReinforceSquadHere(&squad, ModPlayerOf(playerID));
 }
 
 const Entity* ModWorldRules::FindNearestOwnReinforcePoint(
     uint32_t playerID, const Math::Vector3f& position, const PropertyBagGroup* squadBlueprint) const
 {
-    return ::FindNearestOwnReinforcePoint(FindModPlayer(playerID), position, squadBlueprint);
+    return ::FindNearestOwnReinforcePoint(ModPlayerOf(playerID), position, squadBlueprint);
 }
 
 bool ModWorldRules::IsPathReachable(const Entity& entity, const Math::Vector3f& point,

@@ -202,6 +202,10 @@ TEST_F(KnockbackStatesTest, WhoCanBeKnockedBackByWhichForce)
                      << (c.entity != nullptr ? c.entity->GetID() : 0u) << " force " << c.force);
         EXPECT_EQ(CanEntityBeKnockedBack(c.entity, c.force), c.knocked);
     }
+    // The world's boring-melee mode refuses every knock-back first.
+    sim.rules.boringMelee = true;
+    EXPECT_FALSE(CanEntityBeKnockedBack(&plain, 0));
+    sim.rules.boringMelee = false;
     EXPECT_FALSE(IsAnySquadMemberInKnockback(squad));
     ASSERT_TRUE(Throw(plain, {5.0f, 0.0f, 0.0f}));
     Step(1);

@@ -354,7 +354,7 @@ bool IsAnySquadMemberInKnockback(const Squad* squad)
 bool CanEntityBeKnockedBack(const Entity* entity, int32_t force)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    if (controller == nullptr)
+    if (ModMatchRules::Instance().IsBoringMeleeMode() || controller == nullptr)
     {
         return false;
     }
