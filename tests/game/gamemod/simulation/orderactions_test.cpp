@@ -15,6 +15,7 @@
 
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
@@ -733,6 +734,10 @@ TEST_F(OrderActions, AReplacedSquadTakesOverTheHotkeyGroupOfItsMembers)
 }
 TEST_F(OrderActions, AReinforcementAddsOneMissingMemberThatWalksToItsSquad)
 {
+    // A squad blueprint of the squad group type: its reinforcement bag is queried by type.
+    const PropertyBagGroup* line = sim.blueprints.Make(
+        "sbps\\reinforced", {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext"},
+        BGT_Squad);
     sim.blueprints.SetSquadLoadout(line, {{3, 3, walker}});
     // A member costs 40 requisition; the squad reinforces at half of it.
     auto cost = std::make_unique<CostExtInfo>();
