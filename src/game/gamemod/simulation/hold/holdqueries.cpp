@@ -20,8 +20,6 @@
 
 namespace
 {
-constexpr char kHoldBag[] = "hold_ext";
-
 bool IsHeldState(int32_t state)
 {
     return state != SquadHoldableExt::HS_Loading && state != SquadHoldableExt::HS_Unloading;
@@ -32,31 +30,6 @@ Squad* SquadOf(const Entity* entity)
     return entity != nullptr ? GetEntitySquad(*entity) : nullptr;
 }
 }  // namespace
-
-bool HasHoldExtInfo(const Entity* entity)
-{
-    return entity != nullptr &&
-           BlueprintAccess::Instance().HasBag(entity->GetBlueprint(), kHoldBag);
-}
-
-bool IsSharedHold(const Entity* entity)
-{
-    return HasHoldExtInfo(entity) &&
-           BlueprintAccess::Instance().GetValue(entity->GetBlueprint(), kHoldBag, "shared_hold",
-                                                0.0f) != 0.0f;
-}
-
-bool IsSquadInHold(const Squad* squad)
-{
-    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
-    return holdable != nullptr && holdable->HasHoldEntity() &&
-           IsHeldState(holdable->GetHoldableState());
-}
-
-bool IsEntitySquadInHold(const Entity* entity)
-{
-    return IsSquadInHold(SquadOf(entity));
-}
 
 bool IsSquadHeldBy(const Squad* squad, const Entity* hold)
 {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+
 class Entity;
 class Player;
 class Squad;
@@ -18,15 +21,9 @@ constexpr uint32_t kGarrisonEnableSquadModifier = 10;  // squad: "garrison_enabl
 // The game team of a squad without player.
 constexpr int32_t kNoPlayerGameTeam = 10000;
 
-// Blueprint
-bool HasHoldExtInfo(const Entity* entity);
-// Its "hold_ext" has shared_hold set.
-bool IsSharedHold(const Entity* entity);
-
-// A squad and its hold
-// It names a hold entity and is neither loading (1) nor unloading (3).
-bool IsSquadInHold(const Squad* squad);
-bool IsEntitySquadInHold(const Entity* entity);
+// A squad and its hold (HasHoldExtInfo and IsSharedHold, blueprint questions, are asked in
+// queryhelpers.h; IsSquadInHold and IsEntitySquadInHold, movement questions, in
+// movementqueries.h)
 // The same, and its hold entity is `hold`; false for a null hold.
 bool IsSquadHeldBy(const Squad* squad, const Entity* hold);
 bool IsEntitySquadHeldBy(const Entity* entity, const Entity* hold);

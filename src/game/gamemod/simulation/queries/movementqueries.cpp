@@ -83,6 +83,19 @@ bool CanSquadReachTarget(const Target& target, const Squad* squad)
                                     *leader, goal, std::numeric_limits<float>::max(), kReachBudget);
 }
 
+bool IsSquadInHold(const Squad* squad)
+{
+    const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
+    return holdable != nullptr && holdable->HasHoldEntity() &&
+           holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
+           holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading;
+}
+
+bool IsEntitySquadInHold(const Entity* entity)
+{
+    return entity != nullptr && IsSquadInHold(GetEntitySquad(*entity));
+}
+
 bool IsSquadMobile(const Squad* squad, bool checkHold)
 {
     if (squad == nullptr || g_World == nullptr)
@@ -91,10 +104,7 @@ bool IsSquadMobile(const Squad* squad, bool checkHold)
     }
     if (checkHold)
     {
-        const SquadHoldableExt* holdable = GetSquadHoldableExt(squad);
-        if (holdable != nullptr && holdable->GetHoldEntityID() != 0 &&
-            holdable->GetHoldableState() != SquadHoldableExt::HS_Loading &&
-            holdable->GetHoldableState() != SquadHoldableExt::HS_Unloading)
+        if (IsSquadInHold(squad))
         {
             return false;
         }

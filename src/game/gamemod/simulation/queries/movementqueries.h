@@ -29,10 +29,13 @@ bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity);
 // any length); a squad target stands for its first member. False for null or an empty squad
 // and for a target of no position, a direction or a player.
 bool CanSquadReachTarget(const Target& target, const Squad* squad);
+// The squad's holdable extension names a hold entity and it is neither loading into it (1) nor
+// unloading from it (3); false for null. The entity's form asks it of the entity's squad.
+bool IsSquadInHold(const Squad* squad);
+bool IsEntitySquadInHold(const Entity* entity);
 // Every spawned member has movement dynamics other than building dynamics (true when none is
 // spawned); false for null or a spawned member without controller or dynamics. With
-// `checkHold` also false while the squad is held: its holdable extension names a hold and it is
-// neither loading into it nor unloading from it.
+// `checkHold` also false while the squad is in a hold (IsSquadInHold).
 bool IsSquadMobile(const Squad* squad, bool checkHold = false);
 // The blueprint's "moving_ext" speed_max through the entity's maximum-speed modifier (the
 // retreat one while its squad retreats); 0 when speed_max is not above 0 or the result is

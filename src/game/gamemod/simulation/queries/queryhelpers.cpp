@@ -37,8 +37,6 @@
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/squadscanrecord.h"
-#include "game/gamemod/simulation/states/stateids.h"
-#include "game/gamemod/simulation/states/statemove.h"
 #include "game/gamemod/simulation/weapon/weaponservices.h"
 
 namespace
@@ -270,6 +268,17 @@ bool IsEntityRagdollOnDeath(const Entity* entity)
 
 // ---- states and movement ----
 
+bool HasHoldExtInfo(const Entity* entity)
+{
+    return entity != nullptr && Blueprints().HasBag(entity->GetBlueprint(), "hold_ext");
+}
+
+bool IsSharedHold(const Entity* entity)
+{
+    return HasHoldExtInfo(entity) &&
+           Blueprints().GetValue(entity->GetBlueprint(), "hold_ext", "shared_hold", 0.0f) != 0.0f;
+}
+
 bool IsEntityInState(const Entity* entity, int32_t stateID)
 {
     const BaseState* state = CurrentState(entity != nullptr ? entity->GetController() : nullptr);
@@ -335,14 +344,14 @@ bool IsEntityMovingNotTurning(const Entity* entity)
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     const BaseState* move =
         controller != nullptr ? controller->IsStateActive(kEntityStateMove) : nullptr;
-    return IsEntityMoving(entity) && move->GetCurrentState() != StateMove::STATE_FACE_TARGET;
+    return IsEntityMoving(entity) && move->GetCurrentState() != kMovePhaseFaceTarget;
 }
 
 bool IsAnySquadMemberInMovePhase(const Squad* squad)
 {
     return AnyMember(squad, true,
                      [](const Entity* member)
-                     { return MovePhaseOf(member) == StateMove::STATE_MOVETO_TARGET; });
+                     { return MovePhaseOf(member) == kMovePhaseMoveToTarget; });
 }
 
 bool IsAnySquadMemberInKnockback(const Squad* squad)
@@ -390,7 +399,7 @@ bool CanEntityBeKnockedBack(const Entity* entity, int32_t force)
         return false;
     }
     const BaseState* current = CurrentState(controller);
-    return current != nullptr && current->GetStateID() != ESID_Garrison &&
+    return current != nullptr && current->GetStateID() != kEntityStateGarrison &&
            controller->QIState(kEntityStateKnockback) != nullptr;
 }
 

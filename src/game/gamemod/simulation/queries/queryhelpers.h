@@ -36,12 +36,16 @@ class Target;
 
 // Entity and squad state ids the helpers test.
 constexpr int32_t kEntityStateMove = 3;
+constexpr int32_t kEntityStateGarrison = 9;
 constexpr int32_t kEntityStateOutOfControl = 12;
 constexpr int32_t kEntityStateMelee = 13;
 constexpr int32_t kEntityStateKnockback = 15;
 constexpr int32_t kSquadStateIdle = 0;
 constexpr int32_t kSquadStateCombat = 3;
 constexpr int32_t kSquadStateWorship = 19;
+// The phases of the entity Move state the helpers tell apart.
+constexpr int32_t kMovePhaseMoveToTarget = 0;
+constexpr int32_t kMovePhaseFaceTarget = 2;
 
 // Members
 // The squad's members in the world, all of them or only the spawned ones, in member order.
@@ -102,6 +106,12 @@ bool IsAnySquadMemberUnconscious(const Squad* squad);
 bool SquadHasHunkeringUnconsciousMember(const Squad* squad);
 bool IsEntityUnconsciousOnDeath(const Entity* entity);
 bool IsEntityRagdollOnDeath(const Entity* entity);
+
+// Holds
+// The blueprint has a "hold_ext".
+bool HasHoldExtInfo(const Entity* entity);
+// Its "hold_ext" has shared_hold set.
+bool IsSharedHold(const Entity* entity);
 
 // States and movement
 // The current state is that of the id (the running state of the processor).

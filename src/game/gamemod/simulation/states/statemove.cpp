@@ -33,10 +33,17 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/movingextinfo.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/states/fidgetmoves.h"
+#include "game/gamemod/simulation/states/stateids.h"
 #include "game/gamemod/simulation/states/statejump.h"
 #include "game/gamemod/simulation/syncvectors.h"
+
+// The queries tell the Move state and its phases by these numbers.
+static_assert(kEntityStateMove == ESID_Move && kEntityStateGarrison == ESID_Garrison);
+static_assert(kMovePhaseMoveToTarget == StateMove::STATE_MOVETO_TARGET &&
+              kMovePhaseFaceTarget == StateMove::STATE_FACE_TARGET);
 
 namespace
 {
