@@ -324,6 +324,7 @@ Squad* Split(Squad* squad, unsigned count)
     {
         made->AddEntity(*spawned[i]);
     }
+    FinishSquadCreation(*made);
     return made;
 }
 

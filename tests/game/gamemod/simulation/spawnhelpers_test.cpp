@@ -153,6 +153,20 @@ TEST_F(SpawnTest, SearchesFacingAndTheWorldCentre)
     EXPECT_EQ(moved->GetPosition().z, 0.0f);
 }
 
+// A squad made from its members hears "creation finished" once they are in: the scenario
+// rules get GE_SquadCreated and the owner's observers the squad.
+TEST_F(SpawnTest, AMadeSquadHearsCreationFinishedWithItsMembers)
+{
+    const PropertyBagGroup* trooper = Unit("trooper");
+    const PropertyBagGroup* pair = Squad("pair", {{2, 2, trooper}});
+    ::Squad* squad = CreateSquadEntities(nullptr, simtest::kPlayerA, pair, 0, {{2, 2, trooper}});
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(sim.events.Count(GameEventSys::GE_SquadCreated), 1u);
+    EXPECT_EQ(sim.events.events.back().squadID, squad->GetID());
+    EXPECT_EQ(sim.rules.announced, std::vector<uint32_t>{squad->GetID()});
+    EXPECT_EQ(squad->GetMemberCount(), 2u);
+}
+
 TEST_F(SpawnTest, BadLoadoutsSpawnNothingAndAreTracedOncePerBlueprint)
 {
     const PropertyBagGroup* trooper = Unit("trooper");

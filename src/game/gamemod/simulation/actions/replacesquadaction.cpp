@@ -191,6 +191,7 @@ Squad* ReplaceSquadAction::Replace(Squad& old) const
     {
         fresh->AddEntity(*made);
     }
+    FinishSquadCreation(*fresh);
     for (const auto& [made, replaced] : pairs)
     {
         g_World->SpawnEntity(*made, made->GetPosition());

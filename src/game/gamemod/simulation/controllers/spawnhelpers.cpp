@@ -217,7 +217,16 @@ Squad* CreateSquadEntities(const Math::Vector2f* position, uint32_t player,
     {
         squad->AddEntity(*entity);
     }
+    FinishSquadCreation(*squad);
     return squad;
+}
+
+void FinishSquadCreation(Squad& squad)
+{
+    if (SquadController* controller = squad.GetController())
+    {
+        controller->SendEvent(SimEvent(SimEvent::SE_CreationFinished));
+    }
 }
 
 Squad* CreateSquadUnplaced(const PropertyBagGroup* squadBlueprint, uint32_t player)

@@ -51,6 +51,9 @@ Squad* CreateSquadEntities(const Math::Vector2f* position, uint32_t player,
                            const SquadLoadout& loadout);
 // Without position and limit, from the blueprint's own loadout.
 Squad* CreateSquadUnplaced(const PropertyBagGroup* squadBlueprint, uint32_t player);
+// A squad made from its members is complete: its controller and extensions hear "creation
+// finished" (event 10), as each entity did when it was made.
+void FinishSquadCreation(Squad& squad);
 
 // Search
 // The squad's spawn point: the position at once for size class -1 or count <= 1; otherwise
