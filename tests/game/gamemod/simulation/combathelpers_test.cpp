@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
 #include "game/gamemod/simulation/queries/meleerecord.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadleashqueries.h"
@@ -79,6 +80,29 @@ public:
     float setup = 1.0f;
     float teardown = 1.0f;
     const Entity* untargetable = nullptr;
+};
+
+// Visibility answers a test sets: `hidden` is seen by nobody; every question is kept.
+class FakeVisibility : public PlayerVisibility
+{
+public:
+    bool IsEntityVisibleToPlayer(const Player*, const Entity& entity, bool useFogOfWar,
+                                 bool ignoreAlwaysRevealed) const override
+    {
+        asked.push_back({useFogOfWar, ignoreAlwaysRevealed});
+        return &entity != hidden;
+    }
+    const Entity* hidden = nullptr;
+    mutable std::vector<std::pair<bool, bool>> asked;  // (fog of war, ignore always revealed)
+};
+
+// Stands for a hold: only its id is asked.
+class FakeHold : public EntityExtension
+{
+public:
+    explicit FakeHold(EntityController& controller) : EntityExtension(controller, EXTF_None) {}
+    int32_t GetExtensionID() const override { return EXTID_Hold; }
+    const char* GetName() const override { return "FakeHold"; }
 };
 
 class CombatHelpersTest : public ::testing::Test
@@ -189,6 +213,48 @@ TEST_F(CombatHelpersTest, SetUpDelaysAndTargetabilityGoThroughTheirModifiers)
     EXPECT_FALSE(IsEntityAttackableBy(foe, nullptr, false, false, false));
     EXPECT_FALSE(IsValidAttackTarget(foe, gunner, true, false, false));
     BlueprintCostModifiers::Install(nullptr);
+}
+
+TEST_F(CombatHelpersTest, WhatThePlayerCannotSeeItCannotAttack)
+{
+    FakeVisibility visibility;
+    PlayerVisibility::SetInstance(&visibility);
+    Entity* foe = Fighter(simtest::kEnemy, 10.0f);
+    Entity* hold = Fighter(simtest::kEnemy, 20.0f);
+    simtest::Install<FakeHold>(*hold->GetController());
+    const struct
+    {
+        const char* name;
+        Entity* target;
+        bool hidden, checkRelationship, fog, checkVisibility, attackable;
+        std::vector<std::pair<bool, bool>> asked;
+    } cases[] = {
+        {"seen", foe, false, false, true, true, true, {{true, false}}},
+        {"hidden", foe, true, false, true, true, false, {{true, false}}},
+        {"hidden, visibility not asked", foe, true, false, true, false, true, {}},
+        {"hidden without fog of war", foe, true, false, false, true, false, {{false, false}}},
+        {"a hold seen, relationship checked",
+         hold,
+         false,
+         true,
+         false,
+         true,
+         true,
+         {{false, true}}},
+        {"a hold, relationship not checked", hold, false, false, true, true, true, {{true, false}}},
+        {"a foe, relationship checked", foe, false, true, true, true, true, {{true, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        visibility.hidden = c.hidden ? c.target : nullptr;
+        visibility.asked.clear();
+        EXPECT_EQ(
+            IsEntityAttackableBy(c.target, nullptr, c.checkRelationship, c.fog, c.checkVisibility),
+            c.attackable)
+            << c.name;
+        EXPECT_EQ(visibility.asked, c.asked) << c.name;
+    }
+    PlayerVisibility::SetInstance(nullptr);
 }
 
 TEST_F(CombatHelpersTest, AttackStatusFromTheWeaponsTest)

@@ -30,6 +30,7 @@
 #include "game/gamemod/simulation/queries/healthrecord.h"
 #include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/queries/wargearrecord.h"
 #include "game/gamemod/simulation/states/meleeopponents.h"
@@ -595,10 +596,6 @@ bool CanAttackTargetKind(const Entity* target, const Entity* attacker)
 bool IsEntityAttackableBy(const Entity* target, const Player* player, bool checkRelationship,
                           bool useFogOfWar, bool checkVisibility)
 {
-    // The fog-of-war and visibility step is still to come: the sample match's scans would
-    // change with it.
-    (void)useFogOfWar;
-    (void)checkVisibility;
     if (target == nullptr)
     {
         return false;
@@ -618,6 +615,14 @@ bool IsEntityAttackableBy(const Entity* target, const Player* player, bool check
         return false;
     }
     if (checkRelationship && !IsHostile(player, *target))
+    {
+        return false;
+    }
+    // What the player cannot see it cannot aim at; a hold an enemy aims at must be seen for
+    // itself, not only because it is revealed to everyone.
+    if (checkVisibility &&
+        !IsEntityVisibleToPlayer(player, target, useFogOfWar,
+                                 checkRelationship && HasExtension(target, EXTID_Hold)))
     {
         return false;
     }

@@ -137,7 +137,9 @@ bool IsEntityAttackableStructureKind(const Entity* entity);
 // needs a ranged or building melee weapon.
 bool CanAttackTargetKind(const Entity* target, const Entity* attacker);
 // Alive and spawned, with health and type, an enemy of the player (or unowned) when
-// `checkRelationship`, not out of control and not unconscious.
+// `checkRelationship`, visible to the player when `checkVisibility` (through its fog of war
+// with `useFogOfWar`; a hold aimed at with `checkRelationship` must be seen for itself, not
+// only as revealed to all), not out of control and not unconscious.
 bool IsEntityAttackableBy(const Entity* target, const Player* player, bool checkRelationship,
                           bool useFogOfWar, bool checkVisibility);
 // Another entity that the attacker's owner may attack and whose kind it can hurt; the

@@ -614,6 +614,7 @@ int32_t StateMelee::OnSpecial(const Event& event)
             Animator().SetTextVariable(GetEntity().GetID(), "special_attack", "");
             m_specialIndex = -1;
             m_specialSource = nullptr;
+            m_specialStart = 0;
             ResumeCombat();
             if (event.nextState == END_STATE)
             {
@@ -657,13 +658,14 @@ void StateMelee::ReleaseOnEnd()
         }
         combat->RestoreStoppedMeleeWeapons();
     }
-    if (m_syncKillType != nullptr || m_syncKillEntityID != 0)
-    {
-        m_syncKillEntityID = 0;
-        m_syncKillType = nullptr;
-    }
+    // Nothing of this fight outlives it: a later fight saves as one begun in a fresh program.
+    m_syncKillEntityID = 0;
+    m_syncKillType = nullptr;
+    m_syncKillStart = 0;
+    m_requestTick = 0;
     m_specialIndex = -1;
     m_specialSource = nullptr;
+    m_specialStart = 0;
     ResumeCombat();
 }
 
@@ -886,6 +888,8 @@ void StateMelee::EndSyncKill()
     }
     m_syncKillEntityID = 0;
     m_syncKillType = nullptr;
+    m_syncKillStart = 0;
+    m_requestTick = 0;
     ResumeCombat();
     const uint32_t self = GetEntity().GetID();
     Animator().SetTextVariable(self, "sync_kill_state", "off");
