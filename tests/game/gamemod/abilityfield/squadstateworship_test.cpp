@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "abilityworld.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -16,8 +17,11 @@
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/actions/worshipaction.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/savebytes.h"
+#include "game/gamemod/simulation/states/animatingstate.h"
 #include "game/gamemod/simulation/states/squadstateworship.h"
 
 namespace
@@ -39,6 +43,9 @@ protected:
                        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
                        "squad_worship_ext = { on_start_actions = {}, on_completion_actions = { "
                        "<actions\\ability\\delay> { delay = 5 } } }\n");
+        m_folder.Write("EBPs/kneeler.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "moving_ext = { speed_max = 4, rotation_rate = 270 }\nposture_ext = {}\n");
         m_folder.Write("formation/two_rows.attr", "formation_bag = {}\n");
         Begin();
         squad = m_world->CreateSquad(Group("sbps\\pilgrims"), kVendrake);
@@ -128,6 +135,27 @@ TEST_F(WorshipTest, AnimatesStandingMembersAndSwitchesThemOffAtTheEnd)
     Step(2);
     EXPECT_FALSE(state->IsActive());
     EXPECT_TRUE(state->GetAnimating().GetAnimatedMembers().empty());
+}
+
+// A member in the middle of a posture change is switched on only once the change is over.
+TEST_F(WorshipTest, AMemberChangingPostureIsAnimatedOnceTheChangeIsOver)
+{
+    Entity* pilgrim = m_world->GetEntityFromID(squad->GetMemberIDs()[0]);
+    Entity* kneeler = SpawnAt("ebps\\kneeler", kVendrake, 4.0f, 0.0f);
+    auto* posture = ExtensionCast<PostureExt*>(kneeler->GetController()->QI(EXTID_Posture));
+    ASSERT_NE(posture, nullptr);
+    posture->SetDecisionDelay(2);
+    AnimatingState animating;
+    animating.SetUp(dca::GetKey("ability_worship"));
+    animating.Enter();
+    animating.Update({pilgrim, kneeler});
+    EXPECT_EQ(animating.GetAnimatedMembers(), std::vector<uint32_t>{pilgrim->GetID()});
+    posture->SetDecisionDelay(0);
+    animating.Update({pilgrim, kneeler});
+    EXPECT_EQ(animating.GetAnimatedMembers(),
+              (std::vector<uint32_t>{pilgrim->GetID(), kneeler->GetID()}));
+    animating.Exit();
+    EXPECT_TRUE(animating.GetAnimatedMembers().empty());
 }
 
 // The worship's destination starts with the squad's members: from the order on each member has

@@ -25,11 +25,13 @@
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/crcblock.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
+#include "game/gamemod/simulation/dynamics/terraindebugshapes.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
@@ -50,8 +52,10 @@
 #include "game/gamemod/simulation/plans/squadstateplan.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
@@ -412,6 +416,52 @@ TEST_F(SquadPlansTest, AShootCountCompletesAMemberAfterItsThirdShotOrWhenItsWeap
     EXPECT_GE(shots, 3);
 }
 
+// A member destroyed while its step counts its shots leaves its record behind, watching
+// nothing; the other member's watch goes on.
+TEST_F(SquadPlansTest, AShootCountRecordOfADestroyedMemberWatchesNothing)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
+    Squad* enemy = MakeSquad(kEnemy, 0.0f, 15.0f);
+    Step();
+    Plan(*squad, SquadTarget(*enemy), "shoot3");
+    Step();
+    const auto* shoot =
+        dynamic_cast<const PlanStateShootCount*>(Processor(*squad).GetSteps().front().get());
+    ASSERT_NE(shoot, nullptr);
+    ASSERT_EQ(shoot->GetRecords().size(), 2u);
+    // Each recorded member shows its shots left twice, the second copy 0.01 higher.
+    auto shotTexts = []
+    {
+        std::vector<DebugRender::Text3D> texts;
+        for (const DebugRender::Text3D& text :
+             DebugRender::GetWorldTexts(TerrainDebugDraw::kTerrainLine))
+        {
+            if (text.text.rfind("SR", 0) == 0)
+            {
+                texts.push_back(text);
+            }
+        }
+        return texts;
+    };
+    DebugRender::Clear(TerrainDebugDraw::kTerrainLine);
+    const size_t before = shotTexts().size();
+    shoot->DebugRender();
+    const std::vector<DebugRender::Text3D> shown = shotTexts();
+    ASSERT_EQ(shown.size(), before + 4);
+    EXPECT_EQ(shown[before].text, "SR" + std::to_string(shoot->GetRecords()[0].shotsLeft));
+    EXPECT_EQ(shown[before + 1].text, shown[before].text);
+    EXPECT_FLOAT_EQ(shown[before + 1].position.y - shown[before].position.y, 0.01f);
+    const uint32_t gone = squad->GetMemberIDs()[1];
+    ASSERT_TRUE(sim.world.DeleteEntity(gone));
+    Step();
+    ASSERT_EQ(shoot->GetRecords().size(), 2u);
+    for (const PlanStateShootCount::Record& record : shoot->GetRecords())
+    {
+        EXPECT_EQ(PlanStateShootCount::IsWatching(record), record.entityID != gone)
+            << record.entityID;
+    }
+}
+
 TEST_F(SquadPlansTest, TheRefundEventIsSentOncePerRun)
 {
     Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
@@ -737,6 +787,68 @@ TEST(SquadPlansWorld, AMaleableMoveSendsEachMemberToItsElementSpotInTheStepsForm
         const Math::Vector3f at = step->GetRecords()[k].destination.GetPosition();
         EXPECT_NEAR(at.x - leader.x, offset.x, 1e-3f) << k;
         EXPECT_NEAR(at.z - leader.z, offset.y, 1e-3f) << k;
+    }
+}
+
+// A teleporting member of a maleable move with a sure chance to jump asks the pathfinder for a
+// way to its spot (twice the distance, budget 75) and teleports exactly when there is one.
+TEST(SquadPlansWorld, AMaleableTeleporterJumpsOnlyWhereThePathfinderFindsAWay)
+{
+    class PathRules final : public simtest::TestRules
+    {
+    public:
+        bool IsPathReachable(const Entity& entity, const Math::Vector3f& point, float maxDistance,
+                             int32_t budget) const override
+        {
+            const float distance =
+                std::hypot(point.x - entity.GetPosition().x, point.z - entity.GetPosition().z);
+            asked.push_back({maxDistance / distance, budget});
+            return reachable;
+        }
+        bool reachable = true;
+        mutable std::vector<std::pair<float, int32_t>> asked;
+    };
+    for (const bool reachable : {true, false})
+    {
+        SCOPED_TRACE(reachable);
+        const simtest::PlanDatabase::Plans plans = {
+            {"maleable_leap", Phase(Step("maleable_move",
+                                         "move_info = { move_distance_type = \"max_squad_range\","
+                                         " move_distance_percentage = 0.5, cover_search_radius = 0,"
+                                         " always_move = true, chance_to_jump = 1,"
+                                         " formation = \"formation\\line\" }") +
+                                    Step("goto_phase", "next_phase = -1"))},
+            {"formation/line",
+             "attrib 1\nformation_bag = { scale = 1, spot_offsets = {\n"
+             " { x = 0, y = 0, element = \"core\" },\n} }\n"},
+        };
+        PlanWorld world(plans);
+        ASSERT_TRUE(world.database.loaded);
+        auto melee = std::make_unique<MeleeExtInfo>();
+        melee->leapJumpInfo.teleport = true;
+        const_cast<PropertyBagGroup&>(*world.rifleman).AddBag(MeleeExtInfo::kKey, std::move(melee));
+        PathRules rules;
+        rules.reachable = reachable;
+        ModMatchRules::SetInstance(&rules);
+        Squad* squad = world.MakeSquad(kPlayerA, 0.0f, 0.0f, 2);
+        world.Step();
+        world.Plan(*squad, PlanWorld::PositionTarget(2.0f, 60.0f), "maleable_leap");
+        world.Step(2);
+        const auto* step = dynamic_cast<const PlanStateMaleableMove*>(
+            PlanWorld::Processor(*squad).GetSteps().front().get());
+        ModMatchRules::SetInstance(&world.sim.rules);
+        ASSERT_NE(step, nullptr);
+        ASSERT_EQ(step->GetRecords().size(), 2u);
+        ASSERT_GE(rules.asked.size(), 2u);
+        for (const auto& [ratio, budget] : rules.asked)
+        {
+            EXPECT_NEAR(ratio, 2.0f, 1e-3f);
+            EXPECT_EQ(budget, 75);
+        }
+        for (const PlanStateMaleableMove::Record& record : step->GetRecords())
+        {
+            EXPECT_EQ(record.jump, reachable) << record.entityID;
+        }
     }
 }
 

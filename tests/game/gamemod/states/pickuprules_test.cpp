@@ -14,13 +14,16 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargeardropextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/squadstatepickup.h"
 
@@ -160,6 +163,34 @@ TEST_F(PickupTest, AnItemInReachStartsThePickupAndOneTakenByAnotherSquadEndsIt)
     EXPECT_NE(RunningState(*first), SSID_Pickup);
     EXPECT_FALSE(FindSquadWargearExt(first)->HasWargear(flamerKit));
     EXPECT_TRUE(FindSquadWargearExt(second)->HasWargear(flamerKit));
+}
+
+TEST_F(PickupTest, TheSquadsFormationFacesTheItemAndLaysItsSpotsAroundIt)
+{
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, simtest::kPlayerA, 3, 0.0f, 0.0f);
+    SquadFormationExt* formation = SquadFormationExt::OfSquad(squad);
+    ASSERT_NE(formation, nullptr);
+    auto wedge = std::make_unique<PropertyBagGroup>("formation\\wedge", "formation\\wedge",
+                                                    BGT_Formation, 1);
+    wedge->AddBag(FormationBag::kKey, std::make_unique<FormationBag>());
+    wedge->SetLoadComplete();
+    formation->SetForcedFormation(wedge.get());
+    const PropertyBagGroup* wedgeGroup = wedge.get();
+    wargearGroups.push_back(std::move(wedge));  // outlives the world
+    const Math::Vector3f from = GetSquadPosition(*squad);
+    // 50 away along (0.6, 0.8): the squad walks there first.
+    Entity* drop = Drop(from.x + 30.0f, from.z + 40.0f);
+    Pickup(*squad, *drop);
+    const SquadStatePickup* state = PickupState(*squad);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetCurrentState(), SquadStatePickup::STATE_MOVE);
+    EXPECT_NEAR(formation->GetHeading().x, 0.6f, 1e-5f);
+    EXPECT_NEAR(formation->GetHeading().y, 0.8f, 1e-5f);
+    const PropertyBagGroup* chosen = formation->GetFormationGroupForArea({from.x, from.z});
+    ASSERT_EQ(chosen, wedgeGroup);
+    EXPECT_EQ(state->GetFormation().GetFormationGroup(), chosen);
+    EXPECT_EQ(state->GetFormation().GetDestination().GetEntity(), drop);
+    EXPECT_NEAR(state->GetFormation().GetHeading().x, 0.6f, 1e-5f);
 }
 
 TEST(PickupRulesTest, TheLeaderTakesTheItemWithinTheTwoSizesAdded)

@@ -27,6 +27,8 @@
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/squadplanstepinfos.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -36,6 +38,7 @@ namespace
 {
 constexpr float kHalfAngleDegreesPerRadian = 28.64789f;
 constexpr float kTwoPi = 6.2831855f;
+constexpr int32_t kTeleportBudget = 75;
 using Info = PlanStateMaleableMoveInfo;
 
 float MaxRangeOf(const Entity& entity)
@@ -133,12 +136,23 @@ bool PlanStateMaleableMove::DecideJump(const Entity& member,
     const Math::Vector2f p = member.GetPosition2D();
     const float dx = destination.x - p.x;
     const float dz = destination.y - p.y;
-    // A jumper leaps where the straight line crosses cells too narrow for it.
-    const bool blocked = GroundDynamicsUtils::TestLineAllCellsImpass(
-        SpotReservationGrid::CellOf(p.x, p.y),
-        SpotReservationGrid::CellOf(destination.x, destination.y), 0,
-        PlanOrders::Footprint(member));
-    return blocked && dx * dx + dz * dz >= minimum * minimum;
+    const float distanceSqr = dx * dx + dz * dz;
+    bool tested = false;
+    if (melee->leapJumpInfo.teleport)
+    {
+        // A teleporter asks the pathfinder for a way there (twice the distance, budget 75).
+        tested = ModMatchRules::Instance().IsPathReachable(
+            member, PlanOrders::Ground(destination), 2.0f * sqrtf(distanceSqr), kTeleportBudget);
+    }
+    else
+    {
+        // A jumper leaps where the straight line crosses cells too narrow for it.
+        tested = GroundDynamicsUtils::TestLineAllCellsImpass(
+            SpotReservationGrid::CellOf(p.x, p.y),
+            SpotReservationGrid::CellOf(destination.x, destination.y), 0,
+            PlanOrders::Footprint(member));
+    }
+    return tested && distanceSqr >= minimum * minimum;
 }
 
 float PlanStateMaleableMove::SpeedFor(float distanceSqr) const
@@ -284,15 +298,12 @@ PlanStateMaleableMove::Record& PlanStateMaleableMove::CreateRecord(const Entity&
     {
         const Math::Vector3f d = record.destination.GetPosition();
         const Math::Vector3f p = member.GetPosition();
-        if (Numbrel::Fabs(d.x - p.x) <= kArrivedSlop && Numbrel::Fabs(d.z - p.z) <= kArrivedSlop)
+        // Already there: no move, unless the member still walks (its move state runs and its
+        // dynamics have not arrived): that one is ordered to the spot it stands on.
+        if (Numbrel::Fabs(d.x - p.x) <= kArrivedSlop && Numbrel::Fabs(d.z - p.z) <= kArrivedSlop &&
+            !IsEntityMoving(&member))
         {
-            const StateMove* move = MoveStateOf(member);
-            const bool stillMoving =
-                move != nullptr && move->IsActive() && GetEntityStateID(member) == ESID_Move;
-            if (!stillMoving)
-            {
-                record.noMoveNeeded = true;
-            }
+            record.noMoveNeeded = true;
         }
     }
     if (!record.noMoveNeeded)

@@ -1,14 +1,18 @@
 #include "game/gamemod/simulation/plans/planstateshootcount.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/corvane/command/worldcommandreadstream.h"
 #include "engine/corvane/command/worldcommandwritestream.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/world.h"
+#include "engine/debug/format.h"
 #include "engine/util/crc/synccheck.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/scratchvector.h"
+#include "game/gamemod/simulation/dynamics/terraindebugshapes.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/propertybags/combatextinfo.h"
@@ -174,6 +178,24 @@ void PlanStateShootCount::OnModEvent(const ModEvent& event)
     }
 }
 
+void PlanStateShootCount::DebugRender() const
+{
+    for (const Record& record : m_records)
+    {
+        const Entity* entity =
+            g_World != nullptr ? g_World->GetEntityFromID(record.entityID) : nullptr;
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        const std::string text = db::Format("SR%d", record.shotsLeft);
+        Math::Vector3f at = entity->GetPosition();
+        DebugRender::Draw(TerrainDebugDraw::kTerrainLine, DebugRender::Text3D{at, text});
+        at.y += 0.01f;
+        DebugRender::Draw(TerrainDebugDraw::kTerrainLine, DebugRender::Text3D{at, text});
+    }
+}
+
 void PlanStateShootCount::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_section =
@@ -186,9 +208,10 @@ void PlanStateShootCount::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_counts);
     for (const Record& record : m_records)
     {
+        // A record of a destroyed entity watches nothing any more.
         AddCRCValues(block, CRCField{s_entity, record.entityID},
                      CRCField{s_shots, record.shotsLeft},
-                     CRCField{s_has, static_cast<uint8_t>(record.hardpointIndex >= 0 ? 1 : 0)});
+                     CRCField{s_has, static_cast<uint8_t>(IsWatching(record))});
     }
     PopCRCSection(block);
     m_fight.GetSyncToken(block);

@@ -53,10 +53,16 @@ public:
     void SaveTo(WorldCommandWriteStream& stream) const override;
     void LoadFrom(WorldCommandReadStream& stream) override;
 
+    // "SR<shots left>" at each recorded member, twice (the second 0.01 higher).
+    void DebugRender() const override;
+
     // ModEventObserver
     void OnModEvent(const ModEvent& event) override;
 
     const std::vector<Record>& GetRecords() const { return m_records; }
+    // The record watches its hardpoint: its owner and the hardpoint are still there ("HasHardPoint"
+    // of the sync token).
+    static bool IsWatching(const Record& record) { return FindHardpoint(record) != nullptr; }
 
 private:
     // The watched hardpoint of the record; null when its owner or hardpoint is gone.

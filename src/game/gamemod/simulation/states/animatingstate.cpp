@@ -12,6 +12,8 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
 
@@ -22,11 +24,10 @@ Entity* FindEntity(uint32_t id)
     return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
 }
 
-// Walking: the move state runs (its dynamics have not arrived yet).
+// Walking: the move state runs and its dynamics have not arrived yet.
 bool IsWalking(const Entity& entity)
 {
-    const EntityController* controller = entity.GetController();
-    return controller != nullptr && controller->IsStateActive(ESID_Move) != nullptr;
+    return IsEntityMoving(&entity);
 }
 }  // namespace
 
@@ -127,7 +128,8 @@ void AnimatingState::Update(const std::vector<Entity*>& members)
         {
             const uint32_t id = member->GetID();
             if (std::find(m_animated.begin(), m_animated.end(), id) != m_animated.end() ||
-                !member->HasEntityFlag(Entity::EF_Alive) || IsWalking(*member))
+                !member->HasEntityFlag(Entity::EF_Alive) || IsPostureLocked(*member) ||
+                IsWalking(*member))
             {
                 continue;
             }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Squad parallel sub-state that switches an animator state on for the members it is given once
-// they stand still (their move has ended), and off again when they leave it, when it is entered
-// and when it is left. Only the presentation hears of it: the switches go through the animator
-// hand-off and nothing is read back.
+// they stand still (their move has ended and no posture change is under way), and off again
+// when they leave it, when it is entered and when it is left. Only the presentation hears of it:
+// the switches go through the animator hand-off and nothing is read back.
 //
 // Sync token: section "AnimatingState": the base's, "m_animToggledKey" (the key's stable
 // number: a hash of its text, 0 for none), "m_animEntities" (the animated count).

@@ -11,6 +11,7 @@
 #include "engine/corvane/worldcommand.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/squadformationext.h"
 #include "game/gamemod/simulation/extensions/wargeardropext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
@@ -122,6 +123,15 @@ int32_t SquadStatePickup::Begin(const WorldCommand* command)
         const float length = std::sqrt(lengthSqr);
         heading = {heading.x / length, heading.y / length};
     }
+    // The squad's formation faces the item and chooses the formation for where the squad
+    // stands; the spots are laid out only when there is one.
+    SquadFormationExt* squadFormation = SquadFormationExt::OfSquad(&GetSquad());
+    const PropertyBagGroup* formation = nullptr;
+    if (squadFormation != nullptr)
+    {
+        squadFormation->SetHeading(heading);
+        formation = squadFormation->GetFormationGroupForArea({from.x, from.z});
+    }
     Target target;
     target.SetEntity(*item);
     const float coverRadius = std::clamp(
@@ -129,6 +139,7 @@ int32_t SquadStatePickup::Begin(const WorldCommand* command)
                                              "move_dest_cover_search_radius", 3.0f),
         0.0f, 10.0f);
     m_formation.SetEnabled(true);
+    m_formation.SetFormation(formation);
     m_formation.Configure(target, heading, false, 0, true, coverRadius);
     return IsWithinReach() ? STATE_PICKUP : STATE_MOVE;
 }

@@ -141,12 +141,18 @@ void SquadStateWorship::RunWorshipActions(bool start)
     const PropertyBagGroup* blueprint = GetSquad().GetBlueprint();
     const SquadWorshipExtInfo* bag =
         blueprint != nullptr ? QuerySquadWorshipExtInfo(*blueprint) : nullptr;
-    if (bag == nullptr || m_target.GetKind() == Target::TK_None)
+    if (bag == nullptr)
     {
         return;
     }
+    // The start actions take the target as it is; the completion actions none without a
+    // target, and a position where the target has gone.
     Target against = m_target;
-    if (m_target.GetKind() == Target::TK_Invalid)
+    if (!start && m_target.GetKind() == Target::TK_None)
+    {
+        return;
+    }
+    if (!start && m_target.GetKind() == Target::TK_Invalid)
     {
         against.SetPosition(m_target.GetPosition());
     }
