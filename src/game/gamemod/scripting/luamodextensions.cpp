@@ -180,9 +180,11 @@ void SetSyncKillIDOverride(SGroupRef group, const char* id)
     {
         if (Vesk* vesk = ScriptWorld().GetVesk())
         {
-            vesk->LogMessage(Vesk::kLogWarning,
-                             "SGroup_SetSyncKillIDOverride: override %s is not a valid override",
-                             id != nullptr ? id : "");
+            const std::string text = "SGroup_SetSyncKillIDOverride: override " +
+                                     std::string(id != nullptr ? id : "") +
+                                     " is not a valid override";
+            vesk->LogMessage(Vesk::kLogPlain, "%s", text.c_str());
+            vesk->FatalError(text);
         }
         ClearSyncKillIDOverride(group);
         return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -679,9 +680,15 @@ TEST_F(SquadOrdersTest, ExtensionQueriesOverridesAndFamilies)
     // gives -1.
     ASSERT_EQ(Run("SGroup_SetSyncKillIDOverride(g, '') SGroup_ClearSpecialAttackChanceOverride(g)"),
               "");
-    EXPECT_NE(m_world->GetVesk()->GetLog().back().find(
-                  "SGroup_SetSyncKillIDOverride: override  is not a valid override"),
-              std::string::npos);
+    // It is logged once as a plain line and once as the script's fatal error.
+    const std::deque<std::string>& log = m_world->GetVesk()->GetLog();
+    ASSERT_GE(log.size(), 2u);
+    for (size_t back = 1; back <= 2; ++back)
+    {
+        EXPECT_NE(log[log.size() - back].find(
+                      "SGroup_SetSyncKillIDOverride: override  is not a valid override"),
+                  std::string::npos);
+    }
     for (uint32_t id : squad->GetMemberIDs())
     {
         EXPECT_EQ(combatOf(id)->GetSyncKillIdOverride(), 0);
