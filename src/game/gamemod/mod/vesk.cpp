@@ -234,6 +234,11 @@ void Vesk::LogMessageV(int level, const char* format, va_list arguments)
     }
 }
 
+void Vesk::FatalError(const std::string& text)
+{
+    LogMessage(kLogWarning, "%s", text.c_str());
+}
+
 void Vesk::SaveRules(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk(kRulesChunk, kRulesChunkVersion);

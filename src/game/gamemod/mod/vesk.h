@@ -66,6 +66,7 @@ public:
 
     enum LogLevel : int
     {
+        kLogPlain = 0,
         kLogNotice = 1,
         kLogWarning = 2,
     };
@@ -106,6 +107,8 @@ public:
     void LogMessageV(int level, const char* format, va_list arguments)
         __attribute__((format(printf, 3, 0)));
     const std::deque<std::string>& GetLog() const { return m_log; }
+    // A fault of a script that cannot go on: a warning line of the log.
+    void FatalError(const std::string& text);
     // Told every warning of the log (none: warnings are only logged).
     void SetWarningHandler(std::function<void(const char* text)> handler)
     {

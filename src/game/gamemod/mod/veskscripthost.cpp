@@ -115,5 +115,5 @@ ScenarioScriptHost::CallResult VeskScriptHost::CallPredicate(std::string_view pa
 
 void VeskScriptHost::FatalError(const std::string& text)
 {
-    m_vesk.LogMessage(Vesk::kLogWarning, "%s", text.c_str());
+    m_vesk.FatalError(text);
 }

@@ -634,7 +634,7 @@ void CommandSquadPath(Player* player, SGroupRef group, const char* name, bool fr
     IssueToSquads(
         "Command_SquadPath", player, squads, kSquadPatrol, false,
         [data](WorldCommand& command) { return PackCustomData(command, data); },
-        "Invalid squad path command");
+        "Invalid squad command");
 }
 
 // Entities
@@ -809,7 +809,9 @@ void CommandPlayerSquadConstructBuilding(Player* player, SGroupRef group, int bl
     Math::Matrix43f transform;
     Math::Matrix43LookAt(facing, transform, position, {0.0f, 1.0f, 0.0f});
     const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
-    const bool visible = modPlayer != nullptr && modPlayer->GetFOW().IsPositionVisible(position);
+    // A player without a fog-of-war map sees everywhere; no player sees nothing.
+    const bool visible = modPlayer != nullptr && (modPlayer->GetFOW().GetGrid() == nullptr ||
+                                                  modPlayer->GetFOW().IsPositionVisible(position));
     if (CheckBlueprintPlacement(&blueprint, {}, modPlayer, transform, false, visible, nullptr,
                                 nullptr) != PR_Ok)
     {

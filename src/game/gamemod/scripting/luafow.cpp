@@ -204,10 +204,7 @@ void RevealSGroupOnly(SGroupRef group, float seconds)
     {
         for (Squad* squad : SpawnedSquads(group))
         {
-            for (Entity* member : Members(*squad, false))
-            {
-                player->GetFOW().RevealEntity(member, ticks);
-            }
+            player->GetFOW().RevealSquad(squad, ticks);
         }
     }
 }

@@ -172,7 +172,7 @@ void SetInvulnerableMinCap(Entity* entity, float minimum, float seconds)
 float GetInvulnerableMinCap(const Entity* entity)
 {
     const HealthExt* health = HealthOf(*entity);
-    return health != nullptr ? health->GetInvulnerability() : 0.0f;
+    return health != nullptr ? health->GetInvulnerableMinCap() : 0.0f;
 }
 bool IsUnconscious(const Entity* entity)
 {

@@ -25,13 +25,13 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
 constexpr unsigned long kEntityExtensions = 45;
 constexpr unsigned long kSquadExtensions = 20;
-constexpr uint32_t kNoPosture = 3;
 
 // ---- the entities a call acts on ----
 
@@ -79,13 +79,7 @@ void Suggest(const std::vector<Entity*>& entities, uint32_t posture, float secon
 void ClearSuggestion(const std::vector<Entity*>& entities, const char* function)
 {
     SimulationGuard::CheckChange(function);
-    for (Entity* entity : entities)
-    {
-        if (PostureExt* ext = ExtOf<PostureExt>(*entity, EXTID_Posture))
-        {
-            ext->SuggestPosture(kNoPosture, 0.0f);
-        }
-    }
+    ClearGroupPostureSuggestion(entities);
 }
 void EntitySuggestPosture(Entity* entity, unsigned posture, float seconds)
 {
@@ -180,9 +174,11 @@ void SetSyncKillIDOverride(SGroupRef group, const char* id)
     {
         if (Vesk* vesk = ScriptWorld().GetVesk())
         {
-            vesk->LogMessage(Vesk::kLogWarning,
-                             "SGroup_SetSyncKillIDOverride: override %s is not a valid override",
-                             id != nullptr ? id : "");
+            const std::string text = "SGroup_SetSyncKillIDOverride: override " +
+                                     std::string(id != nullptr ? id : "") +
+                                     " is not a valid override";
+            vesk->LogMessage(Vesk::kLogPlain, "%s", text.c_str());
+            vesk->FatalError(text);
         }
         ClearSyncKillIDOverride(group);
         return;

@@ -422,7 +422,7 @@ float GetInvulnerableMinCap(const Squad* squad)
     {
         if (const HealthExt* health = HealthOf(*member))
         {
-            largest = std::max(largest, health->GetInvulnerability());
+            largest = std::max(largest, health->GetInvulnerableMinCap());
         }
     }
     return largest;

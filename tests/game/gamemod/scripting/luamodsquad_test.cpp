@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "engine/corvane/collision/heightfield.h"
+#include "engine/corvane/command/customdatarecord.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
@@ -18,10 +20,12 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/luacommand.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
 #include "game/gamemod/simulation/cover/coverspotmanager.h"
+#include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/extensionregistry.h"
@@ -679,13 +683,102 @@ TEST_F(SquadOrdersTest, ExtensionQueriesOverridesAndFamilies)
     // gives -1.
     ASSERT_EQ(Run("SGroup_SetSyncKillIDOverride(g, '') SGroup_ClearSpecialAttackChanceOverride(g)"),
               "");
-    EXPECT_NE(m_world->GetVesk()->GetLog().back().find(
-                  "SGroup_SetSyncKillIDOverride: override  is not a valid override"),
-              std::string::npos);
+    // It is logged once as a plain line and once as the script's fatal error.
+    const std::deque<std::string>& log = m_world->GetVesk()->GetLog();
+    ASSERT_GE(log.size(), 2u);
+    for (size_t back = 1; back <= 2; ++back)
+    {
+        EXPECT_NE(log[log.size() - back].find(
+                      "SGroup_SetSyncKillIDOverride: override  is not a valid override"),
+                  std::string::npos);
+    }
     for (uint32_t id : squad->GetMemberIDs())
     {
         EXPECT_EQ(combatOf(id)->GetSyncKillIdOverride(), 0);
         EXPECT_EQ(combatOf(id)->GetSpecialAttackChanceOverride(), -1.0f);
     }
+}
+}  // namespace
+
+namespace
+{
+// Scripted construction on ground that rises along x (0.5 per unit): each point is sent at the
+// terrain's height under it (a building's facing point at the building's), with the scripted
+// flag and the builder squad; a refused placement (outside the world, on the builder's own squad,
+// on an enemy squad that a player without a fog-of-war map sees) is a warning and sends nothing.
+TEST_F(SquadOrdersTest, ScriptedConstructionStandsOnTheTerrainAndChecksThePlacement)
+{
+    HeightField slope(129, 129, 1.0f, 0.0f);
+    for (int32_t row = 0; row < 129; ++row)
+    {
+        for (int32_t column = 0; column < 129; ++column)
+        {
+            slope.SetHeightAt(column, row, 0.5f * static_cast<float>(column));
+        }
+    }
+    m_world->SetHeightField(std::move(slope));
+    m_world->Initialise();  // the pathfinding and can-build maps
+    struct Sent
+    {
+        uint32_t code;
+        StructurePlacementData record;
+    };
+    std::vector<Sent> sent;
+    LuaCommand::SetObserver(
+        [&sent](const WorldCommand& command)
+        {
+            StructurePlacementData record;
+            if (UnpackCustomData(command, record))
+            {
+                sent.push_back({command.GetCommandID(), record});
+            }
+        });
+    const std::string ran = Run(R"(
+        s = Squad_CreateAndSpawn(sbp, p, 0, World_Pos(-40, 0, -40))
+        one = SGroup_Create('one') SGroup_Add(one, s)
+        yard = World_GetPropertyBagGroupID('ebps\\vendrake\\drill_yard')
+        Command_PlayerSquadConstructBuilding(p, one, yard, World_Pos(20, 100, 20),
+                                             World_Pos(30, 100, 20), false)
+        Command_PlayerSquadConstructFence(p, one, yard, World_Pos(0, 0, 30), World_Pos(20, 0, 30),
+                                          false)
+        Command_PlayerSquadConstructField(p, one, yard, World_Pos(-20, 0, 0), World_Pos(0, 0, 20),
+                                          false)
+        Command_PlayerSquadConstructBuilding(p, one, yard, World_PosUnsafe(2000, 0, 0),
+                                             World_PosUnsafe(2010, 0, 0), false)
+        Command_PlayerSquadConstructBuilding(p, one, yard, World_Pos(-40, 0, -40),
+                                             World_Pos(-30, 0, -40), false)
+        Squad_CreateAndSpawn(sbp, World_GetPlayerAt(2), 0, World_Pos(40, 0, -40))
+        Command_PlayerSquadConstructBuilding(p, one, yard, World_Pos(40, 0, -40),
+                                             World_Pos(50, 0, -40), false)
+    )");
+    LuaCommand::SetObserver(nullptr);
+    ASSERT_EQ(ran, "");
+    const float heightAt20 = 0.5f * (20.0f + 64.0f);
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].code, 78u);
+    EXPECT_FLOAT_EQ(sent[0].record.position.y, heightAt20);
+    EXPECT_FLOAT_EQ(sent[0].record.heading.y, heightAt20) << "the facing point at the building's";
+    EXPECT_EQ(sent[1].code, 89u);
+    EXPECT_FLOAT_EQ(sent[1].record.position.y, 0.5f * 64.0f);
+    EXPECT_FLOAT_EQ(sent[1].record.heading.y, heightAt20);
+    EXPECT_EQ(sent[2].code, 90u);
+    EXPECT_FLOAT_EQ(sent[2].record.position.y, 0.5f * 44.0f);
+    for (const Sent& s : sent)
+    {
+        EXPECT_TRUE(s.record.flag);
+        EXPECT_EQ(s.record.entity.Get(), nullptr);
+        ASSERT_NE(s.record.squad.Get(), nullptr);
+        EXPECT_EQ(s.record.squad.Get(), m_world->GetSquadsInIdOrder().front());
+    }
+    const auto& log = m_world->GetVesk()->GetLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line)
+                            {
+                                return line.find(
+                                           "Command_PlayerSquadConstructBuilding() cannot "
+                                           "build the structure at the location") !=
+                                       std::string::npos;
+                            }),
+              3);
 }
 }  // namespace

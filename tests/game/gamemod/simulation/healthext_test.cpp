@@ -220,23 +220,26 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
         std::vector<float> hits;
         float healthAfter;
         float limitBreak;
+        float minCap;
     };
     const Case cases[] = {
-        {"plain hits add up", nullptr, 0.0f, {30.0f, 20.0f}, 50.0f, 50.0f},
+        {"plain hits add up", nullptr, 0.0f, {30.0f, 20.0f}, 50.0f, 50.0f, 0.0f},
         {"is_invincible turns everything into limit break",
          [](HealthExtInfo& i) { i.invincible = true; },
          0.0f,
          {30.0f, 500.0f},
          100.0f,
-         530.0f},
+         530.0f,
+         1.0f},
         {"a floor of 0.25 keeps 25, the next hit only adds limit break",
          nullptr,
          0.25f,
          {90.0f, 10.0f},
          25.0f,
-         85.0f},
-        {"more than the hit points stops at 0", nullptr, 0.0f, {150.0f}, 0.0f, 150.0f},
-        {"not a number changes nothing", nullptr, 0.0f, {std::nanf("")}, 100.0f, 0.0f},
+         85.0f,
+         0.25f},
+        {"more than the hit points stops at 0", nullptr, 0.0f, {150.0f}, 0.0f, 150.0f, 0.0f},
+        {"not a number changes nothing", nullptr, 0.0f, {std::nanf("")}, 100.0f, 0.0f, 0.0f},
     };
     int n = 0;
     for (const Case& c : cases)
@@ -247,6 +250,8 @@ TEST_F(HealthTest, TheDamageChainProtectsLimitsAndRecords)
         GrantLimitBreakAbility(squad, 1000.0f);
         HealthExt& health = Health(*Member(squad, 0));
         health.SetInvulnerableBelow(c.floor, 100);
+        // The floor the scripts read is the one the chain applies.
+        EXPECT_FLOAT_EQ(health.GetInvulnerableMinCap(), c.minCap);
         for (float hit : c.hits)
         {
             health.ApplyDamage(hit, 0, nullptr, nullptr);
@@ -1266,6 +1271,8 @@ TEST_F(HealthTest, TheOwnersMultiplierSelfInvulnerabilityAndCombatShapeHealth)
     {
         sim.rules.gameType = c.gameType;
         Entity* entity = sim.Spawn(unit, kEnemy, 10.0f, 0.0f);
+        EXPECT_FLOAT_EQ(Health(*entity).GetInvulnerableMinCap(), c.after == 100.0f ? 1.0f : 0.0f)
+            << c.gameType;
         Health(*entity).ApplyDamage(30.0f, 0, nullptr, nullptr);
         EXPECT_FLOAT_EQ(Health(*entity).GetHealth(), c.after) << c.gameType;
     }

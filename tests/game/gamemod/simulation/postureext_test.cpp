@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/fakerecords.h"
+#include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -126,6 +127,17 @@ TEST_F(PostureExtTest, SuggestionsExpire)
         postures.push_back(posture.GetPosture());
     }
     EXPECT_EQ(postures, (std::vector<uint32_t>{0, 0, 0, 2, 2}));
+}
+
+// Clearing a group's suggestion writes "no suggestion" and leaves the duration as it was.
+TEST_F(PostureExtTest, ClearingAGroupsSuggestionKeepsItsDuration)
+{
+    Entity* entity = sim.Spawn(soldier, simtest::kPlayerA, 0.0f, 0.0f);
+    PostureExt& posture = Posture(*entity);
+    posture.SuggestPosture(PostureExt::Prone, 5.0f);
+    ClearGroupPostureSuggestion({entity});
+    EXPECT_EQ(posture.GetSuggestedPosture(), PostureExt::NoPosture);
+    EXPECT_EQ(posture.GetSuggestedDuration(), 5.0f);
 }
 
 TEST_F(PostureExtTest, NewSoldiersDrawTheirAlternateFlagAndLoadedOnesDoNot)

@@ -32,12 +32,6 @@ std::unique_ptr<Action> SuppressionAction::Execute(const ConstOwnerPointer& owne
     {
         return nullptr;
     }
-    for (Entity* member : GetSquadMembers(squad, false))
-    {
-        if (PostureExt* posture = GetEntityPostureExt(member))
-        {
-            posture->SuggestPosture(PostureExt::NoPosture, 0.0f);
-        }
-    }
+    ClearGroupPostureSuggestion(GetSquadMembers(squad, false));
     return nullptr;
 }

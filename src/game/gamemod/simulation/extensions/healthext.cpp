@@ -506,12 +506,7 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     }
 
     // The invulnerability floor.
-    const HealthExtInfo& info = Info();
-    const uint32_t owner = GetEntity().GetOwnerID();
-    const bool selfInvulnerable = (ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0 &&
-                                  Player::IsValidID(owner) &&
-                                  ModMatchRules::Instance().IsPlayerSelfInvulnerable(owner);
-    const float floor = info.invincible || selfInvulnerable ? 1.0f : m_invulnerableBelow;
+    const float floor = GetInvulnerableMinCap();
     if (floor > 0.0f && ratio - damage / maximum <= floor)
     {
         const float cut = before - floor * maximum;
@@ -839,6 +834,15 @@ void HealthExt::RemoveExtraDeathActions(const ActionList* actions)
     {
         m_extraDeathActions.erase(at);
     }
+}
+
+float HealthExt::GetInvulnerableMinCap() const
+{
+    const uint32_t owner = GetEntity().GetOwnerID();
+    const bool selfInvulnerable = (ModMatchRules::Instance().GetGameType() & kSurvivalGames) != 0 &&
+                                  Player::IsValidID(owner) &&
+                                  ModMatchRules::Instance().IsPlayerSelfInvulnerable(owner);
+    return Info().invincible || selfInvulnerable ? 1.0f : m_invulnerableBelow;
 }
 
 void HealthExt::SetInvulnerableBelow(float fraction, int32_t ticks)

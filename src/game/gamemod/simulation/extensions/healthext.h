@@ -127,6 +127,9 @@ public:
     float GetDamageByKind(const PropertyBagGroup* kind) const;
     // Damage below this share of the maximum cannot bring the hit points for `ticks` ticks.
     void SetInvulnerableBelow(float fraction, int32_t ticks);
+    // The share damage cannot bring the hit points below: 1 for an invincible blueprint and,
+    // in the survival games, for an owner that protects itself; else the share set above.
+    float GetInvulnerableMinCap() const;
     bool HasDamageHistory() const { return m_hasDamageHistory; }
     const std::vector<DamageRecord>& GetDamageHistory() const { return m_damageHistory; }
     // Oldest first; the one that attacked last at the end.

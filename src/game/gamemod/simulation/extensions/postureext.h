@@ -83,6 +83,8 @@ public:
     // Back to no locomotion: posture and pace follow the movement again.
     void StopLocomotion() { ClearOverride(); }
     void SuggestPosture(uint32_t posture, float duration);
+    // Back to no suggestion; the suggested duration stays as it was.
+    void ClearPostureSuggestion() { m_state.suggestedPosture = NoPosture; }
     void SetMoveDestination(uint32_t posture, uint32_t pace, float endMoveSuggestedDuration);
     // The posture the move asks for, its pace and duration unchanged.
     void SetRequestedPosture(uint32_t posture) { m_state.moveDestPosture = posture; }
@@ -106,6 +108,7 @@ public:
     uint32_t GetDecisionDelay() const { return m_state.decisionDelay; }
     // The posture suggested by scripts and abilities (NoPosture: none).
     uint32_t GetSuggestedPosture() const { return m_state.suggestedPosture; }
+    float GetSuggestedDuration() const { return m_state.suggestedDuration; }
     dca::Key GetLocomotionState() const { return m_state.locomotionState; }
     bool IsAlternate() const { return m_state.alternate; }
     bool IsPivoting() const { return m_state.pivoting; }

@@ -972,6 +972,17 @@ PostureExt* GetEntityPostureExt(const Entity* entity)
                                  : nullptr;
 }
 
+void ClearGroupPostureSuggestion(const std::vector<Entity*>& entities)
+{
+    for (const Entity* entity : entities)
+    {
+        if (PostureExt* posture = GetEntityPostureExt(entity))
+        {
+            posture->ClearPostureSuggestion();
+        }
+    }
+}
+
 BaseState* GetEntityMeleeState(const Entity* entity)
 {
     const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;

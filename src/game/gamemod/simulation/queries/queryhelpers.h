@@ -231,6 +231,8 @@ Extension* GetEntityProjectileExt(const Entity* entity);
 Extension* GetEntityCoverExt(const Entity* entity);
 Extension* GetEntityCamouflageExt(const Entity* entity);
 PostureExt* GetEntityPostureExt(const Entity* entity);
+// Every entity with a PostureExt drops its posture suggestion.
+void ClearGroupPostureSuggestion(const std::vector<Entity*>& entities);
 BaseState* GetEntityMeleeState(const Entity* entity);
 BaseState* GetEntityKnockbackState(const Entity* entity);
 Extension* GetSquadCombatStanceExt(const Squad* squad);
