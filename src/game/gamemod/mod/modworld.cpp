@@ -46,6 +46,7 @@
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
@@ -153,6 +154,7 @@ ModWorld::ModWorld()
     CoverQueries::Install(&m_coverQueries);
     SquadMovement::ResetTotals();
     GroundDynamicsPath::ResetCounts();
+    CamouflageExt::ResetSquadConcealmentsBroken();
     FlightDynamics::ResetDistanceFlown();
     ShotLineMap::SetInstance(&m_shotLines);
     ExplosionArea::Install(&m_explosions);
@@ -1263,9 +1265,10 @@ std::string ModWorld::DescribeMatchState() const
         static_cast<double>(experience), levelsGained);
     text += db::Format(
         "\nholds and points: garrisons %u, units garrisoned %u (at combat slots %u), points "
-        "captured %u, object cover spots %zu (taken %u times)",
-        garrisons, garrisoned, seated, pointsCaptured, m_coverSpots.GetObjectSpotCount(),
-        objectCoverTaken);
+        "captured %u (camouflage broken on %u capturing units), object cover spots %zu (taken "
+        "%u times)",
+        garrisons, garrisoned, seated, pointsCaptured, CamouflageExt::GetSquadConcealmentsBroken(),
+        m_coverSpots.GetObjectSpotCount(), objectCoverTaken);
     text += db::Format(
         "\nproduction: producers %zu (queued %zu), squads sent to rally points %u, squad members "
         "reinforced %u, upgrade queues saved %u (queued %u), entity upgrades %zu (in standard "

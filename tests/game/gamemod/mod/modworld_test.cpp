@@ -532,7 +532,8 @@ TEST_F(ModWorldTest, TheSummaryLinesNameTeamsStartPositionsAndStockpiles)
         "reached 0, flying units 0 (flown 0 m)\n" +
         squads +
         "holds and points: garrisons 0, units garrisoned 0 (at combat slots 0), points "
-        "captured 0, object cover spots 0 (taken 0 times)\n" +
+        "captured 0 (camouflage broken on 0 capturing units), object cover spots 0 (taken 0 "
+        "times)\n" +
         production +
         "structures: placed by engineers 0 (built 0, progress 0%, tied to points 0), building "
         "stamps 0 (buildings in the maps 0), static obstacles 0, walkable surfaces 0\n"

@@ -268,6 +268,7 @@ sbps\vendrake\ember_line: units 1 max 6 reinforce ebps\vendrake\ember_rifleman a
 sbps\vendrake\ember_mortar_team: units 1 max 2 reinforce ebps\vendrake\ember_mortar_crew abilities 1 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ember_pickets: units 1 max 4 reinforce ebps\vendrake\ember_picket abilities 3 requirements 0 upgrades 1 capture 1/1 x1
 sbps\vendrake\ember_shellers: units 1 max 2 reinforce ebps\vendrake\ember_sheller abilities 1 requirements 0 upgrades 1 capture 1/1 x1
+sbps\vendrake\ember_stalkers: units 1 max 4 reinforce ebps\vendrake\ember_stalker abilities 0 requirements 0 upgrades 0 capture 1/1 x1
 sbps\vendrake\ford_warden: units 2 max 4 reinforce ebps\vendrake\ember_rifleman abilities 3 requirements 1 upgrades 1 capture 1/0 x0.75
 upgrade\vendrake\drilled_ranks: cost 30/10/0/0 time 300 button 1
 upgrade\vendrake\iron_bound_gates: cost 50/10/0/0 time 200 button 0

@@ -1546,6 +1546,7 @@ ebps\vendrake\ember_mortar_shell: hp 0, speed 0, turn 0, reach 0, melee skill 0,
 ebps\vendrake\ember_picket: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0
 ebps\vendrake\ember_rifleman: hp 80, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0
 ebps\vendrake\ember_sheller: hp 80, speed 4.5, turn 4.71239, reach 48, melee skill 0, charge 0
+ebps\vendrake\ember_stalker: hp 70, speed 4.5, turn 4.71239, reach 38, melee skill 0, charge 0
 ebps\vendrake\warden_of_the_ford: hp 400, speed 5, turn 4.71239, reach 38, melee skill 0, charge 0
 mitigation curve factor 2.19722 (400C9F54)
 )";

@@ -431,6 +431,8 @@ TEST(SampleModBags, EntityEconomyTypeUIPointAndHoldMatchTheTable)
         "FFFF00FF\n"
         "ebps\\vendrake\\ember_sheller cost 40/0/0/0 pop 1/0 units line armour 0/21 minimap "
         "FFFF00FF\n"
+        "ebps\\vendrake\\ember_stalker cost 50/5/0/0 pop 1/0 units line armour 0/21 minimap "
+        "FFFF00FF\n"
         "ebps\\vendrake\\warden_of_the_ford cost 250/60/0/0 pop 2/0 units hero armour 1/20 minimap "
         "FFFF00FF\n");
 }

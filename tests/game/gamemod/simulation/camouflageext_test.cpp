@@ -211,13 +211,18 @@ TEST_F(CamouflageTest, CapturingAPointBreaksAndRevealsTheCapturersCamouflage)
     Step(CamouflageExt::kPlacedGraceTicks + 1);
     ASSERT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
 
+    // The match summary counts each member the capture took out of concealment once.
+    CamouflageExt::ResetSquadConcealmentsBroken();
     StrategicPointExt& capture = *GetEntityStrategicPointExt(point);
     ASSERT_TRUE(capture.AddCapturer(*squad));
     EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_PartiallyRevealed);
     EXPECT_EQ(Camo(scout).GetTicksUntilConceal(), 5);  // one attack's revert time
+    EXPECT_EQ(CamouflageExt::GetSquadConcealmentsBroken(), 1u);
     Step();
     ASSERT_EQ(capture.GetCaptureState(), StrategicPointExt::CS_BeingCaptured);
     EXPECT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Revealed);
+    Step(3);
+    EXPECT_EQ(CamouflageExt::GetSquadConcealmentsBroken(), 1u) << "a revealed capturer again";
 }
 
 TEST_F(CamouflageTest, AnEntitySeenByAnEnemyIsOnlyPartlyHidden)

@@ -33,6 +33,9 @@ namespace
 {
 constexpr float kNoAttackPriority = -3.4028235e38f;
 
+// Members whose concealment a squad-wide break ended (the match summary's count).
+uint32_t g_squadConcealmentsBroken = 0;
+
 int32_t Now()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
@@ -265,7 +268,9 @@ void CamouflageExt::RevealSquad(const Squad& squad)
         const Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
         if (CamouflageExt* camouflage = member != nullptr ? Of(*member) : nullptr)
         {
+            const bool concealed = camouflage->m_state == CS_Concealed;
             camouflage->Reveal(false);
+            g_squadConcealmentsBroken += concealed && camouflage->m_state != CS_Concealed ? 1u : 0u;
         }
     }
 }
@@ -277,9 +282,21 @@ void CamouflageExt::OnSquadAttack(const Squad& squad)
         const Entity* member = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
         if (CamouflageExt* camouflage = member != nullptr ? Of(*member) : nullptr)
         {
+            const bool concealed = camouflage->m_state == CS_Concealed;
             camouflage->OnAttack(nullptr);
+            g_squadConcealmentsBroken += concealed && camouflage->m_state != CS_Concealed ? 1u : 0u;
         }
     }
+}
+
+uint32_t CamouflageExt::GetSquadConcealmentsBroken()
+{
+    return g_squadConcealmentsBroken;
+}
+
+void CamouflageExt::ResetSquadConcealmentsBroken()
+{
+    g_squadConcealmentsBroken = 0;
 }
 
 bool CamouflageExt::CanCamouflage() const

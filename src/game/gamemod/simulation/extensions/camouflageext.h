@@ -82,8 +82,14 @@ public:
     void OnAttack(const Entity* target);
     // The full reveal, for mine detectors.
     static void Detect(const Entity& entity);
+    // The squad-wide breaks a capturing squad meets: the full reveal of every member, and an
+    // attack of every member.
     static void RevealSquad(const Squad& squad);
     static void OnSquadAttack(const Squad& squad);
+    // How many members the two squad-wide breaks took out of concealment since the last reset
+    // (each world starts from 0).
+    static uint32_t GetSquadConcealmentsBroken();
+    static void ResetSquadConcealmentsBroken();
 
     // Questions
     bool CanCamouflage() const;
