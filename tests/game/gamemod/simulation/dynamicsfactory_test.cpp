@@ -13,6 +13,8 @@
 #include "game/gamemod/simulation/dynamics/dynamicsplan.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/dynamics/turnspecimp.h"
+#include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/simworld.h"
 
@@ -168,12 +170,13 @@ TEST(TurnSpecTest, ShouldTurn)
     }
 }
 
-TEST(TurnSpecTest, CombatRulesFollowTheSquadsCombatAndTheMovingBlueprint)
+TEST(TurnSpecTest, CombatRulesFollowTheSquadsCombatAndTheReversePermission)
 {
     struct Case
     {
         const char* name;
         float allowCombatTurn;  // the moving bag's allow_forced_combat_reverse
+        bool reversePermitted;  // the moving extension's permission
         bool inSquad;
         int32_t foughtTicksAgo;  // -1: never
         bool flag;
@@ -181,14 +184,16 @@ TEST(TurnSpecTest, CombatRulesFollowTheSquadsCombatAndTheMovingBlueprint)
         bool turns;
     };
     // Threshold 0.5: within 50 ticks of combat a kind 4 rule turns whatever the angle and the
-    // flag, unless the blueprint forbids combat turns; a squad member counts its squad's combat.
+    // flag, unless the moving extension does not permit reversing (the fights set that; the
+    // blueprint value alone forbids nothing); a squad member counts its squad's combat.
     const std::vector<Case> cases = {
-        {"recent", 1.0f, false, 50, true, 2.0f, true},
-        {"too long ago", 1.0f, false, 51, true, 0.1f, false},
-        {"long ago, no flag", 1.0f, false, 51, false, 0.1f, true},
-        {"forbidden", 0.0f, false, 0, false, 0.1f, false},
-        {"never, flag", 1.0f, false, -1, true, 0.1f, false},
-        {"squad fought", 1.0f, true, 10, true, 2.0f, true},
+        {"recent", 1.0f, true, false, 50, true, 2.0f, true},
+        {"too long ago", 1.0f, true, false, 51, true, 0.1f, false},
+        {"long ago, no flag", 1.0f, true, false, 51, false, 0.1f, true},
+        {"not permitted", 1.0f, false, false, 0, false, 0.1f, false},
+        {"blueprint refuses, permitted", 0.0f, true, false, 0, false, 0.1f, true},
+        {"never, flag", 1.0f, true, false, -1, true, 0.1f, false},
+        {"squad fought", 1.0f, true, true, 10, true, 2.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -218,6 +223,9 @@ TEST(TurnSpecTest, CombatRulesFollowTheSquadsCombatAndTheMovingBlueprint)
         {
             *values = {true, sim.world.GetTick() - static_cast<uint32_t>(c.foughtTicksAgo), false};
         }
+        auto* moving = ExtensionCast<MovingExt*>(entity->GetController()->QI(EXTID_Moving));
+        ASSERT_NE(moving, nullptr);
+        moving->SetReversePermitted(c.reversePermitted);
         TurnSpecImp spec(TurnPlan::Entry{4, 0.0f, 0.0f, 0.5f}, *entity);
         EXPECT_EQ(spec.ShouldTurn(c.angle, c.flag), c.turns) << c.name;
     }

@@ -27,6 +27,7 @@
 #include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -48,7 +49,9 @@
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
+#include "game/gamemod/simulation/states/meleegetclosestate.h"
 #include "game/gamemod/simulation/states/meleemovetostate.h"
+#include "game/gamemod/simulation/states/meleeorders.h"
 #include "game/gamemod/simulation/states/squadstatemelee.h"
 #include "game/gamemod/simulation/states/squadstateretreat.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -851,4 +854,113 @@ TEST_F(SquadMeleeRowsTest, AnOrderOnAnUnknownEntityIsRefusedAndTraced)
         << "traced";
     EXPECT_TRUE(traces.Contains("object " + std::to_string(goneID) + ")"));
 }
+// A path block map that holds a building on the listed cells.
+class BuildingCells : public PathBlockMap
+{
+public:
+    BuildingCells() { SetInstance(this); }
+    ~BuildingCells() override { SetInstance(nullptr); }
+    uint8_t GetImpassBits(const PathCell& /*cell*/) const override { return 0; }
+    Holder GetHolder(const PathCell& cell, const Entity& /*mover*/) const override
+    {
+        return std::find(cells.begin(), cells.end(), std::make_pair(cell.x, cell.y)) != cells.end()
+                   ? H_Building
+                   : H_None;
+    }
+    std::vector<std::pair<int32_t, int32_t>> cells;
+};
+
+// The melee sub-states walk a member to its opponent only when its move state does not already
+// carry that plain walk: a walk with an approach distance or a speed factor is replaced by a
+// plain one, a plain one that runs is left alone, and a far member whose walk to the opponent
+// found no path is not sent again (the move-to sub-state makes it wait instead).
+TEST_F(SquadMeleeRowsTest, MembersAreWalkedToTheirOpponentOnlyWhenTheyNeedANewMove)
+{
+    Entity& member = *sim.world.GetEntityFromID(attackers->GetMemberIDs()[0]);
+    const Math::Vector3f at = member.GetPosition();
+    const auto walk = [&](const Entity& to, float approach, float speed)
+    {
+        MoveTarget record;
+        record.target.SetEntity(to);
+        record.approachDistance = approach;
+        record.speedMultiplier = speed;
+        std::optional<WorldCommand> command = MakeEntityGroupCommand(CMD_Move, {member.GetID()});
+        ASSERT_TRUE(command.has_value() && PackMoveTarget(*command, record));
+        sim.world.DoCommand(*command);
+    };
+    const auto& move = *ExtensionCast<const StateMove*>(member.GetController()->QIState(ESID_Move));
+    struct Case
+    {
+        const char* name;
+        float approach;
+        float speed;
+        bool needsMove;
+    };
+    const Case cases[] = {{"plain", 0.0f, 1.0f, false},
+                          {"approach distance", 2.0f, 1.0f, true},
+                          {"speed factor", 0.0f, 0.5f, true}};
+
+    // Far: the get-close sub-state.
+    Entity& far = *sim.Spawn(fighter, simtest::kEnemy, at.x, at.z + 40.0f);
+    MeleeExt::Of(member)->SetTarget(&far, false);
+    MeleeGetCloseState getClose;
+    ASSERT_TRUE(getClose.HasWorkFor(member));
+    EXPECT_TRUE(MemberNeedsNewMove(member, far)) << "no walk yet";
+    for (const Case& c : cases)
+    {
+        walk(far, c.approach, c.speed);
+        ASSERT_TRUE(move.IsActive()) << c.name;
+        EXPECT_TRUE(getClose.HasWorkFor(member)) << c.name << ": a walk under way stays here";
+        EXPECT_EQ(MemberNeedsNewMove(member, far), c.needsMove) << c.name;
+        getClose.Update({&member});
+        EXPECT_EQ(move.GetOrder().approachDistance, 0.0f) << c.name;
+        EXPECT_EQ(move.GetOrder().speedMultiplier, 1.0f) << c.name;
+    }
+    // Another target, or a walk that has ended without failing, wants a new walk.
+    walk(*sim.world.GetEntityFromID(defenders->GetMemberIDs()[0]), 0.0f, 1.0f);
+    EXPECT_TRUE(MemberNeedsNewMove(member, far)) << "walking elsewhere";
+    OrderEntityGroupStop({member.GetID()});
+    Step(1);
+    ASSERT_FALSE(move.IsActive());
+    walk(far, 0.0f, 1.0f);
+    OrderEntityGroupStop({member.GetID()});
+    Step(1);
+    ASSERT_FALSE(move.IsActive());
+    EXPECT_TRUE(MemberNeedsNewMove(member, far)) << "a stopped walk";
+
+    // No path to it: neither taken by the get-close sub-state nor walked again.
+    BuildingCells blocked;
+    const Math::Vector3f there = far.GetPosition();
+    for (int32_t dx = -1; dx <= 1; ++dx)
+    {
+        for (int32_t dz = -1; dz <= 1; ++dz)
+        {
+            blocked.cells.emplace_back(static_cast<int32_t>(std::floor(there.x + 128.0f)) + dx,
+                                       static_cast<int32_t>(std::floor(there.z + 128.0f)) + dz);
+        }
+    }
+    walk(far, 0.0f, 1.0f);
+    Step(5);
+    ASSERT_FALSE(move.IsActive());
+    ASSERT_EQ(move.GetMoveExitState(), StateMove::MES_CantPathToTargetBuilding);
+    EXPECT_TRUE(HasFailedToReach(member, far));
+    EXPECT_FALSE(getClose.HasWorkFor(member));
+    EXPECT_FALSE(MemberNeedsNewMove(member, far));
+    blocked.cells.clear();
+
+    // Near: the move-to sub-state replaces a walk that is not plain.
+    Entity& near = *sim.Spawn(fighter, simtest::kEnemy, at.x, at.z + 6.0f);
+    MeleeExt::Of(member)->SetTarget(&near, false);
+    MeleeMoveToState moveTo;
+    for (const Case& c : cases)
+    {
+        walk(near, c.approach, c.speed);
+        ASSERT_TRUE(move.IsActive()) << c.name;
+        ASSERT_TRUE(moveTo.HasWorkFor(member)) << c.name;
+        moveTo.Update({&member});
+        EXPECT_EQ(move.GetOrder().approachDistance, c.needsMove ? 0.0f : c.approach) << c.name;
+        EXPECT_EQ(move.GetOrder().speedMultiplier, c.needsMove ? 1.0f : c.speed) << c.name;
+    }
+}
+
 }  // namespace

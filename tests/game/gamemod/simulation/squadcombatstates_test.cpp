@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -332,6 +333,49 @@ TEST_F(SquadCombatStatesTest, StationaryAttackBeyondRangeNeverMoves)
     }
     // With nobody in range and nobody firing the fight is given up.
     EXPECT_NE(StateOf(*squad), SSID_Combat);
+}
+
+// On its move to a forced target out of range, a fight keeps members whose blueprint refuses
+// reversing in forced fights from reversing; leaving the move permits it again. Members whose
+// blueprint allows it keep reversing.
+TEST_F(SquadCombatStatesTest, TheMoveToAForcedTargetKeepsRefusingMembersFromReversing)
+{
+    struct Case
+    {
+        float allowForcedCombatReverse;
+        bool permittedWhileMoving;
+    };
+    float z = -80.0f;
+    for (const Case c : {Case{0.0f, false}, Case{1.0f, true}})
+    {
+        sim.blueprints.SetValue(rifleman, "moving_ext", "allow_forced_combat_reverse",
+                                c.allowForcedCombatReverse);
+        // Each case's squads far from the others'.
+        Squad* squad = MakeSquad(kPlayerA, 0.0f, z);
+        Squad* enemy = MakeSquad(kEnemy, 60.0f, z);
+        z += 80.0f;
+        const auto permitted = [&]
+        {
+            bool all = true;
+            for (const Entity* member : GetSquadMembers(squad, true))
+            {
+                all = all &&
+                      ExtensionCast<const MovingExt*>(member->GetController()->QI(EXTID_Moving))
+                          ->IsReversePermitted();
+            }
+            return all;
+        };
+        EXPECT_TRUE(permitted()) << "from creation";
+        sim.world.DoCommand(*Order(SCMD_Attack, *squad, On(*enemy)));
+        const auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+        ASSERT_TRUE(combat.IsActive());
+        ASSERT_EQ(combat.GetCurrentState(), SquadStateCombat::STATE_MOVETOTARGET);
+        Step(1);
+        EXPECT_EQ(permitted(), c.permittedWhileMoving) << c.allowForcedCombatReverse;
+        sim.world.DoCommand(*Order(SCMD_Move, *squad, At(0.0f, z - 100.0f)));
+        EXPECT_NE(StateOf(*squad), SSID_Combat);
+        EXPECT_TRUE(permitted()) << "the move to the target is left";
+    }
 }
 
 TEST_F(SquadCombatStatesTest, ATargetThatDiesEndsTheAttackWithAStopToTheMembers)

@@ -3,13 +3,17 @@
 // outside the world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/debug/tracehandlers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/squadjumpextinfo.h"
@@ -43,7 +47,7 @@ protected:
 
     // Enters the jump state with an order to (x, z), with the jump order of a kind-37 payload
     // when given (its jump information the bag's).
-    void Jump(float x, float z, int32_t order = -1)
+    void Jump(float x, float z, int32_t order = -1, bool specialLanding = false)
     {
         std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
             SCMD_Jump, false, sim.world.GetPlayerFromID(simtest::kPlayerA), *squad);
@@ -59,6 +63,7 @@ protected:
             data.target = target;
             data.jumpInfo.jumpDistanceMax = 20.0f;
             data.jumpOrder = order;
+            data.jumpInfo.useSpecialOnCompletionActions = specialLanding;
             ASSERT_TRUE(PackCustomData(*command, data));
         }
         ASSERT_TRUE(jump->AcceptsCommand(command.get()));
@@ -140,4 +145,31 @@ TEST_F(JumpRulesTest, ATargetOnTheSquadFacesNorthAndOneOutsideIsClampedInside)
     EXPECT_EQ(jump->GetCurrentState(), SquadStateJump::STATE_MOVE);
     jump->Exit();
 }
+// A jump that asks for the special landing actions warns, once per member looked at, about a
+// jumper whose blueprint has none; the member is taken all the same.
+TEST_F(JumpRulesTest, ASpecialLandingWithoutItsActionsIsAContentWarning)
+{
+    std::vector<std::string> lines;
+    const int handler =
+        dbTrace::AddHandler([&lines](const char* line) { lines.emplace_back(line); });
+    for (const bool special : {false, true})
+    {
+        lines.clear();
+        Jump(0.0f, 10.0f, 0, special);
+        const Entity& member = *sim.world.GetEntityFromID(squad->GetMemberIDs()[0]);
+        EXPECT_TRUE(jump->GetJump().HasWorkFor(member)) << special;
+        const auto warned = std::count_if(
+            lines.begin(), lines.end(),
+            [](const std::string& line)
+            {
+                return line.find("CONTENT -- ") != std::string::npos &&
+                       line.find("ebps/infantry: Missing jump special on completion actions") !=
+                           std::string::npos;
+            });
+        EXPECT_EQ(warned, special ? 1 : 0) << special;
+        jump->Exit();
+    }
+    dbTrace::RemoveHandler(handler);
+}
+
 }  // namespace

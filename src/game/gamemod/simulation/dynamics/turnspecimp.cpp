@@ -26,7 +26,7 @@ bool TurnSpecImp::ShouldTurn(float angle, bool flag) const
             entity != nullptr && entity->GetController() != nullptr
                 ? static_cast<const MovingExt*>(entity->GetController()->QI(EXTID_Moving))
                 : nullptr;
-        if (moving != nullptr && !moving->AllowsCombatTurn())
+        if (moving != nullptr && !moving->IsReversePermitted())
         {
             return false;
         }

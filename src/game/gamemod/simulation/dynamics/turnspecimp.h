@@ -2,7 +2,7 @@
 
 // One turning rule of an entity's turning behaviour: whether the entity turns on the
 // spot for a turn of `angle` radians. Kinds 4 and 6 also depend on the entity: never while its
-// moving extension forbids combat turns, always within kRecentCombatTicks of its (or its
+// moving extension does not permit reversing, always within kRecentCombatTicks of its (or its
 // squad's) last combat, never when the caller's flag is set; then, for every kind, exactly
 // when the angle is at most the threshold.
 

@@ -168,7 +168,7 @@ void MovingExt::UpdateRotationRate(StraightLineDynamics& dynamics) const
             : ModifyEntityRotationRate(&GetEntity(), GetBlueprintValue("rotation_rate", 0.0f)));
 }
 
-bool MovingExt::AllowsCombatTurn() const
+bool MovingExt::AllowsForcedCombatReverse() const
 {
     return GetBlueprintValue("allow_forced_combat_reverse", 1.0f) != 0.0f;
 }

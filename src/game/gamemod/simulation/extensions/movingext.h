@@ -74,9 +74,12 @@ public:
     bool UsesJumpPassType() const;
     // Forces the jump pass type (the melee leap) or ends that, and tells the dynamics.
     void SetJumpPassType(bool force);
-    // Whether the combat turning rules may turn the entity on the spot (the blueprint's
-    // allow_forced_combat_reverse).
-    bool AllowsCombatTurn() const;
+    // Whether the turning rules may reverse the entity: true from creation; a fight's move to
+    // its target sets it for a member whose blueprint refuses reversing in forced fights.
+    bool IsReversePermitted() const { return m_reversePermitted; }
+    void SetReversePermitted(bool permitted) { m_reversePermitted = permitted; }
+    // The blueprint's allow_forced_combat_reverse.
+    bool AllowsForcedCombatReverse() const;
 
     // Capability, read and written by the holds
     int32_t GetCapability() const { return m_capability; }
@@ -105,6 +108,7 @@ private:
     bool m_wasBraking = false;
     bool m_rotationRateOverride = false;
     float m_rotationRateOverrideValue = 0.0f;
+    bool m_reversePermitted = true;
     // What GetEntityMaxSpeedOnce read, and for which blueprint, content and blueprint access.
     mutable const PropertyBagGroup* m_speedBlueprint = nullptr;
     mutable const BlueprintAccess* m_speedAccess = nullptr;

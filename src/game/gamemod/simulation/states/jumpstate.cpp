@@ -13,11 +13,13 @@
 #include "engine/corvane/target/target.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/content.h"
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/jumpextinfo.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -69,6 +71,19 @@ bool JumpState::HasWorkFor(const Entity& member) const
         if (taken >= static_cast<size_t>(m_info.numberOfJumpers))
         {
             return false;
+        }
+    }
+    if (m_info.useSpecialOnCompletionActions)
+    {
+        // The member lands without the special actions the jump asks for: a data fault, the
+        // member still jumps.
+        const PropertyBagGroup* blueprint = member.GetBlueprint();
+        const JumpExtInfo* own = blueprint != nullptr ? QueryJumpExtInfo(*blueprint) : nullptr;
+        if (own == nullptr || own->specialOnCompletionActions.empty())
+        {
+            dbContent::LogMessage(dbContent::MT_Warning, dbContent::CT_Blueprint,
+                                  blueprint != nullptr ? blueprint->GetFilename().c_str() : nullptr,
+                                  "Missing jump special on completion actions");
         }
     }
     if (GetEntityStateID(member) == ESID_Jump)

@@ -5,7 +5,9 @@
 // a number of jumpers above 0, no more members than that are taken (those in the link and those
 // already sent, each counted once: a member sent and still in the link counts once). A member
 // whose entity jump state runs stays claimed until it lands. The first
-// member sent charges the squad's energy for its jump distance.
+// member sent charges the squad's energy for its jump distance. A jump that asks for the special
+// landing actions logs the content warning "Missing jump special on completion actions" for a
+// member whose blueprint has none (the member still jumps).
 //
 // The jump information is the owning state's, handed over at every start.
 //

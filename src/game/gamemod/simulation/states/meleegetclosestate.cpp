@@ -18,7 +18,7 @@ bool MeleeGetCloseState::HasWorkFor(const Entity& member) const
     }
     const Entity* opponent = GetMeleeOpponent(member);
     return opponent != nullptr && HasMoveCapabilityZero(member) &&
-           !IsWalkingTo(member, *opponent) &&
+           !HasFailedToReach(member, *opponent) &&
            !IsWithinDist(member.GetPosition(), opponent->GetPosition(), m_requiredDistance);
 }
 
@@ -27,7 +27,8 @@ void MeleeGetCloseState::Update(const std::vector<Entity*>& members)
     for (Entity* member : members)
     {
         const Entity* opponent = GetMeleeOpponent(*member);
-        if (opponent != nullptr && !IsMeleeOrderLocked(*member) && !IsWalkingTo(*member, *opponent))
+        if (opponent != nullptr && !IsMeleeOrderLocked(*member) &&
+            MemberNeedsNewMove(*member, *opponent))
         {
             OrderMeleeMove(*member, opponent, opponent->GetPosition());
         }

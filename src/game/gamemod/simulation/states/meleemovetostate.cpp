@@ -154,7 +154,10 @@ int32_t MeleeMoveToState::GetMeleeMoveStatus(const Entity& member, const Entity&
     const Target& target = move->GetTarget();
     const bool other =
         target.GetKind() != Target::TK_Entity || target.GetObjectID() != opponent.GetID();
-    if ((!move->IsActive() && !crowded) || target.GetKind() == Target::TK_None ||
+    // A move with an approach distance or a speed factor is not the plain walk this state gives.
+    const bool plain =
+        move->GetOrder().approachDistance == 0.0f && move->GetOrder().speedMultiplier == 1.0f;
+    if ((!move->IsActive() && !crowded) || !plain || target.GetKind() == Target::TK_None ||
         (other && !crowded))
     {
         return MS_Move;

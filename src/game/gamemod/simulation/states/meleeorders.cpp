@@ -19,12 +19,30 @@
 
 namespace
 {
-const StateMove* RunningMove(const Entity& member)
+const StateMove* MoveStateOf(const Entity& member)
 {
     const EntityController* controller = member.GetController();
-    const auto* move = controller != nullptr
-                           ? ExtensionCast<const StateMove*>(controller->QIState(ESID_Move))
-                           : nullptr;
+    return controller != nullptr ? ExtensionCast<const StateMove*>(controller->QIState(ESID_Move))
+                                 : nullptr;
+}
+
+bool Targets(const StateMove& move, const Entity& target)
+{
+    return move.GetTarget().GetKind() == Target::TK_Entity &&
+           move.GetTarget().GetObjectID() == target.GetID();
+}
+
+bool EndedWithoutPath(const StateMove& move)
+{
+    // A running move counts as MES_Invalid.
+    const int32_t exit = move.GetMoveExitState();
+    return exit >= StateMove::MES_CantPathToTargetEntity &&
+           exit <= StateMove::MES_CantPathToTargetBuilding;
+}
+
+const StateMove* RunningMove(const Entity& member)
+{
+    const StateMove* move = MoveStateOf(member);
     return move != nullptr && move->IsActive() ? move : nullptr;
 }
 
@@ -121,4 +139,25 @@ bool IsWalkingElsewhere(const Entity& member, const Entity* target)
 {
     const StateMove* move = RunningMove(member);
     return move != nullptr && (target == nullptr || !IsWalkingTo(member, *target));
+}
+
+bool HasFailedToReach(const Entity& member, const Entity& target)
+{
+    const StateMove* move = MoveStateOf(member);
+    return move != nullptr && Targets(*move, target) && EndedWithoutPath(*move);
+}
+
+bool MemberNeedsNewMove(const Entity& member, const Entity& target)
+{
+    const StateMove* move = MoveStateOf(member);
+    if (move == nullptr)
+    {
+        return true;
+    }
+    if (move->GetOrder().approachDistance != 0.0f || move->GetOrder().speedMultiplier != 1.0f ||
+        !Targets(*move, target))
+    {
+        return true;
+    }
+    return !EndedWithoutPath(*move) && !move->IsActive();
 }

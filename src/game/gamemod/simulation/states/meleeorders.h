@@ -32,3 +32,10 @@ void OrderMeleeFace(const Entity& member, const Math::Vector3f& position);
 bool IsWalkingTo(const Entity& member, const Entity& target);
 // The member's move state runs towards something other than this entity.
 bool IsWalkingElsewhere(const Entity& member, const Entity* target);
+// The member's last move, towards this entity, ended with an exit state of 2 to 4: no path led
+// to it.
+bool HasFailedToReach(const Entity& member, const Entity& target);
+// Whether the member wants a fresh move to this entity: its move state carries an approach
+// distance or a speed factor other than a plain move's (0 and 1), targets nothing or something
+// else, or targets it but neither runs nor ended for want of a path.
+bool MemberNeedsNewMove(const Entity& member, const Entity& target);

@@ -6,6 +6,7 @@
 
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/entity/entity.h"
+#include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -17,8 +18,10 @@
 #include "game/gamemod/simulation/combat/combathelpers.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
+#include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
@@ -45,6 +48,13 @@
 
 namespace
 {
+MovingExt* MovingExtOf(const Entity& member)
+{
+    EntityController* controller = member.GetController();
+    return controller != nullptr ? ExtensionCast<MovingExt*>(controller->QI(EXTID_Moving))
+                                 : nullptr;
+}
+
 int32_t Now()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
@@ -350,6 +360,12 @@ void SquadStateCombat::OnRestored()
     if (m_membersRestored)
     {
         m_membersRestored = false;
+        // The members' reverse permissions are not saved with them: a move to the target under
+        // way limits them again.
+        if (IsActive() && GetCurrentState() == STATE_MOVETOTARGET)
+        {
+            LimitMemberReversing();
+        }
         return;
     }
     Target target;
@@ -448,6 +464,29 @@ void SquadStateCombat::StopMembersAttacking()
     if (command.has_value() && g_World != nullptr)
     {
         g_World->DoCommand(*command);
+    }
+}
+
+void SquadStateCombat::LimitMemberReversing() const
+{
+    for (Entity* member : GetSquadMembersLent(&GetSquad(), false))
+    {
+        MovingExt* moving = MovingExtOf(*member);
+        if (moving != nullptr && !moving->AllowsForcedCombatReverse())
+        {
+            moving->SetReversePermitted(!m_isForcedTarget);
+        }
+    }
+}
+
+void SquadStateCombat::PermitMemberReversing() const
+{
+    for (Entity* member : GetSquadMembersLent(&GetSquad(), false))
+    {
+        if (MovingExt* moving = MovingExtOf(*member))
+        {
+            moving->SetReversePermitted(true);
+        }
     }
 }
 
@@ -1221,6 +1260,7 @@ int32_t SquadStateCombat::OnMoveToTarget(const Event& event)
         case SEV_Enter:
         {
             m_endMovementTimer = kEndMovementUpdates;
+            LimitMemberReversing();
             auto* move = ExtensionCast<SquadStateMove*>(QIState(SSID_Move));
             if (move == nullptr)
             {
@@ -1254,6 +1294,7 @@ int32_t SquadStateCombat::OnMoveToTarget(const Event& event)
             }
             return NO_TRANSITION;
         case SEV_Exit:
+            PermitMemberReversing();
             if (event.nextState == END_STATE)
             {
                 EndFight();

@@ -175,6 +175,10 @@ private:
     void AbandonTarget();
     // Leaving the whole state: the leash cleared, and an attack still under way stopped.
     void EndFight();
+    // On the move to the target: members whose blueprint refuses reversing in forced fights
+    // may reverse only when the target was not forced; leaving the move permits it again.
+    void LimitMemberReversing() const;
+    void PermitMemberReversing() const;
     void ResetCacheForNewTarget();
     // The saved record, field by field in one order: the plain fields (Self const to write),
     // then the sub-states and the processor.
