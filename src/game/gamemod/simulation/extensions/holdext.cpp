@@ -660,12 +660,26 @@ const HoldSlot* HoldExt::FirstEntrance() const
     return nullptr;
 }
 
-UnloadData HoldExt::ComputeUnloadPath(const Squad& /*squad*/, int32_t unloadTicks, float speed,
+UnloadData HoldExt::ComputeUnloadPath(const Squad& squad, int32_t unloadTicks, float speed,
                                       bool instant) const
 {
-    // The members keep no entrance of their own (their slot is the window they sat at), so
-    // every squad leaves by the first entrance; without one from the hold's middle along +x.
-    const HoldSlot* entrance = FirstEntrance();
+    // The squad leaves by the entrance it came in by (the first member that remembers one;
+    // that member forgets it), a shared hold's by the first entrance; without an entrance from
+    // the hold's middle along +x.
+    const HoldSlot* entrance = nullptr;
+    for (uint32_t memberID : squad.GetMemberIDs())
+    {
+        HoldableExt* holdable = GetHoldableExt(FindEntity(memberID));
+        if (holdable != nullptr && holdable->HasTargetSlot())
+        {
+            entrance = holdable->TakeTargetSlot();
+            break;
+        }
+    }
+    if (entrance == nullptr || m_hold->IsShared() || &entrance->GetHoldEntity() != &GetEntity())
+    {
+        entrance = FirstEntrance();
+    }
     const Math::Vector3f p =
         entrance != nullptr ? entrance->GetPosition() : GetEntity().GetPosition();
     Math::Vector2f d{1.0f, 0.0f};
@@ -1301,7 +1315,7 @@ bool HoldExt::PerformCommand(const WorldCommand& command)
     // is out of the world: nobody to order).
     CombatHold& combat = m_hold->GetCombatHold();
     combat.SetTarget(target);
-    combat.UpdateSlots();
+    combat.AssignSlots();
     if (!m_hold->IsShared())
     {
         combat.OrderHeldSquadsToAttack(m_hold->GetSquadsHeld());

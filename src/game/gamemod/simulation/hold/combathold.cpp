@@ -255,7 +255,7 @@ void CombatHold::SetScanState(const ScanState& state)
     }
 }
 
-void CombatHold::UpdateSlots()
+void CombatHold::AssignSlots()
 {
     if (m_occupants.IsEmpty())
     {

@@ -50,7 +50,7 @@ public:
     // Scanning (once per hold tick): true when a scan may have changed the close enemies.
     bool Tick();
     // After the scan: the slot manager seats the occupants at the combat slots.
-    void UpdateSlots();
+    void AssignSlots();
     // Each tick, for every occupant of a slot that waits for no placement: an attack on the
     // hold's target when it differs from the occupant's own and the slot has a firing solution
     // on it (weapon range band, field of fire, line of fire); else an occupant whose own target
