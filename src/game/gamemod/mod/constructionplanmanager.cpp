@@ -108,6 +108,14 @@ void TakeBuildersLevel(const ModPlayer& player, const Squad* builder,
     }
 }
 
+// The plan's builder squad is its squad while that squad exists (a squad that is gone is none).
+bool HasBuilderSquad(const ConstructionPlan& plan)
+{
+    const ModWorld* world = ModWorld::Instance();
+    return plan.builderSquadID != 0 && world != nullptr &&
+           world->GetSquadFromID(plan.builderSquadID) != nullptr;
+}
+
 void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
 {
     out.WriteString(std::string_view(group != nullptr ? group->GetFilename() : ""));
@@ -519,7 +527,7 @@ void ConstructionPlanManager::Update()
                 {
                     kept.push_back(structure);
                 }
-                else if (construction != nullptr && plan.builderSquadID != 0)
+                else if (construction != nullptr && HasBuilderSquad(plan))
                 {
                     if (GameEventSys* events = GameEventSys::Instance())
                     {
@@ -594,7 +602,7 @@ void ConstructionPlanManager::GetSyncToken(CRCBlock& block) const
         }
         PopCRCSection(block);
         PushCRCSection(block, s_squad);
-        if (plan.builderSquadID != 0)
+        if (HasBuilderSquad(plan))
         {
             AddCRCValue(block, s_squad, plan.builderSquadID);
         }

@@ -317,6 +317,30 @@ TEST_F(ConstructionPlanTest, PaidUnplacedPlansComeBackFromASave)
     EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
 }
 
+// A plan's builder squad that is gone is no builder: the sync token leaves its id out as for a
+// plan made without one.
+TEST_F(ConstructionPlanTest, ABuilderSquadThatIsGoneIsNoBuilder)
+{
+    Fund(1000.0f);
+    const uint32_t handle =
+        Plans().CreatePlan(0, *post, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 5.0f}, true, squad);
+    ConstructionPlan* plan = Plans().FindPlan(handle);
+    ASSERT_NE(plan, nullptr);
+    const auto token = [this]
+    {
+        CRCBlock block;
+        Plans().GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    const uint32_t withBuilder = token();
+    ASSERT_TRUE(m_world->DeleteSquad(squad->GetID()));
+    squad = nullptr;
+    const uint32_t gone = token();
+    EXPECT_NE(gone, withBuilder);
+    plan->builderSquadID = 0;
+    EXPECT_EQ(token(), gone);
+}
+
 // The squad pays a structure's energy and slot item beside the player's cost, all or nothing,
 // and gets them back with the cost: in full for an unplaced one, by the refund share for an
 // unfinished one.
