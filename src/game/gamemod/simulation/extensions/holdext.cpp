@@ -1688,9 +1688,18 @@ void HoldExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValues(block, CRCField{s_loading, static_cast<uint32_t>(m_entitiesLoading.GetCount())},
                  CRCField{s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount())});
-    m_hold->GetSyncToken(block);
+    // The record at the normal level; with the combat hold in full at the high one.
+    const int32_t level = g_World != nullptr ? g_World->SyncCheckingLevel() : 0;
+    if (level == SimManager::SCL_Normal || level == SimManager::SCL_High)
+    {
+        m_hold->GetSyncToken(block);
+    }
+    if (level == SimManager::SCL_High)
+    {
+        m_hold->GetCombatHold().GetFullSyncToken(block);
+    }
     PopCRCSection(block);
-    if (!m_defenderCache.empty())
+    if (level == SimManager::SCL_High && !m_defenderCache.empty())
     {
         static const Dictionary::Key s_cache = key("Cached Attacker To Defender IDs");
         static const Dictionary::Key s_attacker = key("Attacker");

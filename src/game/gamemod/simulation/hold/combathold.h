@@ -103,8 +103,11 @@ public:
     // Enemies and occupants the world no longer knows are dropped.
     void SetScanState(const ScanState& state);
 
-    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan", then the slot manager's.
+    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan".
     void GetSyncToken(CRCBlock& block) const;
+    // That section, the ordered target's entries, the slot manager's in detail, then a section
+    // "CombatSlots" with each slot's.
+    void GetFullSyncToken(CRCBlock& block) const;
 
 private:
     void ClearTarget();
