@@ -22,11 +22,13 @@
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/structureplacement.h"
+#include "game/gamemod/simulation/actions/core/levelingtarget.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/destroyrefund.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
@@ -36,6 +38,8 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/costextinfo.h"
+#include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
 #include "game/gamemod/simulation/propertybags/populationextinfo.h"
 #include "game/gamemod/simulation/propertybags/requirementchecks.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
@@ -54,6 +58,62 @@ constexpr size_t kMaxNameLength = 260;
 bool SeesPosition(const ModPlayer* player, const Math::Vector3f& position)
 {
     return player != nullptr && player->GetFOW().IsPositionVisible(position);
+}
+
+// A levelling structure starts at its builder squad's level; placed without a builder, at the
+// mean (rounded down) of the non-zero levels of the player's engineers that may build it (each
+// engineer's squad's level, or its own without a squad).
+void TakeBuildersLevel(const ModPlayer& player, const Squad* builder,
+                       const PropertyBagGroup& blueprint, Entity& structure)
+{
+    EntityController* controller = structure.GetController();
+    auto* leveling = controller != nullptr
+                         ? dynamic_cast<Leveling::LevelingBase*>(controller->QI(EXTID_Leveling))
+                         : nullptr;
+    if (leveling == nullptr)
+    {
+        return;
+    }
+    if (builder != nullptr)
+    {
+        if (const Leveling::LevelingBase* squadLevel = GetSquadLevelingBase(*builder))
+        {
+            SetLevelingLevel(squadLevel->GetLevel(), *leveling);
+        }
+        return;
+    }
+    const ModWorld* world = ModWorld::Instance();
+    uint32_t sum = 0;
+    uint32_t count = 0;
+    for (uint32_t id : player.GetEntities())
+    {
+        const Entity* engineer = world != nullptr ? world->GetEntityFromID(id) : nullptr;
+        const EngineerExtInfo* builds =
+            engineer != nullptr ? GetEntityEngineerExtInfo(engineer) : nullptr;
+        if (builds == nullptr || std::find(builds->structures.begin(), builds->structures.end(),
+                                           &blueprint) == builds->structures.end())
+        {
+            continue;
+        }
+        const Leveling::LevelingBase* level = GetEntityLevelingBase(*engineer);
+        if (level != nullptr && level->GetLevel() != 0)
+        {
+            sum += level->GetLevel();
+            ++count;
+        }
+    }
+    if (count > 0)
+    {
+        SetLevelingLevel(sum / count, *leveling);
+    }
+}
+
+// The plan's builder squad is its squad while that squad exists (a squad that is gone is none).
+bool HasBuilderSquad(const ConstructionPlan& plan)
+{
+    const ModWorld* world = ModWorld::Instance();
+    return plan.builderSquadID != 0 && world != nullptr &&
+           world->GetSquadFromID(plan.builderSquadID) != nullptr;
 }
 
 void WriteName(fs::ByteStreamAdapter& out, const PropertyBagGroup* group)
@@ -341,6 +401,7 @@ Entity* ConstructionPlanManager::PlaceStructure(ModPlayer& player, const Squad* 
     {
         player.GetConstructionRechargeTimers().Start(&blueprint, info->rechargeTime);
     }
+    TakeBuildersLevel(player, builder, blueprint, *entity);
     if (GameEventSys* events = GameEventSys::Instance())
     {
         events->SendEvent(StructurePlacementEvent(GameEventSys::GE_StructurePlaced, &player,
@@ -466,7 +527,7 @@ void ConstructionPlanManager::Update()
                 {
                     kept.push_back(structure);
                 }
-                else if (construction != nullptr && plan.builderSquadID != 0)
+                else if (construction != nullptr && HasBuilderSquad(plan))
                 {
                     if (GameEventSys* events = GameEventSys::Instance())
                     {
@@ -541,7 +602,7 @@ void ConstructionPlanManager::GetSyncToken(CRCBlock& block) const
         }
         PopCRCSection(block);
         PushCRCSection(block, s_squad);
-        if (plan.builderSquadID != 0)
+        if (HasBuilderSquad(plan))
         {
             AddCRCValue(block, s_squad, plan.builderSquadID);
         }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "../simulation/fakesquadleveling.h"
 #include "checksworld.h"
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/entity/entitycontroller.h"
@@ -18,10 +20,14 @@
 #include "engine/util/crc/crcblock.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/controllers/entityfactoryimp.h"
+#include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squaditemslotext.h"
 #include "game/gamemod/simulation/propertybags/familymanager.h"
+#include "game/gamemod/simulation/propertybags/levelingbase.h"
+#include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 
 namespace
@@ -59,6 +65,16 @@ protected:
         m_folder.Write("Slot_Item/mines.attr",
                        "slot_item_bag = { item_uses = 1, can_stack = true, can_stack_max = 3, "
                        "recharge_time = 0.1 }\n");
+        // A tower the engineers may build, and a rifleman who may not.
+        m_folder.Write("EBPs/tower.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "construction_ext = { construction_menus = { { construction_type = "
+                       "\"core\" } } }\nstructure_ext = {}\n");
+        m_folder.Write("EBPs/engineer.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\n"
+                       "engineer_ext = { construction_menus = { { construction_type = "
+                       "\"core\" } }, structures = { \"ebps\\tower\" } }\n");
+        m_folder.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
         m_folder.Write("SBPs/sappers.attr",
                        "squad_loadout_ext = {}\nsquad_ui_ext = {}\nsquad_formation_ext = {}\n"
                        "squad_energy_ext = { starting_energy = 50, regen_rate = 0 }\n");
@@ -129,6 +145,100 @@ TEST_F(ConstructionPlanTest, HandlesStartPerPlayerAndPaymentRunsPlacementByPlace
         EXPECT_EQ(plan->structurePlans[i].structureHandle, 2u * i);
     }
     EXPECT_FLOAT_EQ(player->GetResources().requisition, 700.0f);
+}
+
+// Every entity levels here, at a level the test sets (ten levels, 100 experience apart).
+class FakeEntityLeveling : public EntityExtension, public Leveling::LevelingBase
+{
+public:
+    explicit FakeEntityLeveling(EntityController& controller) : EntityExtension(controller, 0)
+    {
+        for (int i = 0; i <= 10; ++i)
+        {
+            m_table.Rows().push_back({});
+            m_table.Rows().back().requiredXP = 100.0f * static_cast<float>(i);
+        }
+    }
+    int32_t GetExtensionID() const override { return EXTID_Leveling; }
+    const char* GetName() const override { return "FakeEntityLeveling"; }
+    uint32_t GetMaxLevel() const override { return 10; }
+    uint32_t GetMaxAttributePoints(uint32_t) const override { return 0; }
+    uint32_t GetMaxBonusAttributePoints(uint32_t) const override { return 0; }
+    const LevelXPTable& GetLevelTable() const override { return m_table; }
+    uint32_t GetAutoAllocationBudget() const override { return 0; }
+    uint32_t GetPrimaryCategoryCount() const override { return 1; }
+    bool AutoAllocatesDiscretionaryPoints() const override { return false; }
+    const std::vector<AutoAllocationEntry>& GetAutoAllocationList() const override
+    {
+        return m_list;
+    }
+    float ModifyExperienceGain(float amount) const override { return amount; }
+    bool SharesExperience() const override { return false; }
+    void CollectExperienceReceivers(std::vector<LevelingBase*>&) const override {}
+    void OnLevelChanged(uint32_t, float) override {}
+    void OnLevelingUpdated() override {}
+    void SetLevel(uint32_t level) { m_level = level; }
+
+private:
+    LevelXPTable m_table;
+    std::vector<AutoAllocationEntry> m_list;
+};
+
+class LevellingEntityFactory : public EntityFactoryImp
+{
+public:
+    std::unique_ptr<EntityController> CreateController(Entity& entity) override
+    {
+        std::unique_ptr<EntityController> controller = EntityFactoryImp::CreateController(entity);
+        if (controller != nullptr)
+        {
+            controller->AddExtension(std::make_unique<FakeEntityLeveling>(*controller));
+        }
+        return controller;
+    }
+};
+
+FakeEntityLeveling& LevelingOf(const Entity& entity)
+{
+    return *dynamic_cast<FakeEntityLeveling*>(entity.GetController()->QI(EXTID_Leveling));
+}
+
+// A structure starts at its builder squad's level; placed without a builder, at the mean
+// (rounded down) of the non-zero levels of the owner's engineers that may build it.
+TEST_F(ConstructionPlanTest, APlacedStructureTakesItsBuildersLevel)
+{
+    LevellingEntityFactory factory;
+    m_world->SetEntityFactory(&factory);
+    const PropertyBagGroup* tower = Group("ebps\\tower");
+    const std::pair<const char*, uint32_t> others[] = {
+        {"ebps\\engineer", 3}, {"ebps\\engineer", 6}, {"ebps\\engineer", 0}, {"ebps\\rifleman", 9}};
+    float x = -20.0f;
+    for (const auto& [name, level] : others)
+    {
+        LevelingOf(*Spawn(name, kBase, x)).SetLevel(level);
+        x += 3.0f;
+    }
+    Math::Matrix43f at;
+    at.SetIdentityWithTranslation({10.0f, 0.0f, 10.0f});
+    Entity* alone = ConstructionPlanManager::PlaceStructure(*player, nullptr, *tower, at, false);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(LevelingOf(*alone).GetLevel(), 4u) << "(3 + 6) / 2; the rifleman builds no tower";
+
+    // A builder squad without levelling leaves the structure as made.
+    at.SetIdentityWithTranslation({20.0f, 0.0f, 10.0f});
+    Entity* unlevelled = ConstructionPlanManager::PlaceStructure(*player, squad, *tower, at, false);
+    ASSERT_NE(unlevelled, nullptr);
+    EXPECT_EQ(LevelingOf(*unlevelled).GetLevel(), 0u);
+
+    SquadController& controller = *squad->GetController();
+    auto leveling = std::make_unique<simtest::FakeSquadLeveling>(controller);
+    leveling->SetLevel(7);
+    ASSERT_TRUE(controller.AddExtension(std::move(leveling)));
+    at.SetIdentityWithTranslation({30.0f, 0.0f, 10.0f});
+    Entity* built = ConstructionPlanManager::PlaceStructure(*player, squad, *tower, at, false);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(LevelingOf(*built).GetLevel(), 7u);
+    m_world->SetEntityFactory(nullptr);
 }
 
 TEST_F(ConstructionPlanTest, ABuilderThatGaveUpIsRefundedAndThePlanGoes)
@@ -205,6 +315,30 @@ TEST_F(ConstructionPlanTest, PaidUnplacedPlansComeBackFromASave)
     CRCBlock b;
     other.GetConstructionPlans().GetSyncToken(b);
     EXPECT_EQ(a.GetCRCValue(), b.GetCRCValue());
+}
+
+// A plan's builder squad that is gone is no builder: the sync token leaves its id out as for a
+// plan made without one.
+TEST_F(ConstructionPlanTest, ABuilderSquadThatIsGoneIsNoBuilder)
+{
+    Fund(1000.0f);
+    const uint32_t handle =
+        Plans().CreatePlan(0, *post, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 5.0f}, true, squad);
+    ConstructionPlan* plan = Plans().FindPlan(handle);
+    ASSERT_NE(plan, nullptr);
+    const auto token = [this]
+    {
+        CRCBlock block;
+        Plans().GetSyncToken(block);
+        return block.GetCRCValue();
+    };
+    const uint32_t withBuilder = token();
+    ASSERT_TRUE(m_world->DeleteSquad(squad->GetID()));
+    squad = nullptr;
+    const uint32_t gone = token();
+    EXPECT_NE(gone, withBuilder);
+    plan->builderSquadID = 0;
+    EXPECT_EQ(token(), gone);
 }
 
 // The squad pays a structure's energy and slot item beside the player's cost, all or nothing,

@@ -13,9 +13,11 @@
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/savedmembers.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/states/squadstateholdunload.h"
 #include "game/gamemod/simulation/states/squadstateunload.h"
 #include "game/gamemod/simulation/states/stateholdunload.h"
@@ -138,6 +140,66 @@ TEST_F(HoldUnloadTest, TheBunkerLetsItsSquadsOutOneAtATimeWithAPausePerEntity)
     EXPECT_EQ(state->GetTicksToWait(), 12);
     Step();
     EXPECT_FALSE(state->IsActive()) << "nobody left to wait for";
+}
+
+// Loading, each member remembers the entrance nearest its squad; the way out takes the first
+// member's (which it forgets), and a squad that remembers none leaves by the first entrance.
+TEST_F(HoldUnloadTest, ASquadLeavesByTheEntranceItCameInBy)
+{
+    Entity* bunker =
+        Bunker({holdtest::Marker(0, 0.0f, -3.0f, true), holdtest::Marker(1, 1.0f, 0.0f),
+                holdtest::Marker(2, 0.0f, 3.0f, true)},
+               "bunker",
+               [](HoldExtInfo& info)
+               {
+                   info.numSlots = 12;
+                   info.numSquadSlots = 4;
+                   info.thresholdSize = 2.0f;
+               });
+    struct Case
+    {
+        const char* name;
+        float z;
+        bool loads;
+        int32_t door;
+    };
+    const Case cases[] = {
+        {"from behind", -20.0f, true, 0},
+        {"from the front", 20.0f, true, 2},
+        {"never loaded", 20.0f, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 2, 0.5f, c.z);
+        if (c.loads)
+        {
+            HoldOf(bunker).AddLoadingSquad(*squad);
+        }
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(GetHoldableExt(Member(squad, i))->HasTargetSlot(), c.loads) << c.name;
+        }
+        const HoldSlot& door = *Slots(bunker).FindSlot(c.door);
+        Math::Vector2f out;
+        door.GetFacing(out);
+        const UnloadData path = GetEntityHoldExt(bunker)->ComputeUnloadPath(*squad, 1, 1.0f, false);
+        EXPECT_NEAR(path.pointB.x, door.GetPosition().x + out.x, 1e-4f) << c.name;
+        EXPECT_NEAR(path.pointB.z, door.GetPosition().z + out.y, 1e-4f) << c.name;
+        EXPECT_FALSE(GetHoldableExt(Member(squad, 0))->HasTargetSlot()) << c.name;
+        EXPECT_EQ(GetHoldableExt(Member(squad, 1))->HasTargetSlot(), c.loads) << c.name;
+        if (c.loads)
+        {
+            // The remembered entrance goes into the saved game and comes back.
+            EntityController& keeper = *Member(squad, 1)->GetController();
+            const std::vector<uint8_t> bytes = simtest::SaveBytes(keeper);
+            ASSERT_NE(GetHoldableExt(Member(squad, 1))->TakeTargetSlot(), nullptr);
+            ASSERT_TRUE(simtest::LoadBytes(keeper, bytes));
+            EXPECT_EQ(GetHoldableExt(Member(squad, 1))->TakeTargetSlot(), &door);
+            ASSERT_TRUE(simtest::LoadBytes(keeper, bytes));
+            EXPECT_EQ(simtest::SaveBytes(keeper), bytes);
+            HoldOf(bunker).RemoveLoadingSquad(*squad);
+        }
+    }
 }
 
 TEST_F(HoldUnloadTest, OrdersThatNameNothingTheHoldHoldsForThePlayerUnloadNothing)

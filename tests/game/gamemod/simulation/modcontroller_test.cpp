@@ -20,9 +20,12 @@
 #include "game/gamemod/simulation/controllers/modcontroller.h"
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/crushext.h"
 #include "game/gamemod/simulation/extensions/destroyrefund.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -83,6 +86,40 @@ TEST(ModControllerTest, ObjectsOfTheWorldGetTheirExtensionsInIdOrder)
               (std::vector<int32_t>{SEXTID_ProductionQueue, SEXTID_Ability, SEXTID_Upgrade,
                                     SEXTID_Formation, SEXTID_CombatStance, SEXTID_MoveType,
                                     SEXTID_UI, SEXTID_Attention, SEXTID_Wargear, SEXTID_Loadout}));
+}
+
+TEST(ModControllerTest, ExtensionLookupsFindTheirKindOrNull)
+{
+    simtest::SimWorld sim;
+    Entity* full = sim.Spawn(sim.blueprints.Make("full", {"health_ext", "combat_ext", "crush_ext"}),
+                             kPlayerA, 0.0f, 0.0f);
+    Entity* bare = sim.Spawn(sim.blueprints.Make("bare", {"moving_ext"}), kPlayerA, 5.0f, 0.0f);
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(bare, nullptr);
+    EntityController& controller = *full->GetController();
+    EXPECT_EQ(QueryEntityExt0(full), controller.QI(EXTID_Health));
+    EXPECT_EQ(QueryEntityExt6(full), controller.QI(EXTID_Combat));
+    EXPECT_EQ(GetEntityCrushExt(full), controller.QI(EXTID_Crush));
+    EXPECT_NE(QueryEntityExt0(full), nullptr);
+    EXPECT_NE(QueryEntityExt6(full), nullptr);
+    EXPECT_NE(GetEntityCrushExt(full), nullptr);
+    for (const Entity* entity : {bare, static_cast<Entity*>(nullptr)})
+    {
+        EXPECT_EQ(QueryEntityExt0(entity), nullptr);
+        EXPECT_EQ(QueryEntityExt6(entity), nullptr);
+        EXPECT_EQ(GetEntityCrushExt(entity), nullptr);
+        EXPECT_EQ(GetEntityHoldExt(entity), nullptr);
+    }
+
+    Squad* fighting =
+        sim.world.CreateSquad(sim.SquadBlueprint("f", {"squad_combat_behaviour_ext"}), kPlayerA);
+    Squad* plain = sim.world.CreateSquad(sim.SquadBlueprint("p"), kPlayerA);
+    ASSERT_NE(fighting, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(QuerySquadExt6(fighting), fighting->GetController()->QI(SEXTID_CombatBehaviour));
+    EXPECT_NE(QuerySquadExt6(fighting), nullptr);
+    EXPECT_EQ(QuerySquadExt6(plain), nullptr);
+    EXPECT_EQ(QuerySquadExt6(nullptr), nullptr);
 }
 
 TEST(ModControllerTest, ASquadBlueprintWithoutItsRequiredBagsMakesNoSquad)

@@ -120,6 +120,39 @@ TEST_F(JumpTest, ATeleportNeverFliesAndPlacesTheEntityAtTheLandingPoint)
     }
 }
 
+// In flight the jump override holds the dynamics, so no second jump is taken; the animator
+// hears the flight's length, and the leap machine goes off when the anticipation ends.
+TEST_F(JumpTest, InFlightTheJumpRefusesAnotherAndTellsItsDistance)
+{
+    ASSERT_TRUE(StateJump::IssueJumpCommand(*entity, info, {10.0f, 0.0f, 0.0f}));
+    AnimatorDispatch::Instance().Clear();
+    for (int tick = 0; tick < 20 && Jump().GetCurrentState() != StateJump::STATE_JUMPING; ++tick)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_EQ(Jump().GetCurrentState(), StateJump::STATE_JUMPING);
+    EXPECT_FALSE(Jump().CanJumpTo({-10.0f, 0.0f}));
+    EXPECT_FALSE(StateJump::IssueJumpCommand(*entity, info, {-10.0f, 0.0f, 0.0f}));
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::vector<std::string> requests = sink.Describe();
+    const std::string id = std::to_string(entity->GetID());
+    const auto has = [&](const std::string& request)
+    { return std::find(requests.begin(), requests.end(), id + " " + request) != requests.end(); };
+    EXPECT_TRUE(has("variable jump_distance=10")) << ::testing::PrintToString(requests);
+    EXPECT_TRUE(has("state melee_leap:Antic@0"));
+    const auto antic =
+        std::find(requests.begin(), requests.end(), id + " state melee_leap:Antic@0");
+    const auto off = std::find(antic, requests.end(), id + " state melee_leap:off@0");
+    const auto fly = std::find(antic, requests.end(), id + " state melee_leap:fly@0");
+    EXPECT_LT(off, fly) << "the anticipation's exit finishes it before the flight";
+
+    // Landed, the dynamics are free again.
+    RunJump();
+    ASSERT_FALSE(Jumping());
+    EXPECT_TRUE(Jump().CanJumpTo({-10.0f, 0.0f}));
+}
+
 TEST_F(JumpTest, AJumpSavedInFlightResumesAfterTheLoad)
 {
     info.anticipationTime = 0;

@@ -150,7 +150,12 @@ int32_t CombatExt::GetExtensionID() const
 
 CombatExt* CombatExt::Of(const Entity& entity)
 {
-    const EntityController* controller = entity.GetController();
+    return QueryEntityExt6(&entity);
+}
+
+CombatExt* QueryEntityExt6(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     return controller != nullptr ? ExtensionCast<CombatExt*>(controller->QI(EXTID_Combat))
                                  : nullptr;
 }

@@ -181,7 +181,7 @@ public:
     bool HasTriggeredSuppression() const { return m_triggeredSuppression; }
     void SetTriggeredSuppression(bool triggered) { m_triggeredSuppression = triggered; }
 
-    // The entity's combat extension, else null.
+    // The entity's combat extension, else null (QueryEntityExt6 for a pointer).
     static CombatExt* Of(const Entity& entity);
 
     // Command data
@@ -253,3 +253,6 @@ bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant);
 // player's team sees the target's squad for the same time. The reveal time is the fog-of-war
 // tuning's "attacker_reveal_time" unless the shooter's squad blueprint overrides it.
 void RevealOnShot(const Entity& shooter, const Entity& target, const Player* targetPlayer);
+
+// The entity's CombatExt, or null (null entity, no controller, no extension).
+CombatExt* QueryEntityExt6(const Entity* entity);

@@ -108,7 +108,12 @@ std::unique_ptr<Extension> CrushExt::Make(EntityController& controller, const En
 
 CrushExt* CrushExt::Of(const Entity& entity)
 {
-    const EntityController* controller = entity.GetController();
+    return GetEntityCrushExt(&entity);
+}
+
+CrushExt* GetEntityCrushExt(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
     return controller != nullptr ? ExtensionCast<CrushExt*>(controller->QI(EXTID_Crush)) : nullptr;
 }
 

@@ -42,7 +42,7 @@ public:
     explicit CrushExt(EntityController& controller);
     static std::unique_ptr<Extension> Make(EntityController& controller,
                                            const EntityExtensionEntry& entry);
-    // The entity's crush extension, else null.
+    // The entity's crush extension, else null (GetEntityCrushExt for a pointer).
     static CrushExt* Of(const Entity& entity);
     // The collision attributes a crush mode crushes: 0, 0x400, 0xC00, 0x1C00; 0 outside 0..3.
     static uint32_t GetModeMask(int32_t mode);
@@ -99,3 +99,6 @@ private:
 
 // The "%f, %f, %f" text of a point, in the C locale whatever the process locale is.
 std::string FormatCrushPoint(float x, float y, float z);
+
+// The entity's CrushExt, or null (null entity, no controller, no extension).
+CrushExt* GetEntityCrushExt(const Entity* entity);

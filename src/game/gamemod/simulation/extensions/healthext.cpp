@@ -159,9 +159,7 @@ bool HasBag(const Entity& entity, const char* bag)
 
 HealthExt* HealthOf(const Entity* entity)
 {
-    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
-    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
-                                 : nullptr;
+    return QueryEntityExt0(entity);
 }
 
 Leveling::LevelingBase* SquadLeveling(const Squad* squad)
@@ -444,6 +442,13 @@ void HealthExt::RecordRebuild()
     {
         pending.push_back({id, blueprint});
     }
+}
+
+HealthExt* QueryEntityExt0(const Entity* entity)
+{
+    const EntityController* controller = entity != nullptr ? entity->GetController() : nullptr;
+    return controller != nullptr ? ExtensionCast<HealthExt*>(controller->QI(EXTID_Health))
+                                 : nullptr;
 }
 
 void RunPendingEntityRebuilds(World& world)

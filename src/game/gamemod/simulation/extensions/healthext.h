@@ -325,5 +325,8 @@ private:
 // The rebuilds recorded during the step, carried out in the order recorded: each old entity
 // is deleted and its replacement created, spawned and finished; an old entity gone meanwhile
 // is skipped. Called by the game world after the step's object walk.
+// The entity's HealthExt, or null (null entity, no controller, no extension).
+HealthExt* QueryEntityExt0(const Entity* entity);
+
 void RunPendingEntityRebuilds(World& world);
 size_t GetPendingEntityRebuildCount();

@@ -100,6 +100,13 @@ HoldSlot* HoldableExt::GetPreviousSlot() const
     return Resolve(m_previousSlot);
 }
 
+HoldSlot* HoldableExt::TakeTargetSlot()
+{
+    HoldSlot* slot = Resolve(m_targetSlot);
+    m_targetSlot = SlotRef{};
+    return slot;
+}
+
 int32_t HoldableExt::GetTicksSincePlaced() const
 {
     return Now() - m_placed;
@@ -356,11 +363,13 @@ namespace
 {
 // Two slot references, the placed tick, the rating, two marks and the placement state.
 constexpr uint64_t kSavedBytes = 4 * 4 + 4 + 4 + 1 + 1 + 4;
+// Chunk version 2 adds the target slot.
+constexpr uint64_t kSavedBytesWithTarget = kSavedBytes + 4 + 4;
 }  // namespace
 
 void HoldableExt::SaveExt(fs::Chunky& chunky) const
 {
-    chunky.WriteDataChunk("HBLX", 1);
+    chunky.WriteDataChunk("HBLX", 2);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
     for (const SlotRef* ref : {&m_slot, &m_previousSlot})
     {
@@ -372,6 +381,8 @@ void HoldableExt::SaveExt(fs::Chunky& chunky) const
     out.WriteBool(m_beingThrown);
     out.WriteBool(m_stayInPlace);
     out.WriteInt32(m_placementState);
+    out.WriteUInt32(m_targetSlot.holdID);
+    out.WriteInt32(m_targetSlot.slotID);
     chunky.PopChunk();
 }
 
@@ -381,33 +392,42 @@ bool HoldableExt::LoadExt(fs::Chunky& chunky, uint32_t version)
     {
         return true;
     }
-    if (version != kSaveVersion || !OpenSavedChunk(chunky, "HBLX", 1, kSavedBytes))
+    const bool withTarget = version == kSaveVersion;
+    if ((version != 2 && !withTarget) ||
+        !OpenSavedChunk(chunky, "HBLX", withTarget ? 2 : 1,
+                        withTarget ? kSavedBytesWithTarget : kSavedBytes))
     {
         return false;
     }
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
-    SlotRef refs[2];
-    for (SlotRef& ref : refs)
+    SlotRef refs[3];  // the slot, the previous one, the target slot
+    for (size_t i = 0; i < 2; ++i)
     {
-        ref.holdID = in.ReadUInt32();
-        ref.slotID = in.ReadInt32();
+        refs[i].holdID = in.ReadUInt32();
+        refs[i].slotID = in.ReadInt32();
     }
     const int32_t placed = in.ReadInt32();
     const float priority = in.ReadFloat();
     const bool thrown = in.ReadBool();
     const bool stay = in.ReadBool();
     const int32_t placementState = in.ReadInt32();
+    if (withTarget)
+    {
+        refs[2].holdID = in.ReadUInt32();
+        refs[2].slotID = in.ReadInt32();
+    }
     chunky.PopChunk();
     // The slot is kept by its hold's id (0 for none) and the slot id.
     const auto valid = [](const SlotRef& ref)
     { return ref.holdID == 0 ? ref.slotID == -1 : ref.slotID >= 0; };
-    if (!valid(refs[0]) || !valid(refs[1]) || std::isnan(priority) || placementState < PS_None ||
-        placementState > PS_InPlace)
+    if (!valid(refs[0]) || !valid(refs[1]) || !valid(refs[2]) || std::isnan(priority) ||
+        placementState < PS_None || placementState > PS_InPlace)
     {
         return false;
     }
     m_slot = refs[0];
     m_previousSlot = refs[1];
+    m_targetSlot = refs[2];
     m_placed = placed;
     m_priority = priority;
     m_beingThrown = thrown;

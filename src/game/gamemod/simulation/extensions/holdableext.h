@@ -17,7 +17,8 @@
 // each use, so a hold that is gone leaves no dangling slot behind.
 //
 // Saved as one chunk "HBLX": the slot and the previous one (hold entity id and slot id each),
-// the placed tick, the rating, the thrown and stay-in-place marks and the placement state. The
+// the placed tick, the rating, the thrown and stay-in-place marks, the placement state and the
+// target slot (the entrance its squad came in by). The
 // slot's side (its occupant list and the slot manager's bookkeeping) is saved with the hold, so
 // a load only puts the values back and orders nothing.
 
@@ -48,8 +49,8 @@ public:
     // Extension
     int32_t GetExtensionID() const override;
     const char* GetName() const override { return "HoldableExt"; }
-    // Version 1 (saved before the seat was kept) reads nothing.
-    static constexpr uint32_t kSaveVersion = 2;
+    // Version 1 (saved before the seat was kept) reads nothing; version 2 has no target slot.
+    static constexpr uint32_t kSaveVersion = 3;
     uint32_t GetSaveVersion() const override { return kSaveVersion; }
     void SaveExt(fs::Chunky& chunky) const override;
     bool LoadExt(fs::Chunky& chunky, uint32_t version) override;
@@ -92,6 +93,11 @@ public:
     void IssueMoveToSlot(const HoldSlot& slot, bool flag);
     void IssueMoveAwayFromSlot(const HoldSlot& slot);
     void EjectFromHold();
+    // The entrance the unit's squad came in by (null: none), which its way out takes again.
+    void SetTargetSlot(const HoldSlot* slot) { m_targetSlot = RefOf(slot); }
+    bool HasTargetSlot() const { return m_targetSlot.holdID != 0; }
+    // The target slot (null when none or its hold is gone), forgotten as it is taken.
+    HoldSlot* TakeTargetSlot();
 
 private:
     struct SlotRef
@@ -111,6 +117,7 @@ private:
 
     SlotRef m_slot;
     SlotRef m_previousSlot;
+    SlotRef m_targetSlot;
     int32_t m_placed = 0;
     float m_priority = 0.0f;
     bool m_beingThrown = false;

@@ -660,12 +660,26 @@ const HoldSlot* HoldExt::FirstEntrance() const
     return nullptr;
 }
 
-UnloadData HoldExt::ComputeUnloadPath(const Squad& /*squad*/, int32_t unloadTicks, float speed,
+UnloadData HoldExt::ComputeUnloadPath(const Squad& squad, int32_t unloadTicks, float speed,
                                       bool instant) const
 {
-    // The members keep no entrance of their own (their slot is the window they sat at), so
-    // every squad leaves by the first entrance; without one from the hold's middle along +x.
-    const HoldSlot* entrance = FirstEntrance();
+    // The squad leaves by the entrance it came in by (the first member that remembers one;
+    // that member forgets it), a shared hold's by the first entrance; without an entrance from
+    // the hold's middle along +x.
+    const HoldSlot* entrance = nullptr;
+    for (uint32_t memberID : squad.GetMemberIDs())
+    {
+        HoldableExt* holdable = GetHoldableExt(FindEntity(memberID));
+        if (holdable != nullptr && holdable->HasTargetSlot())
+        {
+            entrance = holdable->TakeTargetSlot();
+            break;
+        }
+    }
+    if (entrance == nullptr || m_hold->IsShared() || &entrance->GetHoldEntity() != &GetEntity())
+    {
+        entrance = FirstEntrance();
+    }
     const Math::Vector3f p =
         entrance != nullptr ? entrance->GetPosition() : GetEntity().GetPosition();
     Math::Vector2f d{1.0f, 0.0f};
@@ -1301,7 +1315,7 @@ bool HoldExt::PerformCommand(const WorldCommand& command)
     // is out of the world: nobody to order).
     CombatHold& combat = m_hold->GetCombatHold();
     combat.SetTarget(target);
-    combat.UpdateSlots();
+    combat.AssignSlots();
     if (!m_hold->IsShared())
     {
         combat.OrderHeldSquadsToAttack(m_hold->GetSquadsHeld());
@@ -1674,9 +1688,18 @@ void HoldExt::GetSyncToken(CRCBlock& block) const
     PushCRCSection(block, s_section);
     AddCRCValues(block, CRCField{s_loading, static_cast<uint32_t>(m_entitiesLoading.GetCount())},
                  CRCField{s_loaded, static_cast<uint32_t>(m_entitiesLoaded.GetCount())});
-    m_hold->GetSyncToken(block);
+    // The record at the normal level; with the combat hold in full at the high one.
+    const int32_t level = g_World != nullptr ? g_World->SyncCheckingLevel() : 0;
+    if (level == SimManager::SCL_Normal || level == SimManager::SCL_High)
+    {
+        m_hold->GetSyncToken(block);
+    }
+    if (level == SimManager::SCL_High)
+    {
+        m_hold->GetCombatHold().GetFullSyncToken(block);
+    }
     PopCRCSection(block);
-    if (!m_defenderCache.empty())
+    if (level == SimManager::SCL_High && !m_defenderCache.empty())
     {
         static const Dictionary::Key s_cache = key("Cached Attacker To Defender IDs");
         static const Dictionary::Key s_attacker = key("Attacker");

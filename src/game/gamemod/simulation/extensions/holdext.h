@@ -107,9 +107,11 @@ public:
     // A held squad that its own player ordered out (SCMD_Unload): let out as UnloadSquad does,
     // without an order of its own, the order being the one that runs.
     void LetOutForUnloadOrder(Squad& squad);
-    // The way out: from the inner side of the first entrance's threshold (point A) to its outer
-    // side (point B) and 6 beyond (the destination), at the entrance's height; from the hold's
-    // position along +x without an entrance.
+    // The way out: from the inner side of an entrance's threshold (point A) to its outer side
+    // (point B) and 6 beyond (the destination), at the entrance's height; from the hold's
+    // position along +x without an entrance. The entrance is the one the squad came in by (the
+    // first member's target slot, which it forgets), else (and always for a shared hold) the
+    // first entrance.
     UnloadData ComputeUnloadPath(const Squad& squad, int32_t unloadTicks, float speed,
                                  bool instant) const;
     void IssueUnloadOrder(bool instant, int32_t unloadTicks, Squad& squad, float speed);

@@ -811,6 +811,11 @@ const ActionList& SelectSuppressionActions(const ModTuning::CombatInfo& combat, 
 
 SquadCombatBehaviourExt* GetSquadCombatBehaviourExt(const Squad* squad)
 {
+    return QuerySquadExt6(squad);
+}
+
+SquadCombatBehaviourExt* QuerySquadExt6(const Squad* squad)
+{
     return squad != nullptr && squad->GetController() != nullptr
                ? ExtensionCast<SquadCombatBehaviourExt*>(
                      squad->GetController()->QI(SEXTID_CombatBehaviour))

@@ -239,5 +239,7 @@ void RecordSquadCombatHit(const Entity* attacker, const Entity& victim, float su
 // single-player and multiplayer campaigns (bits 2 and 8), the player-versus-player list else.
 const ActionList& SelectSuppressionActions(const ModTuning::CombatInfo& combat, uint32_t gameType);
 
-// The squad's combat behaviour extension; null without one.
+// The squad's SquadCombatBehaviourExt, or null (null squad, no controller, no extension);
+// GetSquadCombatBehaviourExt is the same lookup.
+SquadCombatBehaviourExt* QuerySquadExt6(const Squad* squad);
 SquadCombatBehaviourExt* GetSquadCombatBehaviourExt(const Squad* squad);

@@ -255,7 +255,7 @@ void CombatHold::SetScanState(const ScanState& state)
     }
 }
 
-void CombatHold::UpdateSlots()
+void CombatHold::AssignSlots()
 {
     if (m_occupants.IsEmpty())
     {
@@ -590,6 +590,16 @@ void CombatHold::GetSyncToken(CRCBlock& block) const
     AddCRCValues(block, CRCField{s_entities, static_cast<uint32_t>(m_occupants.GetCount())},
                  CRCField{s_enemies, static_cast<uint32_t>(m_closeEnemies.GetCount())},
                  CRCField{s_ticks, m_ticksUntilScan});
-    m_slotManager->GetSyncToken(block);
+    PopCRCSection(block);
+}
+
+void CombatHold::GetFullSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_slots = keyedCRCEntry::s_dictionary.GetKey("CombatSlots");
+    GetSyncToken(block);
+    m_target.GetSyncToken(block);
+    m_slotManager->GetSyncToken(block, 1);
+    PushCRCSection(block, s_slots);
+    m_slots.GetSyncToken(block);
     PopCRCSection(block);
 }

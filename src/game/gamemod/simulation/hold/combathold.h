@@ -50,7 +50,7 @@ public:
     // Scanning (once per hold tick): true when a scan may have changed the close enemies.
     bool Tick();
     // After the scan: the slot manager seats the occupants at the combat slots.
-    void UpdateSlots();
+    void AssignSlots();
     // Each tick, for every occupant of a slot that waits for no placement: an attack on the
     // hold's target when it differs from the occupant's own and the slot has a firing solution
     // on it (weapon range band, field of fire, line of fire); else an occupant whose own target
@@ -103,8 +103,11 @@ public:
     // Enemies and occupants the world no longer knows are dropped.
     void SetScanState(const ScanState& state);
 
-    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan", then the slot manager's.
+    // "CombatHold": "NEntities", "NCloseEnemies", "TicksUntilScan".
     void GetSyncToken(CRCBlock& block) const;
+    // That section, the ordered target's entries, the slot manager's in detail, then a section
+    // "CombatSlots" with each slot's.
+    void GetFullSyncToken(CRCBlock& block) const;
 
 private:
     void ClearTarget();

@@ -38,6 +38,7 @@
 #include "game/gamemod/simulation/propertybags/holdextinfo.h"
 #include "game/gamemod/simulation/propertybags/squadholdableextinfo.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/states/stategarrison.h"
 
 namespace
@@ -311,11 +312,17 @@ void Hold::AddLoadingSquad(Squad& squad)
     {
         pool->AddSharedHoldLoadingSquad(squad.GetID());
     }
+    // The members remember the entrance nearest the squad: it is the way out again.
+    const HoldSlot* entrance = m_slots->FindNearestEntrance(GetSquadPosition(squad));
     for (uint32_t memberID : squad.GetMemberIDs())
     {
         if (Entity* member = FindEntity(memberID))
         {
             member->ClearEntityFlag(Entity::EF_Selectable);
+            if (HoldableExt* holdable = GetHoldableExt(member))
+            {
+                holdable->SetTargetSlot(entrance);
+            }
         }
     }
     if (SquadHoldableExt* holdable = GetSquadHoldableExtMutable(&squad))
@@ -608,10 +615,14 @@ void Hold::Update()
     {
         pool->DropGoneSharedHoldSquads();
     }
-    m_slots->TickDisableTimers();
-    m_combatHold->Tick();
-    m_combatHold->UpdateSlots();
+    // The scan (an unowned or empty hold has none, and its slot manager hears nothing), the
+    // occupants' orders, then the slots.
+    if (m_combatHold->Tick())
+    {
+        m_combatHold->AssignSlots();
+    }
     m_combatHold->UpdateOccupantOrders();
+    m_slots->TickDisableTimers();
     m_actions.Update();
 }
 

@@ -65,12 +65,19 @@ HoldSlot* HoldSlotManager::FindSlotOf(const Entity& entity) const
     return nullptr;
 }
 
-HoldSlot* HoldSlotManager::FindNearestSlot(const Math::Vector3f& position) const
+namespace
+{
+HoldSlot* Nearest(const std::vector<std::shared_ptr<HoldSlot>>& slots,
+                  const Math::Vector3f& position, bool entrancesOnly)
 {
     HoldSlot* nearest = nullptr;
     float best = 0.0f;
-    for (const std::shared_ptr<HoldSlot>& slot : m_slots)
+    for (const std::shared_ptr<HoldSlot>& slot : slots)
     {
+        if (entrancesOnly && slot->GetType() != HoldSlot::ST_Entrance)
+        {
+            continue;
+        }
         const Math::Vector3f at = slot->GetPosition();
         const float dx = at.x - position.x;
         const float dz = at.z - position.z;
@@ -82,6 +89,17 @@ HoldSlot* HoldSlotManager::FindNearestSlot(const Math::Vector3f& position) const
         }
     }
     return nearest;
+}
+}  // namespace
+
+HoldSlot* HoldSlotManager::FindNearestSlot(const Math::Vector3f& position) const
+{
+    return Nearest(m_slots, position, false);
+}
+
+HoldSlot* HoldSlotManager::FindNearestEntrance(const Math::Vector3f& position) const
+{
+    return Nearest(m_slots, position, true);
 }
 
 void HoldSlotManager::TickDisableTimers()

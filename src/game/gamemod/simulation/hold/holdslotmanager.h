@@ -42,6 +42,8 @@ public:
     // The slot whose position (no occupant) is nearest the point on the ground, the first of
     // equals; null without slots.
     HoldSlot* FindNearestSlot(const Math::Vector3f& position) const;
+    // The same over the entrances only (combat slots are passed over); null without one.
+    HoldSlot* FindNearestEntrance(const Math::Vector3f& position) const;
 
     // Every tick: the disabled combat slots count their timers down.
     void TickDisableTimers();

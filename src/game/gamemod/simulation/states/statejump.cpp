@@ -24,6 +24,7 @@
 #include "game/gamemod/simulation/propertybags/jumpextinfo.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/syncvectors.h"
 
 namespace
 {
@@ -92,10 +93,7 @@ StateJump::StateJump(EntityController& controller)
                     }
                     return NO_TRANSITION;
                 case SEV_Exit:
-                    if (event.nextState == END_STATE)
-                    {
-                        FinishJump(true);
-                    }
+                    FinishJump(m_info.teleport);
                     return NO_TRANSITION;
                 default:
                     return NO_TRANSITION;
@@ -117,6 +115,9 @@ StateJump::StateJump(EntityController& controller)
                     SetMachine(GetEntity(), "melee_leap", "fly");
                     AnimatorDispatch::Instance().SetVariable(GetEntity().GetID(),
                                                              "melee_leap_progress", 0.0f);
+                    AnimatorDispatch::Instance().SetVariable(
+                        GetEntity().GetID(), "jump_distance",
+                        Math::Length(m_targetPosition - m_jumpStart));
                     return NO_TRANSITION;
                 case SEV_Update:
                     if (Fly())
@@ -129,12 +130,15 @@ StateJump::StateJump(EntityController& controller)
                         GetEntity().GetID(), "melee_leap_progress", GetFlightProgress());
                     return NO_TRANSITION;
                 case SEV_Exit:
+                {
+                    const bool unfinished = m_flight.GetProgress() < 1.0f;
                     EndFlight();
-                    if (event.nextState == END_STATE)
+                    if (event.nextState == END_STATE || unfinished)
                     {
                         FinishJump(false);
                     }
                     return NO_TRANSITION;
+                }
                 default:
                     return NO_TRANSITION;
             }
@@ -156,7 +160,14 @@ StateJump::StateJump(EntityController& controller)
             if (event.type == SEV_Exit && GetEntity().HasEntityFlag(Entity::EF_Spawned))
             {
                 EntityDynamics* dynamics = GetEntityController().GetDynamics();
-                GetEntity().SetPosition(m_targetPosition);
+                if (dynamics != nullptr)
+                {
+                    dynamics->RequestTeleport({m_targetPosition.x, m_targetPosition.z}, true);
+                }
+                else
+                {
+                    GetEntity().SetPosition(m_targetPosition);
+                }
                 RunCompletionActions(true);
                 if (dynamics != nullptr)
                 {
@@ -211,6 +222,11 @@ bool StateJump::CanJumpTo(const Math::Vector2f& target) const
     const EntityDynamics* dynamics = GetEntityController().GetDynamics();
     if (dynamics == nullptr || (dynamics->GetDynamicsType() != EntityDynamics::DT_Ground &&
                                 dynamics->GetDynamicsType() != EntityDynamics::DT_Flight))
+    {
+        return false;
+    }
+    const StraightLineDynamics* mover = StraightLineDynamics::OfMover(GetEntityController());
+    if (mover != nullptr && mover->GetInstalledOverride() != nullptr)
     {
         return false;
     }
@@ -490,29 +506,23 @@ void StateJump::GetStateSyncValues(CRCBlock& block) const
 {
     static const auto key = [](const char* name)
     { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_originX = key("m_Origin.x");
-    static const Dictionary::Key s_originZ = key("m_Origin.y");
-    static const Dictionary::Key s_targetX = key("m_OriginalTargetPosition.x");
-    static const Dictionary::Key s_targetZ = key("m_OriginalTargetPosition.z");
-    static const Dictionary::Key s_directionX = key("m_Direction.x");
-    static const Dictionary::Key s_directionZ = key("m_Direction.y");
-    static const Dictionary::Key s_landX = key("m_TargetPosition.x");
-    static const Dictionary::Key s_landY = key("m_TargetPosition.y");
-    static const Dictionary::Key s_landZ = key("m_TargetPosition.z");
+    static const Dictionary::Key s_origin = key("m_Origin");
+    static const Dictionary::Key s_target = key("m_OriginalTargetPosition");
+    static const Dictionary::Key s_direction = key("m_Direction");
+    static const Dictionary::Key s_land = key("m_TargetPosition");
     static const Dictionary::Key s_enter = key("m_EnterStateTick");
     static const Dictionary::Key s_time = key("m_StateTime");
     static const Dictionary::Key s_end = key("m_StateEndTime");
     static const Dictionary::Key s_distance = key("m_Distance");
     static const Dictionary::Key s_leap = key("m_useMeleeLeapActions");
     static const Dictionary::Key s_skip = key("m_skipFacing");
-    AddCRCValues(block, CRCField{s_originX, m_origin.x}, CRCField{s_originZ, m_origin.y},
-                 CRCField{s_targetX, m_originalTarget.x}, CRCField{s_targetZ, m_originalTarget.z},
-                 CRCField{s_directionX, m_direction.x}, CRCField{s_directionZ, m_direction.y},
-                 CRCField{s_landX, m_targetPosition.x}, CRCField{s_landY, m_targetPosition.y});
-    AddCRCValues(block, CRCField{s_landZ, m_targetPosition.z}, CRCField{s_enter, m_enterStateTick},
-                 CRCField{s_time, m_stateTime}, CRCField{s_end, m_stateEndTime},
-                 CRCField{s_distance, m_distance}, CRCField{s_leap, m_useMeleeLeapActions},
-                 CRCField{s_skip, m_skipFacing});
+    AddCRCVector(block, s_origin, m_origin);
+    AddCRCVector(block, s_target, m_originalTarget);
+    AddCRCVector(block, s_direction, m_direction);
+    AddCRCVector(block, s_land, m_targetPosition);
+    AddCRCValues(block, CRCField{s_enter, m_enterStateTick}, CRCField{s_time, m_stateTime},
+                 CRCField{s_end, m_stateEndTime}, CRCField{s_distance, m_distance},
+                 CRCField{s_leap, m_useMeleeLeapActions}, CRCField{s_skip, m_skipFacing});
 }
 
 bool StateJump::GetActiveJumpStart(const Entity& entity, Math::Vector3f& start)
