@@ -600,6 +600,22 @@ TEST_F(WeaponTest, ObserversMayLeaveWhileTheyAreToldAndTextsNameNoAddress)
     EXPECT_EQ(observer.destroyed, 0);  // it had left
 }
 
+// A weapon that replaces another on its hardpoint takes over the primary target and nothing of
+// how it was ordered: the forced and cease-fire flags stay its own.
+TEST_F(WeaponTest, AReplacingWeaponTakesOnlyThePrimaryTarget)
+{
+    auto old = Mount(Gun([](WeaponBag&) {}), *shooter);
+    old->AttackTarget(At(*foe), true, true);
+    ASSERT_TRUE(old->IsTargetForced());
+    ASSERT_TRUE(old->IgnoresCeaseFire());
+    auto replacing = Mount(Gun([](WeaponBag&) {}), *shooter);
+    replacing->SetTarget(*old);
+    EXPECT_EQ(replacing->GetTarget().GetEntity(), foe);
+    EXPECT_FALSE(replacing->IsTargetForced());
+    EXPECT_FALSE(replacing->IgnoresCeaseFire());
+    EXPECT_FALSE(replacing->GetActualTarget().IsSet());  // engaged at its own next update
+}
+
 // Misses (a burst spread over two enemies at a mob multiplier of 0.0001 nearly never hits)
 // traced along their line: a wall near the target takes them, the shooter's own cover lets them
 // pass.

@@ -233,8 +233,6 @@ bool Weapon::IsTargetInRange(const Math::Vector3f& position, const Target& targe
 void Weapon::SetTarget(const Weapon& previous)
 {
     m_target = previous.m_target;
-    m_targetForced = previous.m_targetForced;
-    m_ignoreCeaseFire = previous.m_ignoreCeaseFire;
 }
 
 void Weapon::RefreshTargets()
@@ -590,9 +588,6 @@ void Weapon::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_lock = SyncKey("WeaponModificationLock");
     static const Dictionary::Key s_ignore = SyncKey("m_ignoreRangeChecks");
     static const Dictionary::Key s_solution = SyncKey("m_PreviousFiringSolutionResult");
-    static const Dictionary::Key s_animCurrent = SyncKey("AnimState");
-    static const Dictionary::Key s_animRequested = SyncKey("AnimRequested");
-    static const Dictionary::Key s_animDeferred = SyncKey("AnimDeferred");
     AddCRCValues(block, CRCField{s_state, m_state}, CRCField{s_rounds, m_roundsToFire},
                  CRCField{s_paused, m_paused}, CRCField{s_manual, m_manualFire},
                  CRCField{s_enabled, m_enabled},
@@ -602,10 +597,6 @@ void Weapon::GetSyncToken(CRCBlock& block) const
     AddCRCValues(block, CRCField{s_actual, static_cast<uint32_t>(m_actualTarget.GetKind())},
                  CRCField{s_lock, m_modificationLock}, CRCField{s_ignore, m_ignoreRangeChecks},
                  CRCField{s_solution, static_cast<uint32_t>(m_previousFiringSolution)});
-    // The animation record's own state is simulation state too.
-    AddCRCValues(block, CRCField{s_animCurrent, m_animState.current},
-                 CRCField{s_animRequested, m_animState.requested},
-                 CRCField{s_animDeferred, m_animState.deferrals});
 }
 
 // Persistence
