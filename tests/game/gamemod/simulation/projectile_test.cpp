@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -506,6 +507,83 @@ TEST_F(ProjectileTest, LaunchDataReaderRefusesWhatTheWorldDoesNotHold)
     EXPECT_FALSE(GetCommandProjectileData(command, out));
 }
 
+// The flight's sync labels by checking level: the ten flight values at the normal and the high
+// level, the positions, the collided entity and the ground heading at the high level only,
+// nothing of the flight at the minimal level.
+TEST_F(ProjectileTest, TheFlightTokenWritesItsLabelsByLevel)
+{
+    Entity* projectile = Launch(Shell(ProjectileExtInfo::kArtillery), {0.0f, 1.0f, 0.0f}, nullptr);
+    ModProjectileDynamics& flight = Flight(*projectile);
+    flight.SetTarget(At({0.0f, 0.0f, 20.0f}));
+    const auto labels = [this, &flight](int32_t level)
+    {
+        sim.world.SetSyncCheckingLevel(level);
+        CRCBlock block;
+        flight.GetSyncToken(block);
+        std::vector<std::string> names;
+        bool inside = false;
+        for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+        {
+            const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e);
+            if (keyed == nullptr)
+            {
+                continue;
+            }
+            const std::string name = keyed->GetName();
+            inside = inside || name == "Entity State";
+            if (inside)
+            {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    const std::vector<std::string> normal = {"Entity State",
+                                             "Projectile Type",
+                                             "Stop Type",
+                                             "Collided",
+                                             "Current Time",
+                                             "m_speed",
+                                             "m_skewProgressFraction",
+                                             "m_skewTailFraction",
+                                             "m_artilleryPeakHeight",
+                                             "m_artilleryLifespan"};
+    std::vector<std::string> high = normal;
+    for (const char* name :
+         {"Collided Position X", "Collided Position Y", "Collided Position Z", "Collided Entity ID",
+          "ground heading", "ground heading", "ground heading", "Previous Position X",
+          "Previous Position Y", "Previous Position Z", "Origin X", "Origin Y", "Origin Z",
+          "Offset X", "Offset Y", "Offset Z"})
+    {
+        high.emplace_back(name);
+    }
+    // The section's closing entry follows the last value.
+    auto values = [](std::vector<std::string> names)
+    {
+        if (!names.empty() && names.back() == "ModProjectileDynamics")
+        {
+            names.pop_back();
+        }
+        return names;
+    };
+    EXPECT_EQ(values(labels(SimManager::SCL_Normal)), normal);
+    EXPECT_EQ(values(labels(SimManager::SCL_High)), high);
+    EXPECT_TRUE(values(labels(SimManager::SCL_Minimal)).empty());
+    sim.world.SetSyncCheckingLevel(SimManager::SCL_Normal);
+}
+
+// Keeps each entity reveal it is asked for: the player, the entity and the ticks.
+class LaunchRevealRules : public simtest::TestRules
+{
+public:
+    void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const override
+    {
+        reveals.push_back({playerID, entity.GetID(), ticks});
+    }
+    mutable std::vector<std::tuple<uint32_t, uint32_t, int32_t>> reveals;
+};
+
+// Every shell is revealed to the crew's side for good as it leaves the barrel.
 TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
 {
     const auto run = [](std::vector<float>& healths, uint32_t& draws, uint64_t& explosionsSeen)
@@ -564,17 +642,34 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
         Target target;
         target.SetEntity(*sim.world.GetEntityFromID(victims->GetMemberIDs()[1]));
         weapon.AttackTarget(target, false, false);
+        LaunchRevealRules rules;
+        ModMatchRules::SetInstance(&rules);
+        std::vector<uint32_t> launched;
         for (int i = 0; i < 120; ++i)
         {
             sim.world.Simulate();
             const bool locked = sim.world.IsRandomLocked();
             sim.world.UnLockRandom();
+            const uint64_t before = weapon.GetLaunchCount();
+            const size_t revealed = rules.reveals.size();
             weapon.Tick(false);
+            if (weapon.GetLaunchCount() != before)
+            {
+                EXPECT_EQ(rules.reveals.size(), revealed + 1);
+            }
             explosions.Update();
             if (locked)
             {
                 sim.world.LockRandom();
             }
+        }
+        ModMatchRules::SetInstance(&sim.rules);
+        EXPECT_EQ(rules.reveals.size(), weapon.GetLaunchCount());
+        for (const auto& [player, entity, ticks] : rules.reveals)
+        {
+            EXPECT_EQ(player, kPlayerA);
+            EXPECT_NE(entity, crew->GetID());
+            EXPECT_EQ(ticks, -1);
         }
         for (const uint32_t id : victims->GetMemberIDs())
         {

@@ -16,6 +16,8 @@
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/hold/hold.h"
@@ -28,6 +30,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/states/stateprojectile.h"
@@ -369,6 +372,19 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
         if (BaseState* state = controller->QIState(StateProjectile::kStateID))
         {
             controller->GetStateProcessor().ChangeStateNow(state, command.get());
+        }
+    }
+    // 19. and 20. The shooter's side sees its projectile, and the shooter's camouflage reacts
+    // to the attack as its combat extension records the hit.
+    if (player != nullptr)
+    {
+        ModMatchRules::Instance().RevealEntityForTeam(player->GetID(), *projectile, -1);
+    }
+    if (CombatExt::Of(shooter) != nullptr && !IsManualFire())
+    {
+        if (CamouflageExt* camouflage = CamouflageExt::Of(shooter))
+        {
+            camouflage->OnAttack(attackEntity);
         }
     }
     ++m_launches;
