@@ -67,18 +67,41 @@ Weapon::Weapon(EntityController& controller, const CombatExtInfo::WeaponEntry& e
     m_setupWeapon = m_weaponBag != nullptr && m_weaponBag->HasSetup();
     m_animState.owner = &controller.GetEntity();
     m_animState.weapon = m_weaponBag;
+    m_ownerID = controller.GetEntity().GetID();
+    m_animStateName = m_weaponBag != nullptr ? m_weaponBag->animStateName : dca::Key::INVALID;
 }
 
 Weapon::~Weapon()
 {
-    // The blueprint may be gone already: the set-up mark was taken at construction.
+    // The blueprint and the owner may be gone already: the set-up mark, the owner's id and the
+    // state variable were taken at construction. A disabled set-up weapon keeps its pose.
     if (m_enabled || !m_setupWeapon)
     {
-        m_animState.current = 0;
-        m_animState.requested = 0;
+        ReturnToOffAtDestruction();
     }
     // Observers may detach themselves while they hear it.
     m_observers.Notify([this](IWeaponObserver& observer) { observer.OnWeaponDestroyed(*this); });
+}
+
+void Weapon::ReturnToOffAtDestruction()
+{
+    if (m_animState.requested == 0)
+    {
+        return;
+    }
+    m_animState.requested = 0;
+    m_animState.deferrals = 0;
+    if (m_animState.current == 0)
+    {
+        return;
+    }
+    m_animState.current = 0;
+    // State 0 is "off" for melee and shooting blueprints alike.
+    if (m_animStateName != dca::Key::INVALID)
+    {
+        AnimatorDispatch::Instance().SetState(m_ownerID, m_animStateName, WeaponStateKey(0, false),
+                                              0.0f);
+    }
 }
 
 // The cycle's shared steps
