@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
@@ -583,7 +585,28 @@ public:
     mutable std::vector<std::tuple<uint32_t, uint32_t, int32_t>> reveals;
 };
 
-// Every shell is revealed to the crew's side for good as it leaves the barrel.
+// Counts the launcher variables and the interpolation starts the shells ask for.
+class LaunchAnimator : public simtest::RecordingAnimator
+{
+public:
+    void SetActorVariable(uint32_t, std::string_view name, uint32_t actorEntityID) override
+    {
+        if (name == "launcher")
+        {
+            launchers.push_back(actorEntityID);
+        }
+    }
+    void StartHandledAction(uint32_t, uint32_t, dca::Key allyAction, dca::Key, uint32_t, int32_t,
+                            float) override
+    {
+        interpolations += allyAction == dca::GetKey("projectile_interpolate") ? 1u : 0u;
+    }
+    std::vector<uint32_t> launchers;
+    uint32_t interpolations = 0;
+};
+
+// Every shell is revealed to the crew's side for good as it leaves the barrel, and its visual
+// starts at the crew's launcher marker.
 TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
 {
     const auto run = [](std::vector<float>& healths, uint32_t& draws, uint64_t& explosionsSeen)
@@ -607,6 +630,7 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
         info->skewProgressFraction = 1.0f;
         info->skewTailendSpeedFraction = 1.0f;
         info->deathTimer = 1;
+        info->launcherMarker = dca::GetKey("muzzle");
         const_cast<PropertyBagGroup&>(*shell).AddBag(ProjectileExtInfo::kKey, std::move(info));
         static const PropertyBagGroup* s_shell;
         s_shell = shell;
@@ -644,6 +668,7 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
         weapon.AttackTarget(target, false, false);
         LaunchRevealRules rules;
         ModMatchRules::SetInstance(&rules);
+        LaunchAnimator animator;
         std::vector<uint32_t> launched;
         for (int i = 0; i < 120; ++i)
         {
@@ -664,6 +689,11 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
             }
         }
         ModMatchRules::SetInstance(&sim.rules);
+        animator.Take();
+        EXPECT_EQ(animator.texts["launcher_marker"], "muzzle");
+        EXPECT_EQ(animator.launchers,
+                  std::vector<uint32_t>(weapon.GetLaunchCount(), crew->GetID()));
+        EXPECT_EQ(animator.interpolations, weapon.GetLaunchCount());
         EXPECT_EQ(rules.reveals.size(), weapon.GetLaunchCount());
         for (const auto& [player, entity, ticks] : rules.reveals)
         {

@@ -14,6 +14,7 @@
 #include "engine/debug/content.h"
 #include "engine/math/scalar.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensions/camouflageext.h"
@@ -342,13 +343,18 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
         ext->SetImpactPoint(hasImpact ? impact : Math::Vector3f{});
         ext->SetWeaponGroup(GetWeaponGroup());
     }
-    // 16. The launcher marker
-    if (m_info->launcherMarker != dca::Key::INVALID)
+    // 16. The launcher marker: the projectile's visual starts at the launcher's marker and
+    // interpolates from there, when both have actors.
+    ModActor* projectileActor =
+        m_info->launcherMarker != dca::Key::INVALID ? ModActor::Of(*projectile) : nullptr;
+    if (projectileActor != nullptr && ModActor::Of(shooter) != nullptr)
     {
+        static const dca::Key s_interpolate = dca::GetKey("projectile_interpolate");
         AnimatorDispatch& animator = AnimatorDispatch::Instance();
         animator.SetTextVariable(projectile->GetID(), "launcher_marker",
                                  dca::GetString(m_info->launcherMarker));
         animator.SetActorVariable(projectile->GetID(), "launcher", shooter.GetID());
+        projectileActor->TryStartAction(s_interpolate, dca::Key::INVALID, 0.0f);
     }
     // 17. and 18. The launch data, and the projectile state at once
     ProjectileData data;
