@@ -28,11 +28,13 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
+#include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -650,7 +652,18 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
                              bag.areaEffect.reactionRadiusMultiplier = 2.0f;
                          });
         const PropertyBagGroup* unit = simtest::MakeCombatUnit(sim.blueprints, "unit", 100.0f, {});
-        Entity* crew = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+        // A camouflaged crew: each launch counts as an attack against its concealment.
+        const PropertyBagGroup* crewBlueprint = simtest::MakeCombatUnit(
+            sim.blueprints, "crew", 100.0f, {}, nullptr, {"camouflage_ext"});
+        auto camouflage = std::make_unique<CamouflageExtInfo>();
+        camouflage->permanentlyActivated = true;
+        camouflage->revertTime = 5;
+        camouflage->revertMultiplier = 2.0f;
+        camouflage->revertMax = 1000;
+        camouflage->revealDuration = 30;
+        const_cast<PropertyBagGroup&>(*crewBlueprint)
+            .AddBag(CamouflageExtInfo::kKey, std::move(camouflage));
+        Entity* crew = sim.Spawn(crewBlueprint, kPlayerA, 0.0f, 0.0f);
         const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
         Squad* victims = sim.SpawnSquad(squadBlueprint, unit, kEnemy, 3, -1.0f, 30.0f, 1.5f);
         // A wall between the crew and its target: an arc flies over it.
@@ -695,6 +708,10 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
                   std::vector<uint32_t>(weapon.GetLaunchCount(), crew->GetID()));
         EXPECT_EQ(animator.interpolations, weapon.GetLaunchCount());
         EXPECT_EQ(rules.reveals.size(), weapon.GetLaunchCount());
+        const CamouflageExt* concealment = CamouflageExt::Of(*crew);
+        ASSERT_NE(concealment, nullptr);
+        EXPECT_GT(concealment->GetRevertMultiplier(), 1.0f);
+        EXPECT_GT(concealment->GetTicksUntilConceal(), 0);
         for (const auto& [player, entity, ticks] : rules.reveals)
         {
             EXPECT_EQ(player, kPlayerA);
