@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/filesystem/chunky.h"
@@ -71,6 +72,14 @@ TEST(DiscSpansTest, RadiiAndClipping)
         EXPECT_GE(count, 1);
     }
     EXPECT_EQ(std::get<2>(spans.front()), 4);  // the centre row: columns 0..3
+    // A disc wholly beside or above the grid paints nothing: clamping its rows would put a
+    // cell of the edge column in every row.
+    for (const auto& [column, row] : {std::pair(-10, 5), std::pair(30, 5), std::pair(5, -10)})
+    {
+        spans.clear();
+        RasteriseDiscSpans(3, column, row, 20, 20, keep);
+        EXPECT_TRUE(spans.empty()) << column << " " << row;
+    }
     // Radii beyond 127 are painted as 127.
     spans.clear();
     RasteriseDiscSpans(1000, 200, 200, 400, 400, keep);

@@ -145,6 +145,29 @@ TEST_F(AreaEffectTest, FriendlyMultiplierDecidesWhetherAlliesAreHit)
     }
 }
 
+// An effect without an area hits only the entity struck directly, and only one that may be
+// attacked with the relationship checked: an ally struck directly takes nothing.
+TEST_F(AreaEffectTest, WithoutAnAreaOnlyADirectlyHitEnemyIsHurt)
+{
+    WeaponBag& bag = Bag();
+    bag.hasAreaEffect = false;
+    bag.areaEffect.area.reset();
+    bag.areaEffect.friendlyMultiplier = 0.5f;  // read only with an area
+    Entity* ally = sim.Spawn(unit, kAllyOfA, 1.0f, 1.0f);
+    Entity* foe = sim.Spawn(unit, kEnemy, -1.0f, 1.0f);
+    Entity* near = sim.Spawn(unit, kEnemy, 1.0f, -1.0f);
+    for (Entity* struck : {ally, foe})
+    {
+        Target none;
+        TriggerAreaEffect(&explosions, struck->GetPosition(), nullptr, struck, attacker,
+                          attacker->GetPosition(), {1.0f, 0.0f, 0.0f}, nullptr, bag, none, true,
+                          true);
+    }
+    EXPECT_EQ(Health(ally), 100.0f);
+    EXPECT_LT(Health(foe), 100.0f);
+    EXPECT_EQ(Health(near), 100.0f);
+}
+
 TEST_F(AreaEffectTest, AirburstAboveEmptyGroundElseTheGroundEffect)
 {
     const PropertyBagGroup* shellBlueprint = sim.blueprints.Make("shell", {});

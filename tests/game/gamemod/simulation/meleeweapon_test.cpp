@@ -46,25 +46,28 @@ TEST(MeleeWeaponTest, StartsClearedAndLogsItsLabelsInOrder)
             names.emplace_back(keyed->GetName());
         }
     }
-    const std::vector<std::string> melee = {"MeleeWeapon",
-                                            "windupTicks",
+    const std::vector<std::string> melee = {"windupTicks",
                                             "winddownTicks",
                                             "cooldownStartTime",
                                             "cooldownEndTime",
                                             "currentBaseCoolDownTicks",
                                             "specialAttackChanceAccumulator",
-                                            "Target",
-                                            "Kind",
-                                            "Mark",
-                                            "ObjectID",
-                                            "X",
-                                            "Y",
-                                            "Z",
                                             "pasueWeaponAfterSwing"};
-    ASSERT_GE(names.size(), melee.size());
-    EXPECT_EQ(names.front(), "WeaponState");
-    EXPECT_EQ(std::vector<std::string>(names.end() - static_cast<long>(melee.size()), names.end()),
-              melee);
+    // The base's twelve entries, then the melee weapon's own.
+    std::vector<std::string> expected = {"WeaponState",
+                                         "RoundsToFire",
+                                         "Paused",
+                                         "ManualFire",
+                                         "Enabled",
+                                         "HardPointIndex",
+                                         "WeaponChoiceID",
+                                         "PrimaryTargetType",
+                                         "ActualTargetType",
+                                         "WeaponModificationLock",
+                                         "m_ignoreRangeChecks",
+                                         "m_PreviousFiringSolutionResult"};
+    expected.insert(expected.end(), melee.begin(), melee.end());
+    EXPECT_EQ(names, expected);
 }
 }  // namespace
 
@@ -203,8 +206,28 @@ TEST_F(MeleeCycleTest, ReachArcAndStrikePosition)
     EXPECT_FLOAT_EQ(sword->GetMaxRange(), 1.35f * 1.1f + 1.35f);
     EXPECT_EQ(sword->GetMinRange(), 0.0f);
     EXPECT_EQ(sword->CheckTarget(At(*foe)), WeaponRecord::AT_CanAttack);
-    Target none;
-    EXPECT_EQ(sword->CheckTarget(none), WeaponRecord::AT_InvalidTarget);
+    // No target and a target whose entity is gone cannot be attacked; a direction or a
+    // position names no entity to reach, so it is out of range.
+    Entity* gone = sim.Spawn(unit, kEnemy, 0.0f, 1.0f);
+    Target invalid = At(*gone);
+    ASSERT_TRUE(sim.world.DeleteEntity(gone->GetID()));
+    ASSERT_EQ(invalid.GetKind(), Target::TK_Invalid);
+    Target direction;
+    direction.SetDirection({0.0f, 0.0f, 1.0f});
+    Target ground;
+    ground.SetPosition({0.0f, 0.0f, 1.0f});
+    const struct
+    {
+        Target target;
+        int32_t code;
+    } kinds[] = {{Target(), WeaponRecord::AT_InvalidTarget},
+                 {invalid, WeaponRecord::AT_InvalidTarget},
+                 {direction, WeaponRecord::AT_OutOfRange},
+                 {ground, WeaponRecord::AT_OutOfRange}};
+    for (const auto& c : kinds)
+    {
+        EXPECT_EQ(sword->CheckTarget(c.target), c.code) << int(c.target.GetKind());
+    }
     // Behind the owner, outside a cone of 45 degrees each side (tracking 0 .. 0).
     const_cast<WeaponBag*>(sword->GetWeaponBag())->tracking.maxLeft = 0.0f;
     const_cast<WeaponBag*>(sword->GetWeaponBag())->tracking.maxRight = 0.0f;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,10 +28,13 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/projectile/modprojectiledynamics.h"
+#include "game/gamemod/simulation/propertybags/camouflageextinfo.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
@@ -506,6 +511,104 @@ TEST_F(ProjectileTest, LaunchDataReaderRefusesWhatTheWorldDoesNotHold)
     EXPECT_FALSE(GetCommandProjectileData(command, out));
 }
 
+// The flight's sync labels by checking level: the ten flight values at the normal and the high
+// level, the positions, the collided entity and the ground heading at the high level only,
+// nothing of the flight at the minimal level.
+TEST_F(ProjectileTest, TheFlightTokenWritesItsLabelsByLevel)
+{
+    Entity* projectile = Launch(Shell(ProjectileExtInfo::kArtillery), {0.0f, 1.0f, 0.0f}, nullptr);
+    ModProjectileDynamics& flight = Flight(*projectile);
+    flight.SetTarget(At({0.0f, 0.0f, 20.0f}));
+    const auto labels = [this, &flight](int32_t level)
+    {
+        sim.world.SetSyncCheckingLevel(level);
+        CRCBlock block;
+        flight.GetSyncToken(block);
+        std::vector<std::string> names;
+        bool inside = false;
+        for (const CRCEntry* e = block.GetEntryList().GetFirst(); e != nullptr; e = e->GetNext())
+        {
+            const auto* keyed = dynamic_cast<const keyedCRCEntry*>(e);
+            if (keyed == nullptr)
+            {
+                continue;
+            }
+            const std::string name = keyed->GetName();
+            inside = inside || name == "Entity State";
+            if (inside)
+            {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    const std::vector<std::string> normal = {"Entity State",
+                                             "Projectile Type",
+                                             "Stop Type",
+                                             "Collided",
+                                             "Current Time",
+                                             "m_speed",
+                                             "m_skewProgressFraction",
+                                             "m_skewTailFraction",
+                                             "m_artilleryPeakHeight",
+                                             "m_artilleryLifespan"};
+    std::vector<std::string> high = normal;
+    for (const char* name :
+         {"Collided Position X", "Collided Position Y", "Collided Position Z", "Collided Entity ID",
+          "ground heading", "ground heading", "ground heading", "Previous Position X",
+          "Previous Position Y", "Previous Position Z", "Origin X", "Origin Y", "Origin Z",
+          "Offset X", "Offset Y", "Offset Z"})
+    {
+        high.emplace_back(name);
+    }
+    // The section's closing entry follows the last value.
+    auto values = [](std::vector<std::string> names)
+    {
+        if (!names.empty() && names.back() == "ModProjectileDynamics")
+        {
+            names.pop_back();
+        }
+        return names;
+    };
+    EXPECT_EQ(values(labels(SimManager::SCL_Normal)), normal);
+    EXPECT_EQ(values(labels(SimManager::SCL_High)), high);
+    EXPECT_TRUE(values(labels(SimManager::SCL_Minimal)).empty());
+    sim.world.SetSyncCheckingLevel(SimManager::SCL_Normal);
+}
+
+// Keeps each entity reveal it is asked for: the player, the entity and the ticks.
+class LaunchRevealRules : public simtest::TestRules
+{
+public:
+    void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const override
+    {
+        reveals.push_back({playerID, entity.GetID(), ticks});
+    }
+    mutable std::vector<std::tuple<uint32_t, uint32_t, int32_t>> reveals;
+};
+
+// Counts the launcher variables and the interpolation starts the shells ask for.
+class LaunchAnimator : public simtest::RecordingAnimator
+{
+public:
+    void SetActorVariable(uint32_t, std::string_view name, uint32_t actorEntityID) override
+    {
+        if (name == "launcher")
+        {
+            launchers.push_back(actorEntityID);
+        }
+    }
+    void StartHandledAction(uint32_t, uint32_t, dca::Key allyAction, dca::Key, uint32_t, int32_t,
+                            float) override
+    {
+        interpolations += allyAction == dca::GetKey("projectile_interpolate") ? 1u : 0u;
+    }
+    std::vector<uint32_t> launchers;
+    uint32_t interpolations = 0;
+};
+
+// Every shell is revealed to the crew's side for good as it leaves the barrel, and its visual
+// starts at the crew's launcher marker.
 TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
 {
     const auto run = [](std::vector<float>& healths, uint32_t& draws, uint64_t& explosionsSeen)
@@ -529,6 +632,7 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
         info->skewProgressFraction = 1.0f;
         info->skewTailendSpeedFraction = 1.0f;
         info->deathTimer = 1;
+        info->launcherMarker = dca::GetKey("muzzle");
         const_cast<PropertyBagGroup&>(*shell).AddBag(ProjectileExtInfo::kKey, std::move(info));
         static const PropertyBagGroup* s_shell;
         s_shell = shell;
@@ -548,7 +652,18 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
                              bag.areaEffect.reactionRadiusMultiplier = 2.0f;
                          });
         const PropertyBagGroup* unit = simtest::MakeCombatUnit(sim.blueprints, "unit", 100.0f, {});
-        Entity* crew = sim.Spawn(unit, kPlayerA, 0.0f, 0.0f);
+        // A camouflaged crew: each launch counts as an attack against its concealment.
+        const PropertyBagGroup* crewBlueprint = simtest::MakeCombatUnit(
+            sim.blueprints, "crew", 100.0f, {}, nullptr, {"camouflage_ext"});
+        auto camouflage = std::make_unique<CamouflageExtInfo>();
+        camouflage->permanentlyActivated = true;
+        camouflage->revertTime = 5;
+        camouflage->revertMultiplier = 2.0f;
+        camouflage->revertMax = 1000;
+        camouflage->revealDuration = 30;
+        const_cast<PropertyBagGroup&>(*crewBlueprint)
+            .AddBag(CamouflageExtInfo::kKey, std::move(camouflage));
+        Entity* crew = sim.Spawn(crewBlueprint, kPlayerA, 0.0f, 0.0f);
         const PropertyBagGroup* squadBlueprint = sim.SquadBlueprint("squad");
         Squad* victims = sim.SpawnSquad(squadBlueprint, unit, kEnemy, 3, -1.0f, 30.0f, 1.5f);
         // A wall between the crew and its target: an arc flies over it.
@@ -564,17 +679,44 @@ TEST_F(ProjectileTest, MortarShellsASquadAndTwoRunsAgree)
         Target target;
         target.SetEntity(*sim.world.GetEntityFromID(victims->GetMemberIDs()[1]));
         weapon.AttackTarget(target, false, false);
+        LaunchRevealRules rules;
+        ModMatchRules::SetInstance(&rules);
+        LaunchAnimator animator;
+        std::vector<uint32_t> launched;
         for (int i = 0; i < 120; ++i)
         {
             sim.world.Simulate();
             const bool locked = sim.world.IsRandomLocked();
             sim.world.UnLockRandom();
+            const uint64_t before = weapon.GetLaunchCount();
+            const size_t revealed = rules.reveals.size();
             weapon.Tick(false);
+            if (weapon.GetLaunchCount() != before)
+            {
+                EXPECT_EQ(rules.reveals.size(), revealed + 1);
+            }
             explosions.Update();
             if (locked)
             {
                 sim.world.LockRandom();
             }
+        }
+        ModMatchRules::SetInstance(&sim.rules);
+        animator.Take();
+        EXPECT_EQ(animator.texts["launcher_marker"], "muzzle");
+        EXPECT_EQ(animator.launchers,
+                  std::vector<uint32_t>(weapon.GetLaunchCount(), crew->GetID()));
+        EXPECT_EQ(animator.interpolations, weapon.GetLaunchCount());
+        EXPECT_EQ(rules.reveals.size(), weapon.GetLaunchCount());
+        const CamouflageExt* concealment = CamouflageExt::Of(*crew);
+        ASSERT_NE(concealment, nullptr);
+        EXPECT_GT(concealment->GetRevertMultiplier(), 1.0f);
+        EXPECT_GT(concealment->GetTicksUntilConceal(), 0);
+        for (const auto& [player, entity, ticks] : rules.reveals)
+        {
+            EXPECT_EQ(player, kPlayerA);
+            EXPECT_NE(entity, crew->GetID());
+            EXPECT_EQ(ticks, -1);
         }
         for (const uint32_t id : victims->GetMemberIDs())
         {

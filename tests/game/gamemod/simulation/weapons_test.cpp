@@ -17,6 +17,7 @@
 #include "engine/corvane/command/singletargetdata.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
+#include "engine/corvane/entity/entityactor.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/randomdrawtally.h"
 #include "engine/corvane/worldcommand.h"
@@ -35,6 +36,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/holdworld.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -598,6 +600,52 @@ TEST_F(WeaponTest, ObserversMayLeaveWhileTheyAreToldAndTextsNameNoAddress)
         EXPECT_EQ(current, 3u);  // current, primary and actual (the current again)
     }
     EXPECT_EQ(observer.destroyed, 0);  // it had left
+}
+
+// A weapon going away turns its animation off, unless it is a set-up weapon that was disabled
+// (that keeps its pose); the blueprint is not read then, it may be gone.
+TEST_F(WeaponTest, ADestroyedWeaponTurnsItsAnimationOffUnlessADisabledSetUpWeapon)
+{
+    shooter->SetActor(std::make_unique<EntityActor>());
+    const struct
+    {
+        int32_t setup;
+        bool enabled;
+        bool off;
+    } cases[] = {{0, true, true}, {0, false, true}, {3, true, true}, {3, false, false}};
+    for (const auto& c : cases)
+    {
+        simtest::RecordingAnimator animator;
+        const PropertyBagGroup* gun =
+            Gun([](WeaponBag& bag) { bag.animStateName = dca::GetKey("rifle"); });
+        const_cast<WeaponBag&>(*RequireWeaponBag(*gun)).setupTime = c.setup;
+        auto weapon = Mount(gun, *shooter);
+        weapon->RequestAnimState(3);
+        weapon->SetEnabled(c.enabled);
+        animator.Take();
+        animator.states.clear();
+        weapon.reset();
+        animator.Take();
+        const std::vector<std::string> expected =
+            c.off ? std::vector<std::string>{"rifle:off@0.000000"} : std::vector<std::string>{};
+        EXPECT_EQ(animator.states, expected) << c.setup << " " << c.enabled;
+    }
+}
+
+// A weapon that replaces another on its hardpoint takes over the primary target and nothing of
+// how it was ordered: the forced and cease-fire flags stay its own.
+TEST_F(WeaponTest, AReplacingWeaponTakesOnlyThePrimaryTarget)
+{
+    auto old = Mount(Gun([](WeaponBag&) {}), *shooter);
+    old->AttackTarget(At(*foe), true, true);
+    ASSERT_TRUE(old->IsTargetForced());
+    ASSERT_TRUE(old->IgnoresCeaseFire());
+    auto replacing = Mount(Gun([](WeaponBag&) {}), *shooter);
+    replacing->SetTarget(*old);
+    EXPECT_EQ(replacing->GetTarget().GetEntity(), foe);
+    EXPECT_FALSE(replacing->IsTargetForced());
+    EXPECT_FALSE(replacing->IgnoresCeaseFire());
+    EXPECT_FALSE(replacing->GetActualTarget().IsSet());  // engaged at its own next update
 }
 
 // Misses (a burst spread over two enemies at a mob multiplier of 0.0001 nearly never hits)

@@ -638,6 +638,7 @@ void ModProjectileDynamics::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_cy = key("Collided Position Y");
     static const Dictionary::Key s_cz = key("Collided Position Z");
     static const Dictionary::Key s_cid = key("Collided Entity ID");
+    static const Dictionary::Key s_ground = key("ground heading");
     static const Dictionary::Key s_px = key("Previous Position X");
     static const Dictionary::Key s_py = key("Previous Position Y");
     static const Dictionary::Key s_pz = key("Previous Position Z");
@@ -664,12 +665,13 @@ void ModProjectileDynamics::GetSyncToken(CRCBlock& block) const
     {
         AddCRCValues(block, CRCField{s_cx, m_collidedPosition.x},
                      CRCField{s_cy, m_collidedPosition.y}, CRCField{s_cz, m_collidedPosition.z},
-                     CRCField{s_cid, m_collidedEntityID}, CRCField{s_px, m_previousPosition.x},
+                     CRCField{s_cid, m_collidedEntityID}, CRCField{s_ground, m_groundHeading.x},
+                     CRCField{s_ground, m_groundHeading.y}, CRCField{s_ground, m_groundHeading.z});
+        AddCRCValues(block, CRCField{s_px, m_previousPosition.x},
                      CRCField{s_py, m_previousPosition.y}, CRCField{s_pz, m_previousPosition.z},
-                     CRCField{s_ox, m_origin.x});
-        AddCRCValues(block, CRCField{s_oy, m_origin.y}, CRCField{s_oz, m_origin.z},
-                     CRCField{s_fx, m_randomOffset.x}, CRCField{s_fy, m_randomOffset.y},
-                     CRCField{s_fz, m_randomOffset.z});
+                     CRCField{s_ox, m_origin.x}, CRCField{s_oy, m_origin.y},
+                     CRCField{s_oz, m_origin.z}, CRCField{s_fx, m_randomOffset.x},
+                     CRCField{s_fy, m_randomOffset.y}, CRCField{s_fz, m_randomOffset.z});
     }
     PopCRCSection(block);
 }

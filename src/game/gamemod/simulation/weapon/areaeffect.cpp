@@ -215,7 +215,8 @@ uint32_t TriggerAreaEffect(ExplosionArea* manager, const Math::Vector3f& centre,
         hit = true;
     }
     // 2. The area search, the reactions, the reveal
-    const bool relationship = area != nullptr && ExplosionAreaFunctor::ChecksRelationship(effect);
+    // Without an area nothing says allies may be hit: the direct hit checks the relationship.
+    const bool relationship = area == nullptr || ExplosionAreaFunctor::ChecksRelationship(effect);
     EntityGroupTemp group;
     if (area != nullptr)
     {

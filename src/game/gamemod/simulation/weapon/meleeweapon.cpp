@@ -112,7 +112,7 @@ int32_t MeleeWeapon::CheckTargetFrom(const Math::Vector3f& position, const Targe
                                      bool /*skipAttackable*/, bool /*skipVisibility*/) const
 {
     const Target::Kind kind = target.GetKind();
-    if (kind == Target::TK_None || kind == Target::TK_Direction)
+    if (kind == Target::TK_None || kind == Target::TK_Invalid)
     {
         return AT_InvalidTarget;
     }
@@ -470,7 +470,6 @@ void MeleeWeapon::GetSyncToken(CRCBlock& block) const
 {
     static const auto key = [](const char* name)
     { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_section = key("MeleeWeapon");
     static const Dictionary::Key s_windup = key("windupTicks");
     static const Dictionary::Key s_winddown = key("winddownTicks");
     static const Dictionary::Key s_cooldownStart = key("cooldownStartTime");
@@ -481,15 +480,12 @@ void MeleeWeapon::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_pause = key("pasueWeaponAfterSwing");
 
     Weapon::GetSyncToken(block);
-    PushCRCSection(block, s_section);
+    const int32_t pause = pauseWeaponAfterSwing ? 1 : 0;
     AddCRCValues(block, CRCField{s_windup, windupTicks}, CRCField{s_winddown, winddownTicks},
                  CRCField{s_cooldownStart, cooldownStartTime},
                  CRCField{s_cooldownEnd, cooldownEndTime},
                  CRCField{s_baseCooldown, currentBaseCoolDownTicks},
-                 CRCField{s_special, specialAttackChanceAccumulator});
-    meleeTarget.GetSyncToken(block);
-    AddCRCValue(block, s_pause, pauseWeaponAfterSwing);
-    PopCRCSection(block);
+                 CRCField{s_special, specialAttackChanceAccumulator}, CRCField{s_pause, pause});
 }
 
 void MeleeWeapon::SaveState(fs::ByteStreamAdapter& out) const

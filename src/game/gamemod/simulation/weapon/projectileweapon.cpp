@@ -14,8 +14,11 @@
 #include "engine/debug/content.h"
 #include "engine/math/scalar.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
+#include "game/gamemod/simulation/animator/modactor.h"
 #include "game/gamemod/simulation/combat/lineoffire.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/extensions/camouflageext.h"
+#include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/hold/hold.h"
@@ -28,6 +31,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/projectileextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/states/stateprojectile.h"
@@ -339,13 +343,18 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
         ext->SetImpactPoint(hasImpact ? impact : Math::Vector3f{});
         ext->SetWeaponGroup(GetWeaponGroup());
     }
-    // 16. The launcher marker
-    if (m_info->launcherMarker != dca::Key::INVALID)
+    // 16. The launcher marker: the projectile's visual starts at the launcher's marker and
+    // interpolates from there, when both have actors.
+    ModActor* projectileActor =
+        m_info->launcherMarker != dca::Key::INVALID ? ModActor::Of(*projectile) : nullptr;
+    if (projectileActor != nullptr && ModActor::Of(shooter) != nullptr)
     {
+        static const dca::Key s_interpolate = dca::GetKey("projectile_interpolate");
         AnimatorDispatch& animator = AnimatorDispatch::Instance();
         animator.SetTextVariable(projectile->GetID(), "launcher_marker",
                                  dca::GetString(m_info->launcherMarker));
         animator.SetActorVariable(projectile->GetID(), "launcher", shooter.GetID());
+        projectileActor->TryStartAction(s_interpolate, dca::Key::INVALID, 0.0f);
     }
     // 17. and 18. The launch data, and the projectile state at once
     ProjectileData data;
@@ -369,6 +378,19 @@ bool ProjectileWeapon::Fire(int32_t /*index*/, int32_t /*count*/)
         if (BaseState* state = controller->QIState(StateProjectile::kStateID))
         {
             controller->GetStateProcessor().ChangeStateNow(state, command.get());
+        }
+    }
+    // 19. and 20. The shooter's side sees its projectile, and the shooter's camouflage reacts
+    // to the attack as its combat extension records the hit.
+    if (player != nullptr)
+    {
+        ModMatchRules::Instance().RevealEntityForTeam(player->GetID(), *projectile, -1);
+    }
+    if (CombatExt::Of(shooter) != nullptr && !IsManualFire())
+    {
+        if (CamouflageExt* camouflage = CamouflageExt::Of(shooter))
+        {
+            camouflage->OnAttack(attackEntity);
         }
     }
     ++m_launches;

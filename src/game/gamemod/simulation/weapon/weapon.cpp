@@ -67,18 +67,41 @@ Weapon::Weapon(EntityController& controller, const CombatExtInfo::WeaponEntry& e
     m_setupWeapon = m_weaponBag != nullptr && m_weaponBag->HasSetup();
     m_animState.owner = &controller.GetEntity();
     m_animState.weapon = m_weaponBag;
+    m_ownerID = controller.GetEntity().GetID();
+    m_animStateName = m_weaponBag != nullptr ? m_weaponBag->animStateName : dca::Key::INVALID;
 }
 
 Weapon::~Weapon()
 {
-    // The blueprint may be gone already: the set-up mark was taken at construction.
+    // The blueprint and the owner may be gone already: the set-up mark, the owner's id and the
+    // state variable were taken at construction. A disabled set-up weapon keeps its pose.
     if (m_enabled || !m_setupWeapon)
     {
-        m_animState.current = 0;
-        m_animState.requested = 0;
+        ReturnToOffAtDestruction();
     }
     // Observers may detach themselves while they hear it.
     m_observers.Notify([this](IWeaponObserver& observer) { observer.OnWeaponDestroyed(*this); });
+}
+
+void Weapon::ReturnToOffAtDestruction()
+{
+    if (m_animState.requested == 0)
+    {
+        return;
+    }
+    m_animState.requested = 0;
+    m_animState.deferrals = 0;
+    if (m_animState.current == 0)
+    {
+        return;
+    }
+    m_animState.current = 0;
+    // State 0 is "off" for melee and shooting blueprints alike.
+    if (m_animStateName != dca::Key::INVALID)
+    {
+        AnimatorDispatch::Instance().SetState(m_ownerID, m_animStateName, WeaponStateKey(0, false),
+                                              0.0f);
+    }
 }
 
 // The cycle's shared steps
@@ -233,8 +256,6 @@ bool Weapon::IsTargetInRange(const Math::Vector3f& position, const Target& targe
 void Weapon::SetTarget(const Weapon& previous)
 {
     m_target = previous.m_target;
-    m_targetForced = previous.m_targetForced;
-    m_ignoreCeaseFire = previous.m_ignoreCeaseFire;
 }
 
 void Weapon::RefreshTargets()
@@ -590,9 +611,6 @@ void Weapon::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_lock = SyncKey("WeaponModificationLock");
     static const Dictionary::Key s_ignore = SyncKey("m_ignoreRangeChecks");
     static const Dictionary::Key s_solution = SyncKey("m_PreviousFiringSolutionResult");
-    static const Dictionary::Key s_animCurrent = SyncKey("AnimState");
-    static const Dictionary::Key s_animRequested = SyncKey("AnimRequested");
-    static const Dictionary::Key s_animDeferred = SyncKey("AnimDeferred");
     AddCRCValues(block, CRCField{s_state, m_state}, CRCField{s_rounds, m_roundsToFire},
                  CRCField{s_paused, m_paused}, CRCField{s_manual, m_manualFire},
                  CRCField{s_enabled, m_enabled},
@@ -602,10 +620,6 @@ void Weapon::GetSyncToken(CRCBlock& block) const
     AddCRCValues(block, CRCField{s_actual, static_cast<uint32_t>(m_actualTarget.GetKind())},
                  CRCField{s_lock, m_modificationLock}, CRCField{s_ignore, m_ignoreRangeChecks},
                  CRCField{s_solution, static_cast<uint32_t>(m_previousFiringSolution)});
-    // The animation record's own state is simulation state too.
-    AddCRCValues(block, CRCField{s_animCurrent, m_animState.current},
-                 CRCField{s_animRequested, m_animState.requested},
-                 CRCField{s_animDeferred, m_animState.deferrals});
 }
 
 // Persistence

@@ -231,6 +231,9 @@ private:
     void EngageTarget(const Target& target);
     // Notifies the hardpoint under the modification lock.
     void NotifyHardPoint(int32_t kind);
+    // The request of animation state 0 as the weapon is destroyed, from what was kept at
+    // construction (the blueprint and the owner may be gone).
+    void ReturnToOffAtDestruction();
 
     EntityController& m_controller;
     CombatExtInfo::WeaponEntry m_entry;
@@ -256,6 +259,8 @@ private:
     int32_t m_previousFiringSolution = 0;
     ModifierContainer m_modifiers;
     std::optional<WeaponBag::Fx> m_fxOverride;
+    uint32_t m_ownerID = 0;
+    dca::Key m_animStateName = dca::Key::INVALID;
 
     ast::Observable<IWeaponObserver> m_observers;
 };
