@@ -21,13 +21,14 @@ PathingParams Params(int32_t size, int32_t destination)
     return params;
 }
 
-PathGoal PositionGoal(const TestCells& cells, PathCell start, PathCell goal, float range = 0.0f)
+TargetPathGoal PositionGoal(const TestCells& cells, PathCell start, PathCell goal,
+                            float range = 0.0f)
 {
     Target target;
     target.SetPosition({static_cast<float>(goal.x) + 0.5f - cells.GetOffsetX(), 0.0f,
                         static_cast<float>(goal.y) + 0.5f - cells.GetOffsetY()});
-    return PathGoal::Build(Math::OBB2f{}, cells, Params(1, 1), BasicPathCost::Get(), target, range,
-                           start, goal, false);
+    return MakeTargetPathGoal(Math::OBB2f{}, cells, Params(1, 1), BasicPathCost::Get(), target,
+                              range, start, goal, false);
 }
 
 SuccessorContext Context(const TestCells& cells, const PathingParams& params)
@@ -42,17 +43,17 @@ SuccessorContext Context(const TestCells& cells, const PathingParams& params)
 TEST(PathGoal, PositionTargetsNeedTheExactCell)
 {
     const TestCells cells(20, 20);
-    const PathGoal goal = PositionGoal(cells, {0, 0}, {5, 5}, 10.0f);
+    const TargetPathGoal goal = PositionGoal(cells, {0, 0}, {5, 5}, 10.0f);
     EXPECT_EQ(goal.target.GetKind(), Target::TK_Position);
-    EXPECT_TRUE(PathGoalReached(goal, {5, 5}));
-    EXPECT_FALSE(PathGoalReached(goal, {5, 6}));
+    EXPECT_TRUE(TargetPathGoalReached(goal, {5, 5}));
+    EXPECT_FALSE(TargetPathGoalReached(goal, {5, 6}));
     // An invalid (empty) target becomes a position target too.
-    const PathGoal invalid =
-        PathGoal::Build(Math::OBB2f{}, cells, Params(1, 1), BasicPathCost::Get(), Target{}, 2.0f,
-                        {0, 0}, {3, 3}, false);
+    const TargetPathGoal invalid =
+        MakeTargetPathGoal(Math::OBB2f{}, cells, Params(1, 1), BasicPathCost::Get(), Target{}, 2.0f,
+                           {0, 0}, {3, 3}, false);
     EXPECT_EQ(invalid.target.GetKind(), Target::TK_Position);
-    EXPECT_TRUE(PathGoalReached(invalid, {3, 3}));
-    EXPECT_FALSE(PathGoalReached(invalid, {3, 4}));
+    EXPECT_TRUE(TargetPathGoalReached(invalid, {3, 3}));
+    EXPECT_FALSE(TargetPathGoalReached(invalid, {3, 4}));
 }
 
 TEST(PathGoal, BoxesWithinRange)
@@ -98,7 +99,7 @@ TEST(PathGoal, HeuristicNearStartPenalty)
     {
         cells.SetSparse(x, 10, IPathCells::kUnitsOnly);
     }
-    const PathGoal goal = PositionGoal(cells, {10, 10}, {20, 10});
+    const TargetPathGoal goal = PositionGoal(cells, {10, 10}, {20, 10});
     struct Case
     {
         PathCell cell;
@@ -114,11 +115,11 @@ TEST(PathGoal, HeuristicNearStartPenalty)
     };
     for (const Case& c : cases)
     {
-        EXPECT_FLOAT_EQ(PathGoalHeuristic(goal, c.cell, c.goalCell), c.plain * 1.0001f)
+        EXPECT_FLOAT_EQ(TargetPathHeuristic(goal, c.cell, c.goalCell), c.plain * 1.0001f)
             << c.cell.x << "," << c.cell.y;
     }
     EXPECT_FLOAT_EQ(PathHeuristics::Sqrt2Minus1(), 1.4142135f - 1.0f);
-    EXPECT_FLOAT_EQ(SectorGoalHeuristic(BasicPathCost::Get(), {0, 0}, {3, 1}),
+    EXPECT_FLOAT_EQ(CellPathHeuristic(BasicPathCost::Get(), {0, 0}, {3, 1}),
                     (3.0f + PathHeuristics::Sqrt2Minus1()) * 1.0001f);
     EXPECT_FLOAT_EQ(BoundedHeuristic({0, 0}, {0, 0}), 0.0f);
 }
@@ -148,7 +149,7 @@ TEST(PathGoal, AreaHeuristicTerms)
     }
     int32_t dx = 0;
     int32_t dy = 0;
-    PathHeuristics::DistanceToRange({-2, 9}, low, high, dx, dy);
+    PathHeuristics::RectCellDistance({-2, 9}, low, high, dx, dy);
     EXPECT_EQ(dx, 2);
     EXPECT_EQ(dy, 5);
 }
@@ -157,8 +158,8 @@ TEST(PathGoal, CellAcceptanceTests)
 {
     TestCells cells = TestCells::FromRows({"2u.x"});
     cells.SetReserved(2, 0, 77);
-    NearestCellSpec nearest{&cells, Params(3, 3), &BasicPathCost::Get(), {}, {}, {}};
-    ReservedCellSpec reserved{&cells, 5, Params(3, 1), &BasicPathCost::Get(), {}, {}, {}};
+    FreeCellGoal nearest{&cells, Params(3, 3), &BasicPathCost::Get(), {}, {}, {}};
+    RegionCellGoal reserved{&cells, 5, Params(3, 1), &BasicPathCost::Get(), {}, {}, {}};
     struct Case
     {
         PathCell cell;
@@ -173,16 +174,16 @@ TEST(PathGoal, CellAcceptanceTests)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(NearestCellGoal(nearest, c.cell), c.nearestGoal) << c.cell.x;
-        EXPECT_EQ(ReservedCellGoal(reserved, c.cell), c.reservedGoal) << c.cell.x;
+        EXPECT_EQ(IsFreeCell(nearest, c.cell), c.nearestGoal) << c.cell.x;
+        EXPECT_EQ(IsRegionCellAcceptable(reserved, c.cell), c.reservedGoal) << c.cell.x;
     }
     reserved.entityId = 77;  // its own reservation
-    EXPECT_TRUE(ReservedCellGoal(reserved, {2, 0}));
+    EXPECT_TRUE(IsRegionCellAcceptable(reserved, {2, 0}));
     // Without maps nothing is imposed.
     cells.SetHasPreciseMap(false);
     cells.SetHasSparseGrid(false);
-    EXPECT_TRUE(NearestCellGoal(nearest, {0, 0}));
-    EXPECT_TRUE(NearestCellGoal(nearest, {3, 0}));
+    EXPECT_TRUE(IsFreeCell(nearest, {0, 0}));
+    EXPECT_TRUE(IsFreeCell(nearest, {3, 0}));
 }
 
 TEST(PathGoal, BoundedSearchWithin16And100Steps)
@@ -201,7 +202,7 @@ TEST(PathGoal, BoundedSearchWithin16And100Steps)
     });
     const PathCell start{5, 0};
     const PathCell goal{2, 4};
-    const BoundedGoal spec = BuildBoundedGoal(cells, goal, Params(1, 1), 9);
+    const RegionPathGoal spec = MakeRegionPathGoal(cells, goal, Params(1, 1), 9);
     const SuccessorContext context = Context(cells, Params(1, 1));
     AStarWorkspace workspace("SIM-PreciseAstar");
     workspace.GetTable().Resize(cells.GetHeight(), cells.GetWidth());
@@ -242,7 +243,7 @@ TEST(PathGoal, FallbackGateDecidesThePartialPath)
     AStarWorkspace workspace("SIM-PreciseAstar");
     workspace.GetTable().Resize(5, 5);
     GridAStar engine(workspace);
-    const BoundedGoal spec = BuildBoundedGoal(cells, goal, Params(1, 1), 9);
+    const RegionPathGoal spec = MakeRegionPathGoal(cells, goal, Params(1, 1), 9);
     BoundedPathPolicy policy(spec, context, nullptr);
     EXPECT_EQ(engine.Run({PathCell{0, 0}}, goal, policy, 100), GridAStar::kPartial);
     // The best cell passed the gate: not reserved (x < 2), the nearest such to the goal.
@@ -250,7 +251,7 @@ TEST(PathGoal, FallbackGateDecidesThePartialPath)
     EXPECT_LT(best.x, 2);
     EXPECT_EQ(best, (PathCell{0, 2}));
     // When no closed cell passes the gate there is no path at all.
-    const BoundedGoal other = BuildBoundedGoal(cells, goal, Params(1, 1), 9);
+    const RegionPathGoal other = MakeRegionPathGoal(cells, goal, Params(1, 1), 9);
     CellMarkGrid nowhere;
     nowhere.SetCentre(40, 40);
     nowhere.EnsureSize();
@@ -277,16 +278,16 @@ TEST(PathGoal, FindCellNearestAndNearestReserved)
     workspace.GetTable().Resize(21, 21);
     GridAStar engine(workspace);
     // The nearest cell free of units lies 6 cells away, drawn towards (20, 10).
-    const NearestCellSpec nearest{&cells,   Params(1, 1), &BasicPathCost::Get(),
-                                  {20, 10}, {20, 10},     {20, 10}};
+    const FreeCellGoal nearest{&cells,   Params(1, 1), &BasicPathCost::Get(),
+                               {20, 10}, {20, 10},     {20, 10}};
     NearestCellPolicy nearestPolicy(nearest, context);
     EXPECT_FALSE(engine.FindCell({start}, start, nearestPolicy, 4));
     EXPECT_TRUE(engine.GetPath().empty());
     ASSERT_TRUE(engine.FindCell({start}, start, nearestPolicy, 2048));
     EXPECT_EQ(engine.GetFoundCell(), (PathCell{16, 10}));
     // Reserved by another up to x = 12; units do not count here.
-    const ReservedCellSpec reserved{&cells,   9,        Params(1, 1), &BasicPathCost::Get(),
-                                    {20, 10}, {20, 10}, {20, 10}};
+    const RegionCellGoal reserved{&cells,   9,        Params(1, 1), &BasicPathCost::Get(),
+                                  {20, 10}, {20, 10}, {20, 10}};
     ReservedCellPolicy reservedPolicy(reserved, context, nullptr);
     ASSERT_TRUE(engine.FindCell({start}, start, reservedPolicy, 2048));
     EXPECT_EQ(engine.GetFoundCell(), (PathCell{13, 10}));
@@ -306,7 +307,7 @@ TEST(PathGoal, FindCellNearestAndNearestReserved)
 TEST(MeleeGoal, BandsObstaclesAndLineTest)
 {
     TestCells cells(20, 20);  // cell (10, 10) centres at (0.5, 0.5)
-    const PathGoal base = PositionGoal(cells, {3, 10}, {10, 10});
+    const TargetPathGoal base = PositionGoal(cells, {3, 10}, {10, 10});
     MeleeGoal goal;
     const std::vector<Math::Circlef> obstacles = {Math::Circlef{{0.5f, 3.5f}, 0.5f}};
     BuildMeleeGoal(goal, base, {0.5f, 0.5f}, 3.0f, 0.5f, obstacles);

@@ -25,6 +25,7 @@
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
 #include "engine/util/attrib/propreaders.h"
+#include "engine/util/fourletterid.h"
 #include "fightingbits.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
 #include "game/gamemod/simulation/actions/compositetargetvalidation.h"
@@ -321,6 +322,64 @@ TEST(WeaponBag, DamageRate)
     melee.windUp = 0;
     melee.cooldown = 0;
     EXPECT_EQ(melee.GetEffectiveDamageRate(), 1.0f);
+}
+
+TEST(WeaponBag, RollReloadFrequencyDrawsOnlyBetweenDifferentBounds)
+{
+    SimManager sim;
+    SimManager twin;
+    for (SimManager* each : {&sim, &twin})
+    {
+        each->UnLockRandom();
+        each->SetRandomSeed(77);
+    }
+    WeaponBag bag;
+    bag.reloadFrequencyMin = 4;
+    bag.reloadFrequencyMax = 4;
+    EXPECT_EQ(bag.RollReloadFrequency(sim), 4);  // equal bounds: no draw, the twin stays level
+
+    // Otherwise the minimum plus one draw below the span, the maximum itself never reached.
+    bag.reloadFrequencyMax = 6;
+    bool sawBoth[2] = {false, false};
+    for (int i = 0; i < 50; ++i)
+    {
+        const int32_t rolled = bag.RollReloadFrequency(sim);
+        EXPECT_EQ(rolled, 4 + static_cast<int32_t>(twin.GetRandMax(2, FourLetterID("RLOD"))));
+        ASSERT_GE(rolled, 4);
+        ASSERT_LT(rolled, 6);
+        sawBoth[rolled - 4] = true;
+    }
+    EXPECT_TRUE(sawBoth[0] && sawBoth[1]);
+}
+
+TEST_F(CombatBags, WeaponDependenciesInTheirOrder)
+{
+    Write("EBPs/shell.attr", "attrib 1\nentity_blueprint_ext = {}\n");
+    Write("weapons/Weapon/mortar.attr", R"(attrib 1
+weapon_bag = {
+	weapon_family = "weapons\weapon_family\fire",
+	projectile_info = <projectile> { projectile = "ebps\shell" },
+	on_hit_actions = { <actions\test_action> { tag = 1 } },
+	special_attacks = { { name = "stomp", actions = { <actions\test_action> { tag = 9 } } } },
+	area_effect = <area_effect> { on_detonate_actions = { <actions\test_action> { tag = 5 } } },
+}
+)");
+    ASSERT_TRUE(Load());
+    const WeaponBag& mortar = *RequireWeaponBag(Group("weapons\\weapon\\mortar"));
+    RecordingCollector collector;
+    mortar.CollectDependencies(collector);
+    // The family, the three on-hit lists, the projectile, the two on-kill lists; the special
+    // attacks' lists stay out. The detonation list comes last: the match's precache loads the
+    // blueprints and ground marks that a shell's detonation names with the match, not at its
+    // first impact.
+    EXPECT_EQ(collector.groups,
+              (std::vector<const PropertyBagGroup*>{&Group("weapons\\weapon_family\\fire"),
+                                                    &Group("ebps\\shell")}));
+    EXPECT_EQ(collector.actionLists,
+              (std::vector<const void*>{&mortar.onHitActions, &mortar.onHitSelfActions,
+                                        &mortar.chargeAttackActions, &mortar.onKillSelfActions,
+                                        &mortar.onKillTargetActions,
+                                        &mortar.areaEffect.onDetonateActions}));
 }
 
 TEST_F(CombatBags, WeaponsReadTheirCycleInTicksAndBurstsOnlyWithATemplate)
@@ -2291,6 +2350,12 @@ TEST_F(CombatBags, EquipBuffsCompileIntoActionsAndWriteTheirHelpLines)
         {"badmelee", "<buffs\\equip\\damage_melee> { amount = 0 }", "", u"", u"",
          "DamageMeleeBuff: m_action must be positive."},
         {"unknown", "<buffs\\equip\\levitation> { amount = 1 }", "", u"", u"", nullptr},
+        // The weapons' on-hit templates are no wargear buffs, on their own or inside a chance.
+        {"onhit", "<buffs\\on_hit\\knockback> { chance = 1 }", "", u"", u"", nullptr},
+        {"chance_onhit",
+         "<buffs\\equip\\chance_buffs> { chance = 0.5, sub_buffs = { "
+         "<buffs\\on_hit\\knockback> { chance = 1 } } }",
+         "P", u"", u"", nullptr},
     };
     for (const Case& c : cases)
     {

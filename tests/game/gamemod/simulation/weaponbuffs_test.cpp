@@ -121,7 +121,10 @@ TEST_F(WeaponBuffTest, HealsAndEnergyGoToTheirLists)
                        <buffs\on_hit\wielder_energy> { amount = 5, range = 4, only_self = true,
                                                        exclude_self = true },
                        <buffs\on_hit\wielder_energy> { amount = 5, range = 4 },
-                       <buffs\on_hit\glitter> { chance = 1 })");
+                       <buffs\on_hit\glitter> { chance = 1 },
+                       <buffs\equip\max_health> { amount = 20 })");
+    // Unknown templates are skipped, and so are the wargear's: an equip buff is no on-hit buff.
+    EXPECT_EQ(bag->onHitBuffs.size(), 4u);
     ASSERT_EQ(bag->onHitActions.size(), 2u);
     ASSERT_EQ(bag->onHitSelfActions.size(), 1u);
     const auto& drain = As<ProbabilityActionInfo>(bag->onHitActions[0]);

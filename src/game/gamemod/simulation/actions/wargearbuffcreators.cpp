@@ -645,8 +645,8 @@ private:
     void Collect(std::u16string& positive, std::u16string& negative) const
     {
         const std::u16string prefix = Localizer::GetString(9110128).GetText();
-        CollectWargearBuffHelpTexts(m_subBuffs, positive, false, prefix);
-        CollectWargearBuffHelpTexts(m_subBuffs, negative, true, prefix);
+        CollectBuffHelpTexts(positive, m_subBuffs, prefix);
+        CollectBuffDrawbackHelpTexts(negative, m_subBuffs, prefix);
     }
 
     float m_chance = 0.0f;

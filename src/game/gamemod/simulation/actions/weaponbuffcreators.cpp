@@ -760,7 +760,7 @@ public:
         prop::GetFloatWithDefault(attributes, "chance", 0.0f, m_chance);
         if (m_chance != 0.0f)
         {
-            LoadWargearBuffList(m_buffs, attributes, "on_hit_buffs");
+            LoadWeaponBuffList(m_buffs, attributes);
         }
     }
 
@@ -845,8 +845,8 @@ private:
     void Collect(std::u16string& help, std::u16string& drawbacks) const
     {
         const std::u16string prefix = Localizer::GetString(9110128).GetText();
-        CollectWargearBuffHelpTexts(m_buffs, help, false, prefix);
-        CollectWargearBuffHelpTexts(m_buffs, drawbacks, true, prefix);
+        CollectBuffHelpTexts(help, m_buffs, prefix);
+        CollectBuffDrawbackHelpTexts(drawbacks, m_buffs, prefix);
     }
 
     float m_chance = 0.0f;
@@ -923,6 +923,6 @@ void RegisterWeaponBuffCreators()
     };
     for (const auto& [path, creator] : kCreators)
     {
-        RegisterWargearBuffCreator(path, creator);
+        RegisterWeaponBuffCreator(path, creator);
     }
 }

@@ -516,8 +516,8 @@ void Wargear::PostLoadValidate(const PropertyBagGroup& group)
     }
     std::u16string bonus = bonusStatistics.GetText();
     std::u16string negative = negativeStatistics.GetText();
-    CollectWargearBuffHelpTexts(onEquipBuffs, bonus, false);
-    CollectWargearBuffHelpTexts(onEquipBuffs, negative, true);
+    CollectBuffHelpTexts(bonus, onEquipBuffs, {});
+    CollectBuffDrawbackHelpTexts(negative, onEquipBuffs, {});
     // Each kind of hit has its heading, then its buffs' lines.
     const auto addTakeHitLines = [&bonus](const WargearBuffList& buffs, uint32_t heading)
     {
@@ -530,7 +530,7 @@ void Wargear::PostLoadValidate(const PropertyBagGroup& group)
             AppendCappedText(bonus, u"\n", kWargearMaxTextLength);
         }
         AppendCappedText(bonus, Localizer::GetString(heading).GetText(), kWargearMaxTextLength);
-        CollectWargearBuffHelpTexts(buffs, bonus, false);
+        CollectBuffHelpTexts(bonus, buffs, {});
     };
     addTakeHitLines(onTakeHitRangeBuffs, 9076282u);
     addTakeHitLines(onTakeHitMeleeBuffs, 9076283u);

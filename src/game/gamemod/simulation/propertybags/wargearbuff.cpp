@@ -9,21 +9,64 @@
 
 namespace
 {
-std::map<std::string, WargearBuffCreator>& Creators()
+enum BuffFamily
 {
-    static std::map<std::string, WargearBuffCreator> creators;
-    return creators;
+    BF_Wargear,
+    BF_Weapon,
+    BF_Count,
+};
+
+std::map<std::string, WargearBuffCreator>& Creators(BuffFamily family)
+{
+    static std::map<std::string, WargearBuffCreator> creators[BF_Count];
+    return creators[family];
+}
+
+std::unique_ptr<WargearBuffInstance> CreateBuff(BuffFamily family, std::string_view templatePath,
+                                                AttributesInterface& attributes)
+{
+    const auto& creators = Creators(family);
+    auto at = creators.find(base::ToLowerAscii(templatePath));
+    return at != creators.end() ? at->second(attributes) : nullptr;
+}
+
+void LoadBuffList(BuffFamily family, WargearBuffList& buffs, AttributesInterface& attributes,
+                  std::string_view table)
+{
+    buffs.clear();
+    if (!attributes.HasTable(table))
+    {
+        return;
+    }
+    attributes.EnterTable(table);
+    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
+    {
+        attributes.EnterChild(i);
+        if (std::unique_ptr<WargearBuffInstance> buff =
+                CreateBuff(family, ReadTemplateName(attributes), attributes))
+        {
+            buffs.push_back(std::move(buff));
+        }
+        attributes.LeaveTable();
+    }
+    attributes.LeaveTable();
 }
 }  // namespace
 
 void RegisterWargearBuffCreator(std::string_view templatePath, WargearBuffCreator creator)
 {
-    Creators().emplace(base::ToLowerAscii(templatePath), creator);
+    Creators(BF_Wargear).emplace(base::ToLowerAscii(templatePath), creator);
+}
+
+void RegisterWeaponBuffCreator(std::string_view templatePath, WargearBuffCreator creator)
+{
+    Creators(BF_Weapon).emplace(base::ToLowerAscii(templatePath), creator);
 }
 
 void ClearWargearBuffCreators()
 {
-    Creators().clear();
+    Creators(BF_Wargear).clear();
+    Creators(BF_Weapon).clear();
 }
 
 std::string ReadTemplateName(const AttributesInterface& attributes)
@@ -36,31 +79,24 @@ std::string ReadTemplateName(const AttributesInterface& attributes)
 std::unique_ptr<WargearBuffInstance> CreateWargearBuff(std::string_view templatePath,
                                                        AttributesInterface& attributes)
 {
-    const auto& creators = Creators();
-    auto at = creators.find(base::ToLowerAscii(templatePath));
-    return at != creators.end() ? at->second(attributes) : nullptr;
+    return CreateBuff(BF_Wargear, templatePath, attributes);
+}
+
+std::unique_ptr<WargearBuffInstance> CreateWeaponBuff(std::string_view templatePath,
+                                                      AttributesInterface& attributes)
+{
+    return CreateBuff(BF_Weapon, templatePath, attributes);
 }
 
 void LoadWargearBuffList(WargearBuffList& buffs, AttributesInterface& attributes,
                          std::string_view table)
 {
-    buffs.clear();
-    if (!attributes.HasTable(table))
-    {
-        return;
-    }
-    attributes.EnterTable(table);
-    for (size_t i = 0; i < attributes.GetChildCount(); ++i)
-    {
-        attributes.EnterChild(i);
-        if (std::unique_ptr<WargearBuffInstance> buff =
-                CreateWargearBuff(ReadTemplateName(attributes), attributes))
-        {
-            buffs.push_back(std::move(buff));
-        }
-        attributes.LeaveTable();
-    }
-    attributes.LeaveTable();
+    LoadBuffList(BF_Wargear, buffs, attributes, table);
+}
+
+void LoadWeaponBuffList(WargearBuffList& buffs, AttributesInterface& attributes)
+{
+    LoadBuffList(BF_Weapon, buffs, attributes, "on_hit_buffs");
 }
 
 void WeaponBuffInstance::Install(ActionList& list, const std::string& source) const
@@ -101,11 +137,17 @@ void InstallWargearBuffs(const WargearBuffList& buffs, ActionList& list, const s
     }
 }
 
-void CollectWargearBuffHelpTexts(const WargearBuffList& buffs, std::u16string& out, bool drawbacks,
-                                 std::u16string_view prefix)
+namespace
+{
+void CollectBuffTexts(std::u16string& out, const WargearBuffList& buffs, std::u16string_view prefix,
+                      bool drawbacks)
 {
     for (const std::unique_ptr<WargearBuffInstance>& buff : buffs)
     {
+        if (buff == nullptr)
+        {
+            continue;
+        }
         std::u16string line;
         if (drawbacks)
         {
@@ -126,4 +168,17 @@ void CollectWargearBuffHelpTexts(const WargearBuffList& buffs, std::u16string& o
         AppendCappedText(out, prefix, kWargearMaxTextLength);
         AppendCappedText(out, line, kWargearMaxTextLength);
     }
+}
+}  // namespace
+
+void CollectBuffHelpTexts(std::u16string& out, const WargearBuffList& buffs,
+                          std::u16string_view prefix)
+{
+    CollectBuffTexts(out, buffs, prefix, false);
+}
+
+void CollectBuffDrawbackHelpTexts(std::u16string& out, const WargearBuffList& buffs,
+                                  std::u16string_view prefix)
+{
+    CollectBuffTexts(out, buffs, prefix, true);
 }

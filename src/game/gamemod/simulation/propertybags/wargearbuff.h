@@ -55,26 +55,39 @@ using WargearBuffList = std::vector<std::unique_ptr<WargearBuffInstance>>;
 // Reads a buff from its list child.
 using WargearBuffCreator = std::unique_ptr<WargearBuffInstance> (*)(AttributesInterface&);
 
-// The creator of a template path (compared ignoring case); the first registration of a path
-// stays. The action layer registers the buffs it can build (RegisterWargearBuffCreators).
+// The creators of the two buff families, each by template path (compared ignoring case): the
+// wargear's equip and take-hit buffs, and the weapons' on-hit buffs. A list reads only the
+// templates of its own family; the first registration of a path stays. The action layer
+// registers the buffs it can build (RegisterWargearBuffCreators, RegisterWeaponBuffCreators).
 void RegisterWargearBuffCreator(std::string_view templatePath, WargearBuffCreator creator);
+void RegisterWeaponBuffCreator(std::string_view templatePath, WargearBuffCreator creator);
+// Forgets the creators of both families.
 void ClearWargearBuffCreators();
 
 // The template reference of the current table ("$ref"), empty when it has none.
 std::string ReadTemplateName(const AttributesInterface& attributes);
 
-// The buff of a template path read from the current table; null for an unknown template.
+// The buff of a template path of the family read from the current table; null for a template
+// the family does not know.
 std::unique_ptr<WargearBuffInstance> CreateWargearBuff(std::string_view templatePath,
                                                        AttributesInterface& attributes);
-// Empties the list, then reads every child of the table `table` (when present) in order.
+std::unique_ptr<WargearBuffInstance> CreateWeaponBuff(std::string_view templatePath,
+                                                      AttributesInterface& attributes);
+// Empties the list, then reads every child of the table `table` (when present) in order, each
+// a wargear buff; children of unknown templates are skipped.
 void LoadWargearBuffList(WargearBuffList& buffs, AttributesInterface& attributes,
                          std::string_view table);
+// The same for the on-hit buffs of a weapon, from the table "on_hit_buffs".
+void LoadWeaponBuffList(WargearBuffList& buffs, AttributesInterface& attributes);
 // Installs every buff into the list in order.
 void InstallWargearBuffs(const WargearBuffList& buffs, ActionList& list, const std::string& source);
 // Installs every buff in order: a weapon buff into both lists, any other into the on-hit list.
 void InstallWeaponBuffList(const WargearBuffList& buffs, ActionList& onHit, ActionList& onHitSelf,
                            const std::string& source);
-// Appends each buff's help line (or drawback line) after `prefix`, one line each, separated by
-// line breaks; the text stays within the wargear text limit.
-void CollectWargearBuffHelpTexts(const WargearBuffList& buffs, std::u16string& out, bool drawbacks,
-                                 std::u16string_view prefix = {});
+// Appends each buff's help line (respectively drawback line) after `prefix`, one line each,
+// separated by line breaks; buffs without a line and null entries add nothing, and the text
+// stays within the wargear text limit.
+void CollectBuffHelpTexts(std::u16string& out, const WargearBuffList& buffs,
+                          std::u16string_view prefix);
+void CollectBuffDrawbackHelpTexts(std::u16string& out, const WargearBuffList& buffs,
+                                  std::u16string_view prefix);

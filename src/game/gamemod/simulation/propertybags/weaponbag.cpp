@@ -7,9 +7,11 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/corvane/simconversions.h"
+#include "engine/corvane/simmanager.h"
 #include "engine/debug/content.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/propreaders.h"
+#include "engine/util/fourletterid.h"
 #include "game/gamemod/simulation/actions/core/delayactioninfo.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
@@ -349,8 +351,13 @@ void WeaponBag::Load(AttributesInterface& attributes, const PropertyBagGroup& gr
     LoadSyncKillList(attributes, "sync_kills", syncKills);
 
     // 13. On-hit buffs, compiled into the on-hit lists
-    LoadWargearBuffList(onHitBuffs, attributes, "on_hit_buffs");
+    LoadOnHitBuffs(attributes);
     InstallWeaponBuffList(onHitBuffs, onHitActions, onHitSelfActions, group.GetFilename());
+}
+
+void WeaponBag::LoadOnHitBuffs(AttributesInterface& attributes)
+{
+    LoadWeaponBuffList(onHitBuffs, attributes);
 }
 
 void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
@@ -363,10 +370,6 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
     }
     ValidateActionList(registry, group, onKillSelfActions);
     ValidateActionList(registry, group, onKillTargetActions);
-    onHitHelpText.clear();
-    onHitDrawbackText.clear();
-    CollectWargearBuffHelpTexts(onHitBuffs, onHitHelpText, false);
-    CollectWargearBuffHelpTexts(onHitBuffs, onHitDrawbackText, true);
     if (projectile != nullptr)
     {
         if (!projectile->IsLoadComplete() || Query<ProjectileExtInfo>(*projectile) == nullptr)
@@ -427,6 +430,10 @@ void WeaponBag::PostLoadValidate(const PropertyBagGroup& group)
         gibThreshold /= deathSum;
     }
     gibThreshold += ragdollChance;
+    onHitHelpText.clear();
+    onHitDrawbackText.clear();
+    CollectBuffHelpTexts(onHitHelpText, onHitBuffs, {});
+    CollectBuffDrawbackHelpTexts(onHitDrawbackText, onHitBuffs, {});
     for (SyncKillInfo& kill : syncKills)
     {
         ValidateActionList(registry, group, kill.actionsToRun);
@@ -464,6 +471,18 @@ float WeaponBag::GetEffectiveDamageRate() const
 float WeaponBag::GetSpecialAttackChance(size_t index, bool boringMelee) const
 {
     return boringMelee ? 0.0f : specialAttacks[index].chance;
+}
+
+int32_t WeaponBag::RollReloadFrequency(SimManager& sim) const
+{
+    if (reloadFrequencyMin == reloadFrequencyMax)
+    {
+        return reloadFrequencyMin;
+    }
+    // The draw never yields the maximum itself: GetRandMax answers below its bound.
+    return reloadFrequencyMin + static_cast<int32_t>(sim.GetRandMax(
+                                    static_cast<uint32_t>(reloadFrequencyMax - reloadFrequencyMin),
+                                    FourLetterID("RLOD")));
 }
 
 float WeaponBag::GetDamageRate() const

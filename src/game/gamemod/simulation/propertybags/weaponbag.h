@@ -46,6 +46,7 @@
 #include "game/gamemod/simulation/propertybags/scattersettings.h"
 #include "game/gamemod/simulation/propertybags/wargearbuff.h"
 
+class SimManager;
 class WeaponFamilyBag;
 
 class WeaponBag final : public PropertyBagTemplate<WeaponBag, BGT_Weapon, true>
@@ -93,6 +94,8 @@ public:
     // as the blueprint's "fx" table and the actions that override it read them.
     static Fx LoadFx(const AttributesInterface& attributes);
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
+    // Deletes the on-hit buffs and reads them again from "on_hit_buffs" (on-hit templates only).
+    void LoadOnHitBuffs(AttributesInterface& attributes);
     void PostLoadValidate(const PropertyBagGroup& group) override;
     void CollectDependencies(IPBGDependencyCollector& collector) const override;
 
@@ -105,6 +108,9 @@ public:
     // The chance of special attack `index` (the caller keeps it within the list); 0 while
     // `boringMelee` (the world's boring-melee switch outside survival games) is set.
     float GetSpecialAttackChance(size_t index, bool boringMelee) const;
+    // The bursts until the next reload: the frequency minimum when it equals the maximum, else
+    // the minimum plus a draw below (maximum - minimum) on the synchronised stream ('RLOD').
+    int32_t RollReloadFrequency(SimManager& sim) const;
     // A set-up or tear-down time above 0.
     bool HasSetup() const { return setupTime > 0 || teardownTime > 0; }
     // The kind of a weapon made from this blueprint, for the modifiers' kind gates: 0 melee,

@@ -245,14 +245,8 @@ int32_t ShootingWeapon::RollReloadFrequency()
     {
         return 0;
     }
-    const int32_t a = bag->reloadFrequencyMin;
-    const int32_t b = bag->reloadFrequencyMax;
-    // The draw never yields b itself: GetRandMax answers below its bound.
-    const int32_t frequency = a == b ? a
-                                     : a + static_cast<int32_t>(g_World->GetRandMax(
-                                               static_cast<uint32_t>(b - a), FourLetterID("RLOD")));
-    m_lastReloadFrequency = frequency;
-    return frequency;
+    m_lastReloadFrequency = bag->RollReloadFrequency(*g_World);
+    return m_lastReloadFrequency;
 }
 
 float ShootingWeapon::GetAmmoFraction()

@@ -7,7 +7,7 @@
 
 namespace
 {
-void SetBands(MeleeGoal& goal, const PathGoal& base, float radius, float attackerRadius,
+void SetBands(MeleeGoal& goal, const TargetPathGoal& base, float radius, float attackerRadius,
               std::span<const Math::Circlef> obstacles)
 {
     goal.base = base;
@@ -95,8 +95,9 @@ bool LineTestCellsClearance(const IPathCells& cells, const PathCell& from, const
     }
 }
 
-void BuildMeleeGoal(MeleeGoal& goal, const PathGoal& base, const Math::Vector2f& targetPosition,
-                    float radius, float attackerRadius, std::span<const Math::Circlef> obstacles)
+void BuildMeleeGoal(MeleeGoal& goal, const TargetPathGoal& base,
+                    const Math::Vector2f& targetPosition, float radius, float attackerRadius,
+                    std::span<const Math::Circlef> obstacles)
 {
     SetBands(goal, base, radius, attackerRadius, obstacles);
     goal.targetPosition = targetPosition;
@@ -106,7 +107,7 @@ void BuildMeleeGoal(MeleeGoal& goal, const PathGoal& base, const Math::Vector2f&
     goal.base.cost = &*goal.meleeCost;
 }
 
-void BuildMeleeGoalOther(MeleeGoal& goal, const PathGoal& base, const Math::OBB2f& targetBox,
+void BuildMeleeGoalOther(MeleeGoal& goal, const TargetPathGoal& base, const Math::OBB2f& targetBox,
                          float radius, float attackerRadius,
                          std::span<const Math::Circlef> obstacles)
 {

@@ -16,7 +16,7 @@
 
 struct MeleeGoal
 {
-    PathGoal base;  // built with range 0
+    TargetPathGoal base;  // built with range 0
     Math::Vector2f targetPosition;
     Math::OBB2f targetFootprint;  // the "other" variant measures to this box
     bool measureToBox = false;
@@ -34,10 +34,11 @@ struct MeleeGoal
 // The position variant: base.cost becomes a MeleeCostFunctor wrapping the given functor. The
 // goal does not move afterwards (base.cost points into it), and the obstacles are not copied:
 // they must outlive the goal.
-void BuildMeleeGoal(MeleeGoal& goal, const PathGoal& base, const Math::Vector2f& targetPosition,
-                    float radius, float attackerRadius, std::span<const Math::Circlef> obstacles);
+void BuildMeleeGoal(MeleeGoal& goal, const TargetPathGoal& base,
+                    const Math::Vector2f& targetPosition, float radius, float attackerRadius,
+                    std::span<const Math::Circlef> obstacles);
 // The box variant, without the cost change.
-void BuildMeleeGoalOther(MeleeGoal& goal, const PathGoal& base, const Math::OBB2f& targetBox,
+void BuildMeleeGoalOther(MeleeGoal& goal, const TargetPathGoal& base, const Math::OBB2f& targetBox,
                          float radius, float attackerRadius,
                          std::span<const Math::Circlef> obstacles);
 

@@ -112,8 +112,8 @@ float Scale(const pathmap::GetPathCost& cost, float h)
     return cost.AdjustEstimate(h) * kScale;
 }
 
-void DistanceToRange(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,
-                     int32_t& dy)
+void RectCellDistance(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,
+                      int32_t& dy)
 {
     dx = cell.x < low.x ? low.x - cell.x : (cell.x > high.x ? cell.x - high.x : 0);
     dy = cell.y < low.y ? low.y - cell.y : (cell.y > high.y ? cell.y - high.y : 0);
@@ -124,7 +124,7 @@ float AreaHeuristic(const pathmap::GetPathCost& cost, const PathCell& cell, cons
 {
     int32_t dx = 0;
     int32_t dy = 0;
-    DistanceToRange(cell, low, high, dx, dy);
+    RectCellDistance(cell, low, high, dx, dy);
     const float ex = static_cast<float>(std::llabs(int64_t{cell.x} - toward.x));
     const float ey = static_cast<float>(std::llabs(int64_t{cell.y} - toward.y));
     const int64_t squares = int64_t{dx} * dx + int64_t{dy} * dy;
@@ -179,12 +179,12 @@ bool IsOBB2fWithinDist(const Math::Vector2f& p, const Math::OBB2f& target,
     return OBB2fDistanceSq(moved, target) <= range * range;
 }
 
-PathGoal PathGoal::Build(const Math::OBB2f& searcherBox, const IPathCells& cells,
-                         const PathingParams& params, const pathmap::GetPathCost& cost,
-                         const Target& target, float range, const PathCell& start,
-                         const PathCell& goal, bool ignoreClearance)
+TargetPathGoal MakeTargetPathGoal(const Math::OBB2f& searcherBox, const IPathCells& cells,
+                                  const PathingParams& params, const pathmap::GetPathCost& cost,
+                                  const Target& target, float range, const PathCell& start,
+                                  const PathCell& goal, bool ignoreClearance)
 {
-    PathGoal spec;
+    TargetPathGoal spec;
     spec.target = target;
     spec.searcherBox = searcherBox;
     spec.targetBox = Math::OBB2f{};
@@ -219,7 +219,7 @@ PathGoal PathGoal::Build(const Math::OBB2f& searcherBox, const IPathCells& cells
     return spec;
 }
 
-bool PathGoalReached(const PathGoal& spec, const PathCell& cell)
+bool TargetPathGoalReached(const TargetPathGoal& spec, const PathCell& cell)
 {
     if (spec.target.GetKind() == Target::TK_Position)
     {
@@ -229,7 +229,7 @@ bool PathGoalReached(const PathGoal& spec, const PathCell& cell)
     return IsOBB2fWithinDist(p, spec.targetBox, spec.searcherBox, spec.range);
 }
 
-float PathGoalHeuristic(const PathGoal& spec, const PathCell& cell, const PathCell& goal)
+float TargetPathHeuristic(const TargetPathGoal& spec, const PathCell& cell, const PathCell& goal)
 {
     float h = PathHeuristics::Octile(cell, goal);
     const int64_t sx = int64_t{cell.x} - spec.start.x;
@@ -245,7 +245,7 @@ float PathGoalHeuristic(const PathGoal& spec, const PathCell& cell, const PathCe
     return PathHeuristics::Scale(*spec.cost, h);
 }
 
-bool NearestCellGoal(const NearestCellSpec& spec, const PathCell& cell)
+bool IsFreeCell(const FreeCellGoal& spec, const PathCell& cell)
 {
     const IPathCells& cells = *spec.cells;
     if (cells.HasPreciseMap() && cells.GetClearance(spec.params.layer, cell) < spec.params.size)
@@ -257,35 +257,35 @@ bool NearestCellGoal(const NearestCellSpec& spec, const PathCell& cell)
                                    spec.params.blockMask, 0, spec.self) == IPathCells::kFree;
 }
 
-float NearestCellHeuristic(const PathCell& cell, const NearestCellSpec& spec)
+float FreeCellHeuristic(const PathCell& cell, const FreeCellGoal& spec)
 {
     return PathHeuristics::AreaHeuristic(*spec.cost, cell, spec.low, spec.high, spec.toward);
 }
 
-bool ReservedCellGoal(const ReservedCellSpec& spec, const PathCell& cell)
+bool IsRegionCellAcceptable(const RegionCellGoal& spec, const PathCell& cell)
 {
     return IsAcceptableCell(*spec.cells, spec.params, spec.entityId, cell);
 }
 
-float ReservedCellHeuristic(const PathCell& cell, const ReservedCellSpec& spec)
+float RegionCellHeuristic(const PathCell& cell, const RegionCellGoal& spec)
 {
     return PathHeuristics::AreaHeuristic(*spec.cost, cell, spec.low, spec.high, spec.toward);
 }
 
-BoundedGoal BuildBoundedGoal(const IPathCells& cells, const PathCell& goal,
-                             const PathingParams& params, uint32_t entityId)
+RegionPathGoal MakeRegionPathGoal(const IPathCells& cells, const PathCell& goal,
+                                  const PathingParams& params, uint32_t entityId)
 {
-    return BoundedGoal{&cells, goal, params, entityId, cells.GetWidth(), cells.GetHeight()};
+    return RegionPathGoal{&cells, goal, params, entityId, cells.GetWidth(), cells.GetHeight()};
 }
 
-bool BoundedMayBeBest(const BoundedGoal& spec, const PathCell& cell)
+bool IsRegionPathCellAcceptable(const RegionPathGoal& spec, const PathCell& cell)
 {
     return IsAcceptableCell(*spec.cells, spec.params, spec.entityId, cell);
 }
 
-bool BoundedGoalReached(const BoundedGoal& spec, const PathCell& cell, const PathCell& goal)
+bool RegionPathGoalReached(const RegionPathGoal& spec, const PathCell& cell, const PathCell& goal)
 {
-    return cell == goal && BoundedMayBeBest(spec, cell);
+    return cell == goal && IsRegionPathCellAcceptable(spec, cell);
 }
 
 float BoundedHeuristic(const PathCell& cell, const PathCell& goal)
@@ -293,8 +293,8 @@ float BoundedHeuristic(const PathCell& cell, const PathCell& goal)
     return PathHeuristics::Octile(cell, goal) * PathHeuristics::kScale;
 }
 
-float SectorGoalHeuristic(const pathmap::GetPathCost& cost, const PathCell& cell,
-                          const PathCell& goal)
+float CellPathHeuristic(const pathmap::GetPathCost& cost, const PathCell& cell,
+                        const PathCell& goal)
 {
     return PathHeuristics::Scale(cost, PathHeuristics::Octile(cell, goal));
 }

@@ -34,9 +34,9 @@ float Octile(const PathCell& a, const PathCell& b);
 // AdjustEstimate(h) x 1.0001.
 float Scale(const pathmap::GetPathCost& cost, float h);
 // Per axis: low - c below the range, c - high above it, else 0.
-void DistanceToRange(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,
-                     int32_t& dy);
-// (min(ex, ey) x (sqrt(2) - 1) + max(ex, ey)) x 0.4 + |DistanceToRange|, ex, ey the offsets from
+void RectCellDistance(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,
+                      int32_t& dy);
+// (min(ex, ey) x (sqrt(2) - 1) + max(ex, ey)) x 0.4 + |RectCellDistance|, ex, ey the offsets from
 // the toward cell; scaled.
 float AreaHeuristic(const pathmap::GetPathCost& cost, const PathCell& cell, const PathCell& low,
                     const PathCell& high, const PathCell& toward);
@@ -54,7 +54,7 @@ bool IsOBB2fWithinDist(const Math::Vector2f& p, const Math::OBB2f& target,
                        const Math::OBB2f& searcher, float range);
 
 // The goal of a search to a target or position.
-struct PathGoal
+struct TargetPathGoal
 {
     Target target;
     Math::OBB2f searcherBox;
@@ -68,24 +68,23 @@ struct PathGoal
     int32_t width = 0;
     int32_t height = 0;
     const IPathCells* cells = nullptr;
-
-    // Copies the target; an invalid target becomes a position target at its position; any
-    // other than a position contributes its entity's footprint box, or becomes a position
-    // target when it has no entity.
-    static PathGoal Build(const Math::OBB2f& searcherBox, const IPathCells& cells,
-                          const PathingParams& params, const pathmap::GetPathCost& cost,
-                          const Target& target, float range, const PathCell& start,
-                          const PathCell& goal, bool ignoreClearance);
 };
+// Copies the target; an invalid target becomes a position target at its position; any other
+// than a position contributes its entity's footprint box, or becomes a position target when it
+// has no entity.
+TargetPathGoal MakeTargetPathGoal(const Math::OBB2f& searcherBox, const IPathCells& cells,
+                                  const PathingParams& params, const pathmap::GetPathCost& cost,
+                                  const Target& target, float range, const PathCell& start,
+                                  const PathCell& goal, bool ignoreClearance);
 // A position target: exactly the goal cell. Otherwise the searcher box on the cell's centre is
 // within range of the target box.
-bool PathGoalReached(const PathGoal& spec, const PathCell& cell);
+bool TargetPathGoalReached(const TargetPathGoal& spec, const PathCell& cell);
 // Octile to the goal, +3 for a cell closer than 7 cells to the start, farther than 3 from the
 // goal and not free in the sparse grid; scaled.
-float PathGoalHeuristic(const PathGoal& spec, const PathCell& cell, const PathCell& goal);
+float TargetPathHeuristic(const TargetPathGoal& spec, const PathCell& cell, const PathCell& goal);
 
 // The goal of the nearest-cell search (filled by its caller).
-struct NearestCellSpec
+struct FreeCellGoal
 {
     const IPathCells* cells = nullptr;  // the world pathfinder's maps
     PathingParams params;
@@ -97,11 +96,11 @@ struct NearestCellSpec
 };
 // Clearance at least the footprint size (with a precise map) and a free sparse cell (with a
 // sparse grid); a missing map imposes nothing.
-bool NearestCellGoal(const NearestCellSpec& spec, const PathCell& cell);
-float NearestCellHeuristic(const PathCell& cell, const NearestCellSpec& spec);
+bool IsFreeCell(const FreeCellGoal& spec, const PathCell& cell);
+float FreeCellHeuristic(const PathCell& cell, const FreeCellGoal& spec);
 
 // The goal of the nearest fitting, unreserved cell.
-struct ReservedCellSpec
+struct RegionCellGoal
 {
     const IPathCells* cells = nullptr;
     uint32_t entityId = 0;  // the caller's own reservations are allowed
@@ -113,11 +112,11 @@ struct ReservedCellSpec
 };
 // Clearance at least the footprint size, free of others' reservations for the destination
 // size, and the sparse test (destination size, flags 1) not hard-blocked.
-bool ReservedCellGoal(const ReservedCellSpec& spec, const PathCell& cell);
-float ReservedCellHeuristic(const PathCell& cell, const ReservedCellSpec& spec);
+bool IsRegionCellAcceptable(const RegionCellGoal& spec, const PathCell& cell);
+float RegionCellHeuristic(const PathCell& cell, const RegionCellGoal& spec);
 
 // The goal of the short bounded search to a cell.
-struct BoundedGoal
+struct RegionPathGoal
 {
     const IPathCells* cells = nullptr;
     PathCell goal;
@@ -126,13 +125,13 @@ struct BoundedGoal
     int32_t width = 0;
     int32_t height = 0;
 };
-BoundedGoal BuildBoundedGoal(const IPathCells& cells, const PathCell& goal,
-                             const PathingParams& params, uint32_t entityId);
-bool BoundedMayBeBest(const BoundedGoal& spec, const PathCell& cell);
-bool BoundedGoalReached(const BoundedGoal& spec, const PathCell& cell, const PathCell& goal);
+RegionPathGoal MakeRegionPathGoal(const IPathCells& cells, const PathCell& goal,
+                                  const PathingParams& params, uint32_t entityId);
+bool IsRegionPathCellAcceptable(const RegionPathGoal& spec, const PathCell& cell);
+bool RegionPathGoalReached(const RegionPathGoal& spec, const PathCell& cell, const PathCell& goal);
 // Octile x 1.0001, without a cost functor.
 float BoundedHeuristic(const PathCell& cell, const PathCell& goal);
 
 // Octile to the target sector's reference cell, scaled.
-float SectorGoalHeuristic(const pathmap::GetPathCost& cost, const PathCell& cell,
-                          const PathCell& goal);
+float CellPathHeuristic(const pathmap::GetPathCost& cost, const PathCell& cell,
+                        const PathCell& goal);

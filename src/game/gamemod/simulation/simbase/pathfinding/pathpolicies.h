@@ -19,20 +19,20 @@ class PathSectorMap;
 class TargetPathPolicy final : public IAStarPolicy
 {
 public:
-    TargetPathPolicy(const PathGoal& goal, const SuccessorContext& context, bool wide)
+    TargetPathPolicy(const TargetPathGoal& goal, const SuccessorContext& context, bool wide)
         : m_goal(goal), m_context(context), m_wide(wide)
     {
     }
-    bool IsGoal(const PathCell& cell) override { return PathGoalReached(m_goal, cell); }
+    bool IsGoal(const PathCell& cell) override { return TargetPathGoalReached(m_goal, cell); }
     float Heuristic(const PathCell& cell, const PathCell& goal) override
     {
-        return PathGoalHeuristic(m_goal, cell, goal);
+        return TargetPathHeuristic(m_goal, cell, goal);
     }
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override;
 
 private:
-    const PathGoal& m_goal;
+    const TargetPathGoal& m_goal;
     const SuccessorContext& m_context;
     bool m_wide;
 };
@@ -51,7 +51,7 @@ public:
     bool IsGoal(const PathCell& cell) override;
     float Heuristic(const PathCell& cell, const PathCell& goal) override
     {
-        return SectorGoalHeuristic(*m_context.cost, cell, goal);
+        return CellPathHeuristic(*m_context.cost, cell, goal);
     }
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override;
@@ -67,14 +67,14 @@ private:
 class NearestCellPolicy final : public IAStarPolicy
 {
 public:
-    NearestCellPolicy(const NearestCellSpec& spec, const SuccessorContext& context)
+    NearestCellPolicy(const FreeCellGoal& spec, const SuccessorContext& context)
         : m_spec(spec), m_context(context)
     {
     }
-    bool IsGoal(const PathCell& cell) override { return NearestCellGoal(m_spec, cell); }
+    bool IsGoal(const PathCell& cell) override { return IsFreeCell(m_spec, cell); }
     float Heuristic(const PathCell& cell, const PathCell&) override
     {
-        return NearestCellHeuristic(cell, m_spec);
+        return FreeCellHeuristic(cell, m_spec);
     }
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
@@ -83,7 +83,7 @@ public:
     }
 
 private:
-    const NearestCellSpec& m_spec;
+    const FreeCellGoal& m_spec;
     const SuccessorContext& m_context;
 };
 
@@ -91,18 +91,19 @@ private:
 class ReservedCellPolicy final : public IAStarPolicy
 {
 public:
-    ReservedCellPolicy(const ReservedCellSpec& spec, const SuccessorContext& context,
+    ReservedCellPolicy(const RegionCellGoal& spec, const SuccessorContext& context,
                        const CellMarkGrid* area)
         : m_spec(spec), m_context(context), m_area(area)
     {
     }
     bool IsGoal(const PathCell& cell) override
     {
-        return (m_area == nullptr || m_area->IsMarked(cell)) && ReservedCellGoal(m_spec, cell);
+        return (m_area == nullptr || m_area->IsMarked(cell)) &&
+               IsRegionCellAcceptable(m_spec, cell);
     }
     float Heuristic(const PathCell& cell, const PathCell&) override
     {
-        return ReservedCellHeuristic(cell, m_spec);
+        return RegionCellHeuristic(cell, m_spec);
     }
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
@@ -111,25 +112,25 @@ public:
     }
 
 private:
-    const ReservedCellSpec& m_spec;
+    const RegionCellGoal& m_spec;
     const SuccessorContext& m_context;
     const CellMarkGrid* m_area;
 };
 
-// Bounded engine; with a cell marking, the goal test runs BoundedGoalReached first and the gate
+// Bounded engine; with a cell marking, the goal test runs RegionPathGoalReached first and the gate
 // tests the marking first: only marked cells, or with `avoidMarked` only cells not marked (the
 // marking holds cells taken, such as the footprints a placement has put down).
 class BoundedPathPolicy final : public IAStarPolicy
 {
 public:
-    BoundedPathPolicy(const BoundedGoal& spec, const SuccessorContext& context,
+    BoundedPathPolicy(const RegionPathGoal& spec, const SuccessorContext& context,
                       const CellMarkGrid* area, bool avoidMarked = false)
         : m_spec(spec), m_context(context), m_area(area), m_avoidMarked(avoidMarked)
     {
     }
     bool IsGoal(const PathCell& cell) override
     {
-        return BoundedGoalReached(m_spec, cell, m_spec.goal) && InArea(cell);
+        return RegionPathGoalReached(m_spec, cell, m_spec.goal) && InArea(cell);
     }
     float Heuristic(const PathCell& cell, const PathCell& goal) override
     {
@@ -143,7 +144,7 @@ public:
     bool HasFallbackGate() const override { return true; }
     bool MayBeBest(const PathCell& cell) override
     {
-        return InArea(cell) && BoundedMayBeBest(m_spec, cell);
+        return InArea(cell) && IsRegionPathCellAcceptable(m_spec, cell);
     }
 
 private:
@@ -152,7 +153,7 @@ private:
         return m_area == nullptr || m_area->IsMarked(cell) != m_avoidMarked;
     }
 
-    const BoundedGoal& m_spec;
+    const RegionPathGoal& m_spec;
     const SuccessorContext& m_context;
     const CellMarkGrid* m_area;
     bool m_avoidMarked;

@@ -200,8 +200,9 @@ bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim
         return false;
     }
     const bool ring = MeleeRecord::Of(victim) != nullptr;
-    const PathGoal base = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
-                                          target, 0.0f, startCell, goalCell, ignoreClearance);
+    const TargetPathGoal base =
+        MakeTargetPathGoal(unit.footprint, *m_cells, unit.params, CostOf(unit), target, 0.0f,
+                           startCell, goalCell, ignoreClearance);
     MeleeGoal goal;
     if (ring)
     {
@@ -253,8 +254,9 @@ bool PathPrecise::FindPathToTarget(const PathRequest& unit, SimPath& path, PathS
         result = PathSearchResult{};
         return false;
     }
-    const PathGoal goal = PathGoal::Build(unit.footprint, *m_cells, unit.params, CostOf(unit),
-                                          target, range, startCell, goalCell, ignoreClearance);
+    const TargetPathGoal goal =
+        MakeTargetPathGoal(unit.footprint, *m_cells, unit.params, CostOf(unit), target, range,
+                           startCell, goalCell, ignoreClearance);
     SuccessorContext context = SearchContext(*m_cells, unit, wideClearance, m_blockedMemo);
     context.ignoreClearance = ignoreClearance;
     const bool wide = wideClearance >= 1;
@@ -280,7 +282,7 @@ bool PathPrecise::FindNearestCell(const PathRequest& request, const PathCell& to
     {
         return false;
     }
-    NearestCellSpec spec;
+    FreeCellGoal spec;
     spec.cells = m_cells;
     spec.params = request.params;
     spec.cost = &CostOf(request);
@@ -308,7 +310,7 @@ bool PathPrecise::FindNearestReservedCell(uint32_t callerId, const PathRequest& 
     {
         return false;
     }
-    ReservedCellSpec spec;
+    RegionCellGoal spec;
     spec.cells = m_cells;
     spec.entityId = callerId;
     spec.params = request.params;
@@ -354,7 +356,7 @@ bool PathPrecise::FindBoundedCell(const PathCell& startCell, const PathCell& goa
         return false;
     }
     const int32_t budget = BoundedBudget(startCell, goalCell, budgetFactor);
-    const BoundedGoal spec = BuildBoundedGoal(*m_cells, goalCell, request.params, callerId);
+    const RegionPathGoal spec = MakeRegionPathGoal(*m_cells, goalCell, request.params, callerId);
     const SuccessorContext context = ContextOf(*m_cells, request, m_blockedMemo);
     BoundedPathPolicy policy(spec, context, marking, avoidMarked);
     GridAStar& engine = GetEngine(marking != nullptr ? kBoundedInArea : kBounded);
