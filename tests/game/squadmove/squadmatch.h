@@ -314,6 +314,8 @@ private:
 
 public:
     simtest::SimWorld sim;
+    // The enemy squad the chargers attack.
+    const Squad& Standing() const { return *standing; }
 
 private:
     uint32_t leapfrog = 0;
