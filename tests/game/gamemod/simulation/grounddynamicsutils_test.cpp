@@ -199,8 +199,8 @@ public:
         done = cells.size() >= stopAfter;
     }
     bool IsDone() const override { return done; }
-    void SetDistance(float value) override { distance = value; }
-    void OnFail() override { failed = true; }
+    void SetReachedDistance(float value) override { distance = value; }
+    void OnOutOfMap() override { failed = true; }
     std::vector<PathCell> cells;
     std::vector<float> lengths;
     size_t stopAfter = 1000;

@@ -177,7 +177,7 @@ int32_t GetRightOfWayPriority(const Entity& entity)
     return GroundDynamicsUtils::GetBlueprintMovementClass(entity.GetBlueprint());
 }
 
-void ClearPathAhead(Entity& entity)
+void DoRightOfWay(Entity& entity)
 {
     if (GroundOf(entity) != nullptr)
     {
