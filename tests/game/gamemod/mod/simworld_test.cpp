@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -240,6 +241,31 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
     EXPECT_EQ(world.GetTerrain(), nullptr);
     EXPECT_EQ(world.GetPathfinder(), nullptr);
     EXPECT_EQ(world.GetSectorCount(), 0);
+}
+
+// The height samples sit at (j / (C - 1) - 0.5) x width and (i / (R - 1) - 0.5) x length: the
+// terrain from edge to edge, computed in that order (another order rounds some x differently on a
+// terrain whose width is no power of two).
+TEST(WorldFOW, HeightSamplesSpanTheTerrainFromEdgeToEdge)
+{
+    ModWorld world;
+    const SimTerrain terrain(96, 32);
+    UseSlopedTerrain(world, terrain);
+    const WorldFOW* fog = world.GetFogGrid();
+    ASSERT_NE(fog, nullptr);
+    ASSERT_EQ(fog->GetWidth(), 48u);
+    ASSERT_EQ(fog->GetHeight(), 16u);
+    for (uint32_t i = 0; i < fog->GetHeight(); ++i)
+    {
+        const float z = (static_cast<float>(i) / 15.0f - 0.5f) * 32.0f;
+        for (uint32_t j = 0; j < fog->GetWidth(); ++j)
+        {
+            const float x = (static_cast<float>(j) / 47.0f - 0.5f) * 96.0f;
+            EXPECT_EQ(fog->GetHeight(j, i),
+                      world.GetCollisionSystem().QueryTerrainHeight(x, z, CollisionSystem::QT_All))
+                << j << ", " << i;
+        }
+    }
 }
 
 TEST(ModWorldPassability, OneMaskPerPassabilityBlueprint)
