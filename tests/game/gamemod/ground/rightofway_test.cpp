@@ -147,6 +147,28 @@ TEST_F(RightOfWayTest, ABigMoverSendsTheUnitOnItsRouteBesideItsLineAndSlowsForAn
     EXPECT_EQ(Moving(*mover).GetRowSlowTicks(), 8u) << "an enemy in the way slows it for 8 ticks";
 }
 
+// The units on the route are asked to step aside in the order the route meets them, whatever
+// their ids.
+TEST_F(RightOfWayTest, UnitsOnTheRouteArePushedInTheOrderTheRouteMeetsThem)
+{
+    Entity* mover = MovingTruck(-20.5f, 0.5f);
+    const float x = mover->GetPosition().x;
+    Entity* farther = Soldier(x + 7.0f, 0.5f);
+    Entity* nearer = Soldier(x + 3.0f, 0.5f);
+    ASSERT_LT(farther->GetID(), nearer->GetID());
+    const size_t before = ground.sim.events.events.size();
+    RightOfWay::DoRightOfWay(*mover);
+    std::vector<uint32_t> pushed;
+    for (size_t i = before; i < ground.sim.events.events.size(); ++i)
+    {
+        if (ground.sim.events.events[i].id == RightOfWay::kGameEventEntityPushed)
+        {
+            pushed.push_back(ground.sim.events.events[i].value);
+        }
+    }
+    EXPECT_EQ(pushed, (std::vector<uint32_t>{nearer->GetID(), farther->GetID()}));
+}
+
 TEST_F(RightOfWayTest, AStandingMoverClearsItsFootprintAndAHigherEvacuationIsKept)
 {
     Entity* mover = ground.Unit(truck, 0.5f, 0.5f);
