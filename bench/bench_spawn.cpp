@@ -48,8 +48,8 @@ class Collect : public ILineDrawUse
 public:
     void Visit(const PathCell& cell, float) override { cells.emplace_back(cell.x, cell.y); }
     bool IsDone() const override { return false; }
-    void SetDistance(float) override {}
-    void OnFail() override {}
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override {}
     Cells cells;
 };
 

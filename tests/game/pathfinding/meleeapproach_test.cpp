@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/corvane/collision/collisionsystem.h"
@@ -15,6 +16,7 @@
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/queries/squadscanrecord.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -86,9 +88,10 @@ class MeleeApproachWorld : public ::testing::Test
 protected:
     MeleeApproachWorld() { sim.world.GetCollisionSystem().SetPlayArea(128.0f, 128.0f); }
 
-    const PropertyBagGroup* Fighter(const char* name, float baseSize)
+    const PropertyBagGroup* Fighter(const char* name, float baseSize,
+                                    std::vector<std::string> bags = {"moving_ext"})
     {
-        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, {"moving_ext"});
+        const PropertyBagGroup* blueprint = sim.blueprints.Make(name, bags);
         auto melee = std::make_unique<MeleeExtInfo>();
         melee->meleeBaseSize = baseSize;
         const_cast<PropertyBagGroup*>(blueprint)->AddBag(MeleeExtInfo::kKey, std::move(melee));
@@ -135,6 +138,35 @@ TEST_F(MeleeApproachWorld, SpotsOfFightersAsLargeAsTheAttackerAreRefused)
     obstacles.push_back(Math::Circlef{{4.5f, 0.0f}, 3.03f});
     EXPECT_FALSE(TryDirectApproach(*target, path, *attacker, params, attacker->GetPosition2D(),
                                    {-1.0f, 0.0f}, radii.attacker, radii.target, obstacles));
+}
+
+// A target without a squad: the attacker squad's scan gives the candidates, its close enemies
+// and then its close allies, so an allied fighter of another squad on a spot blocks it too.
+TEST_F(MeleeApproachWorld, TheAttackerSquadsCloseAlliesHoldSpotsToo)
+{
+    const PropertyBagGroup* large = Fighter("large", 3.03f, {"moving_ext", "combat_ext"});
+    sim.blueprints.SetValue(large, "combat_ext", "max_range", 20.0f);
+    const PropertyBagGroup* small = Fighter("small", 1.35f);
+    Entity* target = sim.Spawn(small, simtest::kEnemy, 0.0f, 0.0f);
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("squad"), simtest::kPlayerA);
+    Entity* attacker = sim.Spawn(large, simtest::kPlayerA, 8.0f, 0.0f);
+    squad->AddEntity(*attacker);
+    Entity* ally = sim.Spawn(large, simtest::kAllyOfA, 6.0f, 3.0f);
+    const SquadScanRecord* scan = SquadScanRecord::Of(*squad);
+    ASSERT_NE(scan, nullptr);
+    for (int i = 0; i < 10 && scan->GetCloseAllies().GetIDs().empty(); ++i)
+    {
+        sim.world.Simulate();
+    }
+    ASSERT_EQ(scan->GetCloseAllies().GetIDs(), std::vector<uint32_t>{ally->GetID()});
+
+    const MeleeRadii radii = GetMeleeRadii(*attacker, *target);
+    std::vector<Math::Circlef> obstacles;
+    MeleeFighterLists fighters;
+    GatherMeleeObstacles(*attacker, *target, radii.attacker, radii.target, fighters, obstacles);
+    ASSERT_EQ(obstacles.size(), 1u);
+    EXPECT_EQ(obstacles[0].centre, ally->GetPosition2D());
+    EXPECT_FLOAT_EQ(obstacles[0].radius, 3.03f);
 }
 
 // A target moves on its own only while its Move state runs: dynamics under way for another

@@ -277,15 +277,22 @@ TEST(PathPrecise, CornerCellsBecomePathPoints)
          true,
          {3, 1, 0x10},
          {-0.5f, -0.5f}},
-        {"one cell into a sector", {{0, 0}, {0, 0}}, {-4.5f, -4.5f}, true, {0x12}, {-4.5f, -4.5f}},
-        // Two equal corners: the duplicate is dropped, never a zero-length leg.
+        {"one cell into a sector",
+         {{0, 0}, {0, 0}},
+         {-4.5f, -4.5f},
+         true,
+         {3, 0x10},
+         {-4.5f, -4.5f}},
+        {"a lone start cell into a sector", {{0, 0}}, {3.0f, 3.0f}, true, {0x12}, {-4.5f, -4.5f}},
+        // Two equal corners: a leg of length 0, whose point faces the start direction.
         {"equal corners",
          {{0, 0}, {2, 0}, {2, 0}, {2, 2}},
          {3.0f, 3.0f},
          false,
-         {3, 1, 1},
+         {3, 1, 1, 1},
          {-2.5f, -2.5f}},
-        {"a corner on the start", {{0, 0}, {0, 0}}, {3.0f, 3.0f}, false, {3}, {-4.5f, -4.5f}},
+        {"a corner on the start", {{0, 0}, {0, 0}}, {3.0f, 3.0f}, false, {3, 1}, {-4.5f, -4.5f}},
+        {"the goal on the start", {{0, 0}, {0, 0}}, {-4.5f, -4.5f}, false, {3, 1}, {-4.5f, -4.5f}},
     };
     for (const Case& c : cases)
     {
@@ -305,6 +312,13 @@ TEST(PathPrecise, CornerCellsBecomePathPoints)
         EXPECT_EQ(flags, c.flags) << c.name;
         EXPECT_EQ(path[path.GetSize() - 1].position, c.last) << c.name;
         EXPECT_EQ(path[0].direction, (Math::Vector2f{0.0f, 1.0f})) << c.name;
+        for (size_t i = 1; i < path.GetSize(); ++i)
+        {
+            if (path[i].position == path[i - 1].position)
+            {
+                EXPECT_EQ(path[i].direction, path[0].direction) << c.name << " " << i;
+            }
+        }
     }
     // A later point faces along its leg.
     SimPath path;

@@ -171,6 +171,6 @@ TEST(PathSuccessors, MeleeCostPaysInsideTheInnerRadius)
     EXPECT_FLOAT_EQ(cost.GetCost(PathCell{5, 5}, 1.0f), 7.0f);
     EXPECT_FLOAT_EQ(cost.GetCost(PathCell{7, 5}, 1.0f), 7.0f);  // exactly on the radius
     EXPECT_FLOAT_EQ(cost.GetCost(PathCell{8, 5}, 1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(cost.AdjustEstimate(3.0f), 3.0f);
+    EXPECT_FLOAT_EQ(cost.AdjustHeuristic(3.0f), 3.0f);
 }
 }  // namespace

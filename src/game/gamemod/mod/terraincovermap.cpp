@@ -42,7 +42,7 @@ TerrainCoverMap::TerrainCoverMap()
         const int32_t defaultIndex = cover.defaultIndex < 0 ? kNone : cover.defaultIndex;
         if (defaultIndex > 254)
         {
-            dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Data, "TerrainCoverMap",
+            dbContent::LogMessage(dbContent::MT_Warning, dbContent::CT_Data, "TerrainCoverMap",
                                   "Default cover type out of range, attributes may be out of "
                                   "sync with code or map");
         }
@@ -106,19 +106,21 @@ void TerrainCoverMap::PaintDisc(const Math::Vector2f& centre, float radius, uint
     RasteriseDiscSpans(cells, cell.x, cell.y, width, height,
                        [&](int32_t first, int32_t row, int32_t count)
                        {
+                           const auto uy = static_cast<uint32_t>(row);
+                           // Every changing cell of the span is told before any is written.
+                           if (m_onCellChanged)
+                           {
+                               for (int32_t x = first; x < first + count; ++x)
+                               {
+                                   if (m_coverTypes.Get(static_cast<uint32_t>(x), uy) != coverType)
+                                   {
+                                       m_onCellChanged(x, row, coverType);
+                                   }
+                               }
+                           }
                            for (int32_t x = first; x < first + count; ++x)
                            {
-                               const auto ux = static_cast<uint32_t>(x);
-                               const auto uy = static_cast<uint32_t>(row);
-                               if (m_coverTypes.Get(ux, uy) == coverType)
-                               {
-                                   continue;
-                               }
-                               if (m_onCellChanged)
-                               {
-                                   m_onCellChanged(x, row, coverType);
-                               }
-                               m_coverTypes.Set(ux, uy, coverType);
+                               m_coverTypes.Set(static_cast<uint32_t>(x), uy, coverType);
                            }
                        });
 }

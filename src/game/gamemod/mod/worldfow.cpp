@@ -15,14 +15,15 @@ uint32_t CellsFor(float size)
     return cells >= 1.0f ? static_cast<uint32_t>(cells) : 0u;
 }
 
-// The position of sample `index` of `count` spread from -half to +half.
-float SpreadAt(uint32_t index, uint32_t count, float half)
+// The position of sample `index` of `count` spread over a terrain `size` long, edge to edge:
+// (index / (count - 1) - 0.5) x size. A single sample lies at the centre.
+float SpreadAt(uint32_t index, uint32_t count, float size)
 {
     if (count < 2)
     {
         return 0.0f;
     }
-    return -half + 2.0f * half * static_cast<float>(index) / static_cast<float>(count - 1);
+    return (static_cast<float>(index) / static_cast<float>(count - 1) - 0.5f) * size;
 }
 }  // namespace
 
@@ -37,11 +38,11 @@ WorldFOW::WorldFOW(const SimTerrain& terrain, const CollisionSystem& collision)
     m_shared.heights.assign(m_cells.size(), 0.0f);
     for (uint32_t y = 0; y < m_height; ++y)
     {
-        const float z = SpreadAt(y, m_height, m_halfLength);
+        const float z = SpreadAt(y, m_height, terrain.GetLength());
         for (uint32_t x = 0; x < m_width; ++x)
         {
             m_shared.heights[static_cast<size_t>(y) * m_width + x] = collision.QueryTerrainHeight(
-                SpreadAt(x, m_width, m_halfWidth), z, CollisionSystem::QT_All);
+                SpreadAt(x, m_width, terrain.GetWidth()), z, CollisionSystem::QT_All);
         }
     }
 }

@@ -132,7 +132,7 @@ TEST_F(RightOfWayTest, ABigMoverSendsTheUnitOnItsRouteBesideItsLineAndSlowsForAn
     Entity* friendUnit = Soldier(ahead4, 0.5f);
     Entity* far = Soldier(mover->GetPosition().x + 30.0f, 0.5f);
     const size_t pushes = ground.sim.events.Count(RightOfWay::kGameEventEntityPushed);
-    RightOfWay::ClearPathAhead(*mover);
+    RightOfWay::DoRightOfWay(*mover);
     const StateEvacuate* evacuation = EvacuationOf(*friendUnit);
     ASSERT_NE(evacuation, nullptr) << "asked to step aside";
     EXPECT_EQ(evacuation->GetPriority(), 3);
@@ -142,16 +142,38 @@ TEST_F(RightOfWayTest, ABigMoverSendsTheUnitOnItsRouteBesideItsLineAndSlowsForAn
     EXPECT_EQ(Moving(*mover).GetRowSlowTicks(), 0u) << "a friend does not slow it down";
 
     Entity* enemy = Soldier(ahead4 + 2.0f, 0.5f, kEnemy);
-    RightOfWay::ClearPathAhead(*mover);
+    RightOfWay::DoRightOfWay(*mover);
     EXPECT_NE(EvacuationOf(*enemy), nullptr);
     EXPECT_EQ(Moving(*mover).GetRowSlowTicks(), 8u) << "an enemy in the way slows it for 8 ticks";
+}
+
+// The units on the route are asked to step aside in the order the route meets them, whatever
+// their ids.
+TEST_F(RightOfWayTest, UnitsOnTheRouteArePushedInTheOrderTheRouteMeetsThem)
+{
+    Entity* mover = MovingTruck(-20.5f, 0.5f);
+    const float x = mover->GetPosition().x;
+    Entity* farther = Soldier(x + 7.0f, 0.5f);
+    Entity* nearer = Soldier(x + 3.0f, 0.5f);
+    ASSERT_LT(farther->GetID(), nearer->GetID());
+    const size_t before = ground.sim.events.events.size();
+    RightOfWay::DoRightOfWay(*mover);
+    std::vector<uint32_t> pushed;
+    for (size_t i = before; i < ground.sim.events.events.size(); ++i)
+    {
+        if (ground.sim.events.events[i].id == RightOfWay::kGameEventEntityPushed)
+        {
+            pushed.push_back(ground.sim.events.events[i].value);
+        }
+    }
+    EXPECT_EQ(pushed, (std::vector<uint32_t>{nearer->GetID(), farther->GetID()}));
 }
 
 TEST_F(RightOfWayTest, AStandingMoverClearsItsFootprintAndAHigherEvacuationIsKept)
 {
     Entity* mover = ground.Unit(truck, 0.5f, 0.5f);
     Entity* under = Soldier(1.5f, 0.5f);
-    RightOfWay::ClearPathAhead(*mover);
+    RightOfWay::DoRightOfWay(*mover);
     const StateEvacuate* evacuation = EvacuationOf(*under);
     ASSERT_NE(evacuation, nullptr) << "its own position is a stop point";
     const Math::Vector3f to = evacuation->GetTarget().GetPosition();
@@ -161,7 +183,7 @@ TEST_F(RightOfWayTest, AStandingMoverClearsItsFootprintAndAHigherEvacuationIsKep
     Entity* busy = Soldier(0.5f, 1.5f);
     RightOfWay::IssueMoveAside({30.5f, 0.0f, 30.5f}, *busy, 50, nullptr);
     ASSERT_NE(EvacuationOf(*busy), nullptr);
-    RightOfWay::ClearPathAhead(*mover);
+    RightOfWay::DoRightOfWay(*mover);
     EXPECT_EQ(EvacuationOf(*busy)->GetPriority(), 50);
     EXPECT_NEAR(EvacuationOf(*busy)->GetTarget().GetPosition().x, 30.5f, 1.0f);
 }

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "blueprintfolder.h"
+#include "engine/corvane/collision/collisionsystem.h"
+#include "engine/corvane/collision/gathercollisionattributes.h"
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -19,6 +22,7 @@
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/worldfow.h"
+#include "game/gamemod/simulation/controllers/simentity.h"
 #include "game/gamemod/simulation/propertybags/impassextinfo.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/simbase/pathfinding/simpath.h"
@@ -242,6 +246,31 @@ TEST(WorldFOW, MadeOverTheTerrainAndGoneWithTheWorld)
     EXPECT_EQ(world.GetSectorCount(), 0);
 }
 
+// The height samples sit at (j / (C - 1) - 0.5) x width and (i / (R - 1) - 0.5) x length: the
+// terrain from edge to edge, computed in that order (another order rounds some x differently on a
+// terrain whose width is no power of two).
+TEST(WorldFOW, HeightSamplesSpanTheTerrainFromEdgeToEdge)
+{
+    ModWorld world;
+    const SimTerrain terrain(96, 32);
+    UseSlopedTerrain(world, terrain);
+    const WorldFOW* fog = world.GetFogGrid();
+    ASSERT_NE(fog, nullptr);
+    ASSERT_EQ(fog->GetWidth(), 48u);
+    ASSERT_EQ(fog->GetHeight(), 16u);
+    for (uint32_t i = 0; i < fog->GetHeight(); ++i)
+    {
+        const float z = (static_cast<float>(i) / 15.0f - 0.5f) * 32.0f;
+        for (uint32_t j = 0; j < fog->GetWidth(); ++j)
+        {
+            const float x = (static_cast<float>(j) / 47.0f - 0.5f) * 96.0f;
+            EXPECT_EQ(fog->GetHeight(j, i),
+                      world.GetCollisionSystem().QueryTerrainHeight(x, z, CollisionSystem::QT_All))
+                << j << ", " << i;
+        }
+    }
+}
+
 TEST(ModWorldPassability, OneMaskPerPassabilityBlueprint)
 {
     {
@@ -347,6 +376,53 @@ TEST(SimWorldPathfinding, AddAndRemoveGuards)
     EXPECT_GT(world.GetSectorCount(), 2);
     SimWorld bare;
     EXPECT_TRUE(tokenHas(bare, "No Sector Map"));
+}
+
+// The game's entity follows the core entity's entries with "InPathfinding" (the world's answer)
+// and "IsShotBlocking".
+TEST(SimWorldPathfinding, TheGameEntitysSyncEntriesTellItsPathfindingMembership)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    StaticObstacle rock(ImpassMap::kLand);
+    SimEntity stone(8, &rock.blueprint, nullptr);
+    stone.SetEntityFlag(Entity::EF_PathfindingObstacle);
+    stone.SetPosition({2.5f, 0.0f, 2.5f});
+    stone.UpdatePathfindingFootprint();
+    const auto entries = [&stone]
+    {
+        CRCBlock block;
+        stone.GetSyncToken(block);
+        std::vector<std::pair<std::string, uint32_t>> found;
+        for (const CRCEntry* entry = block.GetEntryList().GetFirst(); entry != nullptr;
+             entry = entry->GetNext())
+        {
+            if (const auto* keyed = dynamic_cast<const keyedCRCEntry*>(entry))
+            {
+                found.emplace_back(keyed->GetName(), keyed->GetCRC());
+            }
+        }
+        return found;
+    };
+    const auto out = entries();
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[out.size() - 3].first, "HeadingZ");
+    EXPECT_EQ(out[out.size() - 2].first, "InPathfinding");
+    EXPECT_EQ(out.back().first, "IsShotBlocking");
+    EXPECT_FALSE(stone.BlocksLineOfSight());
+
+    world.AddToPathfinding(stone);
+    ASSERT_TRUE(world.IsInPathfinding(stone));
+    EXPECT_TRUE(stone.IsInPathfinding());
+    const auto in = entries();
+    // The running checksums agree up to the core entity's last entry and part at the flag.
+    ASSERT_EQ(in.size(), out.size());
+    EXPECT_EQ(in[in.size() - 3], out[out.size() - 3]);
+    EXPECT_NE(in[in.size() - 2].second, out[out.size() - 2].second);
+    world.RemoveFromPathfinding(stone);
+    EXPECT_FALSE(stone.IsInPathfinding());
+    EXPECT_EQ(entries(), out);
 }
 
 // Taken out of the maps (a held or dead unit) an entity is no obstacle, so a spawn's check does

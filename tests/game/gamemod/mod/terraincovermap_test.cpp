@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -108,6 +109,22 @@ TEST(TerrainCoverMapTest, PaintsDiscsAndAnswersOffTheMap)
     EXPECT_TRUE(changed.empty());
     EXPECT_EQ(map.GetCoverType({10.0f, 0.0f}), TerrainCoverMap::kNone);
     EXPECT_EQ(map.GetCoverType({0.0f, -10.5f}), TerrainCoverMap::kNone);
+
+    // The changed cells of a row are told before the row is written: each call still sees the
+    // whole row as it was.
+    std::vector<uint8_t> seen;
+    map.SetCellChanged(
+        [&](int32_t, int32_t y, uint8_t)
+        {
+            for (float x = -9.5f; x < 10.0f; x += 1.0f)
+            {
+                seen.push_back(map.GetCoverType({x, static_cast<float>(y) - 9.5f}));
+            }
+        });
+    map.PaintDisc({-4.5f, -4.5f}, 2.0f, 5);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::none_of(seen.begin(), seen.end(), [](uint8_t type) { return type == 5; }));
+    EXPECT_EQ(map.GetCoverType({-4.5f, -4.5f}), 5);
 }
 
 TEST(TerrainCoverMapTest, SavesLoadsAndRemapsVanishedTypes)

@@ -1,4 +1,5 @@
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/worldbounds.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,53 @@ TEST_F(GroundTest, BoundsClampAndCells)
     GetFootprintCornerCells({2.0f, 1.0f}, {0.5f, 0.5f}, 1.5f, a, b);
     EXPECT_EQ(a, (PathCell{35, 18}));  // (3.5, 2.0)
     EXPECT_EQ(b, (PathCell{29, 15}));  // (-2.5, -1.0)
+}
+
+// The world's own bounds: the clamp keeps half a cell inside the terrain (lower bounds first, so
+// a world narrower than one cell lands on its upper bound), the 3D inside test reads x and z, and
+// the precise cell truncates toward zero (half a cell before the map is still cell 0).
+TEST_F(GroundTest, WorldBoundsOfTheGameWorld)
+{
+    sim.world.GetCollisionSystem().SetPlayArea(512.0f, 256.0f);
+    Math::Vector3f far{300.0f, 5.0f, -200.0f};
+    ClampPositionToWorld(far);
+    EXPECT_EQ(far, (Math::Vector3f{255.5f, 5.0f, -127.5f}));
+    Math::Vector3f centre{0.0f, 0.0f, 0.0f};
+    ClampPositionToWorld(centre);
+    EXPECT_EQ(centre, (Math::Vector3f{0.0f, 0.0f, 0.0f}));
+    Math::Vector2f point{-600.0f, 128.0f};
+    ClampPositionToWorld2D(point);
+    EXPECT_EQ(point, (Math::Vector2f{-255.5f, 127.5f}));
+
+    EXPECT_TRUE(IsPointInsideWorld3D({-256.0f, 1000.0f, 127.9f}));
+    EXPECT_FALSE(IsPointInsideWorld3D({0.0f, 0.0f, 128.0f}));
+    EXPECT_FALSE(IsPointInsideWorld3D({256.0f, 0.0f, 0.0f}));
+
+    struct Case
+    {
+        Math::Vector2f point;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {{0.0f, 0.0f}, 256, 128},      {{-256.0f, -128.0f}, 0, 0},
+        {{-256.5f, -128.9f}, 0, 0},    {{-257.5f, 200.0f}, -1, 328},
+        {{255.99f, 127.5f}, 511, 255}, {{1.0e20f, -1.0e20f}, 1 << 30, -(1 << 30)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.point.x << ", " << c.point.y);
+        int32_t x = 7;
+        int32_t y = 7;
+        WorldPositionToPreciseCell(c.point, x, y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+
+    sim.world.GetCollisionSystem().SetPlayArea(0.5f, 0.5f);
+    Math::Vector3f tiny{0.0f, 0.0f, 0.0f};
+    ClampPositionToWorld(tiny);
+    EXPECT_EQ(tiny.x, -0.25f);
+    EXPECT_EQ(tiny.z, -0.25f);
 }
 
 // The one world-to-cell rule on even and odd map widths, at the map's edges and for NaN: a
@@ -199,8 +247,8 @@ public:
         done = cells.size() >= stopAfter;
     }
     bool IsDone() const override { return done; }
-    void SetDistance(float value) override { distance = value; }
-    void OnFail() override { failed = true; }
+    void SetReachedDistance(float value) override { distance = value; }
+    void OnOutOfMap() override { failed = true; }
     std::vector<PathCell> cells;
     std::vector<float> lengths;
     size_t stopAfter = 1000;

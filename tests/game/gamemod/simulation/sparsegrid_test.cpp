@@ -344,6 +344,15 @@ TEST(SparseGridTest, CollectsCoreEntitiesInARectangle)
     group.clear();
     grid.CollectPredictedEntitiesInRect({0, 0}, {20, 20}, group);  // layer 2 only
     EXPECT_EQ(group, SparseGrid::EntityList{&a});
+
+    // Any entity in a rectangle of the occupancy grid: no priority limit, the layer mask decides.
+    group.clear();
+    EXPECT_TRUE(AnyEntityInCellRect({14, 10}, {14, 10}, group, &grid, 4));
+    EXPECT_EQ(group, SparseGrid::EntityList{&b});
+    group.clear();
+    EXPECT_FALSE(AnyEntityInCellRect({14, 10}, {14, 10}, group, &grid, 2));
+    EXPECT_FALSE(AnyEntityInCellRect({12, 8}, {13, 12}, group, &grid, 6));  // margins only
+    EXPECT_FALSE(AnyEntityInCellRect({0, 0}, {20, 20}, group, nullptr, 6));
     grid.Remove(ea);
     grid.Remove(eb);
 }

@@ -1,6 +1,8 @@
 #include "game/gamemod/simulation/controllers/simentity.h"
 
 #include "engine/corvane/collision/gathercollisionattributes.h"
+#include "engine/corvane/world.h"
+#include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 
 SimEntity::SimEntity(uint32_t id, const PropertyBagGroup* blueprint,
@@ -10,4 +12,22 @@ SimEntity::SimEntity(uint32_t id, const PropertyBagGroup* blueprint,
                                                                "is_shot_blocking", 0.0f) != 0.0f)
 {
     SetCollisionAttributeSource(std::move(attributes));
+}
+
+bool SimEntity::IsInPathfinding() const
+{
+    return g_World != nullptr && g_World->IsInPathfinding(*this);
+}
+
+void SimEntity::GetSyncToken(CRCBlock& block) const
+{
+    static const Dictionary::Key s_inPathfinding =
+        keyedCRCEntry::s_dictionary.GetKey("InPathfinding");
+    static const Dictionary::Key s_shotBlocking =
+        keyedCRCEntry::s_dictionary.GetKey("IsShotBlocking");
+
+    Entity::GetSyncToken(block);
+    const bool inPathfinding = IsInPathfinding();
+    AddCRCValues(block, CRCField{s_inPathfinding, inPathfinding},
+                 CRCField{s_shotBlocking, m_blocksLineOfSight});
 }

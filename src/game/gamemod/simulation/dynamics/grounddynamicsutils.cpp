@@ -279,7 +279,7 @@ void LineDrawTestAllCells::Visit(const PathCell& cell, float)
     m_stopped = fails;
 }
 
-void LineDrawTestAllCells::SetDistance(float distance)
+void LineDrawTestAllCells::SetReachedDistance(float distance)
 {
     if (m_distance != nullptr)
     {
@@ -287,9 +287,9 @@ void LineDrawTestAllCells::SetDistance(float distance)
     }
 }
 
-void LineDrawTestAllCells::OnFail()
+void LineDrawTestAllCells::OnOutOfMap()
 {
-    SetDistance(0.0f);
+    SetReachedDistance(0.0f);
     m_stopped = true;
 }
 
@@ -785,7 +785,7 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
 {
     if (start.x < 0.0f || start.y < 0.0f || end.x < 0.0f || end.y < 0.0f)
     {
-        visitor.OnFail();
+        visitor.OnOutOfMap();
         return;
     }
     const int32_t width = GetGridWidth();
@@ -796,13 +796,13 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
     const PathCell last{FloorToCell(end.x), FloorToCell(end.y)};
     if (!inside(first) || !inside(last))
     {
-        visitor.OnFail();
+        visitor.OnOutOfMap();
         return;
     }
     const float dx = end.x - start.x;
     const float dy = end.y - start.y;
     const float length = std::sqrt(dx * dx + dy * dy);
-    visitor.SetDistance(length);
+    visitor.SetReachedDistance(length);
     if (first == last)
     {
         visitor.Visit(first, length);
@@ -869,7 +869,7 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
                      static_cast<double>(end.x), static_cast<double>(end.y));
             dbTracef("    current_point( %d , %d )    mapSize( %d , %d )", current.x, current.y,
                      width, height);
-            visitor.OnFail();
+            visitor.OnOutOfMap();
             return;
         }
         if (done)  // nothing changed since the visit asked
@@ -879,7 +879,7 @@ void DoLineDraw(ILineDrawUse& visitor, const Math::Vector2f& start, const Math::
     }
     const auto cx = static_cast<float>(lastFree.x - first.x);
     const auto cy = static_cast<float>(lastFree.y - first.y);
-    visitor.SetDistance(std::sqrt(cx * cx + cy * cy));
+    visitor.SetReachedDistance(std::sqrt(cx * cx + cy * cy));
 }
 
 void DoWorldLineDraw(const Math::Vector2f& a, const Math::Vector2f& b, ILineDrawUse& visitor)

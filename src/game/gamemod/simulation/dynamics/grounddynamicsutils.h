@@ -57,8 +57,11 @@ public:
     // A cell of the line and the length of the line's part inside it.
     virtual void Visit(const PathCell& cell, float length) = 0;
     virtual bool IsDone() const = 0;
-    virtual void SetDistance(float distance) = 0;
-    virtual void OnFail() = 0;
+    // The segment's length first, at the end the distance to the last cell not done; by
+    // default unused.
+    virtual void SetReachedDistance(float /*distance*/) {}
+    // An end point or the walk left the map; by default nothing.
+    virtual void OnOutOfMap() {}
 };
 
 // Stops at the first cell without the clearance of the params' size or, unless flags has bit
@@ -72,8 +75,8 @@ public:
                          float* distance, const IPathCells* cells = nullptr);
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return m_stopped; }
-    void SetDistance(float distance) override;
-    void OnFail() override;
+    void SetReachedDistance(float distance) override;
+    void OnOutOfMap() override;
 
 private:
     PathingParams m_params;
@@ -92,8 +95,8 @@ public:
     LineDrawTestAllCellsImpass(int32_t layer, int32_t threshold, const IPathCells* cells = nullptr);
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return m_stopped; }
-    void SetDistance(float) override {}
-    void OnFail() override { m_stopped = true; }
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override { m_stopped = true; }
 
 private:
     int32_t m_layer;

@@ -34,8 +34,8 @@ public:
                                  const Entity* self);
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return m_blocked; }
-    void SetDistance(float) override {}
-    void OnFail() override { m_blocked = true; }
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override { m_blocked = true; }
     bool IsBlocked() const { return m_blocked; }
 
 private:

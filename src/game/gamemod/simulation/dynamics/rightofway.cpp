@@ -138,7 +138,7 @@ void WalkLeg(const GroundMovementMaps& maps, const Math::Vector2f& from, const M
 }
 
 // Drops the mover's squad mates and its melee target (and, for the stop group, those fighting
-// the mover in melee), and puts the rest in id order.
+// the mover in melee); the rest keep the order the route met them in.
 void FilterGroup(const Entity& mover, std::vector<Entity*>& group, bool stops)
 {
     const Entity* meleeTarget = MeleeTargetOf(mover);
@@ -150,8 +150,6 @@ void FilterGroup(const Entity& mover, std::vector<Entity*>& group, bool stops)
                              (squad != Squad::InvalidID && other->GetSquadID() == squad) ||
                              (stops && MeleeTargetOf(*other) == &mover);
                   });
-    std::stable_sort(group.begin(), group.end(),
-                     [](const Entity* a, const Entity* b) { return a->GetID() < b->GetID(); });
 }
 
 bool IsEnemyOfOwner(const Entity& mover, const Entity& other)
@@ -177,7 +175,7 @@ int32_t GetRightOfWayPriority(const Entity& entity)
     return GroundDynamicsUtils::GetBlueprintMovementClass(entity.GetBlueprint());
 }
 
-void ClearPathAhead(Entity& entity)
+void DoRightOfWay(Entity& entity)
 {
     if (GroundOf(entity) != nullptr)
     {

@@ -34,7 +34,7 @@ int32_t GetRightOfWayPriority(const Entity& entity);
 // The step the states run for a unit whose priority is above 1: for ground dynamics the route
 // ahead is sampled and cleared (RightOfWayStep); a building clears its site (ClearBuildingSite
 // for its blueprint, position and heading, and owner); other dynamics push nothing.
-void ClearPathAhead(Entity& entity);
+void DoRightOfWay(Entity& entity);
 // Clears the site of a building of the blueprint at the transform for the player: kSiteClear when
 // nothing stands on its footprint cells (the occupancy grid's ground layer); kSiteBlocked when
 // one of those entities will not leave (no controller, no moving extension or one switched off,

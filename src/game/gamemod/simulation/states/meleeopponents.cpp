@@ -39,8 +39,8 @@ public:
             m_stopped || (m_map.GetImpassBits(cell) & StraightLineDynamics::kGoalImpassBits) != 0;
     }
     bool IsDone() const override { return m_stopped; }
-    void SetDistance(float) override {}
-    void OnFail() override { m_stopped = true; }
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override { m_stopped = true; }
 
 private:
     const PathBlockMap& m_map;

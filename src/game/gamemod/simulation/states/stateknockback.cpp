@@ -125,8 +125,8 @@ public:
         m_found = true;
     }
     bool IsDone() const override { return m_done; }
-    void SetDistance(float) override {}
-    void OnFail() override { m_done = true; }
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override { m_done = true; }
 
     bool found() const { return m_found; }
     bool blocked() const { return m_blocked; }

@@ -111,8 +111,8 @@ public:
         }
     }
     bool IsDone() const override { return m_stopAtFirst && m_found; }
-    void SetDistance(float /*distance*/) override {}
-    void OnFail() override {}
+    void SetReachedDistance(float /*distance*/) override {}
+    void OnOutOfMap() override {}
     bool Found() const { return m_found; }
     const Math::Vector2f& GetPoint() const { return m_point; }
 
@@ -680,7 +680,7 @@ int32_t StateMove::OnMoveTo(const Event& event)
     // Units that do not give way (melee right of way, large footprints) clear the way ahead.
     if (GroundDynamicsUtils::GetEntityMovementClass(&GetEntity()) > 1)
     {
-        RightOfWay::ClearPathAhead(GetEntity());
+        RightOfWay::DoRightOfWay(GetEntity());
     }
     const EntityDynamics* dynamics = GetEntityController().GetDynamics();
     const int32_t status =

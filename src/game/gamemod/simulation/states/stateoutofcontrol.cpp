@@ -293,7 +293,7 @@ int32_t StateOutOfControl::OnMoving(const Event& event)
             }
             if (RightOfWay::GetRightOfWayPriority(GetEntity()) > 1)
             {
-                RightOfWay::ClearPathAhead(GetEntity());
+                RightOfWay::DoRightOfWay(GetEntity());
             }
             // A unit that could not start a run dies here, whether or not its dynamics
             // ever completes a step.

@@ -7,7 +7,7 @@
 // the kill at the end of the run sends, which the death state takes.
 //
 // While it runs, a unit of a right-of-way priority above 1 clears the way ahead of it every
-// update (RightOfWay::ClearPathAhead). The start shows the unit's "kicker" to its owner.
+// update (RightOfWay::DoRightOfWay). The start shows the unit's "kicker" to its owner.
 //
 // Each completion of the unit's dynamics decides: still moving, run again (while "min_ooc_time"
 // has not passed: another target or arc), or end the run (the "end_of_path_actions", then the

@@ -18,8 +18,8 @@ public:
     explicit LineDrawCheckCanShoot(const pathmap::IsPassable& canShoot) : m_canShoot(canShoot) {}
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return m_blocked; }
-    void SetDistance(float) override {}
-    void OnFail() override {}
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override {}
     bool IsBlocked() const { return m_blocked; }
 
 private:

@@ -8,7 +8,7 @@ void LineDrawUsePathCost::Visit(const PathCell& cell, float length)
     m_totalCost += m_pathCost.GetCost(cell, length);
 }
 
-void LineDrawUsePathCost::OnFail()
+void LineDrawUsePathCost::OnOutOfMap()
 {
     m_totalCost = Math::kMaxFloat;
 }

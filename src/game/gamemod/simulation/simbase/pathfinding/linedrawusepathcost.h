@@ -18,8 +18,8 @@ public:
     explicit LineDrawUsePathCost(const pathmap::GetPathCost& pathCost) : m_pathCost(pathCost) {}
     void Visit(const PathCell& cell, float length) override;
     bool IsDone() const override { return false; }
-    void SetDistance(float) override {}
-    void OnFail() override;
+    void SetReachedDistance(float) override {}
+    void OnOutOfMap() override;
     float GetTotalCost() const { return m_totalCost; }
 
 private:

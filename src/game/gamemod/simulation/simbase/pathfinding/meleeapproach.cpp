@@ -125,14 +125,17 @@ void GatherMeleeObstacles(const Entity& attacker, const Entity& target, float at
         first.assign(melee->GetMeleeAttackers().begin(), melee->GetMeleeAttackers().end());
     }
     const Squad* targetSquad = GetEntitySquad(target);
+    // The scan's two groups: its close enemies, then its close allies.
     if (const SquadScanRecord* scan = SquadScanOf(target))
     {
         Merge(second, scan->GetCloseEnemies().GetIDs());
+        Merge(second, scan->GetCloseAllies().GetIDs());
         Merge(second, targetSquad->GetMemberIDs());
     }
     else if (const SquadScanRecord* own = SquadScanOf(attacker))
     {
         Merge(second, own->GetCloseEnemies().GetIDs());
+        Merge(second, own->GetCloseAllies().GetIDs());
     }
     Remove(second, target.GetID());
     if (const Squad* attackerSquad = GetEntitySquad(attacker))

@@ -42,7 +42,10 @@ public:
     void Init(float safety, float speed);
 
     float GetCost(const PathCell& cell, float baseCost) const override;
-    float AdjustEstimate(float estimate) const override { return m_heuristicMultiplier * estimate; }
+    float AdjustHeuristic(float estimate) const override
+    {
+        return m_heuristicMultiplier * estimate;
+    }
     // "Type: ModPathCost": "safetyMultiplier", "speedMultiplier", "searchMultForSpeed",
     // "safetyMultTimesPathWeight", "speedMultTimesPathWeight", "heuristicMultiplier".
     void GetSyncToken(CRCBlock& block) const;

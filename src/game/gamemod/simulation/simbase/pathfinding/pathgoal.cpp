@@ -109,7 +109,7 @@ float Octile(const PathCell& a, const PathCell& b)
 
 float Scale(const pathmap::GetPathCost& cost, float h)
 {
-    return cost.AdjustEstimate(h) * kScale;
+    return cost.AdjustHeuristic(h) * kScale;
 }
 
 void RectCellDistance(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,

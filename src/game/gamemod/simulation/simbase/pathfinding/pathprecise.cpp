@@ -77,19 +77,16 @@ Math::Vector2f StartUnit(const Math::Vector2f& direction)
     return length > kDegenerateLength ? Unit(direction, length) : Math::Vector2f{0.0f, 1.0f};
 }
 
-// Appends a stop point at p unless it lies on the last point.
-void AppendStop(SimPath& path, const Math::Vector2f& p)
+// Appends a stop point at p facing along its leg; a leg too short for a direction (p on the last
+// point) takes the start direction.
+void AppendStop(SimPath& path, const Math::Vector2f& p, const Math::Vector2f& startUnit)
 {
     const Math::Vector2f previous = path.Back().position;
     const Math::Vector2f step = p - previous;
     const float length = Math::Length(step);
-    if (length <= kDegenerateLength)
-    {
-        return;
-    }
     SimPathPoint point;
     point.position = p;
-    point.direction = Unit(step, length);
+    point.direction = length > kDegenerateLength ? Unit(step, length) : startUnit;
     point.flags = SimPath::kStopPoint;
     path.Append(point);
 }
@@ -446,11 +443,11 @@ void ConvertCellsToPath(SimPath& path, const std::vector<PathCell>& cells,
     path.Append(first);
     for (size_t i = 1; i < count; ++i)
     {
-        AppendStop(path, PathHeuristics::CellCentre(map, cells[i]));
+        AppendStop(path, PathHeuristics::CellCentre(map, cells[i]), first.direction);
     }
     if (endsAtGoal)
     {
-        AppendStop(path, goalPosition);
+        AppendStop(path, goalPosition, first.direction);
     }
     if (markSectorEnd)
     {

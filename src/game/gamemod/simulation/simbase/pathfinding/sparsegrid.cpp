@@ -367,3 +367,14 @@ size_t SparseGrid::GetMemoryUse() const
     }
     return bytes;
 }
+
+bool AnyEntityInCellRect(const PathCell& minCell, const PathCell& maxCell,
+                         SparseGrid::EntityList& group, const SparseGrid* occupancy,
+                         uint32_t layerMask)
+{
+    if (occupancy != nullptr)
+    {
+        occupancy->CollectCoreEntitiesInRect(minCell, maxCell, -1, layerMask, group);
+    }
+    return !group.empty();
+}

@@ -97,3 +97,11 @@ private:
     int32_t m_height;
     std::vector<Strip> m_strips;
 };
+
+// Collects into the group the entities of the world pathfinder's occupancy grid whose core cells
+// meet the cell rectangle (minimum and maximum column and row, inclusive) and block a layer of the
+// mask, whatever their priority; true when the group is not empty afterwards. Without a grid (no
+// maps yet) nothing is collected.
+bool AnyEntityInCellRect(const PathCell& minCell, const PathCell& maxCell,
+                         SparseGrid::EntityList& group, const SparseGrid* occupancy,
+                         uint32_t layerMask);
