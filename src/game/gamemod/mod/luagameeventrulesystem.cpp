@@ -300,7 +300,12 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     const auto guard = Lock();
     lua_State* state = m_state->GetState();
     const LuaStackGuard stack(state);
-    const int top = stack.GetSavedTop();
+    // Rules run with a table on top of the stack (the globals unless the caller left one
+    // there); a rule after which none is there has damaged the state and ends the delivery.
+    if (lua_gettop(state) == 0 || !lua_istable(state, -1))
+    {
+        lua_pushvalue(state, LUA_GLOBALSINDEX);
+    }
     // The list as it is at each step: a rule added by a running rule is reached in this
     // delivery too, up to kMaxRulesAddedPerDelivery of them, so that rules that keep adding
     // rules cannot hold the step for ever; the rest wait for the next event.
@@ -330,7 +335,7 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
         }
         ++rule.info.totalCalls;
         m_current = outer;
-        if (lua_gettop(state) != top)
+        if (!lua_istable(state, -1))
         {
             Log("Invalid state after executing rule: '%s;", rule.info.name.c_str());
             break;

@@ -248,6 +248,68 @@ TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndStaysRegistered)
     }
 }
 
+TEST_F(RuleSystemTest, RefreshFollowsTheGlobalNamesAndDropsRulesWhoseFunctionIsGone)
+{
+    ASSERT_TRUE(Run(R"(
+        function F() Note('old') end
+        function G() Note('g') end
+        Rule_AddEvent(F, GE_GameOver)
+        Rule_AddEvent(G, GE_GameOver)
+        function F() Note('new') end
+        G = nil
+    )"));
+    Send(GameEventSys::GE_GameOver);
+    EXPECT_EQ(Calls(), "old,g") << "a rule keeps its function until refreshed";
+    ASSERT_TRUE(Run("Rule_RefreshEvents()"));
+    ASSERT_EQ(m_rules.GetRules().size(), 1u);
+    EXPECT_EQ(m_vesk.GetLog().back(),
+              "EventRule_Refresh: removing rule 'G' because rule function is not found");
+    Send(GameEventSys::GE_GameOver);
+    EXPECT_EQ(Calls(), "new");
+
+    // Refreshed by a rule while the list is walked: the rule that lost its function is not
+    // called and leaves at the purge.
+    ASSERT_TRUE(Run(R"(
+        function R() Note('r') H = nil Rule_RefreshEvents() end
+        function H() Note('h') end
+        Rule_AddEvent(R, GE_PlayerKilled)
+        Rule_AddEvent(H, GE_PlayerKilled)
+    )"));
+    Send(GameEventSys::GE_PlayerKilled);
+    EXPECT_EQ(Calls(), "r");
+    EXPECT_EQ(m_rules.GetRules().size(), 3u);
+    m_rules.PurgeKilledRules();
+    EXPECT_EQ(m_rules.GetRules().size(), 2u);
+}
+
+TEST_F(RuleSystemTest, ADeliveryLeavesTheCallersStackAsItFoundIt)
+{
+    lua_State* state = m_vesk.GetState().GetState();
+    ASSERT_TRUE(Run("function F() Note('f') end Rule_AddEvent(F, GE_GameOver)"));
+    // Rules run whether the caller left nothing, a table or another value on the stack.
+    for (int pushed : {0, 1, 2})
+    {
+        lua_settop(state, 0);
+        if (pushed == 1)
+        {
+            lua_newtable(state);
+        }
+        else if (pushed == 2)
+        {
+            lua_pushnumber(state, 7);
+        }
+        Send(GameEventSys::GE_GameOver);
+        ASSERT_EQ(lua_gettop(state), pushed == 0 ? 0 : 1) << pushed;
+        if (pushed != 0)
+        {
+            EXPECT_EQ(lua_type(state, -1), pushed == 1 ? LUA_TTABLE : LUA_TNUMBER) << pushed;
+        }
+        lua_settop(state, 0);
+        EXPECT_EQ(Calls(), "f") << pushed;
+    }
+    lua_settop(state, 0);
+}
+
 TEST_F(RuleSystemTest, TheDumpListsTheRulesAndResetsTheCounters)
 {
     EXPECT_TRUE(Has(" -- No Rules"));
