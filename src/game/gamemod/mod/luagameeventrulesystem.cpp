@@ -5,6 +5,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/world.h"
@@ -72,15 +75,14 @@ void Push(lua_State* state, T* value)
     LuaBinding::ParmTraits<T*>::Push(value, state);
 }
 
-// A blueprint travels as its id (a number); 0 names none.
-void PushBlueprint(lua_State* state, uint32_t id)
+// The wargear blueprint of the id, as the scripts' blueprint value; nil for an id no wargear
+// blueprint has.
+void PushWargearBlueprint(lua_State* state, uint32_t id)
 {
-    if (id == 0)
-    {
-        lua_pushnil(state);
-        return;
-    }
-    lua_pushnumber(state, static_cast<lua_Number>(id));
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* wargear =
+        blueprints != nullptr ? blueprints->GetGroup(BGT_Wargear, id) : nullptr;
+    LuaBinding::ParmTraits<const PropertyBagGroup*>::Push(wargear, state);
 }
 }  // namespace
 
@@ -582,7 +584,7 @@ bool LuaGameEventRuleSystem::HandleWargearDropped(LuaGameEventRuleSystem& s, Eve
     return CallForEvent<ObjectsGameEvent>(s, r, e,
                                           [&](lua_State* state, const ObjectsGameEvent& event)
                                           {
-                                              PushBlueprint(state, event.firstID);
+                                              PushWargearBlueprint(state, event.firstID);
                                               return 1;
                                           });
 }
@@ -595,7 +597,7 @@ bool LuaGameEventRuleSystem::HandleWargearAcquired(LuaGameEventRuleSystem& s, Ev
                                           {
                                               Entity* dropped = EntityOf(event.secondID);
                                               Player* owner = OwnerOf(dropped);
-                                              PushBlueprint(state, event.firstID);
+                                              PushWargearBlueprint(state, event.firstID);
                                               Push(state,
                                                    owner != nullptr ? owner : PlayerOf(e.player));
                                               Push(state, dropped);

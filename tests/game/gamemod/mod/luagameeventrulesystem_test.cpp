@@ -10,13 +10,18 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -206,6 +211,46 @@ TEST_F(RuleSystemTest, EventsGiveTheirObjectsAndAMissingSquadIsNoCall)
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(m_rules.GetRules()[0].totalCalls, 2);
     EXPECT_EQ(m_vesk.GetLog().back(), "Could not execute rule: 'Changed'");
+}
+
+// Wargear events give the rule the wargear blueprint as the scripts' blueprint value (nil for an
+// id no wargear blueprint has), then the owner of the dropped entity and that entity.
+TEST_F(RuleSystemTest, WargearEventsGiveTheBlueprint)
+{
+    testsupport::TempFolder folder;
+    folder.Write("wargear/cloak.attr", "attrib 1\n");
+    fs::FilePath::AddAlias("RuleWargear", "folder", folder.Path(), 0);
+    PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
+    blueprints.SetBasePath("RuleWargear:");
+    blueprints.AddTypeMapping("wargear\\", BGT_Wargear);
+    const bool loaded = blueprints.LoadAll();
+    const PropertyBagGroup* cloak = blueprints.GetGroup("wargear\\cloak");
+    const uint32_t cloakID = cloak != nullptr ? cloak->GetID() : 0;
+    Entity* drop = m_world.CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+    if (loaded && cloak != nullptr)
+    {
+        ASSERT_TRUE(Run(R"(
+            function Describe(bp) return bp == nil and 'nil' or (bp.type .. ':' .. bp.id) end
+            Rule_AddEvent(function(bp) Note('dropped ' .. Describe(bp)) end, GE_WargearDropped)
+            Rule_AddEvent(function(bp, owner, e)
+                Note('acquired ' .. Describe(bp) .. ' by ' .. owner.id .. ' from ' .. e.id)
+            end, GE_WargearAcquired)
+        )"));
+        m_events.SendEvent(
+            ObjectsGameEvent(GameEventSys::GE_WargearDropped, nullptr, cloakID, drop->GetID()));
+        m_events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, nullptr, cloakID + 100,
+                                            drop->GetID()));
+        m_events.SendEvent(
+            ObjectsGameEvent(GameEventSys::GE_WargearAcquired, nullptr, cloakID, drop->GetID()));
+    }
+    PropertyBagGroupManager::Destroy();
+    fs::FilePath::RemoveAlias("RuleWargear");
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(cloak, nullptr);
+    const std::string blueprint = std::to_string(BGT_Wargear) + ":" + std::to_string(cloakID);
+    EXPECT_EQ(Calls(), "dropped " + blueprint + ",dropped nil,acquired " + blueprint + " by " +
+                           std::to_string(drop->GetOwnerID()) + " from " +
+                           std::to_string(drop->GetID()));
 }
 
 TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndStaysRegistered)
