@@ -5,6 +5,9 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/vesk/corvaneparmtraits.h"
 #include "engine/corvane/world.h"
@@ -72,15 +75,14 @@ void Push(lua_State* state, T* value)
     LuaBinding::ParmTraits<T*>::Push(value, state);
 }
 
-// A blueprint travels as its id (a number); 0 names none.
-void PushBlueprint(lua_State* state, uint32_t id)
+// The wargear blueprint of the id, as the scripts' blueprint value; nil for an id no wargear
+// blueprint has.
+void PushWargearBlueprint(lua_State* state, uint32_t id)
 {
-    if (id == 0)
-    {
-        lua_pushnil(state);
-        return;
-    }
-    lua_pushnumber(state, static_cast<lua_Number>(id));
+    const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
+    const PropertyBagGroup* wargear =
+        blueprints != nullptr ? blueprints->GetGroup(BGT_Wargear, id) : nullptr;
+    LuaBinding::ParmTraits<const PropertyBagGroup*>::Push(wargear, state);
 }
 }  // namespace
 
@@ -300,7 +302,12 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
     const auto guard = Lock();
     lua_State* state = m_state->GetState();
     const LuaStackGuard stack(state);
-    const int top = stack.GetSavedTop();
+    // Rules run with a table on top of the stack (the globals unless the caller left one
+    // there); a rule after which none is there has damaged the state and ends the delivery.
+    if (lua_gettop(state) == 0 || !lua_istable(state, -1))
+    {
+        lua_pushvalue(state, LUA_GLOBALSINDEX);
+    }
     // The list as it is at each step: a rule added by a running rule is reached in this
     // delivery too, up to kMaxRulesAddedPerDelivery of them, so that rules that keep adding
     // rules cannot hold the step for ever; the rest wait for the next event.
@@ -330,7 +337,7 @@ void LuaGameEventRuleSystem::OnGameEvent(const GameEventSys::Event& event)
         }
         ++rule.info.totalCalls;
         m_current = outer;
-        if (lua_gettop(state) != top)
+        if (!lua_istable(state, -1))
         {
             Log("Invalid state after executing rule: '%s;", rule.info.name.c_str());
             break;
@@ -577,7 +584,7 @@ bool LuaGameEventRuleSystem::HandleWargearDropped(LuaGameEventRuleSystem& s, Eve
     return CallForEvent<ObjectsGameEvent>(s, r, e,
                                           [&](lua_State* state, const ObjectsGameEvent& event)
                                           {
-                                              PushBlueprint(state, event.firstID);
+                                              PushWargearBlueprint(state, event.firstID);
                                               return 1;
                                           });
 }
@@ -590,7 +597,7 @@ bool LuaGameEventRuleSystem::HandleWargearAcquired(LuaGameEventRuleSystem& s, Ev
                                           {
                                               Entity* dropped = EntityOf(event.secondID);
                                               Player* owner = OwnerOf(dropped);
-                                              PushBlueprint(state, event.firstID);
+                                              PushWargearBlueprint(state, event.firstID);
                                               Push(state,
                                                    owner != nullptr ? owner : PlayerOf(e.player));
                                               Push(state, dropped);

@@ -10,13 +10,18 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/world.h"
 #include "engine/filesystem/chunky.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/filesystem/ramstream.h"
 #include "game/gamemod/mod/luagameeventrulesystem.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
+#include "support/tempfolder.h"
 
 namespace
 {
@@ -208,6 +213,46 @@ TEST_F(RuleSystemTest, EventsGiveTheirObjectsAndAMissingSquadIsNoCall)
     EXPECT_EQ(m_vesk.GetLog().back(), "Could not execute rule: 'Changed'");
 }
 
+// Wargear events give the rule the wargear blueprint as the scripts' blueprint value (nil for an
+// id no wargear blueprint has), then the owner of the dropped entity and that entity.
+TEST_F(RuleSystemTest, WargearEventsGiveTheBlueprint)
+{
+    testsupport::TempFolder folder;
+    folder.Write("wargear/cloak.attr", "attrib 1\n");
+    fs::FilePath::AddAlias("RuleWargear", "folder", folder.Path(), 0);
+    PropertyBagGroupManager& blueprints = PropertyBagGroupManager::Create();
+    blueprints.SetBasePath("RuleWargear:");
+    blueprints.AddTypeMapping("wargear\\", BGT_Wargear);
+    const bool loaded = blueprints.LoadAll();
+    const PropertyBagGroup* cloak = blueprints.GetGroup("wargear\\cloak");
+    const uint32_t cloakID = cloak != nullptr ? cloak->GetID() : 0;
+    Entity* drop = m_world.CreateEntity(nullptr, Player::Base_PlayerID, Math::Vector3f{});
+    if (loaded && cloak != nullptr)
+    {
+        ASSERT_TRUE(Run(R"(
+            function Describe(bp) return bp == nil and 'nil' or (bp.type .. ':' .. bp.id) end
+            Rule_AddEvent(function(bp) Note('dropped ' .. Describe(bp)) end, GE_WargearDropped)
+            Rule_AddEvent(function(bp, owner, e)
+                Note('acquired ' .. Describe(bp) .. ' by ' .. owner.id .. ' from ' .. e.id)
+            end, GE_WargearAcquired)
+        )"));
+        m_events.SendEvent(
+            ObjectsGameEvent(GameEventSys::GE_WargearDropped, nullptr, cloakID, drop->GetID()));
+        m_events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, nullptr, cloakID + 100,
+                                            drop->GetID()));
+        m_events.SendEvent(
+            ObjectsGameEvent(GameEventSys::GE_WargearAcquired, nullptr, cloakID, drop->GetID()));
+    }
+    PropertyBagGroupManager::Destroy();
+    fs::FilePath::RemoveAlias("RuleWargear");
+    ASSERT_TRUE(loaded);
+    ASSERT_NE(cloak, nullptr);
+    const std::string blueprint = std::to_string(BGT_Wargear) + ":" + std::to_string(cloakID);
+    EXPECT_EQ(Calls(), "dropped " + blueprint + ",dropped nil,acquired " + blueprint + " by " +
+                           std::to_string(drop->GetOwnerID()) + " from " +
+                           std::to_string(drop->GetID()));
+}
+
 TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndStaysRegistered)
 {
     ASSERT_TRUE(Run(R"(
@@ -246,6 +291,68 @@ TEST_F(RuleSystemTest, AFailingRuleIsLoggedWithItsNameAndStaysRegistered)
         EXPECT_FALSE(rule.killed) << rule.name;
         EXPECT_EQ(rule.totalCalls, 2) << rule.name << ": failed calls count too";
     }
+}
+
+TEST_F(RuleSystemTest, RefreshFollowsTheGlobalNamesAndDropsRulesWhoseFunctionIsGone)
+{
+    ASSERT_TRUE(Run(R"(
+        function F() Note('old') end
+        function G() Note('g') end
+        Rule_AddEvent(F, GE_GameOver)
+        Rule_AddEvent(G, GE_GameOver)
+        function F() Note('new') end
+        G = nil
+    )"));
+    Send(GameEventSys::GE_GameOver);
+    EXPECT_EQ(Calls(), "old,g") << "a rule keeps its function until refreshed";
+    ASSERT_TRUE(Run("Rule_RefreshEvents()"));
+    ASSERT_EQ(m_rules.GetRules().size(), 1u);
+    EXPECT_EQ(m_vesk.GetLog().back(),
+              "EventRule_Refresh: removing rule 'G' because rule function is not found");
+    Send(GameEventSys::GE_GameOver);
+    EXPECT_EQ(Calls(), "new");
+
+    // Refreshed by a rule while the list is walked: the rule that lost its function is not
+    // called and leaves at the purge.
+    ASSERT_TRUE(Run(R"(
+        function R() Note('r') H = nil Rule_RefreshEvents() end
+        function H() Note('h') end
+        Rule_AddEvent(R, GE_PlayerKilled)
+        Rule_AddEvent(H, GE_PlayerKilled)
+    )"));
+    Send(GameEventSys::GE_PlayerKilled);
+    EXPECT_EQ(Calls(), "r");
+    EXPECT_EQ(m_rules.GetRules().size(), 3u);
+    m_rules.PurgeKilledRules();
+    EXPECT_EQ(m_rules.GetRules().size(), 2u);
+}
+
+TEST_F(RuleSystemTest, ADeliveryLeavesTheCallersStackAsItFoundIt)
+{
+    lua_State* state = m_vesk.GetState().GetState();
+    ASSERT_TRUE(Run("function F() Note('f') end Rule_AddEvent(F, GE_GameOver)"));
+    // Rules run whether the caller left nothing, a table or another value on the stack.
+    for (int pushed : {0, 1, 2})
+    {
+        lua_settop(state, 0);
+        if (pushed == 1)
+        {
+            lua_newtable(state);
+        }
+        else if (pushed == 2)
+        {
+            lua_pushnumber(state, 7);
+        }
+        Send(GameEventSys::GE_GameOver);
+        ASSERT_EQ(lua_gettop(state), pushed == 0 ? 0 : 1) << pushed;
+        if (pushed != 0)
+        {
+            EXPECT_EQ(lua_type(state, -1), pushed == 1 ? LUA_TTABLE : LUA_TNUMBER) << pushed;
+        }
+        lua_settop(state, 0);
+        EXPECT_EQ(Calls(), "f") << pushed;
+    }
+    lua_settop(state, 0);
 }
 
 TEST_F(RuleSystemTest, TheDumpListsTheRulesAndResetsTheCounters)

@@ -24,18 +24,20 @@ TEST(ActionExecuteContextTest, PositionTargetFollowsTheSecondTarget)
     struct Case
     {
         const Target* second;
+        Target::Kind kind;
         Math::Vector3f expected;
     };
     const Target none;
-    const std::vector<Case> cases = {{&onEntity, {3.0f, 0.0f, 4.0f}},
-                                     {&position, {7.0f, 0.0f, 8.0f}},
-                                     {&direction, {0.0f, 0.0f, 0.0f}},
-                                     {&player, {0.0f, 0.0f, 0.0f}},
-                                     {&none, {0.0f, 0.0f, 0.0f}}};
+    // A second target without a position leaves the position target none.
+    const std::vector<Case> cases = {{&onEntity, Target::TK_Position, {3.0f, 0.0f, 4.0f}},
+                                     {&position, Target::TK_Position, {7.0f, 0.0f, 8.0f}},
+                                     {&direction, Target::TK_None, {0.0f, 0.0f, 0.0f}},
+                                     {&player, Target::TK_None, {0.0f, 0.0f, 0.0f}},
+                                     {&none, Target::TK_None, {0.0f, 0.0f, 0.0f}}};
     for (const Case& c : cases)
     {
         const ActionExecuteContext context(entity->GetBlueprint(), none, *c.second);
-        EXPECT_EQ(context.GetPositionTarget().GetKind(), Target::TK_Position);
+        EXPECT_EQ(context.GetPositionTarget().GetKind(), c.kind);
         EXPECT_EQ(context.GetPositionTarget().GetPosition().x, c.expected.x);
         EXPECT_EQ(context.GetPositionTarget().GetPosition().z, c.expected.z);
         EXPECT_EQ(context.GetOriginBlueprint(), entity->GetBlueprint());

@@ -203,6 +203,14 @@ TEST_F(AnimatorActionsTest, LastingActionsFollowTheSquad)
     auto& set = static_cast<AnimatorSetActionCommand&>(*command);
     EXPECT_EQ(set.GetRecords().size(), 3u);
 
+    // Despawned (held somewhere): the record stays and nothing is stopped.
+    Entity* held = sim.world.GetEntityFromID(Member(1));
+    held->ClearEntityFlag(Entity::EF_Spawned);
+    EXPECT_TRUE(command->Update());
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_EQ(set.GetRecords().size(), 3u);
+    held->SetEntityFlag(Entity::EF_Spawned);
+
     // Dead: the entity no longer counts while its animator still exists.
     const std::string first = Id(0);
     sim.world.GetEntityFromID(Member(0))->ClearEntityFlag(Entity::EF_Alive);

@@ -670,6 +670,32 @@ TEST_F(KnockbackStatesTest, KnockbackActionOriginsAndTheStraightUpThrow)
         KnockbackAction::FindOrigin(owner, aim, DefaultActionExecuteContext(), KnockbackSettings{});
     EXPECT_FLOAT_EQ(plain.z, -5.0f);
 
+    // Without an owner the context's position target is the origin; a context whose second
+    // target has no position has none, and the knock-back starts from the target itself.
+    target.SetPosition({1.0f, 0.0f, 2.0f});
+    Target spot;
+    spot.SetPosition({3.0f, 0.0f, 7.0f});
+    Target player;
+    player.SetPlayer(*sim.world.GetPlayerFromID(kPlayerA));
+    Target direction;
+    direction.SetDirection({1.0f, 0.0f, 0.0f});
+    struct OriginCase
+    {
+        const Target* second;
+        float x;
+        float z;
+    };
+    for (const OriginCase& c : std::vector<OriginCase>{
+             {&spot, 3.0f, 7.0f}, {&player, 1.0f, 2.0f}, {&direction, 1.0f, 2.0f}})
+    {
+        const ActionExecuteContext context(nullptr, Target(), *c.second);
+        const Math::Vector3f origin =
+            KnockbackAction::FindOrigin(ConstOwnerPointer(), aim, context, KnockbackSettings{});
+        EXPECT_FLOAT_EQ(origin.x, c.x) << static_cast<int>(c.second->GetKind());
+        EXPECT_FLOAT_EQ(origin.z, c.z) << static_cast<int>(c.second->GetKind());
+    }
+    target.SetPosition({0.0f, 0.0f, 0.0f});
+
     EXPECT_TRUE(CanBeKnockedBack(target, KnockbackSettings::KT_Weapon));
     sim.rules.boringMelee = true;
     EXPECT_FALSE(CanBeKnockedBack(target, KnockbackSettings::KT_Weapon))

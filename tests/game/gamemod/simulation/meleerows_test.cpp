@@ -23,6 +23,7 @@
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/tracehandlers.h"
+#include "engine/util/debugrender.h"
 #include "engine/util/dictionary.h"
 #include "game/gamemod/simulation/actions/core/synckillinfo.h"
 #include "game/gamemod/simulation/combatblueprints.h"
@@ -831,6 +832,67 @@ TEST(SquadMeleePlan, ThePlanIsLeftOutWhileTheSquadIsInAHold)
         EXPECT_EQ(melee->StartMelee(target, false), c.chosen) << c.holdState;
     }
     holdable->SetHold(nullptr, SquadHoldableExt::HS_None);
+}
+
+// While the squad's melee plan runs, the melee drawing adds the plan's own: here the
+// countdown of its delay step at the squad's position.
+TEST(SquadMeleePlan, TheRunningPlanIsDrawnWithTheMembers)
+{
+    using simtest::PlanDatabase;
+    PlanDatabase database(
+        {{"melee_delay", PlanDatabase::Phase(PlanDatabase::Step("delay",
+                                                                "per_entity_delay = false, "
+                                                                "time_to_delay_min = 5, "
+                                                                "time_to_delay_max = 5"))}});
+    ASSERT_TRUE(database.loaded);
+    TestWeaponBlueprints weapons;
+    simtest::SimWorld sim;
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    const PropertyBagGroup* blade =
+        weapons.Make("weapons\\blade", 12.0f, 8, 1.5f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* fighter = simtest::MakeCombatUnit(
+        sim.blueprints, "fighter", 60.0f, {{TestWeaponBlueprints::Entry(blade)}}, nullptr,
+        {"moving_ext", "melee_ext"});
+    sim.blueprints.SetValue(fighter, "moving_ext", "speed_max", 4.0f);
+    auto info = std::make_unique<MeleeExtInfo>();
+    info->meleeBaseSize = MeleeExtInfo::kSmallBaseSize;
+    const_cast<PropertyBagGroup&>(*fighter).AddBag(MeleeExtInfo::kKey, std::move(info));
+    const PropertyBagGroup* squadBlueprint = sim.blueprints.Make(
+        "squad",
+        {"squad_loadout_ext", "squad_ui_ext", "squad_formation_ext", "squad_combat_behaviour_ext"},
+        1);
+    auto behaviour = std::make_unique<SquadCombatBehaviourExtInfo>();
+    behaviour->meleePlan = PlanDatabase::Group("melee_delay");
+    ASSERT_NE(behaviour->meleePlan, nullptr);
+    const_cast<PropertyBagGroup&>(*squadBlueprint)
+        .AddBag(SquadCombatBehaviourExtInfo::kKey, std::move(behaviour));
+    Squad* squad = sim.SpawnSquad(squadBlueprint, fighter, simtest::kPlayerA, 2, 0.0f, 0.0f, 2.0f);
+    Squad* enemy = sim.SpawnSquad(squadBlueprint, fighter, simtest::kEnemy, 2, 0.0f, 3.0f, 2.0f);
+    sim.world.Simulate();
+    std::unique_ptr<WorldCommand> command = WorldDoCommandSquad(
+        SCMD_Melee, false, sim.world.GetPlayerFromID(simtest::kPlayerA), *squad);
+    Target target;
+    target.SetSquad(*enemy);
+    ASSERT_TRUE(SetCommandSingleTargetData(*command, target));
+    sim.world.DoCommand(*command);
+    sim.world.Simulate();
+    const auto* melee =
+        dynamic_cast<const SquadStateMelee*>(squad->GetController()->QIState(SSID_Melee));
+    ASSERT_NE(melee, nullptr);
+    ASSERT_TRUE(melee->IsActive());
+    ASSERT_EQ(melee->GetCurrentState(), SquadStateMelee::STATE_PLANMELEE);
+
+    constexpr const char* kChannel = "TerrainLine";
+    DebugRender::Clear(kChannel);
+    melee->DebugRender();
+    const std::vector<DebugRender::Text3D> texts = DebugRender::GetWorldTexts(kChannel);
+    ASSERT_EQ(texts.size(), 1u) << "the plan's countdown";
+    EXPECT_EQ(texts[0].text.rfind("Squad Delay:", 0), 0u) << texts[0].text;
+    const Math::Vector3f centre = GetSquadPosition(*squad);
+    EXPECT_FLOAT_EQ(texts[0].position.x, centre.x);
+    EXPECT_FLOAT_EQ(texts[0].position.z, centre.z);
+    EXPECT_FALSE(DebugRender::GetLines(kChannel).empty()) << "the members are drawn too";
+    DebugRender::Clear(kChannel);
 }
 
 // A melee order naming an entity the world no longer has is refused with a trace: the squad

@@ -1360,6 +1360,13 @@ TEST_F(ExtensionKindsTest, EveryExtensionKindMetRefusedAndWithoutItsExtension)
         EXPECT_EQ(Live(*requirement, owner), c.withoutExtension) << c.entry;
         EXPECT_EQ(Record(*requirement), c.record) << c.entry;
     }
+    // A squad whose combat-stance extension is missing cannot tell its cease-fire: it fails.
+    const auto ceaseFire = LoadOne(R"(<requirements\required_not_in_ceasefire> {})");
+    ASSERT_NE(ceaseFire, nullptr);
+    Answers noStance;
+    PrerequisiteOwnerQueries::Install(&noStance);
+    EXPECT_FALSE(Live(*ceaseFire, ConstOwnerPointer(squad)));
+    PrerequisiteOwnerQueries::Install(&ModPrerequisiteOwnerQueries::Get());
 }
 // The kinds that read a record's weapons or wargear: a null entry is skipped, the rest decide.
 TEST_F(ExtensionKindsTest, RecordsReadTheirWeaponsAndWargear)

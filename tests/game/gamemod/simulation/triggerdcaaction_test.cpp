@@ -211,8 +211,9 @@ TEST_F(TriggerDcaActionTest, AlignmentsTurnTerrainActions)
     }
 }
 
-// A target that died before the first update starts nothing and says nothing; a key that is
-// missing leaves the plain trigger inactive, the on-executer one active.
+// A target that died before the first update starts nothing and says nothing, one deleted by
+// then starts nothing and is reported; a key that is missing leaves the plain trigger
+// inactive, the on-executer one active.
 TEST_F(TriggerDcaActionTest, DeadTargetsAndMissingKeys)
 {
     testsupport::ContentCapture content;
@@ -234,6 +235,17 @@ TEST_F(TriggerDcaActionTest, DeadTargetsAndMissingKeys)
     ASSERT_NE(active, nullptr);
     EXPECT_TRUE(active->Update());
     EXPECT_TRUE(active->IsAlive());
+
+    // Deleted before the first update, the target is no entity any more: reported, nothing
+    // started.
+    Drain();
+    std::unique_ptr<Action> onGone = Run(*info, executer, Of(*executer));
+    ASSERT_TRUE(sim.world.DeleteEntity(executer->GetID()));
+    executer = nullptr;
+    EXPECT_EQ(RunOut(*onGone), 3);
+    EXPECT_TRUE(Drain().empty());
+    EXPECT_TRUE(poster.starts.empty());
+    EXPECT_EQ(content.Count("TriggerDcaAction applied to an invalid target"), 1u);
 }
 
 // On the executer: once per member of a squad of three, each bound as the executer's target;

@@ -120,8 +120,10 @@ bool AnimatorSetActionCommand::Update()
                       {
                           return true;
                       }
+                      // A dead entity counts as gone; one only despawned (held in a
+                      // building, say) keeps its animation for when it comes out.
                       const Entity* entity = record.entity.Get();
-                      if (entity == nullptr || !entity->IsAliveAndSpawned())
+                      if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Alive))
                       {
                           record.animator->StopAction(record.handle);
                           return true;

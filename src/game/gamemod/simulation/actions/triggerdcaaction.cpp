@@ -216,15 +216,12 @@ void TriggerDcaAction::Trigger()
         case Target::TK_Position:
             break;
         default:
-            // An entity target that is gone starts nothing, like one that died.
-            if (m_entity.GetID() == 0)
-            {
-                dbContent::LogMessage(
-                    dbContent::MT_Note, dbContent::CT_Blueprint,
-                    "TriggerDcaAction invalid target error",
-                    "TriggerDcaAction applied to an invalid target, probably applying to something "
-                    "that is dead, try toggling is_terrain_only to true");
-            }
+            // Nothing to play on: an entity target that is gone, a direction or a player.
+            dbContent::LogMessage(
+                dbContent::MT_Note, dbContent::CT_Blueprint,
+                "TriggerDcaAction invalid target error",
+                "TriggerDcaAction applied to an invalid target, probably applying to something "
+                "that is dead, try toggling is_terrain_only to true");
             return;
     }
     const Math::Matrix43f transform = MakeTerrainTransform(target.GetPosition());

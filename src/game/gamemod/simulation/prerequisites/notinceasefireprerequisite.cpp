@@ -26,7 +26,8 @@ bool NotInCeaseFirePrerequisite::IsSatisfiedByOwner(const ConstOwnerPointer& own
         return true;
     }
     const auto ceaseFire = PrerequisiteOwnerQueries::Instance().GetSquadCeaseFire(*squad);
-    return !ceaseFire.has_value() || *ceaseFire <= 0;
+    // A squad without its stance extension cannot tell: the check fails.
+    return ceaseFire.has_value() && *ceaseFire <= 0;
 }
 
 void NotInCeaseFirePrerequisite::GetFailureText(LocString& out, const ConstOwnerPointer&) const

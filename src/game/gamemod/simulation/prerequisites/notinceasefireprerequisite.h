@@ -1,7 +1,7 @@
 #pragma once
 
 // Holds unless the owner's squad is under cease-fire (its SquadCombatStanceExt count above 0).
-// An owner without squad, a squad without the extension and records hold. Text: string
+// An owner without squad and records hold; a squad without the extension fails. Text: string
 // 9041865.
 
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"

@@ -15,10 +15,7 @@ Target PositionTarget(const Math::Vector3f& position)
 
 ActionExecuteContext::ActionExecuteContext(const PropertyBagGroup* blueprint, const Target& first,
                                            const Target& second)
-    : m_firstTarget(first),
-      m_secondTarget(second),
-      m_positionTarget(PositionTarget({0.0f, 0.0f, 0.0f})),
-      m_originBlueprint(blueprint)
+    : m_firstTarget(first), m_secondTarget(second), m_originBlueprint(blueprint)
 {
     const Target::Kind kind = m_secondTarget.GetKind();
     if (kind != Target::TK_None && kind != Target::TK_Direction && kind != Target::TK_Player)

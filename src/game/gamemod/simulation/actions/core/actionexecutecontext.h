@@ -24,7 +24,7 @@ class ActionExecuteContext
 public:
     ActionExecuteContext() = default;
     // positionTarget is at the second target's position unless that is none, a direction or a
-    // player; then at the origin.
+    // player; then it is none.
     ActionExecuteContext(const PropertyBagGroup* blueprint, const Target& first,
                          const Target& second);
     ActionExecuteContext(int32_t value, const Target& first, const Target& second,
