@@ -18,9 +18,12 @@
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
@@ -1047,6 +1050,18 @@ void TeamColourManager::ApplyEntityColours(const Entity& entity)
     {
         return;
     }
+    // A strategic point of the local player's ally shows the local player's colours.
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const ModGameInterface* holder = ModGameInterface::Instance();
+    const auto* local =
+        holder != nullptr ? dynamic_cast<const ModPlayer*>(holder->GetLocalPlayer()) : nullptr;
+    const ModWorld* world = ModWorld::Instance();
+    if (local != nullptr && world != nullptr && blueprint != nullptr &&
+        QueryStrategicPointExtInfo(*blueprint) != nullptr &&
+        world->GetAlliance().GetRelationship(owner, local) == ModAlliance::R_ALLY)
+    {
+        owner = local;
+    }
     const ModMatchRules& rules = ModMatchRules::Instance();
     const int32_t team = rules.GetGameTeamID(owner->GetID());
     if (team == ModAlliance::kReservedTeam ||
@@ -1093,11 +1108,35 @@ void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
             }
         }
     }
+    else
+    {
+        for (const MatchPlayer& player : players)
+        {
+            if (player.colours != nullptr)
+            {
+                m_playerChapters[player.playerId] = ChapterFromColourRecord(*player.colours);
+            }
+        }
+    }
     for (const MatchPlayer& player : players)
     {
         if (m_playerChapters.find(player.playerId) == m_playerChapters.end())
         {
             m_playerChapters[player.playerId] = FirstDefaultChapter(player.raceId);
+        }
+    }
+    // Entities that exist before the match starts take their owners' schemes now.
+    if (g_World != nullptr)
+    {
+        for (size_t index = 0; index < g_World->GetPlayerCount(); ++index)
+        {
+            for (const uint32_t id : g_World->GetPlayerAt(index)->GetEntities())
+            {
+                if (const Entity* entity = g_World->GetEntityFromID(id))
+                {
+                    ApplyEntityColours(*entity);
+                }
+            }
         }
     }
     dbTracef("TeamColourManager - All player chapters - Begin");
