@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/teamcolourchapter.h"
 
 class Entity;
 class ModActor;
 class Velloc;
 
-class TeamColourManager
+class TeamColourManager : public IModPlayerObserver
 {
 public:
     // Chapter kinds: built-in schemes and the two kinds of the user's own.
@@ -187,6 +188,19 @@ public:
     void SimShutdown();
     int32_t GetAddedPaintCount() const;
 
+    // While suppressed (calls nest, a release below 0 is ignored), an entity a player gains
+    // keeps its colours: an ownership change that is not to re-colour.
+    void SuppressColours(bool suppress);
+    // The player observer, attached to the world's players from OnSimStart until SimShutdown
+    // or the player's end: an entity gained is coloured (unless suppressed) or added to the
+    // world coloured; one that leaves a player loses its override, and a strategic point that
+    // leaves, or any entity destroyed, shows no team number.
+    void OnEntityAdded(ModPlayer& player, Entity& entity) override;
+    void OnEntityRemoved(ModPlayer& player, Entity& entity) override;
+    void OnPlayerNotify6(ModPlayer& player, Entity& entity) override;
+    void OnPlayerNotify7(ModPlayer& player, Entity& entity) override;
+    void OnPlayerCode(ModPlayer& player) override;
+
 private:
     struct ChapterEntry
     {
@@ -213,4 +227,7 @@ private:
     std::map<uint32_t, int32_t> m_playerOnlineLevels;
     std::map<uint32_t, Chapter> m_entityChapters;
     int32_t m_addedPaintCount = 0;
+    int32_t m_colourSuppressDepth = 0;
+    // The players observed, by id (a player may be gone when the match ends).
+    std::vector<uint32_t> m_observedPlayers;
 };

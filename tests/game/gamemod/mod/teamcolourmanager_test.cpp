@@ -529,8 +529,26 @@ TEST_F(TeamColourManagerTest, SimStartTakesTheSetUpsRecordsAndColoursTheWorld)
                   std::to_string(static_cast<int32_t>(
                       m_manager.GetPaint(scheme.paintIndex[0]).ColourNumber())));
     }
+    // An entity that changes hands takes its new owner's colours, unless the change is
+    // suppressed; a strategic point that leaves its owner and an entity destroyed lose "Team".
+    Entity* hut = world.GetEntityFromID(allyHut->GetID());
+    m_manager.SuppressColours(true);
+    world.ChangeEntityOwner(*hut, Player::Base_PlayerID + 2);
+    m_manager.SuppressColours(false);
+    m_manager.SuppressColours(false);  // released once too often: ignored
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 2.0f);
+    world.ChangeEntityOwner(*hut, Player::Base_PlayerID);
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 1.0f);
+    m_manager.SuppressColours(true);
+    world.ChangeEntityOwner(*world.GetEntityFromID(enemyPoint->GetID()), Player::Base_PlayerID);
+    EXPECT_EQ(*ModActor::Of(*enemyPoint)->FindVariable("Team"), 0.0f);
+    m_manager.OnPlayerNotify7(*dynamic_cast<ModPlayer*>(world.GetPlayerAt(0)), *hut);
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 0.0f);
     DestroyModGameInterface();
     m_manager.SimShutdown();
+    // Detached: a change of hands after the match colours nothing.
+    world.ChangeEntityOwner(*hut, Player::Base_PlayerID + 1);
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 0.0f);
 }
 
 // A campaign match names its players' chapters: the campaign's two players (the other way round
