@@ -293,9 +293,11 @@ void ModPlayer::CmdCheat(const WorldCommand& command)
             break;
         }
         case PCMD_CheatRevealAll:
+            // The cheat is told before the fog opens.
             dbTracef("MOD -- (CHEAT) player %d revealed fow", static_cast<int32_t>(GetID()));
+            SendPlayerEvent(GameEventSys::GE_PlayerCheat, *this);
             RevealAllForCheat();
-            break;
+            return;
         case PCMD_CheatBuildTime:
             if (m_instantBuild)
             {
@@ -307,8 +309,9 @@ void ModPlayer::CmdCheat(const WorldCommand& command)
                 dbTracef("MOD -- (CHEAT) player %d reduced build times to 1",
                          static_cast<int32_t>(GetID()));
             }
+            SendPlayerEvent(GameEventSys::GE_PlayerCheat, *this);
             m_instantBuild = !m_instantBuild;
-            break;
+            return;
         case PCMD_CheatAllWeaponsAttackGround:
         {
             uint32_t value = 0;
@@ -359,7 +362,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
             return;
         }
         const bool skip = !data.value && (campaign || cheats);
-        services.UseAbilityOnTargets(*this, *ability, &data, nullptr, skip);
+        services.UseAbilityOnTargets(*this, *ability, &data, nullptr, data.flag && cheats, skip);
         return;
     }
     AbilityTargetListData data;
@@ -391,7 +394,7 @@ void ModPlayer::CmdAbility(const WorldCommand& command)
         return;
     }
     const bool skip = !data.value && (campaign || cheats);
-    services.UseAbilityOnTargets(*this, *ability, nullptr, &data, skip);
+    services.UseAbilityOnTargets(*this, *ability, nullptr, &data, data.flag && cheats, skip);
 }
 
 void ModPlayer::CmdProduction(const WorldCommand& command)

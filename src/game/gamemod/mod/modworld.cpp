@@ -868,7 +868,6 @@ void ModWorld::GetSyncToken(CRCBlock& block) const
     {
         setup->GetSyncToken(block);
     }
-    m_objectives.GetSyncToken(block);
 }
 
 void ModWorld::SetSurvivalSyncToken(SurvivalSyncToken source)

@@ -140,6 +140,14 @@ void ModWorldRules::ApplyEntityTeamColours(const Entity& entity) const
     }
 }
 
+void ModWorldRules::SuppressTeamColours(bool suppress) const
+{
+    if (TeamColourManager* colours = TeamColourManager::Instance())
+    {
+        colours->SuppressColours(suppress);
+    }
+}
+
 bool ModWorldRules::GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const
 {
     const ModPlayer* player = ModPlayerOf(playerID);

@@ -26,6 +26,7 @@ public:
     void NotifySquadAdded(Squad& squad) const override;
     // The team-colour manager's colouring of the entity (nothing without the manager).
     void ApplyEntityTeamColours(const Entity& entity) const override;
+    void SuppressTeamColours(bool suppress) const override;
     // ModPlayer::GetStartingPosition; false without the player.
     bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const override;
     // The attribute of the terrain material map the game interface holds (0 without one).

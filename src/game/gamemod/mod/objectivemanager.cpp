@@ -7,7 +7,6 @@
 #include "engine/base/bytewriter.h"
 #include "engine/debug/trace.h"
 #include "engine/filesystem/chunky.h"
-#include "engine/util/crc/synccheck.h"
 
 namespace
 {
@@ -522,33 +521,4 @@ Objective ObjectiveManager::LoadObjective(fs::Chunky& chunky) const
     }
     chunky.PopChunk();
     return objective;
-}
-
-void ObjectiveManager::GetSyncToken(CRCBlock& block) const
-{
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("ObjectiveManager");
-    static const Dictionary::Key s_nextId = keyedCRCEntry::s_dictionary.GetKey("NextID");
-    static const Dictionary::Key s_objective = keyedCRCEntry::s_dictionary.GetKey("Objective");
-    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
-    static const Dictionary::Key s_type = keyedCRCEntry::s_dictionary.GetKey("Type");
-    static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("State");
-    static const Dictionary::Key s_visible = keyedCRCEntry::s_dictionary.GetKey("Visible");
-
-    Lock lock(m_mutex);
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_nextId, m_nextId);
-    for (const std::unique_ptr<Objective>& objective : m_objectives)
-    {
-        PushCRCSection(block, s_objective);
-        AddCRCValues(block, CRCField{s_id, objective->data.id},
-                     CRCField{s_type, objective->data.type},
-                     CRCField{s_state, objective->data.state},
-                     CRCField{s_visible, objective->data.visible ? 1u : 0u});
-        for (const Target& target : objective->targets)
-        {
-            target.GetSyncToken(block);
-        }
-        PopCRCSection(block);
-    }
-    PopCRCSection(block);
 }

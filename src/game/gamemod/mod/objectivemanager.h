@@ -26,7 +26,6 @@
 #include "game/gamemod/mod/objective.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 
-class CRCBlock;
 namespace fs
 {
 class Chunky;
@@ -120,9 +119,6 @@ public:
     // leaves the manager as it was. Both run while the simulation is stopped.
     void Save(fs::Chunky& chunky) const;
     void Load(fs::Chunky& chunky);
-    // The section "ObjectiveManager": the counter, then each objective's id, type, state,
-    // visibility and targets.
-    void GetSyncToken(CRCBlock& block) const;
 
 private:
     Objective* Find(int32_t id);

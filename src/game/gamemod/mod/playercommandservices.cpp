@@ -1,15 +1,20 @@
 #include "game/gamemod/mod/playercommandservices.h"
 
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/world.h"
 #include "engine/debug/trace.h"
 #include "game/gamemod/mod/constructionplanmanager.h"
 #include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/simulation/abilities/abilitycasters.h"
+#include "game/gamemod/simulation/abilities/abilitycontainer.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/customdata/commandrecords.h"
 #include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
+#include "game/gamemod/simulation/upgrades/upgradecontainer.h"
 
 namespace
 {
@@ -97,5 +102,82 @@ void PlayerCommandServices::CancelProduction(ModPlayer& player, uint32_t itemID)
     if (ProductionQueue* queue = player.GetProductionQueue())
     {
         queue->CancelItem(static_cast<int32_t>(itemID));
+    }
+}
+
+void PlayerCommandServices::UseAbility(ModPlayer& player, const PropertyBagGroup& ability,
+                                       bool cheat)
+{
+    AbilityTargets targets;
+    targets[0].SetPlayer(player);
+    player.GetAbilities().ActivateAbility(&ability, targets, cheat, &player);
+}
+
+void PlayerCommandServices::UseAbilityOnTargets(ModPlayer& player, const PropertyBagGroup& ability,
+                                                const AbilityCommandData* single,
+                                                const AbilityTargetListData* list, bool cheat,
+                                                bool skipAvailability)
+{
+    AbilityTargets targets;
+    AbilityTargets directions;
+    bool withDirections = false;
+    if (single != nullptr)
+    {
+        targets[0] = single->target;
+        directions[0] = single->direction;
+        withDirections = directions[0].GetKind() != Target::TK_None;
+    }
+    else if (list != nullptr)
+    {
+        for (size_t i = 0; i < AbilityTargetListData::kMaxTargets && i < targets.size(); ++i)
+        {
+            targets[i] = list->targets[i];
+            directions[i] = list->directions[i];
+            withDirections = withDirections || directions[i].GetKind() != Target::TK_None;
+        }
+    }
+    else
+    {
+        return;
+    }
+    if (!skipAvailability)
+    {
+        UseReasonList reasons;
+        const OwnerWithPlayer owner{ConstOwnerPointer(&player), &player};
+        if (!CanUseAbility(owner, &ability, targets.data(), true, cheat, false, reasons))
+        {
+            dbTracef("MOD -- player %u cannot use ability '%s' on its targets", player.GetID(),
+                     ability.GetFilename().c_str());
+            return;
+        }
+    }
+    AbilityContainer& container = player.GetAbilities();
+    if (withDirections)
+    {
+        container.ActivateAbilityWithDirections(&ability, targets, directions, cheat, &player);
+    }
+    else
+    {
+        container.ActivateAbility(&ability, targets, cheat, &player);
+    }
+}
+
+void PlayerCommandServices::RemoveUpgrade(ModPlayer& player, uint32_t upgradeID)
+{
+    const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
+    if (const PropertyBagGroup* upgrade =
+            groups != nullptr ? groups->GetGroup(BGT_Upgrade, upgradeID) : nullptr)
+    {
+        player.GetUpgrades().RemoveUpgrade(upgrade);
+    }
+}
+
+void PlayerCommandServices::RemoveSlotItem(ModPlayer& player, const PropertyBagGroup& item)
+{
+    SlotItemContainer& items = player.GetSlotItems();
+    size_t index = 0;
+    if (items.FindItem(&item, index) != nullptr)
+    {
+        items.RemoveItemAt(index);
     }
 }

@@ -6,7 +6,8 @@
 // the sender, the kind, the cheat rules and the blueprints, then call these with records that
 // were read whole. The default places structures through the player's construction plans (and
 // tells the HUD of a failed placement), queues and cancels player upgrades in the player's
-// production queue and does nothing else: each subsystem installs its own as it is built (tests
+// production queue, uses the player's abilities, removes its upgrades and slot items and
+// does nothing else: each subsystem installs its own as it is built (tests
 // install doubles). Simulation thread, except the presentation (main thread, through a task).
 
 #include <cstdint>
@@ -31,26 +32,25 @@ public:
     virtual void PlaceStructure(ModPlayer& player, int32_t kind, const PropertyBagGroup& structure,
                                 const StructurePlacementData& placement, bool instant, bool queued);
     // Ability use through the player's ability container: on the player itself (kind 25,
-    // `cheat` as gated by the cheat rules) or on targets (kinds 26 to 29: one of the records,
-    // every target given set; `skipAvailability` when the availability test is skipped).
-    virtual void UseAbility(ModPlayer& /*player*/, const PropertyBagGroup& /*ability*/,
-                            bool /*cheat*/)
-    {
-    }
-    virtual void UseAbilityOnTargets(ModPlayer& /*player*/, const PropertyBagGroup& /*ability*/,
-                                     const AbilityCommandData* /*single*/,
-                                     const AbilityTargetListData* /*list*/,
-                                     bool /*skipAvailability*/)
-    {
-    }
+    // `cheat` as gated by the cheat rules: no cost), or on the targets of one of the records of
+    // kinds 26 to 29 (every target given set). Unless `skipAvailability`, the player must be
+    // able to use the ability on those targets (CanUseAbility with the ownership check).
+    virtual void UseAbility(ModPlayer& player, const PropertyBagGroup& ability, bool cheat);
+    virtual void UseAbilityOnTargets(ModPlayer& player, const PropertyBagGroup& ability,
+                                     const AbilityCommandData* single,
+                                     const AbilityTargetListData* list, bool cheat,
+                                     bool skipAvailability);
     // A player upgrade through the player's production queue (nothing without one): queued for
     // the player, or produced at once. An upgrade the queue does not offer is produced at once
     // only with `allowUnoffered` (cheats) and never queued, since a queued entry must name an
     // item of the queue (a loaded game finds it there again).
     virtual void ProduceUpgrade(ModPlayer& player, const PropertyBagGroup& upgrade, bool instant,
                                 bool allowUnoffered);
-    virtual void RemoveUpgrade(ModPlayer& /*player*/, uint32_t /*upgradeID*/) {}
-    virtual void RemoveSlotItem(ModPlayer& /*player*/, const PropertyBagGroup& /*item*/) {}
+    // The completed player upgrade of that id leaves the player's upgrades (its counts with
+    // it); nothing when the player has none.
+    virtual void RemoveUpgrade(ModPlayer& player, uint32_t upgradeID);
+    // The first slot of the player's slot items holding the item is emptied.
+    virtual void RemoveSlotItem(ModPlayer& player, const PropertyBagGroup& item);
     // The player's production queue cancels the entry of that id.
     virtual void CancelProduction(ModPlayer& player, uint32_t itemID);
     // The player pays for every downed hero of the squad it can afford.

@@ -89,7 +89,7 @@ Entity* FindAlliedReinforcePoint(const Player* player, const Math::Vector3f& pos
     {
         return nullptr;
     }
-    const std::vector<Entity*> entities = world->GetEntitiesInIdOrder();
+    // Player by player, each player's entities in its list's order.
     for (size_t i = 0; i < world->GetPlayerCount(); ++i)
     {
         const Player* member = world->GetPlayerAt(i);
@@ -97,10 +97,10 @@ Entity* FindAlliedReinforcePoint(const Player* player, const Math::Vector3f& pos
         {
             continue;
         }
-        for (Entity* entity : entities)
+        for (const uint32_t id : member->GetEntities())
         {
-            if (entity->GetOwnerID() == member->GetID() &&
-                CanEntityReinforceAt(entity, position, excludeMovers, squadBlueprint))
+            Entity* entity = world->GetEntityFromID(id);
+            if (CanEntityReinforceAt(entity, position, excludeMovers, squadBlueprint))
             {
                 return entity;
             }
@@ -119,11 +119,11 @@ Entity* FindNearestOwnReinforcePoint(const Player* player, const Math::Vector3f&
     }
     Entity* nearest = nullptr;
     float best = 0.0f;
-    for (Entity* entity : world->GetEntitiesInIdOrder())
+    for (const uint32_t id : player->GetEntities())
     {
+        Entity* entity = world->GetEntityFromID(id);
         float distance = 0.0f;
-        if (entity->GetOwnerID() == player->GetID() &&
-            CanEntityReinforceAt(entity, position, false, squadBlueprint, &distance) &&
+        if (CanEntityReinforceAt(entity, position, false, squadBlueprint, &distance) &&
             (nearest == nullptr || distance < best))
         {
             nearest = entity;

@@ -18,9 +18,12 @@
 #include "engine/velloc/velloc.h"
 #include "engine/velloc/vellocsave.h"
 #include "game/gamemod/mod/modalliance.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modsetup.h"
+#include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 
 namespace
@@ -1047,6 +1050,18 @@ void TeamColourManager::ApplyEntityColours(const Entity& entity)
     {
         return;
     }
+    // A strategic point of the local player's ally shows the local player's colours.
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    const ModGameInterface* holder = ModGameInterface::Instance();
+    const auto* local =
+        holder != nullptr ? dynamic_cast<const ModPlayer*>(holder->GetLocalPlayer()) : nullptr;
+    const ModWorld* world = ModWorld::Instance();
+    if (local != nullptr && world != nullptr && blueprint != nullptr &&
+        QueryStrategicPointExtInfo(*blueprint) != nullptr &&
+        world->GetAlliance().GetRelationship(owner, local) == ModAlliance::R_ALLY)
+    {
+        owner = local;
+    }
     const ModMatchRules& rules = ModMatchRules::Instance();
     const int32_t team = rules.GetGameTeamID(owner->GetID());
     if (team == ModAlliance::kReservedTeam ||
@@ -1083,6 +1098,19 @@ void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_entityChapters.clear();
+    if (g_World != nullptr)
+    {
+        for (size_t index = 0; index < g_World->GetPlayerCount(); ++index)
+        {
+            auto* player = dynamic_cast<ModPlayer*>(g_World->GetPlayerAt(index));
+            if (player != nullptr && std::find(m_observedPlayers.begin(), m_observedPlayers.end(),
+                                               player->GetID()) == m_observedPlayers.end())
+            {
+                player->AddObserver(this);
+                m_observedPlayers.push_back(player->GetID());
+            }
+        }
+    }
     if (campaignChapters != nullptr)
     {
         for (size_t index = 0; index < campaignChapters->size() && index < players.size(); ++index)
@@ -1093,11 +1121,35 @@ void TeamColourManager::OnSimStart(const std::vector<MatchPlayer>& players,
             }
         }
     }
+    else
+    {
+        for (const MatchPlayer& player : players)
+        {
+            if (player.colours != nullptr)
+            {
+                m_playerChapters[player.playerId] = ChapterFromColourRecord(*player.colours);
+            }
+        }
+    }
     for (const MatchPlayer& player : players)
     {
         if (m_playerChapters.find(player.playerId) == m_playerChapters.end())
         {
             m_playerChapters[player.playerId] = FirstDefaultChapter(player.raceId);
+        }
+    }
+    // Entities that exist before the match starts take their owners' schemes now.
+    if (g_World != nullptr)
+    {
+        for (size_t index = 0; index < g_World->GetPlayerCount(); ++index)
+        {
+            for (const uint32_t id : g_World->GetPlayerAt(index)->GetEntities())
+            {
+                if (const Entity* entity = g_World->GetEntityFromID(id))
+                {
+                    ApplyEntityColours(*entity);
+                }
+            }
         }
     }
     dbTracef("TeamColourManager - All player chapters - Begin");
@@ -1122,6 +1174,77 @@ void TeamColourManager::SimShutdown()
     const size_t added = std::min(static_cast<size_t>(m_addedPaintCount), m_paints.size());
     m_paints.resize(m_paints.size() - added);
     m_addedPaintCount = 0;
+    m_colourSuppressDepth = 0;
+    for (const uint32_t id : m_observedPlayers)
+    {
+        if (auto* player = g_World != nullptr
+                               ? dynamic_cast<ModPlayer*>(g_World->GetPlayerFromID(id))
+                               : nullptr)
+        {
+            player->RemoveObserver(this);
+        }
+    }
+    m_observedPlayers.clear();
+}
+
+void TeamColourManager::SuppressColours(bool suppress)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_colourSuppressDepth =
+        suppress ? m_colourSuppressDepth + 1 : std::max(0, m_colourSuppressDepth - 1);
+}
+
+namespace
+{
+void ClearTeamNumber(const Entity& entity)
+{
+    if (ModActor* actor = ModActor::Of(entity))
+    {
+        actor->SetVariable("Team", 0.0f);
+    }
+}
+}  // namespace
+
+void TeamColourManager::OnEntityAdded(ModPlayer& /*player*/, Entity& entity)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_colourSuppressDepth == 0)
+    {
+        ApplyEntityColours(entity);
+    }
+}
+
+void TeamColourManager::OnEntityRemoved(ModPlayer& /*player*/, Entity& entity)
+{
+    RemoveEntityChapter(entity.GetID());
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    if (blueprint != nullptr && QueryStrategicPointExtInfo(*blueprint) != nullptr)
+    {
+        ClearTeamNumber(entity);
+    }
+}
+
+void TeamColourManager::OnPlayerNotify6(ModPlayer& /*player*/, Entity& entity)
+{
+    ApplyEntityColours(entity);
+}
+
+void TeamColourManager::OnPlayerNotify7(ModPlayer& /*player*/, Entity& entity)
+{
+    RemoveEntityChapter(entity.GetID());
+    ClearTeamNumber(entity);
+}
+
+void TeamColourManager::OnPlayerCode(ModPlayer& player)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const auto found =
+        std::find(m_observedPlayers.begin(), m_observedPlayers.end(), player.GetID());
+    if (found != m_observedPlayers.end())
+    {
+        m_observedPlayers.erase(found);
+        player.RemoveObserver(this);
+    }
 }
 
 int32_t TeamColourManager::GetAddedPaintCount() const

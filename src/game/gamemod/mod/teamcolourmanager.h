@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "game/gamemod/mod/armycolours.h"
+#include "game/gamemod/mod/imodplayerobserver.h"
 #include "game/gamemod/mod/teamcolourchapter.h"
 
 class Entity;
 class ModActor;
 class Velloc;
 
-class TeamColourManager
+class TeamColourManager : public IModPlayerObserver
 {
 public:
     // Chapter kinds: built-in schemes and the two kinds of the user's own.
@@ -154,21 +155,27 @@ public:
     void ApplyChapterToActor(ModActor& actor, const Chapter& chapter) const;
     // "Team": 0 in a match of one player, else player id - Base_PlayerID + 1.
     static void SetTeamNumber(ModActor& actor, uint32_t playerId, size_t playerCount);
-    // Colours the entity's actor with its owner's scheme and team number (an entity override
-    // is not consulted). Nothing without an owner or an actor, for an owner of the reserved
-    // game team 10001, or, in the survival game types, of a game team other than 0.
+    // Colours the entity's actor with the colouring player's scheme and team number (an
+    // entity override is not consulted). The colouring player is the owner, except that a
+    // strategic point of an ally of the local player shows the local player's colours.
+    // Nothing without an owner or an actor, for a colouring player of the reserved game team
+    // 10001, or, in the survival game types, of a game team other than 0.
     void ApplyEntityColours(const Entity& entity);
 
-    // A match's start and end. OnSimStart gives every player without a scheme its race's
-    // first default chapter; SimShutdown drops the match schemes and overrides and removes the
-    // paints added during the match.
+    // A match's start and end. OnSimStart gives the players their schemes, every player
+    // without one its race's first default chapter, and colours every entity of the world's
+    // players; SimShutdown drops the match schemes and overrides and removes the paints added
+    // during the match.
     struct MatchPlayer
     {
         uint32_t playerId = 0;
         uint8_t raceId = kUnknownRace;
+        // The player's colour record of the match set-up (null: none).
+        const ArmyColours* colours = nullptr;
     };
     // `campaignChapters` (a campaign match): the chapter name of each player index, see
-    // CampaignChapterNames; the players named get that chapter (FindChapter).
+    // CampaignChapterNames; the players named get that chapter (FindChapter). Otherwise each
+    // player with a colour record gets its scheme (ChapterFromColourRecord).
     void OnSimStart(const std::vector<MatchPlayer>& players,
                     const std::vector<std::string>* campaignChapters = nullptr);
     // The chapters of a campaign match's players by index: the campaign's two player
@@ -180,6 +187,19 @@ public:
         const std::vector<std::string>& computerChapters);
     void SimShutdown();
     int32_t GetAddedPaintCount() const;
+
+    // While suppressed (calls nest, a release below 0 is ignored), an entity a player gains
+    // keeps its colours: an ownership change that is not to re-colour.
+    void SuppressColours(bool suppress);
+    // The player observer, attached to the world's players from OnSimStart until SimShutdown
+    // or the player's end: an entity gained is coloured (unless suppressed) or added to the
+    // world coloured; one that leaves a player loses its override, and a strategic point that
+    // leaves, or any entity destroyed, shows no team number.
+    void OnEntityAdded(ModPlayer& player, Entity& entity) override;
+    void OnEntityRemoved(ModPlayer& player, Entity& entity) override;
+    void OnPlayerNotify6(ModPlayer& player, Entity& entity) override;
+    void OnPlayerNotify7(ModPlayer& player, Entity& entity) override;
+    void OnPlayerCode(ModPlayer& player) override;
 
 private:
     struct ChapterEntry
@@ -207,4 +227,7 @@ private:
     std::map<uint32_t, int32_t> m_playerOnlineLevels;
     std::map<uint32_t, Chapter> m_entityChapters;
     int32_t m_addedPaintCount = 0;
+    int32_t m_colourSuppressDepth = 0;
+    // The players observed, by id (a player may be gone when the match ends).
+    std::vector<uint32_t> m_observedPlayers;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "checksworld.h"
+#include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
@@ -31,6 +32,7 @@
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/functional/contextmap.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
@@ -589,6 +591,27 @@ TEST_F(AbilitiesTest, AbilityCommandsReachOnlyTheirOwnersListedAbilities)
     EXPECT_TRUE(command(kVendrake, "ability\\grenade"));
     EXPECT_NE(abilities.FindAbility(Group("ability\\grenade")), nullptr);
     EXPECT_FLOAT_EQ(Requisition(kVendrake), 480.0f);
+}
+
+// A player's own ability order (kind 25) runs in the player's container with the player as its
+// target; an order the container's check refuses starts nothing.
+TEST_F(AbilitiesTest, APlayersAbilityOrderRunsInThePlayersContainerOnThePlayer)
+{
+    ModPlayer& player = Player(kVendrake);
+    const auto order = [&](const char* ability)
+    {
+        std::unique_ptr<WorldCommand> command =
+            WorldDoCommandPlayer(PCMD_Ability, false, &player, player);
+        EXPECT_TRUE(PackCustomData(*command, AbilityIdData{Group(ability)->GetID(), false}));
+        GameEventSys::SimulationScope scope;
+        m_world->DoCommand(*command);
+    };
+    order("ability\\drill_a");
+    const Ability* used = player.GetAbilities().FindAbility(Group("ability\\drill_a"));
+    ASSERT_NE(used, nullptr);
+    EXPECT_EQ(used->GetTargets()[0].GetPlayer(), &player);
+    order("ability\\costly");  // held back by its initial recharge
+    EXPECT_EQ(player.GetAbilities().FindAbility(Group("ability\\costly")), nullptr);
 }
 }  // namespace
 

@@ -682,6 +682,8 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
     std::unique_ptr<ModWorld> world = NewWorld();
     ASSERT_TRUE(world->AddPlayer(std::make_unique<Player>(Player::Base_PlayerID)));
     world->GetExplosions().StartAnimatedExplosion(10);
+    // Scripts of the in-game UI write objectives on one machine only: no level checks them.
+    world->GetObjectives().Create(1);
     // The survival mode's part, as the survival manager gives it while the mode runs.
     ModWorld::SetSurvivalSyncToken(
         [](CRCBlock& block)
@@ -713,6 +715,7 @@ TEST_F(ModWorldSaveTest, SyncTokenSectionsGrowWithTheLevel)
         {
             EXPECT_EQ(Has(names, section), c.high) << c.level << " " << section;
         }
+        EXPECT_FALSE(Has(names, "ObjectiveManager")) << c.level;
     }
     ModWorld::SetSurvivalSyncToken(nullptr);
     world->SetSyncCheckingLevel(SimManager::SCL_High);

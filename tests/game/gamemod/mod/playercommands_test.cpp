@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,10 @@ struct Events : GameEventSys::Listener
     void OnGameEvent(const GameEventSys::Event& event) override
     {
         codes.push_back(event.code);
+        if (event.code == GameEventSys::GE_PlayerCheat && onCheat)
+        {
+            onCheat();
+        }
         if (event.code == GameEventSys::GE_PlayerDonation)
         {
             gift = static_cast<const PlayerDonationEvent&>(event).gift;
@@ -137,6 +142,7 @@ struct Events : GameEventSys::Listener
     }
     std::vector<int32_t> codes;
     ResourceAmount gift;
+    std::function<void()> onCheat;  // run as a cheat is told
 };
 
 // Four players: 1000 and 1001 on team 0, 1002 and 1003 on team 1; 1000 is local and 1003 a
@@ -327,6 +333,23 @@ TEST_F(PlayerCommandsTest, CheatRevealAllRevealsTheWholeMapForEver)
     EXPECT_TRUE(P(1)->GetFOW().GetRevealAreas().empty());
     EXPECT_EQ(trace.Lines(), std::vector<std::string>{"(CHEAT) player 1000 revealed fow"});
     EXPECT_EQ(m_events.codes, std::vector<int32_t>{GameEventSys::GE_PlayerCheat});
+}
+
+// Listeners hear of the reveal and build-time cheats before either takes effect.
+TEST_F(PlayerCommandsTest, TheCheatEventComesBeforeTheRevealAndTheBuildTimeSwitch)
+{
+    std::vector<std::string> seen;
+    m_events.onCheat = [&]
+    {
+        seen.push_back(std::to_string(P(0)->GetFOW().GetRevealAreas().size()) +
+                       (P(0)->IsInstantBuild() ? " instant" : " normal"));
+    };
+    Run(PCMD_CheatRevealAll, 0, 0);
+    Run(PCMD_CheatBuildTime, 0, 0);
+    Run(PCMD_CheatBuildTime, 0, 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"0 normal", "1 normal", "1 instant"}));
+    EXPECT_FALSE(P(0)->IsInstantBuild());
+    m_events.onCheat = nullptr;
 }
 
 // The attack-ground cheat sets the match's switch to the value it carries, which the world's

@@ -157,6 +157,20 @@ TEST_F(PlayerProductionQueueTest, AnUpgradeTheRaceDoesNotOfferIsOnlyACheatAtOnce
     EXPECT_EQ(P().GetUpgrades().CountUpgrade(secret), 1u);
 }
 
+TEST_F(PlayerProductionQueueTest, ARemovalTakesACompletedUpgradeBackOffThePlayer)
+{
+    P().SetRace(kRace, false);
+    Run(PCMD_Upgrade, drill->GetID());
+    Steps(P(), 30);
+    ASSERT_EQ(P().GetUpgrades().CountUpgrade(drill), 1u);
+    Run(PCMD_UpgradeRemove, secret->GetID());  // not held: nothing
+    Run(PCMD_UpgradeRemove, 0x7FFFFFF0);       // no such upgrade: nothing
+    EXPECT_EQ(P().GetUpgrades().CountUpgrade(drill), 1u);
+    Run(PCMD_UpgradeRemove, drill->GetID());
+    EXPECT_EQ(P().GetUpgrades().CountUpgrade(drill), 0u);
+    EXPECT_TRUE(P().GetUpgrades().GetCompleted().empty());
+}
+
 TEST_F(PlayerProductionQueueTest, ASavedGameKeepsTheQueueAsItStood)
 {
     P().SetRace(kRace, false);

@@ -125,6 +125,19 @@ TEST_F(ReinforcementQueriesTest, ReinforcePointsOfTheTeamAndTheNearestOwn)
     EXPECT_EQ(FindNearestOwnReinforcePoint(nullptr, {}, line), nullptr);
 }
 
+// Each player's entities are looked at in its list's order: a point taken over joins the end
+// of its new owner's list, behind points with a higher id.
+TEST_F(ReinforcementQueriesTest, PointsAreLookedAtInTheOwnersListOrder)
+{
+    const PropertyBagGroup* line = Group("sbps\\line");
+    Entity* taken = Place("ebps\\depot", kBase + 2, -4.0f);
+    Entity* own = Place("ebps\\depot", kBase, 4.0f);
+    ASSERT_LT(taken->GetID(), own->GetID());
+    m_world->ChangeEntityOwner(*taken, kBase);
+    EXPECT_EQ(FindAlliedReinforcePoint(P(0), {}, false, line), own);
+    EXPECT_EQ(FindNearestOwnReinforcePoint(P(0), {}, line), own) << "the first of a tie";
+}
+
 TEST_F(ReinforcementQueriesTest, MeanPositionsAndTheRadiusTest)
 {
     EXPECT_EQ(GetMeanPosition({}), Math::Vector3f{});

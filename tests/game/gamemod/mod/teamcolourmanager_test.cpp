@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "blueprintfolder.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/mod/modgameinterface.h"
 #include "game/gamemod/mod/modmanagers.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/teamcolourrecordingsink.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/modactor.h"
+#include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "support/tempfolder.h"
 #include "support/tracecapture.h"
@@ -460,6 +464,91 @@ TEST_F(TeamColourManagerTest, SimStartAttachesChaptersToPlayers)
     }
     m_manager.SimShutdown();
     EXPECT_FALSE(m_manager.HasPlayerChapter(1000));
+}
+
+// At the match's start a player with a set-up colour record takes that scheme, and the
+// entities already in the world are coloured; a strategic point of the local player's ally
+// shows the local player's colours, an enemy's point and an ally's other entities their own.
+TEST_F(TeamColourManagerTest, SimStartTakesTheSetUpsRecordsAndColoursTheWorld)
+{
+    testsupport::BlueprintFolder folder;
+    const std::string art = "entity_blueprint_ext = { art_name = \"x\" }\n";
+    folder.Write("EBPs/point.attr", art + "strategic_point_ext = {}\n");
+    folder.Write("EBPs/hut.attr", art);
+    ASSERT_TRUE(folder.Load());
+    ModWorld world;
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        world.AddPlayer(world.CreateModPlayer(Player::Base_PlayerID + i));
+    }
+    {
+        GameEventSys::SimulationScope scope;
+        for (uint32_t i = 0; i < 3; ++i)
+        {
+            world.GetAlliance().SetPlayerTeam(world.GetPlayerAt(i), i < 2 ? 0 : 1);
+        }
+    }
+    ModGameInterface& holder = CreateModGameInterface();
+    holder.AttachLocalPlayer(world.GetPlayerAt(0));
+    const auto place = [&](const char* blueprint, uint32_t owner)
+    {
+        Entity* entity =
+            world.CreateEntity(PropertyBagGroupManager::Instance()->GetGroup(blueprint),
+                               Player::Base_PlayerID + owner, {});
+        entity->SetActor(std::make_unique<ModActor>(nullptr, *entity));
+        return entity;
+    };
+    const Entity* allyPoint = place("ebps\\point", 1);
+    const Entity* enemyPoint = place("ebps\\point", 2);
+    const Entity* allyHut = place("ebps\\hut", 1);
+
+    ArmyColours record = m_manager.ToColourRecord(m_manager.FindChapter("vendrake_tide"));
+    record.paints[0] = 2;
+    m_manager.OnSimStart({{Player::Base_PlayerID, 0},
+                          {Player::Base_PlayerID + 1, 0, &record},
+                          {Player::Base_PlayerID + 2, 1}});
+    const Chapter recorded = m_manager.GetPlayerChapter(Player::Base_PlayerID + 1, 0);
+    EXPECT_EQ(recorded.keyName, u"vendrake_tide");
+    EXPECT_EQ(recorded.paintIndex[0], 2);
+    struct Case
+    {
+        const Entity* entity;
+        float team;  // the colouring player's number
+        uint32_t player;
+    };
+    for (const Case& c : {Case{allyPoint, 1.0f, Player::Base_PlayerID},
+                          Case{enemyPoint, 3.0f, Player::Base_PlayerID + 2},
+                          Case{allyHut, 2.0f, Player::Base_PlayerID + 1}})
+    {
+        SCOPED_TRACE(c.entity->GetID());
+        const ModActor& actor = *ModActor::Of(*c.entity);
+        ASSERT_NE(actor.FindVariable("Team"), nullptr);
+        EXPECT_EQ(*actor.FindVariable("Team"), c.team);
+        const Chapter scheme = m_manager.GetPlayerChapter(c.player, 0);
+        EXPECT_EQ(*actor.FindKeyVariable("primary_colour"),
+                  std::to_string(static_cast<int32_t>(
+                      m_manager.GetPaint(scheme.paintIndex[0]).ColourNumber())));
+    }
+    // An entity that changes hands takes its new owner's colours, unless the change is
+    // suppressed; a strategic point that leaves its owner and an entity destroyed lose "Team".
+    Entity* hut = world.GetEntityFromID(allyHut->GetID());
+    m_manager.SuppressColours(true);
+    world.ChangeEntityOwner(*hut, Player::Base_PlayerID + 2);
+    m_manager.SuppressColours(false);
+    m_manager.SuppressColours(false);  // released once too often: ignored
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 2.0f);
+    world.ChangeEntityOwner(*hut, Player::Base_PlayerID);
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 1.0f);
+    m_manager.SuppressColours(true);
+    world.ChangeEntityOwner(*world.GetEntityFromID(enemyPoint->GetID()), Player::Base_PlayerID);
+    EXPECT_EQ(*ModActor::Of(*enemyPoint)->FindVariable("Team"), 0.0f);
+    m_manager.OnPlayerNotify7(*dynamic_cast<ModPlayer*>(world.GetPlayerAt(0)), *hut);
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 0.0f);
+    DestroyModGameInterface();
+    m_manager.SimShutdown();
+    // Detached: a change of hands after the match colours nothing.
+    world.ChangeEntityOwner(*hut, Player::Base_PlayerID + 1);
+    EXPECT_EQ(*ModActor::Of(*hut)->FindVariable("Team"), 0.0f);
 }
 
 // A campaign match names its players' chapters: the campaign's two players (the other way round

@@ -250,9 +250,9 @@ TEST_F(CaptureTest, TheCaptureQueriesFollowTheSquadThePointAndWhoCapturesIt)
     Squad& squad = NewSquad(kPlayerA);
     Squad& rival = NewSquad(kEnemy);
     Squad& none = NewSquad(kPlayerA, plain);
-    EXPECT_TRUE(CanSquadCapture(&squad, true));
-    EXPECT_FALSE(CanSquadCapture(&none, true));
-    EXPECT_FALSE(CanSquadCapture(nullptr, true));
+    EXPECT_TRUE(CanSquadCaptureNow(&squad, true));
+    EXPECT_FALSE(CanSquadCaptureNow(&none, true));
+    EXPECT_FALSE(CanSquadCaptureNow(nullptr, true));
     EXPECT_TRUE(CanSquadCapturePoint(&squad, &entity, true));
     EXPECT_FALSE(CanSquadCapturePoint(&none, &entity, true));
     EXPECT_FALSE(CanSquadCapturePoint(&squad, &owned, true));  // its own team holds it
@@ -274,7 +274,7 @@ TEST_F(CaptureTest, TheCaptureQueriesFollowTheSquadThePointAndWhoCapturesIt)
     {
         sim.world.GetEntityFromID(id)->ClearEntityFlag(Entity::EF_Alive);
     }
-    EXPECT_FALSE(CanSquadCapture(&squad, false));
+    EXPECT_FALSE(CanSquadCaptureNow(&squad, false));
     EXPECT_FLOAT_EQ(GetSquadCaptureRate(&rival, &entity), 1.0f);
 }
 

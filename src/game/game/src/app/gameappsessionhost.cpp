@@ -477,6 +477,10 @@ void GameAppSessionHost::RunMissionStartScripts()
         colours != nullptr && world != nullptr)
     {
         std::vector<TeamColourManager::MatchPlayer> players;
+        // The set-up's colour record of each player in its player map (kept for the call).
+        const ModSetup* setup = ModSetup::Instance();
+        std::vector<ArmyColours> records;
+        records.reserve(world->GetPlayerCount());
         for (size_t index = 0; index < world->GetPlayerCount(); ++index)
         {
             const Player* player = world->GetPlayerAt(index);
@@ -485,9 +489,16 @@ void GameAppSessionHost::RunMissionStartScripts()
                 continue;
             }
             const auto* modPlayer = dynamic_cast<const ModPlayer*>(player);
-            players.push_back({player->GetID(), modPlayer != nullptr
-                                                    ? modPlayer->GetRaceID()
-                                                    : TeamColourManager::kUnknownRace});
+            const ArmyColours* record = nullptr;
+            if (setup != nullptr && setup->IsPlayerInMap(player->GetID()))
+            {
+                records.push_back(setup->GetSlotLoadout(player->GetID()));
+                record = &records.back();
+            }
+            players.push_back(
+                {player->GetID(),
+                 modPlayer != nullptr ? modPlayer->GetRaceID() : TeamColourManager::kUnknownRace,
+                 record});
             if (modPlayer != nullptr)
             {
                 colours->SetPlayerOnlineLevel(player->GetID(), modPlayer->GetOnlineLevel());

@@ -39,14 +39,10 @@ uint32_t OwnerIDOf(const Target& target)
     const Entity* entity = target.GetEntity();
     return entity != nullptr ? entity->GetOwnerID() : Player::InvalidID;
 }
-}  // namespace
 
-bool ChangeTargetOwner(const Player* player, const Target& target, bool)
+// The ownership change itself.
+bool MoveTargetToOwner(const Player* player, const Target& target)
 {
-    if (g_World == nullptr || !IsUnitTarget(target))
-    {
-        return false;
-    }
     const uint32_t newOwner = player != nullptr ? player->GetID() : Player::InvalidID;
     const Target unit = PromoteToSquad(target);
     if (Squad* squad = unit.GetSquad())
@@ -88,6 +84,28 @@ bool ChangeTargetOwner(const Player* player, const Target& target, bool)
     }
     g_World->ChangeEntityOwner(*entity, newOwner);
     return true;
+}
+
+}  // namespace
+
+bool ChangeTargetOwner(const Player* player, const Target& target, bool changeTeamColour)
+{
+    if (g_World == nullptr || !IsUnitTarget(target))
+    {
+        return false;
+    }
+    // Without the re-colour flag the unit keeps its colours while it changes hands.
+    const ModMatchRules& rules = ModMatchRules::Instance();
+    if (!changeTeamColour)
+    {
+        rules.SuppressTeamColours(true);
+    }
+    const bool changed = MoveTargetToOwner(player, target);
+    if (!changeTeamColour)
+    {
+        rules.SuppressTeamColours(false);
+    }
+    return changed;
 }
 
 bool ChangeOwnershipAction::Load(AttributesInterface& attributes)

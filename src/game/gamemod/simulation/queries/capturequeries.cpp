@@ -27,7 +27,7 @@ const Player* OwnerOf(const Squad& squad)
 }
 }  // namespace
 
-bool CanSquadCapture(const Squad* squad, bool checkHold)
+bool CanSquadCaptureNow(const Squad* squad, bool checkHold)
 {
     const BlueprintAccess& access = BlueprintAccess::Instance();
     if (squad == nullptr || !access.HasBag(squad->GetBlueprint(), kSquadCaptureBag))
@@ -60,7 +60,7 @@ bool CanSquadCapture(const Squad* squad, bool checkHold)
 
 bool CanSquadCapturePoint(const Squad* squad, const Entity* point, bool checkVisibility)
 {
-    if (squad == nullptr || point == nullptr || !CanSquadCapture(squad, true) ||
+    if (squad == nullptr || point == nullptr || !CanSquadCaptureNow(squad, true) ||
         !StrategicPointExt::AllowsSquadBlueprint(*point, squad->GetBlueprint()))
     {
         return false;

@@ -12,7 +12,7 @@ class Squad;
 // The squad's capture bag has "can_capture" or "can_uncapture" set; with `checkHold`, the squad
 // is not in a hold; squad modifier 7 is enabled (an untouched one counts); and some member is
 // alive and conscious. False for a null squad or one without the bag.
-bool CanSquadCapture(const Squad* squad, bool checkHold);
+bool CanSquadCaptureNow(const Squad* squad, bool checkHold);
 // The squad may capture the point: it can capture (hold check on), the point's blueprint has a
 // "strategic_point_ext" that lets the squad's blueprint capture, and, when the squad's owner
 // does not see the point and `checkVisibility` is set, the owner's player test alone decides

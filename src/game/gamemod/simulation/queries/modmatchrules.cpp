@@ -60,6 +60,8 @@ void ModMatchRules::CheckRetreatingKillAchievement(uint32_t, const Entity&) cons
 
 void ModMatchRules::ApplyEntityTeamColours(const Entity&) const {}
 
+void ModMatchRules::SuppressTeamColours(bool) const {}
+
 void ModMatchRules::NotifySquadAdded(Squad&) const {}
 
 bool ModMatchRules::GetPlayerStartingPosition(uint32_t, Math::Vector3f&) const

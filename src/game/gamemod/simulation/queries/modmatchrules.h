@@ -82,6 +82,9 @@ public:
     // Colours the entity's actor with its owner's team colours (the team-colour manager's
     // rules); nothing by default.
     virtual void ApplyEntityTeamColours(const Entity& entity) const;
+    // While suppressed (calls nest), entities a player gains keep their colours; nothing by
+    // default.
+    virtual void SuppressTeamColours(bool suppress) const;
     // The starting position the player's record keeps; false (out unchanged) by default.
     virtual bool GetPlayerStartingPosition(uint32_t playerID, Math::Vector3f& out) const;
     // The terrain attribute at (x, z) (4 is water); 0 by default.

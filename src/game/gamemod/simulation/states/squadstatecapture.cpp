@@ -166,7 +166,7 @@ int32_t SquadStateCapture::OnCapture(const Event& event)
     if (IsInRange() || IsExitRequested())
     {
         const bool finished = m_processor.Update();
-        const bool goesOn = !finished && CanSquadCapture(&GetSquad(), true) &&
+        const bool goesOn = !finished && CanSquadCaptureNow(&GetSquad(), true) &&
                             CanSquadCapturePoint(&GetSquad(), point, false);
         return goesOn ? NO_TRANSITION : END_STATE;
     }
