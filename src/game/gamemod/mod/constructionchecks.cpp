@@ -183,7 +183,7 @@ bool ValidateSquadConstruction(const ModPlayer* player, const Squad* squad,
     if (const float energyCost = EnergyCostOf(structure); energyCost > 0.0f)
     {
         const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
-        if (energy == nullptr || energy->GetAvailableEnergy() < energyCost)
+        if (energy == nullptr || energy->GetCurrentEnergy() < energyCost)
         {
             reasons.push_back(CR_CannotPay);
             reasons.push_back(CR_EnergyShort);

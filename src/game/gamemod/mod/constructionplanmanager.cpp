@@ -195,7 +195,7 @@ bool ConstructionPlanManager::PayStructureCost(const PropertyBagGroup& blueprint
     if (energy > 0.0f)
     {
         pool = FindSquadEnergyExt(squad);
-        if (pool == nullptr || energy > pool->GetAvailableEnergy())
+        if (pool == nullptr || energy > pool->GetCurrentEnergy())
         {
             return false;
         }

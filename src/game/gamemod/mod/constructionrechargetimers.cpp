@@ -6,23 +6,32 @@ void ConstructionRechargeTimers::Start(const PropertyBagGroup* blueprint, int32_
 {
     auto at = std::find_if(m_timers.begin(), m_timers.end(),
                            [blueprint](const auto& timer) { return timer.first == blueprint; });
+    // A count of 0 or less ends the timer (a negative one would never count down to go).
+    if (blueprint == nullptr || ticks <= 0)
+    {
+        if (at != m_timers.end())
+        {
+            m_timers.erase(at);
+        }
+        return;
+    }
     if (at != m_timers.end())
     {
-        m_timers.erase(at);
+        at->second = ticks;  // restarted in its place
+        return;
     }
-    if (blueprint != nullptr && ticks > 0)
-    {
-        m_timers.emplace_back(blueprint, ticks);
-    }
+    m_timers.emplace_back(blueprint, ticks);
 }
 
 void ConstructionRechargeTimers::Update()
 {
+    // A timer found run out is removed; the others count down, so one started at n counts for
+    // n ticks and goes in the tick after it reached 0.
+    std::erase_if(m_timers, [](const auto& timer) { return timer.second <= 0; });
     for (auto& timer : m_timers)
     {
         --timer.second;
     }
-    std::erase_if(m_timers, [](const auto& timer) { return timer.second <= 0; });
 }
 
 int32_t ConstructionRechargeTimers::GetTicksLeft(const PropertyBagGroup* blueprint) const

@@ -14,9 +14,9 @@ class PropertyBagGroup;
 class ConstructionRechargeTimers
 {
 public:
-    // (Re)starts the blueprint's timer; 0 ticks or less removes it.
+    // (Re)starts the blueprint's timer, in its place when it has one; 0 ticks or less removes it.
     void Start(const PropertyBagGroup* blueprint, int32_t ticks);
-    // One tick passes: every timer counts down, and the ones run out are removed.
+    // One tick passes: the timers found at 0 are removed, the others count down.
     void Update();
     void Clear() { m_timers.clear(); }
 

@@ -1894,7 +1894,16 @@ void ModPlayer::SaveAbilityAndBuildState(fs::Chunky& chunky) const
         out.WriteInt32(entry.count);
         out.WriteBool(m_abilities.GetAbilityStatus(entry.blueprint) == AbilityContainer::kActive);
     }
-    writePairs(m_constructionRecharges.GetTimers());
+    // A recharge that ran out (waiting to be removed in the next tick) is not saved.
+    std::vector<std::pair<const PropertyBagGroup*, int32_t>> recharges;
+    for (const auto& timer : m_constructionRecharges.GetTimers())
+    {
+        if (timer.second > 0)
+        {
+            recharges.push_back(timer);
+        }
+    }
+    writePairs(recharges);
     std::vector<std::pair<const PropertyBagGroup*, int32_t>> pending;
     for (const auto& [group, count] : m_squadAvailability.GetPendingCounts())
     {

@@ -373,7 +373,7 @@ void SetHealth(Squad* squad, float fraction)
 float GetEnergy(const Squad* squad)
 {
     const SquadEnergyExt* energy = GetSquadEnergyExt(squad);
-    return energy != nullptr ? energy->GetAvailableEnergy() : 0.0f;
+    return energy != nullptr ? energy->GetCurrentEnergy() : 0.0f;
 }
 void ModifyEnergy(Squad* squad, float delta)
 {

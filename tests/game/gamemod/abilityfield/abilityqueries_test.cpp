@@ -137,8 +137,9 @@ TEST_F(AbilityQueriesTest, OneEntityCasterTieAndKnockBackPenalty)
     EXPECT_NE(OneEntityCaster(fiveAhead), Member(1)->GetID());
 }
 
-// Ownership, the target scan up to the first empty target, and a squad that is no caster of a
-// member-cast ability resolving its members.
+// Ownership, the target scan up to the first empty target (a position inside the world lets it
+// go on to the next), and a squad that is no caster of a member-cast ability resolving its
+// members.
 TEST_F(AbilityQueriesTest, OwnerLevelUseCheck)
 {
     const OwnerWithPlayer owner{ConstOwnerPointer(squad), nullptr};
@@ -153,8 +154,12 @@ TEST_F(AbilityQueriesTest, OwnerLevelUseCheck)
     };
     const Case cases[] = {
         {"owned, in the world", "ability\\rally", Target(), false, true, 0},
-        {"not owned", "ability\\stray", Target(), false, false, UR_PlayerStateTwo},
-        {"second target outside", "ability\\rally", At(500.0f, 0.0f), false, false, UR_NoAbility},
+        {"not owned", "ability\\stray", Target(), false, false, AR_NotACaster},
+        {"second target outside", "ability\\rally", At(500.0f, 0.0f), false, false,
+         AR_InvalidOwnerOrTarget},
+        // Within the ability's range of the squad, but past the world's edge (32 m).
+        {"second target just outside", "ability\\rally", At(34.0f, 0.0f), false, false,
+         AR_InvalidOwnerOrTarget},
         {"a list that starts empty", "ability\\rally", At(500.0f, 0.0f), true, true, 0},
     };
     for (const Case& c : cases)
@@ -180,10 +185,10 @@ TEST_F(AbilityQueriesTest, OwnerLevelUseCheck)
                               nullptr, true, false, false, reasons));
     EXPECT_FALSE(CanUseAbility(owner, nullptr, nullptr, true, false, false, reasons));
     UseReasonList costOnly;
-    costOnly.push_back(UR_Cost);
-    costOnly.push_back(UR_Requisition);
+    costOnly.push_back(AR_CannotAfford);
+    costOnly.push_back(AR_NeedRequisition);
     EXPECT_TRUE(AreOnlyCostReasons(costOnly));
-    costOnly.push_back(UR_CannotAct);
+    costOnly.push_back(AR_CasterBusy);
     EXPECT_FALSE(AreOnlyCostReasons(costOnly));
 }
 

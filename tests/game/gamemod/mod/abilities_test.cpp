@@ -21,6 +21,7 @@
 #include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/util/crc/crcblock.h"
@@ -43,6 +44,7 @@
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/levelxptable.h"
 #include "game/gamemod/simulation/propertybags/squadlevelingextinfo.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
@@ -312,7 +314,7 @@ TEST_F(AbilitiesTest, AToggledAbilitySwitchesOffOnItsSecondUse)
     // Its on-recharge of three ticks keeps it on.
     UseReasonList reasons;
     EXPECT_FALSE(abilities.CanUse(rally, false, false, reasons, true, nullptr));
-    EXPECT_EQ(reasons[0], UR_Recharging);
+    EXPECT_EQ(reasons[0], AR_Recharging);
     abilities.ActivateAbility(rally, On(squad), false, nullptr);
     EXPECT_TRUE(on->AreActionsRunning());
     for (int tick = 0; tick < 3; ++tick)
@@ -429,7 +431,7 @@ TEST_F(AbilitiesTest, AnInitialRechargeCountsOnlyWhileTheCostCanBePaid)
     UseReasonList reasons;
     Player(kVendrake).SetResources({700.0f, 0.0f, 0.0f, 0.0f});
     EXPECT_FALSE(abilities.CanUse(costly, false, false, reasons, true, nullptr));
-    EXPECT_EQ(reasons.back(), UR_InitialRecharge);
+    EXPECT_EQ(reasons.back(), AR_InitialRecharge);
     abilities.Update();
     EXPECT_EQ(abilities.GetInitialRecharges()[0].count, 299);
     EXPECT_EQ(abilities.GetInitialRechargeState(Group("ability\\aura")),
@@ -612,6 +614,54 @@ TEST_F(AbilitiesTest, APlayersAbilityOrderRunsInThePlayersContainerOnThePlayer)
     EXPECT_EQ(used->GetTargets()[0].GetPlayer(), &player);
     order("ability\\costly");  // held back by its initial recharge
     EXPECT_EQ(player.GetAbilities().FindAbility(Group("ability\\costly")), nullptr);
+}
+
+// Stays until it is left.
+class HeldState : public BaseState
+{
+public:
+    explicit HeldState(int32_t id) : BaseState(id, "HeldState")
+    {
+        AddInternalState(
+            0, 0, IK_Plain, [](const Event&) { return NO_TRANSITION; }, "Held");
+    }
+};
+
+// A queued ability order is left to the state machine while the squad does anything but idle;
+// an immediate one, or a queued one to an idle squad (or one without a state), is taken.
+TEST_F(AbilitiesTest, AQueuedAbilityOrderWaitsWhileTheSquadIsBusy)
+{
+    struct Case
+    {
+        const char* name;
+        WorldCommand::ProcessType type;
+        int32_t state;  // -1: no state
+        bool handled;
+    };
+    const Case cases[] = {
+        {"queued, busy", WorldCommand::PT_Queued, SSID_Move, false},
+        {"queued, idle", WorldCommand::PT_Queued, SSID_Idle, true},
+        {"queued, no state", WorldCommand::PT_Queued, -1, true},
+        {"immediate, busy", WorldCommand::PT_Immediate, SSID_Move, true},
+    };
+    for (const Case& c : cases)
+    {
+        Squad* squad = Line(kVendrake);
+        SquadController& controller = *squad->GetController();
+        if (c.state >= 0)
+        {
+            auto* state = new HeldState(c.state);
+            controller.AddState(state, true);
+            controller.SetActiveState(state);
+        }
+        WorldCommand command(SCMD_Ability, c.type, kVendrake);
+        command.AddReceiver(controller);
+        ASSERT_TRUE(
+            PackCustomData(command, AbilityIdData{Group("ability\\grenade")->GetID(), false}));
+        EXPECT_EQ(controller.QI(SEXTID_Ability)->PerformCommand(command), c.handled) << c.name;
+        EXPECT_EQ(Container(squad).FindAbility(Group("ability\\grenade")) != nullptr, c.handled)
+            << c.name;
+    }
 }
 }  // namespace
 
@@ -861,7 +911,7 @@ TEST_F(AbilitySpawnTest, AnAbilityHoldsThePopulationOfTheSquadsItSpawnsUntilThey
     player.SetForcedPopulationCap({3, 3});
     UseReasonList reasons;
     EXPECT_FALSE(Container(second).CanUse(muster, false, false, reasons, true, nullptr));
-    EXPECT_NE(std::find(reasons.begin(), reasons.end(), UR_Population), reasons.end());
+    EXPECT_NE(std::find(reasons.begin(), reasons.end(), AR_NeedPopcap), reasons.end());
     Container(second).ActivateAbility(muster, On(second), false, nullptr);
     EXPECT_EQ(Container(second).FindAbility(muster), nullptr);
     EXPECT_EQ(reserved(), 0);

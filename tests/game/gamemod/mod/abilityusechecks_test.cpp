@@ -89,6 +89,8 @@ protected:
                        "type_construction_menu = { \"core\" }\n"
                        "shared_timers = { \"drill\" }\n");
         m_folder.Write("EBPs/rifleman.attr", "entity_blueprint_ext = { art_name = \"x\" }\n");
+        m_folder.Write("EBPs/puppet.attr",
+                       "entity_blueprint_ext = { art_name = \"x\" }\ncontrol_override_ext = {}\n");
         WriteAbility("volley",
                      "activation = \"timed\", cost = { requisition = 25, power = 600, "
                      "popcap = 0, grakka = 0 }");
@@ -426,6 +428,40 @@ TEST_F(AbilityUseChecksTest, RunningInstancesAndPlayerTimers)
                     "ability\\muster"),
               Reasons{});
 }
+// An ownerless entity under another player's control pays through that player and answers to
+// its ability states; without a controlling player nobody pays.
+TEST_F(AbilityUseChecksTest, AnEntityUnderControlPaysThroughItsControllingPlayer)
+{
+    Entity* puppet = Spawn("ebps\\puppet", ::Player::InvalidID, 0.0f);
+    ASSERT_EQ(ConstOwnerPointer(puppet).GetOwningPlayer(), nullptr);
+    const AbilityContainer container{ConstOwnerPointer(puppet)};
+    const ModPlayer& controller = Player(kVendrake);
+    struct Case
+    {
+        const char* name;
+        const ::Player* player;
+        const char* ability;
+        int32_t state;  // the controller's state for "dig_in"
+        Reasons expected;
+    };
+    const Case cases[] = {
+        {"nobody pays", nullptr, "ability\\volley", -1, {}},
+        {"the controller is short of power", &controller, "ability\\volley", -1, {4, 6}},
+        {"locked for the controller", &controller, "ability\\dig_in", 0, {3}},
+        {"removed for the controller", &controller, "ability\\dig_in", 2, {1}},
+        {"nobody's state counts without it", nullptr, "ability\\dig_in", 2, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Player(kVendrake).SetAbilityState(Group("ability\\dig_in"), c.state);
+        UseReasonList reasons;
+        const bool usable =
+            container.CanUse(Group(c.ability), false, false, reasons, false, c.player);
+        EXPECT_EQ(Reasons(reasons.begin(), reasons.end()), c.expected) << c.name;
+        EXPECT_EQ(usable, c.expected.empty()) << c.name;
+    }
+}
+
 // Refuses entity targets, answering the refusal query with `answer`.
 class EntityTargetRefusal : public RefusalAction
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,9 +13,11 @@
 
 #include "checksworld.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
+#include "game/gamemod/mod/constructionrechargetimers.h"
 #include "game/gamemod/mod/slotitemholders.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
@@ -504,5 +507,38 @@ TEST_F(ConstructionChecksTest, TheConstructionStateComesBackFromItsChunk)
         EXPECT_FALSE(copy.IsConstructionEnabled()) << version;
         EXPECT_EQ(copy.GetTiedEntity(), version == 2 ? nullptr : post) << version;
     }
+}
+
+// A recharge started at n counts for n ticks and goes in the tick after it reached 0; starting
+// it again restarts it in its place, and 0 removes it.
+TEST(ConstructionRechargeTimersTest, ATimerCountsItsTicksAndGoesTheTickAfter)
+{
+    const PropertyBagGroup yard("ebps\\yard", "yard", 0, 1);
+    const PropertyBagGroup depot("ebps\\depot", "depot", 0, 2);
+    ConstructionRechargeTimers timers;
+    timers.Start(&yard, 2);
+    timers.Start(&depot, 5);
+    struct Step
+    {
+        int32_t yardLeft;
+        bool yardRecharging;
+        size_t count;
+    };
+    const Step steps[] = {{1, true, 2}, {0, false, 2}, {0, false, 1}};
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        timers.Update();
+        EXPECT_EQ(timers.GetTicksLeft(&yard), steps[i].yardLeft) << "tick " << i + 1;
+        EXPECT_EQ(timers.IsRecharging(&yard), steps[i].yardRecharging) << "tick " << i + 1;
+        EXPECT_EQ(timers.GetCount(), steps[i].count) << "tick " << i + 1;
+    }
+    timers.Start(&yard, 3);
+    timers.Start(&depot, 4);  // restarted where it stands, ahead of the new yard timer
+    ASSERT_EQ(timers.GetCount(), 2u);
+    EXPECT_EQ(timers.GetTimers()[0].first, &depot);
+    EXPECT_EQ(timers.GetTimers()[0].second, 4);
+    timers.Start(&depot, 0);
+    timers.Start(&yard, -1);
+    EXPECT_EQ(timers.GetCount(), 0u);
 }
 }  // namespace

@@ -456,7 +456,7 @@ TEST_F(SlotItemWeapons, AThrowAtSeveralTargetsTurnsToTheNextAfterEachShot)
         abilityGroup.AddBag(AbilityBag::kKey, std::move(abilityBag));
         abilityGroup.SetLoadComplete();
         const ConstOwnerPointer owner(&thrower);
-        std::unique_ptr<Ability> used = Ability::Create(
+        std::unique_ptr<Ability> used = Ability::CreateAbility(
             abilityGroup, MakeOwnerWithPlayer(owner, sim.world.GetPlayerFromID(kPlayerA)), targets,
             nullptr, true);
         ASSERT_NE(probe.seen.GetEnvironment(), nullptr) << "a use on three targets names them";
@@ -504,7 +504,7 @@ TEST_F(SlotItemWeapons, AThrowAtSeveralTargetsTurnsToTheNextAfterEachShot)
     single.SetLoadComplete();
     AbilityTargets one;
     one[0] = targets[0];
-    std::unique_ptr<Ability> used = Ability::Create(
+    std::unique_ptr<Ability> used = Ability::CreateAbility(
         single, MakeOwnerWithPlayer(ConstOwnerPointer(&thrower), nullptr), one, nullptr, true);
     EXPECT_EQ(probe.seen.GetEnvironment(), nullptr);
 }

@@ -28,11 +28,14 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdableext.h"
 #include "game/gamemod/simulation/extensions/squadwargearext.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
+#include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/leaderextinfo.h"
+#include "game/gamemod/simulation/propertybags/markerextinfo.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
 #include "game/gamemod/simulation/propertybags/wargearextinfo.h"
 #include "game/gamemod/simulation/simworld.h"
@@ -314,6 +317,51 @@ TEST(WargearWorld, TakingAnItemOffStopsItsOwnEffectActions)
                            id + " start #" + third + " fx/smoke" + owner,
                            id + " stop #" + third,
                        }));
+    AnimatorDispatch::Instance().Clear();
+}
+
+// A unit sent to a hold's combat slot hides its melee wargear; sent away from the slot, or out
+// of the hold, it shows it again.
+TEST(WargearWorld, AUnitSentToAHoldSlotHidesItsMeleeWargear)
+{
+    WargearWorld w;
+    const PropertyBagGroup* sword =
+        w.weapons.Make("weapons\\sword", 1.0f, 1, 2.0f, [](WeaponBag& bag) { bag.isMelee = true; });
+    const PropertyBagGroup* blade = w.MakeWargear("wargear\\blade", kWargearWeapon, {sword});
+    const PropertyBagGroup* trooper = simtest::MakeCombatUnit(
+        w.sim.blueprints, "trooper", 100.0f, {{simtest::TestWeaponBlueprints::Entry(w.rifle)}},
+        nullptr, {"wargear_ext", "moving_ext", "posture_ext"});
+    Squad* squad = w.sim.SpawnSquad(w.squadBlueprint, trooper, kPlayerA, 1, 0.0f, 0.0f);
+    Entity& unit = *w.Members(squad).front();
+    WargearExt::Of(unit)->EquipWargear(blade);
+    ASSERT_TRUE(WargearExt::Of(unit)->IsWearing(blade));
+    HoldableExt* holdable = GetHoldableExt(&unit);
+    ASSERT_NE(holdable, nullptr);
+    Entity* post = w.sim.Spawn(w.target, kPlayerA, 6.0f, 0.0f);
+    SlotMarker marker;
+    marker.index = 1;
+    marker.position = {0.0f, 2.0f, 3.0f};
+    const HoldSlot slot(*post, marker, 4);
+    ASSERT_TRUE(slot.IsCombatSlot());
+
+    AnimatorDispatch::Instance().Clear();
+    AnimatorRecordingSink sink;
+    holdable->IssueMoveToSlot(slot, false);
+    holdable->IssueMoveAwayFromSlot(slot);
+    holdable->IssueMoveToSlot(slot, false);
+    holdable->OnLeaveHold();
+    AnimatorDispatch::Instance().Flush(sink);
+    const std::string prefix = std::to_string(unit.GetID()) + " wargear wargear\\blade ";
+    std::vector<std::string> shown;
+    for (const std::string& line : sink.Describe())
+    {
+        if (line.rfind(prefix, 0) == 0)
+        {
+            shown.push_back(
+                line.substr(prefix.size(), line.find(' ', prefix.size()) - prefix.size()));
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"off", "on", "off", "on"}));
     AnimatorDispatch::Instance().Clear();
 }
 

@@ -176,10 +176,10 @@ std::unique_ptr<Ability> Ability::Make(const PropertyBagGroup& blueprint,
     }
 }
 
-std::unique_ptr<Ability> Ability::Create(const PropertyBagGroup& blueprint,
-                                         const OwnerWithPlayer& owner,
-                                         const AbilityTargets& targets,
-                                         const AbilityTargets* directions, bool skipCost)
+std::unique_ptr<Ability> Ability::CreateAbility(const PropertyBagGroup& blueprint,
+                                                const OwnerWithPlayer& owner,
+                                                const AbilityTargets& targets,
+                                                const AbilityTargets* directions, bool skipCost)
 {
     std::unique_ptr<Ability> made = Make(blueprint, owner, targets, directions, skipCost);
     if (made != nullptr)
@@ -415,7 +415,8 @@ void Ability::Update()
 
 bool Ability::CanUse(UseReasonList& reasons) const
 {
-    return CheckUsable(m_owner, &m_blueprint, m_skipCost, m_skipCost, reasons);
+    return CheckUsable(OwnerWithPlayer{m_owner, GetPlayer()}, &m_blueprint, m_skipCost, m_skipCost,
+                       reasons);
 }
 
 void Ability::ApplyEnergyCost(int32_t mode) const

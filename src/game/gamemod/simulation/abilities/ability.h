@@ -49,10 +49,10 @@ public:
 
     // By the blueprint's activation: always-on, toggled, timed or targeted; null for any other.
     // The new ability has been activated once.
-    static std::unique_ptr<Ability> Create(const PropertyBagGroup& blueprint,
-                                           const OwnerWithPlayer& owner,
-                                           const AbilityTargets& targets,
-                                           const AbilityTargets* directions, bool skipCost);
+    static std::unique_ptr<Ability> CreateAbility(const PropertyBagGroup& blueprint,
+                                                  const OwnerWithPlayer& owner,
+                                                  const AbilityTargets& targets,
+                                                  const AbilityTargets* directions, bool skipCost);
 
     // Saved games (layout in the source and docs/formats/controllers.md): the blueprint, the
     // kind, the paying player, the flags, the targets and directions, the timed kind's counts,

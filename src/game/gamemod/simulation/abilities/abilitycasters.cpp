@@ -55,7 +55,7 @@ bool IsSquadRetreatingFor(const Squad* squad, const AbilityBag& bag)
 }
 
 // Scans up to five targets to the first empty one; a position outside the world appends 15
-// and ends the scan.
+// and ends the scan, one inside it lets the scan go on.
 void CheckTargetPositions(const Target* targets, UseReasonList& reasons)
 {
     for (size_t i = 0; targets != nullptr && i < kAbilityTargetCount; ++i)
@@ -70,9 +70,9 @@ void CheckTargetPositions(const Target* targets, UseReasonList& reasons)
             const Math::Vector3f p = targets[i].GetPosition();
             if (!GroundDynamicsUtils::IsPointInsideWorld2D({p.x, p.z}))
             {
-                reasons.push_back(UR_NoAbility);
+                reasons.push_back(AR_InvalidOwnerOrTarget);
+                return;
             }
-            return;
         }
     }
 }
@@ -93,7 +93,7 @@ bool ResolveMemberCasters(const Squad& squad, const PropertyBagGroup& blueprint,
                           const AbilityBag& bag, const Player* player, bool checkOwnership,
                           bool skipCost, bool skipRequirements, UseReasonList& reasons)
 {
-    if (auto first = std::find(reasons.begin(), reasons.end(), int32_t{UR_PlayerStateTwo});
+    if (auto first = std::find(reasons.begin(), reasons.end(), int32_t{AR_NotACaster});
         first != reasons.end())
     {
         reasons.erase(first);
@@ -109,7 +109,7 @@ bool ResolveMemberCasters(const Squad& squad, const PropertyBagGroup& blueprint,
         UseReasonList memberReasons;
         CanEntityCastSquadAbility(*member, blueprint, skipCost, skipRequirements, player,
                                   memberReasons);
-        if (HasReason(memberReasons, UR_PlayerStateTwo))
+        if (HasReason(memberReasons, AR_NotACaster))
         {
             continue;
         }
@@ -130,7 +130,7 @@ bool ResolveMemberCasters(const Squad& squad, const PropertyBagGroup& blueprint,
     }
     if (!found)
     {
-        reasons.push_back(UR_PlayerStateTwo);
+        reasons.push_back(AR_NotACaster);
     }
     return found;
 }
@@ -187,7 +187,8 @@ bool PlayerOwnsAbility(const PropertyBagGroup& blueprint, const Player* player)
 bool AreOnlyCostReasons(const UseReasonList& reasons)
 {
     return std::all_of(reasons.begin(), reasons.end(),
-                       [](int32_t code) { return code == 0 || (code >= UR_Cost && code <= 9); });
+                       [](int32_t code)
+                       { return code == 0 || (code >= AR_CannotAfford && code <= AR_NeedEnergy); });
 }
 
 bool CanSquadCastSelf(const Squad& squad, const PropertyBagGroup& blueprint, bool skipCost,
@@ -196,12 +197,12 @@ bool CanSquadCastSelf(const Squad& squad, const PropertyBagGroup& blueprint, boo
     const AbilityBag* bag = RequireAbilityBag(blueprint);
     if (bag == nullptr)
     {
-        reasons.push_back(UR_NoAbility);
+        reasons.push_back(AR_InvalidOwnerOrTarget);
         return false;
     }
     if (IsSquadRetreatingFor(&squad, *bag) || SquadHasHunkeringUnconsciousMember(&squad))
     {
-        reasons.push_back(UR_CannotAct);
+        reasons.push_back(AR_CasterBusy);
     }
     SquadAbilityExt* ext = FindSquadAbilityExt(&squad);
     if (bag->squadCaster == AbilityBag::SC_Squad && ext != nullptr)
@@ -210,7 +211,7 @@ bool CanSquadCastSelf(const Squad& squad, const PropertyBagGroup& blueprint, boo
                                           nullptr) &&
                reasons.empty();
     }
-    reasons.push_back(UR_PlayerStateTwo);
+    reasons.push_back(AR_NotACaster);
     return false;
 }
 
@@ -221,19 +222,19 @@ bool CanEntityCastSquadAbility(const Entity& entity, const PropertyBagGroup& blu
     const AbilityBag* bag = RequireAbilityBag(blueprint);
     if (bag == nullptr || !IsMemberCast(*bag))
     {
-        reasons.push_back(UR_PlayerStateTwo);
+        reasons.push_back(AR_NotACaster);
         return false;
     }
     if (IsSquadRetreatingFor(GetEntitySquad(entity), *bag) ||
         !entity.HasEntityFlag(Entity::EF_Alive))
     {
-        reasons.push_back(UR_CannotAct);
+        reasons.push_back(AR_CasterBusy);
         return false;
     }
     AbilityExt* ext = FindAbilityExt(&entity);
     if (ext == nullptr || IsEntityUnderConstruction(entity))
     {
-        reasons.push_back(UR_PlayerStateTwo);
+        reasons.push_back(AR_NotACaster);
         return false;
     }
     if (!ext->GetAbilities().CanUse(&blueprint, skipCost, skipRequirements, reasons, true, player))
@@ -242,7 +243,7 @@ bool CanEntityCastSquadAbility(const Entity& entity, const PropertyBagGroup& blu
     }
     if (IsEntityInMeleeStrikeOrDowning(entity))
     {
-        reasons.push_back(UR_CannotAct);
+        reasons.push_back(AR_CasterBusy);
         return false;
     }
     return true;
@@ -269,11 +270,11 @@ bool CanUseAbility(const OwnerWithPlayer& owner, const PropertyBagGroup* bluepri
             }
             if (checkOwnership && !SquadOwnsAbility(*squad, *blueprint))
             {
-                reasons.push_back(UR_PlayerStateTwo);
+                reasons.push_back(AR_NotACaster);
                 return false;
             }
             CanSquadCastSelf(*squad, *blueprint, skipCost, skipRequirements, reasons);
-            if (HasReason(reasons, UR_PlayerStateTwo))
+            if (HasReason(reasons, AR_NotACaster))
             {
                 if (!ResolveMemberCasters(*squad, *blueprint, *bag, owner.player, checkOwnership,
                                           skipCost, skipRequirements, reasons))
@@ -293,7 +294,7 @@ bool CanUseAbility(const OwnerWithPlayer& owner, const PropertyBagGroup* bluepri
             const Player* player = owner.owner.GetPlayer();
             if (checkOwnership && !bag->isGlobalMP && !PlayerOwnsAbility(*blueprint, player))
             {
-                reasons.push_back(UR_PlayerStateTwo);
+                reasons.push_back(AR_NotACaster);
                 return false;
             }
             const AbilityContainer* container = FindPlayerAbilityContainer(player);
@@ -316,7 +317,7 @@ bool CanUseAbility(const OwnerWithPlayer& owner, const PropertyBagGroup* bluepri
             if (checkOwnership && !(squad != nullptr ? SquadOwnsAbility(*squad, *blueprint)
                                                      : EntityOwnsAbility(*blueprint, *entity)))
             {
-                reasons.push_back(UR_PlayerStateTwo);
+                reasons.push_back(AR_NotACaster);
                 return false;
             }
             if (!CanEntityCastSquadAbility(*entity, *blueprint, skipCost, skipRequirements,

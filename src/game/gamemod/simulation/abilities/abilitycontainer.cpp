@@ -13,6 +13,7 @@
 #include "engine/util/crc/synccheck.h"
 #include "game/gamemod/simulation/abilities/ability.h"
 #include "game/gamemod/simulation/abilities/abilityowners.h"
+#include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -155,8 +156,8 @@ void AbilityContainer::Activate(const PropertyBagGroup* blueprint, const Ability
     Ability* existing = FindAbility(blueprint);
     if (existing == nullptr)
     {
-        AddAbility(Ability::Create(*blueprint, MakeOwnerWithPlayer(m_owner, player), targets,
-                                   directions, skipCost));
+        AddAbility(Ability::CreateAbility(*blueprint, MakeOwnerWithPlayer(m_owner, player), targets,
+                                          directions, skipCost));
         return;
     }
     if (AreTargetListsEqual(existing->GetTargets(), targets))
@@ -176,13 +177,13 @@ bool AbilityContainer::CanUse(const PropertyBagGroup* blueprint, bool skipCost,
         const Entity* entity = m_owner.GetEntity();
         if (entity == nullptr)
         {
-            reasons.push_back(UR_NoAbility);
+            reasons.push_back(AR_InvalidOwnerOrTarget);
             return false;
         }
         if (!BlueprintCostModifiers::Instance().IsEntityModifierEnabled(entity,
                                                                         kEntityAbilityEnable, true))
         {
-            reasons.push_back(UR_NoAbility);
+            reasons.push_back(AR_InvalidOwnerOrTarget);
         }
     }
     if (const Ability* held = FindAbility(blueprint))
@@ -194,17 +195,17 @@ bool AbilityContainer::CanUse(const PropertyBagGroup* blueprint, bool skipCost,
     }
     if (blueprint == nullptr || RequireAbilityBag(*blueprint) == nullptr)
     {
-        reasons.push_back(UR_NoAbility);
+        reasons.push_back(AR_InvalidOwnerOrTarget);
         return false;
     }
-    (void)player;
-    if (!CheckUsable(m_owner, blueprint, skipCost, skipRequirements, reasons))
+    if (!CheckUsable(MakeOwnerWithPlayer(m_owner, player), blueprint, skipCost, skipRequirements,
+                     reasons))
     {
         return false;
     }
     if (checkInitialRecharge && !IsInitialRechargeDone(*this, *blueprint))
     {
-        reasons.push_back(UR_InitialRecharge);
+        reasons.push_back(AR_InitialRecharge);
         return false;
     }
     return reasons.empty();

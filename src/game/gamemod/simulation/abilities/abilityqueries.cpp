@@ -34,7 +34,7 @@ namespace
 {
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kPi = 3.14159265f;
-constexpr float kFacingSkipDistanceSq = 0.001f * 0.001f;
+constexpr float kFacingSkipDistanceSq = 1e-6f;
 constexpr int32_t kTargetPreferredPosition = 16;
 
 const AbilityBag* BagOf(const PropertyBagGroup& blueprint)
@@ -218,7 +218,7 @@ bool IsTargetOutsideFacing(const Entity& entity, const AbilityBag& bag, const Ta
         return false;
     }
     const Math::Vector3f offset = target.GetPosition() - entity.GetPosition();
-    if (Math::LengthSq(offset) <= kFacingSkipDistanceSq)
+    if (Math::LengthSq(offset) < kFacingSkipDistanceSq)
     {
         return false;
     }

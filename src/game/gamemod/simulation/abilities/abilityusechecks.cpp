@@ -57,15 +57,15 @@ bool HasTicksLeft(const AbilityContainer* container, const PropertyBagGroup* abi
 
 // The owner as one check sees it, looked up once: the entity or the squad that it is (null
 // when gone or of another kind), the squad it acts in (the entity's own squad) and the player
-// who owns it.
+// who pays for it.
 struct CheckedOwner
 {
-    explicit CheckedOwner(const ConstOwnerPointer& pointer)
-        : owner(pointer),
-          entity(pointer.GetEntity()),
-          squad(entity == nullptr ? pointer.GetSquad() : nullptr),
+    explicit CheckedOwner(const OwnerWithPlayer& pointer)
+        : owner(pointer.owner),
+          entity(owner.GetEntity()),
+          squad(entity == nullptr ? owner.GetSquad() : nullptr),
           actingSquad(entity != nullptr ? GetEntitySquad(*entity) : squad),
-          player(pointer.GetOwningPlayer())
+          player(pointer.player)
     {
     }
     const ConstOwnerPointer& owner;
@@ -112,8 +112,8 @@ void CheckCosts(const CheckedOwner& checked, const PropertyBagGroup& group,
             ability.GetCostForOwner(group.GetID(), owner), resources);
         if (kind < ResourceAmount::kKinds)
         {
-            reasons.push_back(UR_Cost);
-            reasons.push_back(UR_Requisition + static_cast<int32_t>(kind));
+            reasons.push_back(AR_CannotAfford);
+            reasons.push_back(AR_NeedRequisition + static_cast<int32_t>(kind));
         }
     }
     PopulationPair added;
@@ -127,8 +127,8 @@ void CheckCosts(const CheckedOwner& checked, const PropertyBagGroup& group,
         const int64_t vehicle = static_cast<int64_t>(added.vehicle) + current.vehicle;
         if (personnel > maximum.personnel || vehicle > maximum.vehicle)
         {
-            reasons.push_back(UR_Cost);
-            reasons.push_back(UR_Population);
+            reasons.push_back(AR_CannotAfford);
+            reasons.push_back(AR_NeedPopcap);
         }
     }
 }
@@ -150,7 +150,7 @@ void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup&
                                       "Attempting to use an ability that requires energy or limit "
                                       "break points on an entity without a squad - needs to be "
                                       "cast from an entity with a squad or a squad directly");
-                reasons.push_back(UR_CannotAct);
+                reasons.push_back(AR_CasterBusy);
             }
         }
         return;
@@ -164,9 +164,9 @@ void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup&
                                   "Attempting to use an ability that requires energy on a squad "
                                   "that has no energy extension");
         }
-        if (energy == nullptr || energy->GetAvailableEnergy() < energyCost)
+        if (energy == nullptr || energy->GetCurrentEnergy() < energyCost)
         {
-            reasons.push_back(UR_Energy);
+            reasons.push_back(AR_NeedEnergy);
         }
     }
     if (limitBreakCost > 0.0f)
@@ -180,7 +180,7 @@ void CheckEnergyAndLimitBreak(const CheckedOwner& owner, const PropertyBagGroup&
         }
         if (abilities == nullptr || abilities->GetLimitBreakPoints() < limitBreakCost)
         {
-            reasons.push_back(UR_LimitBreak);
+            reasons.push_back(AR_NeedLimitBreakPoints);
         }
     }
 }
@@ -199,13 +199,21 @@ void CheckActionList(const ActionList& list, const ConstOwnerPointer& owner, Use
 bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, bool skipCostChecks,
                  bool skipRequirementChecks, UseReasonList& reasons)
 {
+    return CheckUsable(OwnerWithPlayer{owner, owner.GetOwningPlayer()}, group, skipCostChecks,
+                       skipRequirementChecks, reasons);
+}
+
+bool CheckUsable(const OwnerWithPlayer& payer, const PropertyBagGroup* group, bool skipCostChecks,
+                 bool skipRequirementChecks, UseReasonList& reasons)
+{
     const AbilityBag* ability = group != nullptr ? RequireAbilityBag(*group) : nullptr;
     if (ability == nullptr || ability->disabled)
     {
-        reasons.push_back(UR_NoAbility);
+        reasons.push_back(AR_InvalidOwnerOrTarget);
         return false;
     }
-    const CheckedOwner checked(owner);
+    const ConstOwnerPointer& owner = payer.owner;
+    const CheckedOwner checked(payer);
     if (!skipCostChecks && ability->activation != AbilityBag::AA_AlwaysOn)
     {
         CheckCosts(checked, *group, *ability, reasons);
@@ -216,25 +224,25 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
         const SquadAbilityExt* abilities = SquadAbilities(squad);
         if (abilities != nullptr && HasTicksLeft(&abilities->GetAbilities(), group))
         {
-            reasons.push_back(UR_Recharging);
+            reasons.push_back(AR_Recharging);
         }
         if (IsBlockedByHold(squad, *ability) ||
             (ability->disableAbilityOnWorship && IsSquadInWorshipState(squad)))
         {
-            reasons.push_back(UR_CannotAct);
+            reasons.push_back(AR_CasterBusy);
         }
     }
     else if (checked.entity != nullptr)
     {
         if (IsBlockedByHold(checked.actingSquad, *ability))
         {
-            reasons.push_back(UR_CannotAct);
+            reasons.push_back(AR_CasterBusy);
         }
     }
 
     if (ability->hasSharedTimer && HasTicksLeft(GetCasterAbilityContainer(owner, *group), group))
     {
-        reasons.push_back(UR_Recharging);
+        reasons.push_back(AR_Recharging);
     }
 
     const Player* player = checked.player;
@@ -247,11 +255,11 @@ bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* group, 
     if (state == kStateLocked ||
         (testRequirements && !skipRequirementChecks && !CheckAbilityRequirements(ability, owner)))
     {
-        reasons.push_back(UR_Locked);
+        reasons.push_back(AR_Requirements);
     }
     else if (state == kStateTwo)
     {
-        reasons.push_back(UR_PlayerStateTwo);
+        reasons.push_back(AR_NotACaster);
     }
 
     if (!skipCostChecks && !IsInstanceRunning(checked, group))
@@ -286,7 +294,7 @@ void PushActionListReason(const ActionList& list, UseReasonList& reasons,
 {
     int32_t answer = 2;
     GatherFirstFromActionList(list, owner, AQ_Refusal, &answer);
-    reasons.push_back(answer == 0 ? UR_ActionRefused : UR_CannotAct);
+    reasons.push_back(answer == 0 ? AR_ActionsCannotExecute : AR_CasterBusy);
 }
 
 namespace
@@ -480,27 +488,27 @@ bool CheckUsableOnTarget(const ConstOwnerPointer& owner, std::span<const Target>
                           : -1;
     if (state == kStateLocked)
     {
-        reasons.push_back(UR_Locked);
+        reasons.push_back(AR_Requirements);
     }
     else if (state == kStateTwo)
     {
-        reasons.push_back(UR_PlayerStateTwo);
+        reasons.push_back(AR_NotACaster);
     }
     else if (state != kStateGranted)
     {
         if (!ability.canTargetInFOW && !IsTargetVisible(player, target))
         {
-            reasons.push_back(UR_CannotAct);
+            reasons.push_back(AR_CasterBusy);
         }
         if (!IsWithinRange(owner, ability, target))
         {
-            reasons.push_back(UR_CannotAct);
+            reasons.push_back(AR_CasterBusy);
         }
     }
 
     if (!IsUntestableKind(target.GetKind()) && !AreFurtherTargetsInPlace(owner, ability, targets))
     {
-        reasons.push_back(UR_NoAbility);
+        reasons.push_back(AR_InvalidOwnerOrTarget);
     }
     return reasons.empty();
 }

@@ -11,33 +11,41 @@
 #include "engine/base/smallvector.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
+#include "game/gamemod/simulation/abilities/ownerwithplayer.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 
 class AbilityBag;
 class PropertyBagGroup;
 class Squad;
 
-enum UseReason : int32_t
+enum AbilityUseReason : int32_t
 {
-    UR_PlayerStateTwo = 1,    // the player's state for the ability is 2
-    UR_Locked = 3,            // locked for the player (state 0), or its requirements fail
-    UR_Cost = 4,              // pushed before the resource's or the population's code
-    UR_Requisition = 5,       // 5 + the first resource kind short (5..8)
-    UR_Population = 7,        // the population the actions add exceeds the cap
-    UR_Energy = 9,            // not enough energy
-    UR_LimitBreak = 10,       // not enough limit break points
-    UR_CannotAct = 11,        // the owner cannot act now, or the target is hidden or out of reach
-    UR_AlreadyActive = 12,    // a timed ability of the blueprint still runs
-    UR_Recharging = 13,       // the ability recharges
-    UR_InitialRecharge = 14,  // the initial recharge still counts
-    UR_NoAbility = 15,        // no ability, disabled, or a further target out of place
-    UR_ActionRefused = 17,    // an action of a list refused the owner
+    AR_NotACaster = 1,             // no caster of this blueprint, or removed for the player
+    AR_Requirements = 3,           // its requirements fail, or locked for the player
+    AR_CannotAfford = 4,           // pushed before the resource's or the population's code
+    AR_NeedRequisition = 5,        // 5 + the first resource kind short (5..8)
+    AR_NeedPower = 6,              // power is short
+    AR_NeedPopcap = 7,             // also: the squads the actions spawn exceed the cap
+    AR_NeedGrakka = 8,             // Grakka is short
+    AR_NeedEnergy = 9,             // not enough energy
+    AR_NeedLimitBreakPoints = 10,  // not enough limit break points
+    AR_CasterBusy = 11,            // the caster cannot act now, or the target is hidden
+    AR_AlreadyActive = 12,         // a timed ability of the blueprint still runs
+    AR_Recharging = 13,            // the ability recharges
+    AR_InitialRecharge = 14,       // the initial recharge still counts
+    AR_InvalidOwnerOrTarget = 15,  // no ability or owner, disabled, or a target out of place
+    AR_ActionsCannotExecute = 17,  // an action of a start list refused the owner
 };
 
-using UseReasonList = ast::smallvector<int32_t, 8>;
+// Room for every code one check appends without allocating.
+using UseReasonList = ast::smallvector<int32_t, 19>;
 
 bool CheckUsable(const ConstOwnerPointer& owner, const PropertyBagGroup* ability,
                  bool skipCostChecks, bool skipRequirementChecks, UseReasonList& reasons);
+// The same check with the player that pays and whose ability states count (for an entity
+// under another player's control, that player; see MakeOwnerWithPlayer).
+bool CheckUsable(const OwnerWithPlayer& owner, const PropertyBagGroup* ability, bool skipCostChecks,
+                 bool skipRequirementChecks, UseReasonList& reasons);
 
 // The targets of one use: the target, then up to four further targets.
 constexpr size_t kMaxUseTargets = 5;

@@ -112,11 +112,11 @@ bool TimedAbility::CanUse(UseReasonList& reasons) const
     Ability::CanUse(reasons);
     if (GetStatus() == AbilityContainer::kActive)
     {
-        reasons.push_back(UR_AlreadyActive);
+        reasons.push_back(AR_AlreadyActive);
     }
     if (GetRemainingRecharge() != 0)
     {
-        reasons.push_back(UR_Recharging);
+        reasons.push_back(AR_Recharging);
     }
     return reasons.empty();
 }

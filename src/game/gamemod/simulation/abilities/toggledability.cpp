@@ -84,6 +84,6 @@ bool ToggledAbility::CanUse(UseReasonList& reasons) const
     {
         return true;
     }
-    reasons.push_back(UR_Recharging);
+    reasons.push_back(AR_Recharging);
     return false;
 }

@@ -79,7 +79,7 @@ void CarryEnergy(const Squad& from, Squad& to)
     {
         return;
     }
-    const float d = old->GetAvailableEnergy() - fresh->GetAvailableEnergy();
+    const float d = old->GetCurrentEnergy() - fresh->GetCurrentEnergy();
     const float maximum = fresh->GetMaxEnergy();
     fresh->SetEnergy(
         std::min(std::max(fresh->GetEnergy() + d, 0.0f), std::min(maximum + d, maximum)));

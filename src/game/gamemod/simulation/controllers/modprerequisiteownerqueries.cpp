@@ -81,7 +81,7 @@ std::optional<float> ModPrerequisiteOwnerQueries::GetSquadAvailableEnergy(const 
     {
         return std::nullopt;
     }
-    return energy->GetAvailableEnergy();
+    return energy->GetCurrentEnergy();
 }
 
 const SimVarCont* ModPrerequisiteOwnerQueries::GetSimVars(const ConstOwnerPointer& owner) const

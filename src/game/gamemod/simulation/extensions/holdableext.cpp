@@ -22,6 +22,7 @@
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/savedchunk.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
+#include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/hold/hold.h"
 #include "game/gamemod/simulation/hold/holdslot.h"
 #include "game/gamemod/simulation/hold/holdslotmanager.h"
@@ -35,6 +36,16 @@ namespace
 int32_t Now()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
+}
+
+// A unit's melee wargear is hidden while it is sent to a hold slot and shown again when it is
+// sent away or leaves the hold.
+void ShowMeleeWargear(Entity& unit, bool show)
+{
+    if (WargearExt* wargear = WargearExt::Of(unit))
+    {
+        wargear->SetShowMeleeVisuals(show);
+    }
 }
 
 Entity* FindEntity(uint32_t id)
@@ -174,6 +185,7 @@ void HoldableExt::OnLeaveHold()
     }
     SetWeaponsActive(true);
     ReturnToPathfinding();
+    ShowMeleeWargear(GetEntity(), true);
     m_placementState = PS_None;
 }
 
@@ -251,6 +263,7 @@ void HoldableExt::IssueMoveToSlot(const HoldSlot& slot, bool flag)
     data.slotID = slot.GetSlotID();
     data.flag = flag;
     IssueCommand(GetEntity(), CMD_MoveToSlot, data);
+    ShowMeleeWargear(GetEntity(), !slot.IsCombatSlot());
 }
 
 void HoldableExt::IssueMoveAwayFromSlot(const HoldSlot& slot)
@@ -265,6 +278,7 @@ void HoldableExt::IssueMoveAwayFromSlot(const HoldSlot& slot)
     data.flag = false;
     IssueCommand(GetEntity(), CMD_MoveAwayFromSlot, data);
     GetController().GetStateProcessor().Update();
+    ShowMeleeWargear(GetEntity(), true);
 }
 
 Entity* HoldableExt::HeldSquadHolder() const

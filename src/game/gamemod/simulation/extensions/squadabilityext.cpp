@@ -9,6 +9,8 @@
 #include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/propertysystem/propertybaggroupmanager.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
+#include "engine/corvane/state/basestate.h"
 #include "engine/corvane/world.h"
 #include "engine/corvane/worldcommand.h"
 #include "engine/debug/trace.h"
@@ -27,6 +29,7 @@
 #include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/queries/movementqueries.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/states/stateids.h"
 
 namespace
 {
@@ -230,6 +233,14 @@ bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
         return SquadExtension::PerformCommand(command);
     }
     const Squad& squad = GetSquad();
+    // A queued order waits (is left to the state machine) while the squad does anything but
+    // idle.
+    const BaseState* active = GetController().GetStateProcessor().GetCurrentState();
+    if (command.GetProcessType() == WorldCommand::PT_Queued && active != nullptr &&
+        active->GetStateID() != SSID_Idle)
+    {
+        return false;
+    }
     AbilityIdData data;
     const PropertyBagGroupManager* groups = PropertyBagGroupManager::Instance();
     const PropertyBagGroup* blueprint = UnpackCustomData(command, data) && groups != nullptr

@@ -65,7 +65,7 @@ int32_t SquadEnergyExt::GetExtensionID() const
     return SEXTID_Energy;
 }
 
-float SquadEnergyExt::GetAvailableEnergy() const
+float SquadEnergyExt::GetCurrentEnergy() const
 {
     return std::max(0.0f, BlueprintCostModifiers::Instance().ModifySquadValue(
                               m_energy, &GetSquad(), kSquadModifierEnergy));
@@ -94,7 +94,7 @@ float SquadEnergyExt::GetRegenRate() const
 float SquadEnergyExt::GetEnergyFraction() const
 {
     const float maximum = GetMaxEnergy();
-    return maximum == 0.0f ? 0.0f : std::clamp(GetAvailableEnergy() / maximum, 0.0f, 1.0f);
+    return maximum == 0.0f ? 0.0f : std::clamp(GetCurrentEnergy() / maximum, 0.0f, 1.0f);
 }
 
 void SquadEnergyExt::AddEnergy(float amount)
@@ -118,7 +118,7 @@ void SquadEnergyExt::OnEvent(const SimEvent& event)
     switch (event.code)
     {
         case SimEvent::SE_Execute:
-            if (GetAvailableEnergy() < GetMaxEnergy())
+            if (GetCurrentEnergy() < GetMaxEnergy())
             {
                 AddEnergy(GetRegenRate());
             }
@@ -156,8 +156,7 @@ void SquadEnergyExt::GetSyncToken(CRCBlock& block) const
 std::string SquadEnergyExt::GetDebugString() const
 {
     return db::Format("SquadEnergy: CurrentAmount(%.2f) CurrentRegenRate(%.2f)",
-                      static_cast<double>(GetAvailableEnergy()),
-                      static_cast<double>(GetRegenRate()));
+                      static_cast<double>(GetCurrentEnergy()), static_cast<double>(GetRegenRate()));
 }
 
 void SquadEnergyExt::SaveExt(fs::Chunky& chunky) const

@@ -35,7 +35,7 @@ public:
     float GetEnergy() const { return m_energy; }
     void SetEnergy(float energy) { m_energy = energy; }
     // The energy through squad modifier 11, never below 0.
-    float GetAvailableEnergy() const;
+    float GetCurrentEnergy() const;
     // "starting_energy" through squad modifier 14. A squad that levels, led by an entity whose
     // blueprint has levelling rows, takes the energy of the row at its energy attribute points
     // instead (the last row beyond them).

@@ -47,7 +47,7 @@ float SquadJumpExt::GetMaxJumpDistance(float requested) const
         return requested;
     }
     const float affordable =
-        std::max(energy->GetAvailableEnergy() - bag->energyCost, 0.0f) / bag->energyPerDistance;
+        std::max(energy->GetCurrentEnergy() - bag->energyCost, 0.0f) / bag->energyPerDistance;
     return requested != 0.0f ? std::min(affordable, requested) : affordable;
 }
 
@@ -70,7 +70,7 @@ bool SquadJumpExt::CanJump() const
         return false;
     }
     const SquadEnergyExt* energy = GetSquadEnergyExt(&GetSquad());
-    if (energy != nullptr && bag->energyCost > std::max(energy->GetAvailableEnergy(), 0.0f))
+    if (energy != nullptr && bag->energyCost > std::max(energy->GetCurrentEnergy(), 0.0f))
     {
         return false;
     }

@@ -303,7 +303,7 @@ bool ProductionQueue::CheckEnqueueFor(const ProductionItem* item, const Property
         const SquadEnergyExt* pool = m_owner.GetKind() == OwnerPointer::OP_Squad
                                          ? GetSquadEnergyExt(m_owner.GetSquad())
                                          : nullptr;
-        if ((pool != nullptr ? pool->GetAvailableEnergy() : 0.0f) < energy)
+        if ((pool != nullptr ? pool->GetCurrentEnergy() : 0.0f) < energy)
         {
             reasons.push_back(PR_CannotAfford);
         }
