@@ -928,10 +928,14 @@ void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGrou
         return;
     }
     const ConstOwnerPointer owner(killer);
-    Target self;
-    self.SetEntity(*killer);
-    ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillSelfActions, owner, self,
-                      kKillActionFlags);
+    // A killer that died before its kill was counted gets only the list on the killed.
+    if (killer->HasEntityFlag(Entity::EF_Alive))
+    {
+        Target self;
+        self.SetEntity(*killer);
+        ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillSelfActions, owner, self,
+                          kKillActionFlags);
+    }
     Target victim;
     victim.SetEntity(GetEntity());
     ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillTargetActions, owner, victim,
