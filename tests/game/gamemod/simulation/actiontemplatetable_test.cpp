@@ -1,6 +1,5 @@
-// The action template table: every row yields its class and execution kind (or the placeholder
-// that fails to load, with the factory's message), lookups never add names, and repeated
-// lookups give distinct objects.
+// The action template table: every row yields its class and execution kind, lookups never add
+// names, and repeated lookups give distinct objects.
 
 #include <gtest/gtest.h>
 
@@ -12,28 +11,18 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/util/attrib/attrbuilder.h"
-#include "engine/util/attrib/attributesinterface.h"
-#include "game/gamemod/simulation/actions/actionplaceholder.h"
 #include "game/gamemod/simulation/actions/actiontemplatetable.h"
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/damageaction.h"
 #include "game/gamemod/simulation/actions/damageupgradeaction.h"
 #include "game/gamemod/simulation/actions/registereffectactions.h"
-#include "support/contentcapture.h"
 #include "support/probeactions.h"
 
 namespace
 {
-using testsupport::ContentCapture;
-
-// The class a description is of: the placeholder's row class, else its dynamic type.
+// The class a description is of: its dynamic type.
 std::string ClassOf(const ActionInfo& info)
 {
-    if (const auto* placeholder = dynamic_cast<const ActionPlaceholder*>(&info))
-    {
-        return placeholder->GetClassName();
-    }
     int status = 0;
     char* name = abi::__cxa_demangle(typeid(info).name(), nullptr, nullptr, &status);
     std::string text = status == 0 && name != nullptr ? name : typeid(info).name();
@@ -46,35 +35,20 @@ TEST(ActionTemplateTableTest, EveryRowYieldsItsClassAndKind)
     GameActions::RegisterEffectActionCreators();
     const auto rows = ActionTemplateTable::GetRows();
     ASSERT_EQ(rows.size(), 131u);
-    size_t placeholders = 0;
+    ActionInfoRegistry registry;
     for (const ActionTemplateRow& row : rows)
     {
         SCOPED_TRACE(row.path);
+        ASSERT_NE(row.create, nullptr);
         const std::unique_ptr<ActionInfo> info = ActionTemplateTable::Create(row.path);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(ClassOf(*info), row.className);
         EXPECT_EQ(info->GetExecutionMask(), row.executionKind);
-        if (dynamic_cast<const ActionPlaceholder*>(info.get()) == nullptr)
-        {
-            continue;
-        }
-        // Through the registry a placeholder is reported and skipped.
-        ++placeholders;
-        AttrBuilder b;
-        b.BeginTable("action").Reference(row.path).EndTable();
-        const AttributeTree tree = testsupport::ThroughText(b.Finish());
-        AttributesInterface attributes(tree, "abilities\\table");
-        attributes.EnterTable("action");
-        const ContentCapture capture;
-        EXPECT_EQ(ActionInfoRegistry::Global().CreateActionInfo(row.path, &attributes), nullptr);
-        EXPECT_EQ(capture.Count("Action '" + std::string(row.path) + "' - unable to load action!"),
-                  1u);
+        // Through the registry the path reaches the same class.
+        const ActionInfo* registered = registry.CreateActionInfo(row.path, nullptr);
+        ASSERT_NE(registered, nullptr);
+        EXPECT_EQ(ClassOf(*registered), row.className);
     }
-    // Exactly the rows without a creator of their own fall back to the placeholder.
-    EXPECT_EQ(placeholders, static_cast<size_t>(std::count_if(rows.begin(), rows.end(),
-                                                              [](const ActionTemplateRow& row)
-                                                              { return row.create == nullptr; })));
-    EXPECT_LT(placeholders, rows.size());
 }
 
 TEST(ActionTemplateTableTest, NamedPairsGiveTheirOwnClasses)

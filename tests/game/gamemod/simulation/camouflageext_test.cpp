@@ -17,6 +17,7 @@
 #include "game/gamemod/mod/blueprintfolder.h"
 #include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/animator/animatorrecordingsink.h"
+#include "game/gamemod/simulation/countingaction.h"
 #include "game/gamemod/simulation/cover/coverqueries.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
 #include "game/gamemod/simulation/extensions/squadholdableext.h"
@@ -157,6 +158,39 @@ TEST_F(CamouflageTest, ConcealmentPushesTheAnimatorOverrideAndTheEnemysLook)
     EXPECT_EQ(has(revealed, id + " stop #1128660993"), 1);
     EXPECT_EQ(revealed.back(), id + " viewer camouflaged=0|0 owner " + owner);
     AnimatorDispatch::Instance().Clear();
+}
+
+// The state's actions run against the camouflaged entity itself; the first-strike actions of an
+// attack run against its target and stop once that target is dead.
+TEST_F(CamouflageTest, StateActionsAimAtTheEntityAndFirstStrikeActionsStopWithTheirTarget)
+{
+    simtest::TickCounts concealed;
+    simtest::TickCounts strike;
+    simtest::CountingActionInfo onConcealed(concealed);
+    simtest::CountingActionInfo onTarget(strike);
+    Entity* scout = SpawnScout(
+        [&](CamouflageExtInfo& info)
+        {
+            info.onConcealedActions.push_back(&onConcealed);
+            info.firstStrikeActionsOnTarget.push_back(&onTarget);
+        });
+    Step();
+    ASSERT_EQ(Camo(scout).GetCamouflageState(), CamouflageExt::CS_Concealed);
+    EXPECT_EQ(concealed.runs, 1);
+    EXPECT_EQ(concealed.lastTargetID, scout->GetID());
+
+    Entity* victim = sim.Spawn(sim.blueprints.Make("victim", {}), simtest::kEnemy, 5.0f, 5.0f);
+    Step(CamouflageExt::kPlacedGraceTicks);
+    Camo(scout).OnAttack(victim);
+    EXPECT_EQ(strike.runs, 1);
+    EXPECT_EQ(strike.lastTargetID, victim->GetID());
+    Step(2);
+    EXPECT_EQ(strike.updates, 2);
+    EXPECT_EQ(strike.stops, 0);
+    sim.world.KillEntity(*victim, 0, true);
+    Step();
+    EXPECT_EQ(strike.stops, 1);
+    EXPECT_EQ(strike.updates, 2) << "stopped before the group's update";
 }
 
 TEST_F(CamouflageTest, RevealsFollowTheirRules)

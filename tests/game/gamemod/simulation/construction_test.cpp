@@ -21,13 +21,17 @@
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/crc/crcblock.h"
 #include "engine/util/crc/synccheck.h"
+#include "fakerecords.h"
 #include "game/gamemod/simulation/actions/core/actionupdater.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
 #include "game/gamemod/simulation/modcommandids.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/constructionextinfo.h"
 #include "game/gamemod/simulation/propertybags/engineerextinfo.h"
+#include "game/gamemod/simulation/propertybags/mineextinfo.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/states/stateconstruction.h"
@@ -582,5 +586,63 @@ TEST_F(ConstructionTest, TheEngineersConstructionActionsRunWhileItBuilds)
     EXPECT_FALSE(State(builder).IsActive());
     EXPECT_EQ(counts.stops, 1);
     EXPECT_EQ(counts.runs, 1);
+}
+}  // namespace
+
+namespace
+{
+// The blueprint's state machine shows the construction state from the placement on and the
+// finished state once construction completes.
+TEST_F(ConstructionTest, TheStateMachineShowsConstructionThenTheFinishedState)
+{
+    simtest::RecordingAnimator animator;
+    const PropertyBagGroup* tent = Structure("tent", 10.0f);
+    auto info = std::make_unique<ConstructionExtInfo>();
+    info->stateMachineName = dca::GetKey("scaffold");
+    info->constructionState = dca::GetKey("rising");
+    info->constructionDoneState = dca::GetKey("standing");
+    const_cast<PropertyBagGroup&>(*tent).AddBag(ConstructionExtInfo::kKey, std::move(info));
+    Entity& site = Site(tent);
+    animator.Take();
+    EXPECT_EQ(animator.states, (std::vector<std::string>{"scaffold:rising@0.000000"}));
+    Ext(site).CompleteNow();
+    animator.Take();
+    EXPECT_EQ(animator.states,
+              (std::vector<std::string>{"scaffold:rising@0.000000", "scaffold:standing@0.000000"}));
+}
+
+// A finished mine keeps its weapons off and its combat asleep: its charge is not a gun. Any other
+// armed structure takes up its weapons.
+TEST_F(ConstructionTest, AFinishedMineKeepsItsWeaponsOff)
+{
+    simtest::TestWeaponBlueprints weapons;
+    const PropertyBagGroup* charge = weapons.Make("weapons\\charge", 10.0f, 5, 3.0f);
+    for (const bool mine : {false, true})
+    {
+        SCOPED_TRACE(mine ? "a mine" : "a turret");
+        std::vector<std::string> bags = {"construction_ext", "cost_ext"};
+        if (mine)
+        {
+            bags.push_back("mine_ext");
+        }
+        const PropertyBagGroup* blueprint = simtest::MakeCombatUnit(
+            sim.blueprints, mine ? "mine" : "turret", 50.0f,
+            {{simtest::TestWeaponBlueprints::Entry(charge)}}, nullptr, bags);
+        sim.blueprints.SetValue(blueprint, "cost_ext", "time", 10.0f);
+        if (mine)
+        {
+            const_cast<PropertyBagGroup&>(*blueprint)
+                .AddBag(MineExtInfo::kKey, std::make_unique<MineExtInfo>());
+        }
+        Entity& site = Site(blueprint);
+        ASSERT_EQ(site.GetController()->QI(EXTID_Mine) != nullptr, mine);
+        ASSERT_TRUE(CombatExt::Of(site)->AreWeaponsDisabled());
+        Ext(site).CompleteNow();
+        EXPECT_EQ(CombatExt::Of(site)->AreWeaponsDisabled(), mine);
+        if (mine)
+        {
+            EXPECT_FALSE(site.GetController()->IsExtensionExecuteEnabled(EXTID_Combat));
+        }
+    }
 }
 }  // namespace

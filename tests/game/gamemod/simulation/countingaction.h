@@ -3,8 +3,10 @@
 // An action description whose running action counts its runs, ticks and stop, for the tests of
 // the lists that states and extensions run.
 
+#include <cstdint>
 #include <memory>
 
+#include "engine/corvane/entity/entity.h"
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "game/gamemod/simulation/actions/core/action.h"
@@ -18,6 +20,7 @@ struct TickCounts
     int updates = 0;
     int stops = 0;
     int runs = 0;
+    uint32_t lastTargetID = 0;  // the entity the last run was aimed at (0: none)
 };
 class CountingAction final : public Action
 {
@@ -40,10 +43,12 @@ class CountingActionInfo final : public ActionInfo
 public:
     explicit CountingActionInfo(TickCounts& counts) : m_counts(counts) {}
     bool Load(AttributesInterface&) override { return true; }
-    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target&,
+    std::unique_ptr<Action> Execute(const ConstOwnerPointer&, const Target& target,
                                     const ActionExecuteContext&) const override
     {
         ++m_counts.runs;
+        const Entity* entity = target.GetEntity();
+        m_counts.lastTargetID = entity != nullptr ? entity->GetID() : 0;
         return std::make_unique<CountingAction>(m_counts);
     }
 

@@ -13,6 +13,7 @@
 #include "effectactionfixture.h"
 #include "engine/corvane/controller/extension.h"
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/util/attrib/attrtext.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
@@ -30,6 +31,7 @@
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/propertybags/simvarcont.h"
+#include "game/gamemod/simulation/propertybags/squadenergyextinfo.h"
 #include "support/contentcapture.h"
 
 namespace
@@ -55,7 +57,15 @@ protected:
         EffectActionTest::SetUp();
         unit = sim.blueprints.Make("ebps\\ember", {"health_ext", "modifier_ext"});
         sim.blueprints.SetValue(unit, "health_ext", "hitpoints", 100.0f);
-        line = sim.SquadBlueprint("sbps\\embers", {"squad_modifier_ext"});
+        // A squad blueprint whose energy bag allows at most 100 and regenerates nothing.
+        line = sim.blueprints.Make("sbps\\embers",
+                                   {"squad_modifier_ext", "squad_energy_ext", "squad_loadout_ext",
+                                    "squad_ui_ext", "squad_formation_ext"},
+                                   BGT_Squad);
+        auto energy = std::make_unique<SquadEnergyExtInfo>();
+        energy->startingEnergy = 100.0f;
+        energy->regenRate = 0.0f;
+        const_cast<PropertyBagGroup&>(*line).AddBag(SquadEnergyExtInfo::kKey, std::move(energy));
         own = sim.SpawnSquad(line, unit, simtest::kPlayerA, 2, 0.0f, 0.0f);
         foes = sim.SpawnSquad(line, unit, simtest::kEnemy, 2, 5.0f, 0.0f);
         context.SetEnvironment(std::make_shared<ContextMap>());
@@ -86,13 +96,12 @@ protected:
                                              ->GetController()
                                              ->QI(EXTID_Health));
     }
-    SquadEnergyExt& GiveEnergy(Squad& squad, float amount)
+    static SquadEnergyExt& GiveEnergy(Squad& squad, float amount)
     {
-        auto energy = std::make_unique<SquadEnergyExt>(*squad.GetController());
-        SquadEnergyExt& held = *energy;
-        squad.GetController()->AddExtension(std::move(energy));
-        held.SetEnergy(amount);
-        return held;
+        SquadEnergyExt* held = FindSquadEnergyExt(&squad);
+        EXPECT_NE(held, nullptr);
+        held->SetEnergy(amount);
+        return *held;
     }
 
     const PropertyBagGroup* unit = nullptr;
@@ -167,6 +176,18 @@ TEST_F(FunctionalActionTest, EnergyChangesAndTransfers)
         EXPECT_EQ(mine.GetEnergy(), c.mine);
         EXPECT_EQ(theirs.GetEnergy(), c.theirs);
     }
+    // The target's maximum (100) takes only 2 of the 4 the caster can give: the caster pays 2.
+    theirs.SetEnergy(98.0f);
+    mine.SetEnergy(4.0f);
+    Run(R"(<actions\ability\modify_energy_action> { energy_adjust = 10, )"
+        R"(give_difference_to_caster = true })",
+        Of(*foes));
+    EXPECT_EQ(theirs.GetEnergy(), 100.0f);
+    EXPECT_EQ(mine.GetEnergy(), 2.0f);
+    // Plain gains and the functional change stop at the maximum too.
+    Run(R"(<actions\ability\modify_energy_action> { energy_adjust = 5 })", Of(*foes));
+    Run(change + Key("it") + ", amount = " + Number("7") + " }", Of(*foes));
+    EXPECT_EQ(theirs.GetEnergy(), 100.0f);
 }
 
 // Units with a health extension stay in place (the blueprint rule); one without is removed,
@@ -302,6 +323,11 @@ TEST_F(FunctionalActionTest, ForcedTargetLocksAnEntitysWeapons)
     environment[GetReservedKeys().executer] = MakeValue(place);
     Run(force, Of(*foes));
     EXPECT_EQ(capture.Count("ForcedTargetAction applied to an invalid target, must be squad."), 1u);
+    // An executer that resolves to an empty target is refused, not replaced by the owner.
+    environment[GetReservedKeys().executer] = MakeValue(Target());
+    environment[GetReservedKeys().target] = MakeValue(Of(*foes));
+    Run(force, Of(*foes));
+    EXPECT_EQ(capture.Count("ForcedTargetAction applied to an invalid target, must be squad."), 2u);
 }
 
 // Each entry's value resolves when the action runs; an entry whose value does not resolve is left

@@ -1351,6 +1351,13 @@ TEST_F(HealthTest, TheKillingWeaponsKillActionsRunOnTheKillerAndTheKilled)
     Health(*other).Kill(0, killer, unit, true, false);
     EXPECT_EQ(onSelf.targets.size(), 1u);
     EXPECT_EQ(onTarget.targets.size(), 1u);
+
+    // A killer dead before its kill: only the killed's list runs.
+    Entity* last = sim.Spawn(unit, kEnemy, 7.0f, 0.0f);
+    killer->ClearEntityFlag(Entity::EF_Alive);
+    Health(*last).Kill(0, killer, &rifle, true, false);
+    EXPECT_EQ(onSelf.targets.size(), 1u);
+    EXPECT_EQ(onTarget.targets, (std::vector<uint32_t>{victim->GetID(), last->GetID()}));
 }
 
 // A hold that holds the squads it is given.

@@ -16,12 +16,16 @@
 #include "game/gamemod/simulation/combatblueprints.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
 #include "game/gamemod/simulation/savebytes.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleereach.h"
 #include "game/gamemod/simulation/simworld.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statejump.h"
 #include "game/pathfinding/testcells.h"
 
 namespace
@@ -319,5 +323,60 @@ TEST_F(MeleePairTest, ALeapNeedsTheLineToTheTargetClearAndTestsAnEdgeTargetOnThe
     target->SetPosition({12.0f, 0.0f, 0.0f});
     EXPECT_TRUE(Melee(attacker).StartCharge(*target));
     GroundMovementMaps::SetInstance(nullptr);
+}
+}  // namespace
+
+namespace
+{
+// While the leap is under way it is steered to land beside the target where the target is now,
+// unless the target's squad has jumped since the charge began.
+TEST_F(MeleePairTest, ALeapFollowsItsTargetUnlessTheTargetJumpedSinceTheChargeBegan)
+{
+    sim.world.GetCollisionSystem().SetPlayArea(256.0f, 256.0f);
+    const PropertyBagGroup* kind = sim.SquadBlueprint("pack", {"squad_combat_behaviour_ext"});
+    const_cast<PropertyBagGroup&>(*kind).AddBag(SquadCombatBehaviourExtInfo::kKey,
+                                                std::make_unique<SquadCombatBehaviourExtInfo>());
+    struct Case
+    {
+        const char* what;
+        bool targetJumped;
+        bool steered;
+    };
+    const Case cases[] = {{"the target stayed on the ground", false, true},
+                          {"the target's squad jumped", true, false}};
+    float z = 0.0f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        z += 40.0f;
+        const std::string name = std::string("leaper") + (c.targetJumped ? "1" : "0");
+        const PropertyBagGroup* blueprint = Unit(name, 10);
+        sim.blueprints.SetValue(blueprint, "moving_ext", "speed_max", 4.0f);
+        infos[name]->canLeap = true;
+        infos[name]->leapJumpInfo.maxForwardSpeed = 0.5f;
+        infos[name]->leapJumpInfo.jumpHeight = 5.0f;
+        Entity* leaper = sim.Spawn(blueprint, simtest::kPlayerA, 0.0f, z);
+        Entity* prey = sim.Spawn(Unit(name + "prey", 10), simtest::kEnemy, 10.0f, z);
+        Squad* pack = sim.world.CreateSquad(kind, simtest::kEnemy);
+        pack->AddEntity(*prey);
+        SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(pack);
+        ASSERT_NE(behaviour, nullptr);
+        Step();
+        ASSERT_TRUE(Melee(leaper).StartCharge(*prey));
+        Step();
+        ASSERT_NE(leaper->GetController()->IsStateActive(ESID_Jump), nullptr);
+        auto* jump = ExtensionCast<StateJump*>(leaper->GetController()->QIState(ESID_Jump));
+        if (c.targetJumped)
+        {
+            behaviour->RecordJump();
+        }
+        prey->SetPosition({10.0f, 0.0f, z + 8.0f});
+        Step();
+        const Math::Vector3f landing = jump->GetTargetPosition();
+        const float dx = landing.x - 10.0f;
+        const float dz = landing.z - (z + 8.0f);
+        EXPECT_EQ(dx * dx + dz * dz < 25.0f, c.steered)
+            << "landing " << landing.x << ", " << landing.z;
+    }
 }
 }  // namespace

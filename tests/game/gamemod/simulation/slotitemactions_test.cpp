@@ -54,6 +54,9 @@ protected:
         folder.Write("Slot_Item/banner.attr",
                      "slot_item_bag = { owner_type = \"player\", weapon = { weapon = "
                      "\"weapons\\weapon\\smoke\", type = \"squad\" } }\n");
+        folder.Write("Slot_Item/sidearm.attr",
+                     "slot_item_bag = { weapon = { weapon = \"weapons\\weapon\\smoke\", type = "
+                     "\"default\" } }\n");
         folder.Write("Slot_Item/loop_a.attr",
                      "slot_item_bag = { owner_type = \"squad\", consumable_type = "
                      "\"slot_item\\loop_b\" }\n");
@@ -104,6 +107,30 @@ TEST_F(SlotItemActions, AddingThreeWithRoomForTwoAddsTwo)
     EXPECT_EQ(Items().GetFreeSlots(), 0);
     EXPECT_FALSE(add.CheckTarget(ConstOwnerPointer(squad), target)) << "full";
     EXPECT_EQ(add.GetCountChange(), 3);
+}
+
+// Only an item of the container's kind whose weapon (if any) is a squad or accessory weapon.
+TEST_F(SlotItemActions, AnAddTakesItemsOfTheContainersKindWithSquadOrAccessoryWeapons)
+{
+    struct Case
+    {
+        const char* item;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"grenade", true},   // no weapon
+        {"smoke", true},     // an accessory weapon
+        {"sidearm", false},  // a default weapon
+        {"banner", true},    // a squad weapon
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.item);
+        AddSlotItemAction add;
+        add.slotItem = Item(c.item);
+        ASSERT_NE(add.slotItem, nullptr);
+        EXPECT_EQ(add.CheckTarget(ConstOwnerPointer(squad), target), c.accepted);
+    }
 }
 
 TEST_F(SlotItemActions, AQueuedAddReservesRoomAndReleasesItWhenCalledOff)

@@ -212,6 +212,30 @@ TEST_F(SlotItemWeapons, ASquadWeaponGoesOntoAMemberAndComesOffWithItsRecord)
     EXPECT_FALSE(Offers(*Member(squad, 0), 0, grenade));
 }
 
+// A container holds items with a squad or accessory weapon, never one that brings a default
+// weapon, whether asked directly or through a reservation.
+TEST_F(SlotItemWeapons, NoContainerHoldsAnItemWithADefaultWeapon)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t weaponType;
+        bool held;
+    };
+    const Case cases[] = {{"a squad weapon", CombatExtInfo::kTypeSquad, true},
+                          {"an accessory", CombatExtInfo::kTypeAccessory, true},
+                          {"a default weapon", CombatExtInfo::kTypeDefault, false}};
+    Squad* squad = sim.SpawnSquad(squadBlueprint, soldier, kPlayerA, 1, 0.0f, 0.0f);
+    SlotItemContainer& items = Items(squad);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const PropertyBagGroup* item =
+            MakeItem(std::string("slot_item\\") + c.what, nullptr, banner, c.weaponType);
+        EXPECT_EQ(items.CanHold(item, false), c.held);
+    }
+}
+
 TEST_F(SlotItemWeapons, MembersWhoJoinTakeWaitingWeaponsAndThoseWhoLeaveHandThemOn)
 {
     const PropertyBagGroup* item = MakeItem(

@@ -23,6 +23,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadcombatstanceext.h"
@@ -219,6 +220,37 @@ TEST_F(SquadCombatStatesTest, TargettingCacheRefreshesOncePerTickAndAGapResetsIt
     sim.world.SetTick(104);
     combat.UpdateTargettingCache();
     EXPECT_EQ(combat.GetNoTargetTicks(), 0);  // a gap of more than a tick
+    combat.Exit();
+}
+
+// A hold that holds the squads it is given.
+class HoldingSquads : public HoldExt
+{
+public:
+    explicit HoldingSquads(EntityController& controller) : HoldExt(controller) {}
+    std::vector<uint32_t> GetHeldSquadIDs() const override { return held; }
+    std::vector<uint32_t> held;
+};
+
+// The enemies of an attack on an entity are its squad's members (or itself) and the members of
+// every squad its hold holds; a squad target's are its members.
+TEST_F(SquadCombatStatesTest, TheTargettingCacheCountsTheSquadsInsideAnEntityAsItsEnemies)
+{
+    Squad* squad = MakeSquad(kPlayerA, 0.0f, 0.0f);
+    Squad* inside = MakeSquad(kEnemy, 80.0f, 0.0f);
+    Entity* bunker = sim.Spawn(simtest::MakeCombatUnit(sim.blueprints, "bunker", 500.0f, {}),
+                               kEnemy, 80.0f, 5.0f);
+    simtest::Install<HoldingSquads>(*bunker->GetController()).held = {inside->GetID()};
+    auto& combat = StateOf<SquadStateCombat>(*squad, SSID_Combat);
+    sim.world.SetTick(100);
+    Target target;
+    target.SetEntity(*bunker);
+    combat.StartAttack(target, SCMD_Attack, true, false);
+    sim.world.SetTick(101);
+    combat.UpdateTargettingCache();
+    std::vector<uint32_t> expected = {bunker->GetID()};
+    expected.insert(expected.end(), inside->GetMemberIDs().begin(), inside->GetMemberIDs().end());
+    EXPECT_EQ(combat.GetCacheEnemyIDs(), expected);
     combat.Exit();
 }
 

@@ -356,6 +356,25 @@ TEST_F(StateMeleeTest, TheKillTimelineAndTheTokenOnlyDuringIt)
               "StateMelee Target Kind Mark ObjectID X Y Z m_myTargetEntitySquad Timer GotStop ");
 }
 
+// Neither side of a sync kill under way dies of another hit: the killer is spared as the
+// victim is.
+TEST_F(StateMeleeTest, TheKillerInASyncKillSurvivesAnyHit)
+{
+    Entity* prey = sim.Spawn(tough, simtest::kEnemy, 2.5f, 0.0f);
+    Step();
+    Melee(*prey);
+    ASSERT_TRUE(StateMelee::DoSyncKill(*attacker, *prey, kill));
+    Step();
+    ASSERT_EQ(Internal(), StateMelee::STATE_SYNCKILL);
+    ASSERT_FALSE(attacker->HasEntityFlag(Entity::EF_InSyncKill)) << "only the victim is marked";
+    auto* health = ExtensionCast<HealthExt*>(attacker->GetController()->QI(EXTID_Health));
+    ASSERT_NE(health, nullptr);
+    const float before = health->GetHealth();
+    health->ApplyDamage(before * 10.0f, 0, prey, nullptr);
+    EXPECT_NEAR(health->GetHealth(), 0.01f, 0.0001f);
+    EXPECT_TRUE(attacker->HasEntityFlag(Entity::EF_Alive));
+}
+
 TEST_F(StateMeleeTest, TheVictimIsAlignedOnTheMarkerAtTheInterpolationTimeOnly)
 {
     // The attacker's markers: "grip" 1.5 ahead of it; the attacker faces +x.

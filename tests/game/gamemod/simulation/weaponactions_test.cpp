@@ -211,6 +211,47 @@ TEST_F(OffMapBarrage, ExactlyItsSalvoesOnItsOwnClock)
     EXPECT_FALSE(barrage.CheckTarget(ConstOwnerPointer(), target)) << "an owner without player";
 }
 
+// Records the entities revealed to a team.
+class RevealRecordingRules final : public simtest::TestRules
+{
+public:
+    void RevealEntityForTeam(uint32_t playerID, const Entity& entity, int32_t ticks) const override
+    {
+        revealed.push_back({playerID, entity.GetID(), ticks});
+    }
+    struct Reveal
+    {
+        uint32_t playerID;
+        uint32_t entityID;
+        int32_t ticks;
+    };
+    mutable std::vector<Reveal> revealed;
+};
+
+// A shell that can fly is shown to the owner's team for good.
+TEST_F(OffMapBarrage, EveryShellIsRevealedToTheOwnersTeam)
+{
+    const_cast<WeaponBag&>(*Query<WeaponBag>(*mortar)).projectile =
+        sim.blueprints.Make("flying_shell", {"projectile_ext"});
+    RevealRecordingRules rules;
+    ModMatchRules::SetInstance(&rules);
+    barrage.salvoes = 2;
+    barrage.shortestTicks = 1;
+    barrage.longestTicks = 1;
+    std::unique_ptr<Action> state =
+        barrage.Execute(ConstOwnerPointer(spotter), target, DefaultActionExecuteContext());
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(Updates(*state, 10), 2);
+    ModMatchRules::SetInstance(&sim.rules);
+    ASSERT_EQ(rules.revealed.size(), 2u);
+    for (const RevealRecordingRules::Reveal& reveal : rules.revealed)
+    {
+        EXPECT_EQ(reveal.playerID, kPlayerA);
+        EXPECT_EQ(reveal.ticks, -1);
+        EXPECT_NE(sim.world.GetEntityFromID(reveal.entityID), nullptr);
+    }
+}
+
 TEST_F(OffMapBarrage, AWeaponWithoutProjectileEndsAtOnce)
 {
     barrage.weapon = pistol;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "engine/util/dictionary.h"
-#include "game/gamemod/simulation/actions/actionplaceholder.h"
 #include "game/gamemod/simulation/actions/activateextensionaction.h"
 #include "game/gamemod/simulation/actions/addslotitemaction.h"
 #include "game/gamemod/simulation/actions/addweaponaction.h"
@@ -432,10 +431,6 @@ const ActionTemplateRow* ActionTemplateTable::Find(std::string_view path)
 
 std::unique_ptr<ActionInfo> ActionTemplateTable::Create(const ActionTemplateRow& row)
 {
-    if (row.create == nullptr)
-    {
-        return std::make_unique<ActionPlaceholder>(row.className, row.executionKind);
-    }
     return row.create();
 }
 

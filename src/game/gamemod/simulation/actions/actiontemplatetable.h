@@ -6,9 +6,6 @@
 // its keys). The mod's start-up hands every row to the action registry (RegisterCreator), so
 // blueprint lists find their classes through it.
 //
-// A row whose class is not built yet creates an ActionPlaceholder of its class name: its Load
-// fails, so the registry reports "Action '%s' - unable to load action!" and skips the entry.
-//
 // Lookup never adds a name: a text that is no template path creates nothing and leaves the
 // dictionary as it was, so junk names in data cannot grow it.
 
@@ -26,7 +23,7 @@ struct ActionTemplateRow
 
     const char* path;
     const char* className;
-    Creator create;  // null: the class comes later; a placeholder stands in
+    Creator create;  // every row has one
     uint32_t executionKind;
 };
 
@@ -37,8 +34,8 @@ public:
     static std::span<const ActionTemplateRow> GetRows();
     // The row of a template path (compared ignoring case); null for an empty or unknown name.
     static const ActionTemplateRow* Find(std::string_view path);
-    // A new description of the row's class (a placeholder for a class that comes later), its
-    // execution kind set; null when the pool refuses.
+    // A new, unloaded description of the row's class, its execution kind set; null when the
+    // pool refuses.
     static std::unique_ptr<ActionInfo> Create(const ActionTemplateRow& row);
     // Find, then Create; null for an empty or unknown name.
     static std::unique_ptr<ActionInfo> Create(std::string_view path);

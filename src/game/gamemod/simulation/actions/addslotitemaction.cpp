@@ -5,6 +5,7 @@
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propgroupreaders.h"
 #include "engine/util/attrib/propreaders.h"
+#include "game/gamemod/simulation/propertybags/slotitembag.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainer.h"
 #include "game/gamemod/simulation/wargear/slotitemcontainerfinder.h"
@@ -67,8 +68,17 @@ bool AddSlotItemAction::CanExecute(const ConstOwnerPointer&, const Target& targe
 
 bool AddSlotItemAction::CheckTarget(const ConstOwnerPointer&, const Target& target) const
 {
+    // A container of the item's owner kind with room; an item that brings a weapon brings a
+    // squad or an accessory weapon (a default weapon belongs to the blueprint alone).
     const SlotItemContainer* container = FindSlotItemContainer(slotItem, target);
-    return container != nullptr && container->HasRoomFor(slotItem);
+    const SlotItemBag* bag = FindSlotItemBag(slotItem);
+    if (container == nullptr || bag == nullptr || !container->CanHold(slotItem, false))
+    {
+        return false;
+    }
+    const CombatExtInfo::WeaponEntry* weapon = bag->GetWeapon();
+    return weapon == nullptr || weapon->type == CombatExtInfo::kTypeSquad ||
+           weapon->type == CombatExtInfo::kTypeAccessory;
 }
 
 std::unique_ptr<Action> AddSlotItemAction::CreateQueued(const ConstOwnerPointer& owner,

@@ -10,7 +10,7 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 
-class AddSlotItemAction final : public ActionInfo, public SlotItemModifier
+class AddSlotItemAction final : public ActionInfo, public SlotItemModifier_interface
 {
 public:
     static constexpr const char* kTemplatePath = "actions\\upgrade\\slot_item_add";

@@ -67,7 +67,7 @@ std::unique_ptr<Action> ModifyEnergyAction::Execute(const ConstOwnerPointer& own
     }
     if (!giveDifferenceToCaster)
     {
-        energy->SetEnergy(energy->GetEnergy() + energyAdjust);
+        energy->AddEnergy(energyAdjust);
         return nullptr;
     }
     const float before = ModifiedEnergy(*energy, *squad);
@@ -100,7 +100,8 @@ std::unique_ptr<Action> ModifyEnergyAction::Execute(const ConstOwnerPointer& own
     {
         given = std::max(0.0f, casterEnergy->GetEnergy());
     }
-    energy->SetEnergy(energy->GetEnergy() + given);
-    casterEnergy->SetEnergy(casterEnergy->GetEnergy() + before - ModifiedEnergy(*energy, *squad));
+    // The target's maximum may take less than was given: the caster pays only what arrived.
+    energy->AddEnergy(given);
+    casterEnergy->AddEnergy(before - ModifiedEnergy(*energy, *squad));
     return nullptr;
 }

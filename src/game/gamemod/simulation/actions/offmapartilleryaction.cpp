@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/weaponbag.h"
+#include "game/gamemod/simulation/queries/modmatchrules.h"
 #include "game/gamemod/simulation/states/stateprojectile.h"
 
 namespace
@@ -221,6 +222,11 @@ void OffMapArtilleryActionState::FireShell() const
         {
             controller->GetStateProcessor().ChangeStateNow(state, command.get());
         }
+    }
+    // The owner's team sees the shell for its whole flight.
+    if (player != nullptr)
+    {
+        ModMatchRules::Instance().RevealEntityForTeam(player->GetID(), *shell, -1);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/actions/core/slotitemmodifier.h"
 
-class ReplenishSlotItemAction final : public ActionInfo, public SlotItemModifier
+class ReplenishSlotItemAction final : public ActionInfo, public SlotItemModifier_interface
 {
 public:
     static constexpr const char* kTemplatePath = "actions\\upgrade\\slot_item_replenish";

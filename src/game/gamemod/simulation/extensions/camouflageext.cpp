@@ -123,14 +123,17 @@ void CamouflageExt::SetState(int32_t state)
     }
     m_stateActions.Clear();
     m_firstStrikeActions.Clear();
+    m_firstStrikeTargetID = 0;
     if (const CamouflageExtInfo* info = Info())
     {
         const ConstOwnerPointer owner(&GetEntity());
+        Target self;
+        self.SetEntity(GetEntity());
         const ActionList* list = state == CS_Off                 ? &info->onOffActions
                                  : state == CS_Revealed          ? &info->onRevealedActions
                                  : state == CS_PartiallyRevealed ? &info->onPartiallyRevealedActions
                                                                  : &info->onConcealedActions;
-        m_stateActions.AddActionList(*list, owner, Target(), DefaultActionExecuteContext(), 3);
+        m_stateActions.AddActionList(*list, owner, self, DefaultActionExecuteContext(), 3);
         // Then the shared effects blueprint's list of the same change, when it names one.
         const PropertyBagGroup* effects = info->camouflageEffect;
         if (const CamouflageFxBag* fx = effects != nullptr && effects->GetType() == BGT_CamouflageFx
@@ -142,12 +145,11 @@ void CamouflageExt::SetState(int32_t state)
                                        : state == CS_PartiallyRevealed
                                            ? &fx->onPartiallyRevealedActions
                                            : &fx->onConcealedActions;
-            m_stateActions.AddActionList(*shared, owner, Target(), DefaultActionExecuteContext(),
-                                         3);
+            m_stateActions.AddActionList(*shared, owner, self, DefaultActionExecuteContext(), 3);
         }
         if (state == CS_Concealed)
         {
-            m_firstStrikeActions.AddActionList(info->firstStrikeActions, owner, Target(),
+            m_firstStrikeActions.AddActionList(info->firstStrikeActions, owner, self,
                                                DefaultActionExecuteContext(), 3);
             m_ticksFirstStrike = info->firstStrikeActionsCooldown;
             if (m_overrideHandle == 0 && info->animatorOverride != dca::Key::INVALID)
@@ -250,6 +252,7 @@ void CamouflageExt::OnAttack(const Entity* target)
         m_firstStrikeActions.AddActionList(info->firstStrikeActionsOnTarget,
                                            ConstOwnerPointer(&GetEntity()), aimed,
                                            DefaultActionExecuteContext(), 3);
+        m_firstStrikeTargetID = target->GetID();
     }
 }
 
@@ -489,6 +492,17 @@ void CamouflageExt::Execute()
             break;
     }
     UpdateHoldFire();
+    // The actions aimed at a first-strike target stop once it is gone.
+    if (m_firstStrikeTargetID != 0)
+    {
+        const Entity* target =
+            g_World != nullptr ? g_World->GetEntityFromID(m_firstStrikeTargetID) : nullptr;
+        if (target == nullptr || !target->IsAliveAndSpawned())
+        {
+            m_firstStrikeActions.Clear();
+            m_firstStrikeTargetID = 0;
+        }
+    }
     m_stateActions.Update();
     m_firstStrikeActions.Update();
 }

@@ -145,4 +145,7 @@ private:
     uint32_t m_overrideHandle = 0;   // the running animator override (presentation's, unsaved)
     ActionUpdater m_stateActions;
     ActionUpdater m_firstStrikeActions;
+    // The entity the first-strike actions run against (0: none); not saved, as the actions are
+    // not.
+    uint32_t m_firstStrikeTargetID = 0;
 };

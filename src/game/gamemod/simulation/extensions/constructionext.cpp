@@ -229,6 +229,20 @@ void ConstructionExt::SetConstructionProgress(float progress)
     }
 }
 
+void ConstructionExt::SetConstructionAnimatorState(bool done) const
+{
+    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
+    const ConstructionExtInfo* info =
+        blueprint != nullptr ? QueryConstructionExtInfo(*blueprint) : nullptr;
+    if (info == nullptr || info->stateMachineName == dca::Key::INVALID)
+    {
+        return;
+    }
+    AnimatorDispatch::Instance().SetState(
+        GetEntity().GetID(), info->stateMachineName,
+        done ? info->constructionDoneState : info->constructionState, 0.0f);
+}
+
 void ConstructionExt::RunActions(bool completed) const
 {
     const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
@@ -390,6 +404,7 @@ void ConstructionExt::CompleteNow()
 
 void ConstructionExt::OnConstructionComplete(bool silent)
 {
+    SetConstructionAnimatorState(true);
     if (auto* health = ExtensionCast<HealthExt*>(GetController().QI(EXTID_Health)))
     {
         health->EndUnderConstruction();
@@ -415,7 +430,13 @@ void ConstructionExt::OnConstructionComplete(bool silent)
     }
     if (CombatExt* combat = CombatExt::Of(GetEntity()))
     {
-        combat->SetWeaponsDisabled(false);
+        // A mine's weapons are its charge, not guns: they stay off.
+        const bool mine = GetController().QI(EXTID_Mine) != nullptr;
+        combat->SetWeaponsDisabled(mine);
+        if (mine)
+        {
+            GetController().DisableExtensionExecute(EXTID_Combat);
+        }
     }
     m_selfConstruct = false;
     GetController().DisableExtensionExecute(EXTID_Construction);
@@ -630,6 +651,10 @@ void ConstructionExt::OnEvent(const SimEvent& event)
         }
         RefundUnfinished();
         return;
+    }
+    if (event.code == SimEvent::SE_Placed)
+    {
+        SetConstructionAnimatorState(false);
     }
     if (event.code == SimEvent::SE_Placed && m_completePending)
     {

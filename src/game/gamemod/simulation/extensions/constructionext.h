@@ -134,6 +134,8 @@ private:
     void SetConstructionProgress(float progress);
     // The bag's "on_construction_start_actions" (the first work) or "on_construction_actions"
     // (completed), on the structure by the structure.
+    // The blueprint's state machine takes its construction state (`done`: the finished one).
+    void SetConstructionAnimatorState(bool done) const;
     void RunActions(bool completed) const;
     // The blueprint's gift to the owner and, for a "retreat_target", the owner's preferred
     // retreat target.

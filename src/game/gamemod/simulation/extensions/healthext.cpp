@@ -559,14 +559,14 @@ void HealthExt::ApplyDamage(float damage, int32_t deathKind, Entity* attacker,
     }
     AddLimitBreakPoints(damage);
 
-    // Sync kills and special attacks never kill: a hit leaves at least 0.01 (or 0 when the hit
-    // points are below that already).
+    // Sync kills (either side of one, and going down unconscious) and special attacks never
+    // kill: a hit leaves at least 0.01 (or 0 when the hit points are below that already).
     const auto protect = [&damage, before](const char* factorKey)
     {
         const float factor = BlueprintAccess::Instance().GetTuningValue("combat", factorKey, 1.0f);
         damage = std::max(0.0f, std::min(damage * factor, before - 0.01f));
     };
-    if (GetEntity().HasEntityFlag(Entity::EF_InSyncKill))
+    if (IsEntityInMeleeStrikeOrDowning(GetEntity()))
     {
         protect("damage_taken_during_sync_kills");
     }
@@ -928,10 +928,14 @@ void HealthExt::RunWeaponKillActions(const Entity* killer, const PropertyBagGrou
         return;
     }
     const ConstOwnerPointer owner(killer);
-    Target self;
-    self.SetEntity(*killer);
-    ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillSelfActions, owner, self,
-                      kKillActionFlags);
+    // A killer that died before its kill was counted gets only the list on the killed.
+    if (killer->HasEntityFlag(Entity::EF_Alive))
+    {
+        Target self;
+        self.SetEntity(*killer);
+        ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillSelfActions, owner, self,
+                          kKillActionFlags);
+    }
     Target victim;
     victim.SetEntity(GetEntity());
     ExecuteActionList(DefaultActionExecuteContext(), weapon->onKillTargetActions, owner, victim,

@@ -25,6 +25,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/postureext.h"
+#include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/player/camouflagerecord.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
@@ -484,13 +485,20 @@ void MeleeExt::SteerLeap()
     {
         return;
     }
-    // The target jumped itself since the charge began: leave the leap as it is.
+    // The target jumped itself since the charge began (its squad's jump or its own): leave
+    // the leap as it is.
+    const SquadCombatBehaviourExt* behaviour = GetSquadCombatBehaviourExt(GetEntitySquad(*target));
+    if (behaviour != nullptr && behaviour->GetLastJumpTime() != -1 &&
+        behaviour->GetLastJumpTime() >= m_lastChargeTick)
+    {
+        return;
+    }
     const EntityController* targetController = target->GetController();
     const auto* targetJump =
         targetController != nullptr
-            ? dynamic_cast<const StateJump*>(targetController->IsStateActive(ESID_Jump))
+            ? ExtensionCast<const StateJump*>(targetController->QIState(ESID_Jump))
             : nullptr;
-    if (targetJump != nullptr)
+    if (targetJump != nullptr && targetJump->GetEnterStateTick() >= m_lastChargeTick)
     {
         return;
     }

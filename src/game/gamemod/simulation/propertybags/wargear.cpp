@@ -754,7 +754,7 @@ int32_t Wargear::GetSlotItemChange() const
     int32_t change = 0;
     for (const ActionInfo* action : slotItemOnEquipSquadActions)
     {
-        if (const auto* modifier = dynamic_cast<const SlotItemModifier*>(action))
+        if (const auto* modifier = dynamic_cast<const SlotItemModifier_interface*>(action))
         {
             change += modifier->GetCountChange();
         }

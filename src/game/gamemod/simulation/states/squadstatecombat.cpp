@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/extensions/movingext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -723,6 +724,18 @@ void SquadStateCombat::UpdateTargettingCache()
             else
             {
                 enemies.push_back(entity->GetID());
+            }
+            // The squads inside the entity fight from it.
+            if (const HoldExt* hold = GetEntityHoldExt(entity))
+            {
+                for (uint32_t heldID : hold->GetHeldSquadIDs())
+                {
+                    if (const Squad* held = g_World->GetSquadFromID(heldID))
+                    {
+                        enemies.insert(enemies.end(), held->GetMemberIDs().begin(),
+                                       held->GetMemberIDs().end());
+                    }
+                }
             }
             break;
         }

@@ -113,6 +113,8 @@ public:
     bool IsStationary() const { return m_isStationary; }
     int32_t GetNoTargetTicks() const { return m_cacheNoTargetTicks; }
     int32_t GetCacheTick() const { return m_cacheTick; }
+    // The entities a forced attack may engage, as the last refresh gathered them.
+    const std::vector<uint32_t>& GetCacheEnemyIDs() const { return m_cacheEnemies; }
     int32_t GetTargetScanTime() const { return m_targetScanTime; }
     bool IsTargetValid() const;
     // The fight goes on by the truth table above (inputs given, for the table's test).

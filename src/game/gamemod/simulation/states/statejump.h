@@ -67,6 +67,8 @@ public:
 
     const Math::Vector3f& GetJumpStartPosition() const { return m_jumpStart; }
     const Math::Vector3f& GetTargetPosition() const { return m_targetPosition; }
+    // The tick the jump last began.
+    int32_t GetEnterStateTick() const { return m_enterStateTick; }
     // 0 before the flight, 1 once landed.
     float GetFlightProgress() const;
     // The crush mode the jump's pass type gives (0 none).

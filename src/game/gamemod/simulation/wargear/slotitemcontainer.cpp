@@ -224,7 +224,9 @@ const SlotItemContainer::Reservation* SlotItemContainer::FindReservation(
 bool SlotItemContainer::CanHold(const PropertyBagGroup* item, bool throughReservation) const
 {
     const SlotItemBag* bag = Bag(item);
-    if (bag == nullptr || !IsOwnerKind(*bag))
+    // An item bringing a default weapon has nobody to carry it.
+    if (bag == nullptr || !IsOwnerKind(*bag) ||
+        (bag->hasWeapon && bag->weapon.type == CombatExtInfo::kTypeDefault))
     {
         return false;
     }

@@ -46,10 +46,10 @@ inline bool GatherSlotItemOrRefusal(const ActionInfo& action, const PropertyBagG
     return false;
 }
 
-class SlotItemModifier
+class SlotItemModifier_interface
 {
 public:
-    virtual ~SlotItemModifier() = default;
+    virtual ~SlotItemModifier_interface() = default;
 
     const PropertyBagGroup* GetSlotItem() const { return slotItem; }
     virtual int32_t GetCountChange() const = 0;

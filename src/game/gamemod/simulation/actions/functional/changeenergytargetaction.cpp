@@ -33,7 +33,7 @@ std::unique_ptr<Action> ChangeEnergyTargetAction::Execute(const ConstOwnerPointe
                        : nullptr;
     if (energy != nullptr)
     {
-        energy->SetEnergy(energy->GetEnergy() + change);
+        energy->AddEnergy(change);
     }
     return nullptr;
 }

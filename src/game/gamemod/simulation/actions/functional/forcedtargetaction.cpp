@@ -24,7 +24,8 @@ std::unique_ptr<Action> ForcedTargetAction::Execute(const ConstOwnerPointer& own
 {
     const ContextMap* environment = context.GetEnvironment().get();
     Target who;
-    if (!GetTargetValue(executer, environment, who) || who.GetKind() == Target::TK_None)
+    // An executer that resolves to an empty target is no executer (reported below).
+    if (!GetTargetValue(executer, environment, who))
     {
         who = OwnerAsTarget(owner);
     }
