@@ -32,6 +32,7 @@
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
@@ -43,9 +44,6 @@
 
 namespace
 {
-// The formation values the squad movement reads until formations come from their bags.
-constexpr float kLookAheadTime = 2.5f;
-constexpr float kFollowerMoveSlop = 2.0f;
 constexpr uint32_t kThreatWindowTicks = 30;
 constexpr int32_t kJumpLeapfrogBlockTicks = 10;
 
@@ -176,6 +174,19 @@ std::span<const Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t el
     return formation != nullptr ? formation->GetElementOffsets(element, count)
                                 : std::span<const Math::Vector2f>{};
 }
+
+namespace
+{
+// The squad's formation (the override when set, else the current one), or the bag's defaults
+// for a squad without one: its look-ahead time and follower slop drive the orders.
+const FormationBag& SquadFormationValues(const Squad& squad)
+{
+    static const FormationBag s_defaults;
+    const SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
+    const FormationBag* bag = formation != nullptr ? formation->GetFormation() : nullptr;
+    return bag != nullptr ? *bag : s_defaults;
+}
+}  // namespace
 
 SquadMovement::SquadMovement(const Squad& squad) : m_squad(&squad)
 {
@@ -516,7 +527,7 @@ void SquadMovement::DriveSquadLeader()
         m_squadLeader.Reset();
         return;
     }
-    m_squadLeader.SetLookAheadTime(kLookAheadTime);
+    m_squadLeader.SetLookAheadTime(SquadFormationValues(*m_squad).lookAheadTime);
     const int32_t blend = m_moveTypeBag != nullptr ? m_moveTypeBag->blendToRealLeaderTicks : 0;
     const ElementCover& cover =
         m_elementCovers[static_cast<size_t>(ElementRecord::ElementOf(*leader))];
@@ -535,6 +546,7 @@ void SquadMovement::DriveSquadLeader()
 void SquadMovement::DriveElementLeaders()
 {
     const int32_t blend = m_moveTypeBag != nullptr ? m_moveTypeBag->blendToRealLeaderTicks : 0;
+    const float lookAhead = SquadFormationValues(*m_squad).lookAheadTime;
     for (int32_t e = 0; e < kElements; ++e)
     {
         VirtualLeader& leader = m_elementLeaders[static_cast<size_t>(e)];
@@ -544,7 +556,7 @@ void SquadMovement::DriveElementLeaders()
             leader.Reset();
             continue;
         }
-        leader.SetLookAheadTime(kLookAheadTime);
+        leader.SetLookAheadTime(lookAhead);
         const Entity& first = *group.front();
         if (leader.GetEntity() != nullptr && GetEntityStateID(first) == ESID_Jump)
         {
@@ -567,6 +579,7 @@ void SquadMovement::InsertOrder(uint32_t entityID, const EntityOrder& order)
 void SquadMovement::ComputeEntityOrders()
 {
     const float angle = m_squadLeader.GetFormationAngle();
+    const float slop = SquadFormationValues(*m_squad).followerMoveSlop;
     const Entity* squadLeader = GetLastLeader();
     const int32_t leaderElement =
         squadLeader != nullptr ? ElementRecord::ElementOf(*squadLeader) : -1;
@@ -591,7 +604,7 @@ void SquadMovement::ComputeEntityOrders()
             GetElementOffsets(*m_squad, e, group.size());
         const Math::Vector2f first = offsets.empty() ? Math::Vector2f{0.0f, 0.0f} : offsets[0];
         InsertOrder(group.front()->GetID(),
-                    ComputeElementLeaderOrder(e, *group.front(), first, kFollowerMoveSlop, angle));
+                    ComputeElementLeaderOrder(e, *group.front(), first, slop, angle));
         if (m_elementCovers[static_cast<size_t>(e)].HoldsCover() && e == m_nextElemInLineForCover)
         {
             m_nextElemInLineForCover = (m_nextElemInLineForCover + 1) % kElements;
@@ -601,9 +614,9 @@ void SquadMovement::ComputeEntityOrders()
         {
             const Math::Vector2f offset =
                 i < offsets.size() ? offsets[i] : Math::Vector2f{0.0f, 0.0f};
-            InsertOrder(group[i]->GetID(), ComputeFormationOrder(e, *group[i], elementLeader,
-                                                                 elementLeader.GetFormationAngle(),
-                                                                 offset, kFollowerMoveSlop));
+            InsertOrder(group[i]->GetID(),
+                        ComputeFormationOrder(e, *group[i], elementLeader,
+                                              elementLeader.GetFormationAngle(), offset, slop));
         }
     }
 }
