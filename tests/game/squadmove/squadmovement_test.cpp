@@ -19,6 +19,7 @@
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
@@ -27,6 +28,8 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadcoverpred.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "synclabels.h"
 
 namespace
@@ -329,6 +332,39 @@ TEST_F(SquadMovementTest, TheSquadLeaderWalksToTheGoalAndOthersKeepFormation)
         EXPECT_EQ(order->moveSlop, 2.0f);
     }
     EXPECT_EQ(movement->GetElementsWithEntities(), 1u);
+}
+
+// Every order of the movement carries the squad's current move type: its own, or the first
+// override while one is set.
+TEST_F(SquadMovementTest, OrdersCarryTheSquadsCurrentMoveType)
+{
+    struct Case
+    {
+        uint32_t own;
+        bool overridden;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{7, false, 7}, Case{7, true, 9}})
+    {
+        Squad& squad = NewSquad({0, 0, 1, 1});
+        SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&squad);
+        ASSERT_NE(moveType, nullptr);
+        moveType->SetBaseMoveType(c.own);
+        if (c.overridden)
+        {
+            moveType->AddOverride(1.0f, 9);
+        }
+        auto movement = MovementOf(squad, 60.0f, 0.0f);
+        ASSERT_TRUE(movement->Update());
+        sim.world.Simulate();
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const auto* move = static_cast<const StateMove*>(
+                sim.world.GetEntityFromID(id)->GetController()->QIState(ESID_Move));
+            ASSERT_NE(move, nullptr);
+            EXPECT_EQ(move->GetOrder().moveType, c.expected) << id;
+        }
+    }
 }
 
 TEST_F(SquadMovementTest, ALeaderThatCannotPathEndsTheMovement)

@@ -28,6 +28,7 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -185,6 +186,24 @@ const FormationBag& SquadFormationValues(const Squad& squad)
     const SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
     const FormationBag* bag = formation != nullptr ? formation->GetFormation() : nullptr;
     return bag != nullptr ? *bag : s_defaults;
+}
+
+// The move type the squad's orders carry: its current one (the first override, else its own),
+// else the tuning's default; the record's own default (-1) without a move type extension or
+// any move type.
+int32_t SquadOrderMoveType(const Squad& squad)
+{
+    const SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&squad);
+    if (moveType == nullptr)
+    {
+        return -1;
+    }
+    uint32_t current = moveType->GetCurrentMoveType();
+    if (current == SquadMoveTypeExt::kNoMoveType)
+    {
+        current = SquadMoveTypeExt::GetDefaultMoveType();
+    }
+    return current != SquadMoveTypeExt::kNoMoveType ? static_cast<int32_t>(current) : -1;
 }
 }  // namespace
 
@@ -940,6 +959,7 @@ void SquadMovement::OrderEntityMove(const Entity& entity, const Target& target,
     MoveTarget record = InitMoveTarget(target);
     record.speedMultiplier = speedMultiplier;
     record.highwaySize = highwaySize;
+    record.moveType = SquadOrderMoveType(*m_squad);
     record.keepMoving = true;  // the squad-path flag
     if (PackMoveTarget(*command, record))
     {
