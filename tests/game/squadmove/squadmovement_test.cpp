@@ -3,6 +3,7 @@
 // the draw bound of the timers; and the ranking of cover spots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/fakerecords.h"
@@ -312,6 +314,44 @@ TEST_F(SquadMovementTest, SpeedMultipliersTable)
                 EXPECT_LE(order->speedMultiplier, 1.5f) << c.name;
             }
         }
+    }
+}
+
+// The catch-up cap divides by the speed at the entity's current pace (its maximum speed of 5
+// times the pace's factor): a stopped pace allows no catch-up, a slow one more than a medium.
+TEST_F(SquadMovementTest, TheCatchUpCapFollowsThePace)
+{
+    struct Case
+    {
+        uint32_t pace;
+        float cap;
+    };
+    bag.speedCapToCatchup = 7.5f;
+    for (const Case& c : {Case{PostureExt::Stopped, 1.0f}, Case{PostureExt::Medium, 1.5f},
+                          Case{PostureExt::Slow, 3.0f}})
+    {
+        Squad& squad = NewSquad({0, 0, 0, 0});
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            auto* posture = dynamic_cast<PostureExt*>(
+                sim.world.GetEntityFromID(id)->GetController()->QI(EXTID_Posture));
+            ASSERT_NE(posture, nullptr);
+            posture->SetOverride(c.pace, PostureExt::Stand, 0.0f, PostureExt::NoPace);
+        }
+        auto movement = MovementOf(squad, 60.0f, 0.0f);
+        ASSERT_TRUE(movement->Update()) << c.pace;
+        float highest = 0.0f;
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const SquadMovement::EntityOrder* order = movement->FindOrder(id);
+            ASSERT_NE(order, nullptr) << c.pace;
+            if (!order->goalOrder)
+            {
+                highest = std::max(highest, order->speedMultiplier);
+            }
+        }
+        // The members lag far enough behind to reach the cap.
+        EXPECT_FLOAT_EQ(highest, c.cap) << c.pace;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/speedclasses.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -809,11 +810,13 @@ float SquadMovement::ComputeSpeedMultiplier(const Math::Vector2f& spot, const En
     float m =
         1.0f + PathfindingTuning().groupMoveMultScale * Math::Dot(formationPoint - position, unit);
     m = std::max(m, 0.0f);
-    if (!HasPosture(entity))
+    const PostureExt* posture = ExtOf<PostureExt>(entity, EXTID_Posture);
+    if (posture == nullptr)
     {
         return std::min(m, 1.0f);
     }
-    const float speed = GetMaxSpeed(entity);
+    // The speed at the entity's current pace (a pace is a speed class of its maximum speed).
+    const float speed = speedclass::GetSpeedForClass(entity, posture->GetPace());
     const float catchUp = m_moveTypeBag != nullptr ? m_moveTypeBag->speedCapToCatchup : 9.0f;
     const float cap = speed <= 0.0f ? 1.0f : std::max(catchUp / speed, 1.0f);
     m = std::min(m, cap);
