@@ -121,6 +121,47 @@ TEST(FloodFillPackage, TheLimitStopsAFillAndTheRestSeedsLaterFills)
     EXPECT_EQ(fill.order.front(), (PathCell{0, 0}));
 }
 
+// A seed that fills nothing ('s': a seed the fill refuses) is passed over, so a fill whose
+// region end never stops the run still ends.
+class RefusedSeedFill final : public FloodFillPackage
+{
+public:
+    explicit RefusedSeedFill(std::string row) : m_row(std::move(row))
+    {
+        SetBounds(0, 0, static_cast<int32_t>(m_row.size()) - 1, 0);
+    }
+    bool IsSeed(int32_t x, int32_t y) const override
+    {
+        return CanFill(x, y) || m_row[static_cast<size_t>(x)] == 's';
+    }
+    bool CanFill(int32_t x, int32_t /*y*/) const override
+    {
+        return m_row[static_cast<size_t>(x)] == '.';
+    }
+    bool Fill(int32_t x, int32_t /*y*/, int32_t /*count*/) override
+    {
+        m_row[static_cast<size_t>(x)] = 'a';
+        return false;
+    }
+    bool OnRegionDone(int32_t count) override
+    {
+        regions.push_back(count);
+        return false;
+    }
+    std::vector<int32_t> regions;
+
+private:
+    std::string m_row;
+};
+
+TEST(FloodFillPackage, ASeedThatFillsNothingIsPassedOver)
+{
+    FloodFillQueue queue;
+    RefusedSeedFill fill("s..s#.");
+    FloodFillPackage::FloodFillAll(fill, queue);
+    EXPECT_EQ(fill.regions, (std::vector<int32_t>{0, 2, 0, 1}));
+}
+
 TEST(FloodFillPackage, FindNextSeedWrapsToTheBoundsFirstColumn)
 {
     int32_t x = 4;

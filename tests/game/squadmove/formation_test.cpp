@@ -292,6 +292,56 @@ TEST_F(ElementFormationTest, SquadMovementTakesEachElementsRowOfTheFormation)
     EXPECT_TRUE(offsets(1, 3).empty());
 }
 
+// The virtual leaders look ahead by the squad formation's "look_ahead_time" and the formation
+// orders carry its "follower_move_slop"; a squad without a formation bag takes the bag's
+// defaults (2.5 seconds, 2 units).
+TEST_F(ElementFormationTest, SquadMovementTakesLookAheadAndSlopFromTheFormation)
+{
+    struct Case
+    {
+        const char* formation;
+        float lookAhead;
+        float slop;
+    };
+    const Case cases[] = {
+        {"look_ahead_time = 4\nfollower_move_slop = 3.5\n", 4.0f, 3.5f},
+        {"", 2.5f, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.formation);
+        Squad* squad = sim.world.CreateSquad(SquadWith(c.formation, {3, 0, 0, 0}), kPlayerA);
+        for (int k = 0; k < 3; ++k)
+        {
+            squad->AddEntity(*sim.Spawn(walker, kPlayerA, 2.0f * static_cast<float>(k), 0.0f));
+        }
+        SquadMovement movement(*squad);
+        Target goal;
+        goal.SetPosition({40.0f, 0.0f, 0.0f});
+        movement.SetGoalTarget(goal);
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            movement.AddEntity(id);
+        }
+        movement.Start();
+        ASSERT_TRUE(movement.Update());
+        EXPECT_EQ(movement.GetSquadLeader().GetLookAheadTime(), c.lookAhead);
+        EXPECT_EQ(movement.GetElementLeader(0).GetLookAheadTime(), c.lookAhead);
+        size_t followers = 0;
+        for (uint32_t id : squad->GetMemberIDs())
+        {
+            const SquadMovement::EntityOrder* order = movement.FindOrder(id);
+            ASSERT_NE(order, nullptr);
+            if (!order->goalOrder)
+            {
+                EXPECT_EQ(order->moveSlop, c.slop);
+                ++followers;
+            }
+        }
+        EXPECT_EQ(followers, 2u);
+    }
+}
+
 TEST_F(ElementFormationTest, FollowersDriftWithinTheCapAndTheSquadLeaderNever)
 {
     struct Case

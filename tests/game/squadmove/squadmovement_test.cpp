@@ -3,6 +3,7 @@
 // the draw bound of the timers; and the ranking of cover spots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -18,7 +19,9 @@
 #include "game/gamemod/simulation/cover/terraincoverspots.h"
 #include "game/gamemod/simulation/dynamics/pathblockmap.h"
 #include "game/gamemod/simulation/extensionids.h"
+#include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
@@ -27,6 +30,8 @@
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/squadmove/squadcoverpred.h"
 #include "game/gamemod/simulation/squadmove/squadmovement.h"
+#include "game/gamemod/simulation/states/stateids.h"
+#include "game/gamemod/simulation/states/statemove.h"
 #include "synclabels.h"
 
 namespace
@@ -312,6 +317,44 @@ TEST_F(SquadMovementTest, SpeedMultipliersTable)
     }
 }
 
+// The catch-up cap divides by the speed at the entity's current pace (its maximum speed of 5
+// times the pace's factor): a stopped pace allows no catch-up, a slow one more than a medium.
+TEST_F(SquadMovementTest, TheCatchUpCapFollowsThePace)
+{
+    struct Case
+    {
+        uint32_t pace;
+        float cap;
+    };
+    bag.speedCapToCatchup = 7.5f;
+    for (const Case& c : {Case{PostureExt::Stopped, 1.0f}, Case{PostureExt::Medium, 1.5f},
+                          Case{PostureExt::Slow, 3.0f}})
+    {
+        Squad& squad = NewSquad({0, 0, 0, 0});
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            auto* posture = dynamic_cast<PostureExt*>(
+                sim.world.GetEntityFromID(id)->GetController()->QI(EXTID_Posture));
+            ASSERT_NE(posture, nullptr);
+            posture->SetOverride(c.pace, PostureExt::Stand, 0.0f, PostureExt::NoPace);
+        }
+        auto movement = MovementOf(squad, 60.0f, 0.0f);
+        ASSERT_TRUE(movement->Update()) << c.pace;
+        float highest = 0.0f;
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const SquadMovement::EntityOrder* order = movement->FindOrder(id);
+            ASSERT_NE(order, nullptr) << c.pace;
+            if (!order->goalOrder)
+            {
+                highest = std::max(highest, order->speedMultiplier);
+            }
+        }
+        // The members lag far enough behind to reach the cap.
+        EXPECT_FLOAT_EQ(highest, c.cap) << c.pace;
+    }
+}
+
 TEST_F(SquadMovementTest, TheSquadLeaderWalksToTheGoalAndOthersKeepFormation)
 {
     Squad& squad = NewSquad({0, 0, 0});
@@ -329,6 +372,39 @@ TEST_F(SquadMovementTest, TheSquadLeaderWalksToTheGoalAndOthersKeepFormation)
         EXPECT_EQ(order->moveSlop, 2.0f);
     }
     EXPECT_EQ(movement->GetElementsWithEntities(), 1u);
+}
+
+// Every order of the movement carries the squad's current move type: its own, or the first
+// override while one is set.
+TEST_F(SquadMovementTest, OrdersCarryTheSquadsCurrentMoveType)
+{
+    struct Case
+    {
+        uint32_t own;
+        bool overridden;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{7, false, 7}, Case{7, true, 9}})
+    {
+        Squad& squad = NewSquad({0, 0, 1, 1});
+        SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&squad);
+        ASSERT_NE(moveType, nullptr);
+        moveType->SetBaseMoveType(c.own);
+        if (c.overridden)
+        {
+            moveType->AddOverride(1.0f, 9);
+        }
+        auto movement = MovementOf(squad, 60.0f, 0.0f);
+        ASSERT_TRUE(movement->Update());
+        sim.world.Simulate();
+        for (uint32_t id : squad.GetMemberIDs())
+        {
+            const auto* move = static_cast<const StateMove*>(
+                sim.world.GetEntityFromID(id)->GetController()->QIState(ESID_Move));
+            ASSERT_NE(move, nullptr);
+            EXPECT_EQ(move->GetOrder().moveType, c.expected) << id;
+        }
+    }
 }
 
 TEST_F(SquadMovementTest, ALeaderThatCannotPathEndsTheMovement)

@@ -365,6 +365,94 @@ TEST_F(FaceToStateTest, TheDestinationFormationHoldsAndOrdersByItsSpotRules)
 
 namespace
 {
+// The heading is normalised; the ignored leader is never taken while the other members are; a
+// member without a spot walks to the destination point itself.
+TEST_F(FaceToStateTest, TheDestinationFormationSkipsTheLeaderAndSendsSpotlessMembersToTheGoal)
+{
+    Squad* squad = WalkingSquad(3, 10.0f);
+    Target goal;
+    goal.SetPosition({30.0f, 0.0f, 30.0f});
+    struct HeadingCase
+    {
+        Math::Vector2f given;
+        Math::Vector2f expected;
+    };
+    for (const HeadingCase& c :
+         {HeadingCase{{3.0f, 4.0f}, {0.6f, 0.8f}}, HeadingCase{{0.0f, 0.0f}, {0.0f, 1.0f}},
+          HeadingCase{{0.0005f, 0.0f}, {0.0f, 1.0f}}})
+    {
+        DestinationFormationState destination(*squad);
+        destination.Configure(goal, c.given, false, 0, false, 0.0f);
+        EXPECT_FLOAT_EQ(destination.GetHeading().x, c.expected.x) << c.given.x;
+        EXPECT_FLOAT_EQ(destination.GetHeading().y, c.expected.y) << c.given.x;
+    }
+
+    DestinationFormationState destination(*squad);
+    destination.Configure(goal, {0.0f, 1.0f}, true, 0, false, 0.0f);
+    const std::vector<uint32_t> members = squad->GetMemberIDs();
+    Entity& leader = *sim.world.GetEntityFromID(members[0]);
+    Entity& second = *sim.world.GetEntityFromID(members[1]);
+    EXPECT_FALSE(destination.HasWorkFor(leader));
+    EXPECT_TRUE(destination.HasWorkFor(second));
+
+    // An entity the layout never saw has no spot: the destination point is its spot.
+    Entity& stranger = *sim.Spawn(runner, kPlayerA, 30.2f, 30.0f);
+    EXPECT_FALSE(destination.HasWorkFor(stranger)) << "0.2 from the destination";
+    stranger.SetPosition({10.0f, 0.0f, 10.0f});
+    stranger.GetController()->RefreshStateProcessingRequired();
+    ASSERT_TRUE(destination.HasWorkFor(stranger));
+    destination.SetCurrentGroup({stranger.GetID()});
+    destination.Update({});
+    sim.world.Simulate();
+    const auto* move = static_cast<const StateMove*>(stranger.GetController()->QIState(ESID_Move));
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->GetOriginalTarget(), goal);
+}
+
+// The whole token, in its order, inside the state's own section.
+TEST_F(FaceToStateTest, TheDestinationFormationTokenFollowsItsFieldOrder)
+{
+    Squad* squad = WalkingSquad(2, 10.0f);
+    Target goal;
+    goal.SetPosition({30.0f, 0.0f, 30.0f});
+    DestinationFormationState destination(*squad);
+    destination.Configure(goal, {0.0f, 1.0f}, false, 0, false, 0.0f);
+    const std::string labels = squadmovetest::JoinedLabels(destination);
+    EXPECT_EQ(labels.find(" DestinationFormationState SubStateID Enabled Observed Ent IDs ID ID / "
+                          "Spot Map ID X Y ID X Y / Start Ent IDs ID ID / Prev Move "),
+              0u)
+        << labels;
+    EXPECT_TRUE(squadmovetest::HasInOrder(labels, {"Prev AP",
+                                                   "/",
+                                                   "Dest",
+                                                   "Dest",
+                                                   "Heading",
+                                                   "Heading",
+                                                   "TicksToConAtts",
+                                                   "AP",
+                                                   "MoveType",
+                                                   "Need Recalc",
+                                                   "Recalc Allowed",
+                                                   "Done Recalc",
+                                                   "Obey Delay",
+                                                   "Ign Ldr",
+                                                   "Ign Setup",
+                                                   "Opt Dir Tgt",
+                                                   "Opt Dir Tgt",
+                                                   "Opt Dir Tgt En",
+                                                   "Search Cover for Leader",
+                                                   "CovSrchRad",
+                                                   "SpeeMult",
+                                                   "ContinuousUpdates",
+                                                   "PreserveFormations",
+                                                   "/"}))
+        << labels;
+    EXPECT_EQ(labels.substr(labels.size() - 22), " PreserveFormations / ") << labels;
+}
+}  // namespace
+
+namespace
+{
 // Formation movement takes a member beyond the outer radius and keeps it until the squad's
 // virtual leader has arrived within the inner one; once the squad movement failed it takes
 // nobody until the next target.

@@ -178,7 +178,7 @@ TEST_F(DynamicsOverridesTest, APushedThrowShiftsItsPositionsAndTellsItsListener)
     RecordingListener listener;
     KnockbackDynamicsOverride knockback(*entity, &listener);
     knockback.Setup({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0, 10, 1.0f);
-    EXPECT_TRUE(knockback.Displace({1.0f, 0.0f, 2.0f}));
+    EXPECT_TRUE(knockback.MoveBy({1.0f, 0.0f, 2.0f}));
     EXPECT_EQ(listener.heard, &knockback);
     EXPECT_FLOAT_EQ(listener.by.x, 1.0f);
     EXPECT_FLOAT_EQ(listener.by.z, 2.0f);
@@ -186,7 +186,7 @@ TEST_F(DynamicsOverridesTest, APushedThrowShiftsItsPositionsAndTellsItsListener)
     EXPECT_FLOAT_EQ(knockback.PositionAt(1.0f).z, 2.0f);
     // The base kind handles no push.
     LevitateDynamicsOverride levitate(*entity);
-    EXPECT_FALSE(levitate.Displace({1.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(levitate.MoveBy({1.0f, 0.0f, 0.0f}));
 }
 
 TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAhead)
@@ -233,7 +233,7 @@ TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAh
     EXPECT_EQ(flight.GetNext().y, flight.GetCurrent().y);
     // A push moves the landing point by the ground shift and keeps the height curve.
     const float height = flight.PositionAt(0.5f).y;
-    flight.Displace({flight.GetCurrent().x + 1.0f, 50.0f, flight.GetCurrent().z - 2.0f});
+    flight.MoveBy({flight.GetCurrent().x + 1.0f, 50.0f, flight.GetCurrent().z - 2.0f});
     EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).x, 11.0f);
     EXPECT_FLOAT_EQ(flight.PositionAt(1.0f).z, -2.0f);
     EXPECT_FLOAT_EQ(flight.PositionAt(0.5f).y, height);
@@ -250,7 +250,7 @@ TEST_F(DynamicsOverridesTest, AGarrisonWalksToTheEntryAndInAndBackOut)
     garrison.ApplyPosition();
     EXPECT_TRUE(garrison.HasReachedStart());
     EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
-    EXPECT_FALSE(garrison.Displace({1.0f, 0.0f, 1.0f}));
+    EXPECT_FALSE(garrison.MoveBy({1.0f, 0.0f, 1.0f}));
     // Only while installed and alive.
     EXPECT_TRUE(garrison.IsFinished());
     Dynamics().InstallDynamicsOverride(&garrison);

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/controllers/modsquadcontroller.h"
 #include "game/gamemod/simulation/customdata/commanddata.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
+#include "game/gamemod/simulation/dynamics/speedclasses.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -28,10 +29,12 @@
 #include "game/gamemod/simulation/extensions/postureext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/coverextinfo.h"
+#include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/propertybags/movetypebag.h"
 #include "game/gamemod/simulation/propertybags/pathfindinginfo.h"
 #include "game/gamemod/simulation/queries/elementrecord.h"
@@ -43,9 +46,6 @@
 
 namespace
 {
-// The formation values the squad movement reads until formations come from their bags.
-constexpr float kLookAheadTime = 2.5f;
-constexpr float kFollowerMoveSlop = 2.0f;
 constexpr uint32_t kThreatWindowTicks = 30;
 constexpr int32_t kJumpLeapfrogBlockTicks = 10;
 
@@ -176,6 +176,37 @@ std::span<const Math::Vector2f> GetElementOffsets(const Squad& squad, int32_t el
     return formation != nullptr ? formation->GetElementOffsets(element, count)
                                 : std::span<const Math::Vector2f>{};
 }
+
+namespace
+{
+// The squad's formation (the override when set, else the current one), or the bag's defaults
+// for a squad without one: its look-ahead time and follower slop drive the orders.
+const FormationBag& SquadFormationValues(const Squad& squad)
+{
+    static const FormationBag s_defaults;
+    const SquadFormationExt* formation = SquadFormationExt::OfSquad(&squad);
+    const FormationBag* bag = formation != nullptr ? formation->GetFormation() : nullptr;
+    return bag != nullptr ? *bag : s_defaults;
+}
+
+// The move type the squad's orders carry: its current one (the first override, else its own),
+// else the tuning's default; the record's own default (-1) without a move type extension or
+// any move type.
+int32_t SquadOrderMoveType(const Squad& squad)
+{
+    const SquadMoveTypeExt* moveType = SquadMoveTypeExt::OfSquad(&squad);
+    if (moveType == nullptr)
+    {
+        return -1;
+    }
+    uint32_t current = moveType->GetCurrentMoveType();
+    if (current == SquadMoveTypeExt::kNoMoveType)
+    {
+        current = SquadMoveTypeExt::GetDefaultMoveType();
+    }
+    return current != SquadMoveTypeExt::kNoMoveType ? static_cast<int32_t>(current) : -1;
+}
+}  // namespace
 
 SquadMovement::SquadMovement(const Squad& squad) : m_squad(&squad)
 {
@@ -516,7 +547,7 @@ void SquadMovement::DriveSquadLeader()
         m_squadLeader.Reset();
         return;
     }
-    m_squadLeader.SetLookAheadTime(kLookAheadTime);
+    m_squadLeader.SetLookAheadTime(SquadFormationValues(*m_squad).lookAheadTime);
     const int32_t blend = m_moveTypeBag != nullptr ? m_moveTypeBag->blendToRealLeaderTicks : 0;
     const ElementCover& cover =
         m_elementCovers[static_cast<size_t>(ElementRecord::ElementOf(*leader))];
@@ -535,6 +566,7 @@ void SquadMovement::DriveSquadLeader()
 void SquadMovement::DriveElementLeaders()
 {
     const int32_t blend = m_moveTypeBag != nullptr ? m_moveTypeBag->blendToRealLeaderTicks : 0;
+    const float lookAhead = SquadFormationValues(*m_squad).lookAheadTime;
     for (int32_t e = 0; e < kElements; ++e)
     {
         VirtualLeader& leader = m_elementLeaders[static_cast<size_t>(e)];
@@ -544,7 +576,7 @@ void SquadMovement::DriveElementLeaders()
             leader.Reset();
             continue;
         }
-        leader.SetLookAheadTime(kLookAheadTime);
+        leader.SetLookAheadTime(lookAhead);
         const Entity& first = *group.front();
         if (leader.GetEntity() != nullptr && GetEntityStateID(first) == ESID_Jump)
         {
@@ -567,6 +599,7 @@ void SquadMovement::InsertOrder(uint32_t entityID, const EntityOrder& order)
 void SquadMovement::ComputeEntityOrders()
 {
     const float angle = m_squadLeader.GetFormationAngle();
+    const float slop = SquadFormationValues(*m_squad).followerMoveSlop;
     const Entity* squadLeader = GetLastLeader();
     const int32_t leaderElement =
         squadLeader != nullptr ? ElementRecord::ElementOf(*squadLeader) : -1;
@@ -591,7 +624,7 @@ void SquadMovement::ComputeEntityOrders()
             GetElementOffsets(*m_squad, e, group.size());
         const Math::Vector2f first = offsets.empty() ? Math::Vector2f{0.0f, 0.0f} : offsets[0];
         InsertOrder(group.front()->GetID(),
-                    ComputeElementLeaderOrder(e, *group.front(), first, kFollowerMoveSlop, angle));
+                    ComputeElementLeaderOrder(e, *group.front(), first, slop, angle));
         if (m_elementCovers[static_cast<size_t>(e)].HoldsCover() && e == m_nextElemInLineForCover)
         {
             m_nextElemInLineForCover = (m_nextElemInLineForCover + 1) % kElements;
@@ -601,9 +634,9 @@ void SquadMovement::ComputeEntityOrders()
         {
             const Math::Vector2f offset =
                 i < offsets.size() ? offsets[i] : Math::Vector2f{0.0f, 0.0f};
-            InsertOrder(group[i]->GetID(), ComputeFormationOrder(e, *group[i], elementLeader,
-                                                                 elementLeader.GetFormationAngle(),
-                                                                 offset, kFollowerMoveSlop));
+            InsertOrder(group[i]->GetID(),
+                        ComputeFormationOrder(e, *group[i], elementLeader,
+                                              elementLeader.GetFormationAngle(), offset, slop));
         }
     }
 }
@@ -777,11 +810,13 @@ float SquadMovement::ComputeSpeedMultiplier(const Math::Vector2f& spot, const En
     float m =
         1.0f + PathfindingTuning().groupMoveMultScale * Math::Dot(formationPoint - position, unit);
     m = std::max(m, 0.0f);
-    if (!HasPosture(entity))
+    const PostureExt* posture = ExtOf<PostureExt>(entity, EXTID_Posture);
+    if (posture == nullptr)
     {
         return std::min(m, 1.0f);
     }
-    const float speed = GetMaxSpeed(entity);
+    // The speed at the entity's current pace (a pace is a speed class of its maximum speed).
+    const float speed = speedclass::GetSpeedForClass(entity, posture->GetPace());
     const float catchUp = m_moveTypeBag != nullptr ? m_moveTypeBag->speedCapToCatchup : 9.0f;
     const float cap = speed <= 0.0f ? 1.0f : std::max(catchUp / speed, 1.0f);
     m = std::min(m, cap);
@@ -927,6 +962,7 @@ void SquadMovement::OrderEntityMove(const Entity& entity, const Target& target,
     MoveTarget record = InitMoveTarget(target);
     record.speedMultiplier = speedMultiplier;
     record.highwaySize = highwaySize;
+    record.moveType = SquadOrderMoveType(*m_squad);
     record.keepMoving = true;  // the squad-path flag
     if (PackMoveTarget(*command, record))
     {

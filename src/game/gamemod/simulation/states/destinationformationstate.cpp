@@ -18,11 +18,13 @@
 #include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/extensions/squadformationext.h"
+#include "game/gamemod/simulation/extensions/squadmovetypeext.h"
 #include "game/gamemod/simulation/formation/formationplacement.h"
 #include "game/gamemod/simulation/modcommandids.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/formationbag.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
+#include "game/gamemod/simulation/queries/squadleaderqueries.h"
 #include "game/gamemod/simulation/states/entitygrouporders.h"
 #include "game/gamemod/simulation/states/parallelstateids.h"
 #include "game/gamemod/simulation/states/stateids.h"
@@ -86,7 +88,9 @@ bool TurnHeadingToAttackers(int32_t ticks, const Squad& squad, Math::Vector2f& h
 }
 
 DestinationFormationState::DestinationFormationState(const Squad& squad)
-    : SquadParallelState(PSID_DestinationFormation), m_squad(squad)
+    : SquadParallelState(PSID_DestinationFormation),
+      m_squad(squad),
+      m_moveType(SquadMoveTypeExt::GetDefaultMoveType())
 {
 }
 
@@ -184,7 +188,17 @@ void DestinationFormationState::Configure(const Target& destination, const Math:
     m_destination = destination;
     const Math::Vector3f point = destination.GetPosition();
     m_destinationPoint = {point.x, point.z};
-    m_heading = heading;
+    // A heading too short to give a direction faces the formation along +z.
+    const float headingSqr = heading.x * heading.x + heading.y * heading.y;
+    if (headingSqr < 1e-6f)
+    {
+        m_heading = {0.0f, 1.0f};
+    }
+    else
+    {
+        const float length = std::sqrt(headingSqr);
+        m_heading = {heading.x / length, heading.y / length};
+    }
     m_ignoreLeader = ignoreLeader;
     m_ticksToConsiderAttackers = ticksToConsiderAttackers;
     m_searchCoverForLeader = searchCoverForLeader;
@@ -247,10 +261,6 @@ void DestinationFormationState::RefreshSpots()
         {
             spots.push_back(*keptSpot);
             continue;
-        }
-        if (i == 0 && m_ignoreLeader)
-        {
-            continue;  // the leader keeps its place
         }
         spots.push_back(Spot{members[i], ring[i]});
     }
@@ -363,8 +373,11 @@ bool DestinationFormationState::IsOnItsWay(const StateMove* move, const Target& 
 
 bool DestinationFormationState::HasWorkFor(const Entity& member) const
 {
-    if (!m_destination.IsSet() || !HasMoveCapabilityZero(member) ||
-        FindSpot(member.GetID()) == nullptr)
+    if (!m_destination.IsSet() || !HasMoveCapabilityZero(member))
+    {
+        return false;
+    }
+    if (m_ignoreLeader && FindLeaderEntity(m_squad) == &member)
     {
         return false;
     }
@@ -505,39 +518,39 @@ void DestinationFormationState::Update(const std::vector<Entity*>& /*members*/)
 
 void DestinationFormationState::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_dest = keyedCRCEntry::s_dictionary.GetKey("Dest");
-    static const Dictionary::Key s_hx = keyedCRCEntry::s_dictionary.GetKey("HeadingX");
-    static const Dictionary::Key s_hz = keyedCRCEntry::s_dictionary.GetKey("HeadingZ");
-    static const Dictionary::Key s_ignore = keyedCRCEntry::s_dictionary.GetKey("Ign Ldr");
-    static const Dictionary::Key s_ticks = keyedCRCEntry::s_dictionary.GetKey("TicksToConAtts");
-    static const Dictionary::Key s_coverLeader =
-        keyedCRCEntry::s_dictionary.GetKey("Search Cover for Leader");
-    static const Dictionary::Key s_cover = keyedCRCEntry::s_dictionary.GetKey("CovSrchRad");
-    static const Dictionary::Key s_dirEn = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt En");
-    static const Dictionary::Key s_dirX = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt x");
-    static const Dictionary::Key s_dirY = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt y");
-    static const Dictionary::Key s_dirZ = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt z");
-    static const Dictionary::Key s_preserve =
-        keyedCRCEntry::s_dictionary.GetKey("PreserveFormations");
-    static const Dictionary::Key s_spots = keyedCRCEntry::s_dictionary.GetKey("SpotCount");
-    static const Dictionary::Key s_spotID = keyedCRCEntry::s_dictionary.GetKey("SpotID");
-    static const Dictionary::Key s_spotX = keyedCRCEntry::s_dictionary.GetKey("SpotX");
-    static const Dictionary::Key s_spotZ = keyedCRCEntry::s_dictionary.GetKey("SpotZ");
-    static const Dictionary::Key s_prevMove = keyedCRCEntry::s_dictionary.GetKey("Prev Move");
-    static const Dictionary::Key s_prevArrival = keyedCRCEntry::s_dictionary.GetKey("Prev AP");
-    static const Dictionary::Key s_arrival = keyedCRCEntry::s_dictionary.GetKey("AP");
-    static const Dictionary::Key s_speed = keyedCRCEntry::s_dictionary.GetKey("SpeeMult");
-    static const Dictionary::Key s_obey = keyedCRCEntry::s_dictionary.GetKey("Obey Delay");
-    static const Dictionary::Key s_continuous =
-        keyedCRCEntry::s_dictionary.GetKey("ContinuousUpdates");
-    static const Dictionary::Key s_ignoreSetup = keyedCRCEntry::s_dictionary.GetKey("Ign Setup");
-    static const Dictionary::Key s_point = keyedCRCEntry::s_dictionary.GetKey("Dest Point");
+    static const Dictionary::Key s_section =
+        keyedCRCEntry::s_dictionary.GetKey("DestinationFormationState");
     static const Dictionary::Key s_observed =
         keyedCRCEntry::s_dictionary.GetKey("Observed Ent IDs");
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const Dictionary::Key s_spotMap = keyedCRCEntry::s_dictionary.GetKey("Spot Map");
+    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("X");
+    static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("Y");
+    static const Dictionary::Key s_start = keyedCRCEntry::s_dictionary.GetKey("Start Ent IDs");
+    static const Dictionary::Key s_prevMove = keyedCRCEntry::s_dictionary.GetKey("Prev Move");
+    static const Dictionary::Key s_prevArrival = keyedCRCEntry::s_dictionary.GetKey("Prev AP");
+    static const Dictionary::Key s_dest = keyedCRCEntry::s_dictionary.GetKey("Dest");
+    static const Dictionary::Key s_heading = keyedCRCEntry::s_dictionary.GetKey("Heading");
+    static const Dictionary::Key s_ticks = keyedCRCEntry::s_dictionary.GetKey("TicksToConAtts");
+    static const Dictionary::Key s_arrival = keyedCRCEntry::s_dictionary.GetKey("AP");
+    static const Dictionary::Key s_moveType = keyedCRCEntry::s_dictionary.GetKey("MoveType");
     static const Dictionary::Key s_need = keyedCRCEntry::s_dictionary.GetKey("Need Recalc");
     static const Dictionary::Key s_allowed = keyedCRCEntry::s_dictionary.GetKey("Recalc Allowed");
     static const Dictionary::Key s_done = keyedCRCEntry::s_dictionary.GetKey("Done Recalc");
+    static const Dictionary::Key s_obey = keyedCRCEntry::s_dictionary.GetKey("Obey Delay");
+    static const Dictionary::Key s_ignore = keyedCRCEntry::s_dictionary.GetKey("Ign Ldr");
+    static const Dictionary::Key s_ignoreSetup = keyedCRCEntry::s_dictionary.GetKey("Ign Setup");
+    static const Dictionary::Key s_dir = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt");
+    static const Dictionary::Key s_dirEn = keyedCRCEntry::s_dictionary.GetKey("Opt Dir Tgt En");
+    static const Dictionary::Key s_coverLeader =
+        keyedCRCEntry::s_dictionary.GetKey("Search Cover for Leader");
+    static const Dictionary::Key s_cover = keyedCRCEntry::s_dictionary.GetKey("CovSrchRad");
+    static const Dictionary::Key s_speed = keyedCRCEntry::s_dictionary.GetKey("SpeeMult");
+    static const Dictionary::Key s_continuous =
+        keyedCRCEntry::s_dictionary.GetKey("ContinuousUpdates");
+    static const Dictionary::Key s_preserve =
+        keyedCRCEntry::s_dictionary.GetKey("PreserveFormations");
+    PushCRCSection(block, s_section);
     SquadParallelState::GetSyncToken(block);
     PushCRCSection(block, s_observed);
     for (const Entity* entity : m_observed)
@@ -545,32 +558,50 @@ void DestinationFormationState::GetSyncToken(CRCBlock& block) const
         AddCRCValue(block, s_id, entity->GetID());
     }
     PopCRCSection(block);
-    AddCRCValues(block, CRCField{s_need, m_needRecalc}, CRCField{s_allowed, m_recalcAllowed},
-                 CRCField{s_done, m_doneRecalc});
-    PushCRCSection(block, s_dest);
-    m_destination.GetSyncToken(block);
-    PopCRCSection(block);
-    AddCRCValues(block, CRCField{s_hx, m_heading.x}, CRCField{s_hz, m_heading.y},
-                 CRCField{s_ignore, m_ignoreLeader}, CRCField{s_ticks, m_ticksToConsiderAttackers},
-                 CRCField{s_coverLeader, m_searchCoverForLeader},
-                 CRCField{s_cover, m_coverSearchRadius}, CRCField{s_dirEn, m_hasFacing},
-                 CRCField{s_dirX, m_facingDirection.x});
-    AddCRCValues(block, CRCField{s_dirY, m_facingDirection.y},
-                 CRCField{s_dirZ, m_facingDirection.z}, CRCField{s_preserve, m_preserveSpots},
-                 CRCField{s_spots, static_cast<uint32_t>(m_spots.size())});
+    // By id, as the map is ordered.
+    ScratchVector<const Spot*> byID;
     for (const Spot& spot : m_spots)
     {
-        AddCRCValues(block, CRCField{s_spotID, spot.entityID}, CRCField{s_spotX, spot.position.x},
-                     CRCField{s_spotZ, spot.position.y});
+        byID.push_back(&spot);
     }
+    std::stable_sort(byID.begin(), byID.end(),
+                     [](const Spot* a, const Spot* b) { return a->entityID < b->entityID; });
+    PushCRCSection(block, s_spotMap);
+    for (const Spot* spot : byID)
+    {
+        AddCRCValues(block, CRCField{s_id, spot->entityID}, CRCField{s_x, spot->position.x},
+                     CRCField{s_y, spot->position.y});
+    }
+    PopCRCSection(block);
+    // The entities a layout takes: the squad's living spawned members, in member order.
+    PushCRCSection(block, s_start);
+    for (uint32_t id : m_squad.GetMemberIDs())
+    {
+        const Entity* entity = g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
+        if (entity != nullptr && entity->IsAliveAndSpawned())
+        {
+            AddCRCValue(block, s_id, id);
+        }
+    }
+    PopCRCSection(block);
     PushCRCSection(block, s_prevMove);
     m_prevMove.GetSyncToken(block);
     AddCRCValue(block, s_prevArrival, m_prevArrival);
     PopCRCSection(block);
-    AddCRCValues(block, CRCField{s_arrival, m_arrivalDistance}, CRCField{s_speed, m_speedMult},
-                 CRCField{s_obey, m_obeyDelay}, CRCField{s_continuous, m_continuousUpdates},
-                 CRCField{s_ignoreSetup, m_ignoreSetup});
-    AddCRCVector(block, s_point, m_destinationPoint);
+    AddCRCVector(block, s_dest, m_destinationPoint);
+    AddCRCVector(block, s_heading, m_heading);
+    AddCRCValues(block, CRCField{s_ticks, m_ticksToConsiderAttackers},
+                 CRCField{s_arrival, m_arrivalDistance}, CRCField{s_moveType, m_moveType},
+                 CRCField{s_need, m_needRecalc}, CRCField{s_allowed, m_recalcAllowed},
+                 CRCField{s_done, m_doneRecalc}, CRCField{s_obey, m_obeyDelay},
+                 CRCField{s_ignore, m_ignoreLeader});
+    AddCRCValue(block, s_ignoreSetup, m_ignoreSetup);
+    AddCRCVector(block, s_dir, Math::Vector2f{m_facingPoint.x, m_facingPoint.z});
+    AddCRCValues(
+        block, CRCField{s_dirEn, m_hasFacing}, CRCField{s_coverLeader, m_searchCoverForLeader},
+        CRCField{s_cover, m_coverSearchRadius}, CRCField{s_speed, m_speedMult},
+        CRCField{s_continuous, m_continuousUpdates}, CRCField{s_preserve, m_preserveSpots});
+    PopCRCSection(block);
 }
 
 void DestinationFormationState::SaveTo(WorldCommandWriteStream& stream) const

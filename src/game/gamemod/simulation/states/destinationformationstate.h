@@ -6,15 +6,15 @@
 // leader (the first member) stands on the destination; the others stand on a ring around the
 // destination, radius 1 + 0.5 per member, the first of them straight ahead along the heading
 // and the rest counter-clockwise at equal angles, in member order. When the leader is ignored,
-// the first member keeps its place without a spot. A
-// member is held while it walks, and until it stands within 0.25 of its spot; a member whose
-// move to its spot (with the same arrival distance) ended short is let go, unless continuous
-// updates send it again when it stopped farther off than the arrival distance; a member whose
-// last order was the previous movement's and failed for want of a path is not taken. Each tick
-// every held member that is not already on its way to its spot is ordered there (the arrival
-// distance, the speed multiplier when above 0, the final facing towards the facing point, the
-// squad-path flag), except members whose decision delay runs and members with a deployed weapon,
-// whose set-up weapons are told to tear down instead.
+// the squad's leader (FindLeaderEntity) is never taken. A member without a spot (one that came
+// after the layout) is sent to the destination point itself. A member is held while it walks, and
+// until it stands within 0.25 of its spot; a member whose move to its spot (with the same arrival
+// distance) ended short is let go, unless continuous updates send it again when it stopped farther
+// off than the arrival distance; a member whose last order was the previous movement's and failed
+// for want of a path is not taken. Each tick every held member that is not already on its way to
+// its spot is ordered there (the arrival distance, the speed multiplier when above 0, the final
+// facing towards the facing point, the squad-path flag), except members whose decision delay runs
+// and members with a deployed weapon, whose set-up weapons are told to tear down instead.
 //
 // A destination that is an entity or a squad is followed: once it stands more than 2 units from
 // the point the spots were laid around, they are laid out again there and every member is
@@ -34,12 +34,13 @@
 // a member's element. Such a layout waits while recalculation is not allowed and runs on the
 // first update that finds it allowed; a new destination always lays out at once.
 //
-// Sync token: the base's, then "Observed Ent IDs" (section, "ID" each), "Need Recalc",
-// "Recalc Allowed", "Done Recalc", "Dest" (section), "HeadingX", "HeadingZ", "Ign Ldr",
-// "TicksToConAtts", "Search Cover for Leader", "CovSrchRad", "Opt Dir Tgt En", "Opt Dir Tgt"
-// x/y/z, "PreserveFormations",
-// "SpotCount" and each spot's "SpotID", "SpotX", "SpotZ", "Prev Move" (section: the target and
-// "Prev AP"), "AP", "SpeeMult", "Obey Delay", "ContinuousUpdates", "Ign Setup", "Dest Point" x/z.
+// Sync token: section "DestinationFormationState": the base's, "Observed Ent IDs" (section,
+// "ID" each), "Spot Map" (section, "ID", "X", "Y" per spot by id), "Start Ent IDs" (section,
+// "ID" per member a layout takes), "Prev Move" (section: the target and "Prev AP"), "Dest",
+// "Heading", "TicksToConAtts", "AP", "MoveType", "Need Recalc", "Recalc Allowed", "Done
+// Recalc", "Obey Delay", "Ign Ldr", "Ign Setup", "Opt Dir Tgt" (the facing point, x and z),
+// "Opt Dir Tgt En", "Search Cover for Leader", "CovSrchRad", "SpeeMult", "ContinuousUpdates",
+// "PreserveFormations".
 
 #include <cstdint>
 #include <vector>
@@ -72,7 +73,8 @@ public:
     DestinationFormationState(const DestinationFormationState&) = delete;
     DestinationFormationState& operator=(const DestinationFormationState&) = delete;
 
-    // The destination and its set-up; computes the spots for the squad's members now.
+    // The destination and its set-up; computes the spots for the squad's members now. The
+    // heading is normalised; one shorter than 1e-3 faces along +z.
     // The formation whose spots the members take (a formation blueprint); null: the squad's
     // current one. Set before Configure, which lays the spots out.
     void SetFormation(const PropertyBagGroup* formation) { m_formation = formation; }
@@ -98,6 +100,9 @@ public:
     bool GetSearchCoverForLeader() const { return m_searchCoverForLeader; }
     float GetCoverSearchRadius() const { return m_coverSearchRadius; }
     bool GetIgnoreLeader() const { return m_ignoreLeader; }
+    // The squad's move type (the pathfinding tuning's default at construction): carried and
+    // synced, not used by the state itself.
+    uint32_t GetMoveType() const { return m_moveType; }
     // The point the spots are laid around.
     const Math::Vector2f& GetDestinationPoint() const { return m_destinationPoint; }
     // The spot of the member; the destination for a member without one (it is never claimed).
@@ -209,4 +214,5 @@ private:
     bool m_needRecalc = false;
     bool m_recalcAllowed = true;
     bool m_doneRecalc = false;
+    uint32_t m_moveType;
 };

@@ -16,7 +16,7 @@ DynamicsOverride::~DynamicsOverride()
     m_entity = nullptr;
 }
 
-bool DynamicsOverride::Displace(const Math::Vector3f& /*position*/)
+bool DynamicsOverride::MoveBy(const Math::Vector3f& /*position*/)
 {
     return false;
 }

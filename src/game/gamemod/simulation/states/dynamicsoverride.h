@@ -28,7 +28,7 @@ public:
     // One simulation step.
     virtual void Update() {}
     // The entity was pushed to a new position; false when the kind does not handle it.
-    virtual bool Displace(const Math::Vector3f& position);
+    virtual bool MoveBy(const Math::Vector3f& position);
     // Writes the override's current position to the entity.
     virtual void ApplyPosition() {}
     // The section "DynamicsOverride" with the entity's id ("m_weakEntity->GetID()").

@@ -50,7 +50,7 @@ void KnockbackDynamicsOverride::Update()
     m_next = PositionAt(TimeFraction(ahead, m_startTick, m_endTick));
 }
 
-bool KnockbackDynamicsOverride::Displace(const Math::Vector3f& position)
+bool KnockbackDynamicsOverride::MoveBy(const Math::Vector3f& position)
 {
     // The ground shift only: the height curve stays.
     const Math::Vector3f offset{position.x - m_current.x, 0.0f, position.z - m_current.z};

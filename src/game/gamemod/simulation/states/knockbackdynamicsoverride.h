@@ -25,7 +25,7 @@ public:
 
     bool IsFinished() const override;
     void Update() override;
-    bool Displace(const Math::Vector3f& position) override;
+    bool MoveBy(const Math::Vector3f& position) override;
     void ApplyPosition() override;
     // "KnockbackDynamicsOverride": the base token, "m_vStartPosition", "m_vEndPosition",
     // "m_vCurrentPosition", "m_vNextPosition", "m_startTick", "m_endTick", "m_loft",

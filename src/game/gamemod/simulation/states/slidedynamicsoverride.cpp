@@ -66,7 +66,7 @@ void SlideDynamicsOverride::Update()
                    : m_next.y;
 }
 
-bool SlideDynamicsOverride::Displace(const Math::Vector3f& position)
+bool SlideDynamicsOverride::MoveBy(const Math::Vector3f& position)
 {
     const Math::Vector3f offset{position.x - m_current.x, 0.0f, position.z - m_current.z};
     for (Math::Vector3f* point : {&m_start, &m_end, &m_next, &m_current})

@@ -21,7 +21,7 @@ public:
 
     bool IsFinished() const override;
     void Update() override;
-    bool Displace(const Math::Vector3f& position) override;
+    bool MoveBy(const Math::Vector3f& position) override;
     void ApplyPosition() override;
     // "SlideDynamicsOverride": the base token, "m_vStartPosition", "m_vEndPosition",
     // "m_vNextPosition", "m_vCurrentPosition", "m_startTick", "m_movingEndTick",
