@@ -691,6 +691,7 @@ void RecordAttack(Entity& target, Entity* attacker, const Weapon* weapon, float 
 {
     if (HealthExt* health = HealthOf(&target))
     {
+        health->MarkAttackedNow();
         if (attacker != nullptr)
         {
             health->SetLastAttacker(attacker);
