@@ -40,17 +40,17 @@ class HoldOverride final : public DynamicsOverride
 public:
     HoldOverride(Entity& entity, int32_t steps) : DynamicsOverride(entity), m_steps(steps) {}
     bool IsFinished() const override { return m_steps <= 0; }
-    void Update() override
+    void Advance() override
     {
         --m_steps;
         ++updates;
         if (removeWhileRunning)
         {
-            GroundWorld::Ground(*GetEntity()).InstallDynamicsOverride(nullptr);
+            GroundWorld::Ground(*GetEntity()).SetDynamicsOverride(nullptr);
         }
     }
-    void ApplyPosition() override { ++applied; }
-    void OnRemoved() override { ++removed; }
+    void ApplyToEntity() override { ++applied; }
+    void OnDetach() override { ++removed; }
 
     bool removeWhileRunning = false;
     int32_t updates = 0;
@@ -460,8 +460,8 @@ TEST_F(GroundDynamicsTest, OverridesTakeOverAndHandBack)
     {
         // It finishes while a move request waits: status 1, sub-state 4, taken next step.
         HoldOverride hold(*unit, 3);
-        dynamics.InstallDynamicsOverride(nullptr);
-        dynamics.InstallDynamicsOverride(&hold);
+        dynamics.SetDynamicsOverride(nullptr);
+        dynamics.SetDynamicsOverride(&hold);
         ground.Step();
         EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_Override);
         EXPECT_FALSE(dynamics.GetLayer(0).IsPlaced());
@@ -481,7 +481,7 @@ TEST_F(GroundDynamicsTest, OverridesTakeOverAndHandBack)
         // the step.
         HoldOverride hold(*unit, 100);
         hold.removeWhileRunning = true;
-        dynamics.InstallDynamicsOverride(&hold);
+        dynamics.SetDynamicsOverride(&hold);
         ground.Step();
         EXPECT_EQ(hold.updates, 1);
         EXPECT_EQ(hold.applied, 0);
@@ -502,22 +502,22 @@ TEST_F(GroundDynamicsTest, AnOverrideSavedWhileItRunsIsTakenUpAsItRan)
     GroundDynamics& loaded = GroundWorld::Ground(*copy);
     const std::vector<uint8_t> free = loaded.SaveState();
     HoldOverride hold(*unit, 100);
-    dynamics.InstallDynamicsOverride(&hold);
+    dynamics.SetDynamicsOverride(&hold);
     ground.Step();
     dynamics.RequestMove(GroundWorld::At(5.5f, 0.5f));
     ASSERT_TRUE(dynamics.IsOverrideActive());
     const std::vector<uint8_t> saved = dynamics.SaveState();
-    dynamics.InstallDynamicsOverride(nullptr);
+    dynamics.SetDynamicsOverride(nullptr);
 
     ASSERT_TRUE(loaded.RestoreState(saved));
     EXPECT_TRUE(loaded.IsOverrideActive());
     HoldOverride again(*copy, 100);
-    loaded.InstallDynamicsOverride(&again);
+    loaded.SetDynamicsOverride(&again);
     ground.Step();
     EXPECT_EQ(again.updates, 1);
     EXPECT_EQ(loaded.GetSubState(), GroundDynamics::SS_Override);
     EXPECT_TRUE(loaded.HasNewRequest()) << "the move waits for the override's end";
-    loaded.InstallDynamicsOverride(nullptr);
+    loaded.SetDynamicsOverride(nullptr);
     ASSERT_TRUE(loaded.RestoreState(free));
     EXPECT_FALSE(loaded.IsOverrideActive());
 }
@@ -572,11 +572,11 @@ TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
     EXPECT_NE(bent.second, straight.second);
     {
         HoldOverride hold(*b, 100);
-        follower.InstallDynamicsOverride(&hold);
+        follower.SetDynamicsOverride(&hold);
         const auto held = tokens();
         EXPECT_EQ(held.first, bent.first);
         EXPECT_NE(held.second, bent.second);
-        follower.InstallDynamicsOverride(nullptr);
+        follower.SetDynamicsOverride(nullptr);
     }
 
     std::string name;

@@ -776,10 +776,10 @@ void GroundDynamics::SimulateGround()
             m_overrideActive = true;
         }
         m_inOverrideStep = true;
-        installed->Update();
+        installed->Advance();
         if (!m_overrideReleasePending)
         {
-            installed->ApplyPosition();
+            installed->ApplyToEntity();
         }
         const bool finished = m_overrideReleasePending || installed->IsFinished();
         m_inOverrideStep = false;
@@ -787,7 +787,7 @@ void GroundDynamics::SimulateGround()
         {
             // Taken away while it ran: let go of it now the step is over.
             m_overrideReleasePending = false;
-            StraightLineDynamics::InstallDynamicsOverride(nullptr);
+            StraightLineDynamics::SetDynamicsOverride(nullptr);
             EndOverride();
         }
         else if (finished)
@@ -1358,7 +1358,7 @@ void GroundDynamics::EndOverride()
 {
     if (DynamicsOverride* installed = GetInstalledOverride())
     {
-        installed->OnRemoved();
+        installed->OnDetach();
         SetOverrideSlot(nullptr);
     }
     m_overrideActive = false;
@@ -1390,7 +1390,7 @@ void GroundDynamics::EndOverride()
     m_subState = SS_ReachedGoal;
 }
 
-void GroundDynamics::InstallDynamicsOverride(DynamicsOverride* override)
+void GroundDynamics::SetDynamicsOverride(DynamicsOverride* override)
 {
     if (override == nullptr && m_inOverrideStep)
     {
@@ -1399,7 +1399,7 @@ void GroundDynamics::InstallDynamicsOverride(DynamicsOverride* override)
         m_overrideReleasePending = true;
         return;
     }
-    StraightLineDynamics::InstallDynamicsOverride(override);
+    StraightLineDynamics::SetDynamicsOverride(override);
 }
 
 // ---- queries ----
