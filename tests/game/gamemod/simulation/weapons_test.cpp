@@ -1334,6 +1334,11 @@ TEST(HoldOccupantHits, OneHitIsSharedOutOverTheOccupantsNonLeadersFirst)
         const auto now = static_cast<int32_t>(world.sim.world.GetTick());
         EXPECT_EQ(attackedTick(members[0]), -1) << damagesAll;
         EXPECT_EQ(attackedTick(members[2]), damagesAll ? now : -1) << damagesAll;
+        // The attacker is marked attacking now: the hit on the bunker itself records it.
+        const auto* own =
+            dynamic_cast<const HealthExt*>(attacker->GetController()->QI(EXTID_Health));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->GetInCombatTime(), now) << damagesAll;
     }
 }
 

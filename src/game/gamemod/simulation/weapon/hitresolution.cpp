@@ -695,6 +695,10 @@ void RecordAttack(Entity& target, Entity* attacker, const Weapon* weapon, float 
         if (attacker != nullptr)
         {
             health->SetLastAttacker(attacker);
+            if (HealthExt* own = HealthOf(attacker))
+            {
+                own->MarkAttackingNow();
+            }
         }
         (void)weapon;
     }
