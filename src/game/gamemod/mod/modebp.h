@@ -44,6 +44,7 @@ public:
     // Every entity blueprint whose name starts with "ebps\world_objects", in id order; the
     // list is made on the first call.
     void BuildWorldObjectList();
+    bool IsWorldObjectListBuilt() const { return m_worldObjectsBuilt; }
     const BlueprintList& GetWorldObjects();
 
 private:

@@ -1,6 +1,8 @@
 #include "game/gamemod/mod/modme.h"
 
+#include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/mod/modmaterialprioritizer.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 
 namespace
 {
@@ -22,6 +24,15 @@ ModME* ModME::Instance()
 bool AttachModME()
 {
     g_attached = std::make_unique<ModME>(std::make_unique<ModMaterialPrioritizer>());
+    // The editor lists the world objects it can place, and its splats are not persistent.
+    if (ModEBP* blueprints = ModEBP::Instance())
+    {
+        blueprints->BuildWorldObjectList();
+    }
+    if (ModTerrainDeformation* deformation = ModTerrainDeformation::Instance())
+    {
+        deformation->SetPersistentSplats(false);
+    }
     return true;
 }
 

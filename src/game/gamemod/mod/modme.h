@@ -34,8 +34,9 @@ private:
     std::unique_ptr<MaterialPrioritizer> m_prioritizer;
 };
 
-// Attaches a ModME with the game's material prioritiser (replacing one attached before);
-// true on success. Only the mission editor mode calls it.
+// Attaches a ModME with the game's material prioritiser (replacing one attached before),
+// builds the blueprint index's world-object list and switches persistent splats off; true on
+// success. Only the mission editor mode calls it.
 bool AttachModME();
 // Deletes the attached ModME; nothing when none is attached.
 void DetachModME();

@@ -192,7 +192,7 @@ ModTerrainDeformation::SplatHandle ModTerrainDeformation::CreateSplat(
     splat.width = size;
     splat.height = size;
     splat.rotation = rotation;
-    splat.persistent = lifetime == 0;
+    splat.persistent = lifetime == 0 && m_persistentSplats;
     const SplatHandle handle =
         m_splats != nullptr ? m_splats->CreateSplat(name, splat) : m_nextSplat++;
     if (lifetime > 0)

@@ -95,8 +95,13 @@ public:
     void SetVisualDeformation(VisualDeformation visual) { m_visual = std::move(visual); }
 
     void SetSplatLayer(SplatLayer* layer) { m_splats = layer; }
-    // Lifetime 0: a persistent splat; above 0 it is deleted by the ExpireSplats of the tick
-    // now + lifetime. An empty name gives the null handle.
+    // Whether splats made with lifetime 0 are persistent: on from creation, switched off when
+    // the mission editor attaches.
+    void SetPersistentSplats(bool persistent) { m_persistentSplats = persistent; }
+    bool ArePersistentSplats() const { return m_persistentSplats; }
+    // Lifetime 0: a splat that is persistent while persistent splats are on; above 0 it is
+    // deleted by the ExpireSplats of the tick now + lifetime. An empty name gives the null
+    // handle.
     SplatHandle CreateSplat(const std::string& name, const Math::Vector3f& position, float size,
                             int32_t lifetime, float rotation) override;
     // Once per step: deletes the splats whose expiry tick has come.
@@ -153,4 +158,5 @@ private:
     SplatLayer* m_splats = nullptr;
     TerrainManager* m_observed = nullptr;  // the terrain registered with while a callback is set
     SplatHandle m_nextSplat = 1;           // the handles made without a splat layer
+    bool m_persistentSplats = true;
 };

@@ -111,19 +111,6 @@ bool HasActor(const Entity* entity)
     return entity != nullptr && entity->GetActor() != nullptr;
 }
 
-// The entity's world transform: Y up, Z its heading, at its position.
-Math::Matrix43f EntityTransform(const Entity& entity)
-{
-    const Math::Vector3f up{0.0f, 1.0f, 0.0f};
-    const Math::Vector3f forward = entity.GetHeading();
-    Math::Matrix43f transform;
-    transform.SetRow(0, Math::Cross(up, forward));
-    transform.SetRow(1, up);
-    transform.SetRow(2, forward);
-    transform.SetRow(3, entity.GetPosition());
-    return transform;
-}
-
 Math::Matrix43f TransformAt(const Math::Vector3f& position)
 {
     Math::Matrix43f transform;
@@ -346,7 +333,7 @@ void WeaponHit::DoHitEffect(const Entity* attacker, const Entity* target,
         Math::Matrix43f transform;
         Math::BasisFromUpAxis(direction, transform);
         transform.SetRow(3, position);
-        Math::Matrix43f toLocal = EntityTransform(*target);
+        Math::Matrix43f toLocal = target->GetTransform();
         toLocal.Invert();
         const Math::Matrix43f local = Math::Matrix43Multiply(toLocal, transform);
         AnimatorDispatch& dispatch = AnimatorDispatch::Instance();

@@ -40,17 +40,17 @@ class HoldOverride final : public DynamicsOverride
 public:
     HoldOverride(Entity& entity, int32_t steps) : DynamicsOverride(entity), m_steps(steps) {}
     bool IsFinished() const override { return m_steps <= 0; }
-    void Update() override
+    void Advance() override
     {
         --m_steps;
         ++updates;
         if (removeWhileRunning)
         {
-            GroundWorld::Ground(*GetEntity()).InstallDynamicsOverride(nullptr);
+            GroundWorld::Ground(*GetEntity()).SetDynamicsOverride(nullptr);
         }
     }
-    void ApplyPosition() override { ++applied; }
-    void OnRemoved() override { ++removed; }
+    void ApplyToEntity() override { ++applied; }
+    void OnDetach() override { ++removed; }
 
     bool removeWhileRunning = false;
     int32_t updates = 0;
@@ -369,6 +369,49 @@ TEST_F(GroundDynamicsTest, PredictionAtSpeedZeroAndAStraightRemainingPath)
     EXPECT_EQ(direction.y, 1.0f);
 }
 
+TEST_F(GroundDynamicsTest, TheRemainingPathIsStraightWhenItsPointsLieNearTheLineToItsEnd)
+{
+    ground.Generate();
+    struct Case
+    {
+        const char* name;
+        // After the unit's own position; a point counts as on the line when the sum of its
+        // distances from the line's ends (each moved in by 2.5 %) is at most the line's length.
+        std::vector<Math::Vector2f> points;
+        uint32_t current;
+        bool straight;
+    };
+    const std::vector<Case> cases{
+        {"points on the line", {{0.5f, 10.5f}, {0.5f, 20.5f}}, 0, true},
+        {"a point off the line", {{5.5f, 10.5f}, {0.5f, 20.5f}}, 0, false},
+        {"the bend already passed", {{5.5f, 10.5f}, {0.5f, 20.5f}}, 1, true},
+        {"only the last point left", {{0.5f, 20.5f}}, 0, true},
+    };
+    float x = 0.5f;
+    for (const Case& c : cases)
+    {
+        // One step takes it half a unit along, short of its next point.
+        Entity* unit = ground.Unit(ground.Mover(1, 5.0f), x, 0.5f);
+        GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+        SimPath path;
+        for (const Math::Vector2f& at : c.points)
+        {
+            SimPathPoint point;
+            point.position = {at.x + x - 0.5f, at.y};
+            point.direction = {0.0f, 1.0f};
+            path.Append(point);
+        }
+        path.Back().flags = 0x7;
+        path.SetCurrentWaypoint(c.current);
+        dynamics.RequestFollowPath(path, -1);
+        ground.Step();
+        ASSERT_TRUE(dynamics.IsFollowingPath()) << c.name;
+        ASSERT_EQ(dynamics.GetPathState().GetPath().GetCurrentWaypoint(), c.current) << c.name;
+        EXPECT_EQ(dynamics.IsRemainingPathStraight(), c.straight) << c.name;
+        x += 8.0f;
+    }
+}
+
 TEST_F(GroundDynamicsTest, FootprintLayersAndNeighboursLiftedAndRestored)
 {
     ground.Generate();
@@ -417,8 +460,8 @@ TEST_F(GroundDynamicsTest, OverridesTakeOverAndHandBack)
     {
         // It finishes while a move request waits: status 1, sub-state 4, taken next step.
         HoldOverride hold(*unit, 3);
-        dynamics.InstallDynamicsOverride(nullptr);
-        dynamics.InstallDynamicsOverride(&hold);
+        dynamics.SetDynamicsOverride(nullptr);
+        dynamics.SetDynamicsOverride(&hold);
         ground.Step();
         EXPECT_EQ(dynamics.GetSubState(), GroundDynamics::SS_Override);
         EXPECT_FALSE(dynamics.GetLayer(0).IsPlaced());
@@ -438,7 +481,7 @@ TEST_F(GroundDynamicsTest, OverridesTakeOverAndHandBack)
         // the step.
         HoldOverride hold(*unit, 100);
         hold.removeWhileRunning = true;
-        dynamics.InstallDynamicsOverride(&hold);
+        dynamics.SetDynamicsOverride(&hold);
         ground.Step();
         EXPECT_EQ(hold.updates, 1);
         EXPECT_EQ(hold.applied, 0);
@@ -459,22 +502,22 @@ TEST_F(GroundDynamicsTest, AnOverrideSavedWhileItRunsIsTakenUpAsItRan)
     GroundDynamics& loaded = GroundWorld::Ground(*copy);
     const std::vector<uint8_t> free = loaded.SaveState();
     HoldOverride hold(*unit, 100);
-    dynamics.InstallDynamicsOverride(&hold);
+    dynamics.SetDynamicsOverride(&hold);
     ground.Step();
     dynamics.RequestMove(GroundWorld::At(5.5f, 0.5f));
     ASSERT_TRUE(dynamics.IsOverrideActive());
     const std::vector<uint8_t> saved = dynamics.SaveState();
-    dynamics.InstallDynamicsOverride(nullptr);
+    dynamics.SetDynamicsOverride(nullptr);
 
     ASSERT_TRUE(loaded.RestoreState(saved));
     EXPECT_TRUE(loaded.IsOverrideActive());
     HoldOverride again(*copy, 100);
-    loaded.InstallDynamicsOverride(&again);
+    loaded.SetDynamicsOverride(&again);
     ground.Step();
     EXPECT_EQ(again.updates, 1);
     EXPECT_EQ(loaded.GetSubState(), GroundDynamics::SS_Override);
     EXPECT_TRUE(loaded.HasNewRequest()) << "the move waits for the override's end";
-    loaded.InstallDynamicsOverride(nullptr);
+    loaded.SetDynamicsOverride(nullptr);
     ASSERT_TRUE(loaded.RestoreState(free));
     EXPECT_FALSE(loaded.IsOverrideActive());
 }
@@ -496,6 +539,46 @@ TEST_F(GroundDynamicsTest, TheSyncTokenFollowsTheRequestAndTheLevel)
     EXPECT_NE(full, moving);
     ground.sim.world.SetSyncCheckingLevel(SimManager::SCL_Normal);
     EXPECT_EQ(TokenOf(dynamics), moving);
+
+    // The pending request's path and an installed override are entries of the full form only.
+    Entity* b = ground.Unit(blueprint, 10.5f, 0.5f);
+    GroundDynamics& follower = GroundWorld::Ground(*b);
+    const auto follow = [&follower](float bendX)
+    {
+        SimPath path;
+        for (const Math::Vector2f& at : {Math::Vector2f{bendX, 5.5f}, Math::Vector2f{10.5f, 9.5f}})
+        {
+            SimPathPoint point;
+            point.position = at;
+            point.direction = {0.0f, 1.0f};
+            path.Append(point);
+        }
+        follower.RequestFollowPath(path, -1);
+    };
+    const auto tokens = [&]()
+    {
+        std::pair<uint32_t, uint32_t> normalAndFull;
+        normalAndFull.first = TokenOf(follower);
+        ground.sim.world.SetSyncCheckingLevel(SimManager::SCL_High);
+        normalAndFull.second = TokenOf(follower);
+        ground.sim.world.SetSyncCheckingLevel(SimManager::SCL_Normal);
+        return normalAndFull;
+    };
+    follow(10.5f);
+    const auto straight = tokens();
+    follow(12.5f);
+    const auto bent = tokens();
+    EXPECT_EQ(bent.first, straight.first);
+    EXPECT_NE(bent.second, straight.second);
+    {
+        HoldOverride hold(*b, 100);
+        follower.SetDynamicsOverride(&hold);
+        const auto held = tokens();
+        EXPECT_EQ(held.first, bent.first);
+        EXPECT_NE(held.second, bent.second);
+        follower.SetDynamicsOverride(nullptr);
+    }
+
     std::string name;
     dynamics.AppendSubStateName(name);
     EXPECT_EQ(name.rfind("SS_ReachedGoal, ptr:0x", 0), 0u) << name;

@@ -11,6 +11,8 @@
 #include "engine/filesystem/filepath.h"
 #include "game/gamemod/mod/modebp.h"
 #include "game/gamemod/mod/modmanagers.h"
+#include "game/gamemod/mod/modme.h"
+#include "game/gamemod/mod/modterraindeformation.h"
 #include "support/tempfolder.h"
 #include "support/tracelines.h"
 
@@ -109,6 +111,49 @@ TEST_F(ModEBPTest, TheFirstRaceWithAMatchingFolderTakesABlueprintWhateverTheCase
 
     ModManagers::ShutDown();
     EXPECT_EQ(ModEBP::Instance(), nullptr);
+}
+
+// The mission editor, once attached, has the world objects listed and makes splats without a
+// lifetime that are not persistent; play keeps them persistent.
+TEST_F(ModEBPTest, AttachingTheMissionEditorListsWorldObjectsAndEndsPersistentSplats)
+{
+    class Splats : public ModTerrainDeformation::SplatLayer
+    {
+    public:
+        ModTerrainDeformation::SplatHandle CreateSplat(const std::string&,
+                                                       const Splat& splat) override
+        {
+            persistent.push_back(splat.persistent);
+            return static_cast<ModTerrainDeformation::SplatHandle>(persistent.size());
+        }
+        void DeleteSplat(ModTerrainDeformation::SplatHandle) override {}
+        void PrecacheSplat(const std::string&) override {}
+        void ClearArea(const Math::Vector3f&, float) override {}
+        std::vector<bool> persistent;
+    };
+    Write("RaceBPs/a.attr", Race(0, "a"));
+    Write("EBPs/world_objects/rock.attr", kEntity);
+    Write("SBPs/pvp/a/band.attr", kSquad);
+    ASSERT_TRUE(ModManagers::StartUp());
+    ModEBP* index = ModEBP::Instance();
+    ModTerrainDeformation* deformation = ModTerrainDeformation::Instance();
+    ASSERT_NE(index, nullptr);
+    ASSERT_NE(deformation, nullptr);
+    Splats splats;
+    deformation->SetSplatLayer(&splats);
+
+    deformation->CreateSplat("scorch", {}, 2.0f, 0, 0.0f);
+    EXPECT_FALSE(index->IsWorldObjectListBuilt());
+    ASSERT_TRUE(AttachModME());
+    EXPECT_TRUE(index->IsWorldObjectListBuilt());
+    deformation->CreateSplat("scorch", {}, 2.0f, 0, 0.0f);
+    deformation->CreateSplat("scorch", {}, 2.0f, 5, 0.0f);
+    EXPECT_EQ(splats.persistent, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(Names(index->GetWorldObjects()),
+              (std::vector<std::string>{"ebps\\world_objects\\rock"}));
+
+    DetachModME();
+    deformation->SetSplatLayer(nullptr);
 }
 
 TEST_F(ModEBPTest, WithoutARaceAnEntityOrASquadBlueprintTheStartUpFails)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/corvane/world.h"
@@ -138,6 +139,40 @@ TEST(ObjectiveManagerTest, CreationShowingAndHidingAreAnnounced)
     manager.CollectVisible(shown);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].id, 1);
+}
+
+// The events go out once the change is made and the manager is free again: a listener sees
+// the new state, and the HUD's thread can read the objectives while the listener runs (a
+// manager still locked would stall that thread here for ever).
+TEST(ObjectiveManagerTest, ListenersSeeTheChangeAndDoNotHoldTheManager)
+{
+    class Reader : public GameEventSys::Listener
+    {
+    public:
+        explicit Reader(ObjectiveManager& manager) : m_manager(manager) {}
+        void OnGameEvent(const GameEventSys::Event& event) override
+        {
+            const auto* changed = dynamic_cast<const ObjectiveChangedEvent*>(&event);
+            if (changed == nullptr)
+            {
+                return;
+            }
+            std::thread hud([&] { m_manager.GetState(changed->id, seen); });
+            hud.join();
+        }
+        int32_t seen = -1;
+
+    private:
+        ObjectiveManager& m_manager;
+    };
+    EventLog log;
+    ObjectiveManager manager;
+    Reader reader(manager);
+    GameEventSys::Instance()->AddListener(&reader);
+    const int32_t id = manager.Create(ObjectiveData::OT_Primary);
+    manager.SetState(id, ObjectiveData::OS_Complete);
+    EXPECT_EQ(reader.seen, ObjectiveData::OS_Complete);
+    GameEventSys::Instance()->RemoveListener(&reader);
 }
 
 TEST(ObjectiveManagerTest, TargetsAreKeptOnceAndOnlyPlacesHavePositions)

@@ -248,6 +248,32 @@ TEST_F(WeaponHitTest, AnActorHitGoesThroughTheHandOffAndSecondaryHitsNeedAMuniti
     }
 }
 
+// An actor hit is placed in the target's own frame, tilt included: a hit straight above a
+// target leaning towards +x lies to its left and below its top.
+TEST_F(WeaponHitTest, AnActorHitLiesInTheTiltedTargetsFrame)
+{
+    Entity* target = Unit(fogtest::kBase + 2, -20.0f, -20.0f);
+    target->SetActor(std::make_unique<EntityActor>());
+    target->SetUp(Math::Vector3f{0.6f, 0.8f, 0.0f});
+    const Math::Vector3f origin{-20.0f, 9.0f, -20.0f};
+    WeaponHit::DoHitEffect(nullptr, target, &origin, Math::Vector3f{-20.0f, 1.0f, -20.0f}, nullptr,
+                           m_record, true, false);
+    AnimatorRecordingSink sink;
+    AnimatorDispatch::Instance().Flush(sink);
+    const AnimatorRequest* action = nullptr;
+    for (const AnimatorRequest& request : sink.GetRequests())
+    {
+        action = request.kind == AnimatorRequest::AR_Action ? &request : action;
+    }
+    ASSERT_NE(action, nullptr);
+    EXPECT_NEAR(action->transform.m[3][0], -0.6f, 1e-5f);
+    EXPECT_NEAR(action->transform.m[3][1], 0.8f, 1e-5f);
+    EXPECT_NEAR(action->transform.m[3][2], 0.0f, 1e-5f);
+    // The effect's up axis is the direction back to the origin, seen from the target.
+    EXPECT_NEAR(action->transform.m[1][0], -0.6f, 1e-5f);
+    EXPECT_NEAR(action->transform.m[1][1], 0.8f, 1e-5f);
+}
+
 // A hit entity shows the material its hit-object extension keeps; one whose blueprint names none,
 // one without the extension and one whose material blueprint did not load show dirt, each
 // blueprint reported once.

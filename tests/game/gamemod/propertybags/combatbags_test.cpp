@@ -800,8 +800,11 @@ moving_ext = {
     EXPECT_EQ(runner.jumpInfo.jumpMinHeight, 10.0f);  // at most the height
     EXPECT_FLOAT_EQ(runner.jumpInfo.maxForwardSpeed, 2.0f);
     EXPECT_EQ(runner.jumpInfo.anticipationTime, 5);
+    EXPECT_EQ(runner.jumpInfo.breakdownTime, 10);  // one second when not given
     EXPECT_EQ(runner.jumpInfo.jumpPassTypeID, -1);
-    EXPECT_EQ(capture.Count("Invalid pass type 'passability\\nowhere' for jump_info"), 1u);
+    EXPECT_EQ(capture.Count("ERROR [2] ebps\\runner: Invalid pass type 'passability\\nowhere' for "
+                            "jump_info"),
+              1u);
 
     // Unknown and missing pass types are -1 with a warning; an empty turn plan warns too.
     const MovingExtInfo& still = *QueryMovingExtInfo(Group("ebps\\still"));

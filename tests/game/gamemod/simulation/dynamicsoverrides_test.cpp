@@ -64,7 +64,7 @@ TEST_F(DynamicsOverridesTest, AFallDropsByHalfGravityTimesTheTimeSquaredUntilThe
     fall.Start({0.0f, ground + 10.0f, 0.0f});
     // sqrt(2 x 10 / 9.8) = 1.43 s: 15 ticks.
     EXPECT_EQ(fall.GetDuration(), 15);
-    Dynamics().InstallDynamicsOverride(&fall);
+    Dynamics().SetDynamicsOverride(&fall);
     struct Case
     {
         int ticks;
@@ -90,7 +90,7 @@ TEST_F(DynamicsOverridesTest, AFallDropsByHalfGravityTimesTheTimeSquaredUntilThe
     // Another start that someone else's override replaces is finished at once.
     fall.Start({0.0f, ground + 10.0f, 0.0f});
     EXPECT_FALSE(fall.IsFinished());
-    Dynamics().InstallDynamicsOverride(nullptr);
+    Dynamics().SetDynamicsOverride(nullptr);
     EXPECT_TRUE(fall.IsFinished());
 }
 
@@ -100,12 +100,12 @@ TEST_F(DynamicsOverridesTest, AnArcWhoseEndIsItsStartStaysAtTheStartAndIsFinishe
     const Math::Vector3f start = entity->GetPosition();
     LevitateDynamicsOverride levitate(*entity);
     levitate.Setup(now, now, 2.0f);
-    levitate.Update();
+    levitate.Advance();
     EXPECT_TRUE(levitate.IsFinished());
     EXPECT_FLOAT_EQ(levitate.GetCurrent().y, start.y);
     KnockbackDynamicsOverride knockback(*entity, nullptr);
     knockback.Setup(start, {start.x + 5.0f, start.y, start.z}, now, now, 2.0f);
-    knockback.Update();
+    knockback.Advance();
     EXPECT_TRUE(knockback.IsFinished());
     EXPECT_FLOAT_EQ(knockback.GetCurrent().x, start.x);
     EXPECT_FLOAT_EQ(knockback.GetCurrent().y, start.y);
@@ -141,7 +141,7 @@ TEST_F(DynamicsOverridesTest, ANegativeLoftIsHeldAtZero)
         }
         LevitateDynamicsOverride levitate(*entity);
         levitate.Setup(0, 10, loft);
-        levitate.Update();
+        levitate.Advance();
         EXPECT_TRUE(std::isfinite(levitate.GetCurrent().y)) << loft;
     }
 }
@@ -155,7 +155,7 @@ TEST_F(DynamicsOverridesTest, TheSlideEasesAndStaysInstalledForItsExtraTicks)
     SlideDynamicsOverride slide(*entity, nullptr);
     // Over 4 ticks: the step of the start tick is at t = 1/4, the next at 1/2.
     slide.Setup({0.0f, 0.0f, 0.0f}, {8.0f, 0.0f, 0.0f}, now, 4, 3);
-    Dynamics().InstallDynamicsOverride(&slide);
+    Dynamics().SetDynamicsOverride(&slide);
     sim.world.Simulate();
     sim.world.Simulate();
     EXPECT_FLOAT_EQ(entity->GetPosition().x, 8.0f * SlideDynamicsOverride::Ease(0.5f));
@@ -170,7 +170,7 @@ TEST_F(DynamicsOverridesTest, TheSlideEasesAndStaysInstalledForItsExtraTicks)
         sim.world.Simulate();
     }
     EXPECT_TRUE(slide.IsFinished());
-    Dynamics().InstallDynamicsOverride(nullptr);
+    Dynamics().SetDynamicsOverride(nullptr);
 }
 
 TEST_F(DynamicsOverridesTest, APushedThrowShiftsItsPositionsAndTellsItsListener)
@@ -198,7 +198,7 @@ TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAh
     {
         KnockbackDynamicsOverride knockback(*entity, nullptr);
         knockback.Start({1.0f, 2.0f, 3.0f}, {9.0f, 0.0f, 3.0f}, duration, 1.0f);
-        knockback.Update();
+        knockback.Advance();
         EXPECT_EQ(knockback.GetProgress(), 0.0f);
         EXPECT_EQ(knockback.GetCurrent().x, 1.0f);
         EXPECT_EQ(knockback.GetCurrent().y, 2.0f);
@@ -209,7 +209,7 @@ TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAh
     {
         SlideDynamicsOverride slide(*entity, nullptr);
         slide.Start({0.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 2.0f}, moving, 2);
-        slide.Update();
+        slide.Advance();
         EXPECT_EQ(slide.GetProgress(), 1.0f);
         EXPECT_EQ(slide.GetCurrent().x, 6.0f);
         EXPECT_EQ(slide.GetNext().x, 6.0f);
@@ -222,13 +222,13 @@ TEST_F(DynamicsOverridesTest, DurationsFromNowWithNegativeOnesAtZeroAndTheLookAh
     // current one.
     KnockbackDynamicsOverride flight(*entity, nullptr);
     flight.Start({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 10, 1.0f);
-    flight.Update();
+    flight.Advance();
     EXPECT_FLOAT_EQ(flight.GetNext().x, flight.PositionAt(3.0f / 10.0f).x);
     while (Now() < now + 9)
     {
         sim.world.Simulate();
     }
-    flight.Update();
+    flight.Advance();
     EXPECT_EQ(flight.GetNext().x, flight.GetCurrent().x);
     EXPECT_EQ(flight.GetNext().y, flight.GetCurrent().y);
     // A push moves the landing point by the ground shift and keeps the height curve.
@@ -247,33 +247,33 @@ TEST_F(DynamicsOverridesTest, AGarrisonWalksToTheEntryAndInAndBackOut)
     EXPECT_GE(GarrisonDynamicsOverride::SpeedFor(*entity), 0.1f);
     // Within sqrt(0.5) of the entry: on to the end on the first tick already.
     garrison.Start({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 10.0f}, 40, 1.0f, false);
-    garrison.ApplyPosition();
+    garrison.ApplyToEntity();
     EXPECT_TRUE(garrison.HasReachedStart());
     EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
     EXPECT_FALSE(garrison.MoveBy({1.0f, 0.0f, 1.0f}));
     // Only while installed and alive.
     EXPECT_TRUE(garrison.IsFinished());
-    Dynamics().InstallDynamicsOverride(&garrison);
+    Dynamics().SetDynamicsOverride(&garrison);
     EXPECT_FALSE(garrison.IsFinished());
     // Far from the entry it first walks there only.
     garrison.Start({5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 10.0f}, 40, 1.0f, false);
-    garrison.ApplyPosition();
+    garrison.ApplyToEntity();
     EXPECT_FALSE(garrison.HasReachedStart());
     EXPECT_FLOAT_EQ(entity->GetPosition().x, 1.0f);
     EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
     // A negative duration from data counts as 0: nothing moves.
     garrison.Start({5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 10.0f}, -3, 1.0f, false);
-    garrison.ApplyPosition();
+    garrison.ApplyToEntity();
     EXPECT_FLOAT_EQ(entity->GetPosition().x, 1.0f);
     garrison.Start({5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 10.0f}, 40, 1.0f, true);
     EXPECT_EQ(entity->GetPosition().x, 5.0f);
-    garrison.ApplyPosition();
-    garrison.ApplyPosition();
+    garrison.ApplyToEntity();
+    garrison.ApplyToEntity();
     EXPECT_FLOAT_EQ(entity->GetPosition().z, 2.0f);
     garrison.Reverse();
-    garrison.ApplyPosition();
+    garrison.ApplyToEntity();
     EXPECT_FLOAT_EQ(entity->GetPosition().z, 1.0f);
-    Dynamics().InstallDynamicsOverride(nullptr);
+    Dynamics().SetDynamicsOverride(nullptr);
     entity->ClearEntityFlag(Entity::EF_Alive);
     EXPECT_TRUE(garrison.IsFinished());
 }
@@ -313,7 +313,7 @@ TEST_F(DynamicsOverridesTest, AJumpsDurationApexAndSkewComeFromItsInformation)
         int32_t apexStep = 0;
         for (int32_t step = 1; step <= c.duration; ++step)
         {
-            jump.Update();
+            jump.Advance();
             if (jump.GetCurrent().y > highest)
             {
                 highest = jump.GetCurrent().y;

@@ -67,10 +67,10 @@ class CountingOverride : public DynamicsOverride
 {
 public:
     using DynamicsOverride::DynamicsOverride;
-    void OnInstalled() override { ++installed; }
-    void OnRemoved() override { ++removed; }
-    void Update() override { ++updates; }
-    void ApplyPosition() override { ++applied; }
+    void OnAttach() override { ++installed; }
+    void OnDetach() override { ++removed; }
+    void Advance() override { ++updates; }
+    void ApplyToEntity() override { ++applied; }
     int installed = 0, removed = 0, updates = 0, applied = 0;
 };
 
@@ -338,8 +338,8 @@ TEST_F(EntityStatesTest, TheOverrideSlotCallsOnlyOnChangeAndMovesInPlaceOfTheDyn
     StraightLineDynamics& dynamics = Dynamics(entity);
     CountingOverride first(entity);
     CountingOverride second(entity);
-    dynamics.InstallDynamicsOverride(&first);
-    dynamics.InstallDynamicsOverride(&first);  // already installed: nothing
+    dynamics.SetDynamicsOverride(&first);
+    dynamics.SetDynamicsOverride(&first);  // already installed: nothing
     EXPECT_EQ(first.installed, 1);
     EXPECT_EQ(first.removed, 0);
     sim.world.DoCommand(*Order(entity, CMD_Move, To(5.0f, 0.0f)));
@@ -347,10 +347,10 @@ TEST_F(EntityStatesTest, TheOverrideSlotCallsOnlyOnChangeAndMovesInPlaceOfTheDyn
     EXPECT_EQ(first.updates, 3);
     EXPECT_EQ(first.applied, 3);
     EXPECT_FLOAT_EQ(entity.GetPosition().x, 0.0f);  // the override holds the entity
-    dynamics.InstallDynamicsOverride(&second);
+    dynamics.SetDynamicsOverride(&second);
     EXPECT_EQ(first.removed, 1);
     EXPECT_EQ(second.installed, 1);
-    dynamics.InstallDynamicsOverride(nullptr);
+    dynamics.SetDynamicsOverride(nullptr);
     EXPECT_EQ(second.removed, 1);
     EXPECT_EQ(dynamics.GetInstalledOverride(), nullptr);
 }

@@ -589,6 +589,29 @@ TEST_F(OrderActions, MoveTypeOverridesGoByPriorityAndAnUnknownMoveTypeRefusesThe
     EXPECT_FALSE(untouched.IsMoving());
 }
 
+// A moving squad whose move type changes runs the new type's on-move actions, also when that
+// type has no on-set actions.
+TEST_F(OrderActions, AMovingSquadRunsTheOnMoveActionsOfANewMoveTypeWithoutOnSetActions)
+{
+    testsupport::RegisterProbeActions();
+    testsupport::Probes() = {};
+    testsupport::BlueprintFolder folder;
+    folder.Write("move_type_bag/march.attr",
+                 "move_type_bag = { actions_performed_on_move = { "
+                 "<actions\\test\\probe> { tag = \"march\", lifetime = -1 } } }\n");
+    ASSERT_TRUE(folder.Load());
+    const uint32_t march =
+        PropertyBagGroupManager::Instance()->GetGroup("move_type_bag\\march")->GetID();
+    Squad* squad = sim.SpawnSquad(line, walker, kPlayerA, 1, 0.0f, 0.0f);
+    SquadMoveTypeExt& moveType = *SquadMoveTypeExt::OfSquad(squad);
+    moveType.SetMoving(true);
+    moveType.AddOverride(2.0f, march);
+    ASSERT_EQ(moveType.GetCurrentMoveType(), march);
+    EXPECT_EQ(testsupport::Probes().Times("march", "execute").size(), 1u);
+    moveType.RemoveOverride(2.0f, march);
+    EXPECT_EQ(testsupport::Probes().Times("march", "stop").size(), 1u);
+}
+
 TEST_F(OrderActions, AScaledBoxIsGivenBackWhenItsActionStops)
 {
     Squad* squad = sim.SpawnSquad(line, walker, kPlayerA, 2, 0.0f, 0.0f, 3.0f);

@@ -301,12 +301,12 @@ TEST_F(StateDeadTest, ADeathWaitsForTheInstalledOverrideToGo)
     const uint32_t id = entity.GetID();
     StraightLineDynamics& dynamics = *StraightLineDynamics::OfMover(*entity.GetController());
     HoldingOverride thrown(entity);
-    dynamics.InstallDynamicsOverride(&thrown);
+    dynamics.SetDynamicsOverride(&thrown);
     sim.world.DoCommand(*StateDead::MakeDeathCommand(entity, false));
     Step(10);
     ASSERT_NE(sim.world.GetEntityFromID(id), nullptr);
     EXPECT_EQ(Dead(entity).GetCurrentState(), StateDead::STATE_DYNAMICSOVERRIDE);
-    dynamics.InstallDynamicsOverride(nullptr);
+    dynamics.SetDynamicsOverride(nullptr);
     Step(3);
     EXPECT_EQ(sim.world.GetEntityFromID(id), nullptr);
 }

@@ -265,7 +265,7 @@ TEST_F(StateGarrisonTest, ASavedGarrisonReadsBackToTheSameBytesAndRefusesAShortR
     EXPECT_EQ(garrison->GetHold(), bunker);
     // A loaded member's dynamics hold no override yet: it goes back in at once, before the
     // dynamics' first step would move the member as if it were free.
-    StraightLineDynamics::OfMover(*member->GetController())->InstallDynamicsOverride(nullptr);
+    StraightLineDynamics::OfMover(*member->GetController())->SetDynamicsOverride(nullptr);
     ASSERT_FALSE(garrison->HasGarrisonOverrideInstalled());
     garrison->OnRestored();
     EXPECT_TRUE(garrison->HasGarrisonOverrideInstalled()) << "limbo keeps its override";

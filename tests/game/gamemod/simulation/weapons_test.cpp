@@ -1323,6 +1323,22 @@ TEST(HoldOccupantHits, OneHitIsSharedOutOverTheOccupantsNonLeadersFirst)
         EXPECT_EQ(left, damagesAll ? (std::vector<float>{100.0f, 0.0f, 55.0f})
                                    : (std::vector<float>{100.0f, 100.0f, 100.0f}))
             << damagesAll;
+        // A hit that does damage marks its victim attacked now; one of no damage does not.
+        const auto attackedTick = [&world](uint32_t id)
+        {
+            const Entity* member = world.sim.world.GetEntityFromID(id);
+            const auto* memberHealth =
+                dynamic_cast<const HealthExt*>(member->GetController()->QI(EXTID_Health));
+            return memberHealth->GetBeAttackedTick();
+        };
+        const auto now = static_cast<int32_t>(world.sim.world.GetTick());
+        EXPECT_EQ(attackedTick(members[0]), -1) << damagesAll;
+        EXPECT_EQ(attackedTick(members[2]), damagesAll ? now : -1) << damagesAll;
+        // The attacker is marked attacking now: the hit on the bunker itself records it.
+        const auto* own =
+            dynamic_cast<const HealthExt*>(attacker->GetController()->QI(EXTID_Health));
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->GetInCombatTime(), now) << damagesAll;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
+#include "game/gamemod/simulation/dynamics/simpathsynclog.h"
 #include "game/gamemod/simulation/simbase/pathfinding/pathcells.h"
 #include "game/gamemod/simulation/simbase/pathfinding/reservationmap.h"
 #include "game/gamemod/simulation/simbase/pathfinding/sparsegrid.h"
@@ -394,8 +395,7 @@ void GroundDynamics::RequestTeleport(const Math::Vector2f& position, bool snap)
         return;
     }
     Math::Vector2f point;
-    if (!GroundDynamicsUtils::FindNearestPassablePoint(position, position, 0, m_footprintSize,
-                                                       &GetEntity(), point))
+    if (!GroundDynamicsUtils::FindNearestPassablePointForEntity(GetEntity(), position, point))
     {
         return;
     }
@@ -776,10 +776,10 @@ void GroundDynamics::SimulateGround()
             m_overrideActive = true;
         }
         m_inOverrideStep = true;
-        installed->Update();
+        installed->Advance();
         if (!m_overrideReleasePending)
         {
-            installed->ApplyPosition();
+            installed->ApplyToEntity();
         }
         const bool finished = m_overrideReleasePending || installed->IsFinished();
         m_inOverrideStep = false;
@@ -787,7 +787,7 @@ void GroundDynamics::SimulateGround()
         {
             // Taken away while it ran: let go of it now the step is over.
             m_overrideReleasePending = false;
-            StraightLineDynamics::InstallDynamicsOverride(nullptr);
+            StraightLineDynamics::SetDynamicsOverride(nullptr);
             EndOverride();
         }
         else if (finished)
@@ -1358,7 +1358,7 @@ void GroundDynamics::EndOverride()
 {
     if (DynamicsOverride* installed = GetInstalledOverride())
     {
-        installed->OnRemoved();
+        installed->OnDetach();
         SetOverrideSlot(nullptr);
     }
     m_overrideActive = false;
@@ -1390,7 +1390,7 @@ void GroundDynamics::EndOverride()
     m_subState = SS_ReachedGoal;
 }
 
-void GroundDynamics::InstallDynamicsOverride(DynamicsOverride* override)
+void GroundDynamics::SetDynamicsOverride(DynamicsOverride* override)
 {
     if (override == nullptr && m_inOverrideStep)
     {
@@ -1399,7 +1399,7 @@ void GroundDynamics::InstallDynamicsOverride(DynamicsOverride* override)
         m_overrideReleasePending = true;
         return;
     }
-    StraightLineDynamics::InstallDynamicsOverride(override);
+    StraightLineDynamics::SetDynamicsOverride(override);
 }
 
 // ---- queries ----
@@ -1523,7 +1523,8 @@ Math::Vector2f GroundDynamics::GetPathEndOrPosition() const
 bool GroundDynamics::IsRemainingPathStraight() const
 {
     const SimPath& path = m_path.GetPath();
-    if (!IsFollowingPath() || path.IsEmpty() || path.GetCurrentWaypoint() + 1 > path.GetSize() - 1)
+    // Only the last point left: straight at once.
+    if (!IsFollowingPath() || path.GetCurrentWaypoint() >= path.GetSize())
     {
         return false;
     }
@@ -1899,13 +1900,17 @@ void GroundDynamics::GetSyncToken(CRCBlock& block) const
                 reservations.Value("ReservedCellY", m_reservedCell.y);
             }
         }
+        {
+            OverrideSyncToken requested(block, "Req Path");
+            AddSimPathToSyncLog(block, m_request.path);
+        }
+        if (const DynamicsOverride* installed = GetInstalledOverride())
+        {
+            OverrideSyncToken overrideToken(block, "Dynamics Override");
+            installed->GetSyncToken(block);
+        }
     }
     m_path.WriteSyncToken(block);
-    if (const DynamicsOverride* installed = GetInstalledOverride())
-    {
-        OverrideSyncToken overrideToken(block, "Dynamics Override");
-        installed->GetSyncToken(block);
-    }
 }
 
 // ---- predictive avoidance: the host of the unit's GroundLookAhead ----

@@ -140,7 +140,7 @@ public:
                            const Math::Vector2f& finalDirection, int32_t blockedLimit,
                            bool ignoreSquad) override;
     void RequestFacing(const Math::Vector2f& direction) override;
-    void InstallDynamicsOverride(DynamicsOverride* override) override;
+    void SetDynamicsOverride(DynamicsOverride* override) override;
     void AppendDebugString(std::string& text) const override;
 
     // Requests; false (nothing changes) for an empty target, the unit itself, a point outside

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/dynamics/grounddynamics.h"
 #include "game/gamemod/simulation/dynamics/groundmovementmaps.h"
 #include "game/gamemod/simulation/dynamics/simpathmanipulator.h"
+#include "game/gamemod/simulation/dynamics/simpathsynclog.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/simbase/pathfinding/meleeapproach.h"
 #include "game/gamemod/simulation/simbase/pathfinding/modhaltprocessor.h"
@@ -55,6 +56,8 @@ PathCell CellOf(const Math::Vector2f& point)
                            : GroundDynamicsUtils::WorldToCell(point.x, point.y);
 }
 
+}  // namespace
+
 void AddSimPathToSyncLog(CRCBlock& block, const SimPath& path)
 {
     OverrideSyncToken token(block, "SimPath");
@@ -73,6 +76,8 @@ void AddSimPathToSyncLog(CRCBlock& block, const SimPath& path)
     }
 }
 
+namespace
+{
 void AddSectorPathToSyncLog(CRCBlock& block, const std::vector<uint16_t>& sectors, uint32_t index)
 {
     OverrideSyncToken token(block, "SimPath");

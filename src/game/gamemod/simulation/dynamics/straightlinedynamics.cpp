@@ -159,7 +159,7 @@ void StraightLineDynamics::AppendDebugString(std::string& text) const
     text += line;
 }
 
-void StraightLineDynamics::InstallDynamicsOverride(DynamicsOverride* override)
+void StraightLineDynamics::SetDynamicsOverride(DynamicsOverride* override)
 {
     if (override == m_override)
     {
@@ -167,12 +167,12 @@ void StraightLineDynamics::InstallDynamicsOverride(DynamicsOverride* override)
     }
     if (m_override != nullptr)
     {
-        m_override->OnRemoved();
+        m_override->OnDetach();
     }
     m_override = override;
     if (m_override != nullptr)
     {
-        m_override->OnInstalled();
+        m_override->OnAttach();
     }
 }
 
@@ -203,8 +203,8 @@ void StraightLineDynamics::Simulate()
 {
     if (m_override != nullptr)
     {
-        m_override->Update();
-        m_override->ApplyPosition();
+        m_override->Advance();
+        m_override->ApplyToEntity();
         return;
     }
     if (m_state == MS_Idle)

@@ -102,8 +102,8 @@ public:
     virtual void AppendDebugString(std::string& text) const;
 
     // The override slot. Installing the installed one does nothing; otherwise the one there
-    // hears OnRemoved, the slot takes the new one (or none) and it hears OnInstalled.
-    virtual void InstallDynamicsOverride(DynamicsOverride* override);
+    // hears OnDetach, the slot takes the new one (or none) and it hears OnAttach.
+    virtual void SetDynamicsOverride(DynamicsOverride* override);
     DynamicsOverride* GetInstalledOverride() const { return m_override; }
 
     // What the moving extension tells the dynamics each step.

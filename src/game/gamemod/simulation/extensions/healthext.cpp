@@ -263,6 +263,12 @@ void HealthExt::MarkAttackedNow()
     m_beAttackedTime = Now();
 }
 
+void HealthExt::MarkAttackingNow()
+{
+    m_inCombatTime = Now();
+    m_doAttackTime = Now();
+}
+
 int32_t HealthExt::Now() const
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;

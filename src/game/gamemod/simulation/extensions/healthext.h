@@ -138,6 +138,8 @@ public:
     // An attack reached the entity now ("InCombatTime" and "BeAttackedTime"), also one that
     // heals or does no damage.
     void MarkAttackedNow();
+    // The entity attacked now ("InCombatTime" and "DoAttackTime").
+    void MarkAttackingNow();
 
     // Construction
     bool IsUnderConstruction() const { return m_underConstruction; }

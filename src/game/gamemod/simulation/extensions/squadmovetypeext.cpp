@@ -165,7 +165,7 @@ void SquadMoveTypeExt::ApplyMoveType()
     StopGroup(m_onMove);
     StopGroup(m_onSet);
     m_onSet = RunOnSquad(false);
-    if (m_moving && m_onSet != -1)
+    if (m_moving)
     {
         ApplyOnMoveActions();
     }

@@ -46,8 +46,8 @@ void SyncDeathExt::BeginSyncDeath()
 {
     if (StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController()))
     {
-        dynamics->InstallDynamicsOverride(nullptr);
-        dynamics->InstallDynamicsOverride(&m_override);
+        dynamics->SetDynamicsOverride(nullptr);
+        dynamics->SetDynamicsOverride(&m_override);
     }
 }
 
@@ -56,7 +56,7 @@ void SyncDeathExt::EndSyncDeath()
     StraightLineDynamics* dynamics = StraightLineDynamics::OfMover(GetController());
     if (dynamics != nullptr && dynamics->GetInstalledOverride() == &m_override)
     {
-        dynamics->InstallDynamicsOverride(nullptr);
+        dynamics->SetDynamicsOverride(nullptr);
     }
 }
 

@@ -20,11 +20,11 @@ namespace
 {
 constexpr size_t kMaxNameLength = 255;
 
-int32_t ReadTicks(const AttributesInterface& attributes, const char* name)
+int32_t ReadTicks(const AttributesInterface& attributes, const char* name, float defaultSeconds)
 {
     float seconds = 0.0f;
-    prop::GetFloatWithDefault(attributes, name, 0.0f, std::numeric_limits<float>::max(), 0.0f,
-                              seconds);
+    prop::GetFloatWithDefault(attributes, name, 0.0f, std::numeric_limits<float>::max(),
+                              defaultSeconds, seconds);
     return SecondsToTicks()(seconds);
 }
 
@@ -61,20 +61,20 @@ void ReadJumpInfo(JumpInfo& out, AttributesInterface& attributes)
     out.maxForwardSpeed = ReadPerTick(attributes, "max_forward_speed");
     out.minForwardSpeed = ReadPerTick(attributes, "min_forward_speed");
     prop::GetFloatWithDefault(attributes, "aggression", 0.0f, 1.0f, out.aggression);
-    out.anticipationTime = ReadTicks(attributes, "anticipation_time");
-    out.breakdownTime = ReadTicks(attributes, "breakdown_time");
+    out.anticipationTime = ReadTicks(attributes, "anticipation_time", 0.0f);
+    out.breakdownTime = ReadTicks(attributes, "breakdown_time", 1.0f);
     prop::GetIntWithDefault(attributes, "number_of_jumpers", 0, std::numeric_limits<int32_t>::max(),
                             0, out.numberOfJumpers);
     prop::GetBoolWithDefault(attributes, "teleport", false, out.teleport);
-    prop::GetBoolWithDefault(attributes, "skip_facing", false, out.skipFacing);
     prop::GetBoolWithDefault(attributes, "use_special_on_completion_actions", false,
                              out.useSpecialOnCompletionActions);
+    prop::GetBoolWithDefault(attributes, "skip_facing", false, out.skipFacing);
     std::string name;
     out.jumpPassType = ReadPassType(attributes, "jump_pass_type", name);
     out.jumpPassTypeID = PassTypeID(out.jumpPassType);
     if (out.jumpPassType == nullptr && !name.empty())
     {
-        dbContent::LogMessage(dbContent::MT_Note, dbContent::CT_Blueprint,
+        dbContent::LogMessage(dbContent::MT_Error, dbContent::CT_Blueprint,
                               attributes.GetRelativeName().c_str(),
                               "Invalid pass type '%s' for jump_info", name.c_str());
     }

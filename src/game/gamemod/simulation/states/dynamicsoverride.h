@@ -2,7 +2,7 @@
 
 // A dynamics override takes over the movement of one ground entity while it is installed in the
 // entity's ground dynamics: the dynamics stops its own path following and, each step, calls
-// Update and then ApplyPosition of the override. The override is a member of the state that
+// Advance and then ApplyToEntity of the override. The override is a member of the state that
 // uses it, bound to that state's entity for life; installing it never hands over ownership,
 // and the state removes it before it is destroyed. The base does nothing and is finished.
 
@@ -23,14 +23,14 @@ public:
 
     // The slots, in order
     virtual bool IsFinished() const { return true; }
-    virtual void OnInstalled() {}
-    virtual void OnRemoved() {}
+    virtual void OnAttach() {}
+    virtual void OnDetach() {}
     // One simulation step.
-    virtual void Update() {}
+    virtual void Advance() {}
     // The entity was pushed to a new position; false when the kind does not handle it.
     virtual bool MoveBy(const Math::Vector3f& position);
     // Writes the override's current position to the entity.
-    virtual void ApplyPosition() {}
+    virtual void ApplyToEntity() {}
     // The section "DynamicsOverride" with the entity's id ("m_weakEntity->GetID()").
     virtual void GetSyncToken(CRCBlock& block) const;
 

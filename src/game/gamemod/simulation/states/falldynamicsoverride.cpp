@@ -58,7 +58,7 @@ bool FallDynamicsOverride::IsFinished() const
     return m_elapsed >= m_duration || !IsInstalled();
 }
 
-void FallDynamicsOverride::Update()
+void FallDynamicsOverride::Advance()
 {
     if (m_elapsed >= m_duration)
     {
@@ -69,7 +69,7 @@ void FallDynamicsOverride::Update()
     m_current.y = std::max(m_end.y, m_start.y - m_gravity * time * time / 2.0f);
 }
 
-void FallDynamicsOverride::ApplyPosition()
+void FallDynamicsOverride::ApplyToEntity()
 {
     if (Entity* entity = GetEntity())
     {

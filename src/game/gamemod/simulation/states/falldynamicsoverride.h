@@ -17,8 +17,8 @@ public:
     using DynamicsOverride::DynamicsOverride;
 
     bool IsFinished() const override;
-    void Update() override;
-    void ApplyPosition() override;
+    void Advance() override;
+    void ApplyToEntity() override;
     // "FallDynamicsOverride": the base token, "m_vStart", "m_vEnd", "m_vCurrent", "m_iElapse",
     // "m_iDuration".
     void GetSyncToken(CRCBlock& block) const override;

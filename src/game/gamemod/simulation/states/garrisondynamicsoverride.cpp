@@ -69,7 +69,7 @@ void GarrisonDynamicsOverride::MoveCloser(const Math::Vector3f& point) const
         {at.x + (point.x - at.x) * f, at.y + (point.y - at.y) * f, at.z + (point.z - at.z) * f});
 }
 
-void GarrisonDynamicsOverride::ApplyPosition()
+void GarrisonDynamicsOverride::ApplyToEntity()
 {
     if (GetEntity() == nullptr || Now() >= m_endTick)
     {

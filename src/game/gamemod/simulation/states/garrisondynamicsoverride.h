@@ -20,7 +20,7 @@ public:
     explicit GarrisonDynamicsOverride(Entity& entity) : DynamicsOverride(entity) {}
 
     bool IsFinished() const override;
-    void ApplyPosition() override;
+    void ApplyToEntity() override;
     // "GarrisonDynamicsOverride": the base token, "m_vStartPosition", "m_vEndPosition",
     // "m_speedPerTick", "m_startTick", "m_endTick".
     void GetSyncToken(CRCBlock& block) const override;

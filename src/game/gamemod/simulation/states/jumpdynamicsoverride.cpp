@@ -40,7 +40,7 @@ bool JumpDynamicsOverride::IsFinished() const
     return m_elapsed >= m_duration || !IsInstalled();
 }
 
-void JumpDynamicsOverride::Update()
+void JumpDynamicsOverride::Advance()
 {
     if (m_elapsed > m_duration)
     {
@@ -60,7 +60,7 @@ void JumpDynamicsOverride::Update()
     m_current.y += (1.0f - s * s) * m_peak;
 }
 
-void JumpDynamicsOverride::ApplyPosition()
+void JumpDynamicsOverride::ApplyToEntity()
 {
     if (Entity* entity = GetEntity())
     {

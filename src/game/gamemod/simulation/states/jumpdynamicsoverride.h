@@ -29,8 +29,8 @@ public:
     using DynamicsOverride::DynamicsOverride;
 
     bool IsFinished() const override;
-    void Update() override;
-    void ApplyPosition() override;
+    void Advance() override;
+    void ApplyToEntity() override;
     // "JumpDynamicsOverride": the base token, "m_vStart", "m_vEnd", "m_vCurrent", "m_iElapse",
     // "m_iDuration", "m_fPeak", "m_fJumpAggression", the jump information's token.
     void GetSyncToken(CRCBlock& block) const override;

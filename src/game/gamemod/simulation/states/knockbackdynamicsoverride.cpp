@@ -41,7 +41,7 @@ bool KnockbackDynamicsOverride::IsFinished() const
     return Now() >= m_endTick;
 }
 
-void KnockbackDynamicsOverride::Update()
+void KnockbackDynamicsOverride::Advance()
 {
     const int32_t now = Now();
     m_current = PositionAt(TimeFraction(now, m_startTick, m_endTick));
@@ -62,7 +62,7 @@ bool KnockbackDynamicsOverride::MoveBy(const Math::Vector3f& position)
     {
         m_listener->OnOverrideDisplaced(*this, position, offset);
     }
-    ApplyPosition();
+    ApplyToEntity();
     return true;
 }
 
@@ -78,7 +78,7 @@ float KnockbackDynamicsOverride::GetProgress() const
     return TimeFraction(Now(), m_startTick, m_endTick);
 }
 
-void KnockbackDynamicsOverride::ApplyPosition()
+void KnockbackDynamicsOverride::ApplyToEntity()
 {
     if (Entity* entity = GetEntity())
     {

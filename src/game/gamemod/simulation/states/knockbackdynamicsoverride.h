@@ -24,9 +24,9 @@ public:
     }
 
     bool IsFinished() const override;
-    void Update() override;
+    void Advance() override;
     bool MoveBy(const Math::Vector3f& position) override;
-    void ApplyPosition() override;
+    void ApplyToEntity() override;
     // "KnockbackDynamicsOverride": the base token, "m_vStartPosition", "m_vEndPosition",
     // "m_vCurrentPosition", "m_vNextPosition", "m_startTick", "m_endTick", "m_loft",
     // "m_parabolaShiftParam", "m_parabolaScaleParam", "m_parabolaPeak".

@@ -30,13 +30,13 @@ bool LevitateDynamicsOverride::IsFinished() const
     return Now() >= m_endTick;
 }
 
-void LevitateDynamicsOverride::Update()
+void LevitateDynamicsOverride::Advance()
 {
     const float t = TimeFraction(Now(), m_startTick, m_endTick);
     m_current = {m_start.x, m_start.y + m_loft * kLoftHeight * t, m_start.z};
 }
 
-void LevitateDynamicsOverride::ApplyPosition()
+void LevitateDynamicsOverride::ApplyToEntity()
 {
     if (Entity* entity = GetEntity())
     {

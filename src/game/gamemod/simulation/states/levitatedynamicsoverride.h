@@ -14,8 +14,8 @@ public:
     using DynamicsOverride::DynamicsOverride;
 
     bool IsFinished() const override;
-    void Update() override;
-    void ApplyPosition() override;
+    void Advance() override;
+    void ApplyToEntity() override;
     // "LevitateDynamicsOverride": the base token, "m_vStartPosition", "m_vCurrentPosition",
     // "m_startTick", "m_endTick", "m_loft".
     void GetSyncToken(CRCBlock& block) const override;

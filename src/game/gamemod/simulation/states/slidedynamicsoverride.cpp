@@ -55,7 +55,7 @@ bool SlideDynamicsOverride::IsFinished() const
     return Now() >= m_totalEndTick;
 }
 
-void SlideDynamicsOverride::Update()
+void SlideDynamicsOverride::Advance()
 {
     const int32_t now = Now();
     m_current = PositionAt(now);
@@ -77,11 +77,11 @@ bool SlideDynamicsOverride::MoveBy(const Math::Vector3f& position)
     {
         m_listener->OnOverrideDisplaced(*this, position, offset);
     }
-    ApplyPosition();
+    ApplyToEntity();
     return true;
 }
 
-void SlideDynamicsOverride::ApplyPosition()
+void SlideDynamicsOverride::ApplyToEntity()
 {
     if (Entity* entity = GetEntity())
     {

@@ -20,9 +20,9 @@ public:
     }
 
     bool IsFinished() const override;
-    void Update() override;
+    void Advance() override;
     bool MoveBy(const Math::Vector3f& position) override;
-    void ApplyPosition() override;
+    void ApplyToEntity() override;
     // "SlideDynamicsOverride": the base token, "m_vStartPosition", "m_vEndPosition",
     // "m_vNextPosition", "m_vCurrentPosition", "m_startTick", "m_movingEndTick",
     // "m_totalEndTick".

@@ -356,8 +356,8 @@ int32_t StateDead::OnDying(const Event& event)
         }
         if (ground != nullptr && m_falling)
         {
-            ground->InstallDynamicsOverride(nullptr);
-            ground->InstallDynamicsOverride(&m_fall);
+            ground->SetDynamicsOverride(nullptr);
+            ground->SetDynamicsOverride(&m_fall);
             m_fall.Start(entity.GetPosition());
             return STATE_DYNAMICSOVERRIDE;
         }
@@ -400,7 +400,7 @@ int32_t StateDead::OnDynamicsOverride(const Event& event)
     // The finished fall leaves the slot (it would hold the body there for ever).
     if (ground->GetInstalledOverride() == &m_fall && m_fall.IsFinished())
     {
-        ground->InstallDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(nullptr);
     }
     if (ground->GetInstalledOverride() != nullptr)
     {
@@ -540,8 +540,8 @@ void StateDead::OnRestored()
     if (resume && GetCurrentState() == STATE_DYNAMICSOVERRIDE && ground != nullptr &&
         ground->GetInstalledOverride() != &m_fall)
     {
-        ground->InstallDynamicsOverride(nullptr);
-        ground->InstallDynamicsOverride(&m_fall);
+        ground->SetDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(&m_fall);
     }
 }
 

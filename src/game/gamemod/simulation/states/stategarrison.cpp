@@ -319,14 +319,14 @@ void StateGarrison::InstallOverride()
     {
         return;
     }
-    ground->InstallDynamicsOverride(&m_override);
+    ground->SetDynamicsOverride(&m_override);
 }
 
 void StateGarrison::RemoveOverride()
 {
     if (HasGarrisonOverrideInstalled())
     {
-        StraightLineDynamics::OfMover(GetEntityController())->InstallDynamicsOverride(nullptr);
+        StraightLineDynamics::OfMover(GetEntityController())->SetDynamicsOverride(nullptr);
     }
 }
 
@@ -334,7 +334,7 @@ void StateGarrison::RemoveAnyOverride() const
 {
     if (StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController()))
     {
-        ground->InstallDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(nullptr);
     }
 }
 

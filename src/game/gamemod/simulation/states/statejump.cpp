@@ -388,8 +388,8 @@ void StateJump::StartFlight()
     m_flight.Start(m_jumpStart, m_targetPosition, m_info, m_crushMode);
     if (StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController()))
     {
-        ground->InstallDynamicsOverride(nullptr);
-        ground->InstallDynamicsOverride(&m_flight);
+        ground->SetDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(&m_flight);
     }
 }
 
@@ -402,8 +402,8 @@ bool StateJump::Fly()
         // No dynamics carries it (or it let go once landed): the state moves it.
         if (m_flight.GetProgress() < 1.0f)
         {
-            m_flight.Update();
-            m_flight.ApplyPosition();
+            m_flight.Advance();
+            m_flight.ApplyToEntity();
         }
     }
     return m_flight.GetProgress() >= 1.0f;
@@ -414,7 +414,7 @@ void StateJump::EndFlight()
     StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController());
     if (ground != nullptr && ground->GetInstalledOverride() == &m_flight)
     {
-        ground->InstallDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(nullptr);
     }
 }
 

@@ -689,7 +689,7 @@ void StateKnockback::RemoveOverride() const
 {
     if (StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController()))
     {
-        ground->InstallDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(nullptr);
     }
 }
 
@@ -701,7 +701,7 @@ void StateKnockback::ReleaseOwnOverride() const
     if (installed != nullptr &&
         (installed == &m_levitate || installed == &m_knockback || installed == &m_slide))
     {
-        ground->InstallDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(nullptr);
     }
 }
 
@@ -788,8 +788,8 @@ void StateKnockback::InstallOverride(DynamicsOverride* override) const
 {
     if (StraightLineDynamics* ground = StraightLineDynamics::OfMover(GetEntityController()))
     {
-        ground->InstallDynamicsOverride(nullptr);
-        ground->InstallDynamicsOverride(override);
+        ground->SetDynamicsOverride(nullptr);
+        ground->SetDynamicsOverride(override);
     }
 }
 

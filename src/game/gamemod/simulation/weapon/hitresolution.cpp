@@ -691,9 +691,14 @@ void RecordAttack(Entity& target, Entity* attacker, const Weapon* weapon, float 
 {
     if (HealthExt* health = HealthOf(&target))
     {
+        health->MarkAttackedNow();
         if (attacker != nullptr)
         {
             health->SetLastAttacker(attacker);
+            if (HealthExt* own = HealthOf(attacker))
+            {
+                own->MarkAttackingNow();
+            }
         }
         (void)weapon;
     }
