@@ -490,6 +490,25 @@ TEST(PathSectorUpdates, BatchOrderAndBuildingListsFollowThePriorities)
     ExpectLinksMatchTheCells(world);
 }
 
+TEST(PathSectorUpdates, ABatchRunsByAscendingPriorityThenDescendingIdOnceEach)
+{
+    // Ids 4 and 8 share a priority and a footprint; 6 is lower, 3 higher, each on its own.
+    SectorTestWorld world(30, 30);
+    ASSERT_TRUE(world.Generate());
+    const SectorBuilding four = world.Building(4, 10, 10, 12, 12, 2);
+    const SectorBuilding eight = world.Building(8, 10, 10, 12, 12, 2);
+    const SectorBuilding six = world.Building(6, 20, 4, 22, 6, 1);
+    const SectorBuilding three = world.Building(3, 4, 20, 6, 22, 3);
+    ASSERT_TRUE(world.Gen().AddBuildings({four, six, eight, three, eight}));
+    EXPECT_EQ(world.constructedIds, (std::vector<uint32_t>{6, 8, 4, 3}));
+    // 8 was carved first; 4, carved over it, goes before it (equal priority, lower id).
+    EXPECT_EQ(world.Map().GetSectorAt(11, 11)->buildings, (std::vector<uint32_t>{4, 8}));
+    EXPECT_EQ(world.Map().GetSectorAt(21, 5)->buildings, (std::vector<uint32_t>{6}));
+    EXPECT_EQ(world.Map().GetSectorAt(5, 21)->buildings, (std::vector<uint32_t>{3}));
+    ExpectSoundMap(world.Map(), false);
+    ExpectLinksMatchTheCells(world);
+}
+
 TEST(PathSectorCompaction, IdsRunFromTwoAndLinksFollow)
 {
     SectorTestWorld world(50, 50);

@@ -111,6 +111,7 @@ public:
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
     int32_t constructed = 0;
+    std::vector<uint32_t> constructedIds;  // in the order the buildings were stamped
     int32_t removed = 0;
     int32_t regenerated = 0;
 
@@ -128,6 +129,7 @@ public:
     void NotifyConstructBuilding(const SectorBuilding& building) override
     {
         ++constructed;
+        constructedIds.push_back(building.id);
         Cells(building.box,
               [&](int32_t x, int32_t y) { m_bytes[Index(x, y)] = m_stamp[building.id]; });
     }
