@@ -43,7 +43,7 @@ public:
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
     {
-        GenerateSuccessorsPruned(m_context, cell, parent, out);
+        ExpandPreciseCellChecked(m_context, cell, parent, out);
     }
 
     std::vector<PathCell> popped;

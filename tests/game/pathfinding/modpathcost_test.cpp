@@ -48,7 +48,7 @@ TEST(ModPathCost, CoverWeighsSafetyAgainstSpeed)
     }
     // The heuristic multiplier is the smallest factor over the table's types.
     EXPECT_FLOAT_EQ(cost.GetHeuristicMultiplier(), 1.0f - 0.3125f * 0.5f);
-    EXPECT_FLOAT_EQ(cost.AdjustHeuristic(4.0f), 4.0f * (1.0f - 0.3125f * 0.5f));
+    EXPECT_FLOAT_EQ(cost.AdjustEstimate(4.0f), 4.0f * (1.0f - 0.3125f * 0.5f));
 }
 
 TEST(ModPathCost, WithoutATableItIsTheBasicCost)

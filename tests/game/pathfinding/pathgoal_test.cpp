@@ -310,7 +310,7 @@ TEST(MeleeGoal, BandsObstaclesAndLineTest)
     const TargetPathGoal base = PositionGoal(cells, {3, 10}, {10, 10});
     MeleeGoal goal;
     const std::vector<Math::Circlef> obstacles = {Math::Circlef{{0.5f, 3.5f}, 0.5f}};
-    BuildMeleeGoal(goal, base, {0.5f, 0.5f}, 3.0f, 0.5f, obstacles);
+    SetUpMeleeApproachSearch(goal, base, {0.5f, 0.5f}, 3.0f, 0.5f, obstacles);
     struct Case
     {
         PathCell cell;
@@ -326,7 +326,7 @@ TEST(MeleeGoal, BandsObstaclesAndLineTest)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(MeleeGoalReached(goal, c.cell), c.isGoal) << c.cell.x << "," << c.cell.y;
+        EXPECT_EQ(IsMeleeApproachGoal(goal, c.cell), c.isGoal) << c.cell.x << "," << c.cell.y;
         EXPECT_EQ(goal.mayBeBest, c.mayBeBest) << c.cell.x << "," << c.cell.y;
     }
     // The cost functor now adds the penalty inside the inner radius.
@@ -334,7 +334,7 @@ TEST(MeleeGoal, BandsObstaclesAndLineTest)
     EXPECT_FLOAT_EQ(goal.base.cost->GetCost({13, 10}, 1.0f), 1.0f);
     // A wall between the target and the cell fails the line test.
     cells.SetClearance(12, 10, 0);
-    EXPECT_FALSE(MeleeGoalReached(goal, {13, 10}));
+    EXPECT_FALSE(IsMeleeApproachGoal(goal, {13, 10}));
     EXPECT_FALSE(goal.mayBeBest);
     cells.SetClearance(12, 10, 7);
 
@@ -344,10 +344,15 @@ TEST(MeleeGoal, BandsObstaclesAndLineTest)
     box.extents[0] = 1.0f;
     box.extents[1] = 1.0f;
     MeleeGoal other;
-    BuildMeleeGoalOther(other, base, box, 3.0f, 0.5f, {});
-    EXPECT_FALSE(MeleeGoalReachedOther(other, {13, 10}));  // 2 from the box
-    EXPECT_TRUE(MeleeGoalReachedOther(other, {14, 10}));
+    SetUpEntityApproachSearch(other, base, box, 3.0f, 0.5f, {});
+    EXPECT_FALSE(IsEntityApproachGoal(other, {13, 10}));  // 2 from the box
+    EXPECT_TRUE(IsEntityApproachGoal(other, {14, 10}));
     EXPECT_EQ(other.base.cost, &BasicPathCost::Get());
+    // Around a box the band alone decides: a wall on the line to the box does not matter.
+    cells.SetClearance(12, 10, 0);
+    EXPECT_TRUE(IsEntityApproachGoal(other, {14, 10}));
+    EXPECT_TRUE(other.mayBeBest);
+    cells.SetClearance(12, 10, 7);
 
     // A whole approach: the search ends on the ring.
     const SuccessorContext context = Context(cells, Params(1, 1));

@@ -78,10 +78,10 @@ TEST(PathSuccessors, BlockingChecksAndUnitOnlyCells)
         const TestCells cells = TestCells::FromRows(c.rows);
         const SuccessorContext context = Context(cells);
         std::vector<AStarSuccessor> out;
-        GenerateSuccessorsPruned(context, PathCell{1, 1}, nullptr, out);
+        ExpandPreciseCellChecked(context, PathCell{1, 1}, nullptr, out);
         EXPECT_EQ(Offsets(out, PathCell{1, 1}), c.pruned) << c.rows[0] << "/" << c.rows[1];
         out.clear();
-        GenerateSuccessorsAll(context, PathCell{1, 1}, nullptr, out);
+        ExpandPreciseCellUnchecked(context, PathCell{1, 1}, nullptr, out);
         EXPECT_EQ(out.size(), 8u);
     }
 }
@@ -99,24 +99,24 @@ TEST(PathSuccessors, MemoKeepsASearchsAnswersUntilTheNextBegins)
     context.memo = &memo;
     const PathCell centre{1, 1};
     std::vector<AStarSuccessor> out;
-    GenerateSuccessorsPruned(context, centre, nullptr, out);
+    ExpandPreciseCellChecked(context, centre, nullptr, out);
     EXPECT_EQ(out.size(), 8u);
 
     cells.SetSparse(1, 2, IPathCells::kBlocked);  // N, after it was tested free
     out.clear();
-    GenerateSuccessorsPruned(context, centre, nullptr, out);
+    ExpandPreciseCellChecked(context, centre, nullptr, out);
     EXPECT_EQ(out.size(), 8u) << "the same search keeps its answer";
     out.clear();
-    GenerateSuccessorsMelee(context, centre, nullptr, out);
+    ExpandPreciseCellCheckedAlt(context, centre, nullptr, out);
     EXPECT_EQ(Offsets(out, centre), "1,0 1,-1 0,-1 -1,-1 -1,0 ") << "another kind of test";
 
     memo.Begin();
     out.clear();
-    GenerateSuccessorsPruned(context, centre, nullptr, out);
+    ExpandPreciseCellChecked(context, centre, nullptr, out);
     EXPECT_EQ(Offsets(out, centre), "1,0 1,-1 0,-1 -1,-1 -1,0 ") << "a new search tests again";
     SuccessorContext plain = Context(cells);
     std::vector<AStarSuccessor> without;
-    GenerateSuccessorsPruned(plain, centre, nullptr, without);
+    ExpandPreciseCellChecked(plain, centre, nullptr, without);
     EXPECT_EQ(Offsets(without, centre), Offsets(out, centre));
 
     // Cells off the memo's grid are tested every time.
@@ -132,19 +132,19 @@ TEST(PathSuccessors, GeneratorsDifferInTestsAndCosts)
     context.params.size = 3;
     std::vector<AStarSuccessor> out;
     // Bounded: clearance alone; (0, 0) has 1 < 3, the others 7.
-    GenerateSuccessorsBounded(context, PathCell{1, 1}, nullptr, out);
+    ExpandPreciseCellClearanceOnly(context, PathCell{1, 1}, nullptr, out);
     EXPECT_EQ(Offsets(out, PathCell{1, 1}), "0,1 1,1 1,0 1,-1 0,-1 -1,0 -1,1 ");
     // Moving +x never turns back.
     out.clear();
     const PathCell parent{0, 1};
-    GenerateSuccessorsAll(context, PathCell{1, 1}, &parent, out);
+    ExpandPreciseCellUnchecked(context, PathCell{1, 1}, &parent, out);
     EXPECT_EQ(Offsets(out, PathCell{1, 1}), "0,1 1,1 1,0 1,-1 0,-1 ");
     // Clearance generator: steps onto cells with less than W = 5 clearance cost (5 - c) x 0.1
     // more; ignore-clearance lets the thin cell through the tests.
     context.params.size = 1;
     context.wideClearance = 5;
     out.clear();
-    GenerateSuccessorsClearance(context, PathCell{1, 2}, nullptr, out);
+    ExpandPreciseCellWithShortfallCost(context, PathCell{1, 2}, nullptr, out);
     ASSERT_EQ(Offsets(out, PathCell{1, 2}), "1,0 1,-1 0,-1 -1,-1 -1,0 ");
     EXPECT_FLOAT_EQ(out[0].cost, 1.0f);
     EXPECT_FLOAT_EQ(out[2].cost, 1.0f + 0.2f);
@@ -152,15 +152,15 @@ TEST(PathSuccessors, GeneratorsDifferInTestsAndCosts)
     cells.SetClearance(2, 1, 0);
     context.params.size = 2;
     out.clear();
-    GenerateSuccessorsPruned(context, PathCell{1, 1}, nullptr, out);
+    ExpandPreciseCellChecked(context, PathCell{1, 1}, nullptr, out);
     EXPECT_EQ(Offsets(out, PathCell{1, 1}), "0,1 0,-1 -1,0 -1,1 ");
     context.ignoreClearance = true;
     out.clear();
-    GenerateSuccessorsPruned(context, PathCell{1, 1}, nullptr, out);
+    ExpandPreciseCellChecked(context, PathCell{1, 1}, nullptr, out);
     EXPECT_EQ(out.size(), 8u);
     // Outside the map: nothing.
     out.clear();
-    GenerateSuccessorsAll(context, PathCell{3, 1}, nullptr, out);
+    ExpandPreciseCellUnchecked(context, PathCell{3, 1}, nullptr, out);
     EXPECT_TRUE(out.empty());
 }
 
@@ -171,6 +171,6 @@ TEST(PathSuccessors, MeleeCostPaysInsideTheInnerRadius)
     EXPECT_FLOAT_EQ(cost.GetCost(PathCell{5, 5}, 1.0f), 7.0f);
     EXPECT_FLOAT_EQ(cost.GetCost(PathCell{7, 5}, 1.0f), 7.0f);  // exactly on the radius
     EXPECT_FLOAT_EQ(cost.GetCost(PathCell{8, 5}, 1.0f), 1.0f);
-    EXPECT_FLOAT_EQ(cost.AdjustHeuristic(3.0f), 3.0f);
+    EXPECT_FLOAT_EQ(cost.AdjustEstimate(3.0f), 3.0f);
 }
 }  // namespace

@@ -23,7 +23,9 @@ void SetBands(MeleeGoal& goal, const TargetPathGoal& base, float radius, float a
     goal.mayBeBest = false;
 }
 
-bool Classify(MeleeGoal& goal, const PathCell& cell, float e)
+// A ring cell around a position target must also see the target along a line of cells that
+// keeps the unit's clearance; around a box (a building) the band alone decides.
+bool Classify(MeleeGoal& goal, const PathCell& cell, float e, bool lineTest)
 {
     if (e > goal.farSq)
     {
@@ -51,8 +53,8 @@ bool Classify(MeleeGoal& goal, const PathCell& cell, float e)
     {
         return false;
     }
-    if (!LineTestCellsClearance(*goal.base.cells, goal.base.goal, cell, goal.base.params.layer,
-                                goal.base.params.size))
+    if (lineTest && !LineTestCellsClearance(*goal.base.cells, goal.base.goal, cell,
+                                            goal.base.params.layer, goal.base.params.size))
     {
         goal.mayBeBest = false;
         return false;
@@ -95,9 +97,9 @@ bool LineTestCellsClearance(const IPathCells& cells, const PathCell& from, const
     }
 }
 
-void BuildMeleeGoal(MeleeGoal& goal, const TargetPathGoal& base,
-                    const Math::Vector2f& targetPosition, float radius, float attackerRadius,
-                    std::span<const Math::Circlef> obstacles)
+void SetUpMeleeApproachSearch(MeleeGoal& goal, const TargetPathGoal& base,
+                              const Math::Vector2f& targetPosition, float radius,
+                              float attackerRadius, std::span<const Math::Circlef> obstacles)
 {
     SetBands(goal, base, radius, attackerRadius, obstacles);
     goal.targetPosition = targetPosition;
@@ -107,9 +109,9 @@ void BuildMeleeGoal(MeleeGoal& goal, const TargetPathGoal& base,
     goal.base.cost = &*goal.meleeCost;
 }
 
-void BuildMeleeGoalOther(MeleeGoal& goal, const TargetPathGoal& base, const Math::OBB2f& targetBox,
-                         float radius, float attackerRadius,
-                         std::span<const Math::Circlef> obstacles)
+void SetUpEntityApproachSearch(MeleeGoal& goal, const TargetPathGoal& base,
+                               const Math::OBB2f& targetBox, float radius, float attackerRadius,
+                               std::span<const Math::Circlef> obstacles)
 {
     SetBands(goal, base, radius, attackerRadius, obstacles);
     goal.targetPosition = targetBox.centre;
@@ -118,18 +120,18 @@ void BuildMeleeGoalOther(MeleeGoal& goal, const TargetPathGoal& base, const Math
     goal.meleeCost.reset();
 }
 
-bool MeleeGoalReached(MeleeGoal& goal, const PathCell& cell)
+bool IsMeleeApproachGoal(MeleeGoal& goal, const PathCell& cell)
 {
     const Math::Vector2f p = PathHeuristics::CellCentre(*goal.base.cells, cell);
     const float dx = p.x - goal.targetPosition.x;
     const float dy = p.y - goal.targetPosition.y;
-    return Classify(goal, cell, dx * dx + dy * dy);
+    return Classify(goal, cell, dx * dx + dy * dy, true);
 }
 
-bool MeleeGoalReachedOther(MeleeGoal& goal, const PathCell& cell)
+bool IsEntityApproachGoal(MeleeGoal& goal, const PathCell& cell)
 {
     const Math::Vector2f p = PathHeuristics::CellCentre(*goal.base.cells, cell);
-    return Classify(goal, cell, PointOBB2fDistanceSq(p, goal.targetFootprint));
+    return Classify(goal, cell, PointOBB2fDistanceSq(p, goal.targetFootprint), false);
 }
 
 float MeleeHeuristic(const MeleeGoal& goal, const PathCell& cell, const PathCell& goalCell)

@@ -4,8 +4,9 @@
 // with s the unit size: cells whose centre lies within R - 0.49 s of the target (or its box) are
 // never the goal (and, through the MeleeCostFunctor of the position variant, cost 6 more);
 // cells beyond R + 5 are not the goal but may end a partial path; a cell centre too close to an
-// obstacle circle (its radius + the attacker's) is neither; a cell up to R + 0.49 s is the goal
-// when the straight line of cells from the goal cell to it keeps the unit's clearance.
+// obstacle circle (its radius + the attacker's) is neither; a cell up to R + 0.49 s is the goal,
+// around a position only when the straight line of cells from the goal cell to it keeps the
+// unit's clearance (around a box the band alone decides).
 
 #include <optional>
 #include <span>
@@ -34,16 +35,16 @@ struct MeleeGoal
 // The position variant: base.cost becomes a MeleeCostFunctor wrapping the given functor. The
 // goal does not move afterwards (base.cost points into it), and the obstacles are not copied:
 // they must outlive the goal.
-void BuildMeleeGoal(MeleeGoal& goal, const TargetPathGoal& base,
-                    const Math::Vector2f& targetPosition, float radius, float attackerRadius,
-                    std::span<const Math::Circlef> obstacles);
+void SetUpMeleeApproachSearch(MeleeGoal& goal, const TargetPathGoal& base,
+                              const Math::Vector2f& targetPosition, float radius,
+                              float attackerRadius, std::span<const Math::Circlef> obstacles);
 // The box variant, without the cost change.
-void BuildMeleeGoalOther(MeleeGoal& goal, const TargetPathGoal& base, const Math::OBB2f& targetBox,
-                         float radius, float attackerRadius,
-                         std::span<const Math::Circlef> obstacles);
+void SetUpEntityApproachSearch(MeleeGoal& goal, const TargetPathGoal& base,
+                               const Math::OBB2f& targetBox, float radius, float attackerRadius,
+                               std::span<const Math::Circlef> obstacles);
 
-bool MeleeGoalReached(MeleeGoal& goal, const PathCell& cell);
-bool MeleeGoalReachedOther(MeleeGoal& goal, const PathCell& cell);
+bool IsMeleeApproachGoal(MeleeGoal& goal, const PathCell& cell);
+bool IsEntityApproachGoal(MeleeGoal& goal, const PathCell& cell);
 // Octile to the goal cell, scaled.
 float MeleeHeuristic(const MeleeGoal& goal, const PathCell& cell, const PathCell& goalCell);
 

@@ -42,10 +42,7 @@ public:
     void Init(float safety, float speed);
 
     float GetCost(const PathCell& cell, float baseCost) const override;
-    float AdjustHeuristic(float estimate) const override
-    {
-        return m_heuristicMultiplier * estimate;
-    }
+    float AdjustEstimate(float estimate) const override { return m_heuristicMultiplier * estimate; }
     // "Type: ModPathCost": "safetyMultiplier", "speedMultiplier", "searchMultForSpeed",
     // "safetyMultTimesPathWeight", "speedMultTimesPathWeight", "heuristicMultiplier".
     void GetSyncToken(CRCBlock& block) const;

@@ -16,7 +16,7 @@ class GetPathCost
 public:
     virtual ~GetPathCost() = default;
     virtual float GetCost(const PathCell& cell, float stepCost) const = 0;
-    virtual float AdjustHeuristic(float estimate) const = 0;
+    virtual float AdjustEstimate(float estimate) const = 0;
 };
 }  // namespace pathmap
 
@@ -24,7 +24,7 @@ class BasicPathCost final : public pathmap::GetPathCost
 {
 public:
     float GetCost(const PathCell&, float stepCost) const override { return stepCost; }
-    float AdjustHeuristic(float estimate) const override { return estimate; }
+    float AdjustEstimate(float estimate) const override { return estimate; }
     // The shared instance.
     static const BasicPathCost& Get();
 };
@@ -38,7 +38,7 @@ public:
     MeleeCostFunctor(const pathmap::GetPathCost& wrapped, float offsetX, float offsetY,
                      const Math::Vector2f& target, float innerRadiusSq);
     float GetCost(const PathCell& cell, float stepCost) const override;
-    float AdjustHeuristic(float estimate) const override { return estimate; }
+    float AdjustEstimate(float estimate) const override { return estimate; }
 
 private:
     const pathmap::GetPathCost* m_wrapped;

@@ -109,7 +109,7 @@ float Octile(const PathCell& a, const PathCell& b)
 
 float Scale(const pathmap::GetPathCost& cost, float h)
 {
-    return cost.AdjustHeuristic(h) * kScale;
+    return cost.AdjustEstimate(h) * kScale;
 }
 
 void RectCellDistance(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,

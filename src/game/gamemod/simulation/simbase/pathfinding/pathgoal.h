@@ -5,7 +5,7 @@
 // world centre is (x + 0.5 - offsetX, y + 0.5 - offsetY) of the map. The octile distance is
 // max(|dx|, |dy|) x 1.0 + min(|dx|, |dy|) x (sqrt(2) - 1) with the single-precision sqrt(2) - 1
 // computed from the two step costs; every heuristic but the bounded one ends by passing its
-// value through the cost functor's AdjustHeuristic and multiplying by the float 1.0001, so of two
+// value through the cost functor's AdjustEstimate and multiplying by the float 1.0001, so of two
 // cells with the same f the one with the smaller estimate comes first.
 //
 // PathingParams fields as the searches read them: size (footprint size), clearedSize
@@ -31,7 +31,7 @@ namespace PathHeuristics
 float Sqrt2Minus1();
 inline constexpr float kScale = 1.0001f;
 float Octile(const PathCell& a, const PathCell& b);
-// AdjustHeuristic(h) x 1.0001.
+// AdjustEstimate(h) x 1.0001.
 float Scale(const pathmap::GetPathCost& cost, float h);
 // Per axis: low - c below the range, c - high above it, else 0.
 void RectCellDistance(const PathCell& cell, const PathCell& low, const PathCell& high, int32_t& dx,

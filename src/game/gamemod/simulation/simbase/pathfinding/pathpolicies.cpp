@@ -11,11 +11,11 @@ void TargetSuccessors(const SuccessorContext& context, bool wide, const PathCell
 {
     if (wide)
     {
-        GenerateSuccessorsClearance(context, cell, parent, out);
+        ExpandPreciseCellWithShortfallCost(context, cell, parent, out);
     }
     else
     {
-        GenerateSuccessorsPruned(context, cell, parent, out);
+        ExpandPreciseCellChecked(context, cell, parent, out);
     }
 }
 }  // namespace

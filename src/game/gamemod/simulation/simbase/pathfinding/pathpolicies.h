@@ -79,7 +79,7 @@ public:
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
     {
-        GenerateSuccessorsAll(m_context, cell, parent, out);
+        ExpandPreciseCellUnchecked(m_context, cell, parent, out);
     }
 
 private:
@@ -108,7 +108,7 @@ public:
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
     {
-        GenerateSuccessorsAll(m_context, cell, parent, out);
+        ExpandPreciseCellUnchecked(m_context, cell, parent, out);
     }
 
 private:
@@ -139,7 +139,7 @@ public:
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
     {
-        GenerateSuccessorsBounded(m_context, cell, parent, out);
+        ExpandPreciseCellClearanceOnly(m_context, cell, parent, out);
     }
     bool HasFallbackGate() const override { return true; }
     bool MayBeBest(const PathCell& cell) override
@@ -169,8 +169,8 @@ public:
     }
     bool IsGoal(const PathCell& cell) override
     {
-        return m_goal.measureToBox ? MeleeGoalReachedOther(m_goal, cell)
-                                   : MeleeGoalReached(m_goal, cell);
+        return m_goal.measureToBox ? IsEntityApproachGoal(m_goal, cell)
+                                   : IsMeleeApproachGoal(m_goal, cell);
     }
     float Heuristic(const PathCell& cell, const PathCell& goal) override
     {
@@ -179,7 +179,7 @@ public:
     void Successors(const PathCell& cell, const PathCell* parent,
                     std::vector<AStarSuccessor>& out) override
     {
-        GenerateSuccessorsMelee(m_context, cell, parent, out);
+        ExpandPreciseCellCheckedAlt(m_context, cell, parent, out);
     }
     bool HasFallbackGate() const override { return true; }
     bool MayBeBest(const PathCell&) override { return m_goal.mayBeBest; }

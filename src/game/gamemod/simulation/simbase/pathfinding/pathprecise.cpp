@@ -203,12 +203,13 @@ bool PathPrecise::FindMeleeApproach(const Entity& attacker, const Entity& victim
     MeleeGoal goal;
     if (ring)
     {
-        BuildMeleeGoal(goal, base, victim.GetPosition2D(), radii.approach, radii.attacker,
-                       m_meleeObstacles);
+        SetUpMeleeApproachSearch(goal, base, victim.GetPosition2D(), radii.approach, radii.attacker,
+                                 m_meleeObstacles);
     }
     else
     {
-        BuildMeleeGoalOther(goal, base, box, radii.approach, radii.attacker, m_meleeObstacles);
+        SetUpEntityApproachSearch(goal, base, box, radii.approach, radii.attacker,
+                                  m_meleeObstacles);
     }
     SuccessorContext context = ContextOf(*m_cells, unit, m_blockedMemo);
     context.cost = goal.base.cost;

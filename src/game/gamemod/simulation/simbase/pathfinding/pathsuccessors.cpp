@@ -220,32 +220,32 @@ bool TestSuccessorCell(const SuccessorContext& context, const PathCell& cell, in
     return answer == IPathCells::kFree;
 }
 
-void GenerateSuccessorsAll(const SuccessorContext& context, const PathCell& cell,
-                           const PathCell* parent, std::vector<AStarSuccessor>& out)
+void ExpandPreciseCellUnchecked(const SuccessorContext& context, const PathCell& cell,
+                                const PathCell* parent, std::vector<AStarSuccessor>& out)
 {
     Generate(context, cell, parent, Check::kNone, false, out);
 }
 
-void GenerateSuccessorsPruned(const SuccessorContext& context, const PathCell& cell,
+void ExpandPreciseCellChecked(const SuccessorContext& context, const PathCell& cell,
                               const PathCell* parent, std::vector<AStarSuccessor>& out)
 {
     Generate(context, cell, parent, Check::kSparseMode1, false, out);
 }
 
-void GenerateSuccessorsMelee(const SuccessorContext& context, const PathCell& cell,
-                             const PathCell* parent, std::vector<AStarSuccessor>& out)
+void ExpandPreciseCellCheckedAlt(const SuccessorContext& context, const PathCell& cell,
+                                 const PathCell* parent, std::vector<AStarSuccessor>& out)
 {
     Generate(context, cell, parent, Check::kSparseMode0, false, out);
 }
 
-void GenerateSuccessorsClearance(const SuccessorContext& context, const PathCell& cell,
-                                 const PathCell* parent, std::vector<AStarSuccessor>& out)
+void ExpandPreciseCellWithShortfallCost(const SuccessorContext& context, const PathCell& cell,
+                                        const PathCell* parent, std::vector<AStarSuccessor>& out)
 {
     Generate(context, cell, parent, Check::kSparseMode1, true, out);
 }
 
-void GenerateSuccessorsBounded(const SuccessorContext& context, const PathCell& cell,
-                               const PathCell* parent, std::vector<AStarSuccessor>& out)
+void ExpandPreciseCellClearanceOnly(const SuccessorContext& context, const PathCell& cell,
+                                    const PathCell* parent, std::vector<AStarSuccessor>& out)
 {
     Generate(context, cell, parent, Check::kClearanceOnly, false, out);
 }

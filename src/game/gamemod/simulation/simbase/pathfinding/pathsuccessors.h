@@ -9,12 +9,12 @@
 // directions is still allowed: a blocked straight neighbour also removes its two diagonals (no
 // corner cutting); a neighbour blocked only by units removes nothing.
 //
-// - GenerateSuccessorsAll: the masks only, no cell tests;
-// - GenerateSuccessorsPruned: tests with TestSuccessorCell in sparse mode 1;
-// - GenerateSuccessorsMelee: the same in sparse mode 0;
-// - GenerateSuccessorsClearance: as Pruned, each step dearer by (W - c) x 0.1 when positive,
+// - ExpandPreciseCellUnchecked: the masks only, no cell tests;
+// - ExpandPreciseCellChecked: tests with TestSuccessorCell in sparse mode 1;
+// - ExpandPreciseCellCheckedAlt: the same in sparse mode 0;
+// - ExpandPreciseCellWithShortfallCost: as Pruned, each step dearer by (W - c) x 0.1 when positive,
 //   W the wide clearance wanted and c the neighbour's effective clearance;
-// - GenerateSuccessorsBounded: tests on the precise clearance alone (below the unit size).
+// - ExpandPreciseCellClearanceOnly: tests on the precise clearance alone (below the unit size).
 
 #include <cstdint>
 #include <vector>
@@ -91,13 +91,13 @@ uint8_t PruningMask(int32_t dx, int32_t dy);
 bool TestSuccessorCell(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
                        uint32_t mode, bool& unitsOnly);
 
-void GenerateSuccessorsAll(const SuccessorContext& context, const PathCell& cell,
-                           const PathCell* parent, std::vector<AStarSuccessor>& out);
-void GenerateSuccessorsPruned(const SuccessorContext& context, const PathCell& cell,
+void ExpandPreciseCellUnchecked(const SuccessorContext& context, const PathCell& cell,
+                                const PathCell* parent, std::vector<AStarSuccessor>& out);
+void ExpandPreciseCellChecked(const SuccessorContext& context, const PathCell& cell,
                               const PathCell* parent, std::vector<AStarSuccessor>& out);
-void GenerateSuccessorsMelee(const SuccessorContext& context, const PathCell& cell,
-                             const PathCell* parent, std::vector<AStarSuccessor>& out);
-void GenerateSuccessorsClearance(const SuccessorContext& context, const PathCell& cell,
+void ExpandPreciseCellCheckedAlt(const SuccessorContext& context, const PathCell& cell,
                                  const PathCell* parent, std::vector<AStarSuccessor>& out);
-void GenerateSuccessorsBounded(const SuccessorContext& context, const PathCell& cell,
-                               const PathCell* parent, std::vector<AStarSuccessor>& out);
+void ExpandPreciseCellWithShortfallCost(const SuccessorContext& context, const PathCell& cell,
+                                        const PathCell* parent, std::vector<AStarSuccessor>& out);
+void ExpandPreciseCellClearanceOnly(const SuccessorContext& context, const PathCell& cell,
+                                    const PathCell* parent, std::vector<AStarSuccessor>& out);
