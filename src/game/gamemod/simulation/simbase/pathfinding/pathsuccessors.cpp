@@ -40,8 +40,10 @@ bool TestBlocked(const SuccessorContext& context, const PathCell& cell, Check ch
         return context.cells->GetClearance(context.params.layer, cell) < context.params.size;
     }
     bool unitsOnly = false;
-    const uint32_t mode = check == Check::kSparseMode1 ? 1u : 0u;
-    return !TestSuccessorCell(context, cell, Threshold(context), mode, unitsOnly) && !unitsOnly;
+    const bool free = check == Check::kSparseMode1
+                          ? TestPreciseCellMode1(context, cell, Threshold(context), unitsOnly)
+                          : TestPreciseCellMode0(context, cell, Threshold(context), unitsOnly);
+    return !free && !unitsOnly;
 }
 
 bool IsBlocked(const SuccessorContext& context, const PathCell& cell, Check check)
@@ -201,8 +203,10 @@ uint8_t DirectionMask(const IPathCells& cells, const PathCell& cell, const PathC
 }
 }  // namespace PathSuccessors
 
-bool TestSuccessorCell(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
-                       uint32_t mode, bool& unitsOnly)
+namespace
+{
+bool TestPreciseCell(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
+                     uint32_t mode, bool& unitsOnly)
 {
     unitsOnly = false;
     const IPathCells& cells = *context.cells;
@@ -218,6 +222,19 @@ bool TestSuccessorCell(const SuccessorContext& context, const PathCell& cell, in
         cell, context.params.size, context.params.movementClass, context.params.blockMask, mode);
     unitsOnly = answer == IPathCells::kUnitsOnly;
     return answer == IPathCells::kFree;
+}
+}  // namespace
+
+bool TestPreciseCellMode1(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
+                          bool& unitsOnly)
+{
+    return TestPreciseCell(context, cell, threshold, 1, unitsOnly);
+}
+
+bool TestPreciseCellMode0(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
+                          bool& unitsOnly)
+{
+    return TestPreciseCell(context, cell, threshold, 0, unitsOnly);
 }
 
 void ExpandPreciseCellUnchecked(const SuccessorContext& context, const PathCell& cell,

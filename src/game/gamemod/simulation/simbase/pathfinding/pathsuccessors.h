@@ -10,7 +10,7 @@
 // corner cutting); a neighbour blocked only by units removes nothing.
 //
 // - ExpandPreciseCellUnchecked: the masks only, no cell tests;
-// - ExpandPreciseCellChecked: tests with TestSuccessorCell in sparse mode 1;
+// - ExpandPreciseCellChecked: tests with TestPreciseCellMode1;
 // - ExpandPreciseCellCheckedAlt: the same in sparse mode 0;
 // - ExpandPreciseCellWithShortfallCost: as Pruned, each step dearer by (W - c) x 0.1 when positive,
 //   W the wide clearance wanted and c the neighbour's effective clearance;
@@ -87,9 +87,12 @@ uint8_t PruningMask(int32_t dx, int32_t dy);
 }  // namespace PathSuccessors
 
 // True when the cell is free: its clearance reaches the threshold and the sparse grid answers
-// free; unitsOnly is set when only units block it.
-bool TestSuccessorCell(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
-                       uint32_t mode, bool& unitsOnly);
+// free (its test in mode 1); unitsOnly is set when only units block it.
+bool TestPreciseCellMode1(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
+                          bool& unitsOnly);
+// The same with the sparse-grid test in mode 0.
+bool TestPreciseCellMode0(const SuccessorContext& context, const PathCell& cell, int32_t threshold,
+                          bool& unitsOnly);
 
 void ExpandPreciseCellUnchecked(const SuccessorContext& context, const PathCell& cell,
                                 const PathCell* parent, std::vector<AStarSuccessor>& out);
