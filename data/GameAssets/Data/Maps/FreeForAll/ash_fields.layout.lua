@@ -3,7 +3,8 @@
 -- ring around the centre. A ridge too
 -- steep for land units runs across the north with two gaps, each with a band of light cover on
 -- its south side; a pond deeper than the land limit lies in the south-west, two rock fields are
--- painted blocked, and the centre gives heavy cover. Markers name the centre (a circle), the
+-- painted blocked, the centre gives heavy cover, and a patch of rubble south of the first
+-- player's field barracks gives light cover. Markers name the centre (a circle), the
 -- eastern ridge gap (a rectangle along the ridge) and the route points and gate of the scenario
 -- script's race (circles). A waypoint path of five points loops through the open south for the
 -- script's patrol. The first player has a field bunker north-west of its start, in the way of
@@ -58,6 +59,10 @@ Layout =
 		{ shape = "rect", x = -25, z = 45, half_x = 5, half_z = 2, type = "tp_light" },
 		{ shape = "rect", x = 25, z = 45, half_x = 5, half_z = 2, type = "tp_light" },
 		{ shape = "circle", x = 0, z = 0, radius = 4, type = "tp_heavy" },
+		-- Rubble south of the first player's field barracks (the scenario script's): its
+		-- pickets lay their smoke barrage from here and so stand in light cover when they are
+		-- ordered to keep vigil at the shrine east of it.
+		{ shape = "rect", x = 54, z = -31, half_x = 4, half_z = 4, type = "tp_light" },
 	},
 	markers =
 	{
