@@ -29,12 +29,12 @@ constexpr int32_t kMaxOccupantHalf = GroundDynamicsUtils::kPathfindingSizeMax / 
 
 float HalfWidth()
 {
-    return g_World != nullptr ? g_World->GetPlayableWidth() * 0.5f : 0.0f;
+    return GroundDynamicsUtils::GetWorldHalfWidth();
 }
 
 float HalfLength()
 {
-    return g_World != nullptr ? g_World->GetPlayableLength() * 0.5f : 0.0f;
+    return GroundDynamicsUtils::GetWorldHalfLength();
 }
 
 // floor of a value, without libm; values beyond +-2^30 (and NaN) land far outside any map.
@@ -318,6 +318,16 @@ void LineDrawTestAllCellsImpass::Visit(const PathCell& cell, float)
 
 namespace GroundDynamicsUtils
 {
+float GetWorldHalfWidth()
+{
+    return g_World != nullptr ? g_World->GetPlayableWidth() * 0.5f : 0.0f;
+}
+
+float GetWorldHalfLength()
+{
+    return g_World != nullptr ? g_World->GetPlayableLength() * 0.5f : 0.0f;
+}
+
 // ---- grid ----
 
 PathCell WorldToCell(float x, float z)

@@ -132,6 +132,9 @@ bool IsCellInsideGrid(const PathCell& cell);
 // 0 and (0, 1, 0) without a world, the normal (0, 1, 0) also where the terrain gives none.
 void QueryTerrainHeightAndUp(float x, float z, float& height, Math::Vector3f& up);
 
+// Half the current world's playable width (x) and length (z); 0 without a world.
+float GetWorldHalfWidth();
+float GetWorldHalfLength();
 // World bounds (-W/2 <= x < W/2, likewise z)
 bool IsPointInsideWorld2D(const Math::Vector2f& point);
 bool IsCircleInsideWorld2D(const Math::Vector2f& point, float radius);

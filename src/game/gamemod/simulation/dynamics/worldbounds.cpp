@@ -1,21 +1,10 @@
 #include "game/gamemod/simulation/dynamics/worldbounds.h"
 
-#include "engine/corvane/world.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 
 namespace
 {
 constexpr float kFarOutside = 1073741824.0f;  // 2^30
-
-float HalfWidth()
-{
-    return g_World != nullptr ? g_World->GetPlayableWidth() * 0.5f : 0.0f;
-}
-
-float HalfLength()
-{
-    return g_World != nullptr ? g_World->GetPlayableLength() * 0.5f : 0.0f;
-}
 
 // Truncation toward zero that stays defined for any float.
 int32_t TruncateToCell(float value)
@@ -33,8 +22,8 @@ int32_t TruncateToCell(float value)
 
 void ClampToWorld(float& x, float& z)
 {
-    const float w = HalfWidth();
-    const float l = HalfLength();
+    const float w = GroundDynamicsUtils::GetWorldHalfWidth();
+    const float l = GroundDynamicsUtils::GetWorldHalfLength();
     if (x < 0.5f - w)
     {
         x = 0.5f - w;

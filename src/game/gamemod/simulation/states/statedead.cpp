@@ -18,6 +18,7 @@
 #include "game/gamemod/simulation/controllers/modcontroller.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/dynamics/straightlinedynamics.h"
+#include "game/gamemod/simulation/dynamics/worldbounds.h"
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensionids.h"
@@ -36,11 +37,6 @@ namespace
 constexpr char kHealthBag[] = "health_ext";
 constexpr float kTickSeconds = 0.1f;
 constexpr float kNoFade = 1e-6f;
-
-bool IsPointInsideWorld3D(const Math::Vector3f& position)
-{
-    return GroundDynamicsUtils::IsPointInsideWorld2D({position.x, position.z});
-}
 
 }  // namespace
 
