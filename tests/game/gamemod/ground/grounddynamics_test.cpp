@@ -14,6 +14,7 @@
 #include "game/gamemod/simulation/dynamics/driveloop.h"
 #include "game/gamemod/simulation/dynamics/drivestate.h"
 #include "game/gamemod/simulation/dynamics/grounddynamicspath.h"
+#include "game/gamemod/simulation/dynamics/grounddynamicsutils.h"
 #include "game/gamemod/simulation/events/modevents.h"
 #include "game/gamemod/simulation/extensions/meleeext.h"
 #include "game/gamemod/simulation/propertybags/meleeextinfo.h"
@@ -410,6 +411,37 @@ TEST_F(GroundDynamicsTest, TheRemainingPathIsStraightWhenItsPointsLieNearTheLine
         EXPECT_EQ(dynamics.IsRemainingPathStraight(), c.straight) << c.name;
         x += 8.0f;
     }
+}
+
+TEST_F(GroundDynamicsTest, TheRestOfThePathAndTheGoalsCellTellHowFarTheUnitIsFromItsGoal)
+{
+    ground.Generate();
+    // No path yet: nothing is left to drive, and the unit stands in its (own) goal's cell.
+    Entity* unit = ground.Unit(ground.Mover(1, 5.0f), 0.5f, 0.5f);
+    GroundDynamics& dynamics = GroundWorld::Ground(*unit);
+    EXPECT_TRUE(GroundDynamicsUtils::IsWithinPathDistance(unit, 0.0f));
+    EXPECT_FALSE(GroundDynamicsUtils::IsWithinPathDistance(nullptr, 100.0f));
+    ASSERT_TRUE(dynamics.RequestMoveFull(GroundWorld::At(0.5f, 20.5f), 0.0f, 1, 1.0f, 0,
+                                         {0.0f, 0.0f}, -1, false));
+    ground.Step();
+    ASSERT_TRUE(dynamics.IsFollowingPath());
+    // Driving north from z 0.5 to 20.5: the rest is the way from the position to the goal.
+    const float rest = 20.5f - unit->GetPosition().z;
+    ASSERT_GT(rest, 10.0f);
+    EXPECT_TRUE(GroundDynamicsUtils::IsWithinPathDistance(unit, rest + 0.01f));
+    EXPECT_FALSE(GroundDynamicsUtils::IsWithinPathDistance(unit, rest - 0.01f));
+    EXPECT_FALSE(GroundDynamicsUtils::IsAtTargetCell(dynamics));
+    for (int32_t i = 0; i < 200 && dynamics.GetMoveResult() == EntityDynamics::MR_Moving; ++i)
+    {
+        ground.Step();
+    }
+    ASSERT_EQ(dynamics.GetMoveResult(), EntityDynamics::MR_Arrived);
+    EXPECT_TRUE(GroundDynamicsUtils::IsAtTargetCell(dynamics));
+    // A facing goal counts as reached wherever the unit stands.
+    Target facing;
+    facing.SetDirection({1.0f, 0.0f, 0.0f});
+    dynamics.RequestMove(facing);
+    EXPECT_TRUE(GroundDynamicsUtils::IsAtTargetCell(dynamics));
 }
 
 TEST_F(GroundDynamicsTest, FootprintLayersAndNeighboursLiftedAndRestored)

@@ -490,6 +490,18 @@ bool SquadHasCurrentRangeWeaponMember(const Squad* squad)
                           });
 }
 
+bool GetFirstTargetIndividualsFlag(const std::vector<Entity*>& entities)
+{
+    for (const Entity* entity : entities)
+    {
+        if (const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr)
+        {
+            return combat->GetTargetIndividuals();
+        }
+    }
+    return false;
+}
+
 float ComputeArmourMitigation(int32_t defence, int32_t piercing, float maximumMitigation,
                               int32_t maximumEffectiveDefence, float curveFactor)
 {

@@ -114,6 +114,8 @@ bool CanEntityAttackGround(const Entity* entity);
 bool CanSquadAttackGround(const Squad* squad);  // any of all members
 // One of all members' combat extension holds a current range weapon.
 bool SquadHasCurrentRangeWeaponMember(const Squad* squad);
+// The target-individuals flag of the first entity with a combat extension; false when none.
+bool GetFirstTargetIndividualsFlag(const std::vector<Entity*>& entities);
 // False while the squad runs no state; otherwise any of all members has such a weapon.
 bool SquadHasMeleeWeaponMember(const Squad* squad);
 bool SquadHasRangedWeaponMember(const Squad* squad);

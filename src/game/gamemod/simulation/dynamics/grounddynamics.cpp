@@ -1556,6 +1556,30 @@ bool GroundDynamics::IsRemainingPathStraight() const
     return true;
 }
 
+bool GroundDynamics::IsRemainingPathWithin(float distance) const
+{
+    const SimPath& path = m_path.GetPath();
+    if (!IsFollowingPath() || path.GetCurrentWaypoint() >= path.GetSize())
+    {
+        return true;
+    }
+    float rest = 0.0f;
+    Math::Vector2f from = Position2D();
+    for (size_t i = path.GetCurrentWaypoint(); i < path.GetSize(); ++i)
+    {
+        const Math::Vector2f to = path[i].position;
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        rest += std::sqrt(dx * dx + dy * dy);
+        if (rest > distance)
+        {
+            return false;
+        }
+        from = to;
+    }
+    return true;
+}
+
 void GroundDynamics::ClearPathPointMarks()
 {
     if (!IsFollowingPath())

@@ -157,6 +157,9 @@ public:
     bool GetFacingGoal(Math::Vector2f& direction) const override;
     Math::Vector2f GetPathEndOrPosition() const;
     bool IsRemainingPathStraight() const;
+    // The rest of the path followed (from the position through the waypoints not yet reached to
+    // the last point) is no longer than `distance`; with no path followed nothing is left.
+    bool IsRemainingPathWithin(float distance) const;
     void ClearPathPointMarks();
     // The maximum speed; a tenth of it while the avoidance yields.
     void SetSpeedLimit(float speed) override;

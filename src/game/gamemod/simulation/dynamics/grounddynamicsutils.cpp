@@ -925,6 +925,24 @@ void GetFootprintCornerCells(const Math::Vector2f& extent, const Math::Vector2f&
     b = WorldToCell(centre.x - extent.x * scale, centre.y - extent.y * scale);
 }
 
+bool IsAtTargetCell(const GroundDynamics& dynamics)
+{
+    const Target& goal = dynamics.GetGoal();
+    if (goal.GetKind() == Target::TK_Direction)
+    {
+        return true;
+    }
+    const Math::Vector3f& at = dynamics.GetEntity().GetPosition();
+    const Math::Vector3f to = goal.GetPosition();
+    return WorldToCell(at.x, at.z) == WorldToCell(to.x, to.z);
+}
+
+bool IsWithinPathDistance(const Entity* entity, float distance)
+{
+    const GroundDynamics* dynamics = entity != nullptr ? GetEntityPathDynamics(*entity) : nullptr;
+    return dynamics != nullptr && dynamics->IsRemainingPathWithin(distance);
+}
+
 void SuspendGroupPathfinding(std::vector<uint8_t>& stored, const std::vector<Entity*>& group)
 {
     stored.resize(group.size(), 0);  // entries kept, new ones 0

@@ -231,6 +231,11 @@ bool TestLineAllCellsImpass(const PathCell& from, const PathCell& to, int32_t la
 // centre - extent x scale (b), per axis.
 void GetFootprintCornerCells(const Math::Vector2f& extent, const Math::Vector2f& centre,
                              float scale, PathCell& a, PathCell& b);
+// A direction goal counts as reached; any other goal when the unit stands in the goal's cell.
+bool IsAtTargetCell(const GroundDynamics& dynamics);
+// False without ground-movement dynamics; otherwise the rest of the unit's path is no longer
+// than `distance`.
+bool IsWithinPathDistance(const Entity* entity, float distance);
 // Takes the group's pathfinding obstacles out of pathfinding, keeping one byte per member (1
 // for one that was an obstacle; the list is resized to the group, new bytes 0, and a null
 // member keeps its byte), and puts them back from those bytes (null members skipped).

@@ -173,6 +173,7 @@ public:
     bool IsExecuteEnabled() const { return m_enableExecute; }
     bool IsExecuteEnabledOnPosture() const { return m_enableExecuteOnPosture; }
     int32_t GetCombatTicks() const { return m_combatTicks; }
+    bool GetTargetIndividuals() const { return m_targetIndividuals; }
     bool IsInMelee() const { return m_inMelee; }
     void SetInMelee(bool inMelee) { m_inMelee = inMelee; }
     bool IsCombatLocked() const { return m_combatLocked; }
