@@ -1488,6 +1488,7 @@ void ModPlayer::Save(fs::Chunky& chunky) const
 {
     chunky.WriteFolderChunk("SIGP", 2000);
     Player::Save(chunky);
+    SaveCapturedPoints(chunky);
 
     chunky.WriteDataChunk("SIPD", kPlayerDataVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
@@ -1559,7 +1560,6 @@ void ModPlayer::Save(fs::Chunky& chunky) const
     SaveNoBuildMarkers(chunky);
     m_fow.Save(chunky);
     SaveRevealRequests(chunky);
-    SaveCapturedPoints(chunky);
     SaveSharedHolds(chunky);
     SaveEconomy(chunky);
     m_upgrades->Save(chunky);
@@ -1578,16 +1578,16 @@ void ModPlayer::SaveCapturedPoints(fs::Chunky& chunky) const
     chunky.PopChunk();
 }
 
-void ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
+bool ModPlayer::LoadCapturedPoints(fs::Chunky& chunky)
 {
     if (!OpenOptionalDataChunk(chunky, "CPTS", kCapturedPointsVersion))
     {
-        ClearCapturedPoints();  // a save from before the players kept their points
-        return;
+        return false;
     }
     std::vector<uint32_t> points = ReadSavedIDs(chunky, "captured points", true);
     chunky.PopChunk();
     SetCapturedPointIDs(std::move(points));
+    return true;
 }
 
 template <typename Self>
@@ -2054,6 +2054,9 @@ void ModPlayer::Load(fs::Chunky& chunky)
 {
     chunky.ReadFolderChunk("SIGP", 2000);
     Player::Load(chunky);  // older saves hold it outside the folder
+    // The captured points follow the core player; older saves hold them after the reveal
+    // requests, and the oldest not at all.
+    bool pointsRead = LoadCapturedPoints(chunky);
     fs::ByteStreamAdapter& in = chunky.GetAdapter();
 
     const uint32_t sipd = chunky.ReadDataChunk("SIPD", kPlayerDataVersion).GetVersion();
@@ -2190,7 +2193,11 @@ void ModPlayer::Load(fs::Chunky& chunky)
         m_fow.Load(chunky);
     }
     LoadRevealRequests(chunky);
-    LoadCapturedPoints(chunky);
+    pointsRead = pointsRead || LoadCapturedPoints(chunky);
+    if (!pointsRead)
+    {
+        ClearCapturedPoints();  // a save from before the players kept their points
+    }
     LoadSharedHolds(chunky);
     LoadEconomy(chunky);
     // Saves from before the player's queued upgrades were kept end here, and those from before

@@ -504,7 +504,8 @@ private:
     // none. Points the world no longer holds are dropped.
     static constexpr uint32_t kCapturedPointsVersion = 1;
     void SaveCapturedPoints(fs::Chunky& chunky) const;
-    void LoadCapturedPoints(fs::Chunky& chunky);
+    // False (nothing read) when the next chunk is not "CPTS".
+    bool LoadCapturedPoints(fs::Chunky& chunky);
     // "PECO" inside SIGP: the race, the entity list and the player's own economy (stockpile,
     // incomes, upkeep, population). Loading reads all before it replaces any; a folder without
     // it lists the player's entities in id order and counts their population anew.

@@ -53,10 +53,11 @@ void Read(std::vector<uint8_t> bytes, ModPlayer& player)
 }
 
 // A player folder with hand-made chunks of the given versions; from "SIPD" 2006 on with the
-// two cheat switches given.
+// two cheat switches given; `tail` writes more chunks at the folder's end.
 std::vector<uint8_t> OldSave(uint32_t veskVersion, uint32_t uispVersion, uint32_t zoneCount,
                              uint32_t sipdVersion = 2005, int32_t instantBuild = 0,
-                             int32_t bastionInvulnerable = 0)
+                             int32_t bastionInvulnerable = 0,
+                             const std::function<void(fs::Chunky&)>& tail = {})
 {
     return Write(
         [&](fs::Chunky& out)
@@ -88,6 +89,10 @@ std::vector<uint8_t> OldSave(uint32_t veskVersion, uint32_t uispVersion, uint32_
                 out.GetAdapter().WriteFloat(1.0f);
             }
             out.PopChunk();
+            if (tail)
+            {
+                tail(out);
+            }
             out.PopChunk();
         });
 }
@@ -191,6 +196,40 @@ TEST_F(ModPlayerSaveTest, TheCorePlayersOutcomeLeadsTheFolder)
         });
     EXPECT_THROW(Read(newer, P(1)), fs::Chunky::Exception);
     EXPECT_TRUE(P(1).IsKilled());
+}
+
+// The captured points are written right after the core player's outcome; a save from before
+// holds them later in the folder (after the reveal requests) and still loads. A point listed
+// twice is refused wherever the chunk stands, which shows where it is read.
+TEST_F(ModPlayerSaveTest, TheCapturedPointsFollowTheCorePlayerAndOlderSavesHoldThemLater)
+{
+    const std::vector<uint8_t> bytes = Write([&](fs::Chunky& out) { P(0).Save(out); });
+    const auto at = [&](const char* id)
+    {
+        const auto found = std::search(bytes.begin(), bytes.end(), id, id + 4);
+        EXPECT_NE(found, bytes.end()) << id;
+        return found - bytes.begin();
+    };
+    EXPECT_LT(at("PFLG"), at("CPTS"));
+    EXPECT_LT(at("CPTS"), at("SIPD"));
+    EXPECT_NO_THROW(Read(bytes, P(1)));
+
+    const auto points = [](std::vector<uint32_t> ids)
+    {
+        return [ids](fs::Chunky& out)
+        {
+            out.WriteDataChunk("CPTS", 1);
+            out.GetAdapter().WriteUInt32(static_cast<uint32_t>(ids.size()));
+            for (const uint32_t id : ids)
+            {
+                out.GetAdapter().WriteUInt32(id);
+            }
+            out.PopChunk();
+        };
+    };
+    EXPECT_NO_THROW(Read(OldSave(2001, 2003, 0, 2005, 0, 0, points({7, 8})), P(1)));
+    EXPECT_THROW(Read(OldSave(2001, 2003, 0, 2005, 0, 0, points({7, 7})), P(1)),
+                 fs::Chunky::Exception);
 }
 
 // The cheat switches travel with the player; a save from before they were kept turns them off,

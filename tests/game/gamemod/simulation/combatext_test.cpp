@@ -135,6 +135,23 @@ TEST_F(CombatTest, HardpointsAreBuiltFromTheBlueprintAndTheirWeaponsMounted)
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*near)), AS_CanAttack);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, At(*far)), AS_OutOfRange);
     EXPECT_EQ(GetEntityAttackStatus(entity, true, Target()), AS_TargetGone);
+
+    // The current weapon's arc: the tracking limits in radians along the entity's heading, as
+    // long as its range.
+    Math::Vector3f direction;
+    float low = 0.0f;
+    float high = 0.0f;
+    ASSERT_TRUE(GetEntityWeaponArc(direction, entity, low, high));
+    EXPECT_FLOAT_EQ(low, -180.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(high, 180.0f * 0.017453292f);
+    const Math::Vector3f heading = entity->GetHeading();
+    EXPECT_FLOAT_EQ(direction.x, heading.x * 30.0f);
+    EXPECT_FLOAT_EQ(direction.z, heading.z * 30.0f);
+    Entity* unarmed = Member(sim.SpawnSquad(
+        squadBlueprint, simtest::MakeCombatUnit(sim.blueprints, "unarmed", 100.0f, {{}}), kPlayerA,
+        1, 5.0f, 0.0f));
+    EXPECT_FALSE(GetEntityWeaponArc(direction, unarmed, low, high));
+    EXPECT_FALSE(GetEntityWeaponArc(direction, nullptr, low, high));
 }
 
 // A melee extension that only says it is there.

@@ -369,6 +369,24 @@ float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities)
     return range;
 }
 
+bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity* entity, float& minAngle,
+                        float& maxAngle)
+{
+    const CombatExt* combat = entity != nullptr ? CombatExt::Of(*entity) : nullptr;
+    const Weapon* weapon = combat != nullptr ? combat->GetCurrentWeapon() : nullptr;
+    const WeaponBag* bag = weapon != nullptr ? weapon->GetWeaponBag() : nullptr;
+    if (bag == nullptr || weapon->GetHardpointIndex() < 0)
+    {
+        return false;
+    }
+    constexpr float kRadiansPerDegree = 0.017453292f;
+    minAngle = bag->tracking.maxLeft * kRadiansPerDegree;
+    maxAngle = bag->tracking.maxRight * kRadiansPerDegree;
+    // The entity's rotation applied to its forward axis (0, 0, 1) is its heading.
+    direction = entity->GetHeading() * bag->rangeMax;
+    return true;
+}
+
 bool CanEntityWeaponTarget(const Entity* entity, const Entity* target)
 {
     const CombatWeaponsRecord* weapons = WeaponsOf(entity);

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/vector.h"
+
 class Entity;
 class Player;
 class Squad;
@@ -92,6 +94,11 @@ bool IsTargetOutsideSquadSetupArcs(const Squad* squad, const Target& target);
 float GetMaxWeaponRange(const std::vector<Entity*>& entities);
 // The smallest; the largest finite float when no member has a combat extension.
 float GetMinOfMaxWeaponRanges(const std::vector<Entity*>& entities);
+// The current weapon's arc: its left and right tracking limits in radians, and the entity's
+// forward direction scaled by the weapon's maximum range. False without a current weapon on a
+// hardpoint.
+bool GetEntityWeaponArc(Math::Vector3f& direction, const Entity* entity, float& minAngle,
+                        float& maxAngle);
 // The entity's current weapon, or its melee hardpoint's weapon while its squad is in the melee
 // stance, accepts the target entity.
 bool CanEntityWeaponTarget(const Entity* entity, const Entity* target);
