@@ -147,6 +147,7 @@ ModWorld::ModWorld()
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
+    ProductionQueueLookup::SetInstance(&m_queueLookup);
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
@@ -204,6 +205,10 @@ ModWorld::~ModWorld()
     {
         ModMatchRules::SetInstance(nullptr);
     }
+    if (&ProductionQueueLookup::Instance() == &m_queueLookup)
+    {
+        ProductionQueueLookup::SetInstance(nullptr);
+    }
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
@@ -253,6 +258,7 @@ void ModWorld::MakeCurrent()
     g_World = this;
     g_modWorld = this;
     ModMatchRules::SetInstance(&m_rules);
+    ProductionQueueLookup::SetInstance(&m_queueLookup);
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     ShotLineMap::SetInstance(&m_shotLines);
