@@ -510,10 +510,10 @@ void ModWorld::LoadWinConditions()
     }
     // Only what this installation holds is ever run: the match description names win
     // conditions, it never gives a path.
-    const std::vector<WinConditions::Script> installed = WinConditions::Scan();
+    const std::vector<ModWinCondition> installed = WinConditions::Scan();
     for (const std::string& name : setup->GetRecord().winConditionNames)
     {
-        const WinConditions::Script* script = WinConditions::Find(installed, name);
+        const ModWinCondition* script = WinConditions::Find(installed, name);
         if (script == nullptr)
         {
             dbTracef("MOD -- Win condition '%s' is not installed", name.c_str());
