@@ -16,6 +16,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/teamcolourmanager.h"
 #include "shared/network/internal/interfaces/networkmanager.h"
+#include "support/wincondition.h"
 
 namespace gameinfotest
 {
@@ -181,9 +182,10 @@ protected:
         m_mod.AddRace(RaceBlueprint{kOrdovars, "ordovars", "", {"warlord", "seer", "reaver"}});
         m_mod.AddRace(RaceBlueprint{kVesk, "vesk", "vesk_alt", {"archon", "herald"}});
         m_mod.AddRace(RaceBlueprint{kThallic, "thallic", "", {"magos"}});
-        m_mod.AddWinCondition(ModWinCondition{kWinAnnihilate, "annihilate", u"Annihilation"});
-        m_mod.AddWinCondition(ModWinCondition{kWinPoints, "points", u"Control Points"});
-        m_mod.AddWinCondition(ModWinCondition{kWinNameless, "", u""});
+        m_mod.AddWinCondition(
+            testsupport::WinCondition(kWinAnnihilate, "annihilate", u"Annihilation"));
+        m_mod.AddWinCondition(testsupport::WinCondition(kWinPoints, "points", u"Control Points"));
+        m_mod.AddWinCondition(testsupport::WinCondition(kWinNameless, "", u""));
         ModSetup::SetInstance(&m_mod);
 
         WorldManager::Create();

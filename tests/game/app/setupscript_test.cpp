@@ -19,6 +19,7 @@
 #include "game/game/src/gameobj/replay/replayfile.h"
 #include "game/gamemod/mod/modsetup.h"
 #include "shared/network/session/directmatch.h"
+#include "support/wincondition.h"
 
 using ::testing::HasSubstr;
 
@@ -47,8 +48,8 @@ protected:
         m_setup.SetScenarioList(WorldManager::ScenarioList::Multiplayer,
                                 {MakeScenario("Data:Maps/PvP/Ashen_Ridge", 2)});
         m_setup.SetPhase(SetupScript::kPhaseBefore);
-        m_mod.AddWinCondition({7, "annihilate", u"Annihilate"});
-        m_mod.AddWinCondition({8, "points", u"Points"});
+        m_mod.AddWinCondition(testsupport::WinCondition(7, "annihilate", u"Annihilate"));
+        m_mod.AddWinCondition(testsupport::WinCondition(8, "points", u"Points"));
         m_mod.AddRace({3, "ordovar", "", {}});
         m_mod.AddRace({5, "vael", "", {}});
         ModSetup::SetInstance(&m_mod);

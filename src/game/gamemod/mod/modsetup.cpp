@@ -224,20 +224,27 @@ const RaceBlueprint* ModSetup::GetRaceBlueprint(uint8_t raceId) const
     return index < 0 ? nullptr : &m_races[static_cast<size_t>(index)];
 }
 
-int32_t ModSetup::FindWinConditionById(uint32_t id) const
+const ModWinCondition* ModSetup::WinConditionAt(int32_t index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_winConditions.size()
+               ? &m_winConditions[static_cast<size_t>(index)]
+               : nullptr;
+}
+
+int32_t ModSetup::FindWinConditionByCRC(uint32_t crc) const
 {
     for (size_t i = 0; i < m_winConditions.size(); ++i)
     {
-        if (m_winConditions[i].id == id)
+        if (m_winConditions[i].crc == crc)
         {
             return static_cast<int32_t>(i);
         }
     }
-    dbTracef("MOD -- Could not find win condition %d", static_cast<int32_t>(id));
+    dbTracef("MOD -- Could not find win condition %d", static_cast<int32_t>(crc));
     return -1;
 }
 
-int32_t ModSetup::FindWinConditionByName(std::string_view name) const
+int32_t ModSetup::FindWinConditionIndex(std::string_view name) const
 {
     for (size_t i = 0; i < m_winConditions.size(); ++i)
     {
@@ -246,25 +253,67 @@ int32_t ModSetup::FindWinConditionByName(std::string_view name) const
             return static_cast<int32_t>(i);
         }
     }
+    dbTracef("MOD -- Could not find win condition '%.*s'", static_cast<int>(name.size()),
+             name.data());
     return -1;
 }
 
 std::string ModSetup::GetWinConditionName(int32_t index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_winConditions.size())
-    {
-        return std::string();
-    }
-    return m_winConditions[static_cast<size_t>(index)].name;
+    const ModWinCondition* found = WinConditionAt(index);
+    return found != nullptr ? found->name : std::string();
 }
 
-uint32_t ModSetup::GetWinConditionId(int32_t index) const
+std::string ModSetup::GetWinConditionPath(int32_t index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_winConditions.size())
+    const ModWinCondition* found = WinConditionAt(index);
+    return found != nullptr ? found->path : std::string();
+}
+
+uint32_t ModSetup::GetWinConditionCRC(int32_t index) const
+{
+    const ModWinCondition* found = WinConditionAt(index);
+    return found != nullptr ? found->crc : 0u;
+}
+
+void ModSetup::GetWinConditionTitle(std::u16string& out, int32_t index) const
+{
+    const ModWinCondition* found = WinConditionAt(index);
+    out = found != nullptr ? found->title : std::u16string();
+}
+
+void ModSetup::GetWinConditionWinMessage(std::u16string& out, int32_t index) const
+{
+    const ModWinCondition* found = WinConditionAt(index);
+    out = found != nullptr ? found->winMessage : std::u16string();
+}
+
+void ModSetup::GetWinConditionLoseMessage(std::u16string& out, int32_t index) const
+{
+    const ModWinCondition* found = WinConditionAt(index);
+    out = found != nullptr ? found->loseMessage : std::u16string();
+}
+
+void ModSetup::GetWinConditionDescription(std::u16string& out, int32_t index) const
+{
+    const ModWinCondition* found = WinConditionAt(index);
+    out = found != nullptr ? found->description : std::u16string();
+}
+
+void ModSetup::GetWinConditionPrimaryColour(uint32_t& out, int32_t index) const
+{
+    if (const ModWinCondition* found = WinConditionAt(index))
     {
-        return 0;
+        out = found->primaryColour;
     }
-    return m_winConditions[static_cast<size_t>(index)].id;
+}
+
+void ModSetup::GetWinConditionSecondaryColour(uint32_t& out, int32_t index) const
+{
+    if (const ModWinCondition* found = WinConditionAt(index))
+    {
+        out = found->secondaryColour;
+    }
 }
 
 int32_t ModSetup::GetWinConditionKind(int32_t index) const
@@ -281,15 +330,6 @@ int32_t ModSetup::GetWinConditionKind(int32_t index) const
         return name.find("solo") != std::string::npos ? 2 : 3;
     }
     return name.find("vp") != std::string::npos ? 0 : 1;
-}
-
-void ModSetup::GetWinConditionDisplayName(std::u16string& out, int32_t index) const
-{
-    out.clear();
-    if (index >= 0 && static_cast<size_t>(index) < m_winConditions.size())
-    {
-        out = m_winConditions[static_cast<size_t>(index)].displayName;
-    }
 }
 
 bool ModSetup::Reset()

@@ -42,11 +42,19 @@ struct RaceResourceInfo
     RaceResourceTable campaign;
 };
 
+// A win-condition script of the installation.
 struct ModWinCondition
 {
-    uint32_t id = 0;
-    std::string name;
-    std::u16string displayName;  // localised
+    uint32_t crc = 0;  // CRC-32 of the script file's bytes
+    std::string name;  // the file name without folder and extension
+    std::string path;  // the full path, every "\" turned into "/"
+    // Localised texts; the title is the name when the script has none.
+    std::u16string title;
+    std::u16string winMessage;
+    std::u16string loseMessage;
+    std::u16string description;
+    uint32_t primaryColour = 0;
+    uint32_t secondaryColour = 0;
 };
 
 // One front-end player that takes part in the match.
@@ -178,14 +186,20 @@ public:
     int32_t GetOption(ModOptionIndex option) const { return m_record.options[option]; }
 
     // Win conditions of the mod
-    // Index in the mod's list, -1 (traced) when unknown.
-    int32_t FindWinConditionById(uint32_t id) const;
-    // Index of the win condition of that name (without case), -1 when none has it.
-    int32_t FindWinConditionByName(std::string_view name) const;
-    // "" / 0 / cleared text for an index outside the list.
+    // Index of the first with that CRC, -1 (traced) when none has it.
+    int32_t FindWinConditionByCRC(uint32_t crc) const;
+    // Index of the first of that name (without case), -1 (traced) when none has it.
+    int32_t FindWinConditionIndex(std::string_view name) const;
+    // For an index outside the list: "", 0, an empty text; an out colour is left unchanged.
     std::string GetWinConditionName(int32_t index) const;
-    uint32_t GetWinConditionId(int32_t index) const;
-    void GetWinConditionDisplayName(std::u16string& out, int32_t index) const;
+    std::string GetWinConditionPath(int32_t index) const;
+    uint32_t GetWinConditionCRC(int32_t index) const;
+    void GetWinConditionTitle(std::u16string& out, int32_t index) const;
+    void GetWinConditionWinMessage(std::u16string& out, int32_t index) const;
+    void GetWinConditionLoseMessage(std::u16string& out, int32_t index) const;
+    void GetWinConditionDescription(std::u16string& out, int32_t index) const;
+    void GetWinConditionPrimaryColour(uint32_t& out, int32_t index) const;
+    void GetWinConditionSecondaryColour(uint32_t& out, int32_t index) const;
     size_t GetWinConditionCount() const { return m_winConditions.size(); }
     // The kind its name gives (first 255 characters, ignoring case): "ffa" with "solo" 2,
     // "ffa" alone 3, else "vp" 0, else 1; 0 for an index outside the list.
@@ -288,6 +302,7 @@ private:
     // player, each at most once; false (traced, no map) otherwise.
     bool RestoreSavedPlayerMap(const ModWorld& world);
     const ModSlot& SlotOfPlayer(uint32_t playerId) const;
+    const ModWinCondition* WinConditionAt(int32_t index) const;
 
     std::vector<RaceBlueprint> m_races;
     std::map<uint8_t, RaceResourceInfo> m_raceResources;

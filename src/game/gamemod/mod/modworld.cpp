@@ -147,6 +147,7 @@ ModWorld::ModWorld()
     // Modifier application ids count from 0 in every world, on every machine.
     ResetModifierApplicationIDs();
     ModMatchRules::SetInstance(&m_rules);
+    ProductionQueueLookup::SetInstance(&m_queueLookup);
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     PlayerVisibility::SetInstance(&m_visibility);
@@ -204,6 +205,10 @@ ModWorld::~ModWorld()
     {
         ModMatchRules::SetInstance(nullptr);
     }
+    if (&ProductionQueueLookup::Instance() == &m_queueLookup)
+    {
+        ProductionQueueLookup::SetInstance(nullptr);
+    }
     if (&BlueprintCostModifiers::Instance() == &m_costModifiers)
     {
         BlueprintCostModifiers::Install(nullptr);
@@ -253,6 +258,7 @@ void ModWorld::MakeCurrent()
     g_World = this;
     g_modWorld = this;
     ModMatchRules::SetInstance(&m_rules);
+    ProductionQueueLookup::SetInstance(&m_queueLookup);
     BlueprintCostModifiers::Install(&m_costModifiers);
     WeaponEffects::Install(&m_weaponEffects);
     ShotLineMap::SetInstance(&m_shotLines);
@@ -504,10 +510,10 @@ void ModWorld::LoadWinConditions()
     }
     // Only what this installation holds is ever run: the match description names win
     // conditions, it never gives a path.
-    const std::vector<WinConditions::Script> installed = WinConditions::Scan();
+    const std::vector<ModWinCondition> installed = WinConditions::Scan();
     for (const std::string& name : setup->GetRecord().winConditionNames)
     {
-        const WinConditions::Script* script = WinConditions::Find(installed, name);
+        const ModWinCondition* script = WinConditions::Find(installed, name);
         if (script == nullptr)
         {
             dbTracef("MOD -- Win condition '%s' is not installed", name.c_str());

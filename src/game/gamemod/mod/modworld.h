@@ -18,6 +18,7 @@
 #include "game/gamemod/mod/modalliance.h"
 #include "game/gamemod/mod/modblueprintcostmodifiers.h"
 #include "game/gamemod/mod/modplayervisibility.h"
+#include "game/gamemod/mod/modproductionqueuelookup.h"
 #include "game/gamemod/mod/modshotlinemap.h"
 #include "game/gamemod/mod/modteamresources.h"
 #include "game/gamemod/mod/modweaponeffects.h"
@@ -283,6 +284,7 @@ private:
 
     ModAlliance m_alliance;
     ModWorldRules m_rules;
+    ModProductionQueueLookup m_queueLookup;  // installed while this world is current
     ModBlueprintCostModifiers m_costModifiers;
     ModWeaponEffects m_weaponEffects;
     AppliedModifierList m_appliedModifiers;

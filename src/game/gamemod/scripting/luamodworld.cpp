@@ -593,7 +593,7 @@ Entity* GetEntity(int index)
 int LuaModWorld::FindWinConditionIndex(const char* name)
 {
     const ModSetup* setup = ModSetup::Instance();
-    return setup != nullptr && name != nullptr ? setup->FindWinConditionByName(name) : -1;
+    return setup != nullptr && name != nullptr ? setup->FindWinConditionIndex(name) : -1;
 }
 
 void LuaModWorld::SetTeamWin(ModPlayer* player, const char* winCondition)

@@ -35,8 +35,20 @@ ModSetup MakeMod()
     ModSetup mod;
     mod.AddRace(RaceBlueprint{3, "Ordovars", "", {"warlord"}});
     mod.AddRace(RaceBlueprint{7, "vesk", "Veskari", {}});
-    mod.AddWinCondition(ModWinCondition{5, "annihilate", u"Annihilation"});
-    mod.AddWinCondition(ModWinCondition{9, "", u""});
+    ModWinCondition annihilate;
+    annihilate.crc = 5;
+    annihilate.name = "annihilate";
+    annihilate.path = "DATA:wc/annihilate.vesk";
+    annihilate.title = u"Annihilation";
+    annihilate.winMessage = u"Won";
+    annihilate.loseMessage = u"Lost";
+    annihilate.description = u"Destroy all";
+    annihilate.primaryColour = 0xFF102030u;
+    annihilate.secondaryColour = 0xFF405060u;
+    mod.AddWinCondition(annihilate);
+    ModWinCondition unnamed;
+    unnamed.crc = 9;
+    mod.AddWinCondition(unnamed);
     mod.Reset();
     return mod;
 }
@@ -138,17 +150,44 @@ TEST(ModSetup, SlotsStartAsHumansOnTheirOwnTeamOfTheSampleRace)
 TEST(ModSetup, WinConditionLookups)
 {
     ModSetup mod = MakeMod();
-    EXPECT_EQ(mod.FindWinConditionById(5), 0);
-    EXPECT_EQ(mod.FindWinConditionById(6), -1);
+    EXPECT_EQ(mod.FindWinConditionByCRC(5), 0);
+    EXPECT_EQ(mod.FindWinConditionIndex("ANNIHILATE"), 0);
+    {
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(mod.FindWinConditionByCRC(6), -1);
+        EXPECT_EQ(mod.FindWinConditionIndex("points"), -1);
+        EXPECT_EQ(trace.Count("MOD -- Could not find win condition 6"), 1u);
+        EXPECT_EQ(trace.Count("MOD -- Could not find win condition 'points'"), 1u);
+    }
     EXPECT_EQ(mod.GetWinConditionName(1), "");
     EXPECT_EQ(mod.GetWinConditionName(2), "");
-    EXPECT_EQ(mod.GetWinConditionId(0), 5u);
-    EXPECT_EQ(mod.GetWinConditionId(-1), 0u);
-    std::u16string name = u"stale";
-    mod.GetWinConditionDisplayName(name, 3);
-    EXPECT_EQ(name, u"");
-    mod.GetWinConditionDisplayName(name, 0);
-    EXPECT_EQ(name, u"Annihilation");
+    EXPECT_EQ(mod.GetWinConditionPath(0), "DATA:wc/annihilate.vesk");
+    EXPECT_EQ(mod.GetWinConditionCRC(0), 5u);
+    EXPECT_EQ(mod.GetWinConditionCRC(-1), 0u);
+    using TextGetter = void (ModSetup::*)(std::u16string&, int32_t) const;
+    const std::pair<TextGetter, std::u16string> texts[] = {
+        {&ModSetup::GetWinConditionTitle, u"Annihilation"},
+        {&ModSetup::GetWinConditionWinMessage, u"Won"},
+        {&ModSetup::GetWinConditionLoseMessage, u"Lost"},
+        {&ModSetup::GetWinConditionDescription, u"Destroy all"}};
+    for (const auto& [getter, expected] : texts)
+    {
+        std::u16string text = u"stale";
+        (mod.*getter)(text, 3);
+        EXPECT_EQ(text, u"");
+        (mod.*getter)(text, 0);
+        EXPECT_EQ(text, expected);
+    }
+    uint32_t primary = 7;
+    uint32_t secondary = 7;
+    mod.GetWinConditionPrimaryColour(primary, 2);
+    mod.GetWinConditionSecondaryColour(secondary, -1);
+    EXPECT_EQ(primary, 7u) << "an index out of range leaves the colour alone";
+    EXPECT_EQ(secondary, 7u);
+    mod.GetWinConditionPrimaryColour(primary, 0);
+    mod.GetWinConditionSecondaryColour(secondary, 0);
+    EXPECT_EQ(primary, 0xFF102030u);
+    EXPECT_EQ(secondary, 0xFF405060u);
 }
 
 TEST(ModSetup, WinConditionKindsFollowTheirNames)
@@ -158,7 +197,9 @@ TEST(ModSetup, WinConditionKindsFollowTheirNames)
         {"ffa_solo_annihilate", 2}, {"FFA_Team", 3}, {"vp_control", 0}, {"annihilation", 1}};
     for (const auto& [name, kind] : cases)
     {
-        mod.AddWinCondition(ModWinCondition{0, name, {}});
+        ModWinCondition named;
+        named.name = name;
+        mod.AddWinCondition(named);
     }
     for (size_t i = 0; i < std::size(cases); ++i)
     {

@@ -141,6 +141,21 @@ TEST_F(PlayerProductionQueueTest, AnOfferedUpgradeIsQueuedPaidAndCompletedByTheP
     EXPECT_EQ(P().GetResources().requisition, 100.0f);
 }
 
+// The local limit (1) counts the copies queued at this producer, not those the player's
+// upgrades hold queued for another.
+TEST_F(PlayerProductionQueueTest, TheLocalLimitCountsTheCopiesQueuedAtThisProducer)
+{
+    P().SetRace(kRace, false);
+    P().GetUpgrades().AddQueued(drill);
+    Run(PCMD_Upgrade, drill->GetID());
+    ASSERT_EQ(Queued(P()), 1u);
+    EXPECT_EQ(P().GetResources().requisition, 100.0f);
+    Run(PCMD_Upgrade, drill->GetID());
+    EXPECT_EQ(Queued(P()), 1u);
+    EXPECT_EQ(P().GetResources().requisition, 100.0f);
+    EXPECT_EQ(P().GetProductionQueue()->GetLastQueueAddResult(), UpgradeContainer::kLimitReached);
+}
+
 TEST_F(PlayerProductionQueueTest, AnUpgradeTheRaceDoesNotOfferIsOnlyACheatAtOnce)
 {
     P().SetRace(kRace, false);

@@ -55,6 +55,7 @@ protected:
                      "upgrade_bag = { owner_type = \"self\", "
                      "local_max_limit = 0, " +
                          armour + " }\n");
+        folder.Write("Upgrade/horn.attr", "upgrade_bag = { owner_type = \"player\" }\n");
         folder.Write("Upgrade/sights.attr", "upgrade_bag = { owner_type = \"self\" }\n");
         folder.Write("Upgrade/stock.attr", "upgrade_bag = { owner_type = \"self\" }\n");
         // Queued: a probe that lives three updates; while constructing: a delay of four ticks
@@ -120,43 +121,51 @@ TEST_F(UpgradeContainerTest, AnEntitysUpgradesTakeSlotsOfTheirKind)
     ASSERT_NE(entity, nullptr);
     UpgradeContainer container(ConstOwnerPointer(static_cast<const Entity*>(entity)), kBase);
     // Two standard upgrades fill the two standard slots (a queued one counts as much).
-    EXPECT_EQ(container.CanApply(Upgrade("drill")), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container.CanApply(Upgrade("drill"), 0), UpgradeContainer::kAllowed);
     container.ApplyUpgrade(Upgrade("drill"));
     container.AddQueued(Upgrade("sights"));
     EXPECT_EQ(container.SlotKindUsage(*QueryUpgradeExtInfo(*gunner), 1), 2u);
-    EXPECT_EQ(container.CanApply(Upgrade("stock")), UpgradeContainer::kLimitReached)
+    EXPECT_EQ(container.CanApply(Upgrade("stock"), 0), UpgradeContainer::kLimitReached)
         << "a third is refused";
     // Unlimited addons never fill; no transferrable slot refuses; no kind refuses.
-    EXPECT_EQ(container.CanApply(Upgrade("banner")), UpgradeContainer::kAllowed);
-    EXPECT_EQ(container.CanApply(Upgrade("mail")), UpgradeContainer::kLimitReached);
-    EXPECT_EQ(container.CanApply(Upgrade("feast")), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(container.CanApply(Upgrade("banner"), 0), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container.CanApply(Upgrade("mail"), 0), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(container.CanApply(Upgrade("feast"), 0), UpgradeContainer::kLimitReached);
     // Slot kinds bind entity owners only.
-    EXPECT_EQ(SquadContainer()->CanApply(Upgrade("feast")), UpgradeContainer::kAllowed);
+    EXPECT_EQ(SquadContainer()->CanApply(Upgrade("feast"), 0), UpgradeContainer::kAllowed);
 }
 
 TEST_F(UpgradeContainerTest, LocalAndGlobalLimits)
 {
+    // Local limit 1: the copies completed here plus those queued at the producer; a producer
+    // without a queue is refused.
     auto container = SquadContainer();
     const PropertyBagGroup* drill = Upgrade("drill");
-    EXPECT_EQ(container->CanApply(drill), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container->CanApply(drill, 0), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container->CanApply(drill, 1), UpgradeContainer::kLimitReached) << "queued";
+    EXPECT_EQ(container->CanApply(drill, std::nullopt), UpgradeContainer::kLimitReached);
     container->AddQueued(drill);
-    EXPECT_EQ(container->CanApply(drill), UpgradeContainer::kLimitReached) << "queued";
     container->ApplyUpgrade(drill);
     EXPECT_EQ(container->CountQueued(drill), 0u);
     EXPECT_EQ(container->CountUpgrade(drill), 1u);
-    EXPECT_EQ(container->CanApply(drill), UpgradeContainer::kLimitReached) << "completed";
+    EXPECT_EQ(container->CanApply(drill, 0), UpgradeContainer::kLimitReached) << "completed";
+    // A player-wide upgrade counts the copies the player's container completed.
+    const PropertyBagGroup* horn = Upgrade("horn");
+    EXPECT_EQ(container->CanApply(horn, 0), UpgradeContainer::kAllowed);
+    player->GetUpgrades().ApplyUpgrade(horn);
+    EXPECT_EQ(container->CanApply(horn, 0), UpgradeContainer::kLimitReached);
 
     // Global limit 2: one completed here and one queued in the player's own container.
     const PropertyBagGroup* banner = Upgrade("banner");
     container->ApplyUpgrade(banner);
-    EXPECT_EQ(container->CanApply(banner), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container->CanApply(banner, 0), UpgradeContainer::kAllowed);
     player->GetUpgrades().AddQueued(banner);
     EXPECT_EQ(player->GetUpgradeCount(banner->GetID(), true), 1);
     EXPECT_EQ(player->GetUpgradeCount(banner->GetID(), false), 1);
-    EXPECT_EQ(container->CanApply(banner), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(container->CanApply(banner, 0), UpgradeContainer::kLimitReached);
     player->GetUpgrades().RemoveQueued(banner);
-    EXPECT_EQ(container->CanApply(banner), UpgradeContainer::kAllowed);
-    EXPECT_EQ(container->CanApply(nullptr), UpgradeContainer::kNoValidOwner);
+    EXPECT_EQ(container->CanApply(banner, 0), UpgradeContainer::kAllowed);
+    EXPECT_EQ(container->CanApply(nullptr, 0), UpgradeContainer::kNoValidOwner);
 
     // Owner type 0 runs and leaves no record; its limit never counts completions.
     const PropertyBagGroup* feast = Upgrade("feast");
@@ -184,7 +193,7 @@ TEST_F(UpgradeContainerTest, AnUpgradeWhoseItemFindsNoRoomIsRefused)
          {std::pair{0, UpgradeContainer::kLimitReached}, std::pair{1, UpgradeContainer::kAllowed}})
     {
         player->GetSlotItems().SetNumSlotsTotal(slots);
-        EXPECT_EQ(upgrades.CanApply(kit), answer) << slots << " slots";
+        EXPECT_EQ(upgrades.CanApply(kit, 0), answer) << slots << " slots";
     }
     SetPlayerSlotItemFinder(nullptr);
 }
@@ -200,7 +209,7 @@ TEST_F(UpgradeContainerTest, WargearOfOneKindReplacesTheOtherButStaysOwned)
     EXPECT_FALSE(container->IsWargearOwned(Upgrade("drill")));
     EXPECT_EQ(player->GetUpgradeCount(Upgrade("mail")->GetID(), true), 0);
     container->AddQueued(Upgrade("mail"));
-    EXPECT_EQ(container->CanApply(Upgrade("mail")), UpgradeContainer::kLimitReached)
+    EXPECT_EQ(container->CanApply(Upgrade("mail"), 0), UpgradeContainer::kLimitReached)
         << "wargear already queued";
     EXPECT_EQ(container->GetDebugString(),
               "Queued Upgrades:\n> -1: " + Upgrade("mail")->GetFilename() +
@@ -391,7 +400,7 @@ TEST_F(UpgradeContainerTest, CompletedUpgradesComeBackWithTheirCountsAndWargear)
     EXPECT_EQ(player->GetUpgradeCount(Upgrade("drill")->GetID(), true), 2);
     EXPECT_EQ(player->GetUpgradeCount(Upgrade("sights")->GetID(), true), 0);
     EXPECT_EQ(player->GetUpgradeCount(Upgrade("mail")->GetID(), true), 0);
-    EXPECT_EQ(restored->CanApply(Upgrade("drill")), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(restored->CanApply(Upgrade("drill"), 0), UpgradeContainer::kLimitReached);
     EXPECT_EQ(save(*restored), bytes);
 
     const std::string before = restored->GetDebugString();

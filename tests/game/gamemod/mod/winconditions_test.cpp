@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/crc.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/filesystem/filepath.h"
@@ -25,21 +26,40 @@ using testsupport::TraceLines;
 TEST(WinConditionScan, ListsTheLocalScriptsOnceWithTheirTexts)
 {
     testsupport::TempFolder folder;
+    const std::string annihilationBytes = "-- annihilation\n";
     folder.Write("WinConditions/points.vesk", "-- points\n");
-    folder.Write("WinConditions/Annihilation.vesk", "-- annihilation\n");
-    folder.Write("WinConditions/annihilation_local.lua", "display_name = 'Annihilation'\n");
+    folder.Write("WinConditions/Annihilation.vesk", annihilationBytes);
+    folder.Write("WinConditions/annihilation.vesk", "-- the same name again\n");
+    folder.Write("WinConditions/Annihilation_local.lua",
+                 "Localization = { title = 'Annihilation!', description = 'Destroy all', "
+                 "win_message = 'Won' }\n"
+                 "Config = { primaryColour = 'FF102030' }\n");
     folder.Write("WinConditions/points_local.lua", "while true do end\n");  // never finishes
+    folder.Write("WinConditions/silent.vesk", "-- no texts\n");
     folder.Write("WinConditions/readme.txt", "not a script\n");
     fs::FilePath::AddAlias("WCTEST", "folder", folder.Path(), 0);
-    const std::vector<WinConditions::Script> scripts = WinConditions::Scan("WCTEST:WinConditions/");
+    TraceLines traces("MOD -- ");
+    const std::vector<ModWinCondition> scripts = WinConditions::Scan("WCTEST:WinConditions/");
     fs::FilePath::RemoveAlias("WCTEST");
 
-    ASSERT_EQ(scripts.size(), 2u);
-    EXPECT_EQ(scripts[0].name, "annihilation");
-    EXPECT_EQ(scripts[0].displayName, u"Annihilation");
-    EXPECT_EQ(scripts[0].id, WinConditions::IdForName("ANNIHILATION"));
+    ASSERT_EQ(scripts.size(), 3u);
+    const ModWinCondition& annihilation = scripts[0];
+    EXPECT_EQ(annihilation.name, "Annihilation");
+    EXPECT_EQ(annihilation.crc, CRC32Update(0, annihilationBytes.data(), annihilationBytes.size()));
+    EXPECT_EQ(annihilation.path.find('\\'), std::string::npos);
+    EXPECT_NE(annihilation.path.find("/Annihilation.vesk"), std::string::npos);
+    EXPECT_EQ(annihilation.title, u"Annihilation!");
+    EXPECT_EQ(annihilation.description, u"Destroy all");
+    EXPECT_EQ(annihilation.winMessage, u"Won");
+    EXPECT_EQ(annihilation.loseMessage, u"");
+    EXPECT_EQ(annihilation.primaryColour, 0xFF102030u);
+    EXPECT_EQ(annihilation.secondaryColour, 0u);
+    EXPECT_EQ(traces.Count("MOD -- No lose_message for Annihilation win condition"), 1u);
+    EXPECT_EQ(traces.Count("MOD -- No secondary colour for Annihilation win condition"), 1u);
     EXPECT_EQ(scripts[1].name, "points");
-    EXPECT_EQ(scripts[1].displayName, u"points");  // its texts ran out of instructions
+    EXPECT_EQ(scripts[1].title, u"points");  // its texts ran out of instructions
+    EXPECT_EQ(scripts[2].title, u"silent");
+    EXPECT_EQ(traces.Count("MOD -- No win condition localization code for silent"), 1u);
 
     struct Case
     {
@@ -47,8 +67,8 @@ TEST(WinConditionScan, ListsTheLocalScriptsOnceWithTheirTexts)
         const char* found;  // null: none
     };
     const Case cases[] = {
-        {"Annihilation", "annihilation"},
-        {std::to_string(WinConditions::IdForName("points")), "points"},
+        {"annihilation", "Annihilation"},
+        {std::to_string(scripts[1].crc), "points"},
         {"WCTEST:WinConditions/points.vesk", nullptr},  // a path is never taken
         {"../points", nullptr},
         {"", nullptr},
@@ -56,15 +76,15 @@ TEST(WinConditionScan, ListsTheLocalScriptsOnceWithTheirTexts)
     };
     for (const Case& c : cases)
     {
-        const WinConditions::Script* script = WinConditions::Find(scripts, c.chosen);
+        const ModWinCondition* script = WinConditions::Find(scripts, c.chosen);
         EXPECT_EQ(script != nullptr ? script->name : "none", c.found != nullptr ? c.found : "none")
             << c.chosen;
     }
 
     ModSetup setup;
     WinConditions::AddToSetup(setup, scripts);
-    ASSERT_EQ(setup.GetWinConditionCount(), 2u);
-    EXPECT_EQ(setup.GetWinConditionName(setup.FindWinConditionById(scripts[1].id)), "points");
+    ASSERT_EQ(setup.GetWinConditionCount(), 3u);
+    EXPECT_EQ(setup.GetWinConditionName(setup.FindWinConditionByCRC(scripts[1].crc)), "points");
 }
 
 class VeskTest : public ::testing::Test
@@ -248,10 +268,13 @@ TEST_F(AnnihilationTest, OnlyInstalledScriptsAndNoneInACampaign)
         size_t rules;
         size_t notInstalled;
     };
+    const std::vector<ModWinCondition> installed = WinConditions::Scan();
+    const ModWinCondition* annihilation = WinConditions::Find(installed, "annihilation");
+    ASSERT_NE(annihilation, nullptr);
     const Case cases[] = {
         {"a path", kSkirmish, {"DATA:Simulation/Vesk/WinConditions/annihilation.vesk"}, 0, 1},
         {"unknown", kSkirmish, {"points", "annihilation"}, 1, 1},
-        {"by id", kSkirmish, {std::to_string(WinConditions::IdForName("annihilation"))}, 1, 0},
+        {"by CRC", kSkirmish, {std::to_string(annihilation->crc)}, 1, 0},
         {"campaign", 2, {"annihilation"}, 0, 0},
         {"co-op campaign", 8, {"annihilation"}, 0, 0},
     };

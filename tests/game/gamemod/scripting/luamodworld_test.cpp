@@ -17,11 +17,13 @@
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "game/gamemod/simulation/queries/modmatchrules.h"
+#include "support/wincondition.h"
 
 namespace
 {
 constexpr uint32_t kFirst = Player::Base_PlayerID;
 constexpr uint32_t kSecond = Player::Base_PlayerID + 1;
+using testsupport::WinCondition;
 
 struct OutcomeListener : GameEventSys::Listener
 {
@@ -47,8 +49,8 @@ protected:
     void SetUp() override
     {
         m_setup.Reset();
-        m_setup.AddWinCondition(ModWinCondition{1, "annihilation", u"Annihilation"});
-        m_setup.AddWinCondition(ModWinCondition{2, "ash_fields", u"Ash fields"});
+        m_setup.AddWinCondition(WinCondition(1, "annihilation", u"Annihilation"));
+        m_setup.AddWinCondition(WinCondition(2, "ash_fields", u"Ash fields"));
         ModSetup::SetInstance(&m_setup);
         CreateModGameInterface();
         GameEventSys::Instance()->AddListener(&m_listener);
@@ -119,7 +121,7 @@ TEST_F(ModWorldLibraryTest, EndingAMissionNamesTheSameWinnerEverywhere)
         }()
             .find("Could not find local player in World_EndSP"),
         std::string::npos);
-    m_setup.AddWinCondition(ModWinCondition{3, "sp_win", u"Mission"});
+    m_setup.AddWinCondition(WinCondition(3, "sp_win", u"Mission"));
     m_setup.SetSlotCount(2);
     m_setup.SetSlotComputer(0);
     m_setup.SetSlotHuman(1);
@@ -140,7 +142,7 @@ TEST_F(ModWorldLibraryTest, EndingAMissionNamesTheSameWinnerEverywhere)
 
 TEST_F(ModWorldLibraryTest, EndingAMissionWithAWinRevealsTheMap)
 {
-    m_setup.AddWinCondition(ModWinCondition{3, "sp_win", u"Mission"});
+    m_setup.AddWinCondition(WinCondition(3, "sp_win", u"Mission"));
     m_setup.SetSlotCount(2);
     m_setup.SetSlotHuman(0);
     m_setup.SetSlotComputer(1);

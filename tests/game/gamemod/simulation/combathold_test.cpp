@@ -34,7 +34,8 @@ struct CombatHoldTest : ::testing::Test
         GiveAllRoundSlots(building);
         rifle = weapons.Make("weapons\\rifle", 1.0f, 5, 10.0f);
         rifleman = simtest::MakeCombatUnit(sim.blueprints, "rifleman", 100.0f,
-                                           {{simtest::TestWeaponBlueprints::Entry(rifle)}});
+                                           {{simtest::TestWeaponBlueprints::Entry(rifle)}}, nullptr,
+                                           {"moving_ext"});
         sim.blueprints.SetValue(rifleman, "combat_ext", "max_range", 10.0f);
         target = Typed("target", 0);
     }

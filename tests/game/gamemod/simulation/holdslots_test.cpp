@@ -298,6 +298,40 @@ TEST_F(HoldSlotsTest, TheHoldableExtensionTracksItsSlotAndItsPlacementState)
     EXPECT_NE(placed.GetCRCValue(), after.GetCRCValue());
 }
 
+// A unit joining a hold's fighters lets go of a seat it still holds elsewhere and starts its
+// placed tick; a saved game's occupant keeps its seat; an entity that cannot be held is refused.
+TEST_F(HoldSlotsTest, AJoiningOccupantLetsGoOfItsOldSeatUnlessItComesFromASave)
+{
+    Entity* bunker = Bunker({Marker(0, 0.0f, 3.0f), Marker(1, 1.0f, 3.0f)});
+    HoldSlot* seat = Slots(bunker).FindSlot(0);
+    // A shed with an entrance alone: nothing seats the joining unit anew.
+    Entity* shed = Bunker({Marker(0, 0.0f, -3.0f, true)}, "shed", nullptr, 40.0f, 0.0f);
+    CombatHold& fighters = HoldOf(shed).GetCombatHold();
+    for (const bool fromSave : {false, true})
+    {
+        Entity* unit = Member(MakeSquad(1), 0);
+        HoldableExt* holdable = GetHoldableExt(unit);
+        ASSERT_NE(holdable, nullptr);
+        holdable->SetSlot(seat, 1.0f, true);
+        holdable->SetPlacementState(HoldableExt::PS_Requested);
+        ASSERT_EQ(holdable->GetSlot(), seat);
+        Step(3);
+        const int32_t placed = holdable->GetPlacedTick();
+        fighters.AddEntity(*unit, fromSave);
+        EXPECT_TRUE(fighters.IsOccupant(unit->GetID()));
+        EXPECT_EQ(holdable->GetSlot() == seat, fromSave) << fromSave;
+        EXPECT_EQ(seat->HasOccupant(unit->GetID()), fromSave) << fromSave;
+        EXPECT_EQ(holdable->GetTicksSincePlaced() == 0, !fromSave) << fromSave;
+        EXPECT_EQ(holdable->GetPlacedTick() == placed, fromSave) << fromSave;
+        EXPECT_EQ(holdable->GetPlacementState() == HoldableExt::PS_None, !fromSave) << fromSave;
+        fighters.RemoveEntity(*unit);
+        holdable->ClearSlot();
+    }
+    Entity* crate = sim.Spawn(sim.blueprints.Make("crate", {}), kPlayerA, 45.0f, 0.0f);
+    fighters.AddEntity(*crate);
+    EXPECT_FALSE(fighters.IsOccupant(crate->GetID())) << "no HoldableExt";
+}
+
 TEST_F(HoldSlotsTest, LoadedSquadsAreSpreadOverTheFreeCombatSlots)
 {
     Entity* bunker = FourSlotBunker();

@@ -15,6 +15,7 @@
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/simworld.h"
 #include "game/gamemod/simulation/testshotlinemap.h"
+#include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 
 namespace
 {
@@ -233,6 +234,17 @@ TEST_F(LineOfFireTest, ClassifyShotAndFiringFromAPlace)
     EXPECT_TRUE(CheckLineOfFireFromPosition(On(*enemies), shooter, {0.0f, 0.0f, 0.0f}));
     EXPECT_FALSE(CheckLineOfFireFromPosition(On(*enemies), shooter, {0.0f, 0.0f, 10.0f}));
     EXPECT_TRUE(CheckLineOfFireFromEntity(shooter, On(*victim)));
+    // Every weapon of every hardpoint counts, not the active ones alone: a lobber on a second
+    // hardpoint takes the shot that the rifle cannot take from behind the wall.
+    const Entity* pair =
+        sim.Spawn(simtest::MakeCombatUnit(sim.blueprints, "pair", 100.0f,
+                                          {{simtest::TestWeaponBlueprints::Entry(rifle)},
+                                           {simtest::TestWeaponBlueprints::Entry(lobber)}}),
+                  kPlayerA, 0.0f, 10.0f);
+    CombatExt* pairCombat = CombatExt::Of(*pair);
+    ASSERT_EQ(pairCombat->GetHardpointCount(), 2u);
+    pairCombat->SetActiveWeapons({pairCombat->GetHardpointAt(0)->GetWeapons().front().get()});
+    EXPECT_TRUE(CheckLineOfFireFromPosition(On(*victim), pair, {0.0f, 0.0f, 10.0f}));
     // Nothing to aim at, or no combat extension: nothing stops it.
     Squad* empty = sim.world.CreateSquad(squadBlueprint, kEnemy);
     EXPECT_TRUE(CheckLineOfFireFromPosition(On(*empty), shooter, {0.0f, 0.0f, 10.0f}));

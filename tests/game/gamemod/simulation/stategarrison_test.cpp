@@ -123,6 +123,8 @@ TEST_F(StateGarrisonTest, SlotOrders)
         {"again to the other", CMD_MoveToSlot, other, false, other, seat},
         {"an unknown slot clears it", CMD_MoveToSlot, 9, false, -1, seat},
         {"a disabled slot is refused", CMD_MoveToSlot, other, true, -1, seat},
+        // A slot that is disabled ejects its occupants: moving away from it still lets go.
+        {"away from its own window once disabled", CMD_MoveAwayFromSlot, seat, true, -1, -1},
         {"away from its own window", CMD_MoveAwayFromSlot, seat, false, -1, -1},
     };
     for (const Case& c : cases)

@@ -146,9 +146,9 @@ TEST_F(UpgradeWorld, DefaultsApplyOnceAndMembersUpgradesCountForTheSquad)
     // The member's one standard slot holds drill: sights is refused for it, not for the squad.
     EXPECT_EQ(SlotKindUsage(*own, 1), 1u);
     EXPECT_EQ(SlotKindUsage(*own, 7), 0u);
-    EXPECT_EQ(own->GetUpgrades().CanApply(Upgrade("sights")), UpgradeContainer::kLimitReached);
+    EXPECT_EQ(own->GetUpgrades().CanApply(Upgrade("sights"), 0), UpgradeContainer::kLimitReached);
     FindSquadUpgradeExt(squad)->GetUpgrades().RemoveUpgrade(Upgrade("sights"));
-    EXPECT_EQ(FindSquadUpgradeExt(squad)->GetUpgrades().CanApply(Upgrade("sights")),
+    EXPECT_EQ(FindSquadUpgradeExt(squad)->GetUpgrades().CanApply(Upgrade("sights"), 0),
               UpgradeContainer::kAllowed);
 
     // Self upgrades go to the owner's own container; owner type 3 to none.

@@ -36,6 +36,7 @@
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
+#include "game/gamemod/simulation/extensions/squadholdableext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/holdworld.h"
 #include "game/gamemod/simulation/modcommandids.h"
@@ -55,6 +56,7 @@
 #include "game/gamemod/simulation/weapon/weaponeffects.h"
 #include "game/gamemod/simulation/weapon/weaponhardpoint.h"
 #include "game/gamemod/simulation/weapon/weaponservices.h"
+#include "game/gamemod/simulation/weapon/weapontargetcandidates.h"
 
 namespace
 {
@@ -1535,5 +1537,39 @@ TEST(RangedFight, ARunResumedFromASaveGoesOnAsUninterrupted)
     {
         EXPECT_EQ(reloaded.Step(), uninterrupted[static_cast<size_t>(tick)]) << tick;
     }
+}
+}  // namespace
+
+namespace
+{
+// A hold that shields its occupants ("can_attack_occupant" off) keeps automatic fire off the
+// members of a squad loading into it as well as off those it holds; others stay fair game.
+TEST(WeaponAutoTarget, AShieldingHoldCoversASquadFromItsLoadingOn)
+{
+    holdtest::HoldWorld world;
+    Entity* bunker = world.FourSlotBunker();
+    Squad* loading = world.MakeSquad(1);
+    Squad* loose = world.MakeSquad(1, 14.0f);
+    ASSERT_TRUE(GetEntityHoldExt(bunker)->BeginLoading(*loading));
+    GetSquadHoldableExtMutable(loading)->SetHold(bunker, SquadHoldableExt::HS_Loading);
+    TestWeaponBlueprints weapons;
+    const PropertyBagGroup* gun = weapons.Make("weapons\\gun", 1.0f, 10, 40.0f);
+    const PropertyBagGroup* unit = simtest::MakeCombatUnit(world.sim.blueprints, "unit", 100.0f,
+                                                           {{TestWeaponBlueprints::Entry(gun)}});
+    Entity* shooter = world.sim.Spawn(unit, kEnemy, 0.0f, 30.0f);
+    const Weapon* weapon = CombatExt::Of(*shooter)->GetActiveWeapons().front();
+    const auto autoTargets = [&](Squad* squad)
+    {
+        return CanWeaponAutoTarget(world.Member(squad, 0), shooter, weapon, shooter->GetPosition(),
+                                   true);
+    };
+    EXPECT_TRUE(autoTargets(loading)) << "a hold that lets its occupants be attacked";
+    world.sim.blueprints.SetValue(bunker->GetBlueprint(), "hold_ext", "can_attack_occupant", 0.0f);
+    EXPECT_FALSE(autoTargets(loading)) << "on its way in";
+    EXPECT_TRUE(autoTargets(loose));
+    Squad* held = world.MakeSquad(1, 12.0f);
+    GetEntityHoldExt(bunker)->LoadSquadImmediately(*held, false, true);
+    ASSERT_TRUE(GetEntityHoldExt(bunker)->IsSquadHeld(*held));
+    EXPECT_FALSE(autoTargets(held)) << "held";
 }
 }  // namespace

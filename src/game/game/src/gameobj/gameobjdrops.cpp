@@ -602,8 +602,7 @@ namespace
 void SendOutcomeEvent(int32_t code, const Player& player)
 {
     const ModSetup* setup = ModSetup::Instance();
-    const int32_t winCondition =
-        setup != nullptr ? setup->FindWinConditionByName("annihilate") : -1;
+    const int32_t winCondition = setup != nullptr ? setup->FindWinConditionIndex("annihilate") : -1;
     dbTracef("GAME -- game event %d: player %u %s (win condition %d)", static_cast<int>(code),
              player.GetID(), code == GameEventSys::GE_PlayerWin ? "won" : "lost",
              static_cast<int>(winCondition));

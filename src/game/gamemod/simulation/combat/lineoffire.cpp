@@ -315,31 +315,19 @@ bool CheckLineOfFireFromPosition(const Target& target, const Entity* entity,
     {
         return true;
     }
-    // Each active weapon, or every weapon of its hard point, at its own target or the shot's.
-    const auto canAttack = [&](const Weapon& weapon)
+    // Every weapon of every hardpoint, in order, at its own target or the shot's.
+    for (size_t at = 0; at < combat->GetHardpointCount(); ++at)
     {
-        const Target& own = weapon.GetTarget();
-        if (own.GetKind() != Target::TK_None && own.GetKind() != Target::TK_Invalid &&
-            ClassifyShot(weapon, position, own, false, false) == WeaponRecord::AT_CanAttack)
+        for (const std::unique_ptr<Weapon>& weapon : combat->GetHardpointAt(at)->GetWeapons())
         {
-            return true;
-        }
-        return ClassifyShot(weapon, position, shotTarget, false, false) ==
-               WeaponRecord::AT_CanAttack;
-    };
-    for (const Weapon* active : combat->GetActiveWeapons())
-    {
-        if (active->GetHardPoint() == nullptr)
-        {
-            if (canAttack(*active))
+            const Target& own = weapon->GetTarget();
+            if (own.GetKind() != Target::TK_None && own.GetKind() != Target::TK_Invalid &&
+                ClassifyShot(*weapon, position, own, false, false) == WeaponRecord::AT_CanAttack)
             {
                 return true;
             }
-            continue;
-        }
-        for (const std::unique_ptr<Weapon>& weapon : active->GetHardPoint()->GetWeapons())
-        {
-            if (canAttack(*weapon))
+            if (ClassifyShot(*weapon, position, shotTarget, false, false) ==
+                WeaponRecord::AT_CanAttack)
             {
                 return true;
             }

@@ -238,6 +238,17 @@ void HoldableExt::ClearSlot()
     m_placementState = PS_None;
 }
 
+void HoldableExt::OnJoinCombat()
+{
+    if (m_slot.holdID != 0)
+    {
+        Release(m_slot);
+        Forget();
+    }
+    m_placed = Now();
+    m_placementState = PS_None;
+}
+
 void HoldableExt::OnSlotEjected(const HoldSlot& slot)
 {
     if (m_slot.holdID == slot.GetHoldEntity().GetID() && m_slot.slotID == slot.GetSlotID())

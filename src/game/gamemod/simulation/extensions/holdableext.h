@@ -87,6 +87,9 @@ public:
     // a requested placement into one in place.
     void SetSlot(HoldSlot* slot, float priority, bool request);
     void ClearSlot();
+    // Joins its hold's fighters: a slot it still holds is released and forgotten, its placed
+    // tick is now and no placement is waiting.
+    void OnJoinCombat();
     // The slot let the unit go by itself (an ejection): the unit moves away from it, and the
     // slot is forgotten without being released.
     void OnSlotEjected(const HoldSlot& slot);

@@ -132,11 +132,16 @@ int32_t CombatHold::GetTuningScanDelay()
     return combat != nullptr ? combat->targetSearchDelay : 1;
 }
 
-void CombatHold::AddEntity(Entity& entity)
+void CombatHold::AddEntity(Entity& entity, bool fromSave)
 {
-    if (m_occupants.Has(entity.GetID()))
+    HoldableExt* holdable = GetHoldableExt(&entity);
+    if (m_occupants.Has(entity.GetID()) || holdable == nullptr)
     {
         return;
+    }
+    if (!fromSave)
+    {
+        holdable->OnJoinCombat();
     }
     m_occupants.Add(&entity);
     entity.SetEntityFlag(Entity::EF_Visible);

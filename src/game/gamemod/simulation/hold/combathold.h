@@ -35,7 +35,10 @@ public:
     CombatHold& operator=(const CombatHold&) = delete;
 
     // Occupants
-    void AddEntity(Entity& entity);
+    // Nothing for an occupant or an entity without a HoldableExt. The holdable extension lets go
+    // of a slot it still holds and starts its placed tick now, unless `fromSave`: a saved game's
+    // occupant keeps the seat and tick its extension saved.
+    void AddEntity(Entity& entity, bool fromSave = false);
     void RemoveEntity(const Entity& entity);
     bool IsOccupant(uint32_t entityID) const { return m_occupants.Has(entityID); }
     const std::vector<uint32_t>& GetOccupants() const { return m_occupants.GetIDs(); }

@@ -558,7 +558,7 @@ void Hold::StartCombatForEntity(Entity& entity)
          g_World->QueryRelationship(*FindPlayer(owner), *FindPlayer(entity.GetOwnerID())) == 1);
     if (friendly)
     {
-        m_combatHold->AddEntity(entity);
+        m_combatHold->AddEntity(entity, m_restoring);
         AnimatorDispatch::Instance().SetTextVariable(entity.GetID(), "Garrisoned_State", "Loaded");
     }
     else

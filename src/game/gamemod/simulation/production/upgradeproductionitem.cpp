@@ -1,5 +1,7 @@
 #include "game/gamemod/simulation/production/upgradeproductionitem.h"
 
+#include <optional>
+
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -10,6 +12,7 @@
 #include "game/gamemod/simulation/events/modgameevents.h"
 #include "game/gamemod/simulation/extensions/upgradelookups.h"
 #include "game/gamemod/simulation/prerequisites/prerequisite.h"
+#include "game/gamemod/simulation/production/productionqueuelookup.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/racebag.h"
@@ -173,7 +176,14 @@ const UIInfoData* UpgradeProductionItem::GetUIInfo() const
 int32_t UpgradeProductionItem::CanProduce(const ProductionOwner& owner, bool) const
 {
     UpgradeContainer* container = FindContainer(owner);
-    return container != nullptr ? container->CanApply(m_upgrade) : PR_NoValidOwner;
+    if (container == nullptr)
+    {
+        return PR_NoValidOwner;
+    }
+    size_t queued = 0;
+    return container->CanApply(m_upgrade, CountQueuedUpgrades(owner.owner, m_upgrade, queued)
+                                              ? std::optional<size_t>(queued)
+                                              : std::nullopt);
 }
 
 void UpgradeProductionItem::OnQueued(const ProductionOwner& owner) const

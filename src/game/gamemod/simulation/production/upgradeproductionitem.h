@@ -42,7 +42,8 @@ public:
     const UIInfoData* GetUIInfo() const override;
 
     // 14 for another owner kind (an entity without "upgrade_ext" too) or no container, else
-    // the container's CanApply.
+    // the container's CanApply with the copies of the upgrade queued at the producer (kinds 0,
+    // 2 and 4; none without a queue).
     int32_t CanProduce(const ProductionOwner& owner, bool instant) const override;
     void OnQueued(const ProductionOwner& owner) const override;
     void OnRejected(const ProductionOwner& owner, int32_t reason) const override;

@@ -124,15 +124,48 @@ bool UpgradeContainer::IsWargearOwned(const PropertyBagGroup* upgrade) const
            std::find(m_ownedWargear.begin(), m_ownedWargear.end(), upgrade) != m_ownedWargear.end();
 }
 
-int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade) const
+const UpgradeContainer* UpgradeContainer::FindDesignatedContainer(int32_t ownerType) const
+{
+    switch (ownerType)
+    {
+        case UpgradeBag::OT_None:
+        case UpgradeBag::OT_Self:
+            return this;
+        case UpgradeBag::OT_Player:
+        {
+            PlayerUpgrades* player = FindPlayer();
+            return player != nullptr ? &player->GetUpgrades() : nullptr;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+bool UpgradeContainer::CheckLocalLimit(const PropertyBagGroup* upgrade, const UpgradeBag& bag,
+                                       std::optional<size_t> producerQueued) const
+{
+    if (bag.localMaxLimit == 0)
+    {
+        return true;
+    }
+    const UpgradeContainer* designated = FindDesignatedContainer(bag.ownerType);
+    if (designated == nullptr || !producerQueued.has_value())
+    {
+        return false;
+    }
+    return static_cast<int64_t>(designated->CountUpgrade(upgrade) + *producerQueued) <
+           bag.localMaxLimit;
+}
+
+int32_t UpgradeContainer::CanApply(const PropertyBagGroup* upgrade,
+                                   std::optional<size_t> producerQueued) const
 {
     const UpgradeBag* bag = Bag(upgrade);
     if (bag == nullptr || m_owner.GetKind() == OwnerPointer::OP_None)
     {
         return kNoValidOwner;
     }
-    if (bag->localMaxLimit > 0 &&
-        static_cast<int64_t>(CountUpgrade(upgrade) + CountQueued(upgrade)) >= bag->localMaxLimit)
+    if (!CheckLocalLimit(upgrade, *bag, producerQueued))
     {
         return kLimitReached;
     }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,13 +66,15 @@ public:
     UpgradeContainer(const UpgradeContainer&) = delete;
     UpgradeContainer& operator=(const UpgradeContainer&) = delete;
 
-    // 15 when the upgrade may be applied: the local limit (completed here plus queued here),
+    // 15 when the upgrade may be applied: the local limit (the copies completed in the
+    // container the upgrade's owner type designates, this one or the player's, plus
+    // `producerQueued`, the copies queued at the producer; refused when either is missing),
     // the global limit (the player's completed plus queued), for an entity owner a free slot
     // of the upgrade's slot kind ("upgrade_ext"; an upgrade of no kind is refused), and a
     // wargear or squad upgrade not already queued here, and actions ("actions",
     // "while_constructing_actions") that can all run on the owner; 11 otherwise (13 when a list
     // that cannot run does not say the owner is refused); 14 without an owner or bag.
-    int32_t CanApply(const PropertyBagGroup* upgrade) const;
+    int32_t CanApply(const PropertyBagGroup* upgrade, std::optional<size_t> producerQueued) const;
     // The completed and queued upgrades of the slot kind (0 for a kind beyond the three).
     size_t SlotKindUsage(const UpgradeExtInfo& info, size_t kind) const;
     // Appends the upgrade with the queued forms of its "actions" and of its
@@ -158,6 +161,10 @@ public:
 
 private:
     PlayerUpgrades* FindPlayer() const;
+    // Owner types 0 and 1 this container, 2 the player's; none for any other.
+    const UpgradeContainer* FindDesignatedContainer(int32_t ownerType) const;
+    bool CheckLocalLimit(const PropertyBagGroup* upgrade, const UpgradeBag& bag,
+                         std::optional<size_t> producerQueued) const;
     void UpdatePlayerCounts(bool raise) const;
     void Adjust(const PropertyBagGroup* upgrade, bool completed, bool raise) const;
     void StopGroup(int32_t handle);

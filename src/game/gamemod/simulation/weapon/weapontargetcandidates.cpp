@@ -407,8 +407,8 @@ bool CanWeaponAutoTarget(const Entity* target, const Entity* holder, const Weapo
         if (hold != nullptr &&
             blueprints.GetValue(hold->GetBlueprint(), "hold_ext", "can_attack_occupant", 1.0f) ==
                 0.0f &&
-            GetEntityHoldExt(hold) != nullptr && SquadOf(target) != nullptr &&
-            GetEntityHoldExt(hold)->IsSquadHeld(*SquadOf(target)))
+            GetEntityHoldExt(hold) != nullptr &&
+            GetEntityHoldExt(hold)->IsEntityInsideOrArriving(*target))
         {
             return false;
         }

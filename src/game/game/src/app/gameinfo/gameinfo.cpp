@@ -329,7 +329,7 @@ void GameInfo::RemoveInvalidWinConditions()
         bool invalid = id == 0;
         if (!invalid && setup != nullptr)
         {
-            const int32_t index = setup->FindWinConditionById(id);
+            const int32_t index = setup->FindWinConditionByCRC(id);
             invalid = index < 0 || setup->GetWinConditionName(index).empty();
         }
         if (invalid)
@@ -395,9 +395,9 @@ void GetFirstWinConditionName(std::u16string& out, const GameInfo& gameInfo)
     {
         return;
     }
-    const int32_t index = setup->FindWinConditionById(winConditions.front().id);
+    const int32_t index = setup->FindWinConditionByCRC(winConditions.front().id);
     if (index >= 0)
     {
-        setup->GetWinConditionDisplayName(out, index);
+        setup->GetWinConditionTitle(out, index);
     }
 }

@@ -428,7 +428,7 @@ bool BuildGameInfoFromMatch(GameInfo& gameInfo, int32_t finalCall)
         gameInfo.SetOption(id, choice);
     }
     gameInfo.SetWinConditions(
-        {GameInfo::WinCondition{setup->GetWinConditionId(info.options.winConditionIndex)}});
+        {GameInfo::WinCondition{setup->GetWinConditionCRC(info.options.winConditionIndex)}});
 
     uint32_t humans = 0;
     const bool bySlotOrder = layout.bastion && !layout.FreeForAll();

@@ -131,7 +131,7 @@ void ApplyGameInfoToModSetup(const GameInfo& gameInfo)
         {
             continue;
         }
-        const int32_t index = setup->FindWinConditionById(winCondition.id);
+        const int32_t index = setup->FindWinConditionByCRC(winCondition.id);
         const std::string name = index >= 0 ? setup->GetWinConditionName(index) : std::string();
         if (!name.empty())
         {

@@ -65,7 +65,7 @@ uint32_t DefaultWinCondition(int index)
     {
         return 0;
     }
-    return setup->GetWinConditionId(index);
+    return setup->GetWinConditionCRC(index);
 }
 
 // The local setting "netport" (1 to 65535), else the default.
@@ -427,7 +427,7 @@ void SetupScript::AddWinCondition(const char* name)
         {
             if (setup->GetWinConditionName(static_cast<int32_t>(i)) == Text(name))
             {
-                id = setup->GetWinConditionId(static_cast<int32_t>(i));
+                id = setup->GetWinConditionCRC(static_cast<int32_t>(i));
                 break;
             }
         }
