@@ -787,4 +787,61 @@ TEST(PathfinderSetupRecord, TheWorldsHooksStampAndRestoreAStaticObstacle)
     EXPECT_FALSE(statics->LineCrossesStaticObstacle({-6.0f, 2.5f}, {10.0f, 2.5f}));
     world.DestroyWorld();
 }
+
+// A static object and the ghost of a building write their flags over a cell of the override
+// layer too (only building stamps leave it alone), even a ghost whose bag bars nothing; taking
+// the object away gives the cell its terrain byte, the override included.
+TEST(PathfinderSetupRecord, PlainStampsWriteOverTheOverrideLayer)
+{
+    struct Case
+    {
+        const char* what;
+        bool preview;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {"static object", false, ImpassMap::kLand},
+        {"ghost", true, ImpassMap::kLand | ImpassMap::kCantBuild},
+        {"ghost barring nothing", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SimWorld world;
+        world.SetHeightField(HeightField(33, 33, 1.0f));
+        world.Initialise();
+        ImpassMap& map = world.GetImpassMap();
+        const ImpassMap::Cell cell = map.WorldToCell(2.5f, 2.5f);
+        ByteGrid paint;
+        paint.Assign(static_cast<uint32_t>(map.GetWidth()), static_cast<uint32_t>(map.GetHeight()),
+                     0);
+        paint.Set(static_cast<uint32_t>(cell.x), static_cast<uint32_t>(cell.y), ImpassMap::kJumper);
+        map.SetOverride(paint);
+        world.RegenerateImpassMap(true);
+        const uint8_t painted = ImpassMap::kBuildable | ImpassMap::kOverride;
+        ASSERT_EQ(world.GetImpassCell(cell.x, cell.y), painted) << c.what;
+        world.Simulate();
+
+        PropertyBagGroup blueprint("ebps\\rock", "ebps\\rock", 0, 2);
+        auto impass = std::make_unique<ImpassExtInfo>();
+        impass->flags = c.flags;
+        blueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+        blueprint.SetLoadComplete();
+        Entity* rock = world.CreateEntityWithID(40, &blueprint, 0, {2.5f, 0.0f, 2.5f});
+        ASSERT_NE(rock, nullptr);
+        rock->SetEntityFlag(Entity::EF_PathfindingObstacle);
+        if (c.preview)
+        {
+            world.PreviewBuilding(*rock);
+            EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), c.flags) << c.what;
+        }
+        else
+        {
+            world.AddToPathfinding(*rock);
+            EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), c.flags) << c.what;
+            world.RemoveFromPathfinding(*rock);
+            EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), painted) << c.what;
+        }
+        world.DestroyWorld();
+    }
+}
 }  // namespace
