@@ -96,6 +96,7 @@ void SimWorld::GeneratePathfinding()
     {
         dbTracef("Removing Entities from the map took %f seconds.", timer.GetSeconds());
     }
+    MarkStaticEntities();
     m_pathfinder->Generate();
     InstallGroundMovementMaps();
     ReEnterAllEntities();
@@ -766,6 +767,32 @@ void SimWorld::OnPreDestroyAllEntities()
 {
     World::OnPreDestroyAllEntities();
     RemoveAllFromPathfinding();
+}
+
+// The obstacles without dynamics (static objects, which never enter through a controller) are
+// stamped before the maps are made, so that the precise map and the sectors are generated
+// around them.
+void SimWorld::MarkStaticEntities()
+{
+    if (!m_pathfindingUpdates)
+    {
+        return;
+    }
+    PerfBlock timer("");
+    timer.Start();
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (DynamicsOf(*entity) == nullptr && entity->HasEntityFlag(Entity::EF_PathfindingObstacle))
+        {
+            m_pathfinder->NotifyImpassChange(PathfinderSetup::H_AddStaticEntity,
+                                             AsSectorBuilding(*entity), entity);
+        }
+    }
+    timer.Stop();
+    if (Plat::Options::Exist("TimePathfinding"))
+    {
+        dbTracef("MarkStaticEntities took %f seconds.\n", timer.GetSeconds());
+    }
 }
 
 void SimWorld::AddToPathfinding(Entity& entity)

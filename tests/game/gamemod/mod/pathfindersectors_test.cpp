@@ -548,6 +548,65 @@ TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
     world.DestroyWorld();
 }
 
+// Static objects are stamped before the maps are generated again: the cells of a rock form
+// sectors of their own.
+TEST(SimWorldPathfinding, AStaticObstacleIsStampedBeforeTheMapsAreGenerated)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
+    auto impass = std::make_unique<ImpassExtInfo>();
+    impass->flags = ImpassMap::kLand;
+    rockBlueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+    rockBlueprint.SetLoadComplete();
+    Entity* rock = world.CreateEntityWithID(40, &rockBlueprint, 0, {2.5f, 0.0f, 2.5f});
+    ASSERT_NE(rock, nullptr);
+    rock->SetEntityFlag(Entity::EF_PathfindingObstacle);
+    world.AddToPathfinding(*rock);
+    world.Simulate();
+    world.TearDownPathfinding();
+    world.Simulate();
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    ASSERT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand);
+    const PathSectorMap& sectors = world.GetPathfinder()->GetSectorMap();
+    const uint16_t rockSector = sectors.GetCell(cell.x, cell.y);
+    for (int32_t y = 0; y < sectors.GetHeight(); ++y)
+    {
+        for (int32_t x = 0; x < sectors.GetWidth(); ++x)
+        {
+            if (sectors.GetCell(x, y) == rockSector)
+            {
+                EXPECT_EQ(world.GetImpassCell(x, y), ImpassMap::kLand) << x << ", " << y;
+            }
+        }
+    }
+    world.DestroyWorld();
+}
+
+// A building still in the batch when the maps are torn down only leaves the batch: its
+// footprint, never stamped, keeps what a ghost stamped there.
+TEST(SimWorldPathfinding, ATeardownTakesABatchedBuildingOutOfTheBatchOnly)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    BuildingEntity ghost(50, -4.5f, 3.5f, ImpassMap::kJumper);
+    BuildingEntity hut(51, -4.5f, 3.5f);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(-4.5f, 3.5f);
+    world.PreviewBuilding(ghost.entity);
+    world.AddToPathfinding(hut.entity);
+    ASSERT_EQ(world.GetPathfinder()->GetRegistry().batchedBuildings.size(), 1u);
+    ASSERT_FALSE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    world.GetPathfinder()->BeginRemoveAll();
+    world.RemoveFromPathfinding(hut.entity);
+    EXPECT_TRUE(world.GetPathfinder()->GetRegistry().batchedBuildings.empty());
+    world.GetPathfinder()->EndRemoveAll();
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kJumper);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    world.DestroyWorld();
+}
+
 // The registry's statistics channels, its bad entities and the entries it owns.
 TEST(PathfindingRegistry, ChannelsBadEntitiesAndOwnedEntries)
 {
