@@ -332,6 +332,42 @@ TEST(PathSectorGeneration, TwoIslandsOfSizeSevenSplitAndTheJoinGoesRightFirst)
     ExpectLinksMatchTheCells(world);
 }
 
+TEST(PathSectorGeneration, OnlyTheLabelsOfTheLastSplitAreSplitByTheNextSize)
+{
+    // A row of cover 1 over x = 4 .. 19 whose clearances three rocks shape. Size 7 splits it
+    // between its islands (x 4 .. 5 and x 19) into x 4 .. 11 and x 12 .. 19; size 5 splits
+    // only the right part, into x 12 .. 14 and x 15 .. 19; size 3 then looks at those two
+    // alone, so the left part stays whole although its cells of clearance 3 or more form two
+    // runs (x 4 .. 7 and x 11).
+    SectorTestWorld world(24, 20);
+    for (int32_t x = 4; x <= 19; ++x)
+    {
+        world.SetCover(x, 10, 1);
+    }
+    for (const auto& [x, y] : {std::pair{9, 11}, std::pair{15, 12}, std::pair{16, 14}})
+    {
+        world.SetTerrain(x, y, SectorTestWorld::kBlocked);
+    }
+    ASSERT_TRUE(world.Generate());
+    const int32_t clearances[] = {7, 7, 5, 3, 1, 1, 1, 3, 5, 3, 3, 3, 3, 3, 5, 7};
+    for (int32_t x = 4; x <= 19; ++x)
+    {
+        ASSERT_EQ(world.GetPreciseMap().GetCell(0, x, 10), clearances[x - 4]) << x;
+    }
+    const PathSectorMap& map = world.Map();
+    const uint16_t left = map.GetCell(4, 10);
+    const uint16_t middle = map.GetCell(12, 10);
+    const uint16_t right = map.GetCell(15, 10);
+    EXPECT_NE(left, middle);
+    EXPECT_NE(middle, right);
+    EXPECT_NE(left, right);
+    for (int32_t x = 4; x <= 19; ++x)
+    {
+        EXPECT_EQ(map.GetCell(x, 10), x <= 11 ? left : x <= 14 ? middle : right) << x;
+    }
+    ExpectLinksMatchTheCells(world);
+}
+
 TEST(PathSectorGeneration, CentresOfThinAndBentSectors)
 {
     struct Case

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 #include "engine/corvane/collision/collisionsystem.h"
 #include "engine/corvane/collision/heightfield.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/math/intersection3.h"
+#include "engine/util/debugrender.h"
 
 namespace
 {
@@ -239,9 +241,10 @@ Math::Vector3f CameraHeightMesh::ClampToSurface(const Math::Vector3f& direction,
     return to;
 }
 
-std::vector<Math::Vector3f> CameraHeightMesh::GetDebugLines() const
+void CameraHeightMesh::DebugDraw() const
 {
-    std::vector<Math::Vector3f> lines;
+    constexpr std::string_view kChannel = "camera_mesh";
+    constexpr uint32_t kColour = 0xFFFF0000u;
     const auto at = [this](int32_t c, int32_t r)
     {
         const float fx =
@@ -256,19 +259,16 @@ std::vector<Math::Vector3f> CameraHeightMesh::GetDebugLines() const
     {
         for (int32_t c = 0; c + 1 < m_width; ++c)
         {
-            lines.push_back(at(c, r));
-            lines.push_back(at(c + 1, r));
+            DebugRender::Draw(kChannel, DebugRender::Line3D{at(c, r), at(c + 1, r), kColour});
         }
     }
     for (int32_t c = 0; c < m_width; ++c)
     {
         for (int32_t r = 0; r + 1 < m_height; ++r)
         {
-            lines.push_back(at(c, r));
-            lines.push_back(at(c, r + 1));
+            DebugRender::Draw(kChannel, DebugRender::Line3D{at(c, r), at(c, r + 1), kColour});
         }
     }
-    return lines;
 }
 
 void CameraHeightMesh::Save(fs::Chunky& chunky) const

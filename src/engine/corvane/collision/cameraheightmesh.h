@@ -47,8 +47,10 @@ public:
     // surface nowhere inside the bounds; else that meeting point.
     Math::Vector3f ClampToSurface(const Math::Vector3f& direction, const Math::Vector3f& to) const;
 
-    // The grid's lines (along x, then along z) for the debug renderer, as point pairs.
-    std::vector<Math::Vector3f> GetDebugLines() const;
+    // Draws the grid's lines into the debug-render channel "camera_mesh" in 0xFFFF0000: for
+    // every row the lines between neighbouring samples along x, then for every column those
+    // along z.
+    void DebugDraw() const;
 
     // Load replaces the mesh only when the chunk reads whole; damage throws the chunk or
     // stream exception and leaves it as it was.

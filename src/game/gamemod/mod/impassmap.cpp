@@ -73,8 +73,10 @@ uint8_t ImpassMap::TerrainByte(const ImpassTerrain* terrain, int32_t c, int32_t 
     {
         return kBuildable;
     }
-    const float x = static_cast<float>(c) + 0.5f - m_halfWidth;
-    const float y = static_cast<float>(r) + 0.5f - m_halfHeight;
+    // The terrain is read about the cell centre counted from the halved cell counts (whole
+    // cells), so an odd-sized map reads half a cell off the box grid's centres.
+    const float x = static_cast<float>(c - m_width / 2) + 0.5f;
+    const float y = static_cast<float>(r - m_height / 2) + 0.5f;
     const float corners[4][2] = {
         {x - 0.5f, y - 0.5f}, {x + 0.5f, y - 0.5f}, {x + 0.5f, y + 0.5f}, {x - 0.5f, y + 0.5f}};
     float h[4];

@@ -3,14 +3,16 @@
 // The impass map of the movement world: one byte per cell of the pathfinding grid over the play
 // area saying which movers the cell bars and whether it may be built on. A set bit bars that
 // mover: land 0x20, jumper 0x10, light, medium and heavy crushers 0x08, 0x04, 0x02; 0x80 bars
-// building; 0x40 marks a cell of the scenario's override layer, which stamps leave alone. A
-// mover of pass mask m may enter a cell b when (m AND NOT b) is not zero.
+// building; 0x40 marks a cell of the scenario's override layer, which building stamps leave
+// alone (the plain stamps of ghosts and static objects write over it). A mover of pass mask m
+// may enter a cell b when (m AND NOT b) is not zero.
 //
 // Generation reads the terrain: the outermost ring is 0xBE; any other cell is 0xBE when a
 // height step along an edge (or a diagonal, by 1/sqrt 2) passes the slope limit or its water
 // is deeper than the land limit, 0x9E when its water is deeper than the building limit, else
-// 0x1E; then the override layer ("imps") is or-ed in with 0x40. The terrain bytes are kept, so
-// building and static-entity stamps can be taken back. Cell (0, 0) lies at the play area's
+// 0x1E (read about the cell centre counted from the halved cell counts); then the override
+// layer ("imps") is or-ed in with 0x40. The terrain bytes are kept, so building and
+// static-entity stamps can be taken back. Cell (0, 0) lies at the play area's
 // (-width / 2, -length / 2) corner; row y runs along z; cells convert by the game's one rule
 // (GroundDynamicsUtils::WorldToCell). Simulation thread.
 

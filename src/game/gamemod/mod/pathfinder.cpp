@@ -448,10 +448,11 @@ void Pathfinder::OnBuildingConstructed(const SectorBuilding& building)
 
 Pathfinder::RemovedBuilding Pathfinder::OnBuildingRemoved(const SectorBuilding& building)
 {
-    if (!m_sectorMapValid || m_registry.suppressSectorRemoval)
+    if (!m_sectorMapValid)
     {
         return RB_SectorsKept;
     }
+    // A building still waiting in the batch only leaves the batch, at a teardown too.
     if (m_registry.batchBuildings)
     {
         if (m_registry.skipNextPreStep)
@@ -467,6 +468,10 @@ Pathfinder::RemovedBuilding Pathfinder::OnBuildingRemoved(const SectorBuilding& 
             batched.erase(queued);
             return RB_Unbatched;
         }
+    }
+    if (m_registry.suppressSectorRemoval)
+    {
+        return RB_SectorsKept;
     }
     UpdateSectors(m_sectors.gen->RemoveBuilding(building));
     return RB_Removed;

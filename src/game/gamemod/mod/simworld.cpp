@@ -96,6 +96,7 @@ void SimWorld::GeneratePathfinding()
     {
         dbTracef("Removing Entities from the map took %f seconds.", timer.GetSeconds());
     }
+    MarkStaticEntities();
     m_pathfinder->Generate();
     InstallGroundMovementMaps();
     ReEnterAllEntities();
@@ -221,6 +222,12 @@ bool SimWorld::IsInPathfinding(const Entity& entity) const
 
 namespace
 {
+bool HasImpassExt(const Entity& entity)
+{
+    const PropertyBagGroup* blueprint = entity.GetBlueprint();
+    return blueprint != nullptr && QueryImpassExtInfo(*blueprint) != nullptr;
+}
+
 // The impass bits a static obstacle stamps; 0 without the bag.
 uint8_t StaticImpassFlags(const Entity& entity)
 {
@@ -376,31 +383,33 @@ void SimWorld::PreviewBuilding(const Entity& entity)
     StampPreview(entity);
 }
 
+// The ghost of a building and a static object write their cells outright, override layer
+// included; taking a static object away gives its cells their terrain bytes.
 void SimWorld::StampPreview(const Entity& entity)
 {
-    if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
+    if (HasImpassExt(entity))
     {
-        m_impassMap.StampBox(entity.GetFootprint(), flags, true);
+        m_impassMap.StampBox(entity.GetFootprint(), StaticImpassFlags(entity), false);
     }
     StampWalkableSurface(entity, entity.GetFootprint(),
                          [this](const Math::OBB2f& box, uint8_t value)
-                         { m_impassMap.StampBox(box, value, true); });
+                         { m_impassMap.StampBox(box, value, false); });
 }
 
 void SimWorld::StampStaticEntity(const Entity& entity)
 {
     if (const uint8_t flags = StaticImpassFlags(entity); flags != 0)
     {
-        m_impassMap.StampBox(entity.GetFootprint(), flags, true);
+        m_impassMap.StampBox(entity.GetFootprint(), flags, false);
         m_pathfinder->UpdateArea(entity.GetFootprint());
     }
 }
 
 void SimWorld::RestoreStaticEntity(const Entity& entity)
 {
-    if (StaticImpassFlags(entity) != 0)
+    if (HasImpassExt(entity))
     {
-        m_impassMap.RestoreBox(entity.GetFootprint(), true);
+        m_impassMap.RestoreBox(entity.GetFootprint(), false);
         m_pathfinder->UpdateArea(entity.GetFootprint());
     }
 }
@@ -495,7 +504,7 @@ void SimWorld::OnConstructBuilding(const SectorBuilding& building)
             m_impassMap.StampBox(box, value, true);
         }
     };
-    if (flags != 0)
+    if (entity != nullptr && HasImpassExt(*entity))
     {
         ++m_buildingStamps;
         stamp(building.box, flags);
@@ -629,7 +638,7 @@ void SimWorld::OnRemoveBuilding(const SectorBuilding& building)
             m_impassMap.RestoreBox(box, true);
         }
     };
-    if (StaticImpassFlags(*entity) != 0)
+    if (HasImpassExt(*entity))
     {
         restore(building.box, building.id);
     }
@@ -758,6 +767,32 @@ void SimWorld::OnPreDestroyAllEntities()
 {
     World::OnPreDestroyAllEntities();
     RemoveAllFromPathfinding();
+}
+
+// The obstacles without dynamics (static objects, which never enter through a controller) are
+// stamped before the maps are made, so that the precise map and the sectors are generated
+// around them.
+void SimWorld::MarkStaticEntities()
+{
+    if (!m_pathfindingUpdates)
+    {
+        return;
+    }
+    PerfBlock timer("");
+    timer.Start();
+    for (Entity* entity : GetEntitiesInIdOrder())
+    {
+        if (DynamicsOf(*entity) == nullptr && entity->HasEntityFlag(Entity::EF_PathfindingObstacle))
+        {
+            m_pathfinder->NotifyImpassChange(PathfinderSetup::H_AddStaticEntity,
+                                             AsSectorBuilding(*entity), entity);
+        }
+    }
+    timer.Stop();
+    if (Plat::Options::Exist("TimePathfinding"))
+    {
+        dbTracef("MarkStaticEntities took %f seconds.\n", timer.GetSeconds());
+    }
 }
 
 void SimWorld::AddToPathfinding(Entity& entity)

@@ -127,6 +127,10 @@ public:
     // entities. Throws std::runtime_error (Pathfinder::kOutOfSectors) when the map cannot be cut
     // into sectors.
     void GeneratePathfinding();
+    // The obstacles without dynamics (static objects) go onto the impass map in id order,
+    // before the maps are generated ("MarkStaticEntities took %f seconds.\n" with
+    // "TimePathfinding").
+    void MarkStaticEntities();
     // Every entity leaves the pathfinding maps in id order (the sectors are not updated for the
     // buildings, unless "pf_invalidate_test" is given, and are cleared at the end; the
     // buildings' footprints are given back to the impass, can-build and can-shoot maps).

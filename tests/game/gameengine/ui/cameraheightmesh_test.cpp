@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/corvane/collision/heightfield.h"
+#include "engine/util/debugrender.h"
 #include "game/gameengine/worldchunktest.h"
 
 namespace
@@ -107,7 +110,40 @@ TEST(CameraHeightMeshTest, SegmentsAndClampToSurface)
     EXPECT_FLOAT_EQ(clamped.y, 5.0f);
     const Math::Vector3f away{100.0f, 40.0f, 0.0f};  // the ray misses the bounds
     EXPECT_EQ(mesh.ClampToSurface({1.0f, 0.0f, 0.0f}, away).x, 100.0f);
-    EXPECT_EQ(mesh.GetDebugLines().size(), 2u * 2u * 15u * 16u);
+}
+
+TEST(CameraHeightMeshTest, DebugDrawDrawsTheGridLinesIntoItsChannel)
+{
+    CameraHeightMesh mesh;
+    mesh.Build(Field(5.0f), nullptr, 4.0f, 0.0f);
+    ASSERT_GT(mesh.GetWidth(), 2);
+    ASSERT_GT(mesh.GetHeightCount(), 2);
+    DebugRender::Clear("camera_mesh");
+    mesh.DebugDraw();
+    const std::vector<DebugRender::Line3D> lines = DebugRender::GetLines("camera_mesh");
+    const auto w = static_cast<size_t>(mesh.GetWidth());
+    const auto h = static_cast<size_t>(mesh.GetHeightCount());
+    ASSERT_EQ(lines.size(), h * (w - 1) + w * (h - 1));
+    for (const DebugRender::Line3D& line : lines)
+    {
+        EXPECT_EQ(line.colour, 0xFFFF0000u);
+        EXPECT_FLOAT_EQ(line.from.y, 5.0f);
+    }
+    // Rows first, along x from the bounds' corner; then the columns, along z.
+    const Math::AABBf& bounds = mesh.GetBounds();
+    const float dx = (bounds.maximum.x - bounds.minimum.x) / static_cast<float>(w - 1);
+    const float dz = (bounds.maximum.z - bounds.minimum.z) / static_cast<float>(h - 1);
+    EXPECT_FLOAT_EQ(lines[0].from.x, bounds.minimum.x);
+    EXPECT_FLOAT_EQ(lines[0].to.x, bounds.minimum.x + dx);
+    EXPECT_FLOAT_EQ(lines[0].to.z, bounds.minimum.z);
+    EXPECT_FLOAT_EQ(lines[w - 1].from.z, bounds.minimum.z + dz);
+    const DebugRender::Line3D& column = lines[h * (w - 1)];
+    EXPECT_FLOAT_EQ(column.from.x, bounds.minimum.x);
+    EXPECT_FLOAT_EQ(column.to.x, bounds.minimum.x);
+    EXPECT_FLOAT_EQ(column.to.z, bounds.minimum.z + dz);
+    DebugRender::Clear("camera_mesh");
+    CameraHeightMesh().DebugDraw();
+    EXPECT_TRUE(DebugRender::GetLines("camera_mesh").empty());
 }
 
 TEST(CameraHeightMeshTest, ChunkRoundTripAndDamage)

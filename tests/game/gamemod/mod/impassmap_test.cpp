@@ -101,6 +101,19 @@ TEST(ImpassMapGeneration, DiagonalStepsHaveMoreRoom)
     }
 }
 
+TEST(ImpassMapGeneration, AnOddSizedMapReadsAboutTheHalvedCellCount)
+{
+    // 15 columns: column c reads about x = c - 7 + 0.5, so a cliff at x = -0.25 lies under
+    // column 6 (x -1..0) and column 7 (x 0..1) stands wholly on top.
+    ShapedTerrain terrain;
+    terrain.ground = [](float x, float) { return x > -0.25f ? 10.0f : 0.0f; };
+    ImpassMap map;
+    map.Generate(15.0f, 12.0f, &terrain, true);
+    EXPECT_EQ(map.GetCell(5, 6), ImpassMap::kBuildable);
+    EXPECT_EQ(map.GetCell(6, 6), ImpassMap::kBlocked);
+    EXPECT_EQ(map.GetCell(7, 6), ImpassMap::kBuildable);
+}
+
 TEST(ImpassMapGeneration, TheOverrideLayerAndStamps)
 {
     ImpassMap map;

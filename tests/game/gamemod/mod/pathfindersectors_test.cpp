@@ -548,6 +548,65 @@ TEST(SimWorldPathfinding, TornDownAndGeneratedAgainByTheNextStep)
     world.DestroyWorld();
 }
 
+// Static objects are stamped before the maps are generated again: the cells of a rock form
+// sectors of their own.
+TEST(SimWorldPathfinding, AStaticObstacleIsStampedBeforeTheMapsAreGenerated)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    PropertyBagGroup rockBlueprint("ebps\\rock", "ebps\\rock", 0, 2);
+    auto impass = std::make_unique<ImpassExtInfo>();
+    impass->flags = ImpassMap::kLand;
+    rockBlueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+    rockBlueprint.SetLoadComplete();
+    Entity* rock = world.CreateEntityWithID(40, &rockBlueprint, 0, {2.5f, 0.0f, 2.5f});
+    ASSERT_NE(rock, nullptr);
+    rock->SetEntityFlag(Entity::EF_PathfindingObstacle);
+    world.AddToPathfinding(*rock);
+    world.Simulate();
+    world.TearDownPathfinding();
+    world.Simulate();
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(2.5f, 2.5f);
+    ASSERT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kLand);
+    const PathSectorMap& sectors = world.GetPathfinder()->GetSectorMap();
+    const uint16_t rockSector = sectors.GetCell(cell.x, cell.y);
+    for (int32_t y = 0; y < sectors.GetHeight(); ++y)
+    {
+        for (int32_t x = 0; x < sectors.GetWidth(); ++x)
+        {
+            if (sectors.GetCell(x, y) == rockSector)
+            {
+                EXPECT_EQ(world.GetImpassCell(x, y), ImpassMap::kLand) << x << ", " << y;
+            }
+        }
+    }
+    world.DestroyWorld();
+}
+
+// A building still in the batch when the maps are torn down only leaves the batch: its
+// footprint, never stamped, keeps what a ghost stamped there.
+TEST(SimWorldPathfinding, ATeardownTakesABatchedBuildingOutOfTheBatchOnly)
+{
+    SimWorld world;
+    world.SetHeightField(HeightField(33, 33, 1.0f));
+    world.Initialise();
+    BuildingEntity ghost(50, -4.5f, 3.5f, ImpassMap::kJumper);
+    BuildingEntity hut(51, -4.5f, 3.5f);
+    const ImpassMap::Cell cell = world.GetImpassMap().WorldToCell(-4.5f, 3.5f);
+    world.PreviewBuilding(ghost.entity);
+    world.AddToPathfinding(hut.entity);
+    ASSERT_EQ(world.GetPathfinder()->GetRegistry().batchedBuildings.size(), 1u);
+    ASSERT_FALSE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    world.GetPathfinder()->BeginRemoveAll();
+    world.RemoveFromPathfinding(hut.entity);
+    EXPECT_TRUE(world.GetPathfinder()->GetRegistry().batchedBuildings.empty());
+    world.GetPathfinder()->EndRemoveAll();
+    EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), ImpassMap::kJumper);
+    EXPECT_TRUE(world.GetCanBuildMap().IsBuildable(cell.x, cell.y));
+    world.DestroyWorld();
+}
+
 // The registry's statistics channels, its bad entities and the entries it owns.
 TEST(PathfindingRegistry, ChannelsBadEntitiesAndOwnedEntries)
 {
@@ -786,5 +845,62 @@ TEST(PathfinderSetupRecord, TheWorldsHooksStampAndRestoreAStaticObstacle)
     EXPECT_EQ(world.GetStaticObstacleCount(), 0u);
     EXPECT_FALSE(statics->LineCrossesStaticObstacle({-6.0f, 2.5f}, {10.0f, 2.5f}));
     world.DestroyWorld();
+}
+
+// A static object and the ghost of a building write their flags over a cell of the override
+// layer too (only building stamps leave it alone), even a ghost whose bag bars nothing; taking
+// the object away gives the cell its terrain byte, the override included.
+TEST(PathfinderSetupRecord, PlainStampsWriteOverTheOverrideLayer)
+{
+    struct Case
+    {
+        const char* what;
+        bool preview;
+        uint8_t flags;
+    };
+    const Case cases[] = {
+        {"static object", false, ImpassMap::kLand},
+        {"ghost", true, ImpassMap::kLand | ImpassMap::kCantBuild},
+        {"ghost barring nothing", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SimWorld world;
+        world.SetHeightField(HeightField(33, 33, 1.0f));
+        world.Initialise();
+        ImpassMap& map = world.GetImpassMap();
+        const ImpassMap::Cell cell = map.WorldToCell(2.5f, 2.5f);
+        ByteGrid paint;
+        paint.Assign(static_cast<uint32_t>(map.GetWidth()), static_cast<uint32_t>(map.GetHeight()),
+                     0);
+        paint.Set(static_cast<uint32_t>(cell.x), static_cast<uint32_t>(cell.y), ImpassMap::kJumper);
+        map.SetOverride(paint);
+        world.RegenerateImpassMap(true);
+        const uint8_t painted = ImpassMap::kBuildable | ImpassMap::kOverride;
+        ASSERT_EQ(world.GetImpassCell(cell.x, cell.y), painted) << c.what;
+        world.Simulate();
+
+        PropertyBagGroup blueprint("ebps\\rock", "ebps\\rock", 0, 2);
+        auto impass = std::make_unique<ImpassExtInfo>();
+        impass->flags = c.flags;
+        blueprint.AddBag(ImpassExtInfo::kKey, std::move(impass));
+        blueprint.SetLoadComplete();
+        Entity* rock = world.CreateEntityWithID(40, &blueprint, 0, {2.5f, 0.0f, 2.5f});
+        ASSERT_NE(rock, nullptr);
+        rock->SetEntityFlag(Entity::EF_PathfindingObstacle);
+        if (c.preview)
+        {
+            world.PreviewBuilding(*rock);
+            EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), c.flags) << c.what;
+        }
+        else
+        {
+            world.AddToPathfinding(*rock);
+            EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), c.flags) << c.what;
+            world.RemoveFromPathfinding(*rock);
+            EXPECT_EQ(world.GetImpassCell(cell.x, cell.y), painted) << c.what;
+        }
+        world.DestroyWorld();
+    }
 }
 }  // namespace

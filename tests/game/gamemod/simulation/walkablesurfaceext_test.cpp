@@ -158,6 +158,13 @@ TEST_F(WalkableSurfaceTest, TheDestructionStateSetsTheLevelAndEachChangeReEnters
     sim.world.DespawnEntity(*bridge);
     EXPECT_EQ(surface.GetSurface(), nullptr);
     EXPECT_EQ(Height(0.0f, -6.0f), 0.0f);
+    // Without a proxy the level is kept, and the surface of the next placement takes it.
+    surface.SetDamageLevel(3);
+    EXPECT_EQ(surface.GetDamageLevel(), 3);
+    sim.world.SpawnEntity(*bridge, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(surface.GetSurface(), nullptr);
+    EXPECT_EQ(surface.GetSurface()->GetDamageLevel(), 3);
+    EXPECT_EQ(Height(0.0f, -6.0f), 0.0f);
 }
 
 // Soldiers that fall unconscious instead of dying are moved off the part that is gone; one on a
