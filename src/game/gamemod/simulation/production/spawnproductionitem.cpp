@@ -85,7 +85,7 @@ int32_t GetSquadBuildTime(const Player* player, const PropertyBagGroup* squadBlu
     return std::clamp(ticks, -kMaxTicks, kMaxTicks);
 }
 
-int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner) const
+int32_t SpawnProductionItem::GetPostProductionCount(const ProductionOwner& owner) const
 {
     const Entity* producer = Producer(owner);
     const SpawnerExtInfo* spawner = producer != nullptr && producer->GetBlueprint() != nullptr

@@ -37,7 +37,7 @@ public:
     // The squad blueprint's file name.
     std::string_view GetName() const override;
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
     // The "ui_info" of the squad's "squad_reinforce_ext".
