@@ -226,7 +226,7 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     if (GameEventSys* events = GameEventSys::Instance())
     {
         events->SendEvent(ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, owner.player,
-                                           squad->GetID(), producer->GetID()));
+                                           producer->GetID(), squad->GetID()));
     }
     queue->SendSquadToRallyPoint(*squad);
     return PR_Allowed;
