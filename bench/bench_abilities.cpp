@@ -103,7 +103,7 @@ class SlowItem : public ProductionItem
 public:
     Kind GetKind() const override { return PITEM_Spawn; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return 1 << 30; }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
 };
 
 void BM_ProductionQueueUpdate(benchmark::State& state)

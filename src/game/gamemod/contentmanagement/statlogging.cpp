@@ -295,7 +295,7 @@ void StatLogging::EventListener::OnGameEvent(const GameEventSys::Event& event)
         case GameEventSys::GE_BuildSquadComplete:
         {
             const auto& built = static_cast<const ObjectsGameEvent&>(event);
-            const Squad* squad = g_World->GetSquadFromID(built.firstID);
+            const Squad* squad = g_World->GetSquadFromID(built.secondID);
             if (squad != nullptr && event.player != nullptr)
             {
                 internal->AddProductionRecord(event.player->GetID(), squad->GetBlueprint(), 0);

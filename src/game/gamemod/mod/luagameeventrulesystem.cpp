@@ -476,7 +476,7 @@ bool LuaGameEventRuleSystem::HandlePlayerSquad(LuaGameEventRuleSystem& s, EventR
                                           [&](lua_State* state, const ObjectsGameEvent& event)
                                           {
                                               Push(state, PlayerOf(e.player));
-                                              Push(state, SquadOf(event.firstID));
+                                              Push(state, SquadOf(event.secondID));
                                               return 2;
                                           });
 }

@@ -55,9 +55,10 @@ void SquadAvailabilityTracker::RefreshLimits()
         {
             continue;
         }
-        limit = m_owner != nullptr ? TruncateLimit(ModifySquadAvailabilityCount(
-                                         m_owner, group->GetID(), info->availabilityMax))
-                                   : 0;
+        limit = m_owner != nullptr
+                    ? TruncateLimit(ModifySquadAvailabilityCount(
+                          m_owner, group->GetID(), static_cast<float>(info->availabilityMax)))
+                    : 0;
     }
 }
 

@@ -175,7 +175,7 @@ TEST_F(StatLogTest, TheMatchsGameEventsBecomeDeathAndProductionRecords)
         // A player's own entity killed by its own: no score.
         events.SendEvent(EntityKilledGameEvent(a, victim->GetID(), victim->GetID(), playerA, 9.0f));
         events.SendEvent(
-            ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, b, squad->GetID(), 0));
+            ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, b, 0, squad->GetID()));
         events.SendEvent(UpgradeGameEvent(GameEventSys::GE_UpgradeComplete, b, ConstOwnerPointer(),
                                           &upgradeBlueprint));
         events.SendEvent(ObjectsGameEvent(GameEventSys::GE_WargearDropped, a, 0, 0));

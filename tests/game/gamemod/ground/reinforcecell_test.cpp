@@ -2,6 +2,8 @@
 // the squad's cell towards where the member appeared; the squad's own cell when it is open.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 #include "groundworld.h"
@@ -63,5 +65,48 @@ TEST_F(ReinforceCellTest, WithoutPathfindingMapsTheSquadCellStands)
     const PathCell cell = FindReinforceCell(*squad, First(), {20.0f, 0.0f, 0.0f});
     EXPECT_EQ(cell.x, 32);
     EXPECT_EQ(cell.y, 32);
+}
+
+// The member's destination: the nearest open place searched from the centre of the squad's cell
+// towards a point 2..5 m off in a random direction, drawn as "SPNA" then "SPND".
+class ReinforceMovePointTest : public ReinforceCellTest
+{
+protected:
+    ReinforceMovePointTest() { ground.sim.world.UnLockRandom(); }  // as inside a step
+    Math::Vector3f MovePoint(uint32_t seed)
+    {
+        ground.sim.world.SetRandomSeed(seed);
+        const Math::Vector3f point = ReinforceMovePoint(*squad, First(), {20.0f, 0.0f, 0.0f});
+        EXPECT_EQ(ground.sim.world.GetRandomDrawCount(), 2u);
+        return point;
+    }
+};
+
+TEST_F(ReinforceMovePointTest, AnOpenCentreIsTheDestination)
+{
+    Members(-14.0f, -6.0f);  // the squad's cell (22, 32), centre (-9.5, 0.5)
+    for (uint32_t seed : {1u, 7u, 99u})
+    {
+        const Math::Vector3f point = MovePoint(seed);
+        EXPECT_FLOAT_EQ(point.x, -9.5f) << seed;
+        EXPECT_FLOAT_EQ(point.z, 0.5f) << seed;
+        EXPECT_FLOAT_EQ(point.y, 0.0f) << seed;
+    }
+}
+
+// The search starts at the centre: a stranger on its cell moves the destination to a neighbour,
+// not out to the candidate 2..5 m away.
+TEST_F(ReinforceMovePointTest, AnOccupiedCentreGivesWayToANeighbour)
+{
+    Members(-14.0f, -6.0f);
+    ground.Unit(walker, -9.5f, 0.5f);  // a stranger on the centre's cell
+    for (uint32_t seed : {1u, 7u, 99u})
+    {
+        const Math::Vector3f point = MovePoint(seed);
+        const float fromCentre = std::hypot(point.x + 9.5f, point.z - 0.5f);
+        EXPECT_GT(fromCentre, 0.5f) << seed;
+        EXPECT_LT(fromCentre, 1.5f) << seed;
+        EXPECT_FLOAT_EQ(point.y, 0.0f) << seed;
+    }
 }
 }  // namespace

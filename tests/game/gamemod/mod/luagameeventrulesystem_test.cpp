@@ -196,14 +196,20 @@ TEST_F(RuleSystemTest, EventsGiveTheirObjectsAndAMissingSquadIsNoCall)
     ASSERT_TRUE(Run(R"(
         function Changed(s, p) Note('point' .. p.id .. 'squad' .. s.id) end
         function Created(s) Note('created' .. s.id) end
+        function Built(p, s) Note('built' .. s.id) end
         Rule_AddEvent(Changed, GE_StrategicPointChanged)
         Rule_AddEvent(Created, GE_SquadCreated)
+        Rule_AddEvent(Built, GE_BuildSquadComplete)
     )"));
     m_events.SendEvent(ObjectsGameEvent(GameEventSys::GE_StrategicPointChanged, nullptr,
                                         squad->GetID(), point->GetID()));
     m_events.SendEvent(SquadGameEvent(GameEventSys::GE_SquadCreated, nullptr, squad->GetID(), 0));
+    // A finished squad order names the producer first (an id no squad has), then the new squad.
+    m_events.SendEvent(
+        ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, nullptr, 999999u, squad->GetID()));
     EXPECT_EQ(Calls(), "point" + std::to_string(point->GetID()) + "squad" +
                            std::to_string(squad->GetID()) + ",created" +
+                           std::to_string(squad->GetID()) + ",built" +
                            std::to_string(squad->GetID()));
     // Without a squad the rule is not called and the delivery counts as failed.
     m_events.SendEvent(

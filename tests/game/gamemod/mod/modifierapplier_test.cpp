@@ -426,7 +426,7 @@ public:
     Kind GetKind() const override { return PITEM_Spawn; }
     const PropertyBagGroup* GetBlueprint() const override { return m_squad; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return 5; }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     void OnRemoved(const ProductionOwner&) const override { ++removed; }
     static inline int removed = 0;
 
@@ -445,7 +445,7 @@ public:
     Kind GetKind() const override { return PITEM_Upgrade; }
     const PropertyBagGroup* GetBlueprint() const override { return m_upgrade; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return 2; }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     int32_t Complete(const ProductionOwner& owner, const Math::Vector3f*, bool) const override
     {
         Target target;

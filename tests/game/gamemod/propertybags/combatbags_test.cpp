@@ -1179,7 +1179,9 @@ TEST_F(CombatBags, PlayerAndBuildingTuningAndCombatActions)
         }
     }
     tuning +=
-        R"(hold = { window_approach_speed_regular_weapon = 0.6, window_approach_speed_heavy_weapon = 12 }
+        R"(hold = { window_approach_speed_regular_weapon = 0.6, window_approach_speed_heavy_weapon = 12,
+	attack_through_building = false, target_vulnerable = true,
+	forced_ejection = { force_min = 150, angle_max = 45 } }
 combat = {
 	on_suppression_actions = { <actions\test_action> { tag = 1 } },
 	on_suppression_actions_pvp = { <actions\test_action> { tag = 2, valid = false } },
@@ -1233,6 +1235,13 @@ building_info = {
     const ModTuning::HoldInfo& hold = *GetHoldTuningBag();
     EXPECT_EQ(hold.windowApproachSpeedRegularWeapon, 0.6f);
     EXPECT_EQ(hold.windowApproachSpeedHeavyWeapon, 100.0f);
+    EXPECT_FALSE(hold.attackThroughBuilding);
+    EXPECT_TRUE(hold.targetVulnerable);
+    // The ejection keys missing from the table keep their defaults.
+    EXPECT_EQ(hold.forcedEjectionForceMin, 150.0f);
+    EXPECT_EQ(hold.forcedEjectionForceMax, 2000.0f);
+    EXPECT_EQ(hold.forcedEjectionAngleMin, 20.0f);
+    EXPECT_EQ(hold.forcedEjectionAngleMax, 45.0f);
 }
 
 // Without the tables the starting resources are all 0.
@@ -1245,6 +1254,10 @@ TEST_F(CombatBags, StartingResourcesWithoutTablesAreZero)
     EXPECT_EQ(GetBuildingInfoTuningBag()->breakFormationReleaseDistance, 13.0f);
     EXPECT_EQ(GetHoldTuningBag()->windowApproachSpeedRegularWeapon, 1.0f);
     EXPECT_EQ(GetHoldTuningBag()->windowApproachSpeedHeavyWeapon, 20.0f);
+    EXPECT_TRUE(GetHoldTuningBag()->attackThroughBuilding);
+    EXPECT_FALSE(GetHoldTuningBag()->targetVulnerable);
+    EXPECT_EQ(GetHoldTuningBag()->forcedEjectionForceMin, 200.0f);
+    EXPECT_EQ(GetHoldTuningBag()->forcedEjectionAngleMax, 60.0f);
 }
 
 TEST_F(CombatBags, ExtremeDeathChoicesAndSyncKillChance)

@@ -24,7 +24,7 @@ public:
     Kind GetKind() const override { return PITEM_Spawn; }
     const PropertyBagGroup* GetBlueprint() const override { return blueprint; }
     int32_t GetBuildTime(const ProductionOwner&) const override { return buildTime; }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return post; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return post; }
     ResourceAmount GetCost(const ProductionOwner&) const override { return cost; }
     PopulationPair GetPopulationCost(const ProductionOwner&) const override { return population; }
     int32_t GetMaxCount(const ProductionOwner&) const override { return maxCount; }

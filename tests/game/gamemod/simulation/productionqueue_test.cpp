@@ -26,7 +26,7 @@ public:
         asked.push_back(owner);
         return m_buildTime;
     }
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return m_delay; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return m_delay; }
     mutable std::vector<ProductionOwner> asked;
 
 private:

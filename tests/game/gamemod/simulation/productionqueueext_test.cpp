@@ -764,9 +764,9 @@ public:
     {
         return m_spawn.GetBuildTime(owner);
     }
-    int32_t GetPostProductionDelay(const ProductionOwner& owner) const override
+    int32_t GetPostProductionCount(const ProductionOwner& owner) const override
     {
-        return m_spawn.GetPostProductionDelay(owner);
+        return m_spawn.GetPostProductionCount(owner);
     }
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override
     {

@@ -110,6 +110,11 @@ public:
             record.value = leveling->level;
             record.amount = leveling->experience;
         }
+        else if (const auto* objects = dynamic_cast<const ObjectsGameEvent*>(&event))
+        {
+            record.entityID = objects->firstID;
+            record.value = objects->secondID;
+        }
         else if (const auto* kicker = dynamic_cast<const DamageKickerEvent*>(&event))
         {
             record.entityID = kicker->entityID;

@@ -179,6 +179,10 @@ TEST_F(SpawnPlacementTest, ACompletedOrderSpawnsTheSquadAtTheMarker)
         squad = candidate->GetBlueprint() == vehicles ? candidate : squad;
     }
     ASSERT_NE(squad, nullptr);
+    // The event names the producer, then the new squad.
+    EXPECT_EQ(sim.events.events.back().id, GameEventSys::GE_BuildSquadComplete);
+    EXPECT_EQ(sim.events.events.back().entityID, producer->GetID());
+    EXPECT_EQ(sim.events.events.back().value, squad->GetID());
     ASSERT_EQ(squad->GetMemberCount(), 1u);
     const Entity* member = Member(const_cast<Squad*>(squad), 0);
     EXPECT_EQ(member->GetOwnerID(), kPlayerA);

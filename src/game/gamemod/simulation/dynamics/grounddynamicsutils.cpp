@@ -744,13 +744,20 @@ bool FindNearestPassablePoint(const Math::Vector2f& from, const Math::Vector2f& 
 bool FindNearestPassablePointForEntity(const Entity& entity, const Math::Vector2f& position,
                                        Math::Vector2f& out)
 {
+    return FindNearestPassablePointForEntity(entity, position, position, out);
+}
+
+bool FindNearestPassablePointForEntity(const Entity& entity, const Math::Vector2f& from,
+                                       const Math::Vector2f& toward, Math::Vector2f& out)
+{
     const GroundMovementMaps* maps = GroundMovementMaps::Instance();
     if (maps == nullptr || maps->search == nullptr || maps->cells == nullptr)
     {
         return GetEntityPathingLayer(&entity) >= 0 &&
-               FindRoomOnOpenLand(position, GetEntityPathSize(&entity), &entity, out);
+               FindRoomOnOpenLand(from, GetEntityPathSize(&entity), &entity, out);
     }
-    return PathQueries::FindNearestPassablePointForEntity(*maps->search, entity, position, out);
+    return PathQueries::FindNearestPassablePoint(*maps->search, from, toward,
+                                                 PathRequest::ForEntity(entity), out, &entity);
 }
 
 bool FindFreeCellNear(const Math::Vector2f& point, int32_t rings, const Entity* entity,

@@ -214,6 +214,9 @@ bool FindNearestPassablePoint(const Math::Vector2f& from, const Math::Vector2f& 
 // its extents.
 bool FindNearestPassablePointForEntity(const Entity& entity, const Math::Vector2f& position,
                                        Math::Vector2f& out);
+// The same searched from `from` towards `toward` (open land has no direction: from `from`).
+bool FindNearestPassablePointForEntity(const Entity& entity, const Math::Vector2f& from,
+                                       const Math::Vector2f& toward, Math::Vector2f& out);
 // The cells the spiral of FindFreeCellNear tests, in order (from cell (0, 0)).
 std::vector<PathCell> SpiralOffsets(int32_t rings);
 

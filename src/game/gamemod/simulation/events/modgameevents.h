@@ -292,7 +292,7 @@ struct ConstructionGameEvent : GameEventSys::Event
 };
 
 // The game events that carry objects by id for the scripted rules: GE_ConstructionComplete
-// (player, building), GE_EntitySyncKillBegin (victim, killer), GE_BuildSquadComplete (player,
+// (player, building), GE_EntitySyncKillBegin (victim, killer), GE_BuildSquadComplete (producer,
 // squad), GE_StrategicPointChanged (squad, point), GE_WargearDropped (blueprint),
 // GE_WargearAcquired (blueprint, entity). 0 names nothing.
 struct ObjectsGameEvent : GameEventSys::Event

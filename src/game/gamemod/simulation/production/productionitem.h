@@ -97,7 +97,7 @@ public:
     // In ticks; 0 or less produces at once.
     virtual int32_t GetBuildTime(const ProductionOwner& owner) const = 0;
     // The updates to wait after the build: a spawn item's post-spawn delay, 0 for the others.
-    virtual int32_t GetPostProductionDelay(const ProductionOwner& owner) const = 0;
+    virtual int32_t GetPostProductionCount(const ProductionOwner& owner) const = 0;
     // The blueprint the queue matches orders against; null for none.
     virtual const PropertyBagGroup* GetBlueprint() const { return nullptr; }
     // The file name of the item's own blueprint; empty without one.

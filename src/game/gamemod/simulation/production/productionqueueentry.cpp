@@ -9,7 +9,7 @@ ProductionQueueEntry::ProductionQueueEntry(int32_t id, const ProductionItem* pro
       itemId(id),
       hasLocation(useLocation != nullptr),
       totalTime(static_cast<float>(productionItem->GetBuildTime(producer))),
-      postDelay(productionItem->GetPostProductionDelay(producer)),
+      postDelay(productionItem->GetPostProductionCount(producer)),
       owner(producer)
 {
     if (useLocation != nullptr)

@@ -85,7 +85,7 @@ int32_t GetSquadBuildTime(const Player* player, const PropertyBagGroup* squadBlu
     return std::clamp(ticks, -kMaxTicks, kMaxTicks);
 }
 
-int32_t SpawnProductionItem::GetPostProductionDelay(const ProductionOwner& owner) const
+int32_t SpawnProductionItem::GetPostProductionCount(const ProductionOwner& owner) const
 {
     const Entity* producer = Producer(owner);
     const SpawnerExtInfo* spawner = producer != nullptr && producer->GetBlueprint() != nullptr
@@ -226,7 +226,7 @@ int32_t SpawnProductionItem::Complete(const ProductionOwner& owner, const Math::
     if (GameEventSys* events = GameEventSys::Instance())
     {
         events->SendEvent(ObjectsGameEvent(GameEventSys::GE_BuildSquadComplete, owner.player,
-                                           squad->GetID(), producer->GetID()));
+                                           producer->GetID(), squad->GetID()));
     }
     queue->SendSquadToRallyPoint(*squad);
     return PR_Allowed;

@@ -36,7 +36,7 @@ public:
     uint32_t GetKindName() const override { return kSpawnKindName; }
     const PropertyBagGroup* GetBlueprint() const override { return m_squadBlueprint; }
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
-    int32_t GetPostProductionDelay(const ProductionOwner& owner) const override;
+    int32_t GetPostProductionCount(const ProductionOwner& owner) const override;
     // The loadout's cost and population.
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;

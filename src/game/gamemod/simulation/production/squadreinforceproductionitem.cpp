@@ -1,6 +1,5 @@
 #include "game/gamemod/simulation/production/squadreinforceproductionitem.h"
 
-#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/propertysystem/propertybaggroup.h"
@@ -364,10 +363,6 @@ Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
     }
     squad.AddEntity(*entity);
     g_World->SpawnEntity(*entity, entity->GetPosition());
-    if (SquadController* controller = squad.GetController())
-    {
-        controller->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
-    }
     MoveTarget move;
     move.target.SetPosition(ReinforceMovePoint(squad, *entity, place));
     move.approachDistance = kArrivalDistance;
@@ -412,8 +407,9 @@ Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity,
         g_World->GetRandRange(kMinMoveDistance, kMaxMoveDistance, FourLetterID("SPND"));
     const Math::Vector2f candidate{point.x + distance * Numbrel::Sin(angle),
                                    point.y + distance * Numbrel::Cos(angle)};
-    Math::Vector2f found = candidate;
-    if (!GroundDynamicsUtils::FindNearestPassablePoint(candidate, candidate, 0, 1, &entity, found))
+    // The nearest place the member can stand, searched from the point towards the candidate.
+    Math::Vector2f found = point;
+    if (!GroundDynamicsUtils::FindNearestPassablePointForEntity(entity, point, candidate, found))
     {
         found = point;
     }

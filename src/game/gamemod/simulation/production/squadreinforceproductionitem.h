@@ -37,7 +37,7 @@ public:
     // The squad blueprint's file name.
     std::string_view GetName() const override;
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;
     // The "ui_info" of the squad's "squad_reinforce_ext".
@@ -82,9 +82,10 @@ Entity* AddReinforcement(const Math::Vector3f* location, Squad& squad,
 // the squad's cell towards the spawn position's (128 steps); the squad's cell when the search
 // finds none or the world has no pathfinding maps.
 PathCell FindReinforceCell(const Squad& squad, const Entity& entity, const Math::Vector3f& spawn);
-// The centre of FindReinforceCell, moved a random 2..5 m in a random direction (the
-// synchronised stream: "SPNA" then "SPND") to the nearest point with room for the entity; y is
-// 0.
+// The centre of FindReinforceCell and a candidate a random 2..5 m from it in a random direction
+// (the synchronised stream: "SPNA" then "SPND"): the nearest point with room for the entity (its
+// own pass type and footprint), searched from the centre towards the candidate; the centre when
+// there is none. y is 0.
 Math::Vector3f ReinforceMovePoint(const Squad& squad, const Entity& entity,
                                   const Math::Vector3f& spawn);
 

@@ -28,7 +28,7 @@ public:
     Kind GetKind() const override { return m_kind; }
     const PropertyBagGroup* GetBlueprint() const override { return m_upgrade; }
     int32_t GetBuildTime(const ProductionOwner& owner) const override;
-    int32_t GetPostProductionDelay(const ProductionOwner&) const override { return 0; }
+    int32_t GetPostProductionCount(const ProductionOwner&) const override { return 0; }
     ResourceAmount GetCost(const ProductionOwner& owner) const override;
     float GetEnergyCost(const ProductionOwner& owner) const override;
     PopulationPair GetPopulationCost(const ProductionOwner& owner) const override;

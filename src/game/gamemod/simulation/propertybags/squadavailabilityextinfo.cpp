@@ -7,5 +7,5 @@ const PropertyBagKey SquadAvailabilityExtInfo::kKey{"squad_availability_ext"};
 
 void SquadAvailabilityExtInfo::Load(AttributesInterface& attributes, const PropertyBagGroup&)
 {
-    prop::GetFloatWithDefault(attributes, "availability_max", 0.0f, availabilityMax);
+    prop::GetIntWithDefault(attributes, "availability_max", 0, availabilityMax);
 }

@@ -7,6 +7,8 @@
 //       availability_max = 1,
 //   }
 
+#include <cstdint>
+
 #include "engine/corvane/propertysystem/blueprintgrouptype.h"
 #include "engine/corvane/propertysystem/propertybag.h"
 
@@ -17,5 +19,5 @@ public:
     static const PropertyBagKey kKey;
     void Load(AttributesInterface& attributes, const PropertyBagGroup& group) override;
 
-    float availabilityMax = 0.0f;
+    int32_t availabilityMax = 0;  // squads of the blueprint a player may field
 };
