@@ -805,6 +805,84 @@ TEST_F(CRCBlockPrintTest, RunsOfValuesFoldAndLogAsTheirValuesOneByOne)
     EXPECT_TRUE(dumps[0] == dumps[1]);
 }
 
+// A named run gives the bytes, checksum and dump of its sections and values written one by
+// one, among single values and runs of values, across the ends of the chunks, and when a
+// write gives other types than the first (both written field by field).
+TEST_F(CRCBlockPrintTest, NamedRunsFoldAndLogAsTheirFieldsOneByOne)
+{
+    static const CRCRun s_run{"Unit",  "health", "alive", "vector", "Weapon",
+                              "short", "",       "int",   ""};
+    static const CRCRun s_open{"Sections"};
+    static const CRCRun s_close{""};
+    static const CRCRun s_number{"number"};
+    CRCBlock together;
+    CRCBlock oneByOne;
+    for (uint32_t i = 0; i < 12000; ++i)
+    {
+        const bool flag = (i & 4u) != 0;
+        const auto shortValue = static_cast<unsigned short>(i * 7u);
+        const Vector3Like vector{0.5f, -0.0f, static_cast<float>(i)};
+        const int number = static_cast<int>(i) * -3;
+        const float health = static_cast<float>(i) / 8.0f;
+        s_open.Add(together, CRCOpen{});
+        s_run.Add(together, CRCOpen{}, health, flag, vector, CRCOpen{}, shortValue, CRCClose{},
+                  number, CRCClose{});
+        AddCRCValues(together, CRCField{Key("int"), number}, CRCField{Key("flag"), flag});
+        s_close.Add(together, CRCClose{});
+        // Registered for an int by its first write: a float goes field by field.
+        if (i % 5 == 0)
+        {
+            s_number.Add(together, number);
+        }
+        else if (i % 5 == 1)
+        {
+            s_number.Add(together, health);
+        }
+        together.FoldBytes(&i, 3);
+
+        PushCRCSection(oneByOne, Key("Sections"));
+        PushCRCSection(oneByOne, Key("Unit"));
+        AddCRCValue(oneByOne, Key("health"), health);
+        AddCRCValue(oneByOne, Key("alive"), flag);
+        AddCRCValue(oneByOne, Key("vector"), vector);
+        PushCRCSection(oneByOne, Key("Weapon"));
+        AddCRCValue(oneByOne, Key("short"), shortValue);
+        PopCRCSection(oneByOne);
+        AddCRCValue(oneByOne, Key("int"), number);
+        PopCRCSection(oneByOne);
+        AddCRCValue(oneByOne, Key("int"), number);
+        AddCRCValue(oneByOne, Key("flag"), flag);
+        PopCRCSection(oneByOne);
+        if (i % 5 == 0)
+        {
+            AddCRCValue(oneByOne, Key("number"), number);
+        }
+        else if (i % 5 == 1)
+        {
+            AddCRCValue(oneByOne, Key("number"), health);
+        }
+        oneByOne.FoldBytes(&i, 3);
+    }
+    ASSERT_GE(together.GetByteChunkCount(), 3u);
+    // A run's record is one word, not one a field: the records take fewer chunks.
+    EXPECT_LT(together.GetArenaChunkCount(), oneByOne.GetArenaChunkCount());
+    EXPECT_EQ(together.GetCRC().byteCount, oneByOne.GetCRC().byteCount);
+    EXPECT_EQ(together.GetCRCValue(), oneByOne.GetCRCValue());
+    EXPECT_EQ(Entries(together).size(), Entries(oneByOne).size());
+
+    ASSERT_TRUE(together.Print("Together"));
+    ASSERT_TRUE(oneByOne.Print("OneByOne"));
+    std::string dumps[2];
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+    {
+        const std::string file = entry.path().filename().string();
+        std::string text = TestFolder::Read(m_folder.File(file));
+        dumps[file.rfind("Together", 0) == 0 ? 0 : 1] = text.substr(text.find('\n'));
+    }
+    ASSERT_FALSE(dumps[0].empty());
+    EXPECT_TRUE(dumps[0] == dumps[1]);
+}
+
 TEST_F(CRCBlockPrintTest, RefusesALabelThatIsNoFileName)
 {
     CRCBlock block;

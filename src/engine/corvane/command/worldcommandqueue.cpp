@@ -72,14 +72,21 @@ void WorldCommandQueue::SetCurrent(const WorldCommand& command)
 
 void WorldCommandQueue::GetSyncToken(CRCBlock& block) const
 {
+    static const CRCRun s_idle{"QueuedCount", "CurrentID"};
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("QueuedCount");
     static const Dictionary::Key s_queued = keyedCRCEntry::s_dictionary.GetKey("QueuedID");
     static const Dictionary::Key s_current = keyedCRCEntry::s_dictionary.GetKey("CurrentID");
 
+    const uint32_t current = m_current.has_value() ? m_current->GetCommandID() : 0xFFFFFFFFu;
+    if (m_queued.empty())
+    {
+        s_idle.Add(block, uint32_t{0}, current);
+        return;
+    }
     AddCRCValue(block, s_count, static_cast<uint32_t>(m_queued.size()));
     for (const WorldCommand& command : m_queued)
     {
         AddCRCValue(block, s_queued, command.GetCommandID());
     }
-    AddCRCValue(block, s_current, m_current.has_value() ? m_current->GetCommandID() : 0xFFFFFFFFu);
+    AddCRCValue(block, s_current, current);
 }

@@ -454,8 +454,7 @@ void ControllerBase::Step()
 void ControllerBase::GetSyncToken(CRCBlock& block) const
 {
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("ExtensionCount");
-    static const Dictionary::Key s_enabled = keyedCRCEntry::s_dictionary.GetKey("Enabled");
-    static const Dictionary::Key s_execute = keyedCRCEntry::s_dictionary.GetKey("Execute");
+    static const CRCRun s_flags{"Enabled", "Execute"};
     static const Dictionary::Key s_state = keyedCRCEntry::s_dictionary.GetKey("CurrentState");
 
     AddCRCValue(block, s_count, static_cast<uint32_t>(GetExtensionCount()));
@@ -472,8 +471,7 @@ void ControllerBase::GetSyncToken(CRCBlock& block) const
         {
             continue;
         }
-        AddCRCValues(block, CRCField{s_enabled, record->enabled},
-                     CRCField{s_execute, record->execute});
+        s_flags.Add(block, record->enabled, record->execute);
         record->extension->GetSyncToken(block);
     }
     const BaseState* state = m_processor.GetCurrentState();

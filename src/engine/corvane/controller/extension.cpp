@@ -21,8 +21,8 @@ uint32_t Extension::DefaultCommand(const Entity* /*entity*/,
 
 void Extension::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ExtensionID");
-    AddCRCValue(block, s_id, m_tokenID != kIdNotTaken ? m_tokenID : GetExtensionID());
+    static const CRCRun s_run{"ExtensionID"};
+    s_run.Add(block, GetTokenID());
 }
 
 std::string Extension::GetDebugString() const

@@ -59,6 +59,11 @@ public:
 
     uint32_t GetCreationFlags() const { return m_creationFlags; }
 
+protected:
+    // The value the base writes as "ExtensionID": a derived writer that writes its token as one
+    // named run (synccheck.h) begins the run with it.
+    int32_t GetTokenID() const { return m_tokenID != kIdNotTaken ? m_tokenID : GetExtensionID(); }
+
 private:
     friend class ControllerBase;
 

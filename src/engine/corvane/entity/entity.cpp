@@ -185,23 +185,11 @@ void Entity::SetController(std::unique_ptr<EntityController> controller)
 
 void Entity::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Entity");
-    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
-    static const Dictionary::Key s_flags = keyedCRCEntry::s_dictionary.GetKey("Flags");
-    static const Dictionary::Key s_owner = keyedCRCEntry::s_dictionary.GetKey("Owner");
-    static const Dictionary::Key s_squad = keyedCRCEntry::s_dictionary.GetKey("Squad");
-    static const Dictionary::Key s_px = keyedCRCEntry::s_dictionary.GetKey("PositionX");
-    static const Dictionary::Key s_py = keyedCRCEntry::s_dictionary.GetKey("PositionY");
-    static const Dictionary::Key s_pz = keyedCRCEntry::s_dictionary.GetKey("PositionZ");
-    static const Dictionary::Key s_hx = keyedCRCEntry::s_dictionary.GetKey("HeadingX");
-    static const Dictionary::Key s_hz = keyedCRCEntry::s_dictionary.GetKey("HeadingZ");
+    static const CRCRun s_run{"Entity",    "ID",        "Flags",     "Owner",    "Squad",
+                              "PositionX", "PositionY", "PositionZ", "HeadingX", "HeadingZ"};
 
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_id, m_id}, CRCField{s_flags, m_flags},
-                 CRCField{s_owner, m_ownerID}, CRCField{s_squad, m_squadID},
-                 CRCField{s_px, m_position.x}, CRCField{s_py, m_position.y},
-                 CRCField{s_pz, m_position.z}, CRCField{s_hx, m_heading.x});
-    AddCRCValue(block, s_hz, m_heading.z);
+    s_run.Add(block, CRCOpen{}, m_id, m_flags, m_ownerID, m_squadID, m_position.x, m_position.y,
+              m_position.z, m_heading.x, m_heading.z);
     if (m_controller != nullptr)
     {
         m_controller->GetSyncToken(block);

@@ -60,15 +60,12 @@ std::vector<uint32_t> EntityMemory::GetMemories(int32_t since) const
 
 void EntityMemory::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("EntityMemory");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("Count");
-    static const Dictionary::Key s_entity = keyedCRCEntry::s_dictionary.GetKey("EntityID");
-    static const Dictionary::Key s_tick = keyedCRCEntry::s_dictionary.GetKey("Tick");
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_memories.size()));
+    static const CRCRun s_head{"EntityMemory", "Count"};
+    static const CRCRun s_memory{"EntityID", "Tick"};
+    s_head.Add(block, CRCOpen{}, static_cast<uint32_t>(m_memories.size()));
     for (const Memory& memory : m_memories)
     {
-        AddCRCValues(block, CRCField{s_entity, memory.entityID}, CRCField{s_tick, memory.tick});
+        s_memory.Add(block, memory.entityID, memory.tick);
     }
     PopCRCSection(block);
 }

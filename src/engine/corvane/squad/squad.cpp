@@ -85,15 +85,10 @@ void Squad::SetController(std::unique_ptr<SquadController> controller)
 
 void Squad::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Squad");
-    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
-    static const Dictionary::Key s_owner = keyedCRCEntry::s_dictionary.GetKey("Owner");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("MemberCount");
+    static const CRCRun s_head{"Squad", "ID", "Owner", "MemberCount"};
     static const Dictionary::Key s_member = keyedCRCEntry::s_dictionary.GetKey("Member");
 
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_id, m_id}, CRCField{s_owner, m_ownerID},
-                 CRCField{s_count, static_cast<uint32_t>(m_members.size())});
+    s_head.Add(block, CRCOpen{}, m_id, m_ownerID, static_cast<uint32_t>(m_members.size()));
     for (uint32_t member : m_members)
     {
         AddCRCValue(block, s_member, member);

@@ -192,20 +192,9 @@ bool operator==(const Target& a, const Target& b)
 
 void Target::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Target");
-    static const Dictionary::Key s_kind = keyedCRCEntry::s_dictionary.GetKey("Kind");
-    static const Dictionary::Key s_mark = keyedCRCEntry::s_dictionary.GetKey("Mark");
-    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ObjectID");
-    static const Dictionary::Key s_x = keyedCRCEntry::s_dictionary.GetKey("X");
-    static const Dictionary::Key s_y = keyedCRCEntry::s_dictionary.GetKey("Y");
-    static const Dictionary::Key s_z = keyedCRCEntry::s_dictionary.GetKey("Z");
-
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_kind, static_cast<uint32_t>(GetKind())},
-                 CRCField{s_mark, static_cast<uint32_t>(m_mark)}, CRCField{s_id, m_id},
-                 CRCField{s_x, m_position.x}, CRCField{s_y, m_position.y},
-                 CRCField{s_z, m_position.z});
-    PopCRCSection(block);
+    static const CRCRun s_run{"Target", "Kind", "Mark", "ObjectID", "X", "Y", "Z", ""};
+    s_run.Add(block, CRCOpen{}, static_cast<uint32_t>(GetKind()), static_cast<uint32_t>(m_mark),
+              m_id, m_position.x, m_position.y, m_position.z, CRCClose{});
 }
 
 std::string Target::GetDebugString() const

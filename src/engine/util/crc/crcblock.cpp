@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -199,6 +200,55 @@ uint32_t CRCBlock::RegisterValueKind(const CRCValueKind& kind)
     return table.count++;
 }
 
+namespace
+{
+// The named runs, numbered from 1 in the order registered; each run's fields are copied here
+// and never change, so a reader may use them after letting the lock go.
+struct RunTable
+{
+    std::mutex mutex;  // guards runs
+    std::deque<std::vector<CRCBlock::RunField>> runs;
+};
+
+RunTable& Runs()
+{
+    // Never destroyed: blocks may end late.
+    static RunTable* const table = new RunTable;
+    return *table;
+}
+}  // namespace
+
+uint32_t CRCBlock::RegisterRun(const RunField* fields, size_t count)
+{
+    if (fields == nullptr || count == 0)
+    {
+        return 0;
+    }
+    {
+        ValueKindTable& kinds = ValueKinds();
+        const std::lock_guard<std::mutex> lock(kinds.mutex);
+        for (const RunField* field = fields; field != fields + count; ++field)
+        {
+            const bool section = field->kind == kPushRecord || field->kind == kPopRecord;
+            const bool value = field->kind >= kFirstValueKind && field->kind < kinds.count &&
+                               kinds.kinds[field->kind].valueWords == 0;
+            if ((!section && !value) ||
+                (field->kind != kPopRecord && field->key.GetValue() > kLargestRecordedKey))
+            {
+                return 0;
+            }
+        }
+    }
+    RunTable& table = Runs();
+    const std::lock_guard<std::mutex> lock(table.mutex);
+    if (table.runs.size() >= kLargestRecordedKey)
+    {
+        return 0;
+    }
+    table.runs.emplace_back(fields, fields + count);
+    return kRunRecord | (static_cast<uint32_t>(table.runs.size()) << kKindBits);
+}
+
 uint32_t* CRCBlock::TakeRecordWordsInNewChunk(size_t words)
 {
     if (m_recordsLost || words > (kChunkBytes - kChunkHeaderBytes) / sizeof(uint32_t))
@@ -287,6 +337,56 @@ bool CRCBlock::LinkSectionEntry(Dictionary::Key key)
     return true;
 }
 
+void CRCBlock::MakeValueEntry(uint32_t kind, Dictionary::Key key, const uint32_t* words)
+{
+    const CRCValueKind& value = ValueKinds().kinds[kind];
+    const uint32_t start = m_readPosition;
+    m_readPosition += value.foldWidth;
+    if (value.valueWords > 0)
+    {
+        value.makeEntry(*this, key, words, m_readPosition);
+        return;
+    }
+    alignas(16) std::array<unsigned char, kLargestRecordedValueWords * 4> bytes;
+    // Records end where the kept bytes do (LoseLaterRecords), so they are all there.
+    if (value.foldWidth <= bytes.size() && CopyKeptBytes(start, value.foldWidth, bytes.data()))
+    {
+        value.makeEntry(*this, key, bytes.data(), m_readPosition);
+    }
+}
+
+void CRCBlock::MakeRunEntries(uint32_t run)
+{
+    RunTable& table = Runs();
+    const RunField* fields = nullptr;
+    size_t count = 0;
+    {
+        const std::lock_guard<std::mutex> lock(table.mutex);
+        if (run == 0 || run > table.runs.size())
+        {
+            return;
+        }
+        fields = table.runs[run - 1].data();
+        count = table.runs[run - 1].size();
+    }
+    // The fields stay in place: a run is never changed once registered.
+    for (const RunField* field = fields; field != fields + count; ++field)
+    {
+        switch (field->kind)
+        {
+            case kPushRecord:
+                PlaceEntry<pushCRCEntry>(m_readPosition, field->key);
+                break;
+            case kPopRecord:
+                PlaceEntry<popCRCEntry>(m_readPosition);
+                break;
+            default:
+                MakeValueEntry(field->kind, field->key, nullptr);
+                break;
+        }
+    }
+}
+
 void CRCBlock::MakeEntriesOfNewRecords()
 {
     if (m_readChunk == nullptr)
@@ -332,29 +432,14 @@ void CRCBlock::MakeEntriesOfNewRecords()
                     m_readPosition += m_readAt[1];
                     m_readAt += 2;
                     break;
-                default:
-                {
-                    const CRCValueKind& value = table.kinds[kind];
-                    const uint32_t start = m_readPosition;
-                    m_readPosition += value.foldWidth;
-                    if (value.valueWords > 0)
-                    {
-                        value.makeEntry(*this, key, m_readAt + 1, m_readPosition);
-                    }
-                    else
-                    {
-                        alignas(16) std::array<unsigned char, kLargestRecordedValueWords * 4> bytes;
-                        // Records end where the kept bytes do (LoseLaterRecords), so they are
-                        // all there.
-                        if (value.foldWidth <= bytes.size() &&
-                            CopyKeptBytes(start, value.foldWidth, bytes.data()))
-                        {
-                            value.makeEntry(*this, key, bytes.data(), m_readPosition);
-                        }
-                    }
-                    m_readAt += 1 + value.valueWords;
+                case kRunRecord:
+                    MakeRunEntries(key.GetValue());
+                    m_readAt += 1;
                     break;
-                }
+                default:
+                    MakeValueEntry(kind, key, m_readAt + 1);
+                    m_readAt += 1 + table.kinds[kind].valueWords;
+                    break;
             }
         }
         if (last)

@@ -189,6 +189,37 @@ public:
         return true;
     }
 
+    // A named run (synccheck.h, CRCRun): sections and values whose names and kinds are kept
+    // once, apart from every block, so the run's record is one word, its values' bytes lying
+    // together among the folded bytes. A field opens a section (kRunOpensSection, named by its
+    // key), closes one (kRunClosesSection, no key) or is a value of a kind that is read back
+    // from its folded bytes (RegisterValueKind, no record words).
+    struct RunField
+    {
+        uint32_t kind = 0;
+        Dictionary::Key key;
+    };
+    static constexpr uint32_t kRunOpensSection = 1;
+    static constexpr uint32_t kRunClosesSection = 2;
+    // The record word of a run of `count` fields; 0 when none can be made (no field, a kind
+    // or key no record names, or every run number taken): the writer then writes the fields
+    // one by one. Safe from any thread; a writing site registers its run once.
+    static uint32_t RegisterRun(const RunField* fields, size_t count);
+    // Appends the record `word` (RegisterRun) of a run whose values' `bytes` the caller then
+    // stores at the address returned, in full; null when the newest chunks lack the room (the
+    // run is then written field by field).
+    char* TakeNamedRun(uint32_t word, size_t bytes)
+    {
+        uint32_t* record = nullptr;
+        char* folded = nullptr;
+        if (!TakeValueRun(1, bytes, record, folded)) [[unlikely]]
+        {
+            return nullptr;
+        }
+        *record = word;
+        return folded;
+    }
+
     // The kind of value records whose entries `kind` describes; its words are at most
     // kLargestRecordedValueWords. 0 when every kind is taken (the writers then make entries
     // apart). Safe from any thread; a writing site registers its type once.
@@ -249,11 +280,12 @@ private:
     static constexpr uint32_t kKindBits = 8;
     static constexpr uint32_t kLargestRecordedKey = (1u << (32 - kKindBits)) - 1;
     static constexpr uint32_t kChunkEndRecord = 0;  // the rest of the chunk is unused
-    static constexpr uint32_t kPushRecord = 1;
-    static constexpr uint32_t kPopRecord = 2;
+    static constexpr uint32_t kPushRecord = kRunOpensSection;
+    static constexpr uint32_t kPopRecord = kRunClosesSection;
     static constexpr uint32_t kLinkedRecord = 3;  // the next entry of m_linked
     static constexpr uint32_t kBytesRecord = 4;   // then the count of bytes folded
-    static constexpr uint32_t kFirstValueKind = 5;
+    static constexpr uint32_t kRunRecord = 5;     // a named run, its number as the key
+    static constexpr uint32_t kFirstValueKind = 6;
 
     // `words` words of a record in the newest record chunk or a new one; null when none, and
     // from then on for every later record, so the log's records keep their order and positions
@@ -273,6 +305,12 @@ private:
     bool LinkSectionEntry(Dictionary::Key key);
     // Makes the entries of the records written since the last read.
     void MakeEntriesOfNewRecords();
+    // Makes the entry of a value of `kind` whose bytes follow m_readPosition, reading its
+    // record words at `words` (none for a kind read back from its folded bytes); moves
+    // m_readPosition past its bytes.
+    void MakeValueEntry(uint32_t kind, Dictionary::Key key, const uint32_t* words);
+    // Makes the entries of the named run `run` (RegisterRun).
+    void MakeRunEntries(uint32_t run);
     // Ends the log at the records written so far (no storage for more, or their values'
     // bytes are no longer kept).
     void LoseLaterRecords();

@@ -14,8 +14,10 @@
 // get their entry at once, from their pools or the heap.
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 #include <type_traits>
 
@@ -91,6 +93,38 @@ struct CRCField
 template <class T>
 CRCField(Dictionary::Key, const T&) -> CRCField<T>;
 
+// Stores the value's bytes at `folded` and moves past them, as a T (or its 32-bit words), not
+// byte by byte: a store of bytes might change the block, so the next value would read its
+// pointers again.
+template <class T>
+[[gnu::always_inline]] inline void StoreCRCFoldedBytes(const T& value, char*& folded)
+{
+    static_assert(CRCFoldWidth<T>::value == sizeof(T));
+    if constexpr (std::is_trivial_v<T> && std::is_standard_layout_v<T>)
+    {
+        struct [[gnu::packed]] Unaligned
+        {
+            T value;
+        };
+        reinterpret_cast<Unaligned*>(folded)->value = value;
+    }
+    else if constexpr (sizeof(T) % 4 == 0)
+    {
+        struct [[gnu::packed]] UnalignedWords
+        {
+            uint32_t words[sizeof(T) / 4];
+        };
+        UnalignedWords words;
+        std::memcpy(&words, &value, sizeof(T));
+        *reinterpret_cast<UnalignedWords*>(folded) = words;
+    }
+    else
+    {
+        std::memcpy(folded, &value, sizeof(T));
+    }
+    folded += sizeof(T);
+}
+
 // Stores the value's record words and folded bytes at `records` and `folded`, advancing both.
 template <class T>
 [[gnu::always_inline]] inline void StoreCRCField(const CRCField<T>& field, uint32_t word,
@@ -104,32 +138,7 @@ template <class T>
     }
     if constexpr (CRCFoldWidth<T>::value > 0)
     {
-        static_assert(CRCFoldWidth<T>::value == sizeof(T));
-        // Stored as a T, or as its 32-bit words, not byte by byte: a store of bytes might
-        // change the block, so the next value of the run would read its pointers again.
-        if constexpr (std::is_trivial_v<T> && std::is_standard_layout_v<T>)
-        {
-            struct [[gnu::packed]] Unaligned
-            {
-                T value;
-            };
-            reinterpret_cast<Unaligned*>(folded)->value = field.value;
-        }
-        else if constexpr (sizeof(T) % 4 == 0)
-        {
-            struct [[gnu::packed]] UnalignedWords
-            {
-                uint32_t words[sizeof(T) / 4];
-            };
-            UnalignedWords words;
-            std::memcpy(&words, &field.value, sizeof(T));
-            *reinterpret_cast<UnalignedWords*>(folded) = words;
-        }
-        else
-        {
-            std::memcpy(folded, &field.value, sizeof(T));
-        }
-        folded += sizeof(T);
+        StoreCRCFoldedBytes(field.value, folded);
     }
 }
 
@@ -160,6 +169,173 @@ template <class... Ts>
     }
     (AddCRCValue(block, fields.key, fields.value), ...);
 }
+
+// Marks among the values of a named run (CRCRun): a section opened (under the field's name)
+// or closed (the field's name unused).
+struct CRCOpen
+{
+};
+struct CRCClose
+{
+};
+
+// A writer's fixed run of sections and values, named once: made as a function-local static
+// with one name a field, it writes with one record word and its values' bytes stored together,
+// the log showing the entries of the same fields written one by one with PushCRCSection,
+// AddCRCValue and PopCRCSection (and the checksum folding the same bytes):
+//
+//   static const CRCRun s_run{"Type: HealthExt", "Health", "Count", ""};
+//   s_run.Add(block, CRCOpen{}, m_health, m_count, CRCClose{});
+//
+// Each field is a value of a type whose every byte is folded, or a mark. The names and the
+// kinds of the values are registered with the first write (CRCBlock::RegisterRun), so every
+// write of a run gives the same types in the same order; one that does not, a run no record
+// can name, and a run meeting the end of a chunk, are written field by field.
+template <size_t kFields>
+class CRCRun
+{
+public:
+    template <class... Names>
+    explicit CRCRun(const Names&... names) : m_keys{KeyOf(names)...}
+    {
+        static_assert(sizeof...(Names) == kFields && kFields > 0, "one name a field");
+    }
+    CRCRun(const CRCRun&) = delete;
+    CRCRun& operator=(const CRCRun&) = delete;
+
+    template <class... Vs>
+    [[gnu::always_inline]] void Add(CRCBlock& block, const Vs&... values) const
+    {
+        static_assert(sizeof...(Vs) == kFields, "one value or mark a field");
+        static_assert(((IsMark<Vs>() || CRCValueRecord<Vs>::kRecorded) && ...),
+                      "a run's values are recorded values");
+        static_assert(((IsMark<Vs>() || CRCValueRecord<Vs>::kValueFolded) && ...),
+                      "a run's values are read back from their folded bytes");
+        constexpr size_t kBytes = (size_t{0} + ... + FoldedWidth<Vs>());
+        if (m_signature.load(std::memory_order_acquire) == &s_signature<Vs...>) [[likely]]
+        {
+            if (char* folded = block.TakeNamedRun(m_word, kBytes)) [[likely]]
+            {
+                (Store(values, folded), ...);
+                return;
+            }
+        }
+        AddOtherwise(block, values...);
+    }
+
+private:
+    // The address standing for a list of field types.
+    template <class... Vs>
+    static inline const char s_signature = 0;
+
+    template <class T>
+    static constexpr bool IsMark()
+    {
+        return std::is_same_v<T, CRCOpen> || std::is_same_v<T, CRCClose>;
+    }
+    template <class T>
+    static constexpr size_t FoldedWidth()
+    {
+        if constexpr (IsMark<T>())
+        {
+            return 0;
+        }
+        else
+        {
+            return CRCFoldWidth<T>::value;
+        }
+    }
+    template <class T>
+    static uint32_t KindOf()
+    {
+        if constexpr (std::is_same_v<T, CRCOpen>)
+        {
+            return CRCBlock::kRunOpensSection;
+        }
+        else if constexpr (std::is_same_v<T, CRCClose>)
+        {
+            return CRCBlock::kRunClosesSection;
+        }
+        else
+        {
+            return CRCValueRecord<T>::Kind();
+        }
+    }
+    template <class T>
+    [[gnu::always_inline]] static void Store(const T& value, char*& folded)
+    {
+        if constexpr (!IsMark<T>())
+        {
+            StoreCRCFoldedBytes(value, folded);
+        }
+    }
+    static Dictionary::Key KeyOf(const char* name)
+    {
+        return keyedCRCEntry::s_dictionary.GetKey(name != nullptr ? name : "");
+    }
+
+    // The first write registers the run; a write of other types, or one without room, writes
+    // the fields one by one.
+    template <class... Vs>
+    [[gnu::noinline]] void AddOtherwise(CRCBlock& block, const Vs&... values) const
+    {
+        if (m_signature.load(std::memory_order_acquire) == nullptr)
+        {
+            Register<Vs...>();
+        }
+        if (m_signature.load(std::memory_order_acquire) == &s_signature<Vs...>)
+        {
+            constexpr size_t kBytes = (size_t{0} + ... + FoldedWidth<Vs>());
+            if (char* folded = block.TakeNamedRun(m_word, kBytes))
+            {
+                (Store(values, folded), ...);
+                return;
+            }
+        }
+        size_t field = 0;
+        (AddField(block, m_keys[field++], values), ...);
+    }
+    template <class... Vs>
+    void Register() const
+    {
+        static std::mutex s_mutex;
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        if (m_signature.load(std::memory_order_relaxed) != nullptr)
+        {
+            return;
+        }
+        std::array<CRCBlock::RunField, kFields> fields;
+        size_t at = 0;
+        ((fields[at] = CRCBlock::RunField{KindOf<Vs>(), m_keys[at]}, ++at), ...);
+        m_word = CRCBlock::RegisterRun(fields.data(), fields.size());
+        // A run no record names keeps a signature no write gives.
+        m_signature.store(m_word != 0 ? &s_signature<Vs...> : &s_signature<>,
+                          std::memory_order_release);
+    }
+    template <class T>
+    static void AddField(CRCBlock& block, Dictionary::Key key, const T& value)
+    {
+        if constexpr (std::is_same_v<T, CRCOpen>)
+        {
+            block.AppendSectionRecord(true, key);
+        }
+        else if constexpr (std::is_same_v<T, CRCClose>)
+        {
+            block.AppendSectionRecord(false);
+        }
+        else
+        {
+            AddCRCValue(block, key, value);
+        }
+    }
+
+    std::array<Dictionary::Key, kFields> m_keys;
+    // Set once, by the first write: the run's record word and the types it was registered for.
+    mutable uint32_t m_word = 0;
+    mutable std::atomic<const char*> m_signature{nullptr};
+};
+template <class... Names>
+CRCRun(const Names&...) -> CRCRun<sizeof...(Names)>;
 
 // The key of `name` in keyedCRCEntry::s_dictionary, interned when new ("" gives the invalid
 // key). The names a token logs (blueprint file names and the like) stay where they are from one

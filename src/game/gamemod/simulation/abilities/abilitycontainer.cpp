@@ -474,49 +474,45 @@ int32_t AbilityContainer::GetAvailableUses(const PropertyBagGroup* blueprint) co
 
 void AbilityContainer::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: AbilityContainer");
-    static const Dictionary::Key s_caster = keyedCRCEntry::s_dictionary.GetKey("CasterID");
-    static const Dictionary::Key s_abilities = keyedCRCEntry::s_dictionary.GetKey("Abilities:");
-    static const Dictionary::Key s_timers = keyedCRCEntry::s_dictionary.GetKey("Shared Timers:");
-    static const Dictionary::Key s_group = keyedCRCEntry::s_dictionary.GetKey("TimerGroupID");
-    static const Dictionary::Key s_specified = keyedCRCEntry::s_dictionary.GetKey("Specified");
-    static const Dictionary::Key s_ticks = keyedCRCEntry::s_dictionary.GetKey("RechargeTicks");
-    static const Dictionary::Key s_initial =
-        keyedCRCEntry::s_dictionary.GetKey("Initial Recharges:");
+    static const CRCRun s_entityHead{"Type: AbilityContainer", "CasterID", "Abilities:"};
+    static const CRCRun s_head{"Type: AbilityContainer", "Abilities:"};
+    static const CRCRun s_empty{"Type: AbilityContainer", ""};
+    static const CRCRun s_timers{"", "Shared Timers:"};
+    static const CRCRun s_timer{"TimerGroupID", "Specified", "RechargeTicks"};
+    static const CRCRun s_recharges{"", "Initial Recharges:"};
     static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("Count");
-    PushCRCSection(block, s_section);
     const bool entity = m_owner.GetKind() == OwnerPointer::OP_Entity;
     // Squad and player containers join at the full level, so a divergence in their abilities
     // shows there too.
-    if (entity || IsFullSyncLevel())
+    if (entity)
     {
-        if (entity)
+        s_entityHead.Add(block, CRCOpen{}, m_owner.GetID(), CRCOpen{});
+    }
+    else if (IsFullSyncLevel())
+    {
+        s_head.Add(block, CRCOpen{}, CRCOpen{});
+    }
+    else
+    {
+        s_empty.Add(block, CRCOpen{}, CRCClose{});
+        return;
+    }
+    for (const std::unique_ptr<Ability>& ability : m_active)
+    {
+        ability->GetSyncToken(block);
+    }
+    s_timers.Add(block, CRCClose{}, CRCOpen{});
+    for (const AbilityTimer& timer : m_timers)
+    {
+        AddCRCComment(block, timer.name.c_str());
+        s_timer.Add(block, timer.timerGroupId, timer.specified, timer.rechargeTicks);
+    }
+    s_recharges.Add(block, CRCClose{}, static_cast<uint32_t>(m_initialRecharges.size()));
+    if (!entity)
+    {
+        for (const InitialRecharge& entry : m_initialRecharges)
         {
-            AddCRCValue(block, s_caster, m_owner.GetID());
-        }
-        PushCRCSection(block, s_abilities);
-        for (const std::unique_ptr<Ability>& ability : m_active)
-        {
-            ability->GetSyncToken(block);
-        }
-        PopCRCSection(block);
-        PushCRCSection(block, s_timers);
-        for (const AbilityTimer& timer : m_timers)
-        {
-            AddCRCComment(block, timer.name.c_str());
-            AddCRCValues(block, CRCField{s_group, timer.timerGroupId},
-                         CRCField{s_specified, timer.specified},
-                         CRCField{s_ticks, timer.rechargeTicks});
-        }
-        PopCRCSection(block);
-        AddCRCValue(block, s_initial, static_cast<uint32_t>(m_initialRecharges.size()));
-        if (!entity)
-        {
-            for (const InitialRecharge& entry : m_initialRecharges)
-            {
-                AddCRCValue(block, s_count, entry.count);
-            }
+            AddCRCValue(block, s_count, entry.count);
         }
     }
     PopCRCSection(block);

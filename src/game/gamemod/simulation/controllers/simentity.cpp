@@ -21,13 +21,8 @@ bool SimEntity::IsInPathfinding() const
 
 void SimEntity::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_inPathfinding =
-        keyedCRCEntry::s_dictionary.GetKey("InPathfinding");
-    static const Dictionary::Key s_shotBlocking =
-        keyedCRCEntry::s_dictionary.GetKey("IsShotBlocking");
-
+    static const CRCRun s_run{"InPathfinding", "IsShotBlocking"};
     Entity::GetSyncToken(block);
     const bool inPathfinding = IsInPathfinding();
-    AddCRCValues(block, CRCField{s_inPathfinding, inPathfinding},
-                 CRCField{s_shotBlocking, m_blocksLineOfSight});
+    s_run.Add(block, inPathfinding, m_blocksLineOfSight);
 }

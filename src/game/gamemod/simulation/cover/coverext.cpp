@@ -238,15 +238,10 @@ void CoverExt::OnEvent(const SimEvent& event)
 
 void CoverExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: CoverExt");
-    static const Dictionary::Key s_type = keyedCRCEntry::s_dictionary.GetKey("CoverType");
-    static const Dictionary::Key s_object = keyedCRCEntry::s_dictionary.GetKey("ObjectCoverEntity");
-    static const Dictionary::Key s_tick = keyedCRCEntry::s_dictionary.GetKey("UpdateCoverTick");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_type, m_cover.type}, CRCField{s_object, m_cover.objectID},
-                 CRCField{s_tick, m_updateCountdown});
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID",       "Type: CoverExt",  "CoverType",
+                              "ObjectCoverEntity", "UpdateCoverTick", ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_cover.type, m_cover.objectID, m_updateCountdown,
+              CRCClose{});
 }
 
 std::string CoverExt::GetDebugString() const

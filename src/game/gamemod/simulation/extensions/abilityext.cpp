@@ -224,13 +224,11 @@ bool AbilityExt::PerformCommand(const WorldCommand& command)
 
 void AbilityExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: AbilityExt");
-    static const Dictionary::Key s_initialized = keyedCRCEntry::s_dictionary.GetKey("Initialized");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
+    static const CRCRun s_head{"ExtensionID", "Type: AbilityExt"};
+    static const CRCRun s_tail{"Initialized", ""};
+    s_head.Add(block, GetTokenID(), CRCOpen{});
     m_abilities.GetSyncToken(block);
-    AddCRCValue(block, s_initialized, m_initialized);
-    PopCRCSection(block);
+    s_tail.Add(block, m_initialized, CRCClose{});
 }
 
 std::string AbilityExt::GetDebugString() const

@@ -42,13 +42,8 @@ void AttributionExt::SetAttributee(const Entity* attributee)
 
 void AttributionExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: AttributionExt");
-    static const Dictionary::Key s_kills = keyedCRCEntry::s_dictionary.GetKey("m_attributeKills");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_kills, m_attributeKills);
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID", "Type: AttributionExt", "m_attributeKills", ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_attributeKills, CRCClose{});
 }
 
 void AttributionExt::SaveExt(fs::Chunky& chunky) const

@@ -1192,17 +1192,13 @@ bool AutoFaceWeaponTarget(Entity& entity, bool holdOccupant)
 void CombatExt::GetSyncToken(CRCBlock& block) const
 {
     auto key = [](const char* name) { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_section = key("Type: CombatExt");
-    static const Dictionary::Key s_suppression = key("TrigSuppression");
-    static const Dictionary::Key s_execute = key("EnableExecute");
-    static const Dictionary::Key s_posture = key("EnableExecuteOnPosture");
-    static const Dictionary::Key s_targetType = key("TargetType");
-    static const Dictionary::Key s_primary = key("Primary Target");
-    static const Dictionary::Key s_hardpoint = key("WeaponHardPoint");
+    static const CRCRun s_head{"ExtensionID",   "Type: CombatExt",        "TrigSuppression",
+                               "EnableExecute", "EnableExecuteOnPosture", "TargetType",
+                               "Primary Target"};
+    static const CRCRun s_hardpoint{"WeaponHardPoint", ""};
     static const Dictionary::Key s_active = key("ActiveWeapon");
-    static const Dictionary::Key s_first = key("m_bFirstExecute");
-    static const Dictionary::Key s_individuals = key("m_bTargetIndividuals");
-    static const Dictionary::Key s_melee = key("m_bCachedIsAnimatingMelee");
+    static const CRCRun s_flags{"m_bFirstExecute", "m_bTargetIndividuals",
+                                "m_bCachedIsAnimatingMelee"};
     static const Dictionary::Key s_meleeWeapon = key("m_meleeWeapon");
     static const Dictionary::Key s_rangeWeapon = key("m_rangeWeapon");
     auto name = [](const Weapon* weapon)
@@ -1210,19 +1206,14 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
         const PropertyBagGroup* group = weapon != nullptr ? weapon->GetWeaponGroup() : nullptr;
         return group != nullptr ? group->GetFilename().c_str() : "None";
     };
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_suppression, m_triggeredSuppression},
-                 CRCField{s_execute, m_enableExecute},
-                 CRCField{s_posture, m_enableExecuteOnPosture},
-                 CRCField{s_targetType, static_cast<uint32_t>(m_primaryTarget.GetKind())});
-    PushCRCSection(block, s_primary);
+    s_head.Add(block, GetTokenID(), CRCOpen{}, m_triggeredSuppression, m_enableExecute,
+               m_enableExecuteOnPosture, static_cast<uint32_t>(m_primaryTarget.GetKind()),
+               CRCOpen{});
     m_primaryTarget.GetSyncToken(block);
     PopCRCSection(block);
     for (size_t i = 0; i < m_hardpoints.size(); ++i)
     {
-        PushCRCSection(block, s_hardpoint);
-        PopCRCSection(block);
+        s_hardpoint.Add(block, CRCOpen{}, CRCClose{});
     }
     for (const Weapon* weapon : m_activeWeapons)
     {
@@ -1233,8 +1224,7 @@ void CombatExt::GetSyncToken(CRCBlock& block) const
             PopCRCSection(block);
         }
     }
-    AddCRCValues(block, CRCField{s_first, m_firstExecute},
-                 CRCField{s_individuals, m_targetIndividuals}, CRCField{s_melee, m_animatingMelee});
+    s_flags.Add(block, m_firstExecute, m_targetIndividuals, m_animatingMelee);
     AddCRCName(block, s_meleeWeapon, name(m_meleeWeapon));
     AddCRCName(block, s_rangeWeapon, name(m_rangedWeapon));
     PopCRCSection(block);

@@ -33,13 +33,14 @@ int32_t CostExt::GetExtensionID() const
 
 void CostExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: CostExt");
-    static const Dictionary::Key s_resources = keyedCRCEntry::s_dictionary.GetKey("m_resources");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    for (size_t kind = 0; kind < ResourceAmount::kKinds; ++kind)
-    {
-        AddCRCValue(block, s_resources, m_resources[kind]);
-    }
-    PopCRCSection(block);
+    static_assert(ResourceAmount::kKinds == 4);
+    static const CRCRun s_run{"ExtensionID",
+                              "Type: CostExt",
+                              "m_resources",
+                              "m_resources",
+                              "m_resources",
+                              "m_resources",
+                              ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_resources[0], m_resources[1], m_resources[2],
+              m_resources[3], CRCClose{});
 }

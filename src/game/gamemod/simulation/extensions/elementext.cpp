@@ -167,29 +167,21 @@ void ElementExt::UpdateRoleAnimation()
 
 void ElementExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: ElementExt");
-    static const Dictionary::Key s_element = keyedCRCEntry::s_dictionary.GetKey("ElementID");
-    static const Dictionary::Key s_elementLeader =
-        keyedCRCEntry::s_dictionary.GetKey("IsElementLeader");
-    static const Dictionary::Key s_squadLeader =
-        keyedCRCEntry::s_dictionary.GetKey("IsSquadLeader");
-    static const Dictionary::Key s_driftX = keyedCRCEntry::s_dictionary.GetKey("FormationDrift.x");
-    static const Dictionary::Key s_driftY = keyedCRCEntry::s_dictionary.GetKey("FormationDrift.y");
-    static const Dictionary::Key s_forced = keyedCRCEntry::s_dictionary.GetKey("IsForcedLeader");
-    static const Dictionary::Key s_anim = keyedCRCEntry::s_dictionary.GetKey("AnimState");
-    static const Dictionary::Key s_spot =
-        keyedCRCEntry::s_dictionary.GetKey("preferredFormationSpot");
-    static const Dictionary::Key s_multiplier =
-        keyedCRCEntry::s_dictionary.GetKey("preferredFormationSpotSpeedMultiplier");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_element, m_elementID},
-                 CRCField{s_elementLeader, m_elementLeader}, CRCField{s_squadLeader, m_squadLeader},
-                 CRCField{s_driftX, m_drift.x}, CRCField{s_driftY, m_drift.y},
-                 CRCField{s_forced, m_forcedLeader}, CRCField{s_anim, m_roleAnimState},
-                 CRCField{s_spot, m_preferredSpot});
-    AddCRCValue(block, s_multiplier, m_spotSpeedMultiplier);
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID",
+                              "Type: ElementExt",
+                              "ElementID",
+                              "IsElementLeader",
+                              "IsSquadLeader",
+                              "FormationDrift.x",
+                              "FormationDrift.y",
+                              "IsForcedLeader",
+                              "AnimState",
+                              "preferredFormationSpot",
+                              "preferredFormationSpotSpeedMultiplier",
+                              ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_elementID, m_elementLeader, m_squadLeader,
+              m_drift.x, m_drift.y, m_forcedLeader, m_roleAnimState, m_preferredSpot,
+              m_spotSpeedMultiplier, CRCClose{});
 }
 
 void ElementExt::SaveExt(fs::Chunky& chunky) const

@@ -1741,21 +1741,23 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
 {
     auto key = [](const char* name) { return keyedCRCEntry::s_dictionary.GetKey(name); };
     static const Dictionary::Key s_section = key("Type: HealthExt");
-    static const Dictionary::Key s_health = key("Health");
-    static const Dictionary::Key s_max = key("CurrentMaxHealth");
-    static const Dictionary::Key s_destruction = key("CurrentDestructionState");
-    static const Dictionary::Key s_inCombat = key("InCombatTime");
-    static const Dictionary::Key s_beAttacked = key("BeAttackedTime");
-    static const Dictionary::Key s_doAttack = key("DoAttackTime");
-    static const Dictionary::Key s_ragdolled = key("m_bHasRagdolled");
-    static const Dictionary::Key s_invulnerable = key("Invulnerable");
-    static const Dictionary::Key s_resetCounter = key("InvulnerableResetCounter");
-    static const Dictionary::Key s_construction = key("UnderConstruction");
-    static const Dictionary::Key s_repair = key("UnderRepairCount");
-    static const Dictionary::Key s_killing = key("InAttackDestroy");
-    static const Dictionary::Key s_useUnconscious = key("UseUnconscious");
-    static const Dictionary::Key s_unconscious = key("IsUnconscious");
-    static const Dictionary::Key s_ticks = key("ticksUnconscious");
+    static const CRCRun s_run{"ExtensionID",
+                              "Type: HealthExt",
+                              "Health",
+                              "CurrentMaxHealth",
+                              "CurrentDestructionState",
+                              "InCombatTime",
+                              "BeAttackedTime",
+                              "DoAttackTime",
+                              "m_bHasRagdolled",
+                              "Invulnerable",
+                              "InvulnerableResetCounter",
+                              "UnderConstruction",
+                              "UnderRepairCount",
+                              "InAttackDestroy",
+                              "UseUnconscious",
+                              "IsUnconscious",
+                              "ticksUnconscious"};
     static const Dictionary::Key s_lastAttacker = key("Last Attacker ID");
     static const Dictionary::Key s_lastAttackerPlayer = key("Last Attacker Player ID");
     static const Dictionary::Key s_history = key("Damage History");
@@ -1764,24 +1766,18 @@ void HealthExt::GetSyncToken(CRCBlock& block) const
     static const Dictionary::Key s_done = key("Damage Done");
     static const Dictionary::Key s_after = key("Health After");
     static const Dictionary::Key s_time = key("Time");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
     const int32_t level = g_World != nullptr ? g_World->SyncCheckingLevel() : 0;
     if (level != 0 && level != 1)
     {
+        EntityExtension::GetSyncToken(block);
+        PushCRCSection(block, s_section);
         PopCRCSection(block);
         return;
     }
-    AddCRCValues(block, CRCField{s_health, m_health}, CRCField{s_max, m_currentMaxHealth},
-                 CRCField{s_destruction, m_destructionState}, CRCField{s_inCombat, m_inCombatTime},
-                 CRCField{s_beAttacked, m_beAttackedTime}, CRCField{s_doAttack, m_doAttackTime},
-                 CRCField{s_ragdolled, m_hasRagdolled},
-                 CRCField{s_invulnerable, m_invulnerableBelow});
-    AddCRCValues(block, CRCField{s_resetCounter, m_invulnerableResetCounter},
-                 CRCField{s_construction, m_underConstruction},
-                 CRCField{s_repair, m_underRepairCount}, CRCField{s_killing, m_killInProgress},
-                 CRCField{s_useUnconscious, m_useUnconscious},
-                 CRCField{s_unconscious, m_isUnconscious}, CRCField{s_ticks, m_ticksUnconscious});
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_health, m_currentMaxHealth, m_destructionState,
+              m_inCombatTime, m_beAttackedTime, m_doAttackTime, m_hasRagdolled, m_invulnerableBelow,
+              m_invulnerableResetCounter, m_underConstruction, m_underRepairCount, m_killInProgress,
+              m_useUnconscious, m_isUnconscious, m_ticksUnconscious);
     m_damageResistances.AddToSyncToken(block);
     if (level == 1)
     {

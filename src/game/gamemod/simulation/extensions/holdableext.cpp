@@ -367,21 +367,12 @@ void HoldableExt::OnEvent(const SimEvent& event)
 
 void HoldableExt::GetSyncToken(CRCBlock& block) const
 {
-    static const auto key = [](const char* name)
-    { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_section = key("HoldableExt");
-    static const Dictionary::Key s_slot = key("slotID");
-    static const Dictionary::Key s_placed = key("Placed");
-    static const Dictionary::Key s_priority = key("Priority");
-    static const Dictionary::Key s_thrown = key("m_bIsBeingThrown");
-    static const Dictionary::Key s_stay = key("m_bStayInPlace");
+    static const CRCRun s_run{"HoldableExt",      "slotID",         "Placed", "Priority",
+                              "m_bIsBeingThrown", "m_bStayInPlace", ""};
     const HoldSlot* slot = GetSlot();
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_slot,
-                slot != nullptr ? static_cast<uint32_t>(slot->GetSlotID()) : 0xFFFFFFFFu);
-    AddCRCValues(block, CRCField{s_placed, m_placed}, CRCField{s_priority, m_priority},
-                 CRCField{s_thrown, m_beingThrown}, CRCField{s_stay, m_stayInPlace});
-    PopCRCSection(block);
+    s_run.Add(block, CRCOpen{},
+              slot != nullptr ? static_cast<uint32_t>(slot->GetSlotID()) : 0xFFFFFFFFu, m_placed,
+              m_priority, m_beingThrown, m_stayInPlace, CRCClose{});
 }
 
 namespace

@@ -311,28 +311,21 @@ bool MovingExt::LoadExt(fs::Chunky& chunky, uint32_t version)
 
 void MovingExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: MovingExt");
-    static const Dictionary::Key s_capability = keyedCRCEntry::s_dictionary.GetKey("Capability");
-    static const Dictionary::Key s_default =
-        keyedCRCEntry::s_dictionary.GetKey("DefaultCapability");
-    static const Dictionary::Key s_row = keyedCRCEntry::s_dictionary.GetKey("ROWSlowTicks");
-    static const Dictionary::Key s_ignore = keyedCRCEntry::s_dictionary.GetKey("IgnoreSpeed");
-    static const Dictionary::Key s_braking = keyedCRCEntry::s_dictionary.GetKey("WasBraking");
-    static const Dictionary::Key s_override =
-        keyedCRCEntry::s_dictionary.GetKey("rotation rate override");
-    static const Dictionary::Key s_overrideValue =
-        keyedCRCEntry::s_dictionary.GetKey("rotation rate override value");
+    static const CRCRun s_run{"ExtensionID",
+                              "Type: MovingExt",
+                              "Capability",
+                              "DefaultCapability",
+                              "ROWSlowTicks",
+                              "IgnoreSpeed",
+                              "WasBraking",
+                              "rotation rate override",
+                              "rotation rate override value",
+                              ""};
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("id");
     static const Dictionary::Key s_mult = keyedCRCEntry::s_dictionary.GetKey("mult");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_capability, m_capability},
-                 CRCField{s_default, m_defaultCapability}, CRCField{s_row, m_rowSlowTicks},
-                 CRCField{s_ignore, static_cast<int32_t>(m_ignoreSpeed)},
-                 CRCField{s_braking, static_cast<int32_t>(m_wasBraking)},
-                 CRCField{s_override, m_rotationRateOverride},
-                 CRCField{s_overrideValue, m_rotationRateOverrideValue});
-    PopCRCSection(block);
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_capability, m_defaultCapability, m_rowSlowTicks,
+              static_cast<int32_t>(m_ignoreSpeed), static_cast<int32_t>(m_wasBraking),
+              m_rotationRateOverride, m_rotationRateOverrideValue, CRCClose{});
     for (size_t i = 0; i < m_speedMultipliers.size(); ++i)
     {
         char name[32];

@@ -387,47 +387,34 @@ void PostureExt::Cheer()
 
 void PostureExt::GetSyncToken(CRCBlock& block) const
 {
-    auto key = [](const char* text) { return keyedCRCEntry::s_dictionary.GetKey(text); };
-    static const Dictionary::Key s_section = key("Type: PostureExt");
-    static const Dictionary::Key s_posture = key("posture");
-    static const Dictionary::Key s_pace = key("pace");
-    static const Dictionary::Key s_locomotion = key("locoStateName");
-    static const Dictionary::Key s_suggested = key("suggested posture");
-    static const Dictionary::Key s_suggestedDuration = key("suggested duration");
-    static const Dictionary::Key s_overridePosture = key("override post");
-    static const Dictionary::Key s_overridePace = key("override pace");
-    static const Dictionary::Key s_overrideSpeedPace = key("override speed pace");
-    static const Dictionary::Key s_overrideDelay = key("override delay");
-    static const Dictionary::Key s_moveDestPosture = key("move dest post");
-    static const Dictionary::Key s_moveDestPace = key("move des. pace");
-    static const Dictionary::Key s_endMove = key("end move sugg dur");
-    static const Dictionary::Key s_alt = key("bAlt");
-    static const Dictionary::Key s_fidgeting = key("bFidgeting");
-    static const Dictionary::Key s_fidgetRight = key("bFidgetingRight");
-    static const Dictionary::Key s_jumping = key("jumping");
-    static const Dictionary::Key s_pivoting = key("pivoting");
-    static const Dictionary::Key s_delay = key("DecisionDelay");
-    static const Dictionary::Key s_postureValue = key("PostureValue");
-    static const Dictionary::Key s_companionValue = key("CompanionValue");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_posture, m_state.posture}, CRCField{s_pace, m_state.pace});
+    static const CRCRun s_head{"ExtensionID", "Type: PostureExt", "posture", "pace"};
+    static const Dictionary::Key s_locomotion = keyedCRCEntry::s_dictionary.GetKey("locoStateName");
+    static const CRCRun s_rest{"suggested posture",
+                               "suggested duration",
+                               "override post",
+                               "override pace",
+                               "override speed pace",
+                               "override delay",
+                               "move dest post",
+                               "move des. pace",
+                               "end move sugg dur",
+                               "bAlt",
+                               "bFidgeting",
+                               "bFidgetingRight",
+                               "jumping",
+                               "pivoting",
+                               "DecisionDelay",
+                               "PostureValue",
+                               "CompanionValue",
+                               ""};
+    s_head.Add(block, GetTokenID(), CRCOpen{}, m_state.posture, m_state.pace);
     AddCRCName(block, s_locomotion, dca::GetString(m_state.locomotionState));
-    AddCRCValues(block, CRCField{s_suggested, m_state.suggestedPosture},
-                 CRCField{s_suggestedDuration, FloatToInt32Clamped(m_state.suggestedDuration)},
-                 CRCField{s_overridePosture, m_state.overridePosture},
-                 CRCField{s_overridePace, m_state.overridePace},
-                 CRCField{s_overrideSpeedPace, m_state.overrideSpeedPace},
-                 CRCField{s_overrideDelay, m_state.overrideDelay},
-                 CRCField{s_moveDestPosture, m_state.moveDestPosture},
-                 CRCField{s_moveDestPace, m_state.moveDestPace});
-    AddCRCValues(block, CRCField{s_endMove, m_state.endMoveSuggestedDuration},
-                 CRCField{s_alt, m_state.alternate}, CRCField{s_fidgeting, m_state.fidgeting},
-                 CRCField{s_fidgetRight, m_state.fidgetRight}, CRCField{s_jumping, m_state.jumping},
-                 CRCField{s_pivoting, m_state.pivoting}, CRCField{s_delay, m_state.decisionDelay},
-                 CRCField{s_postureValue, m_state.postureValue});
-    AddCRCValue(block, s_companionValue, m_state.companionValue);
-    PopCRCSection(block);
+    s_rest.Add(block, m_state.suggestedPosture, FloatToInt32Clamped(m_state.suggestedDuration),
+               m_state.overridePosture, m_state.overridePace, m_state.overrideSpeedPace,
+               m_state.overrideDelay, m_state.moveDestPosture, m_state.moveDestPace,
+               m_state.endMoveSuggestedDuration, m_state.alternate, m_state.fidgeting,
+               m_state.fidgetRight, m_state.jumping, m_state.pivoting, m_state.decisionDelay,
+               m_state.postureValue, m_state.companionValue, CRCClose{});
 }
 
 std::string PostureExt::GetDebugString() const

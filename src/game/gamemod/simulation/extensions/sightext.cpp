@@ -241,25 +241,11 @@ void SightExt::SetSightRadius(float radius)
 
 void SightExt::GetSyncToken(CRCBlock& block) const
 {
-    static const auto key = [](const char* name)
-    { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_section = key("Type: SightExt");
-    static const Dictionary::Key s_cX = key("lastFOW.cX");
-    static const Dictionary::Key s_cZ = key("lastFOW.cZ");
-    static const Dictionary::Key s_lastSight = key("lastFOW.sightRadius");
-    static const Dictionary::Key s_lastDetect = key("lastFOW.detectRadius");
-    static const Dictionary::Key s_inFOW = key("InFOW");
-    static const Dictionary::Key s_sight = key("sightRadius");
-    static const Dictionary::Key s_keen = key("m_keenSenseRadius");
-    static const Dictionary::Key s_modifiers = key("modifiersInitialized");
-    static const Dictionary::Key s_mine = key("MineRevealTicks");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_cX, lastFOW.cX}, CRCField{s_cZ, lastFOW.cZ},
-                 CRCField{s_lastSight, lastFOW.sightRadius},
-                 CRCField{s_lastDetect, lastFOW.detectRadius}, CRCField{s_inFOW, inFOW},
-                 CRCField{s_sight, m_sightRadius}, CRCField{s_keen, m_keenSenseRadius},
-                 CRCField{s_modifiers, m_modifiersInitialized});
-    AddCRCValue(block, s_mine, m_mineRevealTicks);
-    PopCRCSection(block);
+    static const CRCRun s_run{
+        "ExtensionID",         "Type: SightExt",       "lastFOW.cX",      "lastFOW.cZ",
+        "lastFOW.sightRadius", "lastFOW.detectRadius", "InFOW",           "sightRadius",
+        "m_keenSenseRadius",   "modifiersInitialized", "MineRevealTicks", ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, lastFOW.cX, lastFOW.cZ, lastFOW.sightRadius,
+              lastFOW.detectRadius, inFOW, m_sightRadius, m_keenSenseRadius, m_modifiersInitialized,
+              m_mineRevealTicks, CRCClose{});
 }

@@ -271,16 +271,11 @@ bool SquadAbilityExt::PerformCommand(const WorldCommand& command)
 
 void SquadAbilityExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadAbilityExt");
-    static const Dictionary::Key s_initialized = keyedCRCEntry::s_dictionary.GetKey("Initialized");
-    static const Dictionary::Key s_points = keyedCRCEntry::s_dictionary.GetKey("LimitBreakPoints");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
+    static const CRCRun s_head{"ExtensionID", "Type: SquadAbilityExt"};
+    static const CRCRun s_tail{"Initialized", "LimitBreakPoints", ""};
+    s_head.Add(block, GetTokenID(), CRCOpen{});
     m_abilities.GetSyncToken(block);
-    AddCRCValues(block, CRCField{s_initialized, m_initialized},
-                 CRCField{s_points, m_limitBreakPoints});
-    PopCRCSection(block);
+    s_tail.Add(block, m_initialized, m_limitBreakPoints, CRCClose{});
 }
 
 std::string SquadAbilityExt::GetDebugString() const

@@ -150,24 +150,16 @@ void SquadAttentionExt::Scan(int32_t now, const AttentionTuning& tuning)
 
 void SquadAttentionExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadAttentionExt");
-    static const Dictionary::Key s_objectTick =
-        keyedCRCEntry::s_dictionary.GetKey("m_lastSpottedObjectTick");
-    static const Dictionary::Key s_unitTick =
-        keyedCRCEntry::s_dictionary.GetKey("m_lastSpottedUnitTick");
-    static const Dictionary::Key s_timer = keyedCRCEntry::s_dictionary.GetKey("m_spottedTimer");
-    static const Dictionary::Key s_objectWeight =
-        keyedCRCEntry::s_dictionary.GetKey("m_lastSpottedObjectWeight");
-    static const Dictionary::Key s_unitWeight =
-        keyedCRCEntry::s_dictionary.GetKey("m_lastSpottedUnitWeight");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_objectTick, m_lastSpottedObjectTick},
-                 CRCField{s_unitTick, m_lastSpottedUnitTick}, CRCField{s_timer, m_spottedTimer},
-                 CRCField{s_objectWeight, m_lastSpottedObjectWeight},
-                 CRCField{s_unitWeight, m_lastSpottedUnitWeight});
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID",
+                              "Type: SquadAttentionExt",
+                              "m_lastSpottedObjectTick",
+                              "m_lastSpottedUnitTick",
+                              "m_spottedTimer",
+                              "m_lastSpottedObjectWeight",
+                              "m_lastSpottedUnitWeight",
+                              ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_lastSpottedObjectTick, m_lastSpottedUnitTick,
+              m_spottedTimer, m_lastSpottedObjectWeight, m_lastSpottedUnitWeight, CRCClose{});
 }
 
 std::string SquadAttentionExt::GetDebugString() const

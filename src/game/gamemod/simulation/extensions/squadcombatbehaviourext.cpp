@@ -572,49 +572,28 @@ void SquadCombatBehaviourExt::RefreshCanRetreat()
 
 void SquadCombatBehaviourExt::GetSyncToken(CRCBlock& block) const
 {
-    static auto key = [](const char* name) { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_section = key("Type: SquadCombatBehaviourExt");
-    static const Dictionary::Key s_courage = key("CurrentCourage");
-    static const Dictionary::Key s_state = key("SuppresionState");
-    static const Dictionary::Key s_surprised = key("LastTimeSurprised");
-    static const Dictionary::Key s_inCombat = key("LastInCombatTime");
-    static const Dictionary::Key s_suppressed = key("LastBeSuppressedTime");
-    static const Dictionary::Key s_pinned = key("UsePinnedReactionPlan");
-    static const Dictionary::Key s_force = key("m_ForceReactionCounter");
-    static const Dictionary::Key s_beAttacked = key("m_LastBeAttackedTime");
-    static const Dictionary::Key s_doAttack = key("m_LastDoAttackTime");
-    static const Dictionary::Key s_surprise = key("m_bIsSurpriseEnabled");
-    static const Dictionary::Key s_hunkered = key("m_bWasHunkered");
-    static const Dictionary::Key s_mood = key("m_MoodMode");
-    static const Dictionary::Key s_retaliation = key("m_lastIdleRetaliation");
-    static const Dictionary::Key s_jump = key("m_LastJumpTime");
-    static const Dictionary::Key s_berserk = key("m_bBeserk");
-    static const Dictionary::Key s_exclusive = key("m_exclusiveTarget");
-    static const Dictionary::Key s_reaction = key("m_ReactionTarget");
-    static const Dictionary::Key s_memory = key("m_attackMemory");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_courage, m_courage}, CRCField{s_state, m_suppressionState},
-                 CRCField{s_surprised, m_lastTimeSurprised},
-                 CRCField{s_inCombat, m_lastInCombatTime},
-                 CRCField{s_suppressed, m_lastBeSuppressedTime},
-                 CRCField{s_pinned, m_usePinnedReactionPlan});
+    static const CRCRun s_head{"ExtensionID",          "Type: SquadCombatBehaviourExt",
+                               "CurrentCourage",       "SuppresionState",
+                               "LastTimeSurprised",    "LastInCombatTime",
+                               "LastBeSuppressedTime", "UsePinnedReactionPlan"};
+    static const CRCRun s_middle{
+        "m_ForceReactionCounter", "m_LastBeAttackedTime", "m_LastDoAttackTime",
+        "m_bIsSurpriseEnabled",   "m_bWasHunkered",       "m_MoodMode",
+        "m_lastIdleRetaliation",  "m_LastJumpTime",       "m_bBeserk",
+        "m_exclusiveTarget"};
+    static const CRCRun s_reaction{"", "m_ReactionTarget"};
+    static const CRCRun s_memory{"", "m_attackMemory"};
+    s_head.Add(block, GetTokenID(), CRCOpen{}, m_courage, m_suppressionState, m_lastTimeSurprised,
+               m_lastInCombatTime, m_lastBeSuppressedTime, m_usePinnedReactionPlan);
     m_attackMemory.GetSyncToken(block);
     m_allyAttackMemory.GetSyncToken(block);
-    AddCRCValues(block, CRCField{s_force, m_ForceReactionCounter},
-                 CRCField{s_beAttacked, m_LastBeAttackedTime},
-                 CRCField{s_doAttack, m_LastDoAttackTime},
-                 CRCField{s_surprise, m_bIsSurpriseEnabled}, CRCField{s_hunkered, m_bWasHunkered},
-                 CRCField{s_mood, m_MoodMode}, CRCField{s_retaliation, m_lastIdleRetaliation},
-                 CRCField{s_jump, m_LastJumpTime});
-    AddCRCValue(block, s_berserk, m_bBeserk);
-    PushCRCSection(block, s_exclusive);
+    s_middle.Add(block, m_ForceReactionCounter, m_LastBeAttackedTime, m_LastDoAttackTime,
+                 m_bIsSurpriseEnabled, m_bWasHunkered, m_MoodMode, m_lastIdleRetaliation,
+                 m_LastJumpTime, m_bBeserk, CRCOpen{});
     m_exclusiveTarget.GetSyncToken(block);
-    PopCRCSection(block);
-    PushCRCSection(block, s_reaction);
+    s_reaction.Add(block, CRCClose{}, CRCOpen{});
     m_ReactionTarget.GetSyncToken(block);
-    PopCRCSection(block);
-    PushCRCSection(block, s_memory);
+    s_memory.Add(block, CRCClose{}, CRCOpen{});
     m_attackMemory.GetSyncToken(block);
     PopCRCSection(block);
     PopCRCSection(block);

@@ -134,18 +134,14 @@ bool SquadCombatStanceExt::PerformCommand(const WorldCommand& command)
 
 void SquadCombatStanceExt::GetSyncToken(CRCBlock& block) const
 {
-    SquadExtension::GetSyncToken(block);
     if (g_World == nullptr || g_World->SyncCheckingLevel() != 1)
     {
+        SquadExtension::GetSyncToken(block);
         return;
     }
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("SquadCombatStanceExt");
-    static const Dictionary::Key s_ceaseFire = keyedCRCEntry::s_dictionary.GetKey("CeaseFire");
-    static const Dictionary::Key s_range = keyedCRCEntry::s_dictionary.GetKey("RangeStance");
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_ceaseFire, m_ceaseFire}, CRCField{s_range, m_rangeStance});
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID", "SquadCombatStanceExt", "CeaseFire", "RangeStance",
+                              ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_ceaseFire, m_rangeStance, CRCClose{});
 }
 
 std::string SquadCombatStanceExt::GetDebugString() const

@@ -246,23 +246,17 @@ void SquadFormationExt::IssueReformOrder()
 
 void SquadFormationExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadFormationExt");
-    static const Dictionary::Key s_recalc = keyedCRCEntry::s_dictionary.GetKey("needs recalc");
-    static const Dictionary::Key s_formTimer = keyedCRCEntry::s_dictionary.GetKey("form timer");
-    static const Dictionary::Key s_wantTimer =
-        keyedCRCEntry::s_dictionary.GetKey("form want timer");
-    static const Dictionary::Key s_preserve =
-        keyedCRCEntry::s_dictionary.GetKey("preserve formations spots");
-    static const Dictionary::Key s_angle = keyedCRCEntry::s_dictionary.GetKey("formation angle");
-    static const Dictionary::Key s_assigned =
-        keyedCRCEntry::s_dictionary.GetKey("assigned formation spots");
-    PushCRCSection(block, s_section);
-    SquadExtension::GetSyncToken(block);
-    AddCRCValues(block, CRCField{s_recalc, m_needsRecalc}, CRCField{s_formTimer, m_formTimer},
-                 CRCField{s_wantTimer, m_formWantTimer}, CRCField{s_preserve, m_preserveSpots},
-                 CRCField{s_angle, m_formationAngle}, CRCField{s_assigned, m_assignedSpots});
-    PopCRCSection(block);
+    static const CRCRun s_run{"Type: SquadFormationExt",
+                              "ExtensionID",
+                              "needs recalc",
+                              "form timer",
+                              "form want timer",
+                              "preserve formations spots",
+                              "formation angle",
+                              "assigned formation spots",
+                              ""};
+    s_run.Add(block, CRCOpen{}, GetTokenID(), m_needsRecalc, m_formTimer, m_formWantTimer,
+              m_preserveSpots, m_formationAngle, m_assignedSpots, CRCClose{});
 }
 
 void SquadFormationExt::SaveExt(fs::Chunky& chunky) const

@@ -124,13 +124,9 @@ int32_t SquadLoadoutExt::GetTotalLoadoutLimit() const
 
 void SquadLoadoutExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadLoadoutExt");
-    static const Dictionary::Key s_size = keyedCRCEntry::s_dictionary.GetKey("m_maxLoadout.size()");
+    static const CRCRun s_head{"ExtensionID", "Type: SquadLoadoutExt", "m_maxLoadout.size()"};
     static const Dictionary::Key s_entry = keyedCRCEntry::s_dictionary.GetKey("m_maxLoadout[i]");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_size, static_cast<uint32_t>(m_maxLoadout.size()));
+    s_head.Add(block, GetTokenID(), CRCOpen{}, static_cast<uint32_t>(m_maxLoadout.size()));
     for (int32_t value : m_maxLoadout)
     {
         AddCRCValue(block, s_entry, value);

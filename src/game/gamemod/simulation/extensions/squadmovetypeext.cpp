@@ -173,16 +173,12 @@ void SquadMoveTypeExt::ApplyMoveType()
 
 void SquadMoveTypeExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadMoveTypeExt");
+    static const CRCRun s_head{"ExtensionID", "Type: SquadMoveTypeExt", "MoveType",
+                               "MoveTypeOverrides"};
+    static const CRCRun s_tail{"", ""};
     static const Dictionary::Key s_moveType = keyedCRCEntry::s_dictionary.GetKey("MoveType");
-    static const Dictionary::Key s_overrides =
-        keyedCRCEntry::s_dictionary.GetKey("MoveTypeOverrides");
     static const Dictionary::Key s_priority = keyedCRCEntry::s_dictionary.GetKey("Priority");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValue(block, s_moveType, m_baseMoveType);
-    PushCRCSection(block, s_overrides);
+    s_head.Add(block, GetTokenID(), CRCOpen{}, m_baseMoveType, CRCOpen{});
     for (size_t i = 0; i < m_overrides.size(); ++i)
     {
         PushCRCSection(block, keyedCRCEntry::s_dictionary.GetKey(std::to_string(i)));
@@ -190,8 +186,7 @@ void SquadMoveTypeExt::GetSyncToken(CRCBlock& block) const
                      CRCField{s_priority, m_overrides[i].priority});
         PopCRCSection(block);
     }
-    PopCRCSection(block);
-    PopCRCSection(block);
+    s_tail.Add(block, CRCClose{}, CRCClose{});
 }
 
 void SquadMoveTypeExt::SaveExt(fs::Chunky& chunky) const

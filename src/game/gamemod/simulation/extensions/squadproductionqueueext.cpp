@@ -242,10 +242,8 @@ bool SquadProductionQueueExt::PerformCommand(const WorldCommand& command)
 
 void SquadProductionQueueExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadReinforceExt");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
+    static const CRCRun s_run{"ExtensionID", "Type: SquadReinforceExt"};
+    s_run.Add(block, GetTokenID(), CRCOpen{});
     ProductionQueue::GetSyncToken(block);
     PopCRCSection(block);
 }

@@ -66,10 +66,8 @@ void SquadUIExt::OnEvent(const SimEvent& event)
 
 void SquadUIExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: SquadUIExt");
-    SquadExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID", "Type: SquadUIExt", ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, CRCClose{});
 }
 
 bool SquadUIExt::IsDecoratorShown() const

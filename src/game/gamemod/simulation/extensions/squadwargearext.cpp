@@ -104,13 +104,9 @@ void SquadWargearExt::OnEvent(const SimEvent& event)
 
 void SquadWargearExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section =
-        keyedCRCEntry::s_dictionary.GetKey("Type: SquadWargearExt");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("Wargear Count");
+    static const CRCRun s_run{"Type: SquadWargearExt", "ExtensionID", "Wargear Count"};
     static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("Wargear ID");
-    PushCRCSection(block, s_section);
-    SquadExtension::GetSyncToken(block);
-    AddCRCValue(block, s_count, static_cast<uint32_t>(m_records.size()));
+    s_run.Add(block, CRCOpen{}, GetTokenID(), static_cast<uint32_t>(m_records.size()));
     for (const Record& record : m_records)
     {
         AddCRCValue(block, s_id, record.wargear->GetID());

@@ -35,14 +35,9 @@ bool TypeExt::HasUnitTypeIndex(int32_t index) const
 
 void TypeExt::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_section = keyedCRCEntry::s_dictionary.GetKey("Type: TypeExt");
-    static const Dictionary::Key s_armor = keyedCRCEntry::s_dictionary.GetKey("armorType");
-    static const Dictionary::Key s_count = keyedCRCEntry::s_dictionary.GetKey("unitType count");
-    EntityExtension::GetSyncToken(block);
-    PushCRCSection(block, s_section);
-    AddCRCValues(block, CRCField{s_armor, m_armorType},
-                 CRCField{s_count, static_cast<uint32_t>(m_unitTypes.size())});
-    PopCRCSection(block);
+    static const CRCRun s_run{"ExtensionID", "Type: TypeExt", "armorType", "unitType count", ""};
+    s_run.Add(block, GetTokenID(), CRCOpen{}, m_armorType,
+              static_cast<uint32_t>(m_unitTypes.size()), CRCClose{});
 }
 
 void TypeExt::SaveExt(fs::Chunky& chunky) const

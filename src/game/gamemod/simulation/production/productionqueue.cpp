@@ -84,74 +84,63 @@ int32_t ProductionQueue::NextItemId(int32_t last)
 
 void ProductionQueue::GetSyncToken(CRCBlock& block) const
 {
-    static const auto key = [](const char* name)
-    { return keyedCRCEntry::s_dictionary.GetKey(name); };
-    static const Dictionary::Key s_section = key("ProductionQueue");
-    static const Dictionary::Key s_producible = key("Producible Items");
-    static const Dictionary::Key s_itemType = key("Producible Item Type");
-    static const Dictionary::Key s_type = key("Type");
-    static const Dictionary::Key s_size = key("Producible Size");
-    static const Dictionary::Key s_producibleItem = key("Producible Item");
-    static const Dictionary::Key s_index = key("Index");
-    static const Dictionary::Key s_name = key("Name");
-    static const Dictionary::Key s_id = key("ID");
-    static const Dictionary::Key s_queue = key("Queue");
-    static const Dictionary::Key s_queueSize = key("Queue Size");
-    static const Dictionary::Key s_time = key("Last Queue Add Time");
-    static const Dictionary::Key s_result = key("Last Queue Add Result");
-    static const Dictionary::Key s_queueItem = key("Queue Item");
-    static const Dictionary::Key s_entryType = key("Item Type");
-    static const Dictionary::Key s_entryID = key("Item ID");
-    static const Dictionary::Key s_left = key("Item Time Left");
-    static const Dictionary::Key s_total = key("Item Total");
-    static const Dictionary::Key s_location = key("Item Location");
-    static const Dictionary::Key s_useLocation = key("Item Use Location");
+    static const CRCRun s_head{"ProductionQueue", "Producible Items"};
+    static const CRCRun s_kind{"Producible Item Type", "Type", "Producible Size"};
+    static const CRCRun s_emptyKind{"Producible Item Type", "Type", "Producible Size", ""};
+    static const CRCRun s_item{"Producible Item", "Index"};
+    static const Dictionary::Key s_name = keyedCRCEntry::s_dictionary.GetKey("Name");
+    static const Dictionary::Key s_id = keyedCRCEntry::s_dictionary.GetKey("ID");
+    static const CRCRun s_queue{
+        "", "Queue", "Queue Size", "Last Queue Add Time", "Last Queue Add Result", "Queue"};
+    static const CRCRun s_entry{"Queue Item",
+                                "Index",
+                                "Item Type",
+                                "Item ID",
+                                "Item Time Left",
+                                "Item Total",
+                                "Item Location",
+                                "Item Location",
+                                "Item Location",
+                                "Item Use Location",
+                                ""};
+    static const CRCRun s_tail{"", "", ""};
     const auto idOf = [](const ProductionItem* item)
     {
         const PropertyBagGroup* blueprint = item != nullptr ? item->GetBlueprint() : nullptr;
         return blueprint != nullptr ? blueprint->GetID() : 0u;
     };
-    PushCRCSection(block, s_section);
-    PushCRCSection(block, s_producible);
+    s_head.Add(block, CRCOpen{}, CRCOpen{});
     for (int32_t kind = 0; kind < ProductionItem::kKindCount; ++kind)
     {
         const ItemList& list = m_producible[static_cast<size_t>(kind)];
-        PushCRCSection(block, s_itemType);
-        AddCRCValues(block, CRCField{s_type, static_cast<uint32_t>(kind)},
-                     CRCField{s_size, static_cast<uint32_t>(list.size())});
+        if (list.empty())
+        {
+            s_emptyKind.Add(block, CRCOpen{}, static_cast<uint32_t>(kind), uint32_t{0}, CRCClose{});
+            continue;
+        }
+        s_kind.Add(block, CRCOpen{}, static_cast<uint32_t>(kind),
+                   static_cast<uint32_t>(list.size()));
         for (size_t i = 0; i < list.size(); ++i)
         {
-            PushCRCSection(block, s_producibleItem);
-            AddCRCValue(block, s_index, static_cast<uint32_t>(i));
+            s_item.Add(block, CRCOpen{}, static_cast<uint32_t>(i));
             AddCRCName(block, s_name, list[i]->GetName());
             AddCRCValue(block, s_id, idOf(list[i].get()));
             PopCRCSection(block);
         }
         PopCRCSection(block);
     }
-    PopCRCSection(block);
-    PushCRCSection(block, s_queue);
-    AddCRCValues(block, CRCField{s_queueSize, static_cast<uint32_t>(m_queued.size())},
-                 CRCField{s_time, m_lastQueueAddTime}, CRCField{s_result, m_lastQueueAddResult});
-    PushCRCSection(block, s_queue);
+    s_queue.Add(block, CRCClose{}, CRCOpen{}, static_cast<uint32_t>(m_queued.size()),
+                m_lastQueueAddTime, m_lastQueueAddResult, CRCOpen{});
     for (size_t i = 0; i < m_queued.size(); ++i)
     {
         const ProductionQueueEntry& entry = m_queued[i];
-        PushCRCSection(block, s_queueItem);
-        AddCRCValues(block, CRCField{s_index, static_cast<uint32_t>(i)},
-                     CRCField{s_entryType, entry.item != nullptr ? entry.item->GetKind() : 0},
-                     CRCField{s_entryID, idOf(entry.item)});
-        AddCRCValue(block, s_left,
-                    entry.totalTime != 0.0f ? entry.timeLeft / entry.totalTime : 0.0f);
-        AddCRCValues(block, CRCField{s_total, entry.totalTime},
-                     CRCField{s_location, entry.location.x}, CRCField{s_location, entry.location.y},
-                     CRCField{s_location, entry.location.z},
-                     CRCField{s_useLocation, entry.hasLocation});
-        PopCRCSection(block);
+        s_entry.Add(block, CRCOpen{}, static_cast<uint32_t>(i),
+                    entry.item != nullptr ? entry.item->GetKind() : 0, idOf(entry.item),
+                    entry.totalTime != 0.0f ? entry.timeLeft / entry.totalTime : 0.0f,
+                    entry.totalTime, entry.location.x, entry.location.y, entry.location.z,
+                    entry.hasLocation, CRCClose{});
     }
-    PopCRCSection(block);
-    PopCRCSection(block);
-    PopCRCSection(block);
+    s_tail.Add(block, CRCClose{}, CRCClose{}, CRCClose{});
 }
 
 std::string ProductionQueue::GetDebugString() const

@@ -379,14 +379,11 @@ bool RangedWeapon::TraceMissedShot(const Math::Vector3f& muzzle, Math::Vector3f&
 
 void RangedWeapon::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_size = keyedCRCEntry::s_dictionary.GetKey("BurstEnemyGroupSize");
-    static const Dictionary::Key s_position =
-        keyedCRCEntry::s_dictionary.GetKey("BurstDefaultPosition");
+    static const CRCRun s_run{"BurstEnemyGroupSize", "BurstDefaultPosition", "BurstDefaultPosition",
+                              "BurstDefaultPosition"};
     ShootingWeapon::GetSyncToken(block);
-    AddCRCValues(block, CRCField{s_size, static_cast<uint32_t>(m_burstEnemyGroup.GetCount())},
-                 CRCField{s_position, m_burstDefaultPosition.x},
-                 CRCField{s_position, m_burstDefaultPosition.y},
-                 CRCField{s_position, m_burstDefaultPosition.z});
+    s_run.Add(block, static_cast<uint32_t>(m_burstEnemyGroup.GetCount()), m_burstDefaultPosition.x,
+              m_burstDefaultPosition.y, m_burstDefaultPosition.z);
 }
 
 void RangedWeapon::SaveState(fs::ByteStreamAdapter& out) const

@@ -53,17 +53,6 @@ constexpr uint32_t kReloadModifier = 2;
 constexpr uint32_t kHorizontalSpeedModifier = 9;
 constexpr uint32_t kVerticalSpeedModifier = 10;
 
-Dictionary::Key SyncKey(const char* name)
-{
-    return keyedCRCEntry::s_dictionary.GetKey(name);
-}
-
-// A vector entry: its three components under the one label.
-void AddCRCVector(CRCBlock& block, Dictionary::Key key, const Math::Vector3f& value)
-{
-    AddCRCValues(block, CRCField{key, value.x}, CRCField{key, value.y}, CRCField{key, value.z});
-}
-
 // The same bits: a repeat of the same input, told apart from a merely equal one (-0 and 0).
 static_assert(sizeof(Math::Vector3f) == 3 * sizeof(float));
 bool SameVector(const Math::Vector3f& a, const Math::Vector3f& b)
@@ -1205,53 +1194,50 @@ void ShootingWeapon::AppendStateDebug(std::string& text) const
 
 void ShootingWeapon::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_tracking = SyncKey("Current Tracking Result");
-    static const Dictionary::Key s_horizon = SyncKey("HorizonRotation");
-    static const Dictionary::Key s_vertical = SyncKey("VerticalRotation");
-    static const Dictionary::Key s_cachedHorizon = SyncKey("CachedHorizonRotation");
-    static const Dictionary::Key s_cachedVertical = SyncKey("CachedVerticalRotation");
-    static const Dictionary::Key s_origin = SyncKey("Origin");
-    static const Dictionary::Key s_axisX = SyncKey("WeaponCoord X Axis");
-    static const Dictionary::Key s_axisY = SyncKey("WeaponCoord Y Axis");
-    static const Dictionary::Key s_axisZ = SyncKey("WeaponCoord Z Axis");
-    static const Dictionary::Key s_setup = SyncKey("SetupTicks");
-    static const Dictionary::Key s_teardown = SyncKey("TearDownTicks");
-    static const Dictionary::Key s_cooldown = SyncKey("CoolDownEndTime");
-    static const Dictionary::Key s_baseCooldown = SyncKey("CurrentBaseCoolDownEndTime");
-    static const Dictionary::Key s_reload = SyncKey("ReloadEndTime");
-    static const Dictionary::Key s_winddown = SyncKey("WinddownEndTime");
-    static const Dictionary::Key s_postIdle = SyncKey("PostIdleDelayTicks");
-    static const Dictionary::Key s_bursts = SyncKey("BurstsUntilReload");
-    static const Dictionary::Key s_hasPosition = SyncKey("HasPositionOnTarget");
-    static const Dictionary::Key s_positionX = SyncKey("PositionOnTarget.x");
-    static const Dictionary::Key s_positionY = SyncKey("PositionOnTarget.y");
-    static const Dictionary::Key s_positionZ = SyncKey("PositionOnTarget.z");
-    static const Dictionary::Key s_burstTicks = SyncKey("BurstTicks");
-    static const Dictionary::Key s_perTick = SyncKey("BurstFirePerTick");
-    static const Dictionary::Key s_remainder = SyncKey("BurstFireRemainder");
-    static const Dictionary::Key s_bracket = SyncKey("BurstHitPatternBracket");
+    // Each vector is its three components under the one label.
+    static const CRCRun s_run{"Current Tracking Result",
+                              "HorizonRotation",
+                              "VerticalRotation",
+                              "CachedHorizonRotation",
+                              "CachedVerticalRotation",
+                              "Origin",
+                              "Origin",
+                              "Origin",
+                              "WeaponCoord X Axis",
+                              "WeaponCoord X Axis",
+                              "WeaponCoord X Axis",
+                              "WeaponCoord Y Axis",
+                              "WeaponCoord Y Axis",
+                              "WeaponCoord Y Axis",
+                              "WeaponCoord Z Axis",
+                              "WeaponCoord Z Axis",
+                              "WeaponCoord Z Axis",
+                              "SetupTicks",
+                              "TearDownTicks",
+                              "CoolDownEndTime",
+                              "CurrentBaseCoolDownEndTime",
+                              "ReloadEndTime",
+                              "WinddownEndTime",
+                              "PostIdleDelayTicks",
+                              "BurstsUntilReload",
+                              "HasPositionOnTarget",
+                              "PositionOnTarget.x",
+                              "PositionOnTarget.y",
+                              "PositionOnTarget.z",
+                              "BurstTicks",
+                              "BurstFirePerTick",
+                              "BurstFireRemainder",
+                              "BurstHitPatternBracket"};
     Weapon::GetSyncToken(block);
-    AddCRCValues(block, CRCField{s_tracking, m_trackingResult},
-                 CRCField{s_horizon, m_horizonRotation}, CRCField{s_vertical, m_verticalRotation},
-                 CRCField{s_cachedHorizon, m_cachedHorizonRotation},
-                 CRCField{s_cachedVertical, m_cachedVerticalRotation});
-    AddCRCVector(block, s_origin, m_origin);
-    AddCRCVector(block, s_axisX, m_axes[0]);
-    AddCRCVector(block, s_axisY, m_axes[1]);
-    AddCRCVector(block, s_axisZ, m_axes[2]);
-    AddCRCValues(block, CRCField{s_setup, m_setupTicks}, CRCField{s_teardown, m_teardownTicks},
-                 CRCField{s_cooldown, m_coolDownEndTime},
-                 CRCField{s_baseCooldown, m_currentBaseCoolDownEndTime},
-                 CRCField{s_reload, m_reloadEndTime}, CRCField{s_winddown, m_winddownEndTime},
-                 CRCField{s_postIdle, m_postIdleDelayTicks},
-                 CRCField{s_bursts, static_cast<uint32_t>(m_burstsUntilReload)});
-    AddCRCValues(
-        block, CRCField{s_hasPosition, m_hasPositionOnTarget},
-        CRCField{s_positionX, m_positionOnTarget.x}, CRCField{s_positionY, m_positionOnTarget.y},
-        CRCField{s_positionZ, m_positionOnTarget.z},
-        CRCField{s_burstTicks, static_cast<uint32_t>(m_burstTicks)},
-        CRCField{s_perTick, m_burstFirePerTick}, CRCField{s_remainder, m_burstFireRemainder},
-        CRCField{s_bracket, m_burstHitPatternBracket});
+    s_run.Add(block, m_trackingResult, m_horizonRotation, m_verticalRotation,
+              m_cachedHorizonRotation, m_cachedVerticalRotation, m_origin.x, m_origin.y, m_origin.z,
+              m_axes[0].x, m_axes[0].y, m_axes[0].z, m_axes[1].x, m_axes[1].y, m_axes[1].z,
+              m_axes[2].x, m_axes[2].y, m_axes[2].z, m_setupTicks, m_teardownTicks,
+              m_coolDownEndTime, m_currentBaseCoolDownEndTime, m_reloadEndTime, m_winddownEndTime,
+              m_postIdleDelayTicks, static_cast<uint32_t>(m_burstsUntilReload),
+              m_hasPositionOnTarget, m_positionOnTarget.x, m_positionOnTarget.y,
+              m_positionOnTarget.z, static_cast<uint32_t>(m_burstTicks), m_burstFirePerTick,
+              m_burstFireRemainder, m_burstHitPatternBracket);
 }
 
 // Persistence

@@ -44,11 +44,6 @@ bool IsReal(const Target& target)
     return kind != Target::TK_None && kind != Target::TK_Invalid;
 }
 
-Dictionary::Key SyncKey(const char* name)
-{
-    return keyedCRCEntry::s_dictionary.GetKey(name);
-}
-
 const char* TargetText(const Target& target, std::string& buffer)
 {
     buffer = IsReal(target) ? target.GetDebugString() : std::string("None");
@@ -599,27 +594,24 @@ void Weapon::AppendStateDebug(std::string& text) const
 
 void Weapon::GetSyncToken(CRCBlock& block) const
 {
-    static const Dictionary::Key s_state = SyncKey("WeaponState");
-    static const Dictionary::Key s_rounds = SyncKey("RoundsToFire");
-    static const Dictionary::Key s_paused = SyncKey("Paused");
-    static const Dictionary::Key s_manual = SyncKey("ManualFire");
-    static const Dictionary::Key s_enabled = SyncKey("Enabled");
-    static const Dictionary::Key s_hardpoint = SyncKey("HardPointIndex");
-    static const Dictionary::Key s_choice = SyncKey("WeaponChoiceID");
-    static const Dictionary::Key s_primary = SyncKey("PrimaryTargetType");
-    static const Dictionary::Key s_actual = SyncKey("ActualTargetType");
-    static const Dictionary::Key s_lock = SyncKey("WeaponModificationLock");
-    static const Dictionary::Key s_ignore = SyncKey("m_ignoreRangeChecks");
-    static const Dictionary::Key s_solution = SyncKey("m_PreviousFiringSolutionResult");
-    AddCRCValues(block, CRCField{s_state, m_state}, CRCField{s_rounds, m_roundsToFire},
-                 CRCField{s_paused, m_paused}, CRCField{s_manual, m_manualFire},
-                 CRCField{s_enabled, m_enabled},
-                 CRCField{s_hardpoint, static_cast<uint32_t>(m_hardpointIndex)},
-                 CRCField{s_choice, m_entry.weapon != nullptr ? m_entry.weapon->GetID() : 0u},
-                 CRCField{s_primary, static_cast<uint32_t>(m_target.GetKind())});
-    AddCRCValues(block, CRCField{s_actual, static_cast<uint32_t>(m_actualTarget.GetKind())},
-                 CRCField{s_lock, m_modificationLock}, CRCField{s_ignore, m_ignoreRangeChecks},
-                 CRCField{s_solution, static_cast<uint32_t>(m_previousFiringSolution)});
+    static const CRCRun s_run{"WeaponState",
+                              "RoundsToFire",
+                              "Paused",
+                              "ManualFire",
+                              "Enabled",
+                              "HardPointIndex",
+                              "WeaponChoiceID",
+                              "PrimaryTargetType",
+                              "ActualTargetType",
+                              "WeaponModificationLock",
+                              "m_ignoreRangeChecks",
+                              "m_PreviousFiringSolutionResult"};
+    s_run.Add(block, m_state, m_roundsToFire, m_paused, m_manualFire, m_enabled,
+              static_cast<uint32_t>(m_hardpointIndex),
+              m_entry.weapon != nullptr ? m_entry.weapon->GetID() : 0u,
+              static_cast<uint32_t>(m_target.GetKind()),
+              static_cast<uint32_t>(m_actualTarget.GetKind()), m_modificationLock,
+              m_ignoreRangeChecks, static_cast<uint32_t>(m_previousFiringSolution));
 }
 
 // Persistence
