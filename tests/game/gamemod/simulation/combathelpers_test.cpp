@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/corvane/target/target.h"
 #include "engine/util/attrib/attributesinterface.h"
 #include "engine/util/attrib/attrtext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
 #include "game/gamemod/simulation/fakerecords.h"
 #include "game/gamemod/simulation/prerequisites/isweaponsetupprerequisite.h"
@@ -22,6 +24,8 @@
 #include "game/gamemod/simulation/propertybags/abilitybag.h"
 #include "game/gamemod/simulation/propertybags/blueprintcostmodifiers.h"
 #include "game/gamemod/simulation/propertybags/combatinfo.h"
+#include "game/gamemod/simulation/propertybags/holdextinfo.h"
+#include "game/gamemod/simulation/propertybags/structureextinfo.h"
 #include "game/gamemod/simulation/queries/meleerecord.h"
 #include "game/gamemod/simulation/queries/playervisibility.h"
 #include "game/gamemod/simulation/queries/queryhelpers.h"
@@ -370,6 +374,52 @@ TEST_F(CombatHelpersTest, SquadsAttackFromTheirSetUpWeapons)
     EXPECT_TRUE(CanOwnerTargetWithAttack(owner, target, true));
     EXPECT_FALSE(CanOwnerTargetWithAttack(ground, target, true));
     EXPECT_FALSE(IsTargetOutsideEntitySetupArc(gunner, Target()));
+}
+
+// An empty building (a structure whose hold holds no squad and is not shared) is no target
+// while nobody owns it; a squad attacks an owned one only when the order allows structures.
+TEST_F(CombatHelpersTest, EmptyBuildingsAreAttackedOnlyAsTheirOwnersWhenTheOrderAllows)
+{
+    Squad* squad = sim.world.CreateSquad(sim.SquadBlueprint("crew"), simtest::kPlayerA);
+    Entity* gunner = Fighter(simtest::kPlayerA, 0.0f);
+    squad->AddEntity(*gunner);
+    const PropertyBagGroup* bunker =
+        sim.blueprints.Make("bunker", {"health_ext", "type_ext", "hold_ext", "structure_ext"});
+    auto hold = std::make_unique<HoldExtInfo>();
+    hold->acceptableTypes.push_back(0);
+    hold->numSlots = 4;
+    const_cast<PropertyBagGroup&>(*bunker).AddBag(HoldExtInfo::kKey, std::move(hold));
+    const_cast<PropertyBagGroup&>(*bunker).AddBag(StructureExtInfo::kKey,
+                                                  std::make_unique<StructureExtInfo>());
+    const auto at = [](const Entity* entity)
+    {
+        Target target;
+        target.SetEntity(*entity);
+        return target;
+    };
+    const Target unowned = at(sim.Spawn(bunker, Player::InvalidID, 10.0f, 0.0f));
+    const Target owned = at(sim.Spawn(bunker, simtest::kEnemy, 12.0f, 0.0f));
+    ASSERT_NE(GetEntityHoldExt(owned.GetEntity()), nullptr);
+    EXPECT_FALSE(CanEntityAttackTarget(unowned, gunner));
+    EXPECT_TRUE(CanEntityAttackTarget(owned, gunner));
+    const struct
+    {
+        const Target& target;
+        bool ownedStructures;
+        bool attacks;
+    } cases[] = {{unowned, false, false},
+                 {unowned, true, false},
+                 {owned, false, false},
+                 {owned, true, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(CanSquadAttackTarget(c.target, squad, true, c.ownedStructures), c.attacks)
+            << (&c.target == &owned ? "owned" : "unowned") << ", structures " << c.ownedStructures;
+    }
+    // A shared hold stays a target when empty.
+    sim.blueprints.SetValue(bunker, "hold_ext", "shared_hold", 1.0f);
+    EXPECT_TRUE(CanEntityAttackTarget(unowned, gunner));
+    EXPECT_TRUE(CanSquadAttackTarget(owned, squad, true, false));
 }
 
 // A set-up ability: inside the world, and, when the ability asks for a set-up weapon, a member

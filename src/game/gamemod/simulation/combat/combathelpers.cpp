@@ -17,6 +17,7 @@
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/constructionext.h"
+#include "game/gamemod/simulation/extensions/holdext.h"
 #include "game/gamemod/simulation/extensions/meleeweaponvalue.h"
 #include "game/gamemod/simulation/extensions/projectileext.h"
 #include "game/gamemod/simulation/extensions/squadcombatbehaviourext.h"
@@ -875,6 +876,21 @@ bool CanOwnerTargetWithAttack(const Target& owner, const Target& target, bool ch
     }
 }
 
+namespace
+{
+// A structure whose hold holds no squad and is not shared: an empty building, which is attacked
+// only as its owner's (a squad order may allow it).
+bool IsEmptyUnsharedHoldStructure(const Entity* entity)
+{
+    if (entity == nullptr || !IsEntityStructure(entity))
+    {
+        return false;
+    }
+    const HoldExt* hold = GetEntityHoldExt(entity);
+    return hold != nullptr && !hold->HasHeldSquad() && !IsSharedHold(entity);
+}
+}  // namespace
+
 bool CanEntityAttackTarget(const Target& target, const Entity* entity)
 {
     if (entity == nullptr ||
@@ -883,7 +899,11 @@ bool CanEntityAttackTarget(const Target& target, const Entity* entity)
     {
         return false;
     }
-    // Unowned empty holds join the refusals once holds exist.
+    const Entity* structure = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
+    if (IsEmptyUnsharedHoldStructure(structure) && structure->GetOwnerID() == Player::InvalidID)
+    {
+        return false;
+    }
     if (CanEntityFireWithoutSetup(entity, true, false))
     {
         return true;
@@ -895,9 +915,15 @@ bool CanEntityAttackTarget(const Target& target, const Entity* entity)
 bool CanSquadAttackTarget(const Target& target, const Squad* squad, bool allowArc,
                           bool ownedStructures)
 {
-    (void)ownedStructures;
-    if (squad == nullptr || IsSquadOrMember(target, *squad) ||
+    if (squad == nullptr || IsTargetExcludedBySquad(squad, target) ||
+        IsSquadOrMember(target, *squad) ||
         !CanSquadTargetWithAttack(squad, target, true, false, false))
+    {
+        return false;
+    }
+    const Entity* structure = target.GetKind() == Target::TK_Entity ? target.GetEntity() : nullptr;
+    if (IsEmptyUnsharedHoldStructure(structure) &&
+        !(ownedStructures && structure->GetOwnerID() != Player::InvalidID))
     {
         return false;
     }
