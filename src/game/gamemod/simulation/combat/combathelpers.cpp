@@ -676,6 +676,41 @@ bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool chec
                                        checkVisibility);
 }
 
+AttackRelationshipScreen::AttackRelationshipScreen(const Entity& attacker, bool checkRelationship)
+    : m_player(OwnerOf(attacker)), m_checks(checkRelationship && !DropsRelationshipCheck(attacker))
+{
+}
+
+bool AttackRelationshipScreen::RefusesAsNoEnemy(const Entity& candidate)
+{
+    // As IsEntityAttackableBy asks it: a player without a player object, or an owner without
+    // one, stands in no relationship.
+    if (!m_checks || m_player == nullptr)
+    {
+        return false;
+    }
+    const Entity* capturer = GetStrategicPointCapturer(&candidate);
+    const Player* owner = OwnerOf(capturer != nullptr ? *capturer : candidate);
+    return owner != nullptr && !IsEnemyOwner(owner);
+}
+
+bool AttackRelationshipScreen::IsEnemyOwner(const Player* owner)
+{
+    for (size_t i = 0; i < m_ownerCount; ++i)
+    {
+        if (m_owners[i].first == owner)
+        {
+            return m_owners[i].second;
+        }
+    }
+    const bool enemy = g_World->QueryRelationship(*m_player, *owner) == WorldBase::REL_Enemy;
+    if (m_ownerCount < m_owners.size())
+    {
+        m_owners[m_ownerCount++] = {owner, enemy};
+    }
+    return enemy;
+}
+
 bool IsValidAttackTargetForAny(const Entity* target, const std::vector<Entity*>& attackers,
                                bool checkRelationship, bool useFogOfWar, bool checkVisibility)
 {
