@@ -121,21 +121,22 @@ float MeleeDamage(const CombatWeaponsRecord& weapons)
     return melee != nullptr ? melee->GetDamageHp() : 0.0f;
 }
 
-const Player* OwnerOf(const Entity& entity)
+// A projectile belongs to no player and stands for its shooter's.
+uint32_t OwnerIdOf(const Entity& entity)
 {
-    if (g_World == nullptr)
-    {
-        return nullptr;
-    }
-    // A projectile belongs to no player and stands for its shooter's.
     if (entity.GetOwnerID() == Player::InvalidID)
     {
         if (const ProjectileExt* projectile = ProjectileExt::Of(entity))
         {
-            return g_World->GetPlayerFromID(projectile->GetPlayerID());
+            return projectile->GetPlayerID();
         }
     }
-    return g_World->GetPlayerFromID(entity.GetOwnerID());
+    return entity.GetOwnerID();
+}
+
+const Player* OwnerOf(const Entity& entity)
+{
+    return g_World != nullptr ? g_World->GetPlayerFromID(OwnerIdOf(entity)) : nullptr;
 }
 
 // Players without a player object stand in no relationship: anything goes.
@@ -690,25 +691,22 @@ bool AttackRelationshipScreen::RefusesAsNoEnemy(const Entity& candidate)
         return false;
     }
     const Entity* capturer = GetStrategicPointCapturer(&candidate);
-    const Player* owner = OwnerOf(capturer != nullptr ? *capturer : candidate);
-    return owner != nullptr && !IsEnemyOwner(owner);
-}
-
-bool AttackRelationshipScreen::IsEnemyOwner(const Player* owner)
-{
+    const uint32_t ownerId = OwnerIdOf(capturer != nullptr ? *capturer : candidate);
     for (size_t i = 0; i < m_ownerCount; ++i)
     {
-        if (m_owners[i].first == owner)
+        if (m_owners[i].first == ownerId)
         {
             return m_owners[i].second;
         }
     }
-    const bool enemy = g_World->QueryRelationship(*m_player, *owner) == WorldBase::REL_Enemy;
+    const Player* owner = g_World->GetPlayerFromID(ownerId);
+    const bool refused =
+        owner != nullptr && g_World->QueryRelationship(*m_player, *owner) != WorldBase::REL_Enemy;
     if (m_ownerCount < m_owners.size())
     {
-        m_owners[m_ownerCount++] = {owner, enemy};
+        m_owners[m_ownerCount++] = {ownerId, refused};
     }
-    return enemy;
+    return refused;
 }
 
 bool IsValidAttackTargetForAny(const Entity* target, const std::vector<Entity*>& attackers,

@@ -164,13 +164,11 @@ public:
     bool RefusesAsNoEnemy(const Entity& candidate);
 
 private:
-    bool IsEnemyOwner(const Player* owner);
-
     const Player* m_player = nullptr;
     bool m_checks = false;
-    // The owners met so far and whether each is an enemy; past the table's size they are
+    // The owner ids met so far and whether each is refused; past the table's size they are
     // asked each time.
-    std::array<std::pair<const Player*, bool>, 8> m_owners{};
+    std::array<std::pair<uint32_t, bool>, 8> m_owners{};
     size_t m_ownerCount = 0;
 };
 // Some attacker may attack the target; the relationship test is dropped when the first
