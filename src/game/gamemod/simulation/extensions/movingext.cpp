@@ -155,7 +155,8 @@ void MovingExt::UpdateRotationRate(StraightLineDynamics& dynamics) const
     dynamics.SetRotationRate(
         m_rotationRateOverride
             ? m_rotationRateOverrideValue
-            : ModifyEntityRotationRate(&GetEntity(), GetBlueprintValue("rotation_rate", 0.0f)));
+            : ModifyEntityRotationRate(&GetEntity(),
+                                       m_blueprintRotationRate.Get(GetEntity().GetBlueprint())));
 }
 
 bool MovingExt::AllowsForcedCombatReverse() const

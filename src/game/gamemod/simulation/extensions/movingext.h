@@ -13,7 +13,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintvaluecache.h"
 
 class BlueprintAccess;
 class PropertyBagGroup;
@@ -110,6 +110,7 @@ private:
     bool m_rotationRateOverride = false;
     float m_rotationRateOverrideValue = 0.0f;
     bool m_reversePermitted = true;
-    // The blueprint's speed_max as GetEntityMaxSpeedOnce read it.
-    BlueprintMaxSpeedCache m_blueprintSpeedMax;
+    // The blueprint values read every step, as last read.
+    BlueprintValueCache m_blueprintSpeedMax{"moving_ext", "speed_max", 0.0f};
+    BlueprintValueCache m_blueprintRotationRate{"moving_ext", "rotation_rate", 0.0f};
 };

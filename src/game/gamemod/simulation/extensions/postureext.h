@@ -20,7 +20,7 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/queries/movementqueries.h"
+#include "game/gamemod/simulation/propertybags/blueprintvaluecache.h"
 
 class PropertyBagGroup;
 struct PostureLocomotionTable;
@@ -160,7 +160,7 @@ private:
     };
     State m_state;
     // The blueprint's speed_max for the speed path, read once per blueprint (MaxSpeed).
-    BlueprintMaxSpeedCache m_blueprintSpeedMax;
+    BlueprintValueCache m_blueprintSpeedMax{"moving_ext", "speed_max", 0.0f};
     // Set by a load until the game-loaded event: the placement that restores a loaded entity
     // keeps the loaded state.
     bool m_loadedUnplaced = false;

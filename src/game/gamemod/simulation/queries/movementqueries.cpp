@@ -7,7 +7,6 @@
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/entity/entitycontroller.h"
 #include "engine/corvane/entity/entitydynamics.h"
-#include "engine/corvane/propertysystem/propertybaggroup.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/state/basestate.h"
@@ -131,20 +130,6 @@ bool IsSquadMobile(const Squad* squad, bool checkHold)
 float ReadBlueprintMaxSpeed(const PropertyBagGroup* blueprint)
 {
     return BlueprintAccess::Instance().GetValue(blueprint, "moving_ext", "speed_max", 0.0f);
-}
-
-float BlueprintMaxSpeedCache::Get(const PropertyBagGroup* blueprint) const
-{
-    const BlueprintAccess* access = &BlueprintAccess::Instance();
-    const uint32_t content = blueprint != nullptr ? blueprint->GetContentChecksum() : 0;
-    if (blueprint != m_blueprint || access != m_access || content != m_content)
-    {
-        m_speedMax = ReadBlueprintMaxSpeed(blueprint);
-        m_blueprint = blueprint;
-        m_access = access;
-        m_content = content;
-    }
-    return m_speedMax;
 }
 
 float GetEntityMaxSpeed(const Entity& entity)

@@ -9,7 +9,6 @@
 
 #include "engine/math/vector.h"
 
-class BlueprintAccess;
 class Entity;
 class PropertyBagGroup;
 class Squad;
@@ -45,20 +44,6 @@ float GetEntityMaxSpeed(const Entity& entity);
 // The same from the blueprint's speed_max read beforehand (ReadBlueprintMaxSpeed).
 float GetEntityMaxSpeed(const Entity& entity, float blueprintSpeedMax);
 float ReadBlueprintMaxSpeed(const PropertyBagGroup* blueprint);
-// ReadBlueprintMaxSpeed kept for an entity that asks it every step: read again only when the
-// blueprint, the blueprint access installed or the blueprint's content changed since the last
-// read (a reload, a changed blueprint).
-class BlueprintMaxSpeedCache
-{
-public:
-    float Get(const PropertyBagGroup* blueprint) const;
-
-private:
-    mutable const PropertyBagGroup* m_blueprint = nullptr;
-    mutable const BlueprintAccess* m_access = nullptr;
-    mutable uint32_t m_content = 0;
-    mutable float m_speedMax = 0.0f;
-};
 // The speed through speed_maximum_modifier of the entity (none: no holder applies), floored at
 // 0; 0 when the speed is not above 0.
 float ModifyEntitySpeed(const Entity* entity, float speed);
