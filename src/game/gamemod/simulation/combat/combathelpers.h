@@ -152,10 +152,10 @@ bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool chec
 // For a scan that asks IsValidAttackTarget(candidate, attacker, checkRelationship, ...) of many
 // candidates: tells, before that call, the candidates it refuses for their relationship alone
 // (the candidate, or the squad capturing it for a strategic point, is no enemy of the
-// attacker's owner). Every check made before the relationship's only reads, so skipping the
-// call for them changes no result and leaves the control log as it is. The attacker's
-// exemption is read once, and each owner's relationship once per screen; a screen lives for
-// one scan (relationships do not change within it).
+// attacker's owner). Every check that call makes before the relationship only reads, so
+// skipping the call for them changes no result and leaves the control log as it is. The
+// attacker's exemption is read once, and each owner's relationship once per screen; a screen
+// lives for one scan (relationships do not change within it).
 class AttackRelationshipScreen
 {
 public:
