@@ -74,6 +74,7 @@ namespace
 {
 constexpr float kMinMaxHealth = 0.000001f;
 constexpr uint32_t kKillActionFlags = 3;
+constexpr float kDefaultHitpoints = 50.0f;
 constexpr uint32_t kHealthMaximumModifier = 0;
 constexpr uint32_t kHealthRegenerationModifier = 1;
 constexpr uint32_t kResourceGrantedModifier = 54;
@@ -285,8 +286,10 @@ float HealthExt::GetMaxHealth() const
     if (m_cachedMaxHealth == kMaxHealthNotCached)
     {
         const AttribLevelRow* row = LevelRowOf(GetEntity());
-        const float hitpoints =
-            row != nullptr ? row->health : m_blueprintHitpoints.Get(GetEntity().GetBlueprint());
+        const float hitpoints = row != nullptr ? row->health
+                                               : BlueprintAccess::Instance().GetValue(
+                                                     GetEntity().GetBlueprint(), "health_ext",
+                                                     "hitpoints", kDefaultHitpoints);
         float modified = BlueprintCostModifiers::Instance().ModifyEntityValue(
             hitpoints, &GetEntity(), kHealthMaximumModifier);
         const uint32_t owner = GetEntity().GetOwnerID();

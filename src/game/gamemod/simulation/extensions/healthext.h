@@ -25,7 +25,6 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensions/damageresistances.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
-#include "game/gamemod/simulation/propertybags/blueprintvaluecache.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
 
@@ -300,9 +299,6 @@ private:
 
     // Hit points
     mutable float m_cachedMaxHealth = kMaxHealthNotCached;  // before m_health, which reads it
-    // The blueprint's hitpoints (50 when it gives none) for an entity without a level row;
-    // also before m_health.
-    BlueprintValueCache m_blueprintHitpoints{"health_ext", "hitpoints", 50.0f};
     mutable float m_cachedRegeneration = kMaxHealthNotCached;
     float m_health;
     float m_currentMaxHealth;
