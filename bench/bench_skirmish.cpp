@@ -31,6 +31,7 @@
 
 #include "../tests/support/ashfieldsstart.h"
 #include "countingallocator.h"
+#include "engine/base/crc.h"
 #include "engine/corvane/command/worlddocommand.h"
 #include "engine/corvane/controller/stepphasetimers.h"
 #include "engine/corvane/entity/entity.h"
@@ -93,6 +94,9 @@ struct SceneResult
     double bytesPerEntity = 0.0;
     size_t tokenEntries = 0;  // entries of the last frame's sync token
     uint32_t tokenBytes = 0;  // bytes it folded
+    // Every frame's checksum folded in turn: a change that means to compute the same must
+    // leave it equal.
+    CRC checksumStream;
 };
 
 std::vector<Math::Vector3f> StartPositions(const ModWorld& world, size_t players)
@@ -221,7 +225,7 @@ SceneResult RunScene(size_t players, int squadsPerPlayer)
         AnimatorDispatch::Instance().Flush(ActorAnimator::Instance());
         const uint64_t afterHandOff = g_heapAllocations.load();
         const auto syncStart = std::chrono::steady_clock::now();
-        testsupport::WorldChecksum(*world);
+        const uint32_t checksum = testsupport::WorldChecksum(*world);
         const auto syncEnd = std::chrono::steady_clock::now();
         if (measured)
         {
@@ -229,6 +233,7 @@ SceneResult RunScene(size_t players, int squadsPerPlayer)
             result.syncAllocations += g_heapAllocations.load() - afterHandOff;
             result.frameAllocations += afterStep - before;
         }
+        CRC::AddUInt32(&checksum, result.checksumStream);
     };
     for (int frame = 0; frame < kWarmUpFrames; ++frame)
     {
@@ -375,6 +380,8 @@ int main(int argc, char** argv)
             static_cast<double>(r.settledPhaseAllocations[StepPhaseTimers::kStates]) / kSettled,
             static_cast<double>(r.settledSyncAllocations) / kSettled, r.tokenEntries, r.tokenBytes,
             1e6 * r.syncSeconds / kMeasuredFrames);
+        std::printf("        checksums of the %d frames folded: %08x\n",
+                    kWarmUpFrames + kMeasuredFrames, r.checksumStream.crc);
         const double micros = 1e6 * r.seconds / kMeasuredFrames;
         std::printf("        %d squads a player: %.1f us a frame, %.3f us a frame per entity\n",
                     r.squadsPerPlayer, micros, micros / static_cast<double>(r.entities));

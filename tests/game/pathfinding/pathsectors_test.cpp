@@ -575,6 +575,46 @@ TEST(PathSectorCompaction, IdsRunFromTwoAndLinksFollow)
     EXPECT_EQ(Components(world, 0), before);
 }
 
+// A compaction that finds nothing to do leaves the map settled, and the next one skips it;
+// whatever could give compaction work unsettles it.
+TEST(PathSectorCompaction, ASettledMapStaysAsItIsUntilChanged)
+{
+    SectorTestWorld world(12, 12);
+    ASSERT_TRUE(world.Generate());
+    PathSectorMap& map = world.Map();
+    world.Gen().Compact();
+    world.Gen().Compact();
+    ASSERT_TRUE(map.IsSettled());
+    const std::vector<uint16_t> free = map.CopyFreeIds();
+    world.Gen().Compact();
+    EXPECT_TRUE(map.IsSettled());
+    EXPECT_EQ(map.CopyFreeIds(), free);
+    const struct
+    {
+        const char* name;
+        void (*change)(PathSectorMap&);
+    } changes[] = {
+        {"an id handed out", [](PathSectorMap& m) { m.AllocateSectorId(); }},
+        {"an id recycled", [](PathSectorMap& m) { m.RecycleSectorId(3); }},
+        {"the ids reset", [](PathSectorMap& m) { m.ResetSectorIds(); }},
+        {"the free ids rebuilt", [](PathSectorMap& m) { m.RebuildFreeIds(); }},
+        {"a record handed out", [](PathSectorMap& m) { m.GetSector(3); }},
+        {"the records handed out", [](PathSectorMap& m) { m.GetRecords(); }},
+    };
+    for (const auto& c : changes)
+    {
+        map.MarkSettled();
+        c.change(map);
+        EXPECT_FALSE(map.IsSettled()) << c.name;
+    }
+    // A sector dead since (its cells left as they are): compacted away, not skipped.
+    map.GetSector(3)->active = false;
+    const size_t records = map.GetRecordCount();
+    world.Gen().Compact();
+    EXPECT_EQ(map.GetRecordCount(), records - 1);
+    EXPECT_FALSE(map.IsSettled());
+}
+
 TEST(PathSectorMapChunk, SaveLoadSaveGivesTheSameBytes)
 {
     SectorTestWorld world(30, 24);

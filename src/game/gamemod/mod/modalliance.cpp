@@ -135,11 +135,18 @@ ModAlliance::Relationship ModAlliance::GetRelationshipByID(uint32_t a, uint32_t 
     {
         return R_UNDEFINED;
     }
-    const TeamID ta = GetGameTeamID(a);
-    const TeamID tb = GetGameTeamID(b);
     if (a == b)
     {
         return R_ALLY;
+    }
+    TeamID ta = kNoTeam;
+    TeamID tb = kNoTeam;
+    {
+        Lock lock(m_mutex);
+        const TeamID* teamA = m_gameTeams.Find(a);
+        const TeamID* teamB = m_gameTeams.Find(b);
+        ta = teamA != nullptr ? *teamA : kNoTeam;
+        tb = teamB != nullptr ? *teamB : kNoTeam;
     }
     if (ta == TEAM_NEUTRAL || tb == TEAM_NEUTRAL)
     {

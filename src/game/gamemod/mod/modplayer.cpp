@@ -1274,10 +1274,22 @@ void ModPlayer::CollectIncome()
         {
             continue;
         }
-        std::vector<uint32_t> entities = owner->GetEntities();
-        std::sort(entities.begin(), entities.end());
-        for (const uint32_t id : entities)
+        // The owner's list is in joining order: its resource points (few among its entities)
+        // are picked out, then gathered from in id order.
+        m_incomePoints.clear();
+        for (const uint32_t id : owner->GetEntities())
         {
+            Entity* entity = world->GetEntityFromID(id);
+            if (entity != nullptr && entity->GetBlueprint() != nullptr &&
+                GetEntityResourceExt(*entity) != nullptr)
+            {
+                m_incomePoints.push_back(id);
+            }
+        }
+        std::sort(m_incomePoints.begin(), m_incomePoints.end());
+        for (const uint32_t id : m_incomePoints)
+        {
+            // Asked again: gathering from one point may have changed another.
             Entity* entity = world->GetEntityFromID(id);
             if (entity == nullptr || entity->GetBlueprint() == nullptr)
             {

@@ -568,6 +568,9 @@ private:
     ResourceAmount m_pendingIncome;
     ResourceAmount m_upkeep;
     ResourceAmount m_generated;
+    // The resource points of one owner as CollectIncome gathers them, in id order; kept
+    // between steps so that gathering allocates nothing once it has grown.
+    std::vector<uint32_t> m_incomePoints;
     PopulationPair m_usedPopulation;
     PopulationPair m_basePopulationCap;
     PopulationPair m_forcedPopulationCap{-1, -1};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/corvane/entity/entitycontroller.h"
+#include "engine/corvane/player.h"
 #include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/target/target.h"
 #include "engine/util/attrib/attributesinterface.h"
@@ -486,6 +487,50 @@ TEST_F(CombatHelpersTest, BerserkSquadsAttackAllies)
     EXPECT_TRUE(IsValidAttackTarget(friendly, member, true, false, false));
     EXPECT_TRUE(IsValidAttackTargetForAny(friendly, {member}, true, false, false));
     EXPECT_FALSE(IsValidAttackTargetForAny(friendly, {}, false, false, false));
+}
+
+// The screen refuses a candidate only where the attack check refuses it for its relationship,
+// and refuses nothing for an attacker exempt from the relationship.
+TEST_F(CombatHelpersTest, TheRelationshipScreenRefusesOnlyWhatTheAttackCheckRefuses)
+{
+    const PropertyBagGroup* troop = sim.SquadBlueprint("troop", {"squad_combat_behaviour_ext"});
+    Squad* squad = sim.world.CreateSquad(troop, simtest::kPlayerA);
+    squad->AddEntity(*Fighter(simtest::kPlayerA, 0.0f));
+    Entity* member = sim.world.GetEntityFromID(squad->GetMemberIDs().front());
+    Entity* own = Fighter(simtest::kPlayerA, 2.0f);
+    Entity* friendly = Fighter(simtest::kAllyOfA, 4.0f);
+    Entity* foe = Fighter(simtest::kEnemy, 8.0f);
+    Entity* unowned = Fighter(Player::InvalidID, 10.0f);
+    auto* behaviour =
+        dynamic_cast<SquadCombatBehaviourExt*>(squad->GetController()->QI(SEXTID_CombatBehaviour));
+    ASSERT_NE(behaviour, nullptr);
+    const struct
+    {
+        const char* name;
+        Entity* candidate;
+        bool checkRelationship, berserk, refused;
+    } cases[] = {
+        {"own", own, true, false, true},
+        {"ally", friendly, true, false, true},
+        {"enemy", foe, true, false, false},
+        {"unowned", unowned, true, false, false},
+        {"ally, relationship not checked", friendly, false, false, false},
+        {"ally of a berserk squad", friendly, true, true, false},
+        {"own of a berserk squad", own, true, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        behaviour->SetBerserk(c.berserk);
+        AttackRelationshipScreen screen(*member, c.checkRelationship);
+        // Asked twice: the second answer comes from the screen's table of owners.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            EXPECT_EQ(screen.RefusesAsNoEnemy(*c.candidate), c.refused) << c.name << pass;
+        }
+        EXPECT_EQ(IsValidAttackTarget(c.candidate, member, c.checkRelationship, false, false),
+                  !c.refused)
+            << c.name;
+    }
 }
 
 TEST_F(CombatHelpersTest, MeleeOrder)

@@ -122,21 +122,22 @@ float MeleeDamage(const CombatWeaponsRecord& weapons)
     return melee != nullptr ? melee->GetDamageHp() : 0.0f;
 }
 
-const Player* OwnerOf(const Entity& entity)
+// A projectile belongs to no player and stands for its shooter's.
+uint32_t OwnerIdOf(const Entity& entity)
 {
-    if (g_World == nullptr)
-    {
-        return nullptr;
-    }
-    // A projectile belongs to no player and stands for its shooter's.
     if (entity.GetOwnerID() == Player::InvalidID)
     {
         if (const ProjectileExt* projectile = ProjectileExt::Of(entity))
         {
-            return g_World->GetPlayerFromID(projectile->GetPlayerID());
+            return projectile->GetPlayerID();
         }
     }
-    return g_World->GetPlayerFromID(entity.GetOwnerID());
+    return entity.GetOwnerID();
+}
+
+const Player* OwnerOf(const Entity& entity)
+{
+    return g_World != nullptr ? g_World->GetPlayerFromID(OwnerIdOf(entity)) : nullptr;
 }
 
 // Players without a player object stand in no relationship: anything goes.
@@ -705,6 +706,38 @@ bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool chec
     }
     return IsValidAttackTargetExempted(target, attacker, checkRelationship, useFogOfWar,
                                        checkVisibility);
+}
+
+AttackRelationshipScreen::AttackRelationshipScreen(const Entity& attacker, bool checkRelationship)
+    : m_player(OwnerOf(attacker)), m_checks(checkRelationship && !DropsRelationshipCheck(attacker))
+{
+}
+
+bool AttackRelationshipScreen::RefusesAsNoEnemy(const Entity& candidate)
+{
+    // As IsEntityAttackableBy asks it: a player without a player object, or an owner without
+    // one, stands in no relationship.
+    if (!m_checks || m_player == nullptr)
+    {
+        return false;
+    }
+    const Entity* capturer = GetStrategicPointCapturer(&candidate);
+    const uint32_t ownerId = OwnerIdOf(capturer != nullptr ? *capturer : candidate);
+    for (size_t i = 0; i < m_ownerCount; ++i)
+    {
+        if (m_owners[i].first == ownerId)
+        {
+            return m_owners[i].second;
+        }
+    }
+    const Player* owner = g_World->GetPlayerFromID(ownerId);
+    const bool refused =
+        owner != nullptr && g_World->QueryRelationship(*m_player, *owner) != WorldBase::REL_Enemy;
+    if (m_ownerCount < m_owners.size())
+    {
+        m_owners[m_ownerCount++] = {ownerId, refused};
+    }
+    return refused;
 }
 
 bool IsValidAttackTargetForAny(const Entity* target, const std::vector<Entity*>& attackers,

@@ -11,7 +11,10 @@
 // and no defence. Entity modifiers apply through BlueprintCostModifiers. Simulation thread;
 // nothing here writes.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/math/vector.h"
@@ -155,6 +158,28 @@ bool IsEntityAttackableBy(const Entity* target, const Player* player, bool check
 // relationship test is dropped for a berserk squad or a weapon whose filter ignores it.
 bool IsValidAttackTarget(const Entity* target, const Entity* attacker, bool checkRelationship,
                          bool useFogOfWar, bool checkVisibility);
+// For a scan that asks IsValidAttackTarget(candidate, attacker, checkRelationship, ...) of many
+// candidates: tells, before that call, the candidates it refuses for their relationship alone
+// (the candidate, or the squad capturing it for a strategic point, is no enemy of the
+// attacker's owner). Every check that call makes before the relationship only reads, so
+// skipping the call for them changes no result and leaves the control log as it is. The
+// attacker's exemption is read once, and each owner's relationship once per screen; a screen
+// lives for one scan (relationships do not change within it).
+class AttackRelationshipScreen
+{
+public:
+    AttackRelationshipScreen(const Entity& attacker, bool checkRelationship);
+    // True when IsValidAttackTarget would refuse the candidate for its relationship.
+    bool RefusesAsNoEnemy(const Entity& candidate);
+
+private:
+    const Player* m_player = nullptr;
+    bool m_checks = false;
+    // The owner ids met so far and whether each is refused; past the table's size they are
+    // asked each time.
+    std::array<std::pair<uint32_t, bool>, 8> m_owners{};
+    size_t m_ownerCount = 0;
+};
 // Some attacker may attack the target; the relationship test is dropped when the first
 // attacker's squad is berserk. False for null or no attackers.
 bool IsValidAttackTargetForAny(const Entity* target, const std::vector<Entity*>& attackers,

@@ -22,6 +22,14 @@ float ReferenceSpeed(const Entity* entity)
 {
     return entity != nullptr ? GetEntityMaxSpeed(*entity) : kReferenceSpeed;
 }
+
+// The posture's top class, at most medium, adjusted, at the given reference speed.
+float PostureMoveSpeed(const Entity* entity, uint32_t posture, float referenceSpeed)
+{
+    const uint32_t top = GetPostureSpeedClasses(posture).top;
+    const uint32_t base = top < 3 ? top : 3;
+    return referenceSpeed * GetSpeedClassFactor(AdjustSpeedClass(posture, base, entity));
+}
 }  // namespace
 
 float GetSpeedForClass(const Entity& entity, uint32_t speedClass)
@@ -36,6 +44,12 @@ float GetSpeedClassRate(const Entity* entity, uint32_t speedClass)
 
 uint32_t FindSpeedClass(uint32_t posture, const Entity* entity, float speed)
 {
+    // The reference speed is read only for a moving unit.
+    return FindSpeedClassFor(posture, speed > 0.0f ? ReferenceSpeed(entity) : 0.0f, speed);
+}
+
+uint32_t FindSpeedClassFor(uint32_t posture, float maxSpeed, float speed)
+{
     if (posture >= kPostureCount)
     {
         return kNoClass;
@@ -47,11 +61,10 @@ uint32_t FindSpeedClass(uint32_t posture, const Entity* entity, float speed)
         return result;
     }
     // A moving unit is never stopped: only the further classes compete.
-    const float reference = ReferenceSpeed(entity);
     float best = std::numeric_limits<float>::infinity();
     for (uint32_t i = 1; i < row.count; ++i)
     {
-        const float d = std::fabs(speed - reference * GetSpeedClassFactor(row.classes[i]));
+        const float d = std::fabs(speed - maxSpeed * GetSpeedClassFactor(row.classes[i]));
         if (d < best)
         {
             best = d;
@@ -75,13 +88,13 @@ uint32_t AdjustSpeedClass(uint32_t posture, uint32_t baseClass, const Entity* en
 
 float GetPostureMoveSpeed(const Entity* entity, uint32_t posture)
 {
-    if (posture >= kPostureCount)
-    {
-        return 0.0f;
-    }
-    const uint32_t top = GetPostureSpeedClasses(posture).top;
-    const uint32_t base = top < 3 ? top : 3;
-    return ReferenceSpeed(entity) * GetSpeedClassFactor(AdjustSpeedClass(posture, base, entity));
+    return posture < kPostureCount ? PostureMoveSpeed(entity, posture, ReferenceSpeed(entity))
+                                   : 0.0f;
+}
+
+float GetPostureMoveSpeedFor(const Entity& entity, uint32_t posture, float maxSpeed)
+{
+    return posture < kPostureCount ? PostureMoveSpeed(&entity, posture, maxSpeed) : 0.0f;
 }
 
 uint32_t GetSuppressedPosture(const Entity* entity, uint32_t posture)

@@ -56,17 +56,7 @@ float MovingExt::GetBlueprintValue(const char* field, float fallback) const
 
 float MovingExt::GetEntityMaxSpeedOnce() const
 {
-    const PropertyBagGroup* blueprint = GetEntity().GetBlueprint();
-    const BlueprintAccess* access = &BlueprintAccess::Instance();
-    const uint32_t content = blueprint != nullptr ? blueprint->GetContentChecksum() : 0;
-    if (blueprint != m_speedBlueprint || access != m_speedAccess || content != m_speedContent)
-    {
-        m_blueprintSpeedMax = ReadBlueprintMaxSpeed(blueprint);
-        m_speedBlueprint = blueprint;
-        m_speedAccess = access;
-        m_speedContent = content;
-    }
-    return GetEntityMaxSpeed(GetEntity(), m_blueprintSpeedMax);
+    return GetEntityMaxSpeed(GetEntity(), m_blueprintSpeedMax.Get(GetEntity().GetBlueprint()));
 }
 
 float MovingExt::GetMaxSpeed() const
@@ -165,7 +155,8 @@ void MovingExt::UpdateRotationRate(StraightLineDynamics& dynamics) const
     dynamics.SetRotationRate(
         m_rotationRateOverride
             ? m_rotationRateOverrideValue
-            : ModifyEntityRotationRate(&GetEntity(), GetBlueprintValue("rotation_rate", 0.0f)));
+            : ModifyEntityRotationRate(&GetEntity(),
+                                       m_blueprintRotationRate.Get(GetEntity().GetBlueprint())));
 }
 
 bool MovingExt::AllowsForcedCombatReverse() const

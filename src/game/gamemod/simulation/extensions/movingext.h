@@ -13,6 +13,7 @@
 
 #include "engine/corvane/controller/entityextension.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/propertybags/blueprintvaluecache.h"
 
 class BlueprintAccess;
 class PropertyBagGroup;
@@ -109,9 +110,7 @@ private:
     bool m_rotationRateOverride = false;
     float m_rotationRateOverrideValue = 0.0f;
     bool m_reversePermitted = true;
-    // What GetEntityMaxSpeedOnce read, and for which blueprint, content and blueprint access.
-    mutable const PropertyBagGroup* m_speedBlueprint = nullptr;
-    mutable const BlueprintAccess* m_speedAccess = nullptr;
-    mutable uint32_t m_speedContent = 0;
-    mutable float m_blueprintSpeedMax = 0.0f;
+    // The blueprint values read every step, as last read.
+    BlueprintValueCache m_blueprintSpeedMax{"moving_ext", "speed_max", 0.0f};
+    BlueprintValueCache m_blueprintRotationRate{"moving_ext", "rotation_rate", 0.0f};
 };

@@ -20,6 +20,7 @@
 #include "game/gamemod/simulation/propertybags/blueprintaccess.h"
 #include "game/gamemod/simulation/propertybags/posturelocomotiontable.h"
 #include "game/gamemod/simulation/queries/healthrecord.h"
+#include "game/gamemod/simulation/queries/movementqueries.h"
 
 namespace
 {
@@ -256,9 +257,10 @@ void PostureExt::UpdateSpeed()
     float speed = 0.0f;
     if (m_state.overridePace == NoPace)
     {
-        speed = speedclass::GetPostureMoveSpeed(&entity, m_state.posture);
+        const float maxSpeed = MaxSpeed();
+        speed = speedclass::GetPostureMoveSpeedFor(entity, m_state.posture, maxSpeed);
         const float requested = dynamics != nullptr ? dynamics->GetRequestedSpeed() : 0.0f;
-        const uint32_t pace = speedclass::FindSpeedClass(m_state.posture, &entity, requested);
+        const uint32_t pace = speedclass::FindSpeedClassFor(m_state.posture, maxSpeed, requested);
         if (pace != speedclass::kNoClass)
         {
             m_state.pace = pace;
@@ -272,12 +274,17 @@ void PostureExt::UpdateSpeed()
     {
         const uint32_t speedClass =
             m_state.overrideSpeedPace != NoPace ? m_state.overrideSpeedPace : m_state.pace;
-        speed = speedclass::GetSpeedForClass(entity, speedClass);
+        speed = MaxSpeed() * speedclass::GetSpeedClassFactor(speedClass);
     }
     if (dynamics != nullptr)
     {
         dynamics->SetSpeedCap(dynamics->IsSlowedByLinkedMovement() ? speed * 0.1f : speed);
     }
+}
+
+float PostureExt::MaxSpeed() const
+{
+    return GetEntityMaxSpeed(GetEntity(), m_blueprintSpeedMax.Get(GetEntity().GetBlueprint()));
 }
 
 void PostureExt::OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace)

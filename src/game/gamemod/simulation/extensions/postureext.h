@@ -20,6 +20,7 @@
 #include "engine/corvane/controller/modevent.h"
 #include "engine/util/dcakey.h"
 #include "game/gamemod/simulation/extensions/extensionentry.h"
+#include "game/gamemod/simulation/propertybags/blueprintvaluecache.h"
 
 class PropertyBagGroup;
 struct PostureLocomotionTable;
@@ -126,6 +127,9 @@ private:
     const PostureLocomotionTable* GetPostureLocomotion() const;
     void ResolvePosturePace();
     void UpdateSpeed();
+    // The entity's maximum speed through its modifiers (GetEntityMaxSpeed), from the
+    // blueprint's speed_max as last read.
+    float MaxSpeed() const;
     void OnLocomotionChange(uint32_t oldPosture, uint32_t oldPace);
     // True when it sent the animator a new locomotion state.
     bool ApplyLocomotionState();
@@ -155,6 +159,8 @@ private:
         int32_t companionValue = 0;
     };
     State m_state;
+    // The blueprint's speed_max for the speed path, read once per blueprint (MaxSpeed).
+    BlueprintValueCache m_blueprintSpeedMax{"moving_ext", "speed_max", 0.0f};
     // Set by a load until the game-loaded event: the placement that restores a loaded entity
     // keeps the loaded state.
     bool m_loadedUnplaced = false;

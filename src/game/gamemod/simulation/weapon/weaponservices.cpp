@@ -38,6 +38,8 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target
     const float range = weapon.GetMaxRange();
     Entity* best = nullptr;
     float bestDistance = 0.0f;
+    const bool checkRelationship = !weapon.IgnoresRelationship();
+    AttackRelationshipScreen screen(owner, checkRelationship);
     // The candidates in id order; the checks run for each one in range that is nearer than the
     // best so far, so the nearest (then lowest id) that passes them wins, and the checks (which
     // write the control log) run in the same order whichever walk hands them the candidates.
@@ -50,7 +52,8 @@ bool ScanForWeaponTarget(const Weapon& weapon, const Target& /*primary*/, Target
         const Math::Vector3f d = entity->GetPosition() - owner.GetPosition();
         const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
         if (distance > range * range || (best != nullptr && distance >= bestDistance) ||
-            !IsValidAttackTarget(entity, &owner, !weapon.IgnoresRelationship(), false, true))
+            screen.RefusesAsNoEnemy(*entity) ||
+            !IsValidAttackTarget(entity, &owner, checkRelationship, false, true))
         {
             return;
         }

@@ -22,6 +22,7 @@ PathSectorMap::PathSectorMap()
 
 uint16_t PathSectorMap::AllocateSectorId()
 {
+    m_settled = false;
     if (m_cursor >= m_freeIds.size() && m_runNext > kLastId)
     {
         if (m_recycledIds.empty())
@@ -53,6 +54,7 @@ std::vector<uint16_t> PathSectorMap::CopyFreeIds() const
 
 void PathSectorMap::ResetSectorIds()
 {
+    m_settled = false;
     m_freeIds.clear();
     m_cursor = 0;
     m_runNext = kFirstId;
@@ -62,6 +64,7 @@ void PathSectorMap::ResetSectorIds()
 
 void PathSectorMap::RebuildFreeIds()
 {
+    m_settled = false;
     m_freeIds.clear();
     for (size_t id = kFirstId; id < m_sectors.size(); ++id)
     {
@@ -80,10 +83,12 @@ void PathSectorMap::Clear()
 {
     m_sectors.clear();
     m_loaded = false;
+    m_settled = false;
 }
 
 PathSector* PathSectorMap::GetSector(uint32_t id)
 {
+    m_settled = false;
     return id < m_sectors.size() ? m_sectors[id].get() : nullptr;
 }
 
@@ -175,6 +180,7 @@ bool PathSectorMap::Load(fs::Chunky& chunky, int32_t width, int32_t height, uint
 bool PathSectorMap::Parse(const std::vector<uint8_t>& bytes, int32_t width, int32_t height,
                           uint32_t passTypeCount)
 {
+    m_settled = false;
     base::ByteReader in(bytes);
     float cellSize = 0.0f;
     int32_t storedWidth = 0;

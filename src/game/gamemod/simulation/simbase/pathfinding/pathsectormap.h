@@ -38,12 +38,21 @@ public:
     // The next free id; 0 when none is free and nothing was recycled (the map then reports
     // RanOutOfIds until ResetSectorIds or RebuildFreeIds).
     uint16_t AllocateSectorId();
-    void RecycleSectorId(uint16_t id) { m_recycledIds.push_back(id); }
+    void RecycleSectorId(uint16_t id)
+    {
+        m_settled = false;
+        m_recycledIds.push_back(id);
+    }
     // Free ids 2 .. 0xFFFE, nothing recycled.
     void ResetSectorIds();
     // Free ids: the inactive records' from 2 up, then every id from the record count to 0xFFFE.
     void RebuildFreeIds();
     bool RanOutOfIds() const { return m_outOfIds; }
+    // Settled: compaction found every record live under its own id and rebuilt the free ids
+    // over them, and since then no id was handed out, recycled or reset and the records were
+    // neither handed out for change, cleared nor loaded; compacting again would change nothing.
+    bool IsSettled() const { return m_settled; }
+    void MarkSettled() { m_settled = true; }
     // The ids still to hand out, in order (written out; for checks and reports).
     std::vector<uint16_t> CopyFreeIds() const;
     const std::vector<uint16_t>& GetRecycledIds() const { return m_recycledIds; }
@@ -52,14 +61,20 @@ public:
     void Clear();
 
     // Records
-    // Null when id is not below the record count.
+    // Null when id is not below the record count. A record handed out for change unsettles
+    // the map.
     PathSector* GetSector(uint32_t id);
     const PathSector* GetSector(uint32_t id) const;
     // The record of the id at a cell inside the grid, or null.
     const PathSector* GetSectorAt(int32_t x, int32_t y) const;
     size_t GetRecordCount() const { return m_sectors.size(); }
     size_t GetActiveCount() const;
-    std::vector<std::unique_ptr<PathSector>>& GetRecords() { return m_sectors; }
+    // Handing out the records for change unsettles the map (see IsSettled).
+    std::vector<std::unique_ptr<PathSector>>& GetRecords()
+    {
+        m_settled = false;
+        return m_sectors;
+    }
     const std::vector<std::unique_ptr<PathSector>>& GetRecords() const { return m_sectors; }
 
     // The grid
@@ -105,5 +120,6 @@ private:
     size_t m_cursor = 0;
     uint32_t m_runNext = kLastId + 1;
     bool m_outOfIds = false;
+    bool m_settled = false;
     std::vector<uint16_t> m_scratch;
 };

@@ -522,30 +522,40 @@ void PathSectorGen::Compact()
 {
     PerfBlock timer("");
     timer.Start();
-    auto& records = m_map.GetRecords();
-    const size_t count = records.size();
+    const PathSectorMap& map = m_map;
+    const size_t count = map.GetRecordCount();
     const auto report = [&]
     {
         timer.Stop();
         if (Plat::Options::Exist("TimePathfinding"))
         {
             dbTracef("    Compacting Sectors from %d to %d took %f seconds.",
-                     static_cast<int>(count), static_cast<int>(records.size()), timer.GetSeconds());
+                     static_cast<int>(count), static_cast<int>(map.GetRecordCount()),
+                     timer.GetSeconds());
         }
     };
+    // A map left settled by the last compaction has nothing to compact.
+    if (map.IsSettled())
+    {
+        report();
+        return;
+    }
     // When every sector is live and carries its own index the renumbering is the identity:
     // the grid, the records and the links stay as they are, only the free ids are rebuilt.
     bool identity = true;
     for (size_t i = 0; i < count && identity; ++i)
     {
-        identity = records[i]->id == i && (i < PathSectorMap::kFirstId || records[i]->active);
+        const PathSector& sector = *map.GetRecords()[i];
+        identity = sector.id == i && (i < PathSectorMap::kFirstId || sector.active);
     }
     if (identity)
     {
         m_map.RebuildFreeIds();
+        m_map.MarkSettled();
         report();
         return;
     }
+    auto& records = m_map.GetRecords();
     std::vector<uint16_t>& newIds = m_compactIds;  // kept between calls: no allocation
     newIds.assign(count, PathSectorMap::kBlobMark);
     uint32_t next = PathSectorMap::kFirstId;
