@@ -25,6 +25,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/simulation/animator/animatordispatch.h"
 #include "game/gamemod/simulation/controllers/entityfactoryimp.h"
 #include "game/gamemod/simulation/controllers/spawnhelpers.h"
 #include "game/gamemod/simulation/controllers/squadfactoryimp.h"
@@ -225,6 +226,10 @@ void BM_Spawn200SquadsOf8(benchmark::State& state)
                     world.DeleteEntity(id);
                 }
             }
+            // A running match hands the animator requests of new units (health, posture) to
+            // the presentation every frame, and their records come back for the next ones;
+            // without frames here, the round's requests are dropped the same way.
+            AnimatorDispatch::Instance().Clear();
             state.ResumeTiming();
         }
         state.counters["us_per_squad"] =

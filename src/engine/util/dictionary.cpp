@@ -117,3 +117,21 @@ size_t Dictionary::GetCount() const
     std::shared_lock lock(m_mutex);
     return m_texts.size();
 }
+
+DictionaryCache::Interned DictionaryCache::Intern(Dictionary& dictionary, std::string_view text)
+{
+    if (text.empty())
+    {
+        return {};
+    }
+    const auto address = reinterpret_cast<uintptr_t>(text.data());
+    Slot& slot = m_slots[static_cast<size_t>((address >> 3) ^ (address >> 11)) & (kSlots - 1)];
+    if (slot.given == text.data() && slot.length == text.size() &&
+        std::memcmp(slot.interned.text, text.data(), text.size()) == 0)
+    {
+        return slot.interned;
+    }
+    const Dictionary::Key key = dictionary.GetKey(text);
+    slot = Slot{text.data(), text.size(), {key, dictionary.GetString(key)}};
+    return slot.interned;
+}

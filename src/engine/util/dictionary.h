@@ -9,6 +9,7 @@
 // Texts compare byte for byte (case-sensitive). Thread-safe: lookups share a reader lock,
 // interning takes the writer lock.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -57,4 +58,32 @@ private:
     mutable std::shared_mutex m_mutex;
     std::deque<std::string> m_texts;
     std::unordered_map<std::string_view, uint32_t> m_index;
+};
+
+// A calling thread's memory of the texts it interned in one dictionary, by the address each text
+// was given at: a text interned again from the same place (a name from the code) costs one
+// comparison with the dictionary's copy instead of a hashed lookup under the lock. A text that
+// changed in place, or another text at a reused address, fails the comparison and is looked up
+// afresh. Not shared: keep one per thread (thread_local) and per dictionary.
+class DictionaryCache
+{
+public:
+    struct Interned
+    {
+        Dictionary::Key key;
+        const char* text = "";  // the dictionary's copy; "" for the invalid key
+    };
+
+    // The dictionary's GetKey of the text, with its copy of the text.
+    Interned Intern(Dictionary& dictionary, std::string_view text);
+
+private:
+    static constexpr size_t kSlots = 256;  // a power of two
+    struct Slot
+    {
+        const char* given = nullptr;
+        size_t length = 0;
+        Interned interned;
+    };
+    std::array<Slot, kSlots> m_slots{};
 };

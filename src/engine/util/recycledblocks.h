@@ -21,7 +21,9 @@
 namespace RecycledBlocks
 {
 inline constexpr size_t kGranule = 16;
-inline constexpr size_t kLargestRecycled = 2048;
+// Every squad made makes states of up to about 4.4 KB (its plan state; its move and combat
+// states about 2.5 KB each).
+inline constexpr size_t kLargestRecycled = 8192;
 inline constexpr size_t kMaxFreePerSize = 512;
 
 // A block of at least `size` bytes, 16-byte aligned; throws std::bad_alloc as operator new does.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <concepts>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <thread>
@@ -40,6 +41,28 @@ TEST(DictionaryTest, InternsTextsAsStableIndices)
         dictionary.GetKey("filler" + std::to_string(i));
     }
     EXPECT_EQ(dictionary.GetString(a), text);
+}
+
+// The cache answers as the dictionary does, with the dictionary's lasting copy of the text, also
+// for a buffer whose text changes in place between calls.
+TEST(DictionaryTest, CacheAnswersAsTheDictionaryForAChangedBuffer)
+{
+    Dictionary dictionary;
+    DictionaryCache cache;
+    char buffer[16] = "StateIdle";
+    for (const char* text : {"StateIdle", "StateIdle", "StateMove", "StateMov", ""})
+    {
+        std::strcpy(buffer, text);
+        const DictionaryCache::Interned interned = cache.Intern(dictionary, buffer);
+        EXPECT_EQ(interned.key, dictionary.GetKey(text)) << text;
+        EXPECT_STREQ(interned.text, text);
+        if (*text != '\0')
+        {
+            EXPECT_EQ(interned.text, dictionary.GetString(interned.key)) << text;
+        }
+        EXPECT_NE(static_cast<const void*>(interned.text), static_cast<const void*>(buffer));
+    }
+    EXPECT_EQ(dictionary.GetCount(), 4u);
 }
 
 TEST(DictionaryTest, FindKeyDoesNotIntern)

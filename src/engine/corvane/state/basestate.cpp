@@ -15,6 +15,7 @@ namespace
 // More transitions than this in one call is a loop between handlers.
 constexpr int kMaxTransitionsPerCall = 64;
 constexpr uint32_t kStateChunkVersion = 1;
+constexpr size_t kInternalStatesReserved = 4;
 // Version 2: saved targets keep their positions. Version 3: the destination formation keeps
 // its ticks to consider attackers and its leader cover search.
 constexpr uint32_t kMembersChunkVersion = 5;
@@ -26,7 +27,10 @@ constexpr uint32_t kMembersChunkVersion = 5;
 const char* InternName(const char* name)
 {
     static Dictionary* const s_names = new Dictionary;
-    return s_names->GetString(s_names->GetKey(name));
+    // Every state made interns its name and those of its internal states: the same few
+    // literals, answered from the thread's cache.
+    thread_local DictionaryCache cache;
+    return name == nullptr ? "" : cache.Intern(*s_names, name).text;
 }
 }  // namespace
 
@@ -48,6 +52,11 @@ void BaseState::AddInternalState(int32_t id, int32_t value, InternalKind kind, H
             state = std::move(added);  // keeps its place: the first added stays the start
             return;
         }
+    }
+    if (m_internal.empty())
+    {
+        // Most states have a few internal states: one block instead of a growing run.
+        m_internal.reserve(kInternalStatesReserved);
     }
     m_internal.push_back(std::move(added));
 }

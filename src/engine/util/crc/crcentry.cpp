@@ -1,8 +1,5 @@
 #include "engine/util/crc/crcentry.h"
 
-#include <array>
-#include <cstring>
-
 #include "engine/util/crc/synccheck.h"
 
 #include "engine/util/fixedsizeobjallocator.h"
@@ -87,40 +84,8 @@ void commentCRCEntry::Print(LogFile& log) const
     log.puts(m_text.c_str());
 }
 
-namespace
-{
-// One remembered name: the text it was given at (address and length) and its key, with the
-// dictionary's copy of the text, which stays in place while the dictionary lives.
-struct CachedCRCName
-{
-    const char* given = nullptr;
-    size_t length = 0;
-    const char* interned = nullptr;
-    Dictionary::Key key;
-};
-constexpr size_t kCachedCRCNames = 256;  // a power of two
-
-size_t CachedCRCNameSlot(const char* text)
-{
-    const auto address = reinterpret_cast<uintptr_t>(text);
-    return static_cast<size_t>((address >> 3) ^ (address >> 11)) & (kCachedCRCNames - 1);
-}
-}  // namespace
-
 Dictionary::Key InternCRCName(std::string_view name)
 {
-    if (name.empty())
-    {
-        return Dictionary::Key::INVALID;
-    }
-    thread_local std::array<CachedCRCName, kCachedCRCNames> cache;
-    CachedCRCName& slot = cache[CachedCRCNameSlot(name.data())];
-    if (slot.given == name.data() && slot.length == name.size() &&
-        std::memcmp(slot.interned, name.data(), name.size()) == 0)
-    {
-        return slot.key;
-    }
-    const Dictionary::Key key = keyedCRCEntry::s_dictionary.GetKey(name);
-    slot = CachedCRCName{name.data(), name.size(), keyedCRCEntry::s_dictionary.GetString(key), key};
-    return key;
+    thread_local DictionaryCache cache;
+    return cache.Intern(keyedCRCEntry::s_dictionary, name).key;
 }

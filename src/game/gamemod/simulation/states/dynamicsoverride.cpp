@@ -1,6 +1,5 @@
 #include "game/gamemod/simulation/states/dynamicsoverride.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -33,16 +32,6 @@ void DynamicsOverride::GetSyncToken(CRCBlock& block) const
 int32_t DynamicsOverride::Now()
 {
     return g_World != nullptr ? static_cast<int32_t>(g_World->GetTick()) : 0;
-}
-
-float DynamicsOverride::TimeFraction(int32_t now, int32_t start, int32_t end)
-{
-    if (end == start)
-    {
-        return 0.0f;
-    }
-    const float t = static_cast<float>(now - start + 1) / static_cast<float>(end - start);
-    return std::clamp(t, 0.0f, 1.0f);
 }
 
 float DynamicsOverride::HoldLoft(float loft, const char* source)

@@ -6,6 +6,7 @@
 // uses it, bound to that state's entity for life; installing it never hands over ownership,
 // and the state removes it before it is destroyed. The base does nothing and is finished.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/math/vector.h"
@@ -41,7 +42,15 @@ protected:
     static int32_t Now();
     // The time fraction of a movement from `start` to `end` tick at tick `now`:
     // (now - start + 1) / (end - start) held to 0..1; 0 when end equals start.
-    static float TimeFraction(int32_t now, int32_t start, int32_t end);
+    static float TimeFraction(int32_t now, int32_t start, int32_t end)
+    {
+        if (end == start)
+        {
+            return 0.0f;
+        }
+        const float t = static_cast<float>(now - start + 1) / static_cast<float>(end - start);
+        return std::clamp(t, 0.0f, 1.0f);
+    }
     // A loft read from data, held at 0 or above (a negative or non-finite one is 0, with a
     // content warning naming `source`), so that the heights above it never take the root of
     // a negative number.

@@ -5,9 +5,7 @@
 #include "engine/util/crc/synccheck.h"
 
 ModState::ModState(ControllerBase& controller, int32_t stateID, const char* name)
-    : BaseState(stateID, name),
-      m_controllerBase(controller),
-      m_sectionKey(keyedCRCEntry::s_dictionary.GetKey(GetName()))
+    : BaseState(stateID, name), m_controllerBase(controller), m_sectionKey(InternCRCName(GetName()))
 {
     SetController(&controller);
 }
