@@ -423,8 +423,6 @@ TEST_F(SimulationControllerTest, TheStepClockOwesAtMostOneFrame)
 {
     TestSession session;
     SimulationController controller(std::make_unique<EchoSynchronization>(), nullptr, session);
-    // The first frame is due at once; the next one a period later.
-    EXPECT_TRUE(controller.Update(0.0f));
     EXPECT_FALSE(controller.Update(0.05f));
     EXPECT_TRUE(controller.Update(0.06f));
     EXPECT_FALSE(controller.Update(0.0f));

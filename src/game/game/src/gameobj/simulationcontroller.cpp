@@ -145,13 +145,6 @@ bool SimulationController::Update(float dt)
         }
     }
     const float period = m_strategy->AdjustFrameTime(m_stepPeriod, m_stepClock);
-    if (!m_stepped)
-    {
-        // The first frame is due as soon as the match runs: no period has to pass before it.
-        m_stepped = true;
-        m_stepClock = 0.0f;
-        return true;
-    }
     m_stepClock += dt;
     if (m_stepClock < period)
     {
