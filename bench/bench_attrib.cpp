@@ -1,13 +1,16 @@
 // Loading blueprint trees: 5,000 generated groups read from the text form, from the binary form
 // and, for comparison, run as Lua 5.1 table constructors through the Debian Lua (the same
-// tables: the text form's syntax without its header line), all in one run. After the runs
-// the ratios are printed: goals are binary at least 3 times faster than text, and text not
-// slower than Lua.
+// tables: the text form's syntax without its header line), all in one run. Both forms are also
+// read as the blueprint database reads them, with the tree's content checksum: the text's
+// computed after the parse, the binary's checked during the read. After the runs the ratios
+// are printed: goals are binary at least 3 times faster than text, and text not slower than
+// Lua.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,45 @@ void BM_LoadBinary(benchmark::State& state)
 }
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
 
+// As the blueprint database reads a file: the tree and its content checksum.
+void BM_LoadTextWithChecksum(benchmark::State& state)
+{
+    const Corpus& corpus = GetCorpus();
+    for (auto _ : state)
+    {
+        for (const std::string& text : corpus.texts)
+        {
+            AttributeTree tree;
+            AttrReadError error;
+            uint32_t checksum = 0;
+            const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                                 text.size());
+            benchmark::DoNotOptimize(
+                AttrBinary::ReadFormWithChecksum(false, bytes, tree, checksum, error));
+            benchmark::DoNotOptimize(checksum);
+        }
+    }
+}
+BENCHMARK(BM_LoadTextWithChecksum)->Unit(benchmark::kMillisecond);
+
+void BM_LoadBinaryWithChecksum(benchmark::State& state)
+{
+    const Corpus& corpus = GetCorpus();
+    for (auto _ : state)
+    {
+        for (const std::vector<uint8_t>& bytes : corpus.binaries)
+        {
+            AttributeTree tree;
+            AttrReadError error;
+            uint32_t checksum = 0;
+            benchmark::DoNotOptimize(
+                AttrBinary::ReadFormWithChecksum(true, bytes, tree, checksum, error));
+            benchmark::DoNotOptimize(checksum);
+        }
+    }
+}
+BENCHMARK(BM_LoadBinaryWithChecksum)->Unit(benchmark::kMillisecond);
+
 // Each group compiled and run as a chunk in a fresh table environment of one Lua state.
 void BM_LoadLua(benchmark::State& state)
 {
@@ -155,14 +197,17 @@ public:
         const double text = time("BM_LoadText");
         const double binary = time("BM_LoadBinary");
         const double lua = time("BM_LoadLua");
-        if (text <= 0.0 || binary <= 0.0 || lua <= 0.0)
+        const double textLoaded = time("BM_LoadTextWithChecksum");
+        const double binaryLoaded = time("BM_LoadBinaryWithChecksum");
+        if (text <= 0.0 || binary <= 0.0 || lua <= 0.0 || textLoaded <= 0.0 || binaryLoaded <= 0.0)
         {
             return;
         }
         std::printf(
-            "attrib: %d groups: binary is %.2f times as fast as text (goal >= 3); "
+            "attrib: %d groups: reading, binary is %.2f times as fast as text (goal >= 3); "
+            "with the content checksum, as the database reads, %.2f times; "
             "text is %.2f times as fast as Lua 5.1 (goal >= 1)\n",
-            kGroups, text / binary, lua / text);
+            kGroups, text / binary, textLoaded / binaryLoaded, lua / text);
     }
 
 private:

@@ -52,6 +52,32 @@ bool Erase(std::vector<uint32_t>& ids, uint32_t id)
     ids.erase(at);
     return true;
 }
+
+// The entity index: the owned list's ids in ascending order (an id twice when a restored list
+// had it twice, as the list itself does).
+bool IndexContains(const std::vector<uint32_t>& index, uint32_t id)
+{
+    return std::binary_search(index.begin(), index.end(), id);
+}
+
+void IndexInsert(std::vector<uint32_t>& index, uint32_t id)
+{
+    if (index.empty() || index.back() < id)
+    {
+        index.push_back(id);
+        return;
+    }
+    index.insert(std::lower_bound(index.begin(), index.end(), id), id);
+}
+
+void IndexErase(std::vector<uint32_t>& index, uint32_t id)
+{
+    const auto at = std::lower_bound(index.begin(), index.end(), id);
+    if (at != index.end() && *at == id)
+    {
+        index.erase(at);
+    }
+}
 }  // namespace
 
 bool Player::AddEntity(Entity& entity)
@@ -61,17 +87,38 @@ bool Player::AddEntity(Entity& entity)
         return false;
     }
     m_entities.push_back(entity.GetID());
+    IndexInsert(m_entityIndex, entity.GetID());
     return true;
 }
 
 bool Player::RemoveEntity(Entity& entity)
 {
+    if (!IndexContains(m_entityIndex, entity.GetID()))
+    {
+        return false;
+    }
+    IndexErase(m_entityIndex, entity.GetID());
     return Erase(m_entities, entity.GetID());
 }
 
 bool Player::OwnsEntity(uint32_t entityID) const
 {
-    return Contains(m_entities, entityID);
+    return IndexContains(m_entityIndex, entityID);
+}
+
+void Player::RestoreEntities(std::vector<uint32_t> entityIDs)
+{
+    m_entities = std::move(entityIDs);
+    m_entityIndex = m_entities;
+    std::sort(m_entityIndex.begin(), m_entityIndex.end());
+}
+
+void Player::ForgetEntity(uint32_t entityID)
+{
+    std::erase(m_entities, entityID);
+    const auto [first, last] =
+        std::equal_range(m_entityIndex.begin(), m_entityIndex.end(), entityID);
+    m_entityIndex.erase(first, last);
 }
 
 bool Player::AddSquad(Squad& squad)

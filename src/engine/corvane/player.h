@@ -66,7 +66,7 @@ public:
     bool OwnsEntity(uint32_t entityID) const;
     const std::vector<uint32_t>& GetEntities() const { return m_entities; }
     // The list as a saved game had it, or empty at the world's teardown: nothing else runs.
-    void RestoreEntities(std::vector<uint32_t> entityIDs) { m_entities = std::move(entityIDs); }
+    void RestoreEntities(std::vector<uint32_t> entityIDs);
 
     // The squads the player owns, in the order they joined: a squad joins when it is made for
     // the player or passes to it (World::ChangeSquadOwner) and leaves when it passes on or is
@@ -79,7 +79,7 @@ public:
     // Empties the list at the world's teardown: nothing else runs.
     void ClearSquads() { m_squads.clear(); }
     // Takes an id off a list and nothing else (one whose object is gone).
-    void ForgetEntity(uint32_t entityID) { std::erase(m_entities, entityID); }
+    void ForgetEntity(uint32_t entityID);
     void ForgetSquad(uint32_t squadID) { std::erase(m_squads, squadID); }
 
     virtual void SetPlayerWon();
@@ -107,5 +107,8 @@ private:
     bool m_won = false;
     bool m_outOfGame = false;
     std::vector<uint32_t> m_entities;  // entity ids in the order they joined
-    std::vector<uint32_t> m_squads;    // squad ids in the order they joined
+    // The same ids in ascending order, for the ownership test (a world of thousands adds them
+    // one by one as it loads); ids mostly join in ascending order, each then appended.
+    std::vector<uint32_t> m_entityIndex;
+    std::vector<uint32_t> m_squads;  // squad ids in the order they joined
 };

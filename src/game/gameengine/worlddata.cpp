@@ -139,6 +139,13 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
     const uint32_t version =
         worldchunk::ReadFolder(chunky, kWorldDataChunk, kOldestVersion, kVersion).GetVersion();
     World& world = *engineWorld.GetWorld();
+    // The world's saved maps come with the world save below: the terrain's pathfinding is
+    // generated without its sector map, which is read (or, missing, generated) with them.
+    ModWorld* modWorld = engineWorld.GetModWorld();
+    if (modWorld != nullptr)
+    {
+        modWorld->BeginSavedMapsRead();
+    }
     SkipWhenNext(chunky, kAtmosphereChunk);
     if (std::unique_ptr<SimTerrain> terrain = SimTerrain::Read(chunky, loadWater))
     {
@@ -148,6 +155,10 @@ void WorldData::ReadWorldData(EngineWorld& engineWorld, fs::Chunky& chunky, int3
     {
         const RandomUnlock unlock(world);
         WorldSave::ReadWorldSave(chunky, mode == WorldSave::kModeSavedGame, world);
+    }
+    if (modWorld != nullptr)
+    {
+        modWorld->EndSavedMapsRead();
     }
     ReadScriptGroups(chunky, world);
     if (version <= 2009)

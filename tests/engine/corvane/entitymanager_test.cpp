@@ -50,6 +50,42 @@ TEST(EntityIdsTest, AGivenIdRaisesTheNextIdAndIdsNeverGoBack)
     EXPECT_EQ(squads.CreateSquad(nullptr, Player::Base_PlayerID)->GetID(), 1001u);
 }
 
+// A player's list keeps the order the entities joined in, whatever their ids, and its
+// ownership answers follow every change of the list.
+TEST(EntityIdsTest, APlayersEntitiesKeepTheirJoinOrderAndOwnershipFollowsTheList)
+{
+    TestWorld world(1);
+    Player& player = *world.GetPlayerFromID(Player::Base_PlayerID);
+    for (const uint32_t id : {7u, 3u, 12u, 5u})
+    {
+        Entity* entity = world.CreateEntityWithID(id, nullptr, Player::Base_PlayerID, kOrigin);
+        ASSERT_NE(entity, nullptr);
+        world.SpawnEntity(*entity, kOrigin);
+    }
+    using Ids = std::vector<uint32_t>;
+    EXPECT_EQ(player.GetEntities(), (Ids{7, 3, 12, 5}));
+    EXPECT_TRUE(player.OwnsEntity(12));
+    EXPECT_FALSE(player.OwnsEntity(4));
+    Entity& three = *world.GetEntityFromID(3);
+    EXPECT_FALSE(player.AddEntity(three));  // listed already
+    EXPECT_TRUE(player.RemoveEntity(three));
+    EXPECT_FALSE(player.RemoveEntity(three));
+    EXPECT_FALSE(player.OwnsEntity(3));
+    EXPECT_TRUE(player.AddEntity(three));
+    EXPECT_EQ(player.GetEntities(), (Ids{7, 12, 5, 3}));
+    player.ForgetEntity(12);
+    EXPECT_FALSE(player.OwnsEntity(12));
+    // A restored list is taken as it is, an id listed twice included.
+    player.RestoreEntities({9, 5, 9});
+    EXPECT_EQ(player.GetEntities(), (Ids{9, 5, 9}));
+    EXPECT_TRUE(player.OwnsEntity(9));
+    EXPECT_FALSE(player.OwnsEntity(7));
+    player.ForgetEntity(9);
+    EXPECT_EQ(player.GetEntities(), (Ids{5}));
+    EXPECT_FALSE(player.OwnsEntity(9));
+    player.RestoreEntities({});
+}
+
 TEST(IdLookupTest, IdsHandedOutInTurnMoveTheTableOnlyWhenItsRoomIsUsedUp)
 {
     IdLookup<Entity> lookup;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/crc.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/util/attrib/attrbinary.h"
 #include "engine/util/attrib/attrbuilder.h"
@@ -133,6 +134,110 @@ TEST(AttribBinary, TextToBinaryToTextIsIdentical)
     EXPECT_EQ(AttrText::Write(read), AttrText::Write(tree));
     EXPECT_EQ(read.ComputeContentChecksum(), tree.ComputeContentChecksum());
     EXPECT_EQ(AttrBinary::Write(read, "tuning\\tuning"), bytes);
+}
+
+namespace
+{
+// The canonical serialisation written out plainly, as the format describes it.
+void AppendCanonical(const AttributeTree& tree, uint32_t index, std::vector<uint8_t>& out)
+{
+    const auto putU32 = [&out](uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            out.push_back(static_cast<uint8_t>(value >> shift));
+        }
+    };
+    const auto putText = [&](std::string_view text)
+    {
+        putU32(static_cast<uint32_t>(text.size()));
+        out.insert(out.end(), text.begin(), text.end());
+    };
+    const AttrNode& node = tree.GetNode(index);
+    out.push_back(static_cast<uint8_t>(node.kind));
+    putText(tree.GetLabel(node));
+    if (node.kind != AttrKind::Table)
+    {
+        putText(tree.GetValue(node));
+        return;
+    }
+    putU32(node.childCount);
+    for (uint32_t i = 0; i < node.childCount; ++i)
+    {
+        AppendCanonical(tree, tree.GetChild(node, i), out);
+    }
+}
+}  // namespace
+
+// Texts of every short length, one longer than the checksum's buffer and a long label, over
+// several buffers' worth of nodes: both forms read with the checksum of the plain serialisation.
+TEST(AttribBinary, BothFormsGiveTheChecksumOfTheCanonicalSerialisation)
+{
+    AttrBuilder builder;
+    builder.BeginTable("world");
+    for (int i = 0; i < 400; ++i)
+    {
+        builder.String(std::string(1 + i % 20, 'a' + static_cast<char>(i % 26)),
+                       std::string(static_cast<size_t>(i % 23), 'v'));
+        if (i % 50 == 0)
+        {
+            builder.BeginTable().Number({}, std::to_string(i)).EndTable();
+        }
+    }
+    builder.String(std::string(AttributeTree::kMaxLabelBytes, 'L'), std::string(5000, 'x'));
+    builder.EndTable();
+    const AttributeTree tree = builder.Finish();
+    std::vector<uint8_t> canonical{1, 0, 0, 0};  // the format version
+    AppendCanonical(tree, AttributeTree::kRoot, canonical);
+    const uint32_t expected = CRC32Update(0, canonical.data(), canonical.size());
+    EXPECT_EQ(tree.ComputeContentChecksum(), expected);
+
+    const std::string text = AttrText::Write(tree);
+    const std::vector<uint8_t> textBytes(text.begin(), text.end());
+    const std::vector<uint8_t> binaryBytes = AttrBinary::Write(tree, "x");
+    for (const bool binary : {false, true})
+    {
+        AttributeTree read;
+        AttrReadError error;
+        uint32_t checksum = 0;
+        ASSERT_TRUE(AttrBinary::ReadFormWithChecksum(binary, binary ? binaryBytes : textBytes, read,
+                                                     checksum, error))
+            << error.message;
+        EXPECT_EQ(checksum, expected) << binary;
+        EXPECT_TRUE(read == tree) << binary;
+    }
+}
+
+// A control character anywhere in a text, inside or at the end of a word of eight bytes,
+// whether or not the buffer can be read past the text, makes it invalid; a tab does not.
+TEST(AttribText, ControlCharactersAreFoundAtEveryPlace)
+{
+    for (size_t length = 1; length <= 20; ++length)
+    {
+        for (size_t at = 0; at < length; ++at)
+        {
+            for (const size_t slack : {size_t{0}, size_t{16}})
+            {
+                std::string buffer(length + slack, 'a');
+                const std::string_view text(buffer.data(), length);
+                const char* end = buffer.data() + buffer.size();
+                buffer[at] = '\t';
+                EXPECT_TRUE(AttrText::IsValidTextIn(text, end)) << length << " " << at;
+                buffer[at] = '\x01';
+                EXPECT_FALSE(AttrText::IsValidTextIn(text, end)) << length << " " << at;
+                buffer[at] = 'a';
+                // Bytes past the text are never looked at.
+                if (slack != 0)
+                {
+                    buffer[length] = '\x01';
+                    EXPECT_TRUE(AttrText::IsValidTextIn(text, end)) << length;
+                    buffer[length] = 'a';
+                }
+            }
+        }
+    }
+    EXPECT_FALSE(AttrText::IsValidText("ends in a backslash\\"));
+    EXPECT_TRUE(AttrText::IsValidText(""));
 }
 
 TEST(AttribBinary, RefusesTruncatedAndDamagedFiles)

@@ -40,6 +40,7 @@
 #include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modterraindeformation.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/pathfinder.h"
 #include "game/gamemod/mod/simterrain.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/simulation/actions/applymodifiersaction.h"
@@ -266,6 +267,23 @@ TEST_F(WorldDataTest, AScenarioComesBackWholeAndWritesTheSameBytes)
     EXPECT_EQ(vesk->GetSGroupManager().FindGroup("line")->GetMemberIDs().size(), 1u);
 
     EXPECT_EQ(Write(WorldSave::kModeScenario), first);
+}
+
+// The saved maps come with the scenario: its sector map is read, none is generated first.
+TEST_F(WorldDataTest, AScenarioReadsItsSavedSectorMapWithoutGeneratingOne)
+{
+    NewWorld();
+    Populate();
+    const Bytes scenario = Write(WorldSave::kModeScenario);
+    NewWorld();
+    testsupport::TraceLines trace;
+    Read(scenario, WorldSave::kModeScenario);
+    EXPECT_EQ(trace.Count("Generating PathSectorMap"), 0u);
+    EXPECT_EQ(trace.Count("Path sector map loaded"), 1u);
+    const Pathfinder* pathfinder = m_engine->GetModWorld()->GetPathfinder();
+    ASSERT_NE(pathfinder, nullptr);
+    EXPECT_TRUE(pathfinder->HasSectorMap());
+    EXPECT_TRUE(pathfinder->IsLoaded());
 }
 
 TEST_F(WorldDataTest, ASavedGameContinuesWithTheSameChecksums)

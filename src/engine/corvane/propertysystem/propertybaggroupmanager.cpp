@@ -220,7 +220,8 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
         ++m_unreadGroups;
         return;
     }
-    const bool read = AttrBinary::ReadForm(binary, bytes, *tree, error);
+    uint32_t checksum = 0;
+    const bool read = AttrBinary::ReadFormWithChecksum(binary, bytes, *tree, checksum, error);
     if (!read)
     {
         AddLoadError(group.GetFilename(), error.Describe(group.GetSourcePath()));
@@ -228,7 +229,7 @@ void PropertyBagGroupManager::LoadGroup(PropertyBagGroup& group, bool binary)
         ++m_unreadGroups;
         return;
     }
-    group.SetContentChecksum(tree->ComputeContentChecksum());
+    group.SetContentChecksum(checksum);
 
     std::vector<uint8_t> readLog;
     if (m_keepTrees)

@@ -1,11 +1,13 @@
 #include "engine/util/attrib/attrbinary.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 
 #include "engine/base/bytereader.h"
 #include "engine/base/bytewriter.h"
+#include "engine/base/endian.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/ramstream.h"
 #include "engine/util/attrib/attrbuilder.h"
@@ -25,7 +27,6 @@ constexpr size_t kNodeBytes = 9;  // the smallest node: kind, label, value or ch
 struct Header
 {
     uint32_t version = 0;
-    std::string name;
     uint32_t checksum = 0;
     uint32_t textCount = 0;
     uint32_t nodeCount = 0;
@@ -84,9 +85,9 @@ std::span<const uint8_t> ReadChunk(fs::Chunky& chunky, fs::RamStream& stream,
 class NodeReader
 {
 public:
-    NodeReader(const Header& header, std::string_view textBlock,
-               const std::vector<std::string_view>& texts, AttrReadError& error)
-        : m_header(header), m_textBlock(textBlock), m_texts(texts), m_error(error)
+    // `builder` holds the file's texts already.
+    NodeReader(const Header& header, AttrBuilder& builder, AttrReadError& error)
+        : m_header(header), m_builder(builder), m_textCount(builder.GetTextCount()), m_error(error)
     {
     }
 
@@ -99,24 +100,26 @@ public:
         {
             return Fail("node count does not match the header or the chunk");
         }
-        AttrBuilder builder;
-        builder.SetTextsInBlock(m_textBlock, m_texts);
-        builder.ReserveNodes(count);
-        std::vector<uint32_t> open;  // children still to come, per open table
-        for (uint32_t i = 0; i < count; ++i)
+        // Every node has the same size, so one check bounds them all.
+        std::span<const uint8_t> records;
+        if (in.GetRemaining() != static_cast<size_t>(count) * kNodeBytes ||
+            !in.Take(in.GetRemaining(), records))
         {
-            uint8_t kind = 0;
-            uint32_t label = 0;
-            uint32_t value = 0;
-            in.ReadU8(kind);
-            in.ReadU32(label);
-            in.ReadU32(value);
-            if (in.HasFailed())
-            {
-                return Fail("truncated node " + std::to_string(i));
-            }
-            if (kind >= kAttrKindCount || label >= m_texts.size() ||
-                m_texts[label].size() > AttributeTree::kMaxLabelBytes)
+            return Fail("the node chunk does not hold its nodes exactly");
+        }
+        AttrBuilder& builder = m_builder;
+        builder.ReserveNodes(count);
+        AttrCanonicalCrc crc;  // the nodes come in the canonical order
+        std::array<uint32_t, AttributeTree::kMaxDepth + 1> open;  // children still to come
+        size_t depth = 0;                                         // open tables, root included
+        const uint8_t* record = records.data();
+        for (uint32_t i = 0; i < count; ++i, record += kNodeBytes)
+        {
+            const uint8_t kind = record[0];
+            const uint32_t label = base::ReadLE32(record + 1);
+            const uint32_t value = base::ReadLE32(record + 5);
+            if (kind >= kAttrKindCount || label >= m_textCount ||
+                builder.GetText(label).size() > AttributeTree::kMaxLabelBytes)
             {
                 return Fail("malformed node " + std::to_string(i));
             }
@@ -127,56 +130,54 @@ public:
                 {
                     return Fail("the first node is not the root table");
                 }
-                open.push_back(value);
+                crc.Table({}, value);
+                open[depth++] = value;
                 continue;
             }
-            while (!open.empty() && open.back() == 0)
+            while (depth > 0 && open[depth - 1] == 0)
             {
-                open.pop_back();
+                --depth;
                 builder.EndTable();
             }
-            if (open.empty())
+            if (depth == 0)
             {
                 return Fail("node " + std::to_string(i) + " lies outside the root table");
             }
-            --open.back();
-            if (open.size() == 1 && label == 0)
+            --open[depth - 1];
+            if (depth == 1 && label == 0)
             {
                 return Fail("node " + std::to_string(i) + " at the top has no label");
             }
             if (nodeKind == AttrKind::Table)
             {
-                if (value > count - 1 - i || open.size() > AttributeTree::kMaxDepth)
+                if (value > count - 1 - i || depth > AttributeTree::kMaxDepth)
                 {
                     return Fail("table node " + std::to_string(i) + " is malformed");
                 }
                 builder.BeginTableAt(label);
-                open.push_back(value);
+                crc.Table(builder.GetText(label), value);
+                open[depth++] = value;
                 continue;
             }
-            if (value >= m_texts.size() || !IsValidLeaf(nodeKind, m_texts[value]))
+            if (value >= m_textCount || !IsValidLeaf(nodeKind, builder.GetText(value)))
             {
                 return Fail("leaf node " + std::to_string(i) + " has a malformed value");
             }
             builder.LeafAt(nodeKind, label, value);
+            crc.Leaf(nodeKind, builder.GetText(label), builder.GetText(value));
         }
-        for (const uint32_t left : open)
+        for (size_t level = 0; level < depth; ++level)
         {
-            if (left != 0)
+            if (open[level] != 0)
             {
                 return Fail("a table's children end early");
             }
         }
-        if (!in.IsAtEnd())
-        {
-            return Fail("bytes after the last node");
-        }
-        AttributeTree read = builder.Finish();
-        if (read.ComputeContentChecksum() != m_header.checksum)
+        if (crc.Finish() != m_header.checksum)
         {
             return Fail("the content checksum does not match the header");
         }
-        tree = std::move(read);
+        tree = builder.Finish();
         return true;
     }
 
@@ -206,8 +207,8 @@ private:
     }
 
     const Header& m_header;
-    std::string_view m_textBlock;  // the text chunk every text lies in
-    const std::vector<std::string_view>& m_texts;
+    AttrBuilder& m_builder;
+    size_t m_textCount = 0;
     AttrReadError& m_error;
 };
 }  // namespace
@@ -270,7 +271,8 @@ std::vector<uint8_t> AttrBinary::Write(const AttributeTree& tree, const std::str
     return {stream.GetBuffer(), stream.GetBuffer() + stream.GetBufferLength()};
 }
 
-bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrReadError& error)
+bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrReadError& error,
+                      uint32_t* checksum)
 {
     if (bytes.size() > AttributeTree::kMaxFileBytes)
     {
@@ -294,8 +296,13 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
         }
         const std::span<const uint8_t> head = ReadChunk(chunky, stream, bytes, kHeadId);
         base::ByteReader in(head);
+        uint32_t nameLength = 0;
         in.ReadU32(header.version);
-        in.ReadByteArray(header.name, kMaxNameBytes);
+        if (in.ReadU32(nameLength) && (nameLength > kMaxNameBytes || !in.Skip(nameLength)))
+        {
+            error.message = "malformed HEAD chunk";
+            return false;
+        }
         in.ReadU32(header.checksum);
         in.ReadU32(header.textCount);
         in.ReadU32(header.nodeCount);
@@ -326,31 +333,49 @@ bool AttrBinary::Read(std::span<const uint8_t> bytes, AttributeTree& tree, AttrR
         error.message = "text count does not match the header or the chunk";
         return false;
     }
-    std::vector<std::string_view> texts;
-    texts.reserve(count);
+    // The texts in place: each a 32-bit length and its bytes, checked against the chunk's end.
+    const std::string_view block(reinterpret_cast<const char*>(strings.data()), strings.size());
+    const char* at = block.data() + in.GetPosition();
+    const char* const end = block.data() + block.size();
+    AttrBuilder builder;
+    builder.SetTextBlock(block, count);
     for (uint32_t i = 0; i < count; ++i)
     {
-        uint32_t length = 0;
-        std::span<const uint8_t> text;
-        if (!in.ReadU32(length) || length > AttributeTree::kMaxTextBytes || !in.Take(length, text))
+        if (end - at < 4)
+        {
+            error.message = "text " + std::to_string(i) + " is truncated";
+            return false;
+        }
+        const uint32_t length = base::ReadLE32(reinterpret_cast<const uint8_t*>(at));
+        at += 4;
+        if (length > AttributeTree::kMaxTextBytes || length > static_cast<size_t>(end - at))
         {
             error.message = "text " + std::to_string(i) + " is truncated or too long";
             return false;
         }
-        texts.emplace_back(reinterpret_cast<const char*>(text.data()), text.size());
-        if (!AttrText::IsValidText(texts.back()) || (i == 0 && length != 0))
+        const std::string_view text(at, length);
+        at += length;
+        if (!AttrText::IsValidTextIn(text, end) || (i == 0 && length != 0))
         {
             error.message = "text " + std::to_string(i) + " is malformed";
             return false;
         }
+        builder.AddBlockText(static_cast<uint32_t>(text.data() - block.data()), length);
     }
-    if (!in.IsAtEnd())
+    if (at != end)
     {
         error.message = "bytes after the last text";
         return false;
     }
-    const std::string_view block(reinterpret_cast<const char*>(strings.data()), strings.size());
-    return NodeReader(header, block, texts, error).Run(nodes, tree);
+    if (!NodeReader(header, builder, error).Run(nodes, tree))
+    {
+        return false;
+    }
+    if (checksum != nullptr)
+    {
+        *checksum = header.checksum;
+    }
+    return true;
 }
 
 bool AttrBinary::LooksBinary(std::span<const uint8_t> bytes)
@@ -368,4 +393,20 @@ bool AttrBinary::ReadForm(bool binary, std::span<const uint8_t> bytes, Attribute
     }
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return AttrText::Parse(text, tree, error);
+}
+
+bool AttrBinary::ReadFormWithChecksum(bool binary, std::span<const uint8_t> bytes,
+                                      AttributeTree& tree, uint32_t& checksum, AttrReadError& error)
+{
+    if (binary)
+    {
+        // The header's checksum: the read has just folded the tree and found it equal.
+        return Read(bytes, tree, error, &checksum);
+    }
+    if (!ReadForm(false, bytes, tree, error))
+    {
+        return false;
+    }
+    checksum = tree.ComputeContentChecksum();
+    return true;
 }

@@ -40,18 +40,11 @@ void AttrBuilder::SetTexts(const std::vector<std::string_view>& texts)
     }
 }
 
-void AttrBuilder::SetTextsInBlock(std::string_view block,
-                                  const std::vector<std::string_view>& texts)
+void AttrBuilder::SetTextBlock(std::string_view block, size_t textCount)
 {
     m_tree.m_textBytes.assign(block);
     m_tree.m_textSpans.clear();
-    m_tree.m_textSpans.reserve(texts.size());
-    m_tree.m_textSpans.push_back({});
-    for (size_t i = 1; i < texts.size(); ++i)
-    {
-        const auto offset = static_cast<uint32_t>(texts[i].data() - block.data());
-        m_tree.m_textSpans.push_back({offset, static_cast<uint32_t>(texts[i].size())});
-    }
+    m_tree.m_textSpans.reserve(textCount);
 }
 
 void AttrBuilder::ReserveNodes(size_t count)
@@ -59,26 +52,6 @@ void AttrBuilder::ReserveNodes(size_t count)
     m_tree.m_nodes.reserve(count);
     m_tree.m_children.reserve(count);
     m_pending.reserve(count);
-}
-
-void AttrBuilder::AddChild(uint32_t node)
-{
-    m_pending.push_back(node);
-}
-
-void AttrBuilder::BeginTableAt(uint32_t label)
-{
-    const auto index = static_cast<uint32_t>(m_tree.m_nodes.size());
-    m_tree.m_nodes.push_back(AttrNode{AttrKind::Table, label, 0, 0, 0});
-    AddChild(index);
-    m_open.push_back(OpenTable{index, m_pending.size()});
-}
-
-void AttrBuilder::LeafAt(AttrKind kind, uint32_t label, uint32_t value)
-{
-    const auto index = static_cast<uint32_t>(m_tree.m_nodes.size());
-    m_tree.m_nodes.push_back(AttrNode{kind, label, value, 0, 0});
-    AddChild(index);
 }
 
 AttrBuilder& AttrBuilder::BeginTable(std::string_view label)

@@ -45,12 +45,29 @@ public:
     // node forms below then refer to them. Text 0 must be the empty text.
     void SetTexts(const std::vector<std::string_view>& texts);
     // The same for texts that all lie inside `block` (a binary file's text chunk): the block is
-    // copied once and the texts keep their places in it.
-    void SetTextsInBlock(std::string_view block, const std::vector<std::string_view>& texts);
+    // copied once, then each text is added by its place in it, text 0 (the empty text) first.
+    void SetTextBlock(std::string_view block, size_t textCount);
+    void AddBlockText(uint32_t offset, uint32_t length)
+    {
+        m_tree.m_textSpans.push_back({offset, length});
+    }
+    size_t GetTextCount() const { return m_tree.GetTextCount(); }
+    std::string_view GetText(uint32_t index) const { return m_tree.GetText(index); }
     // Room for this many nodes (a reader that knows its count ahead).
     void ReserveNodes(size_t count);
-    void BeginTableAt(uint32_t label);
-    void LeafAt(AttrKind kind, uint32_t label, uint32_t value);
+    // Inline: the binary reader adds every node through these.
+    void BeginTableAt(uint32_t label)
+    {
+        const auto index = static_cast<uint32_t>(m_tree.m_nodes.size());
+        m_tree.m_nodes.push_back(AttrNode{AttrKind::Table, label, 0, 0, 0});
+        m_pending.push_back(index);
+        m_open.push_back(OpenTable{index, m_pending.size()});
+    }
+    void LeafAt(AttrKind kind, uint32_t label, uint32_t value)
+    {
+        m_pending.push_back(static_cast<uint32_t>(m_tree.m_nodes.size()));
+        m_tree.m_nodes.push_back(AttrNode{kind, label, value, 0, 0});
+    }
 
     // Open tables below the root.
     size_t GetDepth() const { return m_open.size() - 1; }
@@ -61,7 +78,6 @@ public:
 
 private:
     uint32_t AddText(std::string_view text);
-    void AddChild(uint32_t node);
 
     struct OpenTable
     {

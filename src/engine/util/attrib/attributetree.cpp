@@ -1,90 +1,24 @@
 #include "engine/util/attrib/attributetree.h"
 
-#include <array>
-#include <cstring>
-
 #include "engine/base/crc.h"
 
 namespace
 {
-// Folds the canonical serialisation into a CRC through a small buffer: per node in pre-order
-// its kind byte, its label (32-bit length, bytes), then a table's 32-bit child count or a
-// leaf's value (32-bit length, bytes); all numbers little-endian, after the format version.
-class CanonicalFolder
+// The canonical serialisation in pre-order from `index`.
+void FoldNode(const AttributeTree& tree, uint32_t index, AttrCanonicalCrc& crc)
 {
-public:
-    explicit CanonicalFolder(const AttributeTree& tree) : m_tree(tree) {}
-
-    uint32_t Fold()
+    const AttrNode& node = tree.GetNode(index);
+    if (node.kind != AttrKind::Table)
     {
-        PutU32(AttributeTree::kVersion);
-        FoldNode(AttributeTree::kRoot);
-        Flush();
-        return m_crc;
+        crc.Leaf(node.kind, tree.GetLabel(node), tree.GetValue(node));
+        return;
     }
-
-private:
-    void FoldNode(uint32_t index)
+    crc.Table(tree.GetLabel(node), node.childCount);
+    for (uint32_t i = 0; i < node.childCount; ++i)
     {
-        const AttrNode& node = m_tree.GetNode(index);
-        PutByte(static_cast<uint8_t>(node.kind));
-        PutText(m_tree.GetLabel(node));
-        if (node.kind != AttrKind::Table)
-        {
-            PutText(m_tree.GetValue(node));
-            return;
-        }
-        PutU32(node.childCount);
-        for (uint32_t i = 0; i < node.childCount; ++i)
-        {
-            FoldNode(m_tree.GetChild(node, i));
-        }
+        FoldNode(tree, tree.GetChild(node, i), crc);
     }
-
-    // Room for `count` more bytes in the buffer.
-    void Reserve(size_t count)
-    {
-        if (count > m_buffer.size() - m_used)
-        {
-            Flush();
-        }
-    }
-    void PutByte(uint8_t byte)
-    {
-        Reserve(1);
-        m_buffer[m_used++] = byte;
-    }
-    void PutU32(uint32_t value)
-    {
-        Reserve(4);
-        for (int shift = 0; shift < 32; shift += 8)
-        {
-            m_buffer[m_used++] = static_cast<uint8_t>(value >> shift);
-        }
-    }
-    void PutText(std::string_view text)
-    {
-        PutU32(static_cast<uint32_t>(text.size()));
-        Reserve(text.size());
-        if (text.size() > m_buffer.size())
-        {
-            m_crc = CRC32Update(m_crc, text.data(), text.size());
-            return;
-        }
-        std::memcpy(m_buffer.data() + m_used, text.data(), text.size());
-        m_used += text.size();
-    }
-    void Flush()
-    {
-        m_crc = CRC32Update(m_crc, m_buffer.data(), m_used);
-        m_used = 0;
-    }
-
-    const AttributeTree& m_tree;
-    std::array<uint8_t, 4096> m_buffer;  // NOLINT: written before it is read
-    size_t m_used = 0;
-    uint32_t m_crc = 0;
-};
+}
 
 bool NodesEqual(const AttributeTree& a, uint32_t ia, const AttributeTree& b, uint32_t ib)
 {
@@ -139,10 +73,41 @@ uint32_t AttributeTree::FindChild(uint32_t table, std::string_view label) const
 
 uint32_t AttributeTree::ComputeContentChecksum() const
 {
-    return CanonicalFolder(*this).Fold();
+    AttrCanonicalCrc crc;
+    FoldNode(*this, kRoot, crc);
+    return crc.Finish();
 }
 
 bool AttributeTree::operator==(const AttributeTree& other) const
 {
     return NodesEqual(*this, kRoot, other, kRoot);
+}
+
+void AttrCanonicalCrc::FoldLong(AttrKind kind, std::string_view label, std::string_view value,
+                                uint32_t childCount)
+{
+    const auto foldText = [this](std::string_view text)
+    {
+        uint8_t length[4];
+        base::WriteLE32(length, static_cast<uint32_t>(text.size()));
+        m_crc = CRC32Update(m_crc, length, sizeof(length));
+        m_crc = CRC32Update(m_crc, text.data(), text.size());
+    };
+    const auto kindByte = static_cast<uint8_t>(kind);
+    m_crc = CRC32Update(m_crc, &kindByte, 1);
+    foldText(label);
+    if (kind != AttrKind::Table)
+    {
+        foldText(value);
+        return;
+    }
+    uint8_t count[4];
+    base::WriteLE32(count, childCount);
+    m_crc = CRC32Update(m_crc, count, sizeof(count));
+}
+
+void AttrCanonicalCrc::Flush()
+{
+    m_crc = CRC32Update(m_crc, m_buffer.data(), m_used);
+    m_used = 0;
 }

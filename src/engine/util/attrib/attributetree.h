@@ -10,11 +10,15 @@
 // label and value in one text table (index 0 is the empty text, which as a label means
 // "positional"). Built by AttrBuilder; read-only afterwards.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/base/endian.h"
 
 enum class AttrKind : uint8_t
 {
@@ -92,4 +96,101 @@ private:
     std::vector<uint32_t> m_children;
     std::string m_textBytes;
     std::vector<TextSpan> m_textSpans;
+};
+
+// Folds a tree's canonical serialisation (docs/formats/attrib.md) into a CRC-32 as the nodes
+// come in pre-order: per node its kind byte and label, then a table's child count or a leaf's
+// value. Readers that meet the nodes in that order fold them as they read, with no walk of
+// the tree afterwards. A node's bytes are gathered in a small buffer through a local cursor
+// (byte stores may alias anything, so the cursor is not kept in the object meanwhile).
+class AttrCanonicalCrc
+{
+public:
+    AttrCanonicalCrc()
+    {
+        base::WriteLE32(m_buffer.data(), AttributeTree::kVersion);
+        m_used = 4;
+    }
+
+    void Table(std::string_view label, uint32_t childCount)
+    {
+        if (!HasRoom(9 + label.size()))
+        {
+            FoldLong(AttrKind::Table, label, {}, childCount);
+            return;
+        }
+        uint8_t* to = m_buffer.data() + m_used;
+        *to = static_cast<uint8_t>(AttrKind::Table);
+        to = PutText(to + 1, label);
+        base::WriteLE32(to, childCount);
+        m_used = static_cast<size_t>(to + 4 - m_buffer.data());
+    }
+    void Leaf(AttrKind kind, std::string_view label, std::string_view value)
+    {
+        if (!HasRoom(9 + label.size() + value.size()))
+        {
+            FoldLong(kind, label, value, 0);
+            return;
+        }
+        uint8_t* to = m_buffer.data() + m_used;
+        *to = static_cast<uint8_t>(kind);
+        to = PutText(to + 1, label);
+        to = PutText(to, value);
+        m_used = static_cast<size_t>(to - m_buffer.data());
+    }
+    uint32_t Finish()
+    {
+        Flush();
+        return m_crc;
+    }
+
+private:
+    bool HasRoom(size_t count)
+    {
+        if (count <= m_buffer.size() - m_used)
+        {
+            return true;
+        }
+        Flush();
+        return count <= m_buffer.size();
+    }
+    // The text's 32-bit length and its bytes at `to`; short texts (most labels and values) are
+    // copied inline, by words that may overlap.
+    static uint8_t* PutText(uint8_t* to, std::string_view text)
+    {
+        const size_t count = text.size();
+        const char* from = text.data();
+        base::WriteLE32(to, static_cast<uint32_t>(count));
+        to += 4;
+        if (count >= 8 && count <= 16)
+        {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + count - 8, from + count - 8, 8);
+        }
+        else if (count >= 4 && count < 8)
+        {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + count - 4, from + count - 4, 4);
+        }
+        else if (count < 4)
+        {
+            for (size_t i = 0; i < count; ++i)
+            {
+                to[i] = static_cast<uint8_t>(from[i]);
+            }
+        }
+        else
+        {
+            std::memcpy(to, from, count);
+        }
+        return to + count;
+    }
+    // A node larger than the buffer, folded piece by piece (the buffer is empty).
+    void FoldLong(AttrKind kind, std::string_view label, std::string_view value,
+                  uint32_t childCount);
+    void Flush();
+
+    std::array<uint8_t, 4096> m_buffer;  // NOLINT: written before it is read
+    size_t m_used = 0;
+    uint32_t m_crc = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/util/attrib/attrtext.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/util/attrib/attrbuilder.h"
@@ -645,9 +646,54 @@ bool AttrText::IsIdentifier(std::string_view label)
 
 bool AttrText::IsValidText(std::string_view text)
 {
-    for (const char c : text)
+    return IsValidTextIn(text, text.data() + text.size());
+}
+
+bool AttrText::IsValidTextIn(std::string_view text, const char* readableEnd)
+{
+    // Eight bytes at a time: a word with no byte under 0x20 passes whole. A word with one (a
+    // tab is, and is allowed) and a tail that cannot be read as a word go byte by byte.
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighBits = 0x8080808080808080u;
+    constexpr uint64_t kSpaces = kOnes * 0x20;
+    const auto hasLowByte = [](uint64_t word)
+    { return ((word - kSpaces) & ~word & kHighBits) != 0; };
+    const auto bytewise = [](const char* at, size_t count)
     {
-        if (static_cast<uint8_t>(c) < 0x20 && c != '\t')
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (static_cast<uint8_t>(at[i]) < 0x20 && at[i] != '\t')
+            {
+                return false;
+            }
+        }
+        return true;
+    };
+    const char* at = text.data();
+    size_t left = text.size();
+    for (; left >= 8; at += 8, left -= 8)
+    {
+        uint64_t word = 0;
+        std::memcpy(&word, at, sizeof(word));
+        if (hasLowByte(word) && !bytewise(at, 8))
+        {
+            return false;
+        }
+    }
+    if (left > 0)
+    {
+        if (readableEnd - at >= 8)
+        {
+            uint64_t word = 0;
+            std::memcpy(&word, at, sizeof(word));
+            const uint64_t inText = ~uint64_t{0} >> (64 - 8 * left);  // little-endian order
+            word = (word & inText) | (kSpaces & ~inText);
+            if (hasLowByte(word) && !bytewise(at, left))
+            {
+                return false;
+            }
+        }
+        else if (!bytewise(at, left))
         {
             return false;
         }

@@ -36,6 +36,9 @@ public:
     // and no backslash at its end (the closing quote would read as escaped). The binary reader
     // holds its texts to the same rule, so that every tree has a text form.
     static bool IsValidText(std::string_view text);
+    // The same for a text inside a larger buffer whose bytes are readable up to `readableEnd`:
+    // whole words are read, past the text's end where the buffer allows.
+    static bool IsValidTextIn(std::string_view text, const char* readableEnd);
     // Whether a whole text is a number as the text form writes one, or the digits of loc(n).
     static bool IsNumberText(std::string_view text);
     static bool IsLocText(std::string_view text);

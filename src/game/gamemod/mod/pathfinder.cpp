@@ -379,9 +379,27 @@ void Pathfinder::MakeGrids()
 
 void Pathfinder::Generate()
 {
+    GenerateMaps(true);
+}
+
+void Pathfinder::GenerateWithoutSectors()
+{
+    GenerateMaps(false);
+}
+
+void Pathfinder::GenerateMaps(bool withSectors)
+{
     m_loaded = false;
     m_precise.Generate(PassTypes(), m_map.GetWidth(), m_map.GetHeight());
-    GenerateSectors();
+    if (withSectors)
+    {
+        GenerateSectors();
+    }
+    else
+    {
+        m_sectorMapValid = false;
+        m_sectors.map->Clear();
+    }
     MakeGrids();
     m_registry.mapsGenerated = true;
     dbTracef("Finished GeneratePathfinding...");

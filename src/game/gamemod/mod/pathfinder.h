@@ -153,6 +153,9 @@ public:
     // std::runtime_error with kOutOfSectors when the sector ids ran out (the map cannot be
     // played), so a map being loaded fails to load.
     void Generate();
+    // The same without the sector map (HasSectorMap stays false): for maps about to be read
+    // from a file, whose sector map comes with them.
+    void GenerateWithoutSectors();
     bool IsGenerated() const { return m_registry.mapsGenerated; }
     bool IsLoaded() const { return m_loaded; }
     // Releases the occupancy grids and the searches and forgets the maps, after every entity
@@ -247,6 +250,7 @@ private:
     class BuildingHookAdapter;
 
     void MakeGrids();
+    void GenerateMaps(bool withSectors);
     void GenerateSectors();
     // Some sector under the building's footprint lists it.
     bool IsInSectors(const SectorBuilding& building) const;

@@ -44,8 +44,18 @@ void SimWorld::Initialise()
     m_canBuildMap.BuildFromImpassMap(m_impassMap);
     m_canShootMap.BuildFromImpassMap(m_impassMap);
     InstallPathfindingMaps();
-    GeneratePathfinding();
+    GeneratePathfinding(!m_savedMapsExpected);
+    m_savedMapsExpected = false;
     GenerateCameraMesh();
+}
+
+void SimWorld::EndSavedMapsRead()
+{
+    m_savedMapsExpected = false;
+    if (m_pathfinder != nullptr && m_pathfinder->IsGenerated() && !m_pathfinder->HasSectorMap())
+    {
+        GeneratePathfinding();
+    }
 }
 
 void SimWorld::RegenerateImpassMap()
@@ -84,6 +94,11 @@ void SimWorld::InstallPathfindingMaps()
 
 void SimWorld::GeneratePathfinding()
 {
+    GeneratePathfinding(true);
+}
+
+void SimWorld::GeneratePathfinding(bool withSectors)
+{
     if (m_pathfinder == nullptr)
     {
         InstallPathfindingMaps();
@@ -97,7 +112,14 @@ void SimWorld::GeneratePathfinding()
         dbTracef("Removing Entities from the map took %f seconds.", timer.GetSeconds());
     }
     MarkStaticEntities();
-    m_pathfinder->Generate();
+    if (withSectors)
+    {
+        m_pathfinder->Generate();
+    }
+    else
+    {
+        m_pathfinder->GenerateWithoutSectors();
+    }
     InstallGroundMovementMaps();
     ReEnterAllEntities();
 }

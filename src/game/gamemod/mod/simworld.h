@@ -49,6 +49,11 @@ public:
     // The terrain's heights become the world's height field and play area; then Initialise.
     // The terrain must outlive the world's teardown (OnDestroyWorld).
     void SetTerrain(const SimTerrain& terrain);
+    // Around a read of world data that brings the world's saved maps (its path sector map
+    // among them): the next Initialise generates the pathfinding without a sector map, and
+    // the end of the read generates the maps anew only when none was read.
+    void BeginSavedMapsRead() { m_savedMapsExpected = true; }
+    void EndSavedMapsRead();
     // Null before SetTerrain and after the teardown.
     const SimTerrain* GetTerrain() const { return m_terrain; }
 
@@ -185,6 +190,8 @@ public:
     void OnDestroyWorld() override;
 
 private:
+    // GeneratePathfinding, with or without the sector map.
+    void GeneratePathfinding(bool withSectors);
     void UninstallGroundMovementMaps();
     void UninstallImpassListener();
 
@@ -276,4 +283,5 @@ private:
     std::map<uint32_t, std::vector<Math::OBB2f>> m_walkableParts;
     uint32_t m_buildingStamps = 0;
     bool m_pathfindingUpdates = true;
+    bool m_savedMapsExpected = false;  // BeginSavedMapsRead, until the next Initialise
 };
