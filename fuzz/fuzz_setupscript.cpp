@@ -39,7 +39,11 @@ ModSetup& Mod()
     static ModSetup* mod = []
     {
         auto* setup = new ModSetup();
-        setup->AddWinCondition({7, "annihilate", u"Annihilate"});
+        ModWinCondition annihilate;
+        annihilate.crc = 7;
+        annihilate.name = "annihilate";
+        annihilate.title = u"Annihilate";
+        setup->AddWinCondition(annihilate);
         setup->AddRace({3, "ordovar", "", {}});
         ModSetup::SetInstance(setup);
         return setup;
