@@ -15,7 +15,7 @@
 #include "game/gamemod/simulation/actions/core/actioninfo.h"
 #include "game/gamemod/simulation/extensions/wargearext.h"
 #include "game/gamemod/simulation/propertybags/wargear.h"
-#include "game/gamemod/simulation/wargear/wargearrecord.h"
+#include "game/gamemod/simulation/queries/wargearrecord.h"
 
 namespace
 {
