@@ -708,7 +708,7 @@ Math::Vector3f FindCoverCompareCurrent(Squad* squad, Math::Vector3f position, fl
     ScriptArgs::RequireFinite("Squad_FindCover", "the radius", radius);
     ScriptArgs::RequireFinite("Squad_FindCover", "the path limit", pathLimit);
     Vesk* vesk = ScriptWorld().GetVesk();
-    const Entity* leader = FindLeaderEntity(*squad);
+    const Entity* leader = FindSpawnedLeaderOrFirst(*squad);
     if (leader == nullptr)
     {
         if (vesk != nullptr)

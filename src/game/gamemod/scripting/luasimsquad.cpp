@@ -131,7 +131,7 @@ bool IsValid(unsigned long id)
 // The leader's ground heading, (0, 0, 1) (the heading of a new entity) while none is spawned.
 Math::Vector3f GetHeading(const Squad* squad)
 {
-    const Entity* leader = FindLeaderEntity(*squad);
+    const Entity* leader = FindSpawnedLeaderOrFirst(*squad);
     if (leader == nullptr)
     {
         return Math::Vector3f{0.0f, 0.0f, 1.0f};

@@ -36,6 +36,7 @@
 #include "game/gamemod/simulation/events/gameeventsys.h"
 #include "game/gamemod/simulation/extensionids.h"
 #include "game/gamemod/simulation/extensions/abilityext.h"
+#include "game/gamemod/simulation/extensions/elementext.h"
 #include "game/gamemod/simulation/extensions/squadabilityext.h"
 #include "game/gamemod/simulation/extensions/squadenergyext.h"
 #include "game/gamemod/simulation/extensions/squadlevelingext.h"
@@ -473,7 +474,10 @@ TEST_F(AbilitiesTest, ALevellingSquadTakesItsEnergyFromItsLeadersRow)
     Squad* squad = m_world->CreateSquad(Group("sbps\\veterans"), kVendrake);
     SquadController& controller = *squad->GetController();
     controller.AddExtension(std::make_unique<SquadEnergyExt>(controller));
-    squad->AddEntity(*Spawn("ebps\\veteran", kVendrake, 4.0f));
+    // The veteran leads by its element record (without one the squad would have no leader).
+    Entity* veteran = Spawn("ebps\\veteran", kVendrake, 4.0f);
+    veteran->GetController()->AddExtension(std::make_unique<ElementExt>(*veteran->GetController()));
+    squad->AddEntity(*veteran);
     SquadEnergyExt& energy = *Energy(squad);
     EXPECT_FLOAT_EQ(energy.GetMaxEnergy(), 100.0f);  // not levelling yet
     // A level table of six rows lets the squad hold up to 5 energy points.

@@ -475,7 +475,7 @@ TEST_F(ConstructionWorld, FinishingGathersMembersWithNoWayToTheLeader)
         }
         ASSERT_NE(RunningState(*squad), SSID_Construction);
         EXPECT_EQ(m_codes.Count(GameEventSys::GE_StructureRefunded), 1u);
-        const Entity* leader = FindLeaderEntity(*squad);
+        const Entity* leader = FindLeaderEntityInGroup(*squad);
         ASSERT_NE(leader, nullptr);
         const Entity* other = m_world->GetEntityFromID(squad->GetMemberIDs().back());
         EXPECT_EQ(DistanceSqr2D(other->GetPosition(), leader->GetPosition()) < 0.01f, !reachable);

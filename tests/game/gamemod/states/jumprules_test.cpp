@@ -103,7 +103,7 @@ TEST_F(JumpRulesTest, WithinThirtyPercentOverTheJumpDistanceTheSquadJumpsAtOnce)
 
 TEST_F(JumpRulesTest, TheJumpOrderDecidesWhoTakesOffWithoutWaiting)
 {
-    const Entity* leader = FindLeaderEntity(*squad);
+    const Entity* leader = FindLeaderEntityInGroup(*squad);
     ASSERT_NE(leader, nullptr);
     struct Case
     {

@@ -38,7 +38,7 @@ const SquadEnergyExtInfo* InfoOf(const Squad& squad)
 const AttribLevelRow* LevelRowOf(const Squad& squad)
 {
     const SquadLevelingExt* leveling = FindSquadLevelingExt(&squad);
-    const Entity* leader = leveling != nullptr ? FindLeaderEntity(squad) : nullptr;
+    const Entity* leader = leveling != nullptr ? FindLeaderEntityInGroup(squad) : nullptr;
     const PropertyBagGroup* blueprint = leader != nullptr ? leader->GetBlueprint() : nullptr;
     const LevelingExtInfo* info = blueprint != nullptr && blueprint->GetType() == BGT_Entity
                                       ? GetLevelingExtInfo(*blueprint)

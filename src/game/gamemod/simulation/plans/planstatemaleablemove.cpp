@@ -95,7 +95,7 @@ void PlanStateMaleableMove::ComputeRanges(const std::vector<Entity*>& members)
             break;
         case Info::DT_SquadLeaderRange:
         {
-            const Entity* leader = FindLeaderEntity(GetProcessor().GetSquad());
+            const Entity* leader = FindLeaderEntityInGroup(GetProcessor().GetSquad());
             m_squadRange = leader != nullptr && CombatExt::Of(*leader) != nullptr
                                ? MaxRangeOf(*leader)
                                : largest;

@@ -64,7 +64,7 @@ void PlanStatePerformActions::Update()
         }
         case PlanStatePerformActionsInfo::TK_ExecutingSquadLeader:
         {
-            const Entity* leader = FindLeaderEntity(plan.GetSquad());
+            const Entity* leader = FindLeaderEntityInGroup(plan.GetSquad());
             if (leader != nullptr && HasCurrentEntity(leader->GetID()) && IsAlive(*leader))
             {
                 Target target;

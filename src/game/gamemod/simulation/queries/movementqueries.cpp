@@ -55,7 +55,7 @@ bool CanSquadLeaderReachEntity(const Squad* squad, const Entity* entity)
     {
         return false;
     }
-    const Entity* leader = FindLeaderEntity(*squad);
+    const Entity* leader = FindLeaderEntityInGroup(*squad);
     return leader != nullptr && ModMatchRules::Instance().HasSectorRouteToEntity(*leader, *entity);
 }
 
@@ -78,7 +78,7 @@ bool CanSquadReachTarget(const Target& target, const Squad* squad)
             goal.SetEntity(*first);
         }
     }
-    const Entity* leader = FindLeaderEntity(*squad);
+    const Entity* leader = FindLeaderEntityInGroup(*squad);
     return leader != nullptr && ModMatchRules::Instance().IsTargetReachable(
                                     *leader, goal, std::numeric_limits<float>::max(), kReachBudget);
 }

@@ -1,6 +1,7 @@
 #include "game/gamemod/simulation/queries/squadleaderqueries.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/squad/squad.h"
@@ -13,22 +14,31 @@ Entity* FindEntity(uint32_t id)
 {
     return g_World != nullptr ? g_World->GetEntityFromID(id) : nullptr;
 }
-}  // namespace
 
-Entity* FindLeaderEntity(const Squad& squad)
+// The squad's members that the world knows, in member order; only the spawned ones when asked.
+std::vector<Entity*> MembersOf(const Squad& squad, bool spawnedOnly)
 {
-    Entity* first = nullptr;
-    Entity* candidate = nullptr;
-    const ElementRecord* candidateRecord = nullptr;
+    std::vector<Entity*> members;
+    members.reserve(squad.GetMemberIDs().size());
     for (uint32_t id : squad.GetMemberIDs())
     {
         Entity* entity = FindEntity(id);
-        if (entity == nullptr || !entity->HasEntityFlag(Entity::EF_Spawned))
+        if (entity != nullptr && (!spawnedOnly || entity->HasEntityFlag(Entity::EF_Spawned)))
         {
-            continue;
+            members.push_back(entity);
         }
-        first = first != nullptr ? first : entity;
-        const ElementRecord* record = ElementRecord::Of(*entity);
+    }
+    return members;
+}
+}  // namespace
+
+Entity* FindLeaderEntity(std::span<Entity* const> group)
+{
+    Entity* candidate = nullptr;
+    const ElementRecord* candidateRecord = nullptr;
+    for (Entity* entity : group)
+    {
+        const ElementRecord* record = entity != nullptr ? ElementRecord::Of(*entity) : nullptr;
         if (record == nullptr)
         {
             continue;
@@ -45,7 +55,26 @@ Entity* FindLeaderEntity(const Squad& squad)
             candidateRecord = record;
         }
     }
-    return candidate != nullptr ? candidate : first;
+    return candidate;
+}
+
+Entity* FindLeaderEntityInGroup(const Squad& squad)
+{
+    return FindLeaderEntity(MembersOf(squad, false));
+}
+
+Entity* GetSquadLeaderOrFirstEntity(const Squad& squad)
+{
+    const std::vector<Entity*> members = MembersOf(squad, false);
+    Entity* leader = FindLeaderEntity(members);
+    return leader != nullptr || members.empty() ? leader : members.front();
+}
+
+Entity* FindSpawnedLeaderOrFirst(const Squad& squad)
+{
+    const std::vector<Entity*> spawned = MembersOf(squad, true);
+    Entity* leader = FindLeaderEntity(spawned);
+    return leader != nullptr || spawned.empty() ? leader : spawned.front();
 }
 
 Math::Vector3f GetSquadPosition(const Squad& squad)

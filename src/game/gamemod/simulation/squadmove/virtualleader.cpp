@@ -400,7 +400,7 @@ bool VirtualLeader::HasArrived(const Squad* squad, const Target& target, float d
     const Entity* entity = m_entity.Get();
     if (entity == nullptr && squad != nullptr)
     {
-        entity = FindLeaderEntity(*squad);
+        entity = FindLeaderEntityInGroup(*squad);
     }
     if (entity == nullptr)
     {

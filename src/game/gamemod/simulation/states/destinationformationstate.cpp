@@ -377,7 +377,7 @@ bool DestinationFormationState::HasWorkFor(const Entity& member) const
     {
         return false;
     }
-    if (m_ignoreLeader && FindLeaderEntity(m_squad) == &member)
+    if (m_ignoreLeader && FindLeaderEntityInGroup(m_squad) == &member)
     {
         return false;
     }

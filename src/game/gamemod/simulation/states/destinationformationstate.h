@@ -6,15 +6,15 @@
 // leader (the first member) stands on the destination; the others stand on a ring around the
 // destination, radius 1 + 0.5 per member, the first of them straight ahead along the heading
 // and the rest counter-clockwise at equal angles, in member order. When the leader is ignored,
-// the squad's leader (FindLeaderEntity) is never taken. A member without a spot (one that came
-// after the layout) is sent to the destination point itself. A member is held while it walks, and
-// until it stands within 0.25 of its spot; a member whose move to its spot (with the same arrival
-// distance) ended short is let go, unless continuous updates send it again when it stopped farther
-// off than the arrival distance; a member whose last order was the previous movement's and failed
-// for want of a path is not taken. Each tick every held member that is not already on its way to
-// its spot is ordered there (the arrival distance, the speed multiplier when above 0, the final
-// facing towards the facing point, the squad-path flag), except members whose decision delay runs
-// and members with a deployed weapon, whose set-up weapons are told to tear down instead.
+// the squad's leader (FindLeaderEntityInGroup) is never taken. A member without a spot (one that
+// came after the layout) is sent to the destination point itself. A member is held while it walks,
+// and until it stands within 0.25 of its spot; a member whose move to its spot (with the same
+// arrival distance) ended short is let go, unless continuous updates send it again when it stopped
+// farther off than the arrival distance; a member whose last order was the previous movement's and
+// failed for want of a path is not taken. Each tick every held member that is not already on its
+// way to its spot is ordered there (the arrival distance, the speed multiplier when above 0, the
+// final facing towards the facing point, the squad-path flag), except members whose decision delay
+// runs and members with a deployed weapon, whose set-up weapons are told to tear down instead.
 //
 // A destination that is an entity or a squad is followed: once it stands more than 2 units from
 // the point the spots were laid around, they are laid out again there and every member is

@@ -54,7 +54,7 @@ void FormationMovementState::SetTarget(const Target& target, float outerRadius, 
     m_reissue = false;
     m_moveType = 0xFFFFFFFF;
     m_hasSquadMovementFailed = false;
-    const Entity* leader = FindLeaderEntity(m_squad);
+    const Entity* leader = FindLeaderEntityInGroup(m_squad);
     m_leaderAtTarget = leader != nullptr ? leader->GetID() : 0;
     m_squadMovement.SetMoveTypeBag(GetSquadMoveTypeBag(m_squad));
     m_squadMovement.SetGoalTarget(target);

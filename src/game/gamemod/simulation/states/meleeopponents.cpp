@@ -206,7 +206,7 @@ bool IsSquadInMeleeStance(const Squad* squad)
 
 bool CanReachMeleeTarget(const Target& target, const Squad& squad, float distance)
 {
-    const Entity* leader = FindLeaderEntity(squad);
+    const Entity* leader = FindLeaderEntityInGroup(squad);
     if (leader == nullptr || !target.IsSet())
     {
         return false;

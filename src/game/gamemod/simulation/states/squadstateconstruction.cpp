@@ -463,7 +463,7 @@ int32_t SquadStateConstruction::Finish()
         OrderEntityGroupStop(GetSquad().GetMemberIDs());
     }
     // Members with no way to their leader (walled in by the new structure) join it.
-    if (const Entity* leader = FindLeaderEntity(GetSquad()))
+    if (const Entity* leader = FindLeaderEntityInGroup(GetSquad()))
     {
         const Math::Vector3f at = leader->GetPosition();
         for (Entity* member : GetSquadMembers(&GetSquad(), true))

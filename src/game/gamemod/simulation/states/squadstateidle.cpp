@@ -214,7 +214,7 @@ int32_t SquadStateIdle::SearchCover()
     {
         m_coverFacing = sum * (1.0f / static_cast<float>(near));
     }
-    else if (const Entity* leader = FindLeaderEntity(squad))
+    else if (const Entity* leader = FindLeaderEntityInGroup(squad))
     {
         m_coverFacing = leader->GetPosition() + leader->GetHeading() * kCoverFacingAhead;
     }
@@ -233,7 +233,7 @@ int32_t SquadStateIdle::SearchCover()
     query.target.SetPosition(m_coverFacing);
     query.minDistanceToTarget = 5.0f;
     query.ringRadius = 10.0f;
-    const Entity* leader = FindLeaderEntity(squad);
+    const Entity* leader = FindLeaderEntityInGroup(squad);
     if (leader != nullptr && FindCoverSpot(query, *leader, {home.x, home.z}) == 0)
     {
         const Math::Vector3f spot{query.spot.x, home.y, query.spot.y};

@@ -201,7 +201,7 @@ void SquadStateJump::SetUpChain()
 
     m_delay.SetMaxDelay(bag != nullptr ? static_cast<uint32_t>(std::max(bag->jumpDelayMax, 0)) : 0);
     m_delay.ClearReleased();
-    const Entity* leader = FindLeaderEntity(squad);
+    const Entity* leader = FindLeaderEntityInGroup(squad);
     if (leader != nullptr && m_jumpOrder == 1)
     {
         m_delay.ReleaseEntity(leader->GetID());

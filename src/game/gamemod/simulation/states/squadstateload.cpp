@@ -230,7 +230,7 @@ int32_t SquadStateLoad::OnMove(const Event& event)
                     }
                 }
                 HoldExt* hold = GetEntityHoldExt(GetHold());
-                if (FindLeaderEntity(GetSquad()) == nullptr || hold == nullptr)
+                if (FindLeaderEntityInGroup(GetSquad()) == nullptr || hold == nullptr)
                 {
                     return END_STATE;
                 }

@@ -124,7 +124,7 @@ bool SquadStateMove::ReadMoveDestination(const WorldCommand& command, MoveDestin
                                       : Math::Vector3f{1.0f, 0.0f, 0.0f};
             read.facing.SetDirection(direction);
         }
-        const Entity* leader = FindLeaderEntity(GetSquad());
+        const Entity* leader = FindLeaderEntityInGroup(GetSquad());
         read.destination.SetPosition(leader != nullptr ? leader->GetPosition()
                                                        : GetSquadPosition(GetSquad()));
     }
@@ -423,7 +423,7 @@ const Entity* SquadStateMove::GetLeader() const
     const Entity* leader = g_World != nullptr && m_formationMovement.GetLeaderID() != 0
                                ? g_World->GetEntityFromID(m_formationMovement.GetLeaderID())
                                : nullptr;
-    return leader != nullptr ? leader : FindLeaderEntity(GetSquad());
+    return leader != nullptr ? leader : FindLeaderEntityInGroup(GetSquad());
 }
 
 bool SquadStateMove::IsQueuedMoveChaining() const

@@ -273,7 +273,7 @@ int32_t SquadStatePatrol::AdvanceWaypoint(const Event& event, int32_t resumeStat
     }
     if (!event.done)
     {
-        const Entity* leader = FindLeaderEntity(GetSquad());
+        const Entity* leader = FindLeaderEntityInGroup(GetSquad());
         Math::Vector3f waypoint;
         GetWaypointPosition(m_currentWaypoint, waypoint);
         const float reach = m_pauseTime > 0.0f ? 0.0f : kAdvanceDistance;

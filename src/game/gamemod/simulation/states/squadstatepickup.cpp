@@ -188,7 +188,7 @@ int32_t SquadStatePickup::OnPickup(const Event& event)
     {
         return STATE_MOVE;
     }
-    Entity* leader = FindLeaderEntity(GetSquad());
+    Entity* leader = FindLeaderEntityInGroup(GetSquad());
     if (leader != nullptr && IsWithinHandOver(leader->GetPosition(), HorizontalSize(kUnitScale),
                                               item->GetPosition(), HorizontalSize(kUnitScale)))
     {

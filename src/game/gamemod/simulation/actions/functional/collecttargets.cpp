@@ -91,7 +91,7 @@ Math::Vector3f HeadingOf(const Target& target)
     }
     if (const Squad* squad = target.GetSquad())
     {
-        const Entity* leader = FindLeaderEntity(*squad);
+        const Entity* leader = FindLeaderEntityInGroup(*squad);
         return leader != nullptr ? leader->GetHeading() : up;
     }
     return up;

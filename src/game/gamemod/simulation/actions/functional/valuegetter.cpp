@@ -302,15 +302,7 @@ const Entity* AnsweringEntity(const Target& target)
         return entity;
     }
     const Squad* squad = target.GetSquad();
-    if (squad == nullptr || squad->GetMemberIDs().empty() || g_World == nullptr)
-    {
-        return nullptr;
-    }
-    if (const Entity* leader = FindLeaderEntity(*squad))
-    {
-        return leader;
-    }
-    return g_World->GetEntityFromID(squad->GetMemberIDs().front());
+    return squad != nullptr ? GetSquadLeaderOrFirstEntity(*squad) : nullptr;
 }
 
 const Weapon* ChooseWeapon(const Entity& entity, int32_t choice)
