@@ -258,46 +258,49 @@ int32_t ModSetup::FindWinConditionIndex(std::string_view name) const
     return -1;
 }
 
+namespace
+{
+// A field of the record, or the field type's empty value without a record.
+template <typename T>
+T FieldOr(const ModWinCondition* found, T ModWinCondition::*field)
+{
+    return found != nullptr ? found->*field : T{};
+}
+}  // namespace
+
 std::string ModSetup::GetWinConditionName(int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    return found != nullptr ? found->name : std::string();
+    return FieldOr(WinConditionAt(index), &ModWinCondition::name);
 }
 
 std::string ModSetup::GetWinConditionPath(int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    return found != nullptr ? found->path : std::string();
+    return FieldOr(WinConditionAt(index), &ModWinCondition::path);
 }
 
 uint32_t ModSetup::GetWinConditionCRC(int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    return found != nullptr ? found->crc : 0u;
+    return FieldOr(WinConditionAt(index), &ModWinCondition::crc);
 }
 
 void ModSetup::GetWinConditionTitle(std::u16string& out, int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    out = found != nullptr ? found->title : std::u16string();
+    out = FieldOr(WinConditionAt(index), &ModWinCondition::title);
 }
 
 void ModSetup::GetWinConditionWinMessage(std::u16string& out, int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    out = found != nullptr ? found->winMessage : std::u16string();
+    out = FieldOr(WinConditionAt(index), &ModWinCondition::winMessage);
 }
 
 void ModSetup::GetWinConditionLoseMessage(std::u16string& out, int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    out = found != nullptr ? found->loseMessage : std::u16string();
+    out = FieldOr(WinConditionAt(index), &ModWinCondition::loseMessage);
 }
 
 void ModSetup::GetWinConditionDescription(std::u16string& out, int32_t index) const
 {
-    const ModWinCondition* found = WinConditionAt(index);
-    out = found != nullptr ? found->description : std::u16string();
+    out = FieldOr(WinConditionAt(index), &ModWinCondition::description);
 }
 
 void ModSetup::GetWinConditionPrimaryColour(uint32_t& out, int32_t index) const

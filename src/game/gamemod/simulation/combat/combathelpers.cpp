@@ -915,12 +915,10 @@ namespace
 // only as its owner's (a squad order may allow it).
 bool IsEmptyUnsharedHoldStructure(const Entity* entity)
 {
-    if (entity == nullptr || !IsEntityStructure(entity))
-    {
-        return false;
-    }
+    // The extension first: most targets have none, and the bag lookups cost more.
     const HoldExt* hold = GetEntityHoldExt(entity);
-    return hold != nullptr && !hold->HasHeldSquad() && !IsSharedHold(entity);
+    return hold != nullptr && !hold->HasHeldSquad() && IsEntityStructure(entity) &&
+           !IsSharedHold(entity);
 }
 }  // namespace
 
