@@ -44,7 +44,7 @@ void ShowMeleeWargear(Entity& unit, bool show)
 {
     if (WargearExt* wargear = WargearExt::Of(unit))
     {
-        wargear->SetSlotDisplay(show);
+        wargear->SetShowMeleeVisuals(show);
     }
 }
 

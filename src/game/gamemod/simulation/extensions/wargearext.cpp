@@ -336,7 +336,7 @@ void WargearExt::EquipDefaultsFiltered(bool exclusive, bool melee)
     }
 }
 
-void WargearExt::SetSlotDisplay(bool show)
+void WargearExt::SetShowMeleeVisuals(bool show)
 {
     if (show == m_showMeleeVisuals)
     {

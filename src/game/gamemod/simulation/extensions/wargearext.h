@@ -80,7 +80,7 @@ public:
     // Everything off, then the defaults, skipping weapons whose exclusive flag (and, for an
     // exclusive set, melee-ness) differs.
     void EquipDefaultsFiltered(bool exclusive, bool melee);
-    void SetSlotDisplay(bool show);
+    void SetShowMeleeVisuals(bool show);
 
     const std::vector<const PropertyBagGroup*>& GetEquipped() const { return m_equipped; }
     bool IsWearing(const PropertyBagGroup* wargear) const;
