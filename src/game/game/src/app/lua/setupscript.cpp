@@ -243,6 +243,7 @@ void SetupScript::Register(Velloc& state)
     bind("AddWinCondition", &SetupScript::AddWinCondition);
     bind("SetRandomSeed", &SetupScript::SetRandomSeed);
     bind("GetRandomSeed", &SetupScript::GetRandomSeed);
+    bind("SetScenarioScript", &SetupScript::SetScenarioScript);
     bind("GetPlayerCount", &SetupScript::GetPlayerCount);
     bind("GetPlayerLocalIndex", &SetupScript::GetPlayerLocalIndex);
     bind("GetPlayerType", &SetupScript::GetPlayerType);

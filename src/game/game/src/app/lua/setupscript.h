@@ -91,6 +91,10 @@ public:
     void AddWinCondition(const char* name);
     void SetRandomSeed(unsigned seed);
     unsigned GetRandomSeed();
+    // The scenario script the match runs instead of its map's own: a safe path below "DATA:Maps\"
+    // without extension ("FreeForAll/ash_fields_skirmish"), kept in the match description's
+    // scenario record, so replays and saves carry it. Call after the game type's set-up.
+    void SetScenarioScript(const char* path);
 
     // Players (slot index from 0)
     int GetPlayerCount();

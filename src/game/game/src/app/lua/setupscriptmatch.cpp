@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/base/asciicase.h"
 #include "engine/base/utf.h"
@@ -20,6 +22,7 @@
 #include "game/game/src/app/profile/playerprofile.h"
 #include "game/game/src/app/profile/playerprofileman.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
+#include "game/game/src/gameobj/scenarioscriptsetup.h"
 #include "game/game/src/gameobj/replay/replaylist.h"
 #include "game/gameengine/savedgames.h"
 #include "game/gamemod/mod/modsetup.h"
@@ -449,4 +452,21 @@ void SetupScript::SetRandomSeed(unsigned seed)
 unsigned SetupScript::GetRandomSeed()
 {
     return m_gameInfo.GetRandomSeed();
+}
+
+void SetupScript::SetScenarioScript(const char* path)
+{
+    RequireBefore();
+    if (m_gameInfo.GetScenarioInfo().GetPath().empty())
+    {
+        Fail("no scenario to give a script (%s)\n", Text(path));
+    }
+    const std::optional<std::string> script = ScenarioScriptSetup::ScriptPathFromOption(Text(path));
+    if (!script.has_value() || script->size() > ScenarioInfo::kMaxScriptPathLength)
+    {
+        Fail("invalid scenario script (%s)\n", Text(path));
+    }
+    ScenarioInfo scenario = m_gameInfo.GetScenarioInfo();
+    scenario.SetScriptPath(*script);
+    m_gameInfo.SetScenario(scenario);
 }

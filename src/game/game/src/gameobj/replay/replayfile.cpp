@@ -226,11 +226,14 @@ void ReplayFile::ReadChunks(fs::ByteStream& stream, uint32_t& frameCount, GameIn
         chunky.PopChunk();
         chunky.PopChunk();
 
-        const ScenarioInfo known = FindKnownScenario(scenario);
+        ScenarioInfo known = FindKnownScenario(scenario);
         if (known.GetPath().empty())
         {
             Refuse("unknown scenario '" + scenario.GetPath() + "'");
         }
+        // The match description may have given the map another scenario script; the match
+        // loader checks the path before it runs anything.
+        known.SetScriptPath(scenario.GetScriptPath());
         info.SetScenario(known);
         frameCount = frames;
     }
