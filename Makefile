@@ -34,7 +34,8 @@ run: configure-release
 	@cmake --build $(REL_DIR) -j $(JOBS) --target afl2 replaychecksums
 	@./scripts/run-match.sh $(REL_DIR)/bin/afl2 $(MATCH_SECONDS)
 
-# Rewrites the golden checksum stream (tests/golden/ash_fields_match.txt) from the sample match
+# Rewrites the golden checksum streams (tests/golden/ash_fields_match.txt) of the sample match and
+# of the skirmish between computer players (tests/golden/ash_fields_skirmish.txt)
 # as the release build records it, the golden trace of the weapons' fight
 # (tests/golden/weapons_trace.txt), that of the squads in formation
 # (tests/golden/squads_trace.txt) and that of the production match
@@ -45,6 +46,8 @@ golden: configure-release
 	  productiontrace
 	@./scripts/golden-stream.sh make $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
 	  tests/golden/ash_fields_match.txt
+	@./scripts/golden-stream.sh make-skirmish $(REL_DIR)/bin/afl2 $(REL_DIR)/tools/replaychecksums data \
+	  tests/golden/ash_fields_skirmish.txt
 	@$(REL_DIR)/tools/weapontrace >tests/golden/weapons_trace.txt.new && \
 	  mv tests/golden/weapons_trace.txt.new tests/golden/weapons_trace.txt && \
 	  echo "weapons trace: $$(wc -l <tests/golden/weapons_trace.txt) lines written to tests/golden/weapons_trace.txt"

@@ -10,6 +10,9 @@
 #   golden-stream.sh make <afl2> <replaychecksums> <data folder> <golden file>
 #     records the sample match on the data folder (in a fresh user folder) and writes its
 #     stream to the golden file. `make golden` runs it on data/ with the release build.
+#   golden-stream.sh make-skirmish <afl2> <replaychecksums> <data folder> <golden file>
+#     the same for the skirmish between computer players (scripts/skirmish_record.lua), kept in
+#     tests/golden/ash_fields_skirmish.txt.
 set -u
 
 compare() {
@@ -68,10 +71,26 @@ make_golden() {
   echo "golden stream: $(wc -l <"$golden" | tr -d ' ') frames written to $golden"
 }
 
+make_skirmish_golden() {
+  program=$(realpath "$1") tool=$(realpath "$2") data=$3 golden=$4
+  user=$(mktemp -d)
+  trap 'rm -rf "$user"' EXIT
+  (cd "$data" && XDG_DATA_HOME="$user" "$program" -Init scripts/skirmish_record.lua \
+    -exec scripts/skirmish_end.lua -simrate 1000 >"$user/record.txt" 2>&1) ||
+    { echo "golden stream: the skirmish recording failed:"; sed 's/^/  /' "$user/record.txt"; return 1; }
+  replay="$user/AFL2/Playback/skirmish.rec"
+  "$tool" "$replay" >"$golden.new" && [ -s "$golden.new" ] ||
+    { rm -f "$golden.new"; echo "golden stream: the skirmish replay could not be read"; return 1; }
+  mv "$golden.new" "$golden"
+  echo "golden stream: $(wc -l <"$golden" | tr -d ' ') skirmish frames written to $golden"
+}
+
 case "${1:-}" in
   compare) [ $# -eq 4 ] && { compare "$2" "$3" "$4"; exit $?; } ;;
   make) [ $# -eq 5 ] && { make_golden "$2" "$3" "$4" "$5"; exit $?; } ;;
+  make-skirmish) [ $# -eq 5 ] && { make_skirmish_golden "$2" "$3" "$4" "$5"; exit $?; } ;;
 esac
 echo "usage: golden-stream.sh compare <replaychecksums> <replay> <golden file>" >&2
 echo "       golden-stream.sh make <afl2> <replaychecksums> <data folder> <golden file>" >&2
+echo "       golden-stream.sh make-skirmish <afl2> <replaychecksums> <data folder> <golden file>" >&2
 exit 2

@@ -7,7 +7,11 @@
 # "presentation": the camera following a squad, key events, sounds, shakes, team colours and a
 # screenshot every 10 frames), whose checksum stream must equal the first recording's; last, the
 # menu front end alone with "dev" (its start work on its loader thread), given console lines on
-# standard input: a Lua line and the key-binding functions.
+# standard input: a Lua line and the key-binding functions. Last, a skirmish between two real
+# computer players (Vendrake against Ordovar, scripts/skirmish_record.lua), recorded until a
+# side is annihilated or the scenario's time limit, played back with every checksum compared,
+# and recorded again with the same seed, whose command stream must be equal; its checksum
+# stream is compared with tests/golden/ash_fields_skirmish.txt.
 #   scripts/run-match.sh <afl2 program> [seconds of play, default 30]
 # The match legs step SIM_RATE times a second (default 50: five times real time; the switch
 # "simrate" of the exec scripts). A user folder without settings gets a settings file that asks
@@ -25,6 +29,10 @@ scripts=$(realpath "$(dirname "$0")")
 # The replay's checksum stream is compared with the committed golden stream (make golden).
 checksums="$(dirname "$program")/../tools/replaychecksums"
 golden="$scripts/../tests/golden/ash_fields_match.txt"
+skirmishgolden="$scripts/../tests/golden/ash_fields_skirmish.txt"
+# The skirmish between computer players steps SKIRMISH_RATE times a second (default 1000: a
+# hundred times real time, or as fast as the machine goes).
+skirmishrate=${SKIRMISH_RATE:-1000}
 cd "$scripts/../data" || exit 1
 record=$(mktemp)
 playback=$(mktemp)
@@ -34,8 +42,15 @@ barestream=$(mktemp)
 presentedstream=$(mktemp)
 console=$(mktemp)
 barereplay=$(mktemp)
+skirmish=$(mktemp)
+skirmishplay=$(mktemp)
+skirmishagain=$(mktemp)
+skirmishreplay=$(mktemp)
+skirmishcommands=$(mktemp)
+skirmishagaincommands=$(mktemp)
 trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
-  "$barereplay" "$console"' EXIT
+  "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
+  "$skirmishcommands" "$skirmishagaincommands"' EXIT
 # The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
 save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
 rm -f "$save"
@@ -108,6 +123,45 @@ consoletrace=$(sed -n 's/^afl2: trace log //p' "$console" | head -n 1)
 fethread="not on its loader thread"
 [ -n "$consoletrace" ] && grep -q "threaded loading task complete" "$consoletrace" 2>/dev/null &&
   fethread="on its loader thread"
+echo "afl2: run 6: recording a skirmish between two computer players (scripts/skirmish_record.lua)..."
+"$program" -Init scripts/skirmish_record.lua -exec scripts/skirmish_end.lua \
+  -simrate "$skirmishrate" >"$skirmish" 2>&1
+code6=$?
+skirmishfile=$(sed -n 's/^afl2: replay saved: //p' "$skirmish" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
+skirmishframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$skirmish" | head -n 1)
+skirmishcopied=no
+if [ -n "$skirmishfile" ] && cp "$skirmishfile" "$skirmishreplay"; then
+  skirmishcopied=yes
+  "$checksums" --commands "$skirmishreplay" >"$skirmishcommands" 2>/dev/null || skirmishcopied=no
+fi
+echo "afl2: run 7: playing the skirmish back (scripts/skirmish_playback.lua)..."
+"$program" -Init scripts/skirmish_playback.lua -exec scripts/end_match.lua \
+  -quitframe "${skirmishframes:-1}" -matchseconds 600 -simrate "$skirmishrate" >"$skirmishplay" 2>&1
+code7=$?
+echo "afl2: run 8: recording the skirmish again with the same seed..."
+"$program" -Init scripts/skirmish_record.lua -exec scripts/skirmish_end.lua \
+  -simrate "$skirmishrate" >"$skirmishagain" 2>&1
+code8=$?
+againfile=$(sed -n 's/^afl2: replay saved: //p' "$skirmishagain" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
+sameskirmish="no second recording"
+sameskirmishcode=1
+if [ "$skirmishcopied" = yes ] && [ -n "$againfile" ] &&
+   "$checksums" --commands "$againfile" >"$skirmishagaincommands" 2>/dev/null; then
+  if cmp -s "$skirmishcommands" "$skirmishagaincommands"; then
+    sameskirmish="equal command stream"
+    sameskirmishcode=0
+  else
+    differs=$(diff "$skirmishcommands" "$skirmishagaincommands" | sed -n 's/^[<>] \([0-9]*\) .*/\1/p' | head -n 1)
+    sameskirmish="command stream differs at frame ${differs:-?}"
+  fi
+fi
+skirmishgoldencode=1
+skirmishgoldenline="no replay to compare"
+if [ "$skirmishcopied" = yes ]; then
+  skirmishgoldenline=$("$scripts/golden-stream.sh" compare "$checksums" "$skirmishreplay" "$skirmishgolden")
+  skirmishgoldencode=$?
+  skirmishgoldenline=${skirmishgoldenline#golden stream: }
+fi
 presentedreplay=$(sed -n 's/^afl2: replay saved: //p' "$presented" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
 screenfiles=$(ls "$screens"/presentation_f*.tga 2>/dev/null | wc -l | tr -d ' ')
 rm -f "$screens"/presentation_f*.tga
@@ -243,6 +297,23 @@ line "processor time:" "$cpuline, presented $(cpu "$presented"), console $(cpu "
 echo
 echo "The presentation of run 4 (headless devices)"
 topics presentation "$presented"
+echo
+echo "The skirmish between computer players (runs 6 to 8)"
+skirmishover=$(sed -n 's/^afl2: game over: //p' "$skirmish" | head -n 1)
+skirmishend="no game over"
+case "$skirmishover" in
+  *": the game was ended") skirmishend="frame $(echo "$skirmishover" | sed -n 's/^frame \([0-9]*\) .*/\1/p'): time limit (no winner)" ;;
+  ?*) skirmishend="$skirmishover" ;;
+esac
+skirmishplayed=$(field playback "$skirmishplay")
+skirmishverified=$(number "$skirmishplayed" "frames verified")
+skirmisherrors=$(number "$skirmishplayed" "checksum errors")
+skirmishreplayed=$(number "$skirmishplayed" "frames simulated")
+line "skirmish:" "ash_fields, ${skirmishend}"
+line "computer players:" "$(sed -n 's/^afl2: computer players: //p' "$skirmish" | head -n 1)"
+line "skirmish replay:" "${skirmishverified:-no} frames verified, ${skirmisherrors:-no} checksum errors; same seed again: ${sameskirmish}"
+line "skirmish golden:" "${skirmishgoldenline}: the recording against tests/golden/ash_fields_skirmish.txt"
+line "skirmish exits:" "record ${code6}, playback ${code7}, again ${code8}; $(cpu "$skirmish" | sed 's/^/record /')"
 
 # A damaged replay ends at its first unreadable record: every recorded frame must play, and the
 # playback must end the match as the recording did.
@@ -279,6 +350,22 @@ if [ "$code5" -ne 0 ] || [ "$consoleanswer" != yes ] || [ "$listed" -ne 1 ] ||
   sed 's/^/  console | /' "$console"
   exit 1
 fi
+# The skirmish: recorded to its end, every frame played back with its checksums, and the same
+# seed records the same command stream.
+if [ "$code6" -ne 0 ] || [ "$code7" -ne 0 ] || [ "$code8" -ne 0 ] || [ -z "$skirmishover" ] ||
+   [ -z "$skirmishverified" ] || [ "${skirmishverified:-0}" -eq 0 ] ||
+   [ "${skirmisherrors:-1}" -ne 0 ] || [ "${skirmishreplayed:-0}" != "${skirmishframes:-none}" ] ||
+   [ "$sameskirmishcode" -ne 0 ]; then
+  echo "afl2: the skirmish FAILED ($sameskirmish); the runs printed:"
+  sed 's/^/  skirmish | /' "$skirmish"
+  sed 's/^/  skirmish playback | /' "$skirmishplay"
+  exit 1
+fi
+if [ "$skirmishgoldencode" -ne 0 ]; then
+  echo "afl2: the skirmish left its golden stream ($skirmishgoldenline); if the change of" \
+    "behaviour is meant, run 'make golden' and commit tests/golden/ash_fields_skirmish.txt with it."
+  exit 1
+fi
 # A simulation whose checksums left the golden stream changed behaviour: `make golden` writes
 # the new stream, to be committed with the change that made it.
 if [ "$goldencode" -ne 0 ]; then
@@ -291,3 +378,4 @@ if [ "$resumed" = yes ]; then
   echo "afl2: the match resumed from its frame-50 save went on as recorded."
 fi
 echo "afl2: the match with its presentation simulated the same checksums."
+echo "afl2: the skirmish between computer players played back alike and recorded alike again."

@@ -1,8 +1,11 @@
 // replaychecksums: prints the checksum stream a replay carries, one line per recorded frame:
 // "<frame> <checksum as 8 hex digits>" (0 when the frame carried none). The replay's header
 // and chunks are skipped unchecked; each record is checked against the bytes that remain.
+// With --commands each line also gives the commands sent before the frame and the CRC-32 of
+// the frame's command items (stations and encoded commands), so two replays' command streams
+// compare line by line: "<frame> <checksum> <commands before> <items CRC>".
 //
-//   replaychecksums file.rec
+//   replaychecksums [--commands] file.rec
 //
 // Exit code 0 when every record read, 1 when the file is malformed, 2 for bad arguments or a
 // file that does not open.
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/crc.h"
 #include "engine/filesystem/chunky.h"
 #include "engine/filesystem/filestream.h"
 
@@ -53,15 +57,17 @@ void SkipChunks(fs::Chunky& reader, int count)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool commands = argc == 3 && std::string(argv[1]) == "--commands";
+    if (argc != 2 && !commands)
     {
-        std::fprintf(stderr, "usage: replaychecksums file.rec\n");
+        std::fprintf(stderr, "usage: replaychecksums [--commands] file.rec\n");
         return 2;
     }
-    auto stream = fs::FileStream::Open(argv[1], fs::ByteStream::ModeRead);
+    const char* path = argv[argc - 1];
+    auto stream = fs::FileStream::Open(path, fs::ByteStream::ModeRead);
     if (!stream)
     {
-        std::fprintf(stderr, "replaychecksums: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "replaychecksums: cannot open %s\n", path);
         return 2;
     }
     try
@@ -96,14 +102,24 @@ int main(int argc, char** argv)
             {
                 throw fs::ByteStream::Exception("a frame record without its sync command");
             }
-            std::printf("%" PRIu32 " %08" PRIX32 "\n", ReadU32(body.data() + 1),
-                        ReadU32(body.data() + 9));
+            if (commands)
+            {
+                std::printf("%" PRIu32 " %08" PRIX32 " %" PRIu32 " %08" PRIX32 "\n",
+                            ReadU32(body.data() + 1), ReadU32(body.data() + 9),
+                            ReadU32(body.data() + 5),
+                            CRC32Update(0, body.data() + 13, body.size() - 13));
+            }
+            else
+            {
+                std::printf("%" PRIu32 " %08" PRIX32 "\n", ReadU32(body.data() + 1),
+                            ReadU32(body.data() + 9));
+            }
         }
     }
     catch (const fs::ByteStream::Exception& e)
     {
         std::fflush(stdout);
-        std::fprintf(stderr, "replaychecksums: %s: %s (at byte %llu)\n", argv[1], e.what(),
+        std::fprintf(stderr, "replaychecksums: %s: %s (at byte %llu)\n", path, e.what(),
                      static_cast<unsigned long long>(stream->Tell()));
         return 1;
     }
