@@ -48,9 +48,12 @@ skirmishagain=$(mktemp)
 skirmishreplay=$(mktemp)
 skirmishcommands=$(mktemp)
 skirmishagaincommands=$(mktemp)
+# The skirmish runs in a user folder of its own without settings: no vertical sync, so it steps
+# as fast as its rate asks.
+skirmishuser=$(mktemp -d)
 trap 'rm -f "$record" "$playback" "$resume" "$presented" "$barestream" "$presentedstream" \
   "$barereplay" "$console" "$skirmish" "$skirmishplay" "$skirmishagain" "$skirmishreplay" \
-  "$skirmishcommands" "$skirmishagaincommands"' EXIT
+  "$skirmishcommands" "$skirmishagaincommands"; rm -rf "$skirmishuser"' EXIT
 # The user folder's saved games ("SAVE:"): no save of an earlier run may stand in.
 save="${XDG_DATA_HOME:-$HOME/.local/share}/AFL2/Saved Games/match_f50.sv"
 rm -f "$save"
@@ -124,8 +127,8 @@ fethread="not on its loader thread"
 [ -n "$consoletrace" ] && grep -q "threaded loading task complete" "$consoletrace" 2>/dev/null &&
   fethread="on its loader thread"
 echo "afl2: run 6: recording a skirmish between two computer players (scripts/skirmish_record.lua)..."
-"$program" -Init scripts/skirmish_record.lua -exec scripts/skirmish_end.lua \
-  -simrate "$skirmishrate" >"$skirmish" 2>&1
+XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_record.lua \
+  -exec scripts/skirmish_end.lua -simrate "$skirmishrate" >"$skirmish" 2>&1
 code6=$?
 skirmishfile=$(sed -n 's/^afl2: replay saved: //p' "$skirmish" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
 skirmishframes=$(sed -n 's/^afl2: match: \([0-9][0-9]*\) frames simulated.*/\1/p' "$skirmish" | head -n 1)
@@ -135,12 +138,12 @@ if [ -n "$skirmishfile" ] && cp "$skirmishfile" "$skirmishreplay"; then
   "$checksums" --commands "$skirmishreplay" >"$skirmishcommands" 2>/dev/null || skirmishcopied=no
 fi
 echo "afl2: run 7: playing the skirmish back (scripts/skirmish_playback.lua)..."
-"$program" -Init scripts/skirmish_playback.lua -exec scripts/end_match.lua \
-  -quitframe "${skirmishframes:-1}" -matchseconds 600 -simrate "$skirmishrate" >"$skirmishplay" 2>&1
+XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_playback.lua \
+  -exec scripts/end_match.lua -quitframe "${skirmishframes:-1}" -matchseconds 600 -simrate "$skirmishrate" >"$skirmishplay" 2>&1
 code7=$?
 echo "afl2: run 8: recording the skirmish again with the same seed..."
-"$program" -Init scripts/skirmish_record.lua -exec scripts/skirmish_end.lua \
-  -simrate "$skirmishrate" >"$skirmishagain" 2>&1
+XDG_DATA_HOME="$skirmishuser" "$program" -Init scripts/skirmish_record.lua \
+  -exec scripts/skirmish_end.lua -simrate "$skirmishrate" >"$skirmishagain" 2>&1
 code8=$?
 againfile=$(sed -n 's/^afl2: replay saved: //p' "$skirmishagain" | head -n 1 | sed 's/ ([0-9]* bytes)$//')
 sameskirmish="no second recording"
