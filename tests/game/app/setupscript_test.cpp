@@ -92,6 +92,7 @@ TEST_F(SetupScriptTest, PhaseRulesOfTheFunctions)
     const Case cases[] = {
         {"SetRandomSeed(3)", SetupScript::kPhaseBefore, nullptr},
         {"SetRandomSeed(3)", SetupScript::kPhaseConnect, kOnlyBefore},
+        {"SetScenarioScript('PvP/x')", SetupScript::kPhaseConnect, kOnlyBefore},
         {"Record('x')", SetupScript::kPhaseAfterGame, kOnlyBefore},
         {"SetAutoTeams(false, 0)", SetupScript::kPhaseConnect, kOnlyBefore},
         {"Login('a', 'b')", SetupScript::kPhaseConnect, kOnlyBefore},
@@ -160,6 +161,26 @@ TEST_F(SetupScriptTest, ScenarioThatDoesNotLoadLeavesTheDescriptionAsItWas)
     // The script can try again.
     EXPECT_EQ(Run("SetGameSkirmish('ASHEN_RIDGE')"), "");
     EXPECT_EQ(m_info.GetPlayerCount(), 2u);
+}
+
+// The set-up can give the map another scenario script: a safe path below the maps folder,
+// never one that leaves it.
+TEST_F(SetupScriptTest, AScenarioScriptIsASafePathBelowTheMaps)
+{
+    EXPECT_THAT(Run("SetScenarioScript('PvP/ashen_ridge_skirmish')"),
+                HasSubstr("no scenario to give a script (PvP/ashen_ridge_skirmish)"));
+    ASSERT_EQ(Run("SetGameSkirmish('ashen_ridge')"), "");
+    const std::string own = m_info.GetScenarioInfo().GetScriptPath();
+    for (const char* bad : {"../PvP/x", "PvP/../../x", "C:/x", "/abs/x", "data:x", ""})
+    {
+        const std::string call = std::string("SetScenarioScript('") + bad + "')";
+        EXPECT_THAT(Run(call.c_str()), HasSubstr("invalid scenario script (" + std::string(bad)))
+            << bad;
+        EXPECT_EQ(m_info.GetScenarioInfo().GetScriptPath(), own) << bad;
+    }
+    ASSERT_EQ(Run("SetScenarioScript('PvP/ashen_ridge_skirmish')"), "");
+    EXPECT_EQ(m_info.GetScenarioInfo().GetScriptPath(), "DATA:Maps\\PvP/ashen_ridge_skirmish");
+    EXPECT_EQ(m_info.GetScenarioInfo().GetPath(), "Data:Maps/PvP/Ashen_Ridge");
 }
 
 TEST_F(SetupScriptTest, RecordNamesTheReplayAndSetsTheFlag)

@@ -503,6 +503,21 @@ TEST_F(GameRecorderTest, TheScenarioIsResolvedThroughTheKnownScenarios)
     EXPECT_EQ(info.GetScenarioInfo().GetPath(), "data:maps/pvp/ASHEN_RIDGE");
 }
 
+// A scenario script the match description chose for the map travels in the scenario record:
+// the replay plays the known scenario with the recorded script.
+TEST_F(GameRecorderTest, TheRecordedScenarioScriptIsKept)
+{
+    GameInfo written = SinglePlayerInfo();
+    ScenarioInfo scenario = written.GetScenarioInfo();
+    scenario.SetScriptPath("DATA:Maps\\PvP/ashen_ridge_skirmish");
+    written.SetScenario(scenario);
+    RecordTemp(2, written);
+    GameInfo info;
+    ASSERT_EQ(m_recorder.OpenForRead(GameRecorder::kTempReplayPath, info), 2u);
+    EXPECT_EQ(info.GetScenarioInfo().GetPath(), TestScenario().GetPath());
+    EXPECT_EQ(info.GetScenarioInfo().GetScriptPath(), "DATA:Maps\\PvP/ashen_ridge_skirmish");
+}
+
 // The scenario record chunk refuses what it cannot hold instead of cutting it.
 TEST_F(GameRecorderTest, TheScenarioRecordRoundTripsAndRefusesUnknownVersions)
 {
