@@ -1,4 +1,4 @@
-#include "game/gamemod/mod/aiplayerstats.h"
+#include "game/gamemod/ai/aiplayerstats.h"
 
 #include <limits>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
-#include "game/gamemod/mod/aiplayerstats.h"
+#include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 
