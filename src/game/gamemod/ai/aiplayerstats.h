@@ -1,14 +1,22 @@
 #pragma once
 
 // The computer player's statistics record of one player of the match: the player, its nearest
-// ally and nearest enemy by starting position (chosen once, when the record is made), and the
-// tallies the AI keeps, all zero at first. The AI makes one record per player of the world, in
-// the world's player order.
+// ally and nearest enemy by starting position (chosen once, when the record is made), the
+// statistics records of its squads and of its military points, its headquarters and base, and
+// four summed ratings. The shared statistics make one record per player of the world, in the
+// world's player order, and update them once per cycle of AI thinking.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "engine/corvane/target/constentitypointer.h"
+#include "engine/math/vector.h"
+#include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/aimanager.h"
+#include "game/gamemod/ai/aistatsmilitarypoint.h"
+#include "game/gamemod/ai/aistatssquad.h"
 
 class Entity;
 class ModAlliance;
@@ -26,10 +34,6 @@ Entity* FindPlayerHQEntity(const ModWorld& world, const Player& player);
 class AIPlayerStats
 {
 public:
-    static constexpr size_t kTallyBlocks = 4;
-    static constexpr size_t kTallyValues = 40;
-    using Tally = std::array<float, kTallyValues>;
-
     enum Choice : int32_t
     {
         PC_Ally = 0,
@@ -37,11 +41,34 @@ public:
     };
 
     AIPlayerStats(const ModWorld& world, const ModPlayer& player);
+    AIPlayerStats(const AIPlayerStats&) = delete;
+    AIPlayerStats& operator=(const AIPlayerStats&) = delete;
 
     const ModPlayer& GetPlayer() const { return m_player; }
     const ModPlayer* GetNearestAlly() const { return m_nearestAlly; }
     const ModPlayer* GetNearestEnemy() const { return m_nearestEnemy; }
-    const std::array<Tally, kTallyBlocks>& GetTallies() const { return m_tallies; }
+
+    // One statistics update: the military points purged, updated and purged again; new
+    // military points of the player and of its nearest ally added; new squads added and the
+    // squads purged; the ratings summed anew.
+    void Update();
+
+    const AIStatsManager<AIStatsSquad>& GetSquads() const { return m_squads; }
+    const AIStatsManager<AIStatsMilitaryPoint>& GetMilitaryPoints() const { return m_points; }
+    // The summed ratings: all / the squads' / the military points' / the squads' kill credit.
+    const AIClassRating& GetTotalRating() const { return m_totalRating; }
+    const AIClassRating& GetSquadRating() const { return m_squadRating; }
+    const AIClassRating& GetMilitaryPointRating() const { return m_pointRating; }
+    const AIClassRating& GetKillRating() const { return m_killRating; }
+
+    // The entity that stands for the player's base: the cached one, else its headquarters,
+    // else its first entity; null when it owns none.
+    const Entity* GetBaseEntity();
+    // The base entity's position, else the player's starting position.
+    Math::Vector3f GetBasePosition();
+
+    // The first player is on a real game team and the second is missing or on another one.
+    bool IsEnemyOf(const AIPlayerStats* other) const;
 
     // Over the world's players but the record's own, those on its game team (ally) or not
     // (enemy): the one whose starting position is nearest to the record player's by squared
@@ -50,11 +77,23 @@ public:
                                                      Choice choice);
 
 private:
+    void AddMilitaryPointsOf(const Player& owner);
+    void AddSquads();
+    void SumRatings();
+
+    const ModWorld& m_world;
     const ModPlayer& m_player;
     const ModPlayer* m_nearestAlly = nullptr;
     const ModPlayer* m_nearestEnemy = nullptr;
-    std::array<Tally, kTallyBlocks> m_tallies{};
+    AIStatsManager<AIStatsSquad> m_squads;
+    AIStatsManager<AIStatsMilitaryPoint> m_points;
+    ConstEntityPointer m_headquarters;
+    ConstEntityPointer m_base;
+    AIClassRating m_totalRating;
+    AIClassRating m_squadRating;
+    AIClassRating m_pointRating;
+    AIClassRating m_killRating;
 };
 
 // One record per player of the world, in player order.
-std::vector<AIPlayerStats> MakeAIPlayerStats(const ModWorld& world);
+std::vector<std::unique_ptr<AIPlayerStats>> MakeAIPlayerStats(const ModWorld& world);
