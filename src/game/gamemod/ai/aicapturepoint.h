@@ -18,6 +18,7 @@ class AICapturePoint : public AIResource
 public:
     AICapturePoint(AIManagerBase* manager, const Entity& entity, AIPlayer* player,
                    CommandProxy* proxy);
+    ~AICapturePoint() override;
 
     int32_t GetType() const override { return AIOT_CapturePoint; }
     // The entity exists, alive and spawned.

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "game/gamemod/scripting/veskhandletable.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
 #include "game/gamemod/simulation/propertybags/bagqueries.h"
@@ -69,6 +70,11 @@ AIStatsMilitaryPoint::AIStatsMilitaryPoint(const Entity& entity, const Player* o
     : AIStatsObject(entity.GetID()), m_owner(owner), m_entity(&entity)
 {
     Update();
+}
+
+AIStatsMilitaryPoint::~AIStatsMilitaryPoint()
+{
+    VeskHandleTable<AIStatsMilitaryPoint>::Instance().Release(this);
 }
 
 bool AIStatsMilitaryPoint::IsValid() const

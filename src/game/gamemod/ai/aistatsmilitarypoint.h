@@ -35,6 +35,7 @@ public:
 
     // `owner` null for the points nobody owns. The record is updated once at once.
     AIStatsMilitaryPoint(const Entity& entity, const Player* owner);
+    ~AIStatsMilitaryPoint() override;
 
     int32_t GetType() const override { return AIOT_StatsMilitaryPoint; }
     // The entity is still a military point of the owner.
