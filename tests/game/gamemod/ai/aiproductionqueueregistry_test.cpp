@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
@@ -212,14 +214,19 @@ TEST(AIProductionQueueRegistry, SquadProducersNeedSixtyPercentOfTheirLoadout)
 {
     struct Case
     {
-        int members;  // of a loadout of 5
+        int members;  // left of a full squad of 5
         bool chosen;
     };
     for (const Case& c : {Case{2, false}, Case{3, true}, Case{5, true}})
     {
         SCOPED_TRACE(c.members);
         ProductionWorld w;
-        Squad* squad = w.sim.SpawnSquad(w.crew, w.member, kPlayerA, c.members, 12.0f, 12.0f);
+        Squad* squad = w.sim.SpawnSquad(w.crew, w.member, kPlayerA, 5, 12.0f, 12.0f);
+        squad->GetController()->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
+        while (static_cast<int>(squad->GetMemberCount()) > c.members)
+        {
+            squad->RemoveEntity(*w.sim.world.GetEntityFromID(squad->GetMemberIDs().back()));
+        }
         w.proxy.refusals[squad->GetID()] = 0;
         AIProductionQueueRegistry registry(nullptr, w.sim.world.GetPlayerFromID(kPlayerA),
                                            &w.proxy);
