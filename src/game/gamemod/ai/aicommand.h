@@ -17,6 +17,7 @@
 #include "engine/corvane/target/ownerpointer.h"
 #include "engine/corvane/target/target.h"
 #include "engine/math/vector.h"
+#include "game/gamemod/ai/aiobject.h"
 
 class AICapturePoint;
 class CommandProxy;
@@ -105,8 +106,9 @@ private:
 class AICommand_SquadCapture final : public AICommand
 {
 public:
-    // The point is not owned; an invalid point ends the command.
-    explicit AICommand_SquadCapture(const AICapturePoint* point);
+    // The point is not owned; a point that is gone or invalid ends the command.
+    explicit AICommand_SquadCapture(AICapturePoint* point);
+    ~AICommand_SquadCapture() override;
     int32_t GetCommandType() const override { return AICT_SquadCapture; }
     const char* GetName() const override { return "AICommand_SquadCapture"; }
     void Execute(CommandProxy& proxy, const ConstOwnerPointer& owner) override;
@@ -116,7 +118,7 @@ public:
     bool GetTarget(Target& out) const override;
 
 private:
-    const AICapturePoint* m_point;
+    AIObjectRef<AICapturePoint> m_point;
 };
 
 class AICommand_SquadConstruct final : public AICommand
