@@ -18,9 +18,9 @@ void AICapturePointRegistry::Refresh()
     m_victoryPoints = 0;
     for (const Entity* entity : m_world.GetEntitiesInIdOrder())
     {
-        const StrategicPointExtInfo* point = entity->GetBlueprint() != nullptr
-                                                 ? QueryStrategicPointExtInfo(*entity->GetBlueprint())
-                                                 : nullptr;
+        const StrategicPointExtInfo* point =
+            entity->GetBlueprint() != nullptr ? QueryStrategicPointExtInfo(*entity->GetBlueprint())
+                                              : nullptr;
         if (point == nullptr || !IsEntityAliveAndSpawned(entity))
         {
             continue;

@@ -11,12 +11,13 @@
 
 #include "engine/corvane/target/ownerpointer.h"
 #include "game/gamemod/ai/airesource.h"
+#include "game/gamemod/simulation/production/productionqueue.h"
 #include "game/gamemod/simulation/propertybags/resourceamount.h"
 
 class AICommandSenderImp;
 class AIClassRating;
 class CommandProxy;
-class ProductionQueue;
+class Player;
 class PropertyBagGroup;
 
 // What one production task of the host orders: an item kind and its blueprint.
@@ -30,11 +31,13 @@ class AIProductionQueue : public AIResource
 {
 public:
     // Refusal codes of a production check.
-    using Reasons = std::vector<int32_t>;
+    using Reasons = ProductionReasonList;
     static constexpr int32_t kNoItem = 0x7FFFFFFF;
 
-    AIProductionQueue(const ConstOwnerPointer& owner, AIManagerBase* manager, AIPlayer* player,
-                      CommandProxy* proxy);
+    // `player` is the computer player's player, whose producers the record may use; the sender
+    // issues through `proxy`, which outlives the record.
+    AIProductionQueue(const ConstOwnerPointer& owner, AIManagerBase* manager, AIPlayer* host,
+                      const Player* player, CommandProxy& proxy);
     ~AIProductionQueue() override;
 
     int32_t GetType() const override { return AIOT_ProductionQueue; }
@@ -60,6 +63,7 @@ public:
 
 private:
     ConstOwnerPointer m_owner;
+    uint32_t m_playerID;
     CommandProxy* m_proxy;
     std::unique_ptr<AICommandSenderImp> m_sender;
 };

@@ -17,7 +17,7 @@
 
 class AIPlayer;
 class CommandProxy;
-class ModPlayer;
+class Player;
 class PropertyBagGroup;
 class Squad;
 
@@ -27,6 +27,10 @@ public:
     static constexpr int32_t kKindCount = 5;
     static constexpr uint32_t kNoLimit = 4294967295u;
     static constexpr uint32_t kNoRequests = 4294967295u;
+    // The share of its loadout a squad producer must have.
+    static constexpr float kMinSquadFill = 0.6f;
+    // Sorted by blueprint (group type and id), searched by binary search.
+    using BlueprintMap = std::vector<std::pair<uint64_t, uint32_t>>;
 
     // Which queues CanProduce looks at.
     enum QueueFilter : int32_t
@@ -39,7 +43,7 @@ public:
     using AcceptReasons = bool (*)(const AIProductionQueue::Reasons&);
 
     // `player` the host's player (null: no player queue). A queue for the player is made.
-    AIProductionQueueRegistry(AIPlayer* host, const ModPlayer* player, CommandProxy* proxy);
+    AIProductionQueueRegistry(AIPlayer* host, const Player* player, CommandProxy* proxy);
     AIProductionQueueRegistry(const AIProductionQueueRegistry&) = delete;
     AIProductionQueueRegistry& operator=(const AIProductionQueueRegistry&) = delete;
 
@@ -50,9 +54,9 @@ public:
     // How many of the blueprint the player has (squads, entities, their upgrades and the
     // player's own), as of the last update.
     uint32_t GetCount(const PropertyBagGroup* blueprint) const;
-    // A script's limit for the blueprint id; kNoLimit when none.
-    uint32_t GetLimit(uint32_t blueprintID) const;
-    void SetLimit(uint32_t blueprintID, uint32_t limit);
+    // A script's limit for the blueprint; kNoLimit when none.
+    uint32_t GetLimit(const PropertyBagGroup* blueprint) const;
+    void SetLimit(const PropertyBagGroup& blueprint, uint32_t limit);
     void ClearLimits() { m_limits.clear(); }
 
     // Some queue of the kind's producers, by the filter and (when given) of that squad, can make
@@ -60,11 +64,11 @@ public:
     // producers with a command in flight are passed over.
     bool CanProduce(int32_t kind, const PropertyBagGroup* blueprint, bool now, int32_t filter,
                     const Squad* squad, AcceptReasons accept) const;
-    // The valid queues of the kind whose owner offers the blueprint id.
-    uint32_t GetNumCanProduce(int32_t kind, uint32_t blueprintID) const;
+    // The valid queues of the kind whose owner offers the blueprint.
+    uint32_t GetNumCanProduce(int32_t kind, const PropertyBagGroup* blueprint) const;
     // Over those queues, the fewest of `requests` one of them could serve; kNoRequests when no
     // queue offers it.
-    uint32_t GetNumRequestsForProducer(int32_t kind, uint32_t blueprintID,
+    uint32_t GetNumRequestsForProducer(int32_t kind, const PropertyBagGroup* blueprint,
                                        const std::vector<AIProductionRequest>& requests) const;
     // The player's queue when it can make the blueprint and is not busy; else null.
     AIProductionQueue* GetPlayerProducer(int32_t kind, const PropertyBagGroup* blueprint) const;
@@ -74,7 +78,7 @@ public:
     AIProductionQueue* FindEntityProducer(int32_t kind, const PropertyBagGroup* blueprint,
                                           uint32_t squadID) const;
     // The first free, valid, idle squad queue (of that squad id, unless Squad::InvalidID)
-    // whose squad is at least 60 % full, not falling back, and can make the blueprint.
+    // whose squad is at least 60 % full, not suppressed, and can make the blueprint.
     AIProductionQueue* FindSquadProducer(int32_t kind, const PropertyBagGroup* blueprint,
                                          uint32_t squadID) const;
 
@@ -90,20 +94,21 @@ private:
     // The queue registry of the kind's producers; null for a kind outside 0..4.
     const AIManager<AIProductionQueue>* QueuesFor(int32_t kind) const;
     bool IsOwnerBusy(const AIProductionQueue& queue) const;
+    // 2 for a producer on a cell of the threat map whose combined value is positive, else 0.
+    float ThreatKey(const AIProductionQueue& queue) const;
     void UpdateEntityQueues();
     void UpdateSquadQueues();
     void RebuildCounts();
     void RebuildProducible();
 
     AIPlayer* m_host;
-    const ModPlayer* m_player;
+    const Player* m_player;
     CommandProxy* m_proxy;
     AIManager<AIProductionQueue> m_entityQueues;
     AIManager<AIProductionQueue> m_squadQueues;
     AIManager<AIProductionQueue> m_playerQueues;
     std::array<std::vector<const PropertyBagGroup*>, kKindCount> m_producible;
-    // Sorted by blueprint id, searched by binary search.
-    std::vector<std::pair<uint32_t, uint32_t>> m_counts;
-    std::vector<std::pair<uint32_t, uint32_t>> m_limits;
+    BlueprintMap m_counts;
+    BlueprintMap m_limits;
     AIClassRating m_inTaskRating;
 };

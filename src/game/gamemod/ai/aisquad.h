@@ -18,6 +18,7 @@
 class AICommandSenderImp;
 class AITactic;
 class CommandProxy;
+class Random;
 class Squad;
 
 class AISquad : public AIResource
@@ -26,7 +27,9 @@ public:
     // Pauses the task's sender while the squad runs a tactic.
     class PauseTaskCommandSendingPred;
 
-    AISquad(AIManagerBase* manager, AIPlayer* player, CommandProxy* proxy, const Squad& squad,
+    // The squad belongs to the owner of `stats` (its own player when null); the senders issue
+    // through `proxy`, which outlives the record.
+    AISquad(AIManagerBase* manager, AIPlayer* player, CommandProxy& proxy, const Squad& squad,
             AIStatsSquad* stats);
     ~AISquad() override;
 
@@ -71,6 +74,9 @@ public:
     bool HasFiredWeapon(uint32_t ticks) const;
     // Not idle and fired within 32 ticks.
     bool HasRecentCombat() const;
+    // The attack and the defend priority of its tuning entry, summed (the default entry's when
+    // the tuning lists none); 0 for an invalid record.
+    float GetCombatPriority() const;
     // 0 when the squad may take a new task: valid, no task holds it and no tactic runs.
     int32_t GetTaskEligibility() const;
 
@@ -80,8 +86,11 @@ protected:
 
 private:
     void DrawRolls();
+    // A roll between the bounds the aggression gives, from the host's generator.
+    float Roll(Random& random) const;
 
     ConstSquadPointer m_squad;
+    uint32_t m_playerID;
     AIObjectRef<AIStatsSquad> m_stats;
     AIObjectRef<AIStatsMilitaryPoint> m_militaryTarget;
     CommandProxy* m_proxy;

@@ -81,6 +81,10 @@ class CombatTask final : public AISquadTask
 public:
     using AISquadTask::AISquadTask;
     int32_t GetInitialState() const override { return 0; }
+    int32_t GetTaskType() const override { return TASK_Combat; }
+    const char* GetTypeName() const override { return "AICombatTask"; }
+    int32_t TryStart(const ResourceAmount&) override { return SC_NotNow; }
+    bool IsStillValid() override { return true; }
 };
 
 TEST(AISquadTask, ATaskIsMadeWithItsFourSubMachinesKnowingIt)
