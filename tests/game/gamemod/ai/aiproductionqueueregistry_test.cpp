@@ -237,4 +237,43 @@ TEST(AIProductionQueueRegistry, SquadProducersNeedSixtyPercentOfTheirLoadout)
             << "another squad's id";
     }
 }
+
+TEST(AIProductionQueue, RefusalFiltersAndAQueueOfAnotherPlayer)
+{
+    struct Case
+    {
+        std::vector<int32_t> reasons;
+        bool eventually;
+        bool now;
+    };
+    const Case cases[] = {
+        {{}, true, true},           {{15}, true, true},      {{15, 15}, true, true},
+        {{3, 10, 12}, true, false}, {{15, 2}, false, false}, {{11}, false, false},
+        {{13}, false, false},       {{4, 9}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        AIProductionQueue::Reasons reasons;
+        for (const int32_t reason : c.reasons)
+        {
+            reasons.push_back(reason);
+        }
+        EXPECT_EQ(CanProduceEventually(reasons), c.eventually) << c.reasons.size();
+        EXPECT_EQ(CanProduceNow(reasons), c.now) << c.reasons.size();
+    }
+
+    // A queue whose producer passed to another player is no longer the computer player's.
+    ProductionWorld w;
+    AIProductionQueue queue(ConstOwnerPointer(w.first), nullptr, nullptr,
+                            w.sim.world.GetPlayerFromID(kPlayerA), w.proxy);
+    EXPECT_TRUE(queue.IsValid());
+    EXPECT_EQ(queue.GetType(), AIObject::AIOT_ProductionQueue);
+    EXPECT_EQ(queue.FindItemIndex(1, w.crew), 0);
+    EXPECT_EQ(queue.FindItemIndex(0, w.crew), AIProductionQueue::kNoItem);
+    EXPECT_EQ(queue.GetCurrentProduction(), nullptr) << "idle";
+    w.sim.world.ChangeEntityOwner(*w.first, kEnemy);
+    EXPECT_FALSE(queue.IsValid());
+    EXPECT_EQ(queue.FindItemIndex(1, w.crew), AIProductionQueue::kNoItem);
+    EXPECT_FALSE(IsFirstInProductionQueue(nullptr, 1, w.crew));
+}
 }  // namespace
