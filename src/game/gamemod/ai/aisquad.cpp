@@ -207,7 +207,11 @@ int32_t AISquad::GetTaskEligibility() const
     {
         return 1;
     }
-    return IsHeld() ? 2 : 0;
+    if (IsHeld())
+    {
+        return 2;
+    }
+    return m_currentTactic != nullptr ? 3 : 0;
 }
 
 void AISquad::OnReleased()

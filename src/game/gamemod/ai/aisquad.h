@@ -77,7 +77,8 @@ public:
     // The attack and the defend priority of its tuning entry, summed (the default entry's when
     // the tuning lists none); 0 for an invalid record.
     float GetCombatPriority() const;
-    // 0 when the squad may take a new task: valid, no task holds it and no tactic runs.
+    // 0 when the squad may take a new task; else 1 invalid, 2 held by a task or a script, 3 a
+    // tactic runs.
     int32_t GetTaskEligibility() const;
 
 protected:
