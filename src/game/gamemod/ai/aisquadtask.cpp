@@ -1,6 +1,13 @@
 #include "game/gamemod/ai/aisquadtask.h"
 
-// The squad operations follow with the AI squad record.
+#include <cstdio>
+
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "game/gamemod/simulation/propertybags/squadcombatbehaviourextinfo.h"
 
 AISquadTask::AISquadTask(AIPlayer* owner, float priority, int32_t tick)
     : AITask(owner, priority),
@@ -13,27 +20,60 @@ AISquadTask::AISquadTask(AIPlayer* owner, float priority, int32_t tick)
 
 AISquad* AISquadTask::GetSquadResource() const
 {
-    return nullptr;
+    return m_squad != nullptr && m_squad->IsValid() ? m_squad : nullptr;
 }
 
 uint32_t AISquadTask::GetSquadId() const
 {
-    return 0;
+    const AISquad* squad = GetSquadResource();
+    const Squad* simSquad = squad != nullptr ? squad->GetSquad() : nullptr;
+    return simSquad != nullptr ? simSquad->GetID() : 0;
 }
 
 void AISquadTask::AcquireSquad(AISquad* squad)
 {
+    if (squad == nullptr)
+    {
+        return;
+    }
+    AITask* holder = squad->GetTask();
+    if (holder != nullptr && holder != this)
+    {
+        // The holder gives the squad back (remembering what it was doing) and is deleted.
+        holder->ReleaseResources();
+        if (AIPlayer* player = holder->GetAIPlayer())
+        {
+            player->RemoveTask(holder);
+        }
+    }
+    squad->Acquire(this);
     m_squad = squad;
 }
 
 const AITaskMoveData* AISquadTask::GetRememberedMoveData() const
 {
-    return nullptr;
+    const AISquad* squad = GetSquadResource();
+    const AITaskInfo* info = squad != nullptr ? squad->GetRememberedTaskInfo() : nullptr;
+    if (info == nullptr || info->GetTaskType() != GetTaskType() || !MatchesTaskInfo(*info))
+    {
+        return nullptr;
+    }
+    return GetTaskInfoData(*info);
 }
 
-bool AISquadTask::CanGroupRetreat(const AIStatsObject* /*targetRecord*/) const
+bool AISquadTask::CanGroupRetreat(const AIStatsObject* targetRecord) const
 {
-    return true;
+    if (targetRecord != nullptr)
+    {
+        // The attackers of a combat target are combat tasks; none runs without them.
+        return false;
+    }
+    const AISquad* squad = GetSquadResource();
+    const Squad* simSquad = squad != nullptr ? squad->GetSquad() : nullptr;
+    const PropertyBagGroup* blueprint = simSquad != nullptr ? simSquad->GetBlueprint() : nullptr;
+    const SquadCombatBehaviourExtInfo* behaviour =
+        blueprint != nullptr ? QuerySquadCombatBehaviourExtInfo(*blueprint) : nullptr;
+    return behaviour == nullptr || behaviour->canRetreat;
 }
 
 const AITaskMoveData* AISquadTask::GetTaskInfoData(const AITaskInfo& /*info*/) const
@@ -43,24 +83,56 @@ const AITaskMoveData* AISquadTask::GetTaskInfoData(const AITaskInfo& /*info*/) c
 
 void AISquadTask::ReleaseResources()
 {
+    if (m_squad != nullptr && m_squad->GetTask() == this)
+    {
+        m_squad->Release();
+    }
     m_squad = nullptr;
 }
 
-bool AISquadTask::UsesResource(const AIResource* /*resource*/) const
+bool AISquadTask::UsesResource(const AIResource* resource) const
 {
-    return false;
+    return resource != nullptr && resource == m_squad;
 }
 
-bool AISquadTask::HasResource(int32_t /*kind*/) const
+bool AISquadTask::HasResource(int32_t kind) const
 {
-    return false;
+    return kind == AI_Squad && GetSquadResource() != nullptr;
 }
 
 bool AISquadTask::HasActiveTactic() const
 {
-    return false;
+    const AISquad* squad = GetSquadResource();
+    return squad != nullptr && squad->GetCurrentTactic() != nullptr;
 }
 
-void AISquadTask::ApplyTacticClass() {}
-
-void AISquadTask::AppendDebugDetails(std::string& /*text*/) const {}
+void AISquadTask::AppendDebugDetails(std::string& text) const
+{
+    const Record* record = GetCurrentRecord();
+    const char* canShuffle = "invalid";
+    int32_t tacticClass = kNoTacticClass;
+    if (record != nullptr)
+    {
+        auto& self = const_cast<AISquadTask&>(*this);
+        canShuffle = record->canShuffle && record->canShuffle(self) ? "true" : "false";
+        tacticClass = record->getTacticClass ? record->getTacticClass(self) : kNoTacticClass;
+    }
+    text += "CanShuffle (";
+    text += canShuffle;
+    text += ") TacticClass (";
+    text += GetTacticClassName(tacticClass);
+    text += ")\n";
+    const AISquad* squad = GetSquadResource();
+    const Squad* simSquad = squad != nullptr ? squad->GetSquad() : nullptr;
+    if (simSquad == nullptr)
+    {
+        text += "\n No squad(s) assigned.\n";
+        return;
+    }
+    char line[64];
+    std::snprintf(line, sizeof(line), "%u ", simSquad->GetID());
+    text += "\n Squad (this task): ";
+    text += line;
+    text += simSquad->GetBlueprint() != nullptr ? simSquad->GetBlueprint()->GetFilename() : "";
+    text += '\n';
+}

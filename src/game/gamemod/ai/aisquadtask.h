@@ -62,9 +62,8 @@ public:
     void ReleaseResources() override;
     bool UsesResource(const AIResource* resource) const override;
     bool HasResource(int32_t kind) const override;
+    // The squad runs a tactic.
     bool HasActiveTactic() const override;
-    // The squad enables the tactics of the current state's class.
-    void ApplyTacticClass() override;
     // "CanShuffle (..) TacticClass (..)" and the squad held.
     void AppendDebugDetails(std::string& text) const override;
 

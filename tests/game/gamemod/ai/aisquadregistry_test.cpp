@@ -11,6 +11,7 @@
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "game/gamemod/ai/aiplayer.h"
 #include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/ai/aisquadregistry.h"
 #include "game/gamemod/ai/aitask.h"
@@ -159,5 +160,44 @@ TEST_F(SquadRegistryTest, AReleasedSquadRemembersAnUnfinishedTaskOnly)
     EXPECT_EQ(registry.GetSquads().GetAvailable().size(), 1u) << "listed once";
     record->Release();
     EXPECT_EQ(registry.GetSquads().GetAvailable().size(), 1u) << "a free resource stays so";
+}
+
+TEST_F(SquadRegistryTest, AggressionBoundsTheRollsDrawnFromTheHostsGenerator)
+{
+    Squad* squad = MakeSquad(world, kHost, 1);
+    own->Update();
+    AIPlayer host;
+    AISquadRegistry registry(&host, proxy.get());
+    registry.Update(*own);
+    AISquad* record = registry.FindBySquadID(squad->GetID());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetAggression(), 0.5f);
+    struct Case
+    {
+        float set;
+        float stored;
+        bool redrawn;
+        float low;  // both rolls within [low, high]
+        float high;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, true, 0.0f, 0.0f},   {-3.0f, 0.0f, false, 0.0f, 0.0f},
+        {2.0f, 1.0f, true, 1.0f, 1.0f},   {1.0f, 1.0f, false, 1.0f, 1.0f},
+        {0.75f, 0.75f, true, 0.5f, 1.0f}, {0.25f, 0.25f, true, 0.0f, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.set);
+        const uint32_t draws = host.GetRandom().GetIndex();
+        record->SetAggression(c.set);
+        EXPECT_EQ(record->GetAggression(), c.stored);
+        EXPECT_EQ(host.GetRandom().GetIndex() - draws, c.redrawn ? 2u : 0u)
+            << "fallback, then retreat; none when unchanged";
+        for (const float roll : {record->GetFallbackRoll(), record->GetRetreatRoll()})
+        {
+            EXPECT_GE(roll, c.low);
+            EXPECT_LE(roll, c.high);
+        }
+    }
 }
 }  // namespace
