@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/smallvector.h"
 #include "engine/math/vector.h"
 #include "engine/util/random.h"
 #include "engine/velloc/luabinding.h"
@@ -149,7 +150,7 @@ public:
     SGroupManager& GetSGroupManager() { return m_sgroups; }
     GMGroupBase* GetSoldierGroup() const { return m_soldierGroup; }
     GMGroupBase* GetVehicleGroup() const { return m_vehicleGroup; }
-    const std::vector<Clump>& GetClumps() const { return m_clumps; }
+    const ast::smallvector<Clump, kClumpCapacity>& GetClumps() const { return m_clumps; }
     ClumpScanSettings& GetClumpScanSettings() { return m_clumpScan; }
 
     // Settings bound to the scripts' globals
@@ -212,8 +213,14 @@ private:
     bool PlayerCanPlay() const;
 
     void SetUpScripts();
-    // The import handler: a file of the AI folder, else of the scenario folder.
+    // The import handler ("import" of the scripts): runs a file of the AI folder, else of the
+    // scenario folder, into the state; false (traced) when neither has it or the name is
+    // refused (too long, a parent folder, a drive or an alias).
     bool ImportScript(const char* name);
+    // The command proxy and sender.
+    void CreateCommandPath(CommandInterface* commands);
+    void DestroyCommandPath();
+    void StepCommandSender();
     void RunQueuedReloads();
     void UpdateWorldModel(bool force);
     void RunClumpScan();
@@ -222,13 +229,18 @@ private:
     void SortIntoGroups(Squad& squad);
     void DeleteTaskAt(size_t index);
     void SweepDeletedTasks();
+    // What the player can still spend: its resources less what its queued orders will.
+    ResourceAmount GetSpendableResources() const;
+    void StartIdleCombatTasks();
+    // Calls the scripts' global function when there is one; its errors are ignored.
+    void CallScriptHook(const char* name);
 
     // Lua functions
     uint32_t LuaGetPlayerID();
     ModPlayer* LuaGetPlayer();
     bool LuaIsEnabled();
     uint32_t LuaGetTeamID();
-    uint32_t LuaRandMax(uint32_t n);
+    unsigned long LuaRandMax(unsigned long n);
     float LuaRandRange(float low, float high);
     bool LuaIsSP();
 
@@ -262,7 +274,7 @@ private:
     float m_lastThinkingTime = 0.0f;
     int32_t m_difficulty = 4;
     ClumpScanSettings m_clumpScan;
-    std::vector<Clump> m_clumps;
+    ast::smallvector<Clump, kClumpCapacity> m_clumps;
     std::unique_ptr<AICommandSenderImp> m_sender;
     std::vector<AIResource*> m_locked;
     FailureCallback m_onFailure;

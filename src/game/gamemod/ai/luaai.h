@@ -30,8 +30,10 @@ public:
 
     bool Register(Velloc& state) override;
 
-    // The scenario's choice for the player (see AI_IsEnabled); `state` is the scenario's.
+    // The scenario's answer for the player (see AI_IsEnabled); `state` is the scenario's.
     static bool IsEnabledByScenario(Velloc& state, uint32_t playerId);
+    // Whether the scenario made a choice for the player (its own or for all), and which.
+    static bool GetScenarioChoice(Velloc& state, uint32_t playerId, bool& enabled);
     // Whether the match description gives the player to a computer.
     static bool IsComputerPlayer(uint32_t playerId);
 };
