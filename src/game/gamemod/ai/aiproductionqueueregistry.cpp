@@ -113,6 +113,18 @@ bool Succeeds(const AIProductionQueue& queue, int32_t kind, const PropertyBagGro
     return Accepts(queue, kind, blueprint, nullptr);
 }
 
+// Every valid queue's sender sends what it may.
+void UpdateSenders(AIManager<AIProductionQueue>& queues)
+{
+    for (AIProductionQueue* queue : queues.GetObjects())
+    {
+        if (queue->IsValid())
+        {
+            queue->GetSender().Update();
+        }
+    }
+}
+
 bool MatchesSquadFilter(const AIProductionQueue& queue, uint32_t squadID)
 {
     if (squadID == Squad::InvalidID)
@@ -145,13 +157,7 @@ void AIProductionQueueRegistry::Update()
 {
     UpdateEntityQueues();
     UpdateSquadQueues();
-    for (AIProductionQueue* queue : m_playerQueues.GetObjects())
-    {
-        if (queue->IsValid())
-        {
-            queue->GetSender().Update();
-        }
-    }
+    UpdateSenders(m_playerQueues);
     RebuildCounts();
     RebuildProducible();
 }
@@ -174,13 +180,7 @@ void AIProductionQueueRegistry::UpdateEntityQueues()
                                                      m_host, m_player, *m_proxy));
         }
     }
-    for (AIProductionQueue* queue : m_entityQueues.GetObjects())
-    {
-        if (queue->IsValid())
-        {
-            queue->GetSender().Update();
-        }
-    }
+    UpdateSenders(m_entityQueues);
 }
 
 void AIProductionQueueRegistry::UpdateSquadQueues()
@@ -200,13 +200,7 @@ void AIProductionQueueRegistry::UpdateSquadQueues()
                                                     m_host, m_player, *m_proxy));
         }
     }
-    for (AIProductionQueue* queue : m_squadQueues.GetObjects())
-    {
-        if (queue->IsValid())
-        {
-            queue->GetSender().Update();
-        }
-    }
+    UpdateSenders(m_squadQueues);
 }
 
 void AIProductionQueueRegistry::RebuildCounts()

@@ -18,6 +18,13 @@ AISquadTask::AISquadTask(AIPlayer* owner, float priority, int32_t tick)
 {
 }
 
+AISquadTask::~AISquadTask()
+{
+    // A deleted task cannot describe itself any more: its last step counts as the end.
+    SetLastResult(SR_Done);
+    ReleaseResources();
+}
+
 AISquad* AISquadTask::GetSquadResource() const
 {
     return m_squad != nullptr && m_squad->IsValid() ? m_squad : nullptr;

@@ -31,6 +31,8 @@ class AISquadTask : public AITask
 public:
     // `tick`: the game tick of the construction (the combat machine's reinforce start).
     AISquadTask(AIPlayer* owner, float priority, int32_t tick);
+    // A task deleted while it holds its squad gives it back (remembering nothing).
+    ~AISquadTask() override;
 
     // The squad held, valid or not; null when none.
     AISquad* GetSquad() const { return m_squad; }

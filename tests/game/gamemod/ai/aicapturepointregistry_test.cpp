@@ -30,7 +30,8 @@ TEST(AICapturePointRegistry, RefreshAddsEachLivePointOnceAndPurgeDropsGoneFreeOn
     folder.Write("EBPs/flag.attr", "strategic_point_ext = { is_victory_point = true }");
     folder.Write("EBPs/post.attr", "strategic_point_ext = {}");
     folder.Write("EBPs/rock.attr", "type_ext = {}");
-    ASSERT_TRUE(folder.Load());
+    folder.Load();
+    ASSERT_NE(PropertyBagGroupManager::Instance()->GetGroup("ebps\\flag"), nullptr);
     ModWorld world;
     Entity* first = Place(world, "ebps\\flag", 1.0f);
     Place(world, "ebps\\flag", 2.0f);

@@ -9,9 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/corvane/controller/simevent.h"
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
 #include "engine/corvane/squad/squad.h"
+#include "engine/corvane/squad/squadcontroller.h"
 #include "engine/corvane/worldcommand.h"
 #include "game/gamemod/ai/aiproductionqueueregistry.h"
 #include "game/gamemod/simulation/propertybags/spawnerextinfo.h"
@@ -212,14 +214,19 @@ TEST(AIProductionQueueRegistry, SquadProducersNeedSixtyPercentOfTheirLoadout)
 {
     struct Case
     {
-        int members;  // of a loadout of 5
+        int members;  // left of a full squad of 5
         bool chosen;
     };
     for (const Case& c : {Case{2, false}, Case{3, true}, Case{5, true}})
     {
         SCOPED_TRACE(c.members);
         ProductionWorld w;
-        Squad* squad = w.sim.SpawnSquad(w.crew, w.member, kPlayerA, c.members, 12.0f, 12.0f);
+        Squad* squad = w.sim.SpawnSquad(w.crew, w.member, kPlayerA, 5, 12.0f, 12.0f);
+        squad->GetController()->SendEvent(SimEvent(SimEvent::SE_LoadoutRecount));
+        while (static_cast<int>(squad->GetMemberCount()) > c.members)
+        {
+            squad->RemoveEntity(*w.sim.world.GetEntityFromID(squad->GetMemberIDs().back()));
+        }
         w.proxy.refusals[squad->GetID()] = 0;
         AIProductionQueueRegistry registry(nullptr, w.sim.world.GetPlayerFromID(kPlayerA),
                                            &w.proxy);
@@ -229,5 +236,44 @@ TEST(AIProductionQueueRegistry, SquadProducersNeedSixtyPercentOfTheirLoadout)
         EXPECT_EQ(registry.FindSquadProducer(3, w.crew, squad->GetID() + 1), nullptr)
             << "another squad's id";
     }
+}
+
+TEST(AIProductionQueue, RefusalFiltersAndAQueueOfAnotherPlayer)
+{
+    struct Case
+    {
+        std::vector<int32_t> reasons;
+        bool eventually;
+        bool now;
+    };
+    const Case cases[] = {
+        {{}, true, true},           {{15}, true, true},      {{15, 15}, true, true},
+        {{3, 10, 12}, true, false}, {{15, 2}, false, false}, {{11}, false, false},
+        {{13}, false, false},       {{4, 9}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        AIProductionQueue::Reasons reasons;
+        for (const int32_t reason : c.reasons)
+        {
+            reasons.push_back(reason);
+        }
+        EXPECT_EQ(CanProduceEventually(reasons), c.eventually) << c.reasons.size();
+        EXPECT_EQ(CanProduceNow(reasons), c.now) << c.reasons.size();
+    }
+
+    // A queue whose producer passed to another player is no longer the computer player's.
+    ProductionWorld w;
+    AIProductionQueue queue(ConstOwnerPointer(w.first), nullptr, nullptr,
+                            w.sim.world.GetPlayerFromID(kPlayerA), w.proxy);
+    EXPECT_TRUE(queue.IsValid());
+    EXPECT_EQ(queue.GetType(), AIObject::AIOT_ProductionQueue);
+    EXPECT_EQ(queue.FindItemIndex(1, w.crew), 0);
+    EXPECT_EQ(queue.FindItemIndex(0, w.crew), AIProductionQueue::kNoItem);
+    EXPECT_EQ(queue.GetCurrentProduction(), nullptr) << "idle";
+    w.sim.world.ChangeEntityOwner(*w.first, kEnemy);
+    EXPECT_FALSE(queue.IsValid());
+    EXPECT_EQ(queue.FindItemIndex(1, w.crew), AIProductionQueue::kNoItem);
+    EXPECT_FALSE(IsFirstInProductionQueue(nullptr, 1, w.crew));
 }
 }  // namespace
