@@ -297,3 +297,47 @@ TEST_F(AIUtilTest, RemovalByGroupAndActivity)
     }
 }
 }  // namespace
+
+namespace
+{
+// Named options of a table: what is stored, and what keeps the caller's default.
+TEST(AIUtilOptions, TableFieldsKeepTheDefaultUnlessOfTheirKind)
+{
+    Velloc state("AIUtilOptions", true);
+    lua_State* lua = state.GetState();
+    ASSERT_TRUE(
+        state.RunString("options = { n = 2.5, text = '3', word = 'x', neg = -2.7,"
+                        " yes = true, one = 1 }",
+                        false));
+    lua_getglobal(lua, "options");
+    const int top = lua_gettop(lua);
+    struct Case
+    {
+        const char* field;
+        bool number;  // stored as a number
+        float asNumber;
+        bool integer;
+        int asInteger;
+        bool boolean;
+    };
+    const Case cases[] = {
+        {"n", true, 2.5f, true, 2, false},        {"text", true, 3.0f, true, 3, false},
+        {"word", false, -1.0f, false, -1, false}, {"neg", true, -2.7f, true, -2, false},
+        {"yes", false, -1.0f, false, -1, true},   {"one", true, 1.0f, true, 1, false},
+        {"none", false, -1.0f, false, -1, false},
+    };
+    for (const Case& c : cases)
+    {
+        float number = -1.0f;
+        int integer = -1;
+        bool flag = false;
+        EXPECT_EQ(ReadTableNumberField(lua, -1, c.field, number), c.number) << c.field;
+        EXPECT_EQ(number, c.asNumber) << c.field;
+        EXPECT_EQ(ReadTableIntegerField(lua, -1, c.field, integer), c.integer) << c.field;
+        EXPECT_EQ(integer, c.asInteger) << c.field;
+        EXPECT_EQ(ReadTableBoolField(lua, -1, c.field, flag), c.boolean) << c.field;
+        EXPECT_EQ(flag, c.boolean) << c.field;
+        EXPECT_EQ(lua_gettop(lua), top) << c.field;
+    }
+}
+}  // namespace

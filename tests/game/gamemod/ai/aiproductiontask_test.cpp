@@ -70,13 +70,7 @@ protected:
     }
 
     // One send interval of the match.
-    void Step()
-    {
-        for (uint32_t tick = 0; tick < AICommandSenderImp::kSendInterval; ++tick)
-        {
-            m_sim.world.Simulate();
-        }
-    }
+    void Step() { m_sim.world.SetTick(m_sim.world.GetTick() + AICommandSenderImp::kSendInterval); }
     std::unique_ptr<AIProductionTask> MakeTask(int32_t kind, const PropertyBagGroup* blueprint)
     {
         auto task = std::make_unique<AIProductionTask>(nullptr, blueprint, 10.0f, kind);

@@ -1,19 +1,34 @@
 // The sample AI scripts in a state of their own, with the host's and the libraries' functions
-// stood in by Lua: what the entry script asks for, for each race, and how it stops at its limit.
+// stood in by Lua: what the entry script asks for, for each race, and how it stops at its limit;
+// and the entry script in a real host.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
 #include "shared/velloc/binding/luabind.h"
 
 namespace
 {
-std::string ScriptFolder()
+std::string DataFolder()
 {
     const char* root = std::getenv("AFL2_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data/Simulation/AI/";
+    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
+}
+
+std::string ScriptFolder()
+{
+    return DataFolder() + "/Simulation/AI/";
 }
 
 Velloc* g_state = nullptr;
@@ -35,7 +50,10 @@ function AI_GetPlayer() return { id = 1000 } end
 function AI_RandMax(n) return n end
 function AIPlayer_GetLocal(id) return { player = id } end
 function AIPlayer_GetDifficultyLevel(ai) return difficulty end
-function Player_GetRaceName(player) return race end
+function Player_GetRaceName(player)
+	if race == "" then error("Player 1000 has no race") end
+	return race
+end
 function Player_GetSquadCount(player) return 0 end
 function Player_GetResource(player, kind) return requisition end
 function World_GetPBG(name) if name ~= missing then return { name = name } end end
@@ -121,11 +139,15 @@ TEST_F(SampleScriptsTest, EachRaceAsksForItsFirstSquadUpToItsLimit)
     }
 }
 
-TEST_F(SampleScriptsTest, ARaceWithoutAPlanAsksForNothing)
+TEST_F(SampleScriptsTest, ARaceWithoutAPlanOrNoRaceAsksForNothing)
 {
-    Load("stonefolk", 1);
-    ASSERT_TRUE(m_state.RunString("Think(100, true)", false)) << m_state.GetLastError();
-    EXPECT_EQ(Run("tostring(#filed)"), "0");
+    for (const char* race : {"stonefolk", ""})
+    {
+        ASSERT_TRUE(m_state.RunString(kStandIns, false));
+        Load(race, 1);
+        ASSERT_TRUE(m_state.RunString("Think(100, true)", false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#filed)"), "0") << race;
+    }
 }
 
 TEST_F(SampleScriptsTest, OneRequestWaitsAtATimeAndAStuckOneIsFiledAgain)
@@ -144,5 +166,53 @@ TEST_F(SampleScriptsTest, OneRequestWaitsAtATimeAndAStuckOneIsFiledAgain)
                           " Think(200, true)",
                           false));
     EXPECT_EQ(Run("tostring(#filed == count and s_self.held_back > 0)"), "true");
+}
+struct SentCommands final : CommandInterface
+{
+    void DoCommand(std::unique_ptr<WorldCommand> command) override
+    {
+        sent.push_back(std::move(command));
+    }
+    std::vector<std::unique_ptr<WorldCommand>> sent;
+};
+
+struct FailureCounter
+{
+    void Count() { ++calls; }
+    int calls = 0;
+};
+
+// The sample scripts with every library of a host: they load, find their AI player and think
+// (a player without a race trains nothing) without a script error.
+TEST(DefaultScriptInAHost, LoadsFindsItsAIPlayerAndThinks)
+{
+    constexpr int32_t kPlayer = static_cast<int32_t>(Player::Base_PlayerID);
+    ScriptingLibraries::Register();
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "defaultscripttest", DataFolder(), 0));
+    {
+        ModWorld world;
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(static_cast<uint32_t>(kPlayer))));
+        ASSERT_NE(world.CreateEntity(nullptr, static_cast<uint32_t>(kPlayer), {}), nullptr);
+        SentCommands commands;
+        FailureCounter failures;
+        AIPlayer host;
+        host.SetFailureCallback(GameAI::FailureCallback(&failures, &FailureCounter::Count));
+        host.Init(&commands, kPlayer, GameAI::kDefaultScript);
+        ASSERT_TRUE(host.IsEnabled()) << "the script loads";
+        for (int step = 0; step < 30; ++step)
+        {
+            host.Simulate(static_cast<float>(step) * 0.1f);
+        }
+        EXPECT_EQ(failures.calls, 0);
+        EXPECT_TRUE(host.IsEnabled());
+        EXPECT_EQ(host.GetThinkingTurns(), 30u);
+        ASSERT_NE(host.GetState(), nullptr);
+        EXPECT_TRUE(host.GetState()->RunString(
+            "assert(s_self.ai ~= nil and s_self.turns == 30 and not s_self.trains)", false))
+            << host.GetState()->GetLastError();
+        EXPECT_TRUE(host.GetTasks().empty());
+        host.Shutdown();
+    }
+    fs::FilePath::RemoveAlias("DATA");
 }
 }  // namespace
