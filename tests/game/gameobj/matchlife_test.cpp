@@ -645,6 +645,7 @@ TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
     Frame();
     EXPECT_TRUE(session.IsPaused());
     EXPECT_EQ(session.GetPauseMode(), 2);
+    EXPECT_EQ(session.GetAIFailureCount(), 1u);
     session.UnPause(0, 0);
     EXPECT_FALSE(session.IsPaused());
 
@@ -655,6 +656,24 @@ TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
     Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
     EXPECT_FALSE(session.GiveLocalPlayerAI());
     GameAI::SetFactory({});
+}
+
+// Without a local human nobody could answer a pause: the failure is counted and the match of
+// computer players goes on.
+TEST_F(MatchLifeTest, AComputerPlayersFailureWithoutALocalHumanIsOnlyCounted)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH,
+          {{GameInfo::LocalComputer, kLocal, 0}, {GameInfo::LocalComputer, kLocal, 1}});
+    ASSERT_EQ(session.GetAIPlayers().size(), 2u);
+    for (const std::shared_ptr<GameAI>& ai : session.GetAIPlayers())
+    {
+        auto* stand = dynamic_cast<NullAIPlayer*>(ai.get());
+        ASSERT_NE(stand, nullptr);
+        stand->RaiseError();
+    }
+    Frame();
+    EXPECT_FALSE(session.IsPaused());
+    EXPECT_EQ(session.GetAIFailureCount(), 2u);
 }
 
 namespace

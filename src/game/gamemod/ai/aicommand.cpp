@@ -157,11 +157,47 @@ bool IsAbilityBusy(const ConstOwnerPointer& owner, const PropertyBagGroup* abili
     return running != nullptr && running->GetAbilityState() == Ability::kRunning;
 }
 
-// The squad runs the ability state with this ability.
+// The id of the ability an ability order names; false for another record.
+bool CommandAbilityID(const WorldCommand& command, uint32_t& id)
+{
+    AbilityIdData plain;
+    AbilityCommandData targeted;
+    AbilityTargetListData listed;
+    if (UnpackCustomData(command, plain))
+    {
+        id = plain.abilityID;
+    }
+    else if (UnpackCustomData(command, targeted))
+    {
+        id = targeted.abilityID;
+    }
+    else if (UnpackCustomData(command, listed))
+    {
+        id = listed.abilityID;
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+// The squad runs the ability state with this ability: the state's own, else the one of the
+// order it was entered with.
 bool IsUsingAbility(const Squad& squad, const PropertyBagGroup* ability)
 {
-    const auto* state = dynamic_cast<const SquadStateAbility*>(CurrentState(squad));
-    return state != nullptr && state->GetAbility() == ability;
+    const BaseState* state = CurrentState(squad);
+    if (state == nullptr || state->GetStateID() != SSID_Ability || ability == nullptr)
+    {
+        return false;
+    }
+    if (const auto* abilityState = dynamic_cast<const SquadStateAbility*>(state))
+    {
+        return abilityState->GetAbility() == ability;
+    }
+    uint32_t id = 0;
+    return state->GetCommand() != nullptr && CommandAbilityID(*state->GetCommand(), id) &&
+           id == ability->GetID();
 }
 
 bool IsSquadInSharedHold(const Squad& squad)

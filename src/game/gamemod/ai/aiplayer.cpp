@@ -253,6 +253,11 @@ AIPlayer::~AIPlayer()
 void AIPlayer::Init(CommandInterface* commands, int32_t playerId, const std::string& script)
 {
     (void)script;  // the host always runs the default script
+    // A second Init starts over.
+    if (m_state != nullptr || m_player != nullptr)
+    {
+        Shutdown();
+    }
     if (IsCampaignGame())
     {
         m_enabled = false;
@@ -371,6 +376,7 @@ void AIPlayer::SetUpScripts()
     if (!loaded)
     {
         AITrace("AI - Error loading script file '%s' for race:  insert-race-here", kDefaultScript);
+        AITrace("AI - %s", m_state->GetLastError().c_str());
         m_enabled = false;
         NotifyFailure();
         return;
@@ -599,6 +605,7 @@ void AIPlayer::RunQueuedReloads()
         if (!ok)
         {
             AITrace("AI - Error loading script file: %s", path.c_str());
+            AITrace("AI - %s", m_state->GetLastError().c_str());
             m_enabled = false;
             NotifyFailure();
             return;

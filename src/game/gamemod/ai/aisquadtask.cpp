@@ -18,6 +18,13 @@ AISquadTask::AISquadTask(AIPlayer* owner, float priority, int32_t tick)
 {
 }
 
+AISquadTask::~AISquadTask()
+{
+    // A deleted task cannot describe itself any more: its last step counts as the end.
+    SetLastResult(SR_Done);
+    ReleaseResources();
+}
+
 AISquad* AISquadTask::GetSquadResource() const
 {
     return m_squad != nullptr && m_squad->IsValid() ? m_squad : nullptr;
@@ -74,6 +81,24 @@ bool AISquadTask::CanGroupRetreat(const AIStatsObject* targetRecord) const
     const SquadCombatBehaviourExtInfo* behaviour =
         blueprint != nullptr ? QuerySquadCombatBehaviourExtInfo(*blueprint) : nullptr;
     return behaviour == nullptr || behaviour->canRetreat;
+}
+
+void AISquadTask::ForwardToSubMachine(Record& record, AITaskSquadState& machine)
+{
+    record.canShuffle = [&machine](AITaskState&)
+    {
+        const Record* current = machine.GetCurrentRecord();
+        return current != nullptr && current->canShuffle && current->canShuffle(machine);
+    };
+    record.getTacticClass = [&machine](AITaskState&)
+    {
+        const Record* current = machine.GetCurrentRecord();
+        return current != nullptr && current->getTacticClass ? current->getTacticClass(machine)
+                                                             : kNoTacticClass;
+    };
+    record.debugRender = [&machine](AITaskState&) { machine.DebugRender(); };
+    record.appendDebugText = [&machine](AITaskState&, std::string& text)
+    { machine.AppendDebugText(text); };
 }
 
 const AITaskMoveData* AISquadTask::GetTaskInfoData(const AITaskInfo& /*info*/) const

@@ -14,7 +14,9 @@
 
 #include "engine/corvane/commandinterface.h"
 #include "engine/corvane/player.h"
+#include "engine/corvane/squad/squad.h"
 #include "engine/corvane/worldcommand.h"
+#include "engine/debug/content.h"
 #include "engine/filesystem/filepath.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/ai/aipathplanner.h"
@@ -22,8 +24,10 @@
 #include "game/gamemod/ai/airesource.h"
 #include "game/gamemod/ai/aitask.h"
 #include "game/gamemod/ai/aitrace.h"
+#include "game/gamemod/ai/luaai.h"
 #include "game/gamemod/mod/luarulesystem.h"
 #include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modsetup.h"
 #include "game/gamemod/mod/modworld.h"
 #include "game/gamemod/mod/vesk.h"
 #include "game/gamemod/scripting/scriptinglibraries.h"
@@ -215,6 +219,9 @@ TEST_F(AIPlayerTest, FailuresDisableTheHostAndAreReportedOnce)
         g_traces.clear();
         m_failures.calls = 0;
         AIPlayer& host = StartHost(kFirst);
+        // The error's own text may follow the line.
+        ASSERT_GE(g_traces.size(), c.traces.size());
+        g_traces.resize(c.traces.size());
         EXPECT_EQ(g_traces, c.traces);
         EXPECT_EQ(host.IsEnabled(), c.enabledAfterInit);
         host.Simulate(0.1f);
@@ -336,6 +343,108 @@ TEST_F(AIPlayerTest, ReloadsWaitForTheNextThinkingTurn)
         host.Simulate(0.1f);
         EXPECT_EQ(Global(host, "loads"), allowed ? "2" : "1");
     }
+}
+
+// The host sorts its player's squads into its own groups: at the start, as they come and
+// as they go. A squad without members is left alone.
+TEST_F(AIPlayerTest, SquadsAreSortedIntoTheHostsGroups)
+{
+    WriteDefault(kQuietScript);
+    AddPlayer(kFirst);
+    ModPlayer& player = *static_cast<ModPlayer*>(m_world.GetPlayerFromID(kFirst));
+    Squad* crew = m_world.CreateSquad(nullptr, kFirst);
+    ASSERT_NE(crew, nullptr);
+    crew->AddEntity(*m_world.CreateEntity(nullptr, kFirst, {}));
+    Squad* empty = m_world.CreateSquad(nullptr, kFirst);
+    ASSERT_NE(empty, nullptr);
+    AIPlayer& host = StartHost(kFirst);
+    // A member without a blueprint makes a vehicle squad.
+    EXPECT_TRUE(host.GetVehicleGroup()->Contains(crew->GetID()));
+    EXPECT_FALSE(host.GetVehicleGroup()->Contains(empty->GetID()));
+    EXPECT_FALSE(host.GetSoldierGroup()->Contains(crew->GetID()));
+    ASSERT_TRUE(player.RemoveSquad(*crew));
+    EXPECT_FALSE(host.GetVehicleGroup()->Contains(crew->GetID()));
+    ASSERT_TRUE(player.AddSquad(*crew));
+    player.NotifySquadAdded(*crew);
+    EXPECT_TRUE(host.GetVehicleGroup()->Contains(crew->GetID()));
+}
+
+// Without an AI tuning blueprint the target choice takes its defaults, and the content log
+// says so once however many hosts start.
+TEST(AITargetChoice, WithoutATuningBlueprintTheDefaultsHold)
+{
+    const AITargetChoice first = MakeDefaultTargetChoice();
+    const size_t errors = dbContent::GetErrorCount();
+    const AITargetChoice second = MakeDefaultTargetChoice();
+    EXPECT_EQ(dbContent::GetErrorCount(), errors);
+    for (const AITargetChoice& choice : {first, second})
+    {
+        EXPECT_EQ(choice.importance[0], 0.0f);
+        for (size_t kind = 1; kind < AITargetChoice::kKinds; ++kind)
+        {
+            EXPECT_EQ(choice.importance[kind], 1.0f) << kind;
+        }
+        EXPECT_EQ(choice.maxAttackTargets, 3);
+        EXPECT_EQ(choice.maxDefendTargets, 3);
+        EXPECT_EQ(choice.victoryPointPercentageOverride, -1.0f);
+    }
+}
+
+// The scenario's control of the computer players answers from the match description and
+// its own calls, so every station (and a playback without hosts) gives the same answers; a
+// host started after the scenario's choice follows it.
+TEST_F(AIPlayerTest, TheScenarioControlsItsComputerPlayers)
+{
+    ModSetup setup;
+    setup.SetSlotCount(3);
+    setup.SetSlotHuman(0);
+    setup.SetSlotComputer(1);
+    setup.SetSlotComputer(2);
+    setup.SetPlayerMap({{0, Player::Base_PlayerID, 0},
+                        {1, Player::Base_PlayerID + 1, 1},
+                        {2, Player::Base_PlayerID + 2, 2}});
+    ModSetup::SetInstance(&setup);
+    AILibraries::Register();
+    WriteDefault(kQuietScript);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        AddPlayer(kFirst + i);
+    }
+    Velloc& scenario = m_world.GetVesk()->GetState();
+    ASSERT_TRUE(scenario.RegisterLibrary("modplayer"));
+    ASSERT_TRUE(scenario.RegisterLibrary(LuaAI::kName));
+    ASSERT_TRUE(scenario.RunString(R"(
+local human, first, second = Player_FromId(1000), Player_FromId(1001), Player_FromId(1002)
+answers = { AI_IsAIPlayer(human), AI_IsAIPlayer(first), AI_IsEnabled(human),
+            AI_IsEnabled(first) }
+AI_EnableAll(false)
+AI_Enable(second, true)
+answers[5] = AI_IsEnabled(first)
+answers[6] = AI_IsEnabled(second)
+)")) << scenario.GetLastError();
+    std::string answers;
+    ASSERT_TRUE(scenario.PushTable("answers"));
+    for (int i = 1; i <= 6; ++i)
+    {
+        lua_rawgeti(scenario.GetState(), scenario.GetCurrentTableIndex(), i);
+        answers += lua_toboolean(scenario.GetState(), -1) ? 'y' : 'n';
+        lua_pop(scenario.GetState(), 1);
+    }
+    scenario.PopTable();
+    EXPECT_EQ(answers, "nynyny");
+
+    // Hosts made after the choices follow them; a host that is there hears of later ones.
+    AIPlayer& first = StartHost(kFirst + 1);
+    AIPlayer& second = StartHost(kFirst + 2);
+    EXPECT_FALSE(first.IsEnabled());
+    EXPECT_TRUE(second.IsEnabled());
+    ASSERT_TRUE(scenario.RunString("AI_Enable(Player_FromId(1001), true)"));
+    EXPECT_TRUE(first.IsEnabled());
+
+    m_hosts.clear();
+    scenario.DeRegisterLibrary(LuaAI::kName);
+    AILibraries::Unregister();
+    ModSetup::SetInstance(nullptr);
 }
 
 // A task of the tests: one state, whose update logs the task's name, runs a hook and names the
