@@ -4,6 +4,7 @@
 
 #include <lua.hpp>
 
+#include "engine/debug/trace.h"
 #include "engine/velloc/lualibman.h"
 #include "game/gamemod/ai/ailuautil.h"
 #include "game/gamemod/ai/aiplayer.h"
@@ -178,6 +179,8 @@ void Register()
         g_library = std::make_unique<LuaAI>();
     }
     AIUtilLibrary::Install();
+    dbTracef("AI -- Libraries '%s' and '%s' installed (found: %d)", LuaAI::kName,
+             AIUtilLibrary::kName, LuaLibMan::FindLibrary(LuaAI::kName) != nullptr ? 1 : 0);
 }
 
 void Unregister()
