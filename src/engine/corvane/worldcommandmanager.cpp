@@ -32,6 +32,17 @@ void WorldCommandManager::DetachCommandObserver(WorldCommandObserver* observer)
 
 void WorldCommandManager::NotifyCommandCancel(const WorldCommand& command)
 {
+    Notify(command, &WorldCommandObserver::OnCommandCancel);
+}
+
+void WorldCommandManager::NotifyCommandExecuted(const WorldCommand& command)
+{
+    Notify(command, &WorldCommandObserver::OnCommandExecuted);
+}
+
+void WorldCommandManager::Notify(const WorldCommand& command,
+                                 void (WorldCommandObserver::*notification)(const WorldCommand&))
+{
     std::lock_guard lock(m_observerMutex);
     // A copy, so that an observer that detaches during the call does not disturb the walk;
     // one detached meanwhile by an earlier observer is skipped.
@@ -40,7 +51,7 @@ void WorldCommandManager::NotifyCommandCancel(const WorldCommand& command)
     {
         if (std::find(m_observers.begin(), m_observers.end(), observer) != m_observers.end())
         {
-            observer->OnCommandCancel(command);
+            (observer->*notification)(command);
         }
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The world's command services: finding a command's receivers by kind and id, and telling the
-// command observers (the user interface's command proxies) when a command they issued will
-// never run.
+// command observers (the command proxies of the user interface and the computer players) when
+// a command they issued has run or will never run.
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +18,8 @@ public:
     virtual ~WorldCommandObserver() = default;
     // The command was dropped before it reached the simulation.
     virtual void OnCommandCancel(const WorldCommand& command) = 0;
+    // The simulation ran the command of the command stream. Nothing by default.
+    virtual void OnCommandExecuted(const WorldCommand& /*command*/) {}
 };
 
 class WorldCommandManager
@@ -37,8 +39,13 @@ public:
     // Calls every observer in attach order, on the calling thread. Observers may detach
     // themselves from inside the call.
     void NotifyCommandCancel(const WorldCommand& command);
+    // The same for a command of the command stream the simulation ran.
+    void NotifyCommandExecuted(const WorldCommand& command);
 
 private:
+    void Notify(const WorldCommand& command,
+                void (WorldCommandObserver::*notification)(const WorldCommand&));
+
     // Guards m_observers; commands are cancelled on the thread that issues them, which need
     // not be the one that steps the world.
     Plat::RecursiveMutex m_observerMutex;

@@ -13,7 +13,7 @@
 #include "engine/corvane/player.h"
 #include "engine/debug/tracehandlers.h"
 #include "engine/platform/input.h"
-#include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/ai/nullaiplayer.h"
 #include "game/game/src/gameobj/arbitrators/concessionarbitrator.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
@@ -287,8 +287,8 @@ TEST_F(MatchLifeTest, AHumanHandedToThisMachineGetsAComputerPlayer)
     ASSERT_EQ(session.GetAIPlayers().size(), 2u);
     const auto* ai = dynamic_cast<const NullAIPlayer*>(session.GetAIPlayers()[0].get());
     ASSERT_NE(ai, nullptr);
-    EXPECT_EQ(ai->GetPlayerId(), static_cast<uint32_t>(SlotAt(1).playerId));
-    EXPECT_EQ(ai->GetScript(), AIPlayer::kDefaultScript);
+    EXPECT_EQ(ai->GetPlayerID(), SlotAt(1).playerId);
+    EXPECT_EQ(ai->GetScript(), GameAI::kDefaultScript);
     FramesUntil(7);
     EXPECT_GT(ai->GetGameTime(), 0.0f);  // driven every frame
 }
@@ -645,16 +645,35 @@ TEST_F(MatchLifeTest, AComputerPlayersErrorPausesTheCampaign)
     Frame();
     EXPECT_TRUE(session.IsPaused());
     EXPECT_EQ(session.GetPauseMode(), 2);
+    EXPECT_EQ(session.GetAIFailureCount(), 1u);
     session.UnPause(0, 0);
     EXPECT_FALSE(session.IsPaused());
 
     // A factory that cannot make one: false, no stop.
-    AIPlayer::SetFactory([](SimulationController&) { return std::shared_ptr<AIPlayer>(); });
+    GameAI::SetFactory([](SimulationController&) { return std::shared_ptr<GameAI>(); });
     session.GetAIPlayers();
     Stop();
     Start(GT_MULTIPLAYER_CAMPAIGN, kSkirmish);
     EXPECT_FALSE(session.GiveLocalPlayerAI());
-    AIPlayer::SetFactory({});
+    GameAI::SetFactory({});
+}
+
+// Without a local human nobody could answer a pause: the failure is counted and the match of
+// computer players goes on.
+TEST_F(MatchLifeTest, AComputerPlayersFailureWithoutALocalHumanIsOnlyCounted)
+{
+    Start(GT_MULTIPLAYER_SKIRMISH,
+          {{GameInfo::LocalComputer, kLocal, 0}, {GameInfo::LocalComputer, kLocal, 1}});
+    ASSERT_EQ(session.GetAIPlayers().size(), 2u);
+    for (const std::shared_ptr<GameAI>& ai : session.GetAIPlayers())
+    {
+        auto* stand = dynamic_cast<NullAIPlayer*>(ai.get());
+        ASSERT_NE(stand, nullptr);
+        stand->RaiseError();
+    }
+    Frame();
+    EXPECT_FALSE(session.IsPaused());
+    EXPECT_EQ(session.GetAIFailureCount(), 2u);
 }
 
 namespace
@@ -896,13 +915,13 @@ TEST_F(MatchLifeTest, TheLocalPlayerSwitchesToALocalComputerPlayer)
     EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalComputer);
     EXPECT_EQ(SlotAt(1).kind, GameInfo::LocalHuman);
     ASSERT_EQ(session.GetAIPlayers().size(), 1u);
-    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(oldId));
+    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerID(), oldId);
     // And back.
     ASSERT_TRUE(session.SwitchLocalPlayer(oldId));
     Step();
     EXPECT_EQ(SlotAt(0).kind, GameInfo::LocalHuman);
     ASSERT_EQ(session.GetAIPlayers().size(), 1u);
-    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerId(), static_cast<uint32_t>(computerId));
+    EXPECT_EQ(session.GetAIPlayers()[0]->GetPlayerID(), computerId);
 }
 
 // A campaign partner's join request pauses the match until the local player answers: keep

@@ -213,6 +213,7 @@ TEST_F(SimulationControllerTest, BinsWhatDoesNotFitOnlyOnceTheFrameIsSent)
     EXPECT_EQ(echo.taken[0].frame, 1u);
     EXPECT_EQ(echo.taken[0].totalCommands, 0u);
     EXPECT_EQ(cancels.cancelled, (std::vector<int32_t>{3}));
+    EXPECT_EQ(cancels.executed, (std::vector<int32_t>{1, 2})) << "the observers hear of both";
     EXPECT_EQ(trace.Count("SimulationController::GenerateSyncCmd - couldn't send all commands, "
                           "1 binned."),
               1u);

@@ -182,14 +182,23 @@ class CancelLog : public WorldCommandObserver
 public:
     void OnCommandCancel(const WorldCommand& command) override
     {
+        cancelled.push_back(Payload(command));
+    }
+    void OnCommandExecuted(const WorldCommand& command) override
+    {
+        executed.push_back(Payload(command));
+    }
+    static int32_t Payload(const WorldCommand& command)
+    {
         int32_t amount = 0;
         if (command.GetCustomData().size() >= sizeof(amount))
         {
             std::memcpy(&amount, command.GetCustomData().data(), sizeof(amount));
         }
-        cancelled.push_back(amount);
+        return amount;
     }
-    // The int32 payloads of the cancelled commands, in order.
+    // The int32 payloads of the cancelled and of the executed commands, in order.
     std::vector<int32_t> cancelled;
+    std::vector<int32_t> executed;
 };
 }  // namespace simtest

@@ -4,10 +4,22 @@
 
 namespace
 {
-constexpr const char* kNames[VESKTYPE_COUNT] = {
-    "",         "AIPlayer",       "AISquad",   "AICapturePoint", "AIStatsMilitaryPoint",
-    "Modifier", "ResourceAmount", "Player",    "Entity",         "Squad",
-    "EGroup",   "SGroup",         "Blueprint", "Marker",         "Vector3f"};
+constexpr const char* kNames[VESKTYPE_COUNT] = {"",
+                                                "AIPlayer",
+                                                "AISquad",
+                                                "AICapturePoint",
+                                                "AIStatsMilitaryPoint",
+                                                "Modifier",
+                                                "ResourceAmount",
+                                                "Player",
+                                                "Entity",
+                                                "Squad",
+                                                "EGroup",
+                                                "SGroup",
+                                                "Blueprint",
+                                                "Marker",
+                                                "Vector3f",
+                                                "AIScriptTask"};
 
 // The registry key of a metatype's metatable: the address of its entry here, which no script
 // can make.

@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace
-{
-bool IsSpecial(int32_t id)
-{
-    return id >= AITaskState::STATE_DONE && id <= AITaskState::STATE_START;
-}
-}  // namespace
-
 void AITaskState::AddState(int32_t id, std::string_view name)
 {
     Record record;
@@ -22,6 +14,10 @@ void AITaskState::AddState(int32_t id, std::string_view name)
 
 void AITaskState::AddState(Record record)
 {
+    if (IsSpecialStateID(record.id))
+    {
+        return;
+    }
     record.name[kMaxNameLength] = '\0';
     m_states.push_back(std::move(record));
 }
@@ -33,9 +29,14 @@ const AITaskState::Record* AITaskState::FindState(int32_t id) const
     return at != m_states.end() ? &*at : nullptr;
 }
 
+const AITaskState::Record* AITaskState::GetCurrentRecord() const
+{
+    return IsSpecialStateID(m_currentState) ? nullptr : FindState(m_currentState);
+}
+
 bool AITaskState::EnterState(int32_t id)
 {
-    const Record* record = IsSpecial(id) ? nullptr : FindState(id);
+    const Record* record = IsSpecialStateID(id) ? nullptr : FindState(id);
     if (record == nullptr)
     {
         return false;
@@ -48,9 +49,14 @@ bool AITaskState::EnterState(int32_t id)
     return true;
 }
 
+bool AITaskState::BeginMachine()
+{
+    return EnterState(GetInitialState());
+}
+
 int32_t AITaskState::Step()
 {
-    const Record* record = IsSpecial(m_currentState) ? nullptr : FindState(m_currentState);
+    const Record* record = GetCurrentRecord();
     int32_t result = SR_Done;
     if (record != nullptr)
     {
@@ -78,6 +84,39 @@ int32_t AITaskState::Step()
     return result;
 }
 
+void AITaskState::ExitCurrentState()
+{
+    const Record* record = GetCurrentRecord();
+    if (record != nullptr && record->exit)
+    {
+        record->exit(*this);
+    }
+}
+
+void AITaskState::AppendDebugText(std::string& text)
+{
+    AppendDebugHeader(text);
+    text += GetStateName(m_currentState);
+    text += ' ';
+    AppendDebugSummary(text);
+    text += '\n';
+    AppendDebugDetails(text);
+    const Record* record = GetCurrentRecord();
+    if (record != nullptr && record->appendDebugText)
+    {
+        record->appendDebugText(*this, text);
+    }
+}
+
+void AITaskState::DebugRender()
+{
+    const Record* record = GetCurrentRecord();
+    if (record != nullptr && record->debugRender)
+    {
+        record->debugRender(*this);
+    }
+}
+
 std::string AITaskState::GetStateName(int32_t id) const
 {
     switch (id)
@@ -100,4 +139,12 @@ int32_t AITaskState::StepResultToState(int32_t result)
     static constexpr int32_t kStates[] = {STATE_STAY, STATE_REPEAT, STATE_DONE_KEEP_INERTIA,
                                           STATE_DONE};
     return result >= 0 && result <= 3 ? kStates[result] : STATE_DONE;
+}
+
+const char* AITaskState::GetTacticClassName(int32_t tacticClass)
+{
+    static constexpr const char* kNames[] = {"tactic_Combat",     "tactic_OnTask",
+                                             "tactic_Moving",     "tactic_CombatAtTarget",
+                                             "tactic_SniperFast", "tactic_SniperStealthy"};
+    return tacticClass >= 0 && tacticClass < kNoTacticClass ? kNames[tacticClass] : "invalid";
 }

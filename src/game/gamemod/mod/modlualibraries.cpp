@@ -9,16 +9,17 @@ namespace ModLuaLibraries
 {
 namespace
 {
-constexpr std::array<const char*, 4> kModSet = {"modworld", "modplayer", "mod_setup",
-                                                "familymanager"};
+// "aiinterface" comes with the mod set: a scenario may choose for its computer players in its
+// game set-up, which runs before the simulation sets are registered.
+constexpr std::array<const char*, 5> kModSet = {"modworld", "modplayer", "mod_setup",
+                                                "familymanager", "aiinterface"};
 constexpr std::array<const char*, 1> kWorldSet = {"simworld"};
 constexpr std::array<const char*, 4> kSimulationSet = {"simgroup", "simentity", "simsquad",
                                                        "simmarker"};
-constexpr std::array<const char*, 19> kPostSimulationSet = {
-    "statlogging",   "modobject",   "modproximity", "modsquad",      "modentity",
-    "modextensions", "modcommand",  "modmodifier",  "modblueprint",  "modfow",
-    "modui",         "modleveling", "debugrender",  "renderhelpers", "modmisc",
-    "modstates",     "aiinterface", "AIUtil",       "wargear"};
+constexpr std::array<const char*, 18> kPostSimulationSet = {
+    "statlogging", "modobject",     "modproximity", "modsquad",  "modentity", "modextensions",
+    "modcommand",  "modmodifier",   "modblueprint", "modfow",    "modui",     "modleveling",
+    "debugrender", "renderhelpers", "modmisc",      "modstates", "AIUtil",    "wargear"};
 }  // namespace
 
 std::span<const char* const> GetModSet()

@@ -10,7 +10,6 @@
 #include "engine/velloc/luax.h"
 #include "shared/velloc/binding/luabind.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace
@@ -20,7 +19,6 @@ namespace
 constexpr const char* kRemovedGlobals[] = {
     "os",         "io",       "debug",  "require", "package", "module",   "load",
     "loadstring", "loadfile", "dofile", "getfenv", "setfenv", "newproxy", "gcinfo"};
-constexpr int32_t kTicksPerSecond = 10;
 constexpr size_t kLogLineBytes = 1024;
 const fs::ChunkId kRulesChunk("VRUL");
 // name length, kind, interval, next
@@ -52,11 +50,11 @@ Vesk::Vesk(World& world)
     {
         m_state.SetNil(name);
     }
+    m_ruleSystem.Init(
+        m_state, [this] { return m_world.GetTick(); },
+        [this](const Velloc::RefFunction& function, const std::string& name)
+        { return CallRule(function, name); });
     m_bindings = {
-        LuaBinding::Bind(m_state, "Rule_Add", this, &Vesk::RuleAdd),
-        LuaBinding::Bind(m_state, "Rule_AddInterval", this, &Vesk::RuleAddInterval),
-        LuaBinding::Bind(m_state, "Rule_AddOneShot", this, &Vesk::RuleAddOneShot),
-        LuaBinding::Bind(m_state, "Rule_Remove", this, &Vesk::RuleRemove),
         LuaBinding::Bind(m_state, "GameSetup_Add", this, &Vesk::GameSetupAdd),
         LuaBinding::Bind(m_state, "World_GetPlayerCount", this, &Vesk::WorldGetPlayerCount),
         LuaBinding::Bind(m_state, "World_GetPlayerIDAt", this, &Vesk::WorldGetPlayerIDAt),
@@ -70,7 +68,7 @@ Vesk::Vesk(World& world)
 Vesk::~Vesk()
 {
     // References and bindings go before the state closes.
-    m_rules.clear();
+    m_ruleSystem.Shutdown();
     m_gameSetup.clear();
     m_bindings.clear();
 }
@@ -110,104 +108,26 @@ bool Vesk::DoGameSetup()
 
 void Vesk::Update()
 {
-    ++m_updateDepth;
-    const uint32_t tick = m_world.GetTick();
-    // Rules added meanwhile wait for the next step.
-    const size_t count = m_rules.size();
-    for (size_t i = 0; i < count; ++i)
+    m_ruleSystem.RunRules();
+}
+
+bool Vesk::CallRule(const Velloc::RefFunction& function, const std::string& name)
+{
+    if (m_ruleLogging)
     {
-        if (m_rules[i].removed ||
-            (m_rules[i].info.kind != kEveryStep && tick < m_rules[i].info.next))
-        {
-            continue;
-        }
-        const Velloc::RefFunction function = m_rules[i].function;
-        const std::string name = m_rules[i].info.name;
-        if (m_ruleLogging)
-        {
-            LogMessage(kLogNotice, "Rule '%s' at step %u", name.c_str(), tick);
-        }
-        const bool ok = Call(function, "rule", name.c_str());
-        // The call may have added rules (the vector may have moved).
-        Rule& rule = m_rules[i];
-        if (!ok)
-        {
-            LogMessage(kLogWarning, "Rule '%s' removed after a script error", name.c_str());
-            rule.removed = true;
-        }
-        else if (rule.info.kind == kOneShot)
-        {
-            rule.removed = true;
-        }
-        else if (rule.info.kind == kInterval)
-        {
-            rule.info.next = tick + rule.info.interval;
-        }
+        LogMessage(kLogNotice, "Rule '%s' at step %u", name.c_str(), m_world.GetTick());
     }
-    --m_updateDepth;
-    std::erase_if(m_rules, [](const Rule& rule) { return rule.removed; });
-}
-
-void Vesk::RuleAdd(Velloc::RefFunction function)
-{
-    RuleInfo info;
-    info.name = NameOf(function);
-    m_rules.push_back(Rule{std::move(function), false, std::move(info)});
-}
-
-void Vesk::RuleAddInterval(Velloc::RefFunction function, float seconds)
-{
-    AddTimed(std::move(function), seconds, kInterval);
-}
-
-void Vesk::RuleAddOneShot(Velloc::RefFunction function, float seconds)
-{
-    AddTimed(std::move(function), seconds, kOneShot);
-}
-
-void Vesk::AddTimed(Velloc::RefFunction function, float seconds, RuleKind kind)
-{
-    // A day of play at most: the step count stays far from the tick counter's end.
-    static constexpr float kMaxSeconds = 86400.0f;
-    if (!std::isfinite(seconds) || seconds < 0.0f || seconds > kMaxSeconds)
+    const bool ok = Call(function, "rule", name.c_str());
+    if (!ok)
     {
-        ThrowLuaBindingException("A rule's time of %g seconds is not between 0 and %g",
-                                 static_cast<double>(seconds), static_cast<double>(kMaxSeconds));
+        LogMessage(kLogWarning, "Rule '%s' removed after a script error", name.c_str());
     }
-    uint32_t steps = static_cast<uint32_t>(seconds * static_cast<float>(kTicksPerSecond));
-    if (kind == kInterval && steps == 0)
-    {
-        steps = 1;
-    }
-    RuleInfo info;
-    info.name = NameOf(function);
-    info.kind = kind;
-    info.interval = steps;
-    info.next = m_world.GetTick() + steps;
-    m_rules.push_back(Rule{std::move(function), false, std::move(info)});
-}
-
-std::vector<Vesk::RuleInfo> Vesk::GetRules() const
-{
-    std::vector<RuleInfo> rules;
-    for (const Rule& rule : m_rules)
-    {
-        if (!rule.removed)
-        {
-            rules.push_back(rule.info);
-        }
-    }
-    return rules;
+    return ok;
 }
 
 std::string Vesk::NameOf(const Velloc::RefFunction& function) const
 {
-    std::string name;
-    if (!m_state.GetRefFunctionName(function, name) || name.empty() || name.size() > kMaxRuleName)
-    {
-        return kAnonymous;
-    }
-    return name;
+    return m_ruleSystem.NameOf(function);
 }
 
 void Vesk::LogMessage(int level, const char* format, ...)
@@ -243,12 +163,13 @@ void Vesk::SaveRules(fs::Chunky& chunky) const
 {
     chunky.WriteDataChunk(kRulesChunk, kRulesChunkVersion);
     fs::ByteStreamAdapter& out = chunky.GetAdapter();
+    const std::vector<RuleInfo> rules = m_ruleSystem.GetRules();
     std::vector<const RuleInfo*> saved;
-    for (const Rule& rule : m_rules)
+    for (const RuleInfo& info : rules)
     {
-        if (!rule.removed && rule.info.name != kAnonymous)
+        if (info.name != kAnonymous)
         {
-            saved.push_back(&rule.info);
+            saved.push_back(&info);
         }
     }
     out.WriteUInt32(static_cast<uint32_t>(saved.size()));
@@ -322,7 +243,7 @@ void Vesk::RestoreRulesAfterLoad()
             LogMessage(kLogWarning, "'%s' - Could not restore rule on load!", info.name.c_str());
             continue;
         }
-        m_rules.push_back(Rule{std::move(function), false, std::move(info)});
+        m_ruleSystem.AddRestoredRule(std::move(function), std::move(info));
     }
     m_loadedRules.clear();
     if (m_loadedRandom.present)
@@ -331,21 +252,6 @@ void Vesk::RestoreRulesAfterLoad()
     }
     m_loadedRandom = SavedRandom();
     m_hasLoadedRules = false;
-}
-
-void Vesk::RuleRemove(const Velloc::RefFunction& function)
-{
-    for (Rule& rule : m_rules)
-    {
-        if (!rule.removed && SameFunction(rule.function, function))
-        {
-            rule.removed = true;
-        }
-    }
-    if (m_updateDepth == 0)
-    {
-        std::erase_if(m_rules, [](const Rule& rule) { return rule.removed; });
-    }
 }
 
 void Vesk::GameSetupAdd(Velloc::RefFunction function)
@@ -430,14 +336,4 @@ bool Vesk::CallProtected(int arguments, int results, const char* what, const cha
                    error.c_str());
     }
     return ok;
-}
-
-bool Vesk::SameFunction(const Velloc::RefFunction& a, const Velloc::RefFunction& b)
-{
-    lua_State* state = m_state.GetState();
-    a.Push(state);
-    b.Push(state);
-    const bool same = lua_rawequal(state, -1, -2) != 0;
-    lua_pop(state, 2);
-    return same;
 }

@@ -11,16 +11,10 @@
 // results on every machine and math.random draws from a generator seeded from the match and
 // saved with the rules (veskmath.h). Simulation thread.
 //
-// Rules run once per step, in the order added, from the step after the one that added them
-// (docs/design/scripting.md). A rule that fails is logged with its name and traceback and
-// removed.
-//   Rule_Add(f)                      f() every step
-//   Rule_AddInterval(f, seconds)     f() every `seconds` (at least one step), first after
-//                                    `seconds`
-//   Rule_AddOneShot(f, seconds)      f() once, `seconds` from now
-//   Rule_Remove(f)                   removes every rule of f
+// Rules (luarulesystem.h) run once per step, in the order added, from the step after the one
+// that added them (docs/design/scripting.md). A rule that fails is logged with its name and
+// traceback and removed.
 //   GameSetup_Add(f)                 f() runs once when the match starts
-// Seconds become steps as seconds x 10, truncated; negative or not finite is a script error.
 // Rules of functions with a global name are saved with their schedule and found again by name
 // after a load; anonymous ones are not saved.
 //
@@ -44,6 +38,7 @@
 #include "engine/velloc/luabinding.h"
 #include "engine/velloc/velloc.h"
 #include "game/gamemod/mod/egroupmanager.h"
+#include "game/gamemod/mod/luarulesystem.h"
 #include "game/gamemod/mod/sgroupmanager.h"
 #include "game/gamemod/mod/veskmath.h"
 
@@ -60,9 +55,9 @@ public:
     static constexpr uint64_t kInstructionBudget = 10'000'000;
     // Version 2 adds the scripts' random generator after the rules.
     static constexpr uint32_t kRulesChunkVersion = 2;
-    static constexpr size_t kMaxRuleName = 255;
+    static constexpr size_t kMaxRuleName = LuaRuleSystem::kMaxRuleName;
     static constexpr size_t kMaxLogLines = 256;
-    static constexpr const char* kAnonymous = "[anonymous function]";
+    static constexpr const char* kAnonymous = LuaRuleSystem::kAnonymous;
 
     enum LogLevel : int
     {
@@ -70,19 +65,11 @@ public:
         kLogNotice = 1,
         kLogWarning = 2,
     };
-    enum RuleKind : uint8_t
-    {
-        kEveryStep = 0,
-        kInterval = 1,
-        kOneShot = 2,
-    };
-    struct RuleInfo
-    {
-        std::string name;
-        RuleKind kind = kEveryStep;
-        uint32_t interval = 0;  // steps
-        uint32_t next = 0;      // the first step (world tick) at which it runs next
-    };
+    using RuleKind = LuaRuleSystem::RuleKind;
+    using RuleInfo = LuaRuleSystem::RuleInfo;
+    static constexpr RuleKind kEveryStep = LuaRuleSystem::kEveryStep;
+    static constexpr RuleKind kInterval = LuaRuleSystem::kInterval;
+    static constexpr RuleKind kOneShot = LuaRuleSystem::kOneShot;
 
     explicit Vesk(World& world);
     ~Vesk();
@@ -99,8 +86,9 @@ public:
     bool DoGameSetup();
     // One step: every rule due in the order added. A rule that fails is logged and removed.
     void Update();
-    size_t GetRuleCount() const { return m_rules.size(); }
-    std::vector<RuleInfo> GetRules() const;
+    size_t GetRuleCount() const { return m_ruleSystem.GetRuleCount(); }
+    std::vector<RuleInfo> GetRules() const { return m_ruleSystem.GetRules(); }
+    LuaRuleSystem& GetRuleSystem() { return m_ruleSystem; }
 
     // A line in the scripting log (traced as well; the last kMaxLogLines are kept).
     void LogMessage(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -143,10 +131,6 @@ public:
 
 private:
     // Lua functions
-    void RuleAdd(Velloc::RefFunction function);
-    void RuleAddInterval(Velloc::RefFunction function, float seconds);
-    void RuleAddOneShot(Velloc::RefFunction function, float seconds);
-    void RuleRemove(const Velloc::RefFunction& function);
     void GameSetupAdd(Velloc::RefFunction function);
     int WorldGetPlayerCount();
     int WorldGetPlayerIDAt(int index);
@@ -158,24 +142,16 @@ private:
     // A protected call of the function within the instruction budget; false (logged) on
     // error.
     bool Call(const Velloc::RefFunction& function, const char* what, const char* name);
-    bool SameFunction(const Velloc::RefFunction& a, const Velloc::RefFunction& b);
-    void AddTimed(Velloc::RefFunction function, float seconds, RuleKind kind);
+    // A rule's run, logged.
+    bool CallRule(const Velloc::RefFunction& function, const std::string& name);
     std::string NameOf(const Velloc::RefFunction& function) const;
-
-    struct Rule
-    {
-        Velloc::RefFunction function;
-        bool removed = false;
-        RuleInfo info;
-    };
 
     World& m_world;
     VeskRandom m_random;  // outlives the state, whose math.random reaches it
     Velloc m_state;
     std::vector<LuaBinding::Obj> m_bindings;
-    std::vector<Rule> m_rules;
+    LuaRuleSystem m_ruleSystem;
     std::vector<Velloc::RefFunction> m_gameSetup;
-    int m_updateDepth = 0;
     EGroupManager m_egroups;
     SGroupManager m_sgroups;
     std::deque<std::string> m_log;

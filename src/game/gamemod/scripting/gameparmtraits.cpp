@@ -4,10 +4,13 @@
 
 #include "engine/corvane/vesk/veskmetatype.h"
 #include "engine/velloc/luastackguard.h"
+#include "game/gamemod/mod/egroupmanager.h"
 #include "game/gamemod/mod/groupmanagerbase.h"
 #include "game/gamemod/mod/markermanager.h"
 #include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/mod/sgroupmanager.h"
 #include "game/gamemod/mod/vesk.h"
+#include "game/gamemod/scripting/simulationguard.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "game/gamemod/simulation/modifiers/modifiermanager.h"
 #include "shared/velloc/binding/luaargs.h"
@@ -221,8 +224,24 @@ Vesk* CurrentVesk()
 GMGroupBase* PopGroup(lua_State* state, int index, int type, bool entities)
 {
     unsigned id = 0;
+    if (!vesk_gethandleid(state, index, type, id))
+    {
+        return nullptr;
+    }
+    // A computer player's state has groups of its own.
+    if (entities)
+    {
+        if (const EGroupManager* own = SimulationGuard::FindStateEGroups(state))
+        {
+            return own->GetGroupFromID(id);
+        }
+    }
+    else if (const SGroupManager* own = SimulationGuard::FindStateSGroups(state))
+    {
+        return own->GetGroupFromID(id);
+    }
     Vesk* vesk = CurrentVesk();
-    if (vesk == nullptr || !vesk_gethandleid(state, index, type, id))
+    if (vesk == nullptr)
     {
         return nullptr;
     }

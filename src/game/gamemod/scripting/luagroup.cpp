@@ -42,7 +42,11 @@ struct EntityKind
     static constexpr const char* kAddGroupName = "EGroup_AddEGroup";
     // ForEachAllOrAnyEx visits the spawned members first.
     static constexpr bool kSpawnedFirst = true;
-    static GroupManagerBase& Manager() { return CurrentVesk().GetEGroupManager(); }
+    static GroupManagerBase& Manager()
+    {
+        EGroupManager* own = SimulationGuard::FindStateEGroups(LuaBinding::GetContext());
+        return own != nullptr ? *own : CurrentVesk().GetEGroupManager();
+    }
     static Entity* Find(uint32_t id) { return ModWorld::Instance()->GetEntityFromID(id); }
     static bool IsSpawned(const Entity& entity) { return entity.HasEntityFlag(Entity::EF_Spawned); }
     static Math::Vector3f Position(const Entity& entity) { return entity.GetPosition(); }
@@ -57,7 +61,11 @@ struct SquadKind
     static constexpr const char* kDeSpawnedAtName = "SGroup_GetDeSpawnedSquadAt";
     static constexpr const char* kAddGroupName = "SGroup_AddGroup";
     static constexpr bool kSpawnedFirst = false;
-    static GroupManagerBase& Manager() { return CurrentVesk().GetSGroupManager(); }
+    static GroupManagerBase& Manager()
+    {
+        SGroupManager* own = SimulationGuard::FindStateSGroups(LuaBinding::GetContext());
+        return own != nullptr ? *own : CurrentVesk().GetSGroupManager();
+    }
     static Squad* Find(uint32_t id) { return ModWorld::Instance()->GetSquadFromID(id); }
     // A squad is spawned while one of its members is.
     static bool IsSpawned(const Squad& squad)

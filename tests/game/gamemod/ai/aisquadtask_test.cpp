@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/gamemod/ai/aisquadtask.h"
+
+#include "aitestsupport.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aisquad.h"
 
 namespace
 {
@@ -81,6 +86,10 @@ class CombatTask final : public AISquadTask
 public:
     using AISquadTask::AISquadTask;
     int32_t GetInitialState() const override { return 0; }
+    int32_t GetTaskType() const override { return TASK_Combat; }
+    const char* GetTypeName() const override { return "AICombatTask"; }
+    int32_t TryStart(const ResourceAmount&) override { return SC_NotNow; }
+    bool IsStillValid() override { return true; }
 };
 
 TEST(AISquadTask, ATaskIsMadeWithItsFourSubMachinesKnowingIt)
@@ -115,5 +124,99 @@ TEST(AISquadTask, ATaskIsMadeWithItsFourSubMachinesKnowingIt)
     EXPECT_EQ(task.GetCombatState().mode, AITaskCombatState::kNoMode);
     EXPECT_EQ(task.GetCombatState().retreatReason, AITaskCombatState::kRetreatNone);
     EXPECT_EQ(task.GetCombatState().reinforceStartTick, 340);
+}
+
+// A squad task over a squad of the hold world, filed with a host that never thinks.
+class SquadTaskTest : public ::testing::Test
+{
+protected:
+    aitest::CommandWorld w;
+    Squad* squad = w.MakeSquad(2);
+    AIPlayer host;
+    AISquad record{nullptr, &host, w.proxy, *squad, nullptr};
+};
+
+TEST_F(SquadTaskTest, ALaterTaskWinsTheSquadAndTheFirstIsRemoved)
+{
+    auto first = std::make_unique<CombatTask>(&host, 1.0f, 0);
+    CombatTask* holder = first.get();
+    ASSERT_TRUE(host.AddTask(7, std::move(first)));
+    holder->AcquireSquad(&record);
+    EXPECT_EQ(record.GetTask(), holder);
+    EXPECT_TRUE(holder->UsesResource(&record));
+    EXPECT_TRUE(holder->HasResource(AITask::AI_Squad));
+    EXPECT_FALSE(holder->HasResource(AITask::AI_CapturePoint));
+    EXPECT_EQ(holder->GetSquadId(), squad->GetID());
+    std::string text;
+    holder->AppendDebugDetails(text);
+    EXPECT_EQ(text, "CanShuffle (invalid) TacticClass (invalid)\n\n Squad (this task): " +
+                        std::to_string(squad->GetID()) + " garrison\n");
+
+    CombatTask later(&host, 2.0f, 0);
+    later.AcquireSquad(&record);
+    EXPECT_TRUE(host.GetTasks().empty()) << "the first holder is deleted";
+    EXPECT_EQ(record.GetTask(), &later);
+    ASSERT_NE(record.GetRememberedTaskInfo(), nullptr) << "it had not ended";
+    EXPECT_EQ(record.GetRememberedTaskInfo()->GetTaskType(), AITask::TASK_Combat);
+
+    later.ReleaseResources();
+    EXPECT_FALSE(record.IsHeld());
+    EXPECT_EQ(later.GetSquad(), nullptr);
+    text.clear();
+    later.AppendDebugDetails(text);
+    EXPECT_EQ(text, "CanShuffle (invalid) TacticClass (invalid)\n\n No squad(s) assigned.\n");
+}
+
+TEST_F(SquadTaskTest, ADeletedTaskGivesItsSquadBackAndAGoneSquadIsNoSquad)
+{
+    {
+        CombatTask task(&host, 1.0f, 0);
+        task.AcquireSquad(&record);
+        task.SetLastResult(AITaskState::SR_DoneKeepInertia);
+    }
+    EXPECT_FALSE(record.IsHeld());
+    EXPECT_EQ(record.GetRememberedTaskInfo(), nullptr);
+    CombatTask task(&host, 1.0f, 0);
+    task.AcquireSquad(&record);
+    EXPECT_TRUE(task.CanGroupRetreat(nullptr)) << "no combat behaviour bag: it may retreat";
+    const uint32_t id = squad->GetID();
+    ASSERT_TRUE(w.sim.world.DeleteSquad(id));
+    EXPECT_EQ(task.GetSquadResource(), nullptr);
+    EXPECT_EQ(task.GetSquadId(), 0u);
+    EXPECT_FALSE(task.HasResource(AITask::AI_Squad));
+}
+
+TEST(AISquadTask, AStateThatDelegatesAnswersWithItsSubMachinesCurrentState)
+{
+    CombatTask task(nullptr, 1.0f, 0);
+    AITaskMoveState& move = task.GetMoveState();
+    AITaskState::Record outer;
+    outer.id = 0;
+    AISquadTask::ForwardToSubMachine(outer, move);
+    task.AddState(std::move(outer));
+    ASSERT_TRUE(task.BeginMachine());
+    const AITaskState::Record* state = task.GetCurrentRecord();
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->canShuffle(task)) << "the sub-machine has no state yet";
+    EXPECT_EQ(state->getTacticClass(task), AITaskState::kNoTacticClass);
+
+    AITaskState::Record walking;
+    walking.id = 7;
+    walking.canShuffle = [](AITaskState&) { return true; };
+    walking.getTacticClass = [](AITaskState&) { return 2; };
+    walking.appendDebugText = [](AITaskState&, std::string& text) { text += "walking"; };
+    move.AddState(std::move(walking));
+    ASSERT_TRUE(move.EnterState(7));
+    EXPECT_TRUE(state->canShuffle(task));
+    EXPECT_EQ(state->getTacticClass(task), 2);
+    task.ShuffleCheck();
+    EXPECT_EQ(task.GetCurrentState(), AITaskState::STATE_START)
+        << "the shuffle check follows the sub-machine";
+    ASSERT_TRUE(task.BeginMachine());
+    std::string text;
+    task.AppendDebugText(text);
+    EXPECT_NE(text.find("CanShuffle (true) TacticClass (tactic_Moving)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("walking"), std::string::npos) << "the sub-machine's own text";
 }
 }  // namespace

@@ -284,7 +284,7 @@ TEST(ModLuaLibraries, SetsRegisterInTheirOrderAndSkipMissingLibraries)
     EXPECT_EQ(ModLuaLibraries::RegisterModLuaLibraries(state), 2);
     EXPECT_EQ(log, (std::vector<std::string>{"statlogging", "modfow", "wargear", "modworld",
                                              "familymanager"}));
-    EXPECT_EQ(ModLuaLibraries::GetPostSimulationSet().size(), 19u);
+    EXPECT_EQ(ModLuaLibraries::GetPostSimulationSet().size(), 18u);
     EXPECT_STREQ(ModLuaLibraries::GetPostSimulationSet()[12], "debugrender");
     EXPECT_EQ(ModLuaLibraries::DeRegisterModLuaLibraries(state), 2);
     EXPECT_FALSE(state.IsLibraryRegistered("modworld"));

@@ -14,6 +14,7 @@
 #include "engine/platform/time.h"
 #include "engine/platform/window.h"
 #include "engine/util/configfile.h"
+#include "game/game/src/app/aitracefile.h"
 #include "game/game/src/app/appconfig.h"
 #include "game/game/src/app/appswitches.h"
 #include "game/game/src/app/gameappdata.h"
@@ -22,10 +23,13 @@
 #include "game/game/src/app/userfolders.h"
 #include "game/game/src/frontend/scaleformfrontend/scaleformfrontend.h"
 #include "game/game/src/frontend/scaleformfrontend/scriptedfrontend2.h"
+#include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/gamedatachecksum.h"
 #include "game/game/src/gameobj/sync/syncerrorhandler.h"
 #include "game/gameengine/siminterfaceimp.h"
 #include "game/gameengine/ui/inputhandlerstack.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/luaai.h"
 #include "game/gamemod/campaign/campaignmanager.h"
 #include "game/gamemod/contentmanagement/bastionmanager.h"
 #include "game/gamemod/mod/gamemod.h"
@@ -248,6 +252,7 @@ bool GameApp::InitGlobal()
         m_data->locale = config->GetLocaleName();
     }
     m_data->tracePath = UserFolders::GetFolder("LOG") + AppInit::kTraceFileName;
+    AITraceFile::Install(UserFolders::GetFolder("LOG") + "AI-trace.txt");
     dbTracef("GAME -- Ashfall 2, EXE Version: %d.%d, Build %s", kExeVersionMajor, kExeVersionMinor,
              kBuild);
     AddFileLogComment("[APP START]");
@@ -257,6 +262,7 @@ bool GameApp::InitGlobal()
 int GameApp::Shutdown()
 {
     dbTracef("APP -- Shutdown, exit code %d", m_data->exitCode);
+    AITraceFile::Uninstall();
     AddFileLogComment("[APP STOP]");
     m_data->lists.Get(AppInitLists::kGlobalInit).Unload();
     SteamAPI_Shutdown();
@@ -470,6 +476,26 @@ void GameApp::ShutFrontEnd()
     m_data->mode = MODE_None;
 }
 
+namespace
+{
+// The game mod's computer players: the host's factory for the session and the AI's libraries;
+// with `install` false, the stand-in again.
+void InstallComputerPlayers(bool developerMode, bool install = true)
+{
+    if (!install)
+    {
+        GameAI::SetFactory({});
+        AILibraries::Unregister();
+        return;
+    }
+    AILibraries::Register();
+    AIPlayer::Options options;
+    options.allowReload = developerMode;
+    GameAI::SetFactory([options](SimulationController&)
+                       { return std::make_shared<AIPlayer>(options); });
+}
+}  // namespace
+
 bool GameApp::LoadMod()
 {
     if (!StartUpGameMod())
@@ -491,6 +517,7 @@ bool GameApp::LoadMod()
         return false;
     }
     m_data->modLoaded = true;
+    InstallComputerPlayers(m_data->developerMode);
     const PropertyBagGroupManager* blueprints = PropertyBagGroupManager::Instance();
     m_data->blueprintsRead = true;
     m_data->blueprintGroups = blueprints != nullptr ? blueprints->GetGroupCount() : 0;
@@ -509,6 +536,7 @@ bool GameApp::GetBlueprintSummary(size_t& groups, uint32_t& dataChecksum) const
 
 void GameApp::UnloadMod()
 {
+    InstallComputerPlayers(false, false);
     m_data->lists.Get(AppInitLists::kModLoadInit).Unload();
     GetSimInterfaceImp().DestroySquadFactory();
     GetSimInterfaceImp().DestroyEntityFactory();

@@ -12,7 +12,7 @@
 #include "engine/platform/options.h"
 #include "engine/platform/time.h"
 #include "engine/util/resource/inventory.h"
-#include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/arbitrators/lagarbitrator.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/network/loadarbitrator.h"
@@ -441,9 +441,9 @@ int32_t GameObj::Simulate(float dt, bool step)
     }
     if (n > 0 && Info().GetGameType() != GT_PLAYBACK)
     {
-        for (const std::shared_ptr<AIPlayer>& ai : d.aiPlayers)
+        for (const std::shared_ptr<GameAI>& ai : d.aiPlayers)
         {
-            ai->Update(d.gameTime);
+            ai->Simulate(d.gameTime);
         }
     }
     // The local player's defeat is shown by the presentation, on the main thread.

@@ -21,7 +21,7 @@
 #include "game/game/src/gameobj/network/networklistenerwrapper.h"
 #include "game/game/src/gameobj/simulationsession.h"
 
-class AIPlayer;
+class GameAI;
 class GameNIS;
 class AnimatorRecordingSink;
 class CameraHitTestingInterface;
@@ -186,9 +186,11 @@ public:
     // `playerId`, whose computer player goes to the old local player, at the frame boundary.
     // True for the own id; false without a local player or for another kind of slot.
     bool SwitchLocalPlayer(int32_t playerId);
-    // A computer player's script error: the match pauses (mode 2) and the next update shows
-    // the error's HUD line.
+    // A computer player failed (it has disabled itself): counted; with a local human in the
+    // match it pauses (mode 2) and the next update shows the error's HUD line, otherwise the
+    // match goes on (a match of computer players alone never waits for an answer).
     void OnAIError();
+    uint32_t GetAIFailureCount() const;
     // The scenario script's error: the match pauses (mode 3; a replay goes on); the next
     // update shows the HUD line and the error text, or, with "silentbugreport", stops the
     // program. Main thread.
@@ -197,7 +199,7 @@ public:
     // under the platform overlay pauses (mode 0, or 6 for the overlay); the pause lifts by
     // itself on return only when the render device was lost.
     void ApplyFocusRule(bool active, bool overlayShown);
-    const std::vector<std::shared_ptr<AIPlayer>>& GetAIPlayers() const;
+    const std::vector<std::shared_ptr<GameAI>>& GetAIPlayers() const;
     std::vector<ScheduledDrop> GetDropSchedule() const;
     // The stations reported lost and not yet scheduled.
     size_t GetDroppedPeerCount() const;

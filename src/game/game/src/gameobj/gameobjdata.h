@@ -101,6 +101,7 @@ struct GameObj::Data
     std::string veskErrorText;
     bool aiErrorShown = false;
     bool aiErrorPending = false;
+    uint32_t aiFailures = 0;  // since the match began
     // The statistics reports of the match (gameobjend.cpp)
     bool matchStatsReported = false;
     bool simStatsReported = false;
@@ -161,7 +162,7 @@ struct GameObj::Data
         uint64_t station = 0;
     };
     std::vector<PendingMigration> pendingMigrations;
-    std::vector<std::shared_ptr<AIPlayer>> aiPlayers;
+    std::vector<std::shared_ptr<GameAI>> aiPlayers;
     int64_t kickCandidate = -1;
     int32_t kickAnswer = 0;            // the kick box's answer, taken at the frame boundary
     int32_t coopJoinAnswer = 0;        // the join request's answer, applied once its pause holds

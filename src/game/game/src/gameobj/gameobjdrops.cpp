@@ -11,7 +11,7 @@
 #include "engine/base/utf.h"
 #include "engine/corvane/player.h"
 #include "engine/debug/trace.h"
-#include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/ai/gameai.h"
 #include "game/game/src/gameobj/gameobj.h"
 #include "game/game/src/gameobj/gameobjdata.h"
 #include "game/game/src/gameobj/replay/gamerecorder.h"
@@ -303,7 +303,7 @@ void GameObj::MigrateAIPlayer(size_t slotIndex, uint64_t station)
     slot.stationAddress = station;
     if (station == info.GetOnlineId() && d.controller != nullptr)
     {
-        std::shared_ptr<AIPlayer> ai = AIPlayer::Create(*d.controller);
+        std::shared_ptr<GameAI> ai = GameAI::Create(*d.controller);
         if (ai == nullptr)
         {
             dbTracef("GAME -- Failed to create AI player");
@@ -311,9 +311,8 @@ void GameObj::MigrateAIPlayer(size_t slotIndex, uint64_t station)
         }
         else
         {
-            ai->SetErrorCallback([this] { OnAIError(); });
-            ai->Start(*d.controller, static_cast<uint32_t>(slot.playerId),
-                      AIPlayer::kDefaultScript);
+            ai->SetFailureCallback(GameAI::FailureCallback(this, &GameObj::OnAIError));
+            ai->Init(d.controller.get(), slot.playerId, GameAI::kDefaultScript);
             d.aiPlayers.push_back(std::move(ai));
             slot.kind = GameInfo::LocalComputer;
         }
@@ -420,21 +419,21 @@ bool GameObj::GiveLocalPlayerAI()
     {
         return false;
     }
-    for (const std::shared_ptr<AIPlayer>& ai : d.aiPlayers)
+    for (const std::shared_ptr<GameAI>& ai : d.aiPlayers)
     {
-        if (ai->GetPlayerId() == d.localPlayer)
+        if (ai->GetPlayerID() == static_cast<int32_t>(d.localPlayer))
         {
             return false;
         }
     }
-    std::shared_ptr<AIPlayer> ai = AIPlayer::Create(*d.controller);
+    std::shared_ptr<GameAI> ai = GameAI::Create(*d.controller);
     if (ai == nullptr)
     {
         dbTracef("GAME -- Failed to create AI player");
         return false;
     }
-    ai->SetErrorCallback([this] { OnAIError(); });
-    ai->Start(*d.controller, d.localPlayer, AIPlayer::kDefaultScript);
+    ai->SetFailureCallback(GameAI::FailureCallback(this, &GameObj::OnAIError));
+    ai->Init(d.controller.get(), static_cast<int32_t>(d.localPlayer), GameAI::kDefaultScript);
     d.aiPlayers.push_back(std::move(ai));
     return true;
 }
@@ -486,10 +485,10 @@ void GameObj::ApplyLocalPlayerSwitch(void* self)
     // The computer players of both players go; a new one takes the old local player.
     for (auto it = d.aiPlayers.begin(); it != d.aiPlayers.end();)
     {
-        const uint32_t controlled = (*it)->GetPlayerId();
-        if (controlled == oldId || controlled == static_cast<uint32_t>(newId))
+        const int32_t controlled = (*it)->GetPlayerID();
+        if (controlled == static_cast<int32_t>(oldId) || controlled == newId)
         {
-            (*it)->Stop();
+            (*it)->Shutdown();
             it = d.aiPlayers.erase(it);
         }
         else
@@ -497,7 +496,7 @@ void GameObj::ApplyLocalPlayerSwitch(void* self)
             ++it;
         }
     }
-    std::shared_ptr<AIPlayer> ai = AIPlayer::Create(*d.controller);
+    std::shared_ptr<GameAI> ai = GameAI::Create(*d.controller);
     info.GetPlayer(static_cast<size_t>(oldIndex)).kind = GameInfo::LocalComputer;
     info.GetPlayer(static_cast<size_t>(newIndex)).kind = GameInfo::LocalHuman;
     d.localPlayer = static_cast<uint32_t>(newId);
@@ -509,8 +508,8 @@ void GameObj::ApplyLocalPlayerSwitch(void* self)
         dbTracef("GAME -- Failed to create AI player");
         return;
     }
-    ai->SetErrorCallback([&session] { session.OnAIError(); });
-    ai->Start(*d.controller, oldId, AIPlayer::kDefaultScript);
+    ai->SetFailureCallback(GameAI::FailureCallback(&session, &GameObj::OnAIError));
+    ai->Init(d.controller.get(), static_cast<int32_t>(oldId), GameAI::kDefaultScript);
     d.aiPlayers.push_back(std::move(ai));
 }
 
@@ -520,17 +519,19 @@ bool GameObj::LoadComputerPlayers()
     const GameInfo& info = Info();
     for (size_t i = 0; i < info.GetPlayerCount(); ++i)
     {
-        if (info.GetPlayer(i).kind != GameInfo::LocalComputer || d.controller == nullptr)
+        // Playback re-checks the recorded orders: no host runs.
+        if (info.GetPlayer(i).kind != GameInfo::LocalComputer || d.controller == nullptr ||
+            info.GetGameType() == GT_PLAYBACK)
         {
             continue;
         }
-        std::shared_ptr<AIPlayer> ai = AIPlayer::Create(*d.controller);
+        std::shared_ptr<GameAI> ai = GameAI::Create(*d.controller);
         if (ai == nullptr)
         {
             dbTracef("GAME -- Failed to create AI player");
             return false;
         }
-        ai->SetErrorCallback([this] { OnAIError(); });
+        ai->SetFailureCallback(GameAI::FailureCallback(this, &GameObj::OnAIError));
         d.aiPlayers.push_back(std::move(ai));
     }
     return true;
@@ -551,8 +552,7 @@ bool GameObj::StartComputerPlayers()
         const GameInfo::PlayerInfo& slot = info.GetPlayer(i);
         if (slot.kind == GameInfo::LocalComputer)
         {
-            d.aiPlayers[next++]->Start(*d.controller, static_cast<uint32_t>(slot.playerId),
-                                       AIPlayer::kDefaultScript);
+            d.aiPlayers[next++]->Init(d.controller.get(), slot.playerId, GameAI::kDefaultScript);
         }
     }
     return true;
@@ -560,9 +560,9 @@ bool GameObj::StartComputerPlayers()
 
 void GameObj::StopComputerPlayers()
 {
-    for (const std::shared_ptr<AIPlayer>& ai : m_data->aiPlayers)
+    for (const std::shared_ptr<GameAI>& ai : m_data->aiPlayers)
     {
-        ai->Stop();
+        ai->Shutdown();
     }
 }
 
@@ -581,7 +581,7 @@ void GameObj::ClearDrops()
     d.sessionLost = false;
 }
 
-const std::vector<std::shared_ptr<AIPlayer>>& GameObj::GetAIPlayers() const
+const std::vector<std::shared_ptr<GameAI>>& GameObj::GetAIPlayers() const
 {
     return m_data->aiPlayers;
 }
@@ -688,10 +688,28 @@ uint32_t GameObj::GetAnnouncedLeaveReason(uint64_t station) const
 
 void GameObj::OnAIError()
 {
+    Data& d = *m_data;
+    ++d.aiFailures;
+    const GameInfo& info = Info();
+    bool localHuman = false;
+    for (size_t i = 0; i < info.GetPlayerCount(); ++i)
+    {
+        localHuman = localHuman || info.GetPlayer(i).kind == GameInfo::LocalHuman;
+    }
+    if (!localHuman)
+    {
+        dbTracef("GAME -- A computer player failed and was disabled; the match goes on");
+        return;
+    }
     dbTracef("GAME -- The computer player reported an error");
     Pause(2, true, 0);
-    m_data->aiErrorShown = true;
-    m_data->aiErrorPending = true;
+    d.aiErrorShown = true;
+    d.aiErrorPending = true;
+}
+
+uint32_t GameObj::GetAIFailureCount() const
+{
+    return m_data->aiFailures;
 }
 
 // Kicking a member

@@ -320,6 +320,7 @@ void GameObj::ResetPauseState()
     d.veskErrorText.clear();
     d.aiErrorShown = false;
     d.aiErrorPending = false;
+    d.aiFailures = 0;
 }
 
 // The co-operative join request

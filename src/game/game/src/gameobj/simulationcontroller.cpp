@@ -341,6 +341,7 @@ void SimulationController::ExecuteItem(World& world, const StationCommands& item
         {
             world.DoCommand(*command);
             ++m_executedCommands;
+            world.NotifyCommandExecuted(*command);
         }
         else
         {

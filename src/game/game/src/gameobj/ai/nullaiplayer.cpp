@@ -1,21 +1,17 @@
 #include "game/game/src/gameobj/ai/nullaiplayer.h"
 
-bool NullAIPlayer::Start(SimulationController&, uint32_t playerId, const std::string& script)
+void NullAIPlayer::Init(CommandInterface*, int32_t playerId, const std::string& script)
 {
     m_playerId = playerId;
     m_script = script;
-    return true;
 }
 
-void NullAIPlayer::Stop()
+void NullAIPlayer::Shutdown()
 {
-    m_playerId = 0;
+    m_playerId = -1;
 }
 
 void NullAIPlayer::RaiseError() const
 {
-    if (m_onError)
-    {
-        m_onError();
-    }
+    m_onFailure();
 }

@@ -1,4 +1,4 @@
-#include "game/game/src/gameobj/ai/aiplayer.h"
+#include "game/game/src/gameobj/ai/gameai.h"
 
 #include <utility>
 
@@ -6,14 +6,14 @@
 
 namespace
 {
-AIPlayer::Factory& InstalledFactory()
+GameAI::Factory& InstalledFactory()
 {
-    static AIPlayer::Factory factory;
+    static GameAI::Factory factory;
     return factory;
 }
 }  // namespace
 
-std::shared_ptr<AIPlayer> AIPlayer::Create(SimulationController& controller)
+std::shared_ptr<GameAI> GameAI::Create(SimulationController& controller)
 {
     const Factory& factory = InstalledFactory();
     if (factory)
@@ -23,7 +23,7 @@ std::shared_ptr<AIPlayer> AIPlayer::Create(SimulationController& controller)
     return std::make_shared<NullAIPlayer>();
 }
 
-void AIPlayer::SetFactory(Factory factory)
+void GameAI::SetFactory(Factory factory)
 {
     InstalledFactory() = std::move(factory);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/corvane/player.h"
-#include "game/gamemod/mod/aiplayerstats.h"
+#include "game/gamemod/ai/aiplayerstats.h"
 #include "game/gamemod/mod/modplayer.h"
 #include "game/gamemod/mod/modworld.h"
 
@@ -47,21 +47,21 @@ TEST(AIPlayerStats, TheNearestAllyAndEnemyTieToTheEarlierPlayer)
     const ModPlayer* d = AddPlayer(world, 3, 1);
     const ModPlayer* e = AddPlayer(world, 4, 2);
     // Every start is at the origin until markers are read: all distances tie.
-    const std::vector<AIPlayerStats> records = MakeAIPlayerStats(world);
+    const std::vector<std::unique_ptr<AIPlayerStats>> records = MakeAIPlayerStats(world);
     ASSERT_EQ(records.size(), 5u);
-    EXPECT_EQ(&records[0].GetPlayer(), a);
-    EXPECT_EQ(records[0].GetNearestAlly(), c);
-    EXPECT_EQ(records[0].GetNearestEnemy(), b);
-    EXPECT_EQ(records[3].GetNearestAlly(), a) << "the earlier in player order";
-    EXPECT_EQ(records[1].GetNearestAlly(), e);
-    EXPECT_EQ(records[4].GetNearestEnemy(), a);
+    EXPECT_EQ(&records[0]->GetPlayer(), a);
+    EXPECT_EQ(records[0]->GetNearestAlly(), c);
+    EXPECT_EQ(records[0]->GetNearestEnemy(), b);
+    EXPECT_EQ(records[3]->GetNearestAlly(), a) << "the earlier in player order";
+    EXPECT_EQ(records[1]->GetNearestAlly(), e);
+    EXPECT_EQ(records[4]->GetNearestEnemy(), a);
     (void)d;
-    for (const auto& tally : records[2].GetTallies())
+    for (const AIClassRating* rating :
+         {&records[2]->GetTotalRating(), &records[2]->GetSquadRating(),
+          &records[2]->GetMilitaryPointRating(), &records[2]->GetKillRating()})
     {
-        for (const float value : tally)
-        {
-            EXPECT_EQ(value, 0.0f);
-        }
+        EXPECT_EQ(rating->GetStrength(), 0.0f);
+        EXPECT_EQ(rating->members, 0);
     }
 }
 

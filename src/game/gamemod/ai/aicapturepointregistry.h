@@ -1,0 +1,41 @@
+#pragma once
+
+// The computer player's capture points: an AI capture point for every live strategic point of
+// the map, added by each refresh (never removed there) and dropped by the purge once its entity
+// has gone and no task holds it; the refresh also counts the map's victory points.
+
+#include <cstdint>
+
+#include "game/gamemod/ai/aicapturepoint.h"
+#include "game/gamemod/ai/aimanager.h"
+
+class AIPlayer;
+class CommandProxy;
+class Entity;
+class ModWorld;
+
+class AICapturePointRegistry
+{
+public:
+    // Empty, then one refresh over the world.
+    AICapturePointRegistry(AIPlayer* host, CommandProxy* proxy, const ModWorld& world);
+    AICapturePointRegistry(const AICapturePointRegistry&) = delete;
+    AICapturePointRegistry& operator=(const AICapturePointRegistry&) = delete;
+
+    // Adds a record for every live strategic point without one and recounts the victory points.
+    void Refresh();
+    // Drops the records of gone points that no task holds.
+    void Purge() { m_points.Purge(); }
+
+    AICapturePoint* FindByEntity(const Entity& entity) const;
+    AIManager<AICapturePoint>& GetPoints() { return m_points; }
+    const AIManager<AICapturePoint>& GetPoints() const { return m_points; }
+    uint32_t GetVictoryPointCount() const { return m_victoryPoints; }
+
+private:
+    AIPlayer* m_host;
+    CommandProxy* m_proxy;
+    const ModWorld& m_world;
+    AIManager<AICapturePoint> m_points;
+    uint32_t m_victoryPoints = 0;
+};

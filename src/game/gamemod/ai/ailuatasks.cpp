@@ -1,0 +1,451 @@
+#include "game/gamemod/ai/ailuatasks.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/corvane/propertysystem/blueprintgrouptype.h"
+#include "engine/corvane/propertysystem/propertybaggroup.h"
+#include "engine/corvane/squad/squad.h"
+#include "engine/corvane/vesk/corvaneparmtraits.h"
+#include "engine/velloc/lualibrary.h"
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aiclassrating.h"
+#include "game/gamemod/ai/ailuautil.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/ai/aiproductionqueue.h"
+#include "game/gamemod/ai/aiproductionqueueregistry.h"
+#include "game/gamemod/ai/aiproductiontask.h"
+#include "game/gamemod/ai/aisquad.h"
+#include "game/gamemod/ai/aitask.h"
+#include "game/gamemod/scripting/gameparmtraits.h"
+#include "game/gamemod/simulation/production/productionitem.h"
+#include "game/gamemod/simulation/propertybags/bagqueries.h"
+#include "shared/velloc/binding/luabind.h"
+
+namespace
+{
+// A task priority: a finite number (a NaN or an infinity would break the ordering of the task
+// list, so it is the argument error).
+struct TaskPriority
+{
+    float value = 0.0f;
+};
+
+// A blueprint argument that may be nil (null then).
+struct OptionalBlueprint
+{
+    const PropertyBagGroup* blueprint = nullptr;
+};
+}  // namespace
+
+template <>
+struct LuaBinding::ParmTraits<TaskPriority>
+{
+    static bool Pop(TaskPriority& out, lua_State* state, int index)
+    {
+        if (lua_type(state, index) != LUA_TNUMBER)
+        {
+            return false;
+        }
+        out.value = static_cast<float>(lua_tonumber(state, index));
+        return std::isfinite(out.value);
+    }
+    static void Push(const TaskPriority& value, lua_State* state)
+    {
+        lua_pushnumber(state, static_cast<lua_Number>(value.value));
+    }
+    static const char* GetTypeName() { return "float"; }
+};
+
+template <>
+struct LuaBinding::ParmTraits<OptionalBlueprint>
+{
+    static bool Pop(OptionalBlueprint& out, lua_State* state, int index)
+    {
+        out.blueprint = nullptr;
+        return lua_isnil(state, index) ||
+               ParmTraits<const PropertyBagGroup*>::Pop(out.blueprint, state, index);
+    }
+    static void Push(const OptionalBlueprint& value, lua_State* state)
+    {
+        ParmTraits<const PropertyBagGroup*>::Push(value.blueprint, state);
+    }
+    static const char* GetTypeName() { return ParmTraits<const PropertyBagGroup*>::GetTypeName(); }
+};
+
+namespace
+{
+using TaskEntry = AIPlayer::TaskEntry;
+
+// An activity filter of a count: nil counts every task, a boolean the tasks whose activity
+// equals it; `other` says what any other value does.
+enum class FilterKind
+{
+    All,
+    Active,
+    Inactive,
+    None,
+};
+
+FilterKind ReadFilter(const LuaBinding::StackVar& filter, FilterKind other)
+{
+    if (lua_isnil(filter.state, filter.index))
+    {
+        return FilterKind::All;
+    }
+    if (lua_isboolean(filter.state, filter.index))
+    {
+        return lua_toboolean(filter.state, filter.index) != 0 ? FilterKind::Active
+                                                              : FilterKind::Inactive;
+    }
+    return other;
+}
+
+bool Passes(FilterKind filter, const AITask& task)
+{
+    switch (filter)
+    {
+        case FilterKind::All:
+            return true;
+        case FilterKind::Active:
+            return task.IsActive();
+        case FilterKind::Inactive:
+            return !task.IsActive();
+        default:
+            return false;
+    }
+}
+
+const AIProductionTask* AsProduction(const AITask* task)
+{
+    return dynamic_cast<const AIProductionTask*>(task);
+}
+
+// The tasks of the list that pass `test` (entries whose task was deleted are skipped).
+template <class Test>
+uint32_t CountTasks(const AIPlayer& ai, Test test)
+{
+    uint32_t count = 0;
+    for (const TaskEntry& entry : ai.GetTasks())
+    {
+        if (entry.task != nullptr && test(*entry.task))
+        {
+            ++count;
+        }
+    }
+    return count;
+}
+
+template <class Test>
+uint32_t CountProductionTasks(const AIPlayer& ai, Test test)
+{
+    return CountTasks(ai,
+                      [&test](const AITask& task)
+                      {
+                          const AIProductionTask* production = AsProduction(&task);
+                          return production != nullptr && test(*production);
+                      });
+}
+
+// Upgrades are made from upgrade blueprints, spawns and reinforcements from squad blueprints;
+// an item kind beyond those takes any (its task never finds a producer).
+bool FitsItemKind(const PropertyBagGroup& blueprint, unsigned long kind)
+{
+    switch (kind)
+    {
+        case ProductionItem::PITEM_Upgrade:
+        case ProductionItem::PITEM_SquadUpgrade:
+        case ProductionItem::PITEM_PlayerUpgrade:
+            return blueprint.GetType() == BGT_Upgrade;
+        case ProductionItem::PITEM_Spawn:
+        case ProductionItem::PITEM_SquadReinforce:
+            return blueprint.GetType() == BGT_Squad;
+        default:
+            return true;
+    }
+}
+
+// Files a production task with the AI player; the squad id binds it to one squad. A blueprint
+// of the wrong kind for the item is the script's error (its cost could not be read).
+void FileProduction(const char* function, AIPlayer& ai, uint32_t group, float priority,
+                    unsigned long kind, const PropertyBagGroup* blueprint, uint32_t squadId)
+{
+    if (!FitsItemKind(*blueprint, kind))
+    {
+        ThrowLuaBindingException("%s: blueprint '%s' is no item of kind %u", function,
+                                 blueprint->GetFilename().c_str(), static_cast<unsigned>(kind));
+    }
+    auto task =
+        std::make_unique<AIProductionTask>(&ai, blueprint, priority, static_cast<int32_t>(kind));
+    task->SetSquadID(squadId);
+    ai.AddTask(group, std::move(task));
+}
+
+// The AI squad's game squad when the record is valid; null otherwise.
+const Squad* ValidSquad(const AISquadArg& squad)
+{
+    return squad.squad != nullptr && squad.squad->IsValid() ? squad.squad->GetSquad() : nullptr;
+}
+
+// Requests
+
+AIPlayer* GetLocal(unsigned long playerId)
+{
+    return AIPlayer::FindAIPlayer(static_cast<int32_t>(playerId));
+}
+
+void RequestProduction(AIPlayer* ai, unsigned group, TaskPriority priority, unsigned long kind,
+                       const PropertyBagGroup* blueprint)
+{
+    FileProduction("Request_Production", *ai, group, priority.value, kind, blueprint,
+                   Squad::InvalidID);
+}
+
+void RequestAISquadProduction(AISquadArg squad, unsigned group, TaskPriority priority,
+                              unsigned long kind, const PropertyBagGroup* blueprint)
+{
+    const Squad* gameSquad = ValidSquad(squad);
+    if (gameSquad != nullptr && squad.squad->GetAIPlayer() != nullptr)
+    {
+        FileProduction("Request_AISquadProduction", *squad.squad->GetAIPlayer(), group,
+                       priority.value, kind, blueprint, gameSquad->GetID());
+    }
+}
+
+// Removal
+
+void KillAll(AIPlayer* ai)
+{
+    ai->DeleteAllTasks();
+}
+
+void KillGroup(AIPlayer* ai, unsigned group)
+{
+    ai->RemoveTaskGroup(group);
+}
+
+void KillInactiveTasksInGroup(AIPlayer* ai, unsigned group)
+{
+    ai->RemoveInactiveTaskGroup(group);
+}
+
+// Counts
+
+unsigned Count(AIPlayer* ai, unsigned long kind)
+{
+    return ai->CountTasksOfKind(static_cast<uint32_t>(kind));
+}
+
+unsigned CountActive(AIPlayer* ai, unsigned long kind, LuaBinding::StackVar filter)
+{
+    const FilterKind which = ReadFilter(filter, FilterKind::None);
+    return CountTasks(
+        *ai, [kind, which](const AITask& task)
+        { return static_cast<unsigned long>(task.GetTaskType()) == kind && Passes(which, task); });
+}
+
+unsigned CountProduction(AIPlayer* ai, unsigned long kind)
+{
+    return CountProductionTasks(*ai, [kind](const AIProductionTask& task)
+                                { return static_cast<unsigned long>(task.GetItemKind()) == kind; });
+}
+
+unsigned CountAISquadProduction(AISquadArg squad)
+{
+    const Squad* gameSquad = ValidSquad(squad);
+    if (gameSquad == nullptr || squad.squad->GetAIPlayer() == nullptr)
+    {
+        return 0;
+    }
+    const uint32_t id = gameSquad->GetID();
+    return CountProductionTasks(*squad.squad->GetAIPlayer(), [id](const AIProductionTask& task)
+                                { return task.ConcernsSquad(id); });
+}
+
+unsigned CountResources(AIPlayer* ai, unsigned long kind, unsigned long objectKind)
+{
+    // A task holds at most one resource of a kind.
+    return CountTasks(*ai,
+                      [kind, objectKind](const AITask& task)
+                      {
+                          return static_cast<unsigned long>(task.GetTaskType()) == kind &&
+                                 task.HasResource(static_cast<int32_t>(objectKind));
+                      });
+}
+
+unsigned CountEmpty(AIPlayer* ai, unsigned long kind, unsigned long objectKind)
+{
+    return CountTasks(*ai,
+                      [kind, objectKind](const AITask& task)
+                      {
+                          return static_cast<unsigned long>(task.GetTaskType()) == kind &&
+                                 !task.HasResource(static_cast<int32_t>(objectKind));
+                      });
+}
+
+unsigned CountPopulation(AIPlayer* ai, bool active)
+{
+    unsigned population = 0;
+    for (const TaskEntry& entry : ai->GetTasks())
+    {
+        const AIProductionTask* task = AsProduction(entry.task.get());
+        if (task != nullptr && task->IsActive() == active)
+        {
+            population +=
+                static_cast<unsigned>(std::max(task->GetProductionPopulation().personnel, 0));
+        }
+    }
+    return population;
+}
+
+// The blueprint a task concerns (the production tasks' blueprint; the other tasks of the list
+// concern none).
+bool Concerns(const AITask& task, const PropertyBagGroup* blueprint)
+{
+    const AIProductionTask* production = AsProduction(&task);
+    return production != nullptr && production->GetBlueprint() == blueprint;
+}
+
+unsigned CountPBG(AIPlayer* ai, OptionalBlueprint blueprint)
+{
+    return CountTasks(
+        *ai, [&blueprint](const AITask& task) { return Concerns(task, blueprint.blueprint); });
+}
+
+unsigned CountActivePBG(AIPlayer* ai, OptionalBlueprint blueprint, LuaBinding::StackVar filter)
+{
+    // Here any value but nil and a boolean counts the active tasks.
+    const FilterKind which = ReadFilter(filter, FilterKind::Active);
+    return CountTasks(*ai, [&blueprint, which](const AITask& task)
+                      { return Concerns(task, blueprint.blueprint) && Passes(which, task); });
+}
+
+unsigned CountCapturerPBG(AIPlayer* ai)
+{
+    return CountProductionTasks(*ai,
+                                [](const AIProductionTask& task)
+                                {
+                                    return task.GetItemKind() == ProductionItem::PITEM_Spawn &&
+                                           task.GetBlueprint() != nullptr &&
+                                           QuerySquadCaptureExtInfo(*task.GetBlueprint()) !=
+                                               nullptr;
+                                });
+}
+
+unsigned CountInGroup(AIPlayer* ai, unsigned group)
+{
+    // Entries whose task was deleted during the walk still count.
+    unsigned count = 0;
+    for (const TaskEntry& entry : ai->GetTasks())
+    {
+        count += entry.group == group ? 1u : 0u;
+    }
+    return count;
+}
+
+unsigned CountActiveInGroup(AIPlayer* ai, unsigned group)
+{
+    return ai->CountActiveTasksInGroup(group);
+}
+
+// Costs
+
+ResourceAmount CountCost(AIPlayer* ai, bool active)
+{
+    ResourceAmount sum;
+    for (const TaskEntry& entry : ai->GetTasks())
+    {
+        if (entry.task != nullptr && entry.task->IsActive() == active)
+        {
+            sum += entry.task->GetCost();
+        }
+    }
+    return sum;
+}
+
+ResourceAmount CountGroupCost(AIPlayer* ai, unsigned group, bool active)
+{
+    return ai->SumTaskCostInGroup(group, active);
+}
+
+// Ratings of what is ordered
+
+AIClassRating* InTaskRating(AIPlayer* ai)
+{
+    AIProductionQueueRegistry* registry = ai->GetProductionQueueRegistry();
+    return registry != nullptr ? &registry->GetInTaskRating() : nullptr;
+}
+
+void CalcInTaskCombatRating(AIPlayer* ai)
+{
+    AIClassRating* rating = InTaskRating(ai);
+    if (rating == nullptr)
+    {
+        return;
+    }
+    rating->Clear();
+    std::vector<AIProductionRequest> requests;
+    for (const TaskEntry& entry : ai->GetTasks())
+    {
+        const AIProductionTask* task = AsProduction(entry.task.get());
+        if (task != nullptr && task->IsActive())
+        {
+            requests.push_back(AIProductionRequest{task->GetItemKind(), task->GetBlueprint()});
+        }
+    }
+    SumQueuedSquadRatings(requests, ProductionItem::PITEM_Spawn, *rating);
+    SumQueuedSquadRatings(requests, ProductionItem::PITEM_SquadUpgrade, *rating);
+}
+
+float GetInTaskClassRatingSum(AIPlayer* ai)
+{
+    const AIClassRating* rating = InTaskRating(ai);
+    return rating != nullptr ? rating->Total() : 0.0f;
+}
+
+float GetInTaskAntiClassRatingSum(AIPlayer* ai)
+{
+    const AIClassRating* rating = InTaskRating(ai);
+    float sum = 0.0f;
+    if (rating != nullptr)
+    {
+        for (float value : rating->rangedDamage)
+        {
+            sum += value;
+        }
+    }
+    return sum;
+}
+}  // namespace
+
+namespace AILuaTasks
+{
+void Register(LuaLibrary& library, Velloc& state)
+{
+    const auto bind = [&](const char* name, auto function)
+    { library.StoreLuaBindingObj(state, LuaBinding::Bind(state, name, function)); };
+    bind("AIPlayer_GetLocal", &GetLocal);
+    bind("Request_Production", &RequestProduction);
+    bind("Request_AISquadProduction", &RequestAISquadProduction);
+    bind("Task_KillAll", &KillAll);
+    bind("Task_KillGroup", &KillGroup);
+    bind("Task_KillInactiveTasksInGroup", &KillInactiveTasksInGroup);
+    bind("Task_Count", &Count);
+    bind("Task_CountActive", &CountActive);
+    bind("Task_CountProduction", &CountProduction);
+    bind("Task_CountAISquadProduction", &CountAISquadProduction);
+    bind("Task_CountResources", &CountResources);
+    bind("Task_CountEmpty", &CountEmpty);
+    bind("Task_CountPopulation", &CountPopulation);
+    bind("Task_CountPBG", &CountPBG);
+    bind("Task_CountActivePBG", &CountActivePBG);
+    bind("Task_CountCapturerPBG", &CountCapturerPBG);
+    bind("Task_CountInGroup", &CountInGroup);
+    bind("Task_CountActiveInGroup", &CountActiveInGroup);
+    bind("Task_CountCost", &CountCost);
+    bind("Task_CountGroupCost", &CountGroupCost);
+    bind("Task_CalcInTaskCombatRating", &CalcInTaskCombatRating);
+    bind("Task_GetInTaskClassRatingSum", &GetInTaskClassRatingSum);
+    bind("Task_GetInTaskAntiClassRatingSum", &GetInTaskAntiClassRatingSum);
+}
+}  // namespace AILuaTasks

@@ -1,0 +1,81 @@
+#pragma once
+
+// The library "AIUtil": the computer player's scripts read their AI player and file their
+// requests through it. The library is process-wide and stateless; every function works on the
+// objects it is given. RegisterAIUtil installs it into a host's Lua state (adding it to
+// LuaLibMan first when it is not there yet); any other state that registers "AIUtil" by name
+// gets the same functions.
+//
+// Binding rules (every function):
+//   - an AIPlayer*, AISquad* or AICapturePoint* argument that is nil raises "AIPlayer* cannot be
+//     nil!" (and so on); another kind of value raises "Invalid parameter %d (type expected=%s,
+//     received=%s) in function %s"; so does a number that is no whole number where an integer is
+//     expected;
+//   - AI objects travel as handles (slot and generation of their VeskHandleTable), never as
+//     addresses. A squad handle kept after its squad went, or one that names an invalid squad,
+//     gets the neutral answer (false, 0, an empty amount, no task);
+//   - a ResourceAmount result is a table with "requisition", "power" and "grakka".
+//
+// Constants: the AI object kinds (AI_Squad 0, AI_ProductionQueue 1, AI_CapturePoint 2), the
+// task kinds (TASK_*), AD_*, RT_*, BS_*, COMBAT_*, RALLY_*, SNIPER_*, CT_*, PITEM_*, the
+// scripting value kinds VESKTYPE_* and the script components COMPONENT_*.
+//
+// Functions:
+//   getmetatype(value) -> the metatype of the value (0 for none)
+//   AIPlayer_GetLocal(playerId) -> the registered AI player of that player ("Cannot push null
+//     AIPlayer*" without one)
+//   Request_Production(ai, group, priority, itemKind, blueprint): a production task (the
+//     priority a finite number, the blueprint an upgrade for kinds 0, 2, 4 and a squad for 1, 3)
+//   Request_AISquadProduction(aiSquad, group, priority, itemKind, blueprint): one for that
+//     squad, filed with the squad's AI player (nothing for an invalid squad)
+//   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)
+//   Task_Count(ai, kind), Task_CountActive(ai, kind, filter), Task_CountProduction(ai, item),
+//   Task_CountAISquadProduction(aiSquad), Task_CountResources(ai, kind, objectKind),
+//   Task_CountEmpty(ai, kind, objectKind), Task_CountPopulation(ai, active),
+//   Task_CountPBG(ai, blueprint), Task_CountActivePBG(ai, blueprint, filter),
+//   Task_CountCapturerPBG(ai), Task_CountInGroup(ai, group), Task_CountActiveInGroup(ai, group),
+//   Task_CountIncompleteStructure(ai), Task_CountCost(ai, active),
+//   Task_CountGroupCost(ai, group, active) -> counts and costs of the AI player's task list
+//   Task_CalcInTaskCombatRating(ai), Task_GetInTaskClassRatingSum(ai),
+//   Task_GetInTaskAntiClassRatingSum(ai): the rating of the squads in running tasks
+
+#include <lua.hpp>
+
+#include "engine/velloc/luabinding.h"
+
+class AISquad;
+class Velloc;
+
+namespace AIUtilLibrary
+{
+inline constexpr const char* kName = "AIUtil";
+
+// Adds the library to LuaLibMan (nothing when it is there already); Uninstall removes it.
+void Install();
+void Uninstall();
+}  // namespace AIUtilLibrary
+
+// Installs "AIUtil" into the state; false when the state refused it.
+bool RegisterAIUtil(Velloc& state);
+
+// An AI squad argument: null when the handle's squad has gone (see above).
+struct AISquadArg
+{
+    AISquad* squad = nullptr;
+};
+
+template <>
+struct LuaBinding::ParmTraits<AISquadArg>
+{
+    static bool Pop(AISquadArg& out, lua_State* state, int index);
+    static void Push(const AISquadArg& value, lua_State* state);
+    static const char* GetTypeName() { return "AISquad*"; }
+};
+
+// Named options of a table argument at `index`: the field's value is stored when it is a number
+// (numeric strings count; the integer form truncates towards zero) or, for the boolean form, a
+// Lua boolean; otherwise the output keeps its value. The stack is left as it was. True when
+// stored.
+bool ReadTableNumberField(lua_State* state, int index, const char* name, float& out);
+bool ReadTableIntegerField(lua_State* state, int index, const char* name, int& out);
+bool ReadTableBoolField(lua_State* state, int index, const char* name, bool& out);

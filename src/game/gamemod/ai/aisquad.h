@@ -1,0 +1,108 @@
+#pragma once
+
+// The computer player's record of one of its own squads: a resource that tasks take and give
+// back, with two command senders (one for the task that holds the squad, paused while a tactic
+// runs, which sends through the other), the military target the squad registry gives it, its
+// aggression and the retreat and fallback rolls drawn from it, and the squad queries the tasks,
+// tactics and scripts ask.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/corvane/target/constsquadpointer.h"
+#include "game/gamemod/ai/aiobject.h"
+#include "game/gamemod/ai/airesource.h"
+#include "game/gamemod/ai/aistatsmilitarypoint.h"
+#include "game/gamemod/ai/aistatssquad.h"
+
+class AICommandSenderImp;
+class AITactic;
+class CommandProxy;
+class Random;
+class Squad;
+
+class AISquad : public AIResource
+{
+public:
+    // Pauses the task's sender while the squad runs a tactic.
+    class PauseTaskCommandSendingPred;
+
+    // The squad belongs to the owner of `stats` (its own player when null); the senders issue
+    // through `proxy`, which outlives the record.
+    AISquad(AIManagerBase* manager, AIPlayer* player, CommandProxy& proxy, const Squad& squad,
+            AIStatsSquad* stats);
+    ~AISquad() override;
+
+    int32_t GetType() const override { return AIOT_Squad; }
+    // The squad exists, has a member and belongs to the computer player's player.
+    bool IsValid() const override;
+
+    // Once per registry update: the counter, the senders (tactics first, then the task's) and
+    // the rolls; nothing more once the record is invalid.
+    void Update();
+
+    // Null unless valid.
+    const Squad* GetSquad() const;
+    const AIStatsSquad* GetStats() const;
+
+    // The military point the squad registry gave the squad; null once it is gone.
+    AIStatsMilitaryPoint* GetMilitaryTarget() const { return m_militaryTarget.Get(); }
+    void SetMilitaryTarget(AIStatsMilitaryPoint* point) { m_militaryTarget.Reset(point); }
+    void ReleaseMilitaryTarget() { m_militaryTarget.Reset(); }
+
+    AICommandSenderImp& GetTaskSender() { return *m_taskSender; }
+    AICommandSenderImp& GetTacticSender() { return *m_tacticSender; }
+    // The tactic that pauses the task's sender while set (null: none runs).
+    AITactic* GetCurrentTactic() const { return m_currentTactic; }
+    void SetCurrentTactic(AITactic* tactic) { m_currentTactic = tactic; }
+
+    // Aggression 0..1 (0.5 at first): a change is stored limited and both rolls are redrawn,
+    // fallback first.
+    void SetAggression(float aggression);
+    float GetAggression() const { return m_aggression; }
+    float GetFallbackRoll() const { return m_fallbackRoll; }
+    float GetRetreatRoll() const { return m_retreatRoll; }
+    uint32_t GetUpdateCount() const { return m_updateCount; }
+
+    // Squad queries: false for an invalid record.
+    // Valid, no member unconscious, its tactics entry of the tuning has an attack or defend
+    // priority above 0, it can move and, when asked for a rating, its rating deals damage.
+    bool IsCombatant(bool requireRating) const;
+    // Its blueprint can capture and its tactics entry's capture priority is above 0.
+    bool CanCapture() const;
+    // Some member attacked within the last `ticks` ticks.
+    bool HasFiredWeapon(uint32_t ticks) const;
+    // Not idle and fired within 32 ticks.
+    bool HasRecentCombat() const;
+    // The attack and the defend priority of its tuning entry, summed (the default entry's when
+    // the tuning lists none); 0 for an invalid record.
+    float GetCombatPriority() const;
+    // 0 when the squad may take a new task; else 1 invalid, 2 held by a task or a script, 3 a
+    // tactic runs.
+    int32_t GetTaskEligibility() const;
+
+protected:
+    // A task gave the squad back: the tactic stops and both queues empty without a stop.
+    void OnReleased() override;
+
+private:
+    void DrawRolls();
+    // A roll between the bounds the aggression gives, from the host's generator.
+    float Roll(Random& random) const;
+
+    ConstSquadPointer m_squad;
+    uint32_t m_playerID;
+    AIObjectRef<AIStatsSquad> m_stats;
+    AIObjectRef<AIStatsMilitaryPoint> m_militaryTarget;
+    CommandProxy* m_proxy;
+    std::unique_ptr<PauseTaskCommandSendingPred> m_pausePred;
+    std::unique_ptr<AICommandSenderImp> m_taskSender;
+    std::unique_ptr<AICommandSenderImp> m_tacticSender;
+    AITactic* m_currentTactic = nullptr;
+    uint32_t m_updateCount = 0;
+    float m_aggression = 0.5f;
+    float m_retreatRoll = 0.0f;
+    uint32_t m_retreatRollTick = 0;
+    float m_fallbackRoll = 0.0f;
+    uint32_t m_fallbackRollTick = 0;
+};

@@ -1,0 +1,218 @@
+// The sample AI scripts in a state of their own, with the host's and the libraries' functions
+// stood in by Lua: what the entry script asks for, for each race, and how it stops at its limit;
+// and the entry script in a real host.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/corvane/commandinterface.h"
+#include "engine/corvane/player.h"
+#include "engine/corvane/worldcommand.h"
+#include "engine/filesystem/filepath.h"
+#include "engine/velloc/velloc.h"
+#include "game/gamemod/ai/aiplayer.h"
+#include "game/gamemod/mod/modplayer.h"
+#include "game/gamemod/mod/modworld.h"
+#include "game/gamemod/scripting/scriptinglibraries.h"
+#include "shared/velloc/binding/luabind.h"
+
+namespace
+{
+std::string DataFolder()
+{
+    const char* root = std::getenv("AFL2_SOURCE_DIR");
+    return std::string(root != nullptr ? root : ".") + "/data/GameAssets/Data";
+}
+
+std::string ScriptFolder()
+{
+    return DataFolder() + "/Simulation/AI/";
+}
+
+Velloc* g_state = nullptr;
+
+// The host's import: a file of the AI folder run into the state.
+bool Import(const char* name)
+{
+    return g_state->RunFile((ScriptFolder() + name).c_str(), false);
+}
+
+// The functions the scripts call, recording the requests in `filed` (one text per request) and
+// with `pending` requests that never start.
+const char* const kStandIns = R"(
+AD_Easy, AD_Standard, AD_Hard, AD_Hardest = 0, 1, 2, 3
+PITEM_Spawn, TASK_Production, RT_Requisition = 1, 4, 0
+filed, pending, claimed, requisition, rules = {}, 0, 0, 1000, {}
+function AI_GetPlayerID() return 1000 end
+function AI_GetPlayer() return { id = 1000 } end
+function AI_RandMax(n) return n end
+function AIPlayer_GetLocal(id) return { player = id } end
+function AIPlayer_GetDifficultyLevel(ai) return difficulty end
+function Player_GetRaceName(player)
+	if race == "" then error("Player 1000 has no race") end
+	return race
+end
+function Player_GetSquadCount(player) return 0 end
+function Player_GetResource(player, kind) return requisition end
+function World_GetPBG(name) if name ~= missing then return { name = name } end end
+function Request_Production(ai, group, priority, kind, blueprint)
+	filed[#filed + 1] = string.format("%d %g %d %s", group, priority, kind, blueprint.name)
+	pending = pending + 1
+end
+function Task_CountActive(ai, kind, active) return pending end
+function Task_CountProduction(ai, kind) return pending end
+function Task_CountInGroup(ai, group) return pending end
+function Task_KillInactiveTasksInGroup(ai, group) pending = 0 end
+function Task_CountCost(ai, active) return { requisition = claimed } end
+function Rule_Add(f) rules[#rules + 1] = f end
+-- Turns of the host; each started request leaves the waiting list at once when `starts`.
+function Think(turns, starts)
+	for _ = 1, turns do
+		for _, rule in ipairs(rules) do rule() end
+		if starts then pending = 0 end
+	end
+end
+)";
+
+class SampleScriptsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_state = &m_state;
+        m_import = LuaBinding::Bind(m_state, "import", &Import);
+        ASSERT_TRUE(m_state.RunString(kStandIns, false)) << m_state.GetLastError();
+    }
+    void TearDown() override { g_state = nullptr; }
+
+    // Loads the entry script for a race and difficulty.
+    void Load(const char* race, int difficulty, const char* missing = "")
+    {
+        m_state.SetString("race", race);
+        m_state.SetNumber("difficulty", difficulty);
+        m_state.SetString("missing", missing);
+        ASSERT_TRUE(m_state.RunFile((ScriptFolder() + "default.ai").c_str(), false))
+            << m_state.GetLastError();
+    }
+    std::string Run(const std::string& text)
+    {
+        std::string out;
+        EXPECT_TRUE(m_state.RunString(("result = " + text).c_str(), false))
+            << m_state.GetLastError();
+        m_state.GetString("result", out);
+        return out;
+    }
+
+    Velloc m_state{"SampleAI", true};
+    LuaBinding::Obj m_import;
+};
+
+TEST_F(SampleScriptsTest, EachRaceAsksForItsFirstSquadUpToItsLimit)
+{
+    struct Case
+    {
+        const char* race;
+        int difficulty;
+        const char* missing;
+        const char* squad;
+        int limit;
+    };
+    const Case cases[] = {
+        {"vendrake", 1, "", "sbps\\vendrake\\ember_mortar_team", 7},
+        {"Ordovar", 1, "", "sbps\\ordovar\\quarry_line", 7},
+        {"ordovar", 0, "", "sbps\\ordovar\\quarry_line", 4},
+        // Without its first squad the race trains the next one it knows.
+        {"vendrake", 3, "sbps\\vendrake\\ember_mortar_team", "sbps\\vendrake\\ember_line", 10},
+        // A difficulty outside the four kinds plays as hard.
+        {"vendrake", 9, "", "sbps\\vendrake\\ember_mortar_team", 7},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(m_state.RunString(kStandIns, false));
+        Load(c.race, c.difficulty, c.missing);
+        ASSERT_TRUE(m_state.RunString("Think(400, true)", false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#filed)"), std::to_string(c.limit)) << c.race;
+        EXPECT_EQ(Run("filed[1]"), std::string("1 50 1 ") + c.squad) << c.race;
+        EXPECT_EQ(Run("filed[#filed]"), std::string("1 50 1 ") + c.squad) << c.race;
+    }
+}
+
+TEST_F(SampleScriptsTest, ARaceWithoutAPlanOrNoRaceAsksForNothing)
+{
+    for (const char* race : {"stonefolk", ""})
+    {
+        ASSERT_TRUE(m_state.RunString(kStandIns, false));
+        Load(race, 1);
+        ASSERT_TRUE(m_state.RunString("Think(100, true)", false)) << m_state.GetLastError();
+        EXPECT_EQ(Run("tostring(#filed)"), "0") << race;
+    }
+}
+
+TEST_F(SampleScriptsTest, OneRequestWaitsAtATimeAndAStuckOneIsFiledAgain)
+{
+    Load("vendrake", 1);
+    // Nothing starts: one request waits, the others are held back.
+    ASSERT_TRUE(m_state.RunString("Think(60, false)", false)) << m_state.GetLastError();
+    EXPECT_EQ(Run("tostring(#filed)"), "1");
+    // After enough looks the waiting request is dropped and a new one filed; the dropped one
+    // does not count against the limit.
+    ASSERT_TRUE(m_state.RunString("Think(200, false)", false)) << m_state.GetLastError();
+    EXPECT_EQ(Run("tostring(#filed > 1 and s_production.filed == 1)"), "true");
+    // With the requisition claimed by what waits, no further request is filed.
+    ASSERT_TRUE(
+        m_state.RunString("requisition, claimed, pending = 50, 100, 0 count = #filed"
+                          " Think(200, true)",
+                          false));
+    EXPECT_EQ(Run("tostring(#filed == count and s_self.held_back > 0)"), "true");
+}
+struct SentCommands final : CommandInterface
+{
+    void DoCommand(std::unique_ptr<WorldCommand> command) override
+    {
+        sent.push_back(std::move(command));
+    }
+    std::vector<std::unique_ptr<WorldCommand>> sent;
+};
+
+struct FailureCounter
+{
+    void Count() { ++calls; }
+    int calls = 0;
+};
+
+// The sample scripts with every library of a host: they load, find their AI player and think
+// (a player without a race trains nothing) without a script error.
+TEST(DefaultScriptInAHost, LoadsFindsItsAIPlayerAndThinks)
+{
+    constexpr int32_t kPlayer = static_cast<int32_t>(Player::Base_PlayerID);
+    ScriptingLibraries::Register();
+    ASSERT_TRUE(fs::FilePath::AddAlias("DATA", "defaultscripttest", DataFolder(), 0));
+    {
+        ModWorld world;
+        ASSERT_TRUE(world.AddPlayer(std::make_unique<ModPlayer>(static_cast<uint32_t>(kPlayer))));
+        ASSERT_NE(world.CreateEntity(nullptr, static_cast<uint32_t>(kPlayer), {}), nullptr);
+        SentCommands commands;
+        FailureCounter failures;
+        AIPlayer host;
+        host.SetFailureCallback(GameAI::FailureCallback(&failures, &FailureCounter::Count));
+        host.Init(&commands, kPlayer, GameAI::kDefaultScript);
+        ASSERT_TRUE(host.IsEnabled()) << "the script loads";
+        for (int step = 0; step < 30; ++step)
+        {
+            host.Simulate(static_cast<float>(step) * 0.1f);
+        }
+        EXPECT_EQ(failures.calls, 0);
+        EXPECT_TRUE(host.IsEnabled());
+        EXPECT_EQ(host.GetThinkingTurns(), 30u);
+        ASSERT_NE(host.GetState(), nullptr);
+        EXPECT_TRUE(host.GetState()->RunString(
+            "assert(s_self.ai ~= nil and s_self.turns == 30 and not s_self.trains)", false))
+            << host.GetState()->GetLastError();
+        EXPECT_TRUE(host.GetTasks().empty());
+        host.Shutdown();
+    }
+    fs::FilePath::RemoveAlias("DATA");
+}
+}  // namespace
