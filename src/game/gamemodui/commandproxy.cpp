@@ -32,7 +32,6 @@ public:
     {
         uint16_t sequence = 0;
         uint32_t code = 0;
-        uint32_t playerId = 0;  // the command's sender
         WorldCommand::ReceiverList receivers;
     };
     struct Production
@@ -192,8 +191,7 @@ int32_t CommandProxy::Send(std::unique_ptr<WorldCommand> command)
         command->SetReserved({static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
                               static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)});
         m_pending->nextSequence = static_cast<uint16_t>(sequence + 1);
-        m_pending->tokens.push_back(
-            {sequence, command->GetCommandID(), command->GetPlayerID(), command->GetReceivers()});
+        m_pending->tokens.push_back({sequence, command->GetCommandID(), command->GetReceivers()});
     }
     Submit(std::move(command));
     return sequence;
@@ -533,14 +531,12 @@ bool CommandProxy::IsOwnerBusy(const ConstOwnerPointer& owner) const
         return false;
     }
     const WorldCommand::Receiver wanted = ReceiverOf(owner);
-    return std::any_of(
-        m_pending->tokens.begin(), m_pending->tokens.end(),
-        [&](const CommandProxyPending::Token& token)
-        {
-            return std::find(token.receivers.begin(), token.receivers.end(), wanted) !=
-                       token.receivers.end() ||
-                   (owner.GetKind() == OwnerPointer::OP_Player && token.playerId == owner.GetID());
-        });
+    return std::any_of(m_pending->tokens.begin(), m_pending->tokens.end(),
+                       [&wanted](const CommandProxyPending::Token& token)
+                       {
+                           return std::find(token.receivers.begin(), token.receivers.end(),
+                                            wanted) != token.receivers.end();
+                       });
 }
 
 void CommandProxy::OnCommandDone(const WorldCommand& command)

@@ -135,8 +135,7 @@ public:
     // CommandInterface: Send.
     void DoCommand(std::unique_ptr<WorldCommand> command) override;
 
-    // A command of this proxy naming the owner as receiver (or, for a player owner, sent for
-    // it) is still in flight.
+    // A command of this proxy naming the owner as receiver is still in flight.
     bool IsOwnerBusy(const ConstOwnerPointer& owner) const;
     // The simulation ran or dropped the command: a token of this proxy's player forgets the
     // pending data of its command code and then the token.

@@ -182,6 +182,7 @@ TEST_F(CommandProxyTest, EveryOrderIsStampedWithItsPlayerAndAWrappingSequence)
     proxy->IssueConstructStructure(sim.blueprints.Make("bunker", {}), {1.0f, 0.0f, 1.0f},
                                    {2.0f, 0.0f, 1.0f}, nullptr, 0, false);
     ASSERT_EQ(submitted.commands.size(), 3u);
+    EXPECT_TRUE(proxy->IsOwnerBusy(ConstOwnerPointer(me))) << "its upgrade is in flight";
     const uint32_t codes[] = {PCMD_Upgrade, CMD_Ability, PCMD_ConstructStructure};
     for (uint32_t i = 0; i < 3; ++i)
     {
@@ -196,6 +197,8 @@ TEST_F(CommandProxyTest, EveryOrderIsStampedWithItsPlayerAndAWrappingSequence)
     EXPECT_EQ(proxy->GetTokensInFlight(), 3u);
     sim.world.NotifyCommandCancel(*submitted.commands[2]);
     EXPECT_EQ(proxy->GetTokensInFlight(), 2u) << "a dropped command is done as well";
+    sim.world.NotifyCommandExecuted(*submitted.commands[0]);
+    EXPECT_FALSE(proxy->IsOwnerBusy(ConstOwnerPointer(me)));
     EXPECT_EQ(proxy->Send(nullptr), -1);
     for (int i = 3; i < 65536; ++i)
     {

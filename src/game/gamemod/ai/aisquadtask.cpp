@@ -83,6 +83,24 @@ bool AISquadTask::CanGroupRetreat(const AIStatsObject* targetRecord) const
     return behaviour == nullptr || behaviour->canRetreat;
 }
 
+void AISquadTask::ForwardToSubMachine(Record& record, AITaskSquadState& machine)
+{
+    record.canShuffle = [&machine](AITaskState&)
+    {
+        const Record* current = machine.GetCurrentRecord();
+        return current != nullptr && current->canShuffle && current->canShuffle(machine);
+    };
+    record.getTacticClass = [&machine](AITaskState&)
+    {
+        const Record* current = machine.GetCurrentRecord();
+        return current != nullptr && current->getTacticClass ? current->getTacticClass(machine)
+                                                             : kNoTacticClass;
+    };
+    record.debugRender = [&machine](AITaskState&) { machine.DebugRender(); };
+    record.appendDebugText = [&machine](AITaskState&, std::string& text)
+    { machine.AppendDebugText(text); };
+}
+
 const AITaskMoveData* AISquadTask::GetTaskInfoData(const AITaskInfo& /*info*/) const
 {
     return nullptr;

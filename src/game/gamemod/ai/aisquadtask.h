@@ -57,6 +57,12 @@ public:
     AITaskMoveState& GetMoveState() { return m_move; }
     AITaskCombatState& GetCombatState() { return m_combat; }
 
+    // A state of the task that hands its work to a sub-machine: its shuffle answer, tactic
+    // class and drawing are those of the sub-machine's current state (false and 6 while it has
+    // none), and its debug text is the sub-machine's whole text. The record's other operations
+    // are left as they are.
+    static void ForwardToSubMachine(Record& record, AITaskSquadState& machine);
+
     // The move data inside an info of this task's kind, null by default.
     virtual const AITaskMoveData* GetTaskInfoData(const AITaskInfo& info) const;
 

@@ -185,4 +185,38 @@ TEST_F(SquadTaskTest, ADeletedTaskGivesItsSquadBackAndAGoneSquadIsNoSquad)
     EXPECT_EQ(task.GetSquadId(), 0u);
     EXPECT_FALSE(task.HasResource(AITask::AI_Squad));
 }
+
+TEST(AISquadTask, AStateThatDelegatesAnswersWithItsSubMachinesCurrentState)
+{
+    CombatTask task(nullptr, 1.0f, 0);
+    AITaskMoveState& move = task.GetMoveState();
+    AITaskState::Record outer;
+    outer.id = 0;
+    AISquadTask::ForwardToSubMachine(outer, move);
+    task.AddState(std::move(outer));
+    ASSERT_TRUE(task.BeginMachine());
+    const AITaskState::Record* state = task.GetCurrentRecord();
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->canShuffle(task)) << "the sub-machine has no state yet";
+    EXPECT_EQ(state->getTacticClass(task), AITaskState::kNoTacticClass);
+
+    AITaskState::Record walking;
+    walking.id = 7;
+    walking.canShuffle = [](AITaskState&) { return true; };
+    walking.getTacticClass = [](AITaskState&) { return 2; };
+    walking.appendDebugText = [](AITaskState&, std::string& text) { text += "walking"; };
+    move.AddState(std::move(walking));
+    ASSERT_TRUE(move.EnterState(7));
+    EXPECT_TRUE(state->canShuffle(task));
+    EXPECT_EQ(state->getTacticClass(task), 2);
+    task.ShuffleCheck();
+    EXPECT_EQ(task.GetCurrentState(), AITaskState::STATE_START)
+        << "the shuffle check follows the sub-machine";
+    ASSERT_TRUE(task.BeginMachine());
+    std::string text;
+    task.AppendDebugText(text);
+    EXPECT_NE(text.find("CanShuffle (true) TacticClass (tactic_Moving)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("walking"), std::string::npos) << "the sub-machine's own text";
+}
 }  // namespace
