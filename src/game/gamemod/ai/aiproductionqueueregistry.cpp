@@ -24,6 +24,8 @@ namespace
 {
 using CountMap = AIProductionQueueRegistry::BlueprintMap;
 
+const std::vector<uint32_t> kNoIDs;
+
 // Blueprint ids count within their group type: the key holds both.
 uint64_t KeyOf(const PropertyBagGroup& blueprint)
 {
@@ -164,43 +166,48 @@ void AIProductionQueueRegistry::Update()
 
 void AIProductionQueueRegistry::UpdateEntityQueues()
 {
-    m_entityQueues.Purge();
-    if (m_player == nullptr || g_World == nullptr)
-    {
-        return;
-    }
-    for (const uint32_t id : m_player->GetEntities())
-    {
-        const Entity* entity = g_World->GetEntityFromID(id);
-        if (m_proxy != nullptr && IsEntityAliveAndSpawned(entity) &&
-            GetEntityProductionQueueExt(entity) != nullptr &&
-            m_entityQueues.FindById(id) == nullptr)
-        {
-            m_entityQueues.Add(new AIProductionQueue(ConstOwnerPointer(entity), &m_entityQueues,
-                                                     m_host, m_player, *m_proxy));
-        }
-    }
-    UpdateSenders(m_entityQueues);
+    RefreshQueues(m_entityQueues, m_player != nullptr ? m_player->GetEntities() : kNoIDs,
+                  [](uint32_t id)
+                  {
+                      const Entity* entity = g_World->GetEntityFromID(id);
+                      return IsEntityAliveAndSpawned(entity) &&
+                                     GetEntityProductionQueueExt(entity) != nullptr
+                                 ? ConstOwnerPointer(entity)
+                                 : ConstOwnerPointer();
+                  });
 }
 
 void AIProductionQueueRegistry::UpdateSquadQueues()
 {
-    m_squadQueues.Purge();
-    if (m_player == nullptr || g_World == nullptr)
+    RefreshQueues(m_squadQueues, m_player != nullptr ? m_player->GetSquads() : kNoIDs,
+                  [](uint32_t id)
+                  {
+                      const Squad* squad = g_World->GetSquadFromID(id);
+                      return FindSquadProductionQueueExt(squad) != nullptr
+                                 ? ConstOwnerPointer(squad)
+                                 : ConstOwnerPointer();
+                  });
+}
+
+template <typename ProducerOf>
+void AIProductionQueueRegistry::RefreshQueues(AIManager<AIProductionQueue>& queues,
+                                              const std::vector<uint32_t>& ids,
+                                              ProducerOf producerOf)
+{
+    queues.Purge();
+    if (g_World == nullptr || m_proxy == nullptr)
     {
         return;
     }
-    for (const uint32_t id : m_player->GetSquads())
+    for (const uint32_t id : ids)
     {
-        const Squad* squad = g_World->GetSquadFromID(id);
-        if (m_proxy != nullptr && FindSquadProductionQueueExt(squad) != nullptr &&
-            m_squadQueues.FindById(id) == nullptr)
+        const ConstOwnerPointer owner = producerOf(id);
+        if (owner.GetKind() != OwnerPointer::OP_None && queues.FindById(id) == nullptr)
         {
-            m_squadQueues.Add(new AIProductionQueue(ConstOwnerPointer(squad), &m_squadQueues,
-                                                    m_host, m_player, *m_proxy));
+            queues.Add(new AIProductionQueue(owner, &queues, m_host, m_player, *m_proxy));
         }
     }
-    UpdateSenders(m_squadQueues);
+    UpdateSenders(queues);
 }
 
 void AIProductionQueueRegistry::RebuildCounts()

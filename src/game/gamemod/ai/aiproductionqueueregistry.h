@@ -98,6 +98,11 @@ private:
     float ThreatKey(const AIProductionQueue& queue) const;
     void UpdateEntityQueues();
     void UpdateSquadQueues();
+    // Purges the queues, adds one for each id whose producer (`producerOf`: its owner pointer,
+    // none when it produces nothing) has none, then lets every valid queue send.
+    template <typename ProducerOf>
+    void RefreshQueues(AIManager<AIProductionQueue>& queues, const std::vector<uint32_t>& ids,
+                       ProducerOf producerOf);
     void RebuildCounts();
     void RebuildProducible();
 
