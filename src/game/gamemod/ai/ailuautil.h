@@ -22,7 +22,10 @@
 //
 // Functions:
 //   getmetatype(value) -> the metatype of the value (0 for none)
-//   Request_Production(ai, group, priority, itemKind, blueprint): a production task
+//   AIPlayer_GetLocal(playerId) -> the registered AI player of that player ("Cannot push null
+//     AIPlayer*" without one)
+//   Request_Production(ai, group, priority, itemKind, blueprint): a production task (the
+//     priority a finite number, the blueprint an upgrade for kinds 0, 2, 4 and a squad for 1, 3)
 //   Request_AISquadProduction(aiSquad, group, priority, itemKind, blueprint): one for that
 //     squad, filed with the squad's AI player (nothing for an invalid squad)
 //   Task_KillAll(ai), Task_KillGroup(ai, group), Task_KillInactiveTasksInGroup(ai, group)

@@ -4,6 +4,7 @@
 
 #include "engine/corvane/entity/entity.h"
 #include "engine/corvane/player.h"
+#include "game/gamemod/ai/aiplayersettings.h"
 #include "game/gamemod/scripting/veskhandletable.h"
 #include "game/gamemod/simulation/extensions/combatext.h"
 #include "game/gamemod/simulation/extensions/healthext.h"
@@ -98,6 +99,21 @@ void AIStatsMilitaryPoint::SetImportance(float importance)
 {
     m_importance = importance;
     m_importanceSet = true;
+}
+
+float AIStatsMilitaryPoint::GetTargetValue(const AITargetChoice& weights) const
+{
+    if (!IsValid())
+    {
+        return 0.0f;
+    }
+    if (m_importanceSet)
+    {
+        return m_importance;
+    }
+    const size_t kind = static_cast<size_t>(m_kind);
+    const float weight = kind < weights.importance.size() ? weights.importance[kind] : 0.0f;
+    return m_kind == MPK_HQ ? weight * (2.0f - GetEntityHealthFraction(m_entity.Get())) : weight;
 }
 
 bool AIStatsMilitaryPoint::IsMilitaryPointOf(const Entity* entity, const Player* owner)

@@ -13,6 +13,7 @@
 #include "game/gamemod/ai/aiclassrating.h"
 #include "game/gamemod/ai/aiobject.h"
 
+struct AITargetChoice;
 class Entity;
 class Player;
 
@@ -55,6 +56,11 @@ public:
     void ClearImportance() { m_importanceSet = false; }
     bool IsImportanceSet() const { return m_importanceSet; }
     float GetImportance() const { return m_importance; }
+
+    // What attacking or defending the point is worth to a host with these target-choice
+    // weights: 0 while invalid; the script's importance when set; else the weight of the kind,
+    // a headquarters' times (2 - its health fraction).
+    float GetTargetValue(const AITargetChoice& weights) const;
 
     // The entity is a military point of `owner` (null: of nobody): owned by exactly it, alive,
     // spawned and conscious, and no construction site unless it is a strategic point or a
